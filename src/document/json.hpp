@@ -28,6 +28,8 @@ std::string writeJson(const Json& value);
 std::string writeJsonIndented(const Json& value);
 // Appends to out instead of returning a new string.
 void appendJson(std::string& out, const Json& value);
+// Appends text as a quoted JSON string with our escape rule.
+void appendJsonText(std::string& out, std::string_view text);
 
 // One number-to-text rule for JSON and messages: integers as digits, reals
 // in the shortest round-trip form with ".0" when whole, exponent form only

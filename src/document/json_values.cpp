@@ -1,0 +1,149 @@
+#include <cmath>
+#include <stdexcept>
+
+#include "document/json.hpp"
+
+namespace vantero {
+
+std::string errorFullText(const std::exception& error) {
+    if (const auto* format = dynamic_cast<const FormatError*>(&error)) return format->fullText();
+    return error.what();
+}
+
+double readNumber(const Json& value, double fallback) {
+    if (value.is_number_float()) return value.get<double>();
+    if (value.is_number_unsigned()) return static_cast<double>(value.get<std::uint64_t>());
+    if (value.is_number_integer()) return static_cast<double>(value.get<std::int64_t>());
+    return fallback;
+}
+
+const Json& jsonAt(const Json& object, std::string_view key) {
+    static const Json null;
+    if (!object.is_object()) return null;
+    const auto it = object.find(key);
+    return it == object.end() ? null : *it;
+}
+
+bool isPresent(const Json& object, std::string_view key) { return !jsonAt(object, key).is_null(); }
+
+bool jsonEquals(const Json& a, const Json& b) {
+    if (a.is_number() && b.is_number()) {
+        if (a.is_number_float() || b.is_number_float()) return readNumber(a) == readNumber(b);
+        if (a.is_number_unsigned() && b.is_number_unsigned()) return a.get<std::uint64_t>() == b.get<std::uint64_t>();
+        if (a.is_number_unsigned() || b.is_number_unsigned()) {
+            const Json& u = a.is_number_unsigned() ? a : b;
+            const Json& s = a.is_number_unsigned() ? b : a;
+            return s.get<std::int64_t>() >= 0 &&
+                   static_cast<std::uint64_t>(s.get<std::int64_t>()) == u.get<std::uint64_t>();
+        }
+        return a.get<std::int64_t>() == b.get<std::int64_t>();
+    }
+    if (a.type() != b.type()) return false;
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!jsonEquals(a[i], b[i])) return false;
+        }
+        return true;
+    }
+    if (a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (const auto& [key, value] : a.items()) {
+            const auto it = b.find(key);
+            if (it == b.end() || !jsonEquals(value, *it)) return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
+bool numberIs(const Json& value, double n) { return value.is_number() && readNumber(value) == n; }
+
+bool textIs(const Json& value, std::string_view t) {
+    return value.is_string() && value.get_ref<const std::string&>() == t;
+}
+
+namespace {
+
+void requireFinite(const Json& value) {
+    if (value.is_number_float()) {
+        if (!std::isfinite(value.get<double>())) throw std::domain_error("non-finite number in JSON value");
+    } else if (value.is_structured()) {
+        for (const auto& item : value) requireFinite(item);
+    }
+}
+
+}  // namespace
+
+Json deepCopyJson(const Json& value) {
+    if (!value.is_object()) throw std::invalid_argument("deepCopyJson needs an object");
+    // Same result as writing and reading JSON text: the copy keeps the
+    // number kinds, and a value JSON text cannot hold is refused.
+    requireFinite(value);
+    return value;
+}
+
+void requireCondition(bool condition, const std::string& sentence) {
+    if (!condition) throw FormatError(sentence);
+}
+
+void requireNumberInRange(const Json& value, const std::string& label, const Json& min, const Json& max,
+                          bool integer) {
+    bool ok = value.is_number();
+    if (ok) {
+        const double v = readNumber(value);
+        ok = std::isfinite(v) && v >= readNumber(min) && v <= readNumber(max) && (!integer || v == std::trunc(v));
+    }
+    if (!ok) {
+        throw FormatError(label + ": gültige Zahl von " + numberText(min) + " bis " + numberText(max) +
+                          " erforderlich.");
+    }
+}
+
+void requireTextMaxLength(const Json& value, const std::string& label, std::size_t limit) {
+    if (!value.is_string() || utf16Length(value.get_ref<const std::string&>()) > limit) {
+        throw FormatError(label + ": Text mit höchstens " + std::to_string(limit) + " Zeichen erforderlich.");
+    }
+}
+
+bool isIsoDate(std::string_view t) {
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
+    for (const std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u}) {
+        if (t[i] < '0' || t[i] > '9') return false;
+    }
+    const int year = (t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0');
+    const int month = (t[5] - '0') * 10 + (t[6] - '0');
+    const int day = (t[8] - '0') * 10 + (t[9] - '0');
+    if (month < 1 || month > 12 || day < 1) return false;
+    static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int monthLength = month == 2 && leap ? 29 : lengths[month - 1];
+    return day <= monthLength;
+}
+
+void requireIsoDate(const Json& value, const std::string& label, bool allowEmpty) {
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        if (allowEmpty && text.empty()) return;
+        if (isIsoDate(text)) return;
+    }
+    throw FormatError(label + ": gültiges Datum erforderlich.");
+}
+
+void checkImportedJson(const Json& value, int depth) {
+    if (depth > 16) throw FormatError("Datei zu tief verschachtelt.");
+    if (value.is_object()) {
+        for (const auto& [key, item] : value.items()) {
+            if (key == "__proto__" || key == "constructor" || key == "prototype") {
+                throw FormatError("Ungültiger Importschlüssel.");
+            }
+            checkImportedJson(item, depth + 1);
+        }
+    } else if (value.is_array()) {
+        for (const auto& item : value) checkImportedJson(item, depth + 1);
+    } else if (value.is_number_float() && !std::isfinite(value.get<double>())) {
+        throw FormatError("Zahlen müssen endlich sein.");
+    }
+}
+
+}  // namespace vantero
