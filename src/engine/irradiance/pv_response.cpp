@@ -163,7 +163,8 @@ struct RearSide {
             const double kt = g0 > 0.0 ? std::clamp(g / g0, 0.0, 1.0) : 0.0;
             dhi = erbsDiffuseFraction(kt) * g;
         }
-        const double gb = weather.hasDni() ? weather.DNI[h] * cosZ : std::max(g - dhi, 0.0);
+        const double dniEntry = weather.hasDni() ? weather.DNI[h] : kNotANumber;
+        const double gb = weather.hasDni() ? (std::isnan(dniEntry) ? 0.0 : dniEntry) * cosZ : std::max(g - dhi, 0.0);
         const double omega = weather.omega[h];
         const double cosW = std::cos(omega);
         const double sunEast = -cosDelta * std::sin(omega);
@@ -183,7 +184,6 @@ struct RearSide {
         const double ny = -std::sin(beta) * std::cos(gamma);
         const double nz = std::cos(beta);
         const double c = std::max(0.0, -(sunEast * nx + sunNorth * ny + sunUp * nz));
-        const double dniEntry = weather.hasDni() ? weather.DNI[h] : kNotANumber;
         const double direct = !std::isnan(dniEntry) ? dniEntry : gb / std::max(cosZ, 0.087);
         // Same reading of the table as the front side: an absent table lets
         // the whole beam through.

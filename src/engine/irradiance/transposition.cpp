@@ -108,7 +108,9 @@ std::vector<double> planeOfArrayIrradiance(const HourlyWeather& weather, double 
         } else {
             dhi = erbsDiffuseFraction(kt) * g;
         }
-        const double gb = hasDni ? weather.DNI[h] * std::max(cosZ, 0.0) : g - dhi;
+        // A null entry of a measured series adds no beam.
+        const double dni = hasDni && !std::isnan(weather.DNI[h]) ? weather.DNI[h] : 0.0;
+        const double gb = hasDni ? dni * std::max(cosZ, 0.0) : g - dhi;
         const double rb = std::max(cosTheta, 0.0) / std::max(cosZ, 0.087);
         double ai = 0.0;
         if (g0 > 0.0) ai = hasDni ? std::clamp(gb / g0, 0.0, 1.0) : gb / g0;
@@ -128,7 +130,7 @@ std::vector<double> planeOfArrayIrradiance(const HourlyWeather& weather, double 
         if (!hasDni) {
             beam = rb * gb;
         } else if (cosZ > 0.0) {
-            beam = weather.DNI[h] * std::max(cosTheta, 0.0);
+            beam = dni * std::max(cosTheta, 0.0);
         }
         beam *= tau;
         double ground = 0.0;

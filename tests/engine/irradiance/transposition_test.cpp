@@ -107,6 +107,14 @@ TEST(Transposition, NullDiffuseEntryFallsBackForItsHourOnly) {
     const std::vector<double> result = planeOfArrayIrradiance(mixed, kLat, 30.0, 0.0, 0.2);
     EXPECT_EQ(result[a], reference[a]);
     EXPECT_NE(result[b], reference[b]);
+
+    // A null direct normal entry adds no beam, as an entry of 0 would.
+    HourlyWeather measured = mixed;
+    measured.DNI.assign(8760, 0.0);
+    HourlyWeather holes = measured;
+    holes.DNI[b] = kNaN;
+    EXPECT_EQ(planeOfArrayIrradiance(holes, kLat, 30.0, 0.0, 0.2)[b],
+              planeOfArrayIrradiance(measured, kLat, 30.0, 0.0, 0.2)[b]);
 }
 
 TEST(Transposition, MonthlyAndDailyTransmissionTables) {
