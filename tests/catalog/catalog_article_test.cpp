@@ -1,4 +1,5 @@
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@ struct ArticleCase {
     std::function<Json()> article;
     const char* sentence;  // "" when the article passes
 };
+
+void PrintTo(const ArticleCase& c, std::ostream* os) { *os << c.name; }
 
 Json with(Json article, const std::function<void(Json&)>& change) {
     change(article);
