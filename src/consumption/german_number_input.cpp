@@ -1,5 +1,7 @@
 #include "consumption/german_number_input.hpp"
 
+#include "document/trim_text.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -42,13 +44,6 @@ std::size_t whitespaceAt(std::string_view s, std::size_t i, bool withNel = true)
     }
 }
 
-// Byte length of a white-space character that ends right before end.
-std::size_t whitespaceBefore(std::string_view s, std::size_t end) {
-    for (std::size_t len = 1; len <= 3 && len <= end; ++len) {
-        if (whitespaceAt(s, end - len) == len) return len;
-    }
-    return 0;
-}
 
 // Length of a group separator (space, U+00A0, U+202F) at i, 0 when none.
 std::size_t groupSeparatorAt(std::string_view s, std::size_t i) {
@@ -63,7 +58,7 @@ std::size_t groupSeparatorAt(std::string_view s, std::size_t i) {
 
 // Trimmed text with every U+2212 replaced by "-".
 std::string normalized(std::string_view text) {
-    const std::string_view t = trimGermanWhitespace(text);
+    const std::string_view t = trimWhitespace(text);
     std::string out;
     out.reserve(t.size());
     for (std::size_t i = 0; i < t.size(); ++i) {
@@ -262,23 +257,6 @@ std::optional<double> readPlainDecimal(std::string_view s) {
 
 }  // namespace
 
-std::string_view trimGermanWhitespace(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end) {
-        const std::size_t len = whitespaceAt(text.substr(0, end), begin);
-        if (len == 0) break;
-        begin += len;
-    }
-    while (end > begin) {
-        const std::size_t len = whitespaceBefore(text.substr(begin, end - begin), end - begin);
-        if (len == 0) break;
-        end -= len;
-    }
-    return text.substr(begin, end - begin);
-}
-
-bool isBlankText(std::string_view text) { return trimGermanWhitespace(text).empty(); }
 
 bool isAmbiguousThousandsNumber(std::string_view text) { return ambiguous(normalized(text)); }
 

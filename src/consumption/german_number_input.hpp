@@ -22,10 +22,5 @@ inline constexpr const char* kNumberInputHint = "Zahl eingeben, z. B. 1234,56 od
 // The explanation that fits a text parseGermanNumber refused.
 const char* germanNumberHint(std::string_view text);
 
-// Removes white space at both ends (the set the number reader trims,
-// U+FEFF included).
-std::string_view trimGermanWhitespace(std::string_view text);
-// True when the text is empty after trimGermanWhitespace.
-bool isBlankText(std::string_view text);
 
 }  // namespace vantero

@@ -1,3 +1,4 @@
+#include "document/trim_text.hpp"
 #include "consumption/load_profile_csv.hpp"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ constexpr std::string_view kMisreadBom = "\xC3\xAF\xC2\xBB\xC2\xBF";
 
 // Trimmed, then one leading and one trailing double quote removed.
 std::string_view cellText(std::string_view cell) {
-    cell = trimGermanWhitespace(cell);
+    cell = trimWhitespace(cell);
     if (!cell.empty() && cell.front() == '"') cell.remove_prefix(1);
     if (!cell.empty() && cell.back() == '"') cell.remove_suffix(1);
     return cell;

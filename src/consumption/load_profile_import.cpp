@@ -1,3 +1,4 @@
+#include "document/trim_text.hpp"
 #include "consumption/load_profile_import.hpp"
 
 #include <exception>
@@ -19,7 +20,7 @@ void importAnnualLoadProfile(LoadProfileImportHost& host) {
         if (!typed || !host.screenShown()) return;
         if (host.editRevision() != revision)
             throw FormatError("Projekt wurde während des Imports geändert. Import erneut starten.");
-        const std::string_view source = trimGermanWhitespace(*typed);
+        const std::string_view source = trimWhitespace(*typed);
         record["source"] = source.empty() ? std::string("CSV-Import") : std::string(source);
         const Json project = applyMeasuredLoadProfile(host.currentProject(), record);
         host.replaceCurrentProject(project, host.currentProjectId());

@@ -1,4 +1,5 @@
 #include "consumption/range_check.hpp"
+#include "document/trim_text.hpp"
 
 #include "consumption/german_number_input.hpp"
 
