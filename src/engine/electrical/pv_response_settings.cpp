@@ -1,51 +1,17 @@
 #include "engine/electrical/pv_response_settings.hpp"
 
 #include <cmath>
-#include <cstdint>
 #include <string>
 
 #include "document/schema_version.hpp"
+#include "document/trim_text.hpp"
 
 namespace vantero {
 
 namespace {
 
-// White space as a trim of the UI's text fields removes it (ASCII spaces,
-// no-break space, byte order mark, Unicode space separators, line breaks).
-bool isTrimmedSpace(std::uint32_t cp) {
-    return cp == 0x09 || cp == 0x0A || cp == 0x0B || cp == 0x0C || cp == 0x0D || cp == 0x20 ||
-           cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 ||
-           cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000 || cp == 0xFEFF;
-}
-
-// True when the text holds anything but white space.
-bool hasVisibleText(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        std::uint32_t cp = lead;
-        std::size_t extra = 0;
-        if (lead >= 0xF0) {
-            cp = lead & 0x07u;
-            extra = 3;
-        } else if (lead >= 0xE0) {
-            cp = lead & 0x0Fu;
-            extra = 2;
-        } else if (lead >= 0xC0) {
-            cp = lead & 0x1Fu;
-            extra = 1;
-        }
-        for (std::size_t k = 1; k <= extra && i + k < text.size(); ++k) {
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-        }
-        if (!isTrimmedSpace(cp)) return true;
-        i += extra + 1;
-    }
-    return false;
-}
-
 bool isVisibleText(const Json& value) {
-    return value.is_string() && hasVisibleText(value.get_ref<const std::string&>());
+    return value.is_string() && !isBlankText(value.get_ref<const std::string&>());
 }
 
 bool isBool(const Json& value) { return value.is_boolean(); }
