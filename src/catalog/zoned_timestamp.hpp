@@ -6,9 +6,9 @@
 
 namespace vantero {
 
-// Reads an ISO-8601 date and time with seconds, an optional fraction and a
-// zone ("Z" or ±hh:mm) and returns the instant in UTC microseconds.
-// Failures are FormatErrors that begin with label.
+// Reads an ISO-8601 date-time with seconds and a zone ("Z" or ±hh:mm) and
+// returns the instant as UTC microseconds since the epoch. The label starts
+// every message.
 std::int64_t parseZonedTimestamp(const Json& value, const std::string& label);
 
 }  // namespace vantero

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "catalog/catalog_article.hpp"
-#include "catalog/compatibility_rule.hpp"
+#include "design/battery_compatibility.hpp"
 
 namespace vantero {
 namespace {

@@ -1,59 +1,101 @@
 // Our JSON writer: the number and escape rules that stored fingerprints and
 // files rely on. nlohmann's dump() writes other number forms and is not used.
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "document/json.hpp"
-#include "document/number_digits.hpp"
 
 namespace vantero {
 
-std::string numberText(double value) {
+namespace {
+
+// Writes the number rule into buf (at least 40 bytes); returns the length.
+std::size_t formatReal(double value, char* buf) {
     if (!std::isfinite(value)) {
         throw std::domain_error("non-finite number cannot be written as JSON");
     }
     if (value == 0.0) {
-        return std::signbit(value) ? "-0.0" : "0.0";
+        const char* z = std::signbit(value) ? "-0.0" : "0.0";
+        const std::size_t n = std::signbit(value) ? 4 : 3;
+        std::memcpy(buf, z, n);
+        return n;
     }
-    const DecimalDigits d = shortestDigits(value);
-    const int n = static_cast<int>(d.digits.size());
-    const int exp = d.pointPosition - 1;  // exponent of the first digit
-    std::string out;
-    out.reserve(static_cast<std::size_t>(n) + 8);
-    if (d.negative) out += '-';
+    char sci[40];
     const double magnitude = std::fabs(value);
-    if (magnitude >= 1e21 || magnitude < 1e-6) {
-        out += d.digits[0];
-        if (n > 1) {
-            out += '.';
-            out.append(d.digits, 1, std::string::npos);
-        }
-        out += 'e';
-        out += exp >= 0 ? '+' : '-';
-        out += std::to_string(std::abs(exp));
-    } else if (d.pointPosition <= 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-d.pointPosition), '0');
-        out += d.digits;
-    } else if (d.pointPosition >= n) {
-        out += d.digits;
-        out.append(static_cast<std::size_t>(d.pointPosition - n), '0');
-        out += ".0";
-    } else {
-        out.append(d.digits, 0, static_cast<std::size_t>(d.pointPosition));
-        out += '.';
-        out.append(d.digits, static_cast<std::size_t>(d.pointPosition), std::string::npos);
+    const auto res = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific);
+    const char* e = std::find(sci, res.ptr, 'e');
+    char digits[24];
+    int n = 0;
+    for (const char* c = sci; c < e; ++c) {
+        if (*c != '.') digits[n++] = *c;
     }
-    return out;
+    while (n > 1 && digits[n - 1] == '0') --n;
+    int exp = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), res.ptr, exp);
+    const int point = exp + 1;  // value = 0.digits × 10^point
+    char* out = buf;
+    if (value < 0) *out++ = '-';
+    if (magnitude >= 1e21 || magnitude < 1e-6) {
+        *out++ = digits[0];
+        if (n > 1) {
+            *out++ = '.';
+            std::memcpy(out, digits + 1, static_cast<std::size_t>(n - 1));
+            out += n - 1;
+        }
+        *out++ = 'e';
+        *out++ = exp >= 0 ? '+' : '-';
+        out = std::to_chars(out, out + 6, exp >= 0 ? exp : -exp).ptr;
+    } else if (point <= 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int k = 0; k < -point; ++k) *out++ = '0';
+        std::memcpy(out, digits, static_cast<std::size_t>(n));
+        out += n;
+    } else if (point >= n) {
+        std::memcpy(out, digits, static_cast<std::size_t>(n));
+        out += n;
+        for (int k = n; k < point; ++k) *out++ = '0';
+        *out++ = '.';
+        *out++ = '0';
+    } else {
+        std::memcpy(out, digits, static_cast<std::size_t>(point));
+        out += point;
+        *out++ = '.';
+        std::memcpy(out, digits + point, static_cast<std::size_t>(n - point));
+        out += n - point;
+    }
+    return static_cast<std::size_t>(out - buf);
+}
+
+void appendNumber(std::string& out, const Json& number) {
+    char buf[48];
+    std::size_t len = 0;
+    if (number.is_number_float()) {
+        len = formatReal(number.get<double>(), buf);
+    } else if (number.is_number_unsigned()) {
+        len = static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, number.get<std::uint64_t>()).ptr - buf);
+    } else {
+        len = static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, number.get<std::int64_t>()).ptr - buf);
+    }
+    out.append(buf, len);
+}
+
+}  // namespace
+
+std::string numberText(double value) {
+    char buf[48];
+    return std::string(buf, formatReal(value, buf));
 }
 
 std::string numberText(const Json& number) {
-    if (number.is_number_unsigned()) return std::to_string(number.get<std::uint64_t>());
-    if (number.is_number_integer()) return std::to_string(number.get<std::int64_t>());
-    if (number.is_number_float()) return numberText(number.get<double>());
-    throw std::invalid_argument("numberText needs a number");
+    if (!number.is_number()) throw std::invalid_argument("numberText needs a number");
+    std::string out;
+    appendNumber(out, number);
+    return out;
 }
 
 namespace {
@@ -91,7 +133,7 @@ void appendScalar(std::string& out, const Json& value) {
         case Json::value_t::string: appendEscaped(out, value.get_ref<const std::string&>()); break;
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: out += numberText(value); break;
+        case Json::value_t::number_float: appendNumber(out, value); break;
         case Json::value_t::binary: throw std::invalid_argument("binary values cannot be written as JSON");
         default: break;
     }

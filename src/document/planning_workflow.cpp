@@ -4,7 +4,7 @@
 #include "document/schema_version.hpp"
 #include "document/terrain_review.hpp"
 #include "electrical/park_infrastructure.hpp"
-#include "energy/ground_park.hpp"
+#include "engine/energy/ground_park.hpp"
 #include "ground/ground_evidence.hpp"
 #include "layout/adopted_layout.hpp"
 

@@ -3,7 +3,7 @@
 #include "electrical/park_infrastructure.hpp"
 
 #include "document/pending.hpp"
-#include "energy/ground_park.hpp"
+#include "engine/energy/ground_park.hpp"
 
 namespace vantero {
 

@@ -1,51 +1,63 @@
+#include <cstdint>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "catalog/zoned_timestamp.hpp"
-#include "document/clock.hpp"
+#include "support/catalog_samples.hpp"
 
-using namespace vantero;
-
+namespace vantero {
 namespace {
 
-std::string messageOf(const Json& value) {
-    try {
-        parseZonedTimestamp(value, "Updatezeit");
-    } catch (const FormatError& e) {
-        return e.what();
+using samples::instant;
+using samples::sentenceOf;
+
+TEST(ZonedTimestamp, ReadsZonesAndFractions) {
+    const struct {
+        const char* text;
+        std::int64_t micros;
+    } cases[] = {
+        {"2024-05-01T12:00:00+02:00", instant(2024, 5, 1, 10)},
+        {"2024-05-01T10:00:00Z", instant(2024, 5, 1, 10)},
+        {"2024-05-01T04:30:00-05:30", instant(2024, 5, 1, 10)},
+        {"2024-05-01T00:30:00+01:00", instant(2024, 4, 30, 23, 30)},
+        {"2024-05-01T10:00:00.5Z", instant(2024, 5, 1, 10) + 500000},
+        {"2024-05-01T10:00:00.123456789Z", instant(2024, 5, 1, 10) + 123456},
+        {"2024-02-29T23:59:59Z", instant(2024, 2, 29, 23, 59, 59)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseZonedTimestamp(Json(c.text), "Zeit"), c.micros) << c.text;
     }
-    return "";
 }
 
-std::int64_t utc(int y, unsigned mo, unsigned d, int h, int mi, int s) {
-    return (daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s) * 1000000LL;
+TEST(ZonedTimestamp, RefusesWhatIsNoZonedTimestamp) {
+    const struct {
+        Json value;
+        const char* sentence;
+    } cases[] = {
+        {"2024-05-01T10:00:00", "Stand: Zeitstempel mit Zeitzone erforderlich."},
+        {"2024-05-01T10:00Z", "Stand: Zeitstempel mit Zeitzone erforderlich."},
+        {"2024-05-01 10:00:00Z", "Stand: Zeitstempel mit Zeitzone erforderlich."},
+        {"2024-05-01t10:00:00Z", "Stand: Zeitstempel mit Zeitzone erforderlich."},
+        {"2024-05-01T24:00:00Z", "Stand: Zeitstempel mit Zeitzone erforderlich."},
+        {"2024-05-01T10:60:00Z", "Stand: Zeitstempel mit Zeitzone erforderlich."},
+        {"2024-05-01T10:00:60Z", "Stand: Zeitstempel mit Zeitzone erforderlich."},
+        {"2024-05-01T10:00:00.Z", "Stand: Zeitstempel mit Zeitzone erforderlich."},
+        {"2024-05-01T10:00:00+24:00", "Stand: Zeitstempel mit Zeitzone erforderlich."},
+        {"2024-05-01T10:00:00+0200", "Stand: Zeitstempel mit Zeitzone erforderlich."},
+        {"2024-05-01T10:00:00Z ", "Stand: Zeitstempel mit Zeitzone erforderlich."},
+        {"", "Stand: Zeitstempel mit Zeitzone erforderlich."},
+        {Json(20240501), "Stand: Zeitstempel mit Zeitzone erforderlich."},
+        {Json(), "Stand: Zeitstempel mit Zeitzone erforderlich."},
+        {"2024-02-30T10:00:00Z", "Stand: gültiges Datum erforderlich."},
+        {"2023-02-29T10:00:00Z", "Stand: gültiges Datum erforderlich."},
+        {"2024-13-01T10:00:00Z", "Stand: gültiges Datum erforderlich."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sentenceOf([&] { parseZonedTimestamp(c.value, "Stand"); }), c.sentence)
+            << (c.value.is_string() ? c.value.get<std::string>() : writeJson(c.value));
+    }
 }
 
 }  // namespace
-
-TEST(ZonedTimestamp, ReadsZonesAndFractions) {
-    EXPECT_EQ(parseZonedTimestamp(Json("2024-05-01T12:00:00+02:00"), "x"), utc(2024, 5, 1, 10, 0, 0));
-    EXPECT_EQ(parseZonedTimestamp(Json("2024-05-01T10:00:00Z"), "x"), utc(2024, 5, 1, 10, 0, 0));
-    EXPECT_EQ(parseZonedTimestamp(Json("2024-05-01T00:30:00-01:30"), "x"), utc(2024, 5, 1, 2, 0, 0));
-    EXPECT_EQ(parseZonedTimestamp(Json("2024-05-01T10:00:00.5Z"), "x"), utc(2024, 5, 1, 10, 0, 0) + 500000);
-    EXPECT_EQ(parseZonedTimestamp(Json("2024-05-01T10:00:00.1234569Z"), "x"), utc(2024, 5, 1, 10, 0, 0) + 123456);
-    EXPECT_EQ(parseZonedTimestamp(Json("2024-02-29T23:59:59+00:00"), "x"), utc(2024, 2, 29, 23, 59, 59));
-}
-
-TEST(ZonedTimestamp, RefusesWithTheLabelledSentence) {
-    const std::string zone = "Updatezeit: Zeitstempel mit Zeitzone erforderlich.";
-    const std::string date = "Updatezeit: gültiges Datum erforderlich.";
-    const struct {
-        Json value;
-        std::string message;
-    } cases[] = {
-        {Json("2024-05-01T10:00:00"), zone},         {Json("2024-05-01T10:00Z"), zone},
-        {Json("2024-05-01 10:00:00Z"), zone},        {Json("2024-05-01T24:00:00Z"), zone},
-        {Json("2024-05-01T10:60:00Z"), zone},        {Json("2024-05-01T10:00:60Z"), zone},
-        {Json("2024-05-01T10:00:00.Z"), zone},       {Json("2024-05-01T10:00:00+24:00"), zone},
-        {Json("2024-05-01T10:00:00+0200"), zone},    {Json("2024-05-01T10:00:00z"), zone},
-        {Json("2024-05-01T10:00:00Z "), zone},       {Json(20240501), zone},
-        {Json(nullptr), zone},                       {Json("2024-02-30T10:00:00Z"), date},
-        {Json("2023-02-29T10:00:00Z"), date},        {Json("2024-13-01T10:00:00Z"), date},
-    };
-    for (const auto& c : cases) EXPECT_EQ(messageOf(c.value), c.message) << writeJson(c.value);
-}
+}  // namespace vantero

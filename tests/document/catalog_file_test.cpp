@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/catalog_file.hpp"
+#include "support/catalog_samples.hpp"
 
 using namespace vantero;
 
@@ -12,7 +13,18 @@ Json makeCatalog() {
 }
 
 Json article(const std::string& id) {
-    return Json{{"id", id}, {"name", "Modul " + id}, {"category", "module"}};
+    Json a = samples::moduleArticle();
+    a["id"] = id;
+    return a;
+}
+
+Json draftRule(const std::string& id) {
+    Json rule{{"id", id}, {"status", "draft"}, {"revision", 1}, {"inverterStamp", ""}, {"batteryStamp", ""}};
+    for (const char* key : {"inverterId", "batteryId", "source", "documentVersion", "inverterFirmware",
+                            "batteryFirmware", "accessories", "reviewer", "reviewedAt", "reason"}) {
+        rule[key] = "";
+    }
+    return rule;
 }
 
 std::string failure(const Json& document) {
@@ -86,7 +98,9 @@ TEST(CatalogFile, ReturnsAnIndependentCopy) {
     EXPECT_EQ(failure(catalog), "");
 }
 
-TEST(CatalogFile, DISABLED_ArticlesAreCheckedAndUnique) {
+TEST(CatalogFile, ArticlesAreCheckedAndUnique) {
+    FixedClock clock(samples::kNow);
+    ScopedClock scoped(clock);
     Json catalog = makeCatalog();
     for (int i = 0; i < 5000; ++i) {
         std::string id = std::to_string(i);
@@ -96,10 +110,20 @@ TEST(CatalogFile, DISABLED_ArticlesAreCheckedAndUnique) {
     EXPECT_EQ(failure(catalog), "");
     catalog["products"][4999] = article("a17");
     EXPECT_EQ(failure(catalog), "Doppelte Artikel-ID.");
+    // An article breaking its own rules fails with the article's sentence.
+    catalog["products"][4999] = article("a5000");
+    catalog["products"][4999].erase("name");
+    EXPECT_NE(failure(catalog), "");
+    EXPECT_NE(failure(catalog), "Doppelte Artikel-ID.");
 }
 
-TEST(CatalogFile, DISABLED_RuleIdsAreUnique) {
+TEST(CatalogFile, RuleIdsAreUnique) {
     Json catalog = makeCatalog();
-    catalog["compatibilityRules"] = Json::array({Json{{"id", "r1"}}, Json{{"id", "r2"}}, Json{{"id", "r1"}}});
+    catalog["compatibilityRules"] = Json::array({draftRule("r1"), draftRule("r2")});
+    EXPECT_EQ(failure(catalog), "");
+    catalog["compatibilityRules"].push_back(draftRule("r1"));
     EXPECT_EQ(failure(catalog), "Doppelte Regelkennung.");
+    catalog["compatibilityRules"][2] = Json{{"id", "r3"}};
+    EXPECT_NE(failure(catalog), "");
+    EXPECT_NE(failure(catalog), "Doppelte Regelkennung.");
 }

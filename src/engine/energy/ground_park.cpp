@@ -1,4 +1,4 @@
-#include "energy/ground_park.hpp"
+#include "engine/energy/ground_park.hpp"
 
 namespace vantero {
 

@@ -1,9 +1,0 @@
-#include "catalog/compatibility_rule.hpp"
-
-#include "document/pending.hpp"
-
-namespace vantero {
-
-void validateCompatibilityRule(const Json&) { VANTERO_PENDING("validateCompatibilityRule"); }
-
-}  // namespace vantero
