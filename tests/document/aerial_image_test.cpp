@@ -73,6 +73,9 @@ TEST(AerialImageBytes, PixelLimitsAtTheEdges) {
     EXPECT_EQ(inspectAerialImageBytes(makePng(32, 4096))[1], 4096);
     EXPECT_EQ(inspectFailure(makeJpeg(4096, 1954)), kSizeRule);
     EXPECT_EQ(inspectAerialImageBytes(makeJpeg(40, 33))[0], 40);
+    const auto progressive = inspectAerialImageBytes(makeJpeg(300, 200, 1, true));
+    EXPECT_EQ(progressive[0], 300);
+    EXPECT_EQ(progressive[1], 200);
 }
 
 TEST(AerialImageBytes, AnimatedPngIsRefused) {

@@ -47,7 +47,7 @@ std::string makePng(std::uint32_t width, std::uint32_t height) {
     return out;
 }
 
-std::string makeJpeg(std::uint32_t width, std::uint32_t height, std::optional<int> exifOrientation) {
+std::string makeJpeg(std::uint32_t width, std::uint32_t height, std::optional<int> exifOrientation, bool progressive) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -61,6 +61,7 @@ std::string makeJpeg(std::uint32_t width, std::uint32_t height, std::optional<in
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 80, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     if (exifOrientation) {
         // "Exif\0\0", big-endian TIFF header, IFD0 with one SHORT entry.
