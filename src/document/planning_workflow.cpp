@@ -3,9 +3,9 @@
 #include "document/building_check.hpp"
 #include "document/schema_version.hpp"
 #include "document/terrain_review.hpp"
-#include "electrical/park_infrastructure.hpp"
+#include "parks/park_infrastructure.hpp"
 #include "engine/energy/ground_park.hpp"
-#include "ground/ground_evidence.hpp"
+#include "parks/ground_evidence.hpp"
 #include "layout/adopted_layout.hpp"
 
 namespace vantero {

@@ -1,6 +1,6 @@
 // Only the answer for projects without a park is built here; the park's
 // own rules come with the park infrastructure.
-#include "electrical/park_infrastructure.hpp"
+#include "parks/park_infrastructure.hpp"
 
 #include "document/pending.hpp"
 #include "engine/energy/ground_park.hpp"

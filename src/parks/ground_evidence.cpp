@@ -1,6 +1,6 @@
 // The ground-site checks answer the common case (no ground project, no
 // tracker, no agri-PV) here; their full rules come with the ground park.
-#include "ground/ground_evidence.hpp"
+#include "parks/ground_evidence.hpp"
 
 #include "document/pending.hpp"
 #include "document/schema_version.hpp"
