@@ -2,9 +2,8 @@
 
 namespace vantero {
 
-// The one range check for site coordinates: latitude 47.0 to 55.2,
-// longitude 5.5 to 15.5. Throws the FormatError of requireNumberInRange
-// ("Breitengrad", "Längengrad") on the first value out of range.
+// Latitude 47.0–55.2 ("Breitengrad") and longitude 5.5–15.5 ("Längengrad"),
+// both finite; throws a FormatError otherwise.
 void validateSiteCoordinates(double lat, double lng);
 
 }  // namespace vantero
