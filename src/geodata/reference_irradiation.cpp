@@ -161,6 +161,10 @@ Json referenceMonthlyIrradiation(const Json& referenceData, double lat, double l
     return lookupReferenceIrradiation(referenceData, lat, lon);
 }
 
+Json referenceMonthlyIrradiation(const CalculationEngine& engine, double lat, double lon) {
+    return referenceMonthlyIrradiation(engine.referenceData(), lat, lon);
+}
+
 void setProjectLocation(Json& project, const Json& referenceData, const std::string& city,
                         double lat, double lon) {
     requireCondition(project.is_object(), "Projektdatei ungültig.");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/json.hpp"
+#include "engine/energy/calculation_engine.hpp"
 
 namespace vantero {
 
@@ -20,6 +21,8 @@ Json lookupReferenceIrradiation(const Json& referenceData, double lat, double lo
 // validateSiteCoordinates, then the lookup. Reads nothing but the reference
 // data and changes nothing.
 Json referenceMonthlyIrradiation(const Json& referenceData, double lat, double lon);
+// The same as an operation of the calculation engine on its reference data.
+Json referenceMonthlyIrradiation(const CalculationEngine& engine, double lat, double lon);
 
 // Writes a new site into the project's location: drops the stored weather
 // (before the range check), then merges the reference values with lat, lon,

@@ -215,6 +215,9 @@ TEST(ReferenceMonthlyIrradiation, DISABLED_AcceptsTheRangeBoundsAndRefusesBeyond
     const Json data = smallReferenceData();
     EXPECT_NO_THROW(referenceMonthlyIrradiation(data, 47.0, 5.5));
     EXPECT_NO_THROW(referenceMonthlyIrradiation(data, 55.2, 15.5));
+    // The engine's operation answers from the data it holds.
+    EXPECT_EQ(writeJson(referenceMonthlyIrradiation(CalculationEngine(data), 50.75, 7.25)),
+              writeJson(lookupReferenceIrradiation(data, 50.75, 7.25)));
     struct Case {
         double lat, lon;
         const char* message;
