@@ -25,6 +25,28 @@ double distanceToOutline(const LocalPoint& p, const std::vector<LocalPoint>& pol
     return best;
 }
 
+struct Box {
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+};
+
+Box boxOf(const std::vector<LocalPoint>& polygon) {
+    Box box;
+    for (const LocalPoint& p : polygon) {
+        box.minX = std::min(box.minX, p.x);
+        box.minY = std::min(box.minY, p.y);
+        box.maxX = std::max(box.maxX, p.x);
+        box.maxY = std::max(box.maxY, p.y);
+    }
+    return box;
+}
+
+// Boxes more than 5 cm apart: no crossing, no vertex and no probe of one
+// can lie inside the other, so the full test would say no overlap.
+bool boxesApart(const Box& a, const Box& b) {
+    constexpr double kGap = 0.05;
+    return a.maxX + kGap < b.minX || b.maxX + kGap < a.minX || a.maxY + kGap < b.minY || b.maxY + kGap < a.minY;
+}
+
 }  // namespace
 
 LatLng readLatLng(const Json& point) { return {entryNumber(point, 0), entryNumber(point, 1)}; }
@@ -134,6 +156,7 @@ bool polygonsOverlap(const Json& geoA, const Json& geoB) {
     const LocalProjection projection = projectionAtPoint(geoA[0]);
     const std::vector<LocalPoint> a = projectPolygon(projection, geoA);
     const std::vector<LocalPoint> b = projectPolygon(projection, geoB);
+    if (boxesApart(boxOf(a), boxOf(b))) return false;
     if (edgesCross(a, b)) return true;
     return reachesInto(a, b) || reachesInto(b, a);
 }
