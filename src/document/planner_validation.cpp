@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "document/terrain_validation.hpp"
-#include "document/text_rules.hpp"
+#include "document/blank_text.hpp"
+#include "document/trim_text.hpp"
 #include "geodata/site_coordinates.hpp"
 #include "layout/polygon_validation.hpp"
 #include "layout/roof_validation.hpp"
@@ -92,7 +93,7 @@ void validateMountingSettings(const Json& planner, const Json& roof) {
 }
 
 void validateManualLayout(const Json& manual) {
-    requireCondition(manual.is_object() && isLowerHexStamp(jsonAt(manual, "stamp")) &&
+    requireCondition(manual.is_object() && isLowerHex64(jsonAt(manual, "stamp")) &&
                          (textIs(jsonAt(manual, "orientation"), "portrait") ||
                           textIs(jsonAt(manual, "orientation"), "landscape") ||
                           textIs(jsonAt(manual, "orientation"), "mixed")),

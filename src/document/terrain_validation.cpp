@@ -3,7 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "document/text_rules.hpp"
+#include "document/blank_text.hpp"
+#include "document/trim_text.hpp"
 #include "layout/terrain_grid.hpp"
 
 namespace vantero {
@@ -58,7 +59,7 @@ void validateTerrain(const Json& terrain) {
     requireNumberInRange(jsonAt(terrain, "horizontalAccuracyM"), "Lageunsicherheit (m)", Json(0.001), Json(100.0));
 
     const Json& review = jsonAt(terrain, "review");
-    requireCondition(review.is_string() && (review.get_ref<const std::string&>().empty() || isLowerHexStamp(review)),
+    requireCondition(review.is_string() && (review.get_ref<const std::string&>().empty() || isLowerHex64(review)),
                      "Gelände-Prüfstatus ungültig.");
 
     const TerrainGrid grid(terrain);
@@ -75,11 +76,6 @@ void validateTerrain(const Json& terrain) {
     for (const TerrainTriangle& triangle : grid.triangles) {
         requireCondition(isTerrainSlopeAcceptable(triangle), "Gelände über 60°: Höhen, Einheiten und Raster prüfen.");
     }
-}
-
-bool isReviewCurrent(const Json& terrain) {
-    const Json& review = jsonAt(terrain, "review");
-    return review.is_string() && review.get_ref<const std::string&>() == computeTerrainStamp(terrain);
 }
 
 }  // namespace vantero

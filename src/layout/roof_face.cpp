@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "layout/polygon_geometry.hpp"
-#include "layout/roof_geometry.hpp"
+#include "document/roof_review.hpp"
 #include "layout/roof_validation.hpp"
 
 namespace vantero {
@@ -40,12 +40,11 @@ Json normalizePolygonPoints(const Json& points) {
 
 double estimateAzimuthFromEdges(const Json& polygon) {
     const std::vector<LocalPoint> local = toLocalPolygon(polygon);
-    const double area = signedPolygonArea(local);
     double bestWeight = -1.0;
     double result = 0.0;
     const std::size_t n = local.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const double az = azimuthFromLocalEdge(local, area, i);
+        const double az = azimuthFromEdge(polygon, i);
         const LocalPoint& a = local[i];
         const LocalPoint& b = local[(i + 1) % n];
         const double length = pointLength({b.x - a.x, b.y - a.y});

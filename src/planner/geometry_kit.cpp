@@ -7,26 +7,6 @@
 
 namespace vantero {
 
-Vec3 addVec3(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-
-Vec3 subtractVec3(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-Vec3 scaleVec3(const Vec3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-
-double dotVec3(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-double lengthVec3(const Vec3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-
-Vec3 crossVec3(const Vec3& a, const Vec3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-Vec3 normalizeVec3(const Vec3& a) {
-    const double length = lengthVec3(a);
-    if (length == 0.0) return {0.0, 0.0, 1.0};
-    return scaleVec3(a, 1.0 / length);
-}
-
 Point2 makePoint(double x, double y) { return {x, y}; }
 
 double crossProduct2d(const Point2& a, const Point2& b, const Point2& c) {

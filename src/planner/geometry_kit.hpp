@@ -5,23 +5,9 @@
 #include <array>
 #include <vector>
 
+#include "planner/vec3.hpp"
+
 namespace vantero {
-
-// x east, y north, z up, metres (or a unit direction).
-struct Vec3 {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
-
-Vec3 addVec3(const Vec3& a, const Vec3& b);
-Vec3 subtractVec3(const Vec3& a, const Vec3& b);
-Vec3 scaleVec3(const Vec3& a, double s);
-double dotVec3(const Vec3& a, const Vec3& b);
-double lengthVec3(const Vec3& a);
-Vec3 crossVec3(const Vec3& a, const Vec3& b);
-// a scaled to unit length; the zero vector gives (0, 0, 1).
-Vec3 normalizeVec3(const Vec3& a);
 
 inline Vec3 operator+(const Vec3& a, const Vec3& b) { return addVec3(a, b); }
 inline Vec3 operator-(const Vec3& a, const Vec3& b) { return subtractVec3(a, b); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "document/roof_review.hpp"
 #include "geo_fixture.hpp"
 #include "layout/planner_copy.hpp"
 #include "layout/roof_face.hpp"
