@@ -255,7 +255,7 @@ TEST(PlanningWorkflow, ValidatesTheBuildingCheckRecord) {
 
 // ---- with the layout and geometry services ---------------------------------
 
-TEST(PlanningWorkflow, DISABLED_EdgeAzimuthOfEaveAndRidge) {
+TEST(PlanningWorkflow, EdgeAzimuthOfEaveAndRidge) {
     Json roof = reviewedRoof();
     EXPECT_DOUBLE_EQ(azimuthFromEdge(rectangle(), 0), 0.0);
     EXPECT_DOUBLE_EQ(azimuthFromEdge(rectangle(), 1), -90.0);
@@ -287,7 +287,7 @@ TEST(PlanningWorkflow, DISABLED_EdgeAzimuthOfEaveAndRidge) {
     EXPECT_FALSE(edgeAzimuthDeviation(ridge).has_value());
 }
 
-TEST(PlanningWorkflow, DISABLED_ShortEdgeIsRefused) {
+TEST(PlanningWorkflow, ShortEdgeIsRefused) {
     Json polygon = rectangle();
     polygon[1] = Json::array({51.0, 10.0000001});
     try {
@@ -315,7 +315,7 @@ TEST(PlanningWorkflow, DISABLED_AerialCoverageIncludesItsBorder) {
     EXPECT_EQ(aerialImageOpenItems(project), Items{"Luftbild deckt nicht alle Dachflächen und Hindernisse ab"});
 }
 
-TEST(PlanningWorkflow, DISABLED_TerrainNeedsReviewAndShading) {
+TEST(PlanningWorkflow, TerrainNeedsReviewAndShading) {
     Json project = rooftopProject();
     project["planningWorkflow"]["purpose"] = "sensitivity";
     project["planner"]["roofs"] = Json::array();

@@ -113,13 +113,13 @@ TEST(SiteWeather, WeatherYearsNeedTheLeastNumberToThirty) {
 
 // ---- rules behind the site coordinate check --------------------------------
 
-TEST(SiteWeather, DISABLED_ValidDatasetsPass) {
+TEST(SiteWeather, ValidDatasetsPass) {
     EXPECT_EQ(datasetFailure(makeWeatherDataset(1)), "");
     EXPECT_EQ(datasetFailure(makeWeatherDataset(2, 2020)), "");
     EXPECT_EQ(editedFailure(1, [](Json& d) { d["acquisition"] = "file-import"; }), "");
 }
 
-TEST(SiteWeather, DISABLED_RulesFailWithTheirSentence) {
+TEST(SiteWeather, RulesFailWithTheirSentence) {
     const struct {
         int version;
         void (*edit)(Json&);
@@ -176,7 +176,7 @@ TEST(SiteWeather, DISABLED_RulesFailWithTheirSentence) {
     for (const auto& c : cases) EXPECT_EQ(editedFailure(c.version, c.edit), c.message) << c.message;
 }
 
-TEST(SiteWeather, DISABLED_TypicalYearPeriodBoundary) {
+TEST(SiteWeather, TypicalYearPeriodBoundary) {
     EXPECT_EQ(editedFailure(1, [](Json& d) { d["yearMax"] = 2014; }), "");
     EXPECT_EQ(editedFailure(1, [](Json& d) { d["yearMax"] = 2014.0; }), "");
     // Just above the least sum of irradiation passes.
@@ -188,14 +188,14 @@ TEST(SiteWeather, DISABLED_TypicalYearPeriodBoundary) {
               "");
 }
 
-TEST(SiteWeather, DISABLED_FetchedAtMayLieAtMostFiveMinutesAhead) {
+TEST(SiteWeather, FetchedAtMayLieAtMostFiveMinutesAhead) {
     EXPECT_EQ(editedFailure(1, [](Json& d) { d["fetchedAt"] = "2024-03-05T12:04:00Z"; }), "");
     EXPECT_EQ(editedFailure(1, [](Json& d) { d["fetchedAt"] = "2024-03-05T12:05:00.000Z"; }), "");
     EXPECT_EQ(editedFailure(1, [](Json& d) { d["fetchedAt"] = "2024-03-05T12:06:00Z"; }),
               "Abrufdatum der Wetterdaten ungültig.");
 }
 
-TEST(SiteWeather, DISABLED_AnyChangeAfterSealingBreaksTheFingerprint) {
+TEST(SiteWeather, AnyChangeAfterSealingBreaksTheFingerprint) {
     const std::string broken = "Wetterdaten seit der Übernahme verändert oder beschädigt.";
     Json d = makeWeatherDataset(2);
     d["series"]["temperature"][4000] = 11.0;
@@ -212,7 +212,7 @@ TEST(SiteWeather, DISABLED_AnyChangeAfterSealingBreaksTheFingerprint) {
     EXPECT_EQ(datasetFailure(d), "");
 }
 
-TEST(SiteWeather, DISABLED_WeatherYearsMustBeConsecutiveHistoricalYearsOfOneSite) {
+TEST(SiteWeather, WeatherYearsMustBeConsecutiveHistoricalYearsOfOneSite) {
     const auto failure = [](const Json& set, const Json& lat, const Json& lon, int least = 2) {
         FixedClock clock(fixedNow());
         ScopedClock scoped(clock);

@@ -211,7 +211,7 @@ TEST_F(ShippedIrradiation, WholeSupportedAreaIsCoveredByTheGrid) {
 
 // ---- with the range check (validateSiteCoordinates comes from the geometry side) ----
 
-TEST(ReferenceMonthlyIrradiation, DISABLED_AcceptsTheRangeBoundsAndRefusesBeyond) {
+TEST(ReferenceMonthlyIrradiation, AcceptsTheRangeBoundsAndRefusesBeyond) {
     const Json data = smallReferenceData();
     EXPECT_NO_THROW(referenceMonthlyIrradiation(data, 47.0, 5.5));
     EXPECT_NO_THROW(referenceMonthlyIrradiation(data, 55.2, 15.5));
@@ -250,7 +250,7 @@ Json projectWithStoredWeather() {
     return project;
 }
 
-TEST(SetProjectLocation, DISABLED_WritesTheSiteAndDropsStoredWeatherAndRoof) {
+TEST(SetProjectLocation, WritesTheSiteAndDropsStoredWeatherAndRoof) {
     Json project = projectWithStoredWeather();
     setProjectLocation(project, smallReferenceData(), "Bonn", 50.75, 7.25);
     const Json& loc = project.at("location");
@@ -268,7 +268,7 @@ TEST(SetProjectLocation, DISABLED_WritesTheSiteAndDropsStoredWeatherAndRoof) {
     EXPECT_TRUE(project.at("roof").is_null());
 }
 
-TEST(SetProjectLocation, DISABLED_RefusedCoordinatesHaveAlreadyDroppedTheWeather) {
+TEST(SetProjectLocation, RefusedCoordinatesHaveAlreadyDroppedTheWeather) {
     Json project = projectWithStoredWeather();
     EXPECT_THROW(setProjectLocation(project, smallReferenceData(), "Weit weg", 60.0, 7.0), FormatError);
     const Json& loc = project.at("location");
