@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "document/blank_text.hpp"
 #include "document/iso_date_time.hpp"
 #include "exports/csv_profile.hpp"
 #include "exports/material_list.hpp"
@@ -124,15 +125,7 @@ void validateSiteRecord(const Json& site) {
 
 }  // namespace
 
-bool isSha256Hex(const Json& value) {
-    if (!value.is_string()) return false;
-    const auto& t = value.get_ref<const std::string&>();
-    if (t.size() != 64) return false;
-    for (const char c : t) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
-    return true;
-}
+bool isSha256Hex(const Json& value) { return isLowerHex64(value); }
 
 Json defaultHandoffSection() {
     return Json::object({{"csv", defaultCsvProfile()}, {"attachments", Json::array()}, {"site", defaultSiteRecord()}});

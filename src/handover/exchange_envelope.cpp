@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "document/base64.hpp"
+#include "document/blank_text.hpp"
 #include "document/iso_date_time.hpp"
 #include "document/trim_text.hpp"
 
@@ -68,13 +69,7 @@ double requireExchangeWholeNumber(const Json& value, const std::string& label, d
 }
 
 void requireSha256Text(const Json& value, const std::string& label) {
-    bool ok = value.is_string() && value.get_ref<const std::string&>().size() == 64;
-    if (ok) {
-        for (const char c : value.get_ref<const std::string&>()) {
-            ok = ok && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
-        }
-    }
-    requireCondition(ok, label + ": Prüfsumme ungültig.");
+    requireCondition(isLowerHex64(value), label + ": Prüfsumme ungültig.");
 }
 
 const Json& requireExchangeObject(const Json& value, const std::string& label) {

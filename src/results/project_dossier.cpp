@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "document/blank_text.hpp"
 #include "document/clock.hpp"
 #include "document/trim_text.hpp"
 #include "results/planning_stamp.hpp"
@@ -13,15 +14,6 @@ namespace {
 
 constexpr const char* kAreas[] = {"comments", "measurements", "milestones", "commissioning"};
 
-bool isLowerHex64(const Json& value) {
-    if (!value.is_string()) return false;
-    const auto& t = value.get_ref<const std::string&>();
-    if (t.size() != 64) return false;
-    for (const char c : t) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
-    return true;
-}
 
 // Missing (or null) counts as the empty text.
 const Json& orEmptyText(const Json& value) {

@@ -5,6 +5,7 @@
 
 #include <sodium.h>
 
+#include "document/blank_text.hpp"
 #include "document/clock.hpp"
 #include "document/iso_date_time.hpp"
 
@@ -38,13 +39,6 @@ bool isOneOf(const Json& value, std::initializer_list<const char*> allowed) {
     return false;
 }
 
-bool isLowerHex64(const Json& value) {
-    if (!value.is_string() || value.get_ref<const std::string&>().size() != 64) return false;
-    for (const char c : value.get_ref<const std::string&>()) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
-    return true;
-}
 
 void validateTimestamp(const Json& value) {
     validateSurveyText(value, 40);
