@@ -40,11 +40,15 @@ constexpr CableBound kCableBounds[] = {
 };
 
 void validateRoute(const Json& route) {
+    // Up to 20,000 coordinates per plan: build the label and bounds once.
+    static const std::string kLabel = "Trassenkoordinate";
+    static const Json kMin(-100000.0);
+    static const Json kMax(100000.0);
     requireCondition(route.is_array() && route.size() <= 100 && route.size() != 1, "Trasse: leer oder 2 bis 100 Punkte.");
     for (const Json& point : route) {
         requireCondition(point.is_array() && point.size() == 3, "Trassenpunkt benötigt X, Y und Z.");
         for (const Json& coordinate : point) {
-            requireNumberInRange(coordinate, "Trassenkoordinate", Json(-100000.0), Json(100000.0));
+            requireNumberInRange(coordinate, kLabel, kMin, kMax);
         }
     }
 }
