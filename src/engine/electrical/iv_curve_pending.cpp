@@ -1,0 +1,11 @@
+#include "engine/electrical/iv_curve.hpp"
+
+#include "document/pending.hpp"
+
+namespace vantero {
+
+MaximumPowerPoint findMaximumPowerPoint(const IvCurve&, double, double, double, double) {
+    VANTERO_PENDING("findMaximumPowerPoint");
+}
+
+}  // namespace vantero

@@ -1,0 +1,11 @@
+#include "engine/electrical/module_curve.hpp"
+
+#include "document/pending.hpp"
+
+namespace vantero {
+
+IvCurve moduleCurveFromIrradiance(const Json&, const std::vector<double>&, double) {
+    VANTERO_PENDING("moduleCurveFromIrradiance");
+}
+
+}  // namespace vantero
