@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/electrical/settings_checks.hpp"
 #include "layout/polygon_validation.hpp"
 
 namespace vantero {
@@ -36,14 +37,14 @@ double placementValue(const Json& placement, std::size_t i) {
 
 Json collectStringSurfaces(const Json& project, const Json& moduleElectrical) {
     const Json& roof = jsonAt(project, "roof");
-    requireCondition(roof.is_object() && isPresent(project, "planner"),
+    settings::require(roof.is_object() && isPresent(project, "planner"),
                      "Zuerst die Modulbelegung im Dachplaner übernehmen.");
     const Json& system = jsonAt(project, "system");
     const double wp = readNumber(jsonAt(moduleElectrical, "wp"));
-    requireCondition(near(readNumber(jsonAt(system, "modulePowerWp")), wp),
+    settings::require(near(readNumber(jsonAt(system, "modulePowerWp")), wp),
                      "Modulleistung im Projekt passt nicht zur gewählten Dachbelegung.");
     const Json& spec = jsonAt(roof, "spec");
-    requireCondition(near(readNumber(jsonAt(spec, "w")), readNumber(jsonAt(moduleElectrical, "width"))) &&
+    settings::require(near(readNumber(jsonAt(spec, "w")), readNumber(jsonAt(moduleElectrical, "width"))) &&
                          near(readNumber(jsonAt(spec, "h")), readNumber(jsonAt(moduleElectrical, "height"))) &&
                          near(readNumber(jsonAt(spec, "wp")), wp),
                      "Modulmaße und Leistung passen nicht zur Dachbelegung. Mit diesem Modul neu belegen.");
@@ -72,10 +73,10 @@ Json collectStringSurfaces(const Json& project, const Json& moduleElectrical) {
                 return a.row != b.row ? a.row < b.row : a.u < b.u;
             });
 
-            requireCondition(taken < surfaceCount, "Dachflächen und elektrische Flächen stimmen nicht überein.");
+            settings::require(taken < surfaceCount, "Dachflächen und elektrische Flächen stimmen nicht überein.");
             const Json& surface = systemSurfaces[taken++];
             const auto count = static_cast<double>(positions.size());
-            requireCondition(readNumber(jsonAt(surface, "modules")) == count &&
+            settings::require(readNumber(jsonAt(surface, "modules")) == count &&
                                  near(readNumber(jsonAt(surface, "tilt")), readNumber(jsonAt(face, "tilt"))) &&
                                  near(readNumber(jsonAt(surface, "azimuth")), faceAzimuth(face, side)) &&
                                  near(readNumber(jsonAt(surface, "kwp")), count * wp / 1000.0),
@@ -93,7 +94,7 @@ Json collectStringSurfaces(const Json& project, const Json& moduleElectrical) {
             groups.push_back(std::move(group));
         }
     }
-    requireCondition(!groups.empty() && taken == surfaceCount, "Dachbelegung ist unvollständig.");
+    settings::require(!groups.empty() && taken == surfaceCount, "Dachbelegung ist unvollständig.");
     return groups;
 }
 

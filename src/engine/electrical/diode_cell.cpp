@@ -47,9 +47,9 @@ DiodeCellState pvsystState(const Json& p, double irradiance, double celsius, int
     const double tr = number(p, "tref") + kKelvin;
     const double gamma = number(p, "gamma");
     const double gammaNow = gamma + number(p, "muGamma") * (t - tr);
-    requireCondition(gammaNow > 0.1, "PVsyst-Diodenfaktor im Betrieb nicht positiv.");
+    settings::require(gammaNow > 0.1, "PVsyst-Diodenfaktor im Betrieb nicht positiv.");
     const double cells = number(p, "cellsSeries");
-    requireCondition(std::abs(number(p, "a") / (cells * gamma * kBoltzmannEv * tr) - 1.0) < 1e-6,
+    settings::require(std::abs(number(p, "a") / (cells * gamma * kBoltzmannEv * tr) - 1.0) < 1e-6,
                      "PVsyst nNsVth passt nicht zu Zellzahl und Diodenfaktor.");
 
     const double gref = number(p, "gref");
@@ -84,11 +84,11 @@ DiodeCellState diodeCellParameters(const Json& p, double irradiance, double cell
     const bool operatingPointValid = std::isfinite(irradiance) && irradiance >= 0.0 && irradiance <= 2000.0 &&
                                      std::isfinite(cellTemperature) && cellTemperature >= -50.0 &&
                                      cellTemperature <= 120.0 && sections >= 1 && sections <= 24;
-    requireCondition(operatingPointValid, "Betriebsbedingungen der Diodenrechnung ungültig.");
+    settings::require(operatingPointValid, "Betriebsbedingungen der Diodenrechnung ungültig.");
 
     const Json& model = jsonAt(p, "model");
     if (model.is_null() || textIs(model, "desoto")) return deSotoState(p, irradiance, cellTemperature, sections);
-    requireCondition(textIs(model, "pvsyst"), "Unbekanntes Diodenmodell.");
+    settings::require(textIs(model, "pvsyst"), "Unbekanntes Diodenmodell.");
     return pvsystState(p, irradiance, cellTemperature, sections);
 }
 

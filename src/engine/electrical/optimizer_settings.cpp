@@ -45,37 +45,54 @@ constexpr const char* kRequiredLimits[] = {"inputMinV",  "inputMaxV",  "inputMax
                                            "inputMaxW",  "outputMaxV", "outputMaxI", "efficiency",
                                            "minString",  "maxString",  "maxStringW"};
 
-bool isDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// ^\d+:\d+$ with ASCII digits.
-bool isModuleKeyText(std::string_view text) {
-    const std::size_t colon = text.find(':');
-    return colon != std::string_view::npos && isDigits(text.substr(0, colon)) && isDigits(text.substr(colon + 1));
-}
-
 // A module position packed into one number; only canonical decimal texts
 // (no leading zeros) can equal a key formed from the design's numbers.
 constexpr std::uint64_t kNoPosition = ~std::uint64_t{0};
 
 std::uint64_t packPosition(std::uint64_t roof, std::uint64_t module) { return (roof << 32) | module; }
 
-bool parseCanonical(std::string_view digits, std::uint64_t& out) {
-    if (digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return false;
-    out = 0;
-    for (const char c : digits) out = out * 10 + static_cast<std::uint64_t>(c - '0');
-    return true;
+struct KeyForm {
+    bool valid = false;                    // matches ^\d+:\d+$ with ASCII digits
+    std::uint64_t position = kNoPosition;  // kNoPosition unless canonical
+};
+
+// One scan of a module key: its form and, when canonical, its position.
+KeyForm readModuleKey(std::string_view text) {
+    KeyForm form;
+    std::uint64_t part[2] = {0, 0};
+    std::size_t digits[2] = {0, 0};
+    bool leadingZero[2] = {false, false};
+    int side = 0;
+    for (const char c : text) {
+        if (c == ':' && side == 0) {
+            side = 1;
+        } else if (c >= '0' && c <= '9') {
+            if (digits[side] == 1 && part[side] == 0) leadingZero[side] = true;
+            if (digits[side] < 10) part[side] = part[side] * 10 + static_cast<std::uint64_t>(c - '0');
+            ++digits[side];
+        } else {
+            return form;
+        }
+    }
+    form.valid = side == 1 && digits[0] > 0 && digits[1] > 0;
+    if (form.valid && !leadingZero[0] && !leadingZero[1] && digits[0] <= 9 && digits[1] <= 9) {
+        form.position = packPosition(part[0], part[1]);
+    }
+    return form;
 }
 
-std::uint64_t positionOfKey(std::string_view key) {
-    const std::size_t colon = key.find(':');
-    std::uint64_t roof = 0;
-    std::uint64_t module = 0;
-    if (!parseCanonical(key.substr(0, colon), roof) || !parseCanonical(key.substr(colon + 1), module)) {
-        return kNoPosition;
+std::uint64_t positionOfKey(std::string_view key) { return readModuleKey(key).position; }
+
+// Inserts into an open-addressing set of positions; false when already there.
+bool insertPosition(std::vector<std::uint64_t>& table, std::uint64_t position) {
+    const std::size_t mask = table.size() - 1;
+    std::size_t slot = static_cast<std::size_t>((position * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    while (table[slot] != kNoPosition) {
+        if (table[slot] == position) return false;
+        slot = (slot + 1) & mask;
     }
-    return packPosition(roof, module);
+    table[slot] = position;
+    return true;
 }
 
 // A whole number from 0 to 2^31 − 1 read from the design, else false.
@@ -97,41 +114,52 @@ std::string idText(const Json& id) {
 }
 
 void validateForm(const Json& o) {
-    requireCondition(numberIs(at(o, "version"), 1) && at(o, "enabled").is_boolean() && at(o, "confirmed").is_boolean(),
+    settings::require(numberIs(at(o, "version"), 1) && at(o, "enabled").is_boolean() && at(o, "confirmed").is_boolean(),
                      "Optimiererformat ungültig.");
     const Json& mode = at(o, "mode");
-    requireCondition(textIs(mode, "buck") || textIs(mode, "fixedBus"), "Optimierermodell ungültig.");
+    settings::require(textIs(mode, "buck") || textIs(mode, "fixedBus"), "Optimierermodell ungültig.");
     for (const char* key : kTextKeys) settings::checkText(at(o, key), key, 2000);
 
     const Json& keys = at(o, "moduleKeys");
     constexpr const char* kKeysInvalid = "Optimierermodule doppelt oder ungültig.";
-    requireCondition(keys.is_array() && keys.size() <= 5000, kKeysInvalid);
-    std::vector<std::string_view> texts;
-    texts.reserve(keys.size());
+    settings::require(keys.is_array() && keys.size() <= 5000, kKeysInvalid);
+    // Keys in their usual form compare as packed numbers; any other text
+    // can only repeat a text of its own kind.
+    std::size_t capacity = 16;
+    while (capacity < keys.size() * 2) capacity *= 2;
+    std::vector<std::uint64_t> seen(capacity, kNoPosition);
+    std::vector<std::string_view> otherTexts;
     bool onlyTexts = true;
+    bool allKeysValid = true;
+    bool unique = true;
     for (const Json& key : keys) {
-        if (key.is_string()) {
-            texts.emplace_back(key.get_ref<const std::string&>());
-        } else {
+        if (!key.is_string()) {
             onlyTexts = false;
+            continue;
+        }
+        const std::string_view text = key.get_ref<const std::string&>();
+        const KeyForm form = readModuleKey(text);
+        allKeysValid = allKeysValid && form.valid;
+        if (form.position != kNoPosition) {
+            unique = unique && insertPosition(seen, form.position);
+        } else {
+            otherTexts.push_back(text);
         }
     }
-    std::sort(texts.begin(), texts.end());
-    requireCondition(std::adjacent_find(texts.begin(), texts.end()) == texts.end(), kKeysInvalid);
+    std::sort(otherTexts.begin(), otherTexts.end());
+    settings::require(unique && std::adjacent_find(otherTexts.begin(), otherTexts.end()) == otherTexts.end(),
+                      kKeysInvalid);
     if (!onlyTexts) {
         // Equal numbers, booleans or nulls are duplicates too.
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (keys[i].is_string() || keys[i].is_structured()) continue;
             for (std::size_t k = i + 1; k < keys.size(); ++k) {
-                requireCondition(keys[k].is_string() || keys[k].is_structured() || !jsonEquals(keys[i], keys[k]),
-                                 kKeysInvalid);
+                settings::require(keys[k].is_string() || keys[k].is_structured() || !jsonEquals(keys[i], keys[k]),
+                                  kKeysInvalid);
             }
         }
     }
-    for (const Json& key : keys) {
-        requireCondition(key.is_string() && isModuleKeyText(key.get_ref<const std::string&>()),
-                         "Modulzuordnung ungültig.");
-    }
+    settings::require(onlyTexts && allKeysValid, "Modulzuordnung ungültig.");
 
     for (const NumberRule& rule : kNumberRules) {
         const Json& value = at(o, rule.key);
@@ -143,28 +171,28 @@ double number(const Json& object, std::string_view key) { return readNumber(at(o
 
 void validateAgainstDesign(const Json& project, const Json& o, const ElectricalDesignChecks& checks) {
     const Json& yield = at(at(project, "system"), "electricalYield");
-    requireCondition(at(yield, "enabled") == Json(true), "Optimierer benötigen die elektrische Jahresrechnung.");
-    requireCondition(at(o, "confirmed") == Json(true) && settings::isFilledText(at(o, "source")) &&
+    settings::require(at(yield, "enabled") == Json(true), "Optimierer benötigen die elektrische Jahresrechnung.");
+    settings::require(at(o, "confirmed") == Json(true) && settings::isFilledText(at(o, "source")) &&
                          settings::isFilledText(at(o, "compatibilitySource")) &&
                          settings::isFilledText(at(o, "model")),
                      "Optimierervariante und konkrete Modul-/Wechselrichterkompatibilität mit Quelle prüfen.");
     for (const char* key : kRequiredLimits) {
         if (!present(o, key)) throw FormatError(std::string("Optimierer: ") + key + " fehlt.");
     }
-    requireCondition(number(o, "inputMaxV") > number(o, "inputMinV") && number(o, "maxString") >= number(o, "minString"),
+    settings::require(number(o, "inputMaxV") > number(o, "inputMinV") && number(o, "maxString") >= number(o, "minString"),
                      "Optimierergrenzen widersprechen sich.");
 
     const Json& electrical = at(project, "electrical");
     const Json& selected = at(electrical, "selected");
     const Json& inverter = at(selected, "inverter");
-    requireCondition(selected.is_object() && jsonEquals(at(inverter, "id"), at(o, "inverterId")),
+    settings::require(selected.is_object() && jsonEquals(at(inverter, "id"), at(o, "inverterId")),
                      "Optimiererfreigabe gehört nicht zum gewählten Wechselrichter.");
     const Json& keys = at(o, "moduleKeys");
-    requireCondition(!keys.empty(), "Mindestens ein Modul einem Optimierer zuordnen.");
+    settings::require(!keys.empty(), "Mindestens ein Modul einem Optimierer zuordnen.");
 
     const Json& moduleElectrical = at(at(electrical, "module"), "electrical");
     const Json& strings = at(selected, "strings");
-    requireCondition(moduleElectrical.is_object() && at(moduleElectrical, "wp").is_number() && strings.is_array(),
+    settings::require(moduleElectrical.is_object() && at(moduleElectrical, "wp").is_number() && strings.is_array(),
                      kIncompleteDesign);
     const double wp = number(moduleElectrical, "wp");
     const bool fixedBus = textIs(at(o, "mode"), "fixedBus");
@@ -182,12 +210,12 @@ void validateAgainstDesign(const Json& project, const Json& o, const ElectricalD
     for (const Json& string : strings) {
         const Json& indices = at(string, "moduleIndices");
         std::uint64_t roof = 0;
-        requireCondition(string.is_object() && readIndex(at(string, "roofIndex"), roof) && indices.is_array(),
+        settings::require(string.is_object() && readIndex(at(string, "roofIndex"), roof) && indices.is_array(),
                          kIncompleteDesign);
         std::size_t withOptimizer = 0;
         for (const Json& index : indices) {
             std::uint64_t module = 0;
-            requireCondition(readIndex(index, module), kIncompleteDesign);
+            settings::require(readIndex(index, module), kIncompleteDesign);
             const std::uint64_t position = packPosition(roof, module);
             designPositions.push_back(position);
             if (contains(optimized, position)) ++withOptimizer;
@@ -206,30 +234,30 @@ void validateAgainstDesign(const Json& project, const Json& o, const ElectricalD
         const double vocCold = at(string, "moduleVocCold").is_number() ? number(string, "moduleVocCold")
                                                                        : number(string, "vocCold") / count;
         const double isc = at(string, "moduleIsc").is_number() ? number(string, "moduleIsc") : number(string, "isc");
-        requireCondition(vocCold <= number(o, "inputMaxV") && isc <= number(o, "inputMaxIsc") &&
+        settings::require(vocCold <= number(o, "inputMaxV") && isc <= number(o, "inputMaxIsc") &&
                              wp <= number(o, "inputMaxW"),
                          "Kalte Leerlaufspannung, Kurzschlussstrom oder Modulleistung überschreiten die Optimierergrenze.");
         if (!fixedBus) continue;
 
         checks.requireOptimizerStringFit(o, moduleElectrical, inverterElectrical, vocCold, isc);
-        requireCondition(withOptimizer == n, kAllModules);
+        settings::require(withOptimizer == n, kAllModules);
         const double fixedVoltage = number(o, "fixedVoltage");
-        requireCondition(present(o, "fixedVoltage") && fixedVoltage <= count * number(o, "outputMaxV"),
+        settings::require(present(o, "fixedVoltage") && fixedVoltage <= count * number(o, "outputMaxV"),
                          "String kann die erforderliche Festspannung nicht erreichen.");
         const Json& trackers = at(inverterElectrical, "trackers");
         std::uint64_t trackerIndex = 0;
-        requireCondition(trackers.is_array() && readIndex(at(string, "tracker"), trackerIndex) &&
+        settings::require(trackers.is_array() && readIndex(at(string, "tracker"), trackerIndex) &&
                              trackerIndex < trackers.size(),
                          kIncompleteDesign);
         const Json& tracker = trackers[trackerIndex];
-        requireCondition(fixedVoltage >= number(tracker, "minV") && fixedVoltage <= number(tracker, "maxV"),
+        settings::require(fixedVoltage >= number(tracker, "minV") && fixedVoltage <= number(tracker, "maxV"),
                          "Festspannung liegt außerhalb der freigegebenen Wechselrichtergrenzen.");
     }
 
     std::sort(designPositions.begin(), designPositions.end());
     for (const Json& key : keys) {
         const std::uint64_t position = positionOfKey(key.get_ref<const std::string&>());
-        requireCondition(position != kNoPosition && contains(designPositions, position),
+        settings::require(position != kNoPosition && contains(designPositions, position),
                          "Optimiererzuordnung enthält nicht mehr vorhandene Module.");
     }
 }

@@ -9,6 +9,11 @@
 
 namespace vantero::settings {
 
+// requireCondition without building the sentence unless the rule is broken.
+inline void require(bool condition, const char* sentence) {
+    if (!condition) throw FormatError(sentence);
+}
+
 // True when value is a finite number in [min, max] (and whole when asked),
 // the same test as requireNumberInRange.
 bool numberInRange(const Json& value, double min, double max, bool whole = false);

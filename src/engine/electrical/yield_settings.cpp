@@ -38,7 +38,7 @@ void validateForm(const Json& y, bool resistanceRequired) {
     }
 
     const Json& resistances = at(y, "stringResistance");
-    requireCondition(resistances.is_object() && resistances.size() <= 1000, "Stringleitungswiderstände ungültig.");
+    settings::require(resistances.is_object() && resistances.size() <= 1000, "Stringleitungswiderstände ungültig.");
     for (const auto& entry : resistances.items()) {
         const Json& value = entry.value();
         if (value.is_null() && !resistanceRequired) continue;
@@ -136,31 +136,31 @@ void requireDeviceAssignment(const Json& project, const Json& y, const DesignPar
                              const ElectricalDesignChecks& checks) {
     const bool park = at(at(project, "groundPark"), "enabled") == Json(true);
     if (park) {
-        requireCondition(!isYieldOptimizerEnabled(project),
+        settings::require(!isYieldOptimizerEnabled(project),
                          "Parkoptimierer benötigen eine eigene Freigabe je Gerätegruppe; gemeinsames "
                          "Dach-Optimiererprofil hier abwählen.");
         const Json& devices = at(d.selected, "devices");
         const bool devicesFit = devices.is_array() && at(d.selected, "units").is_number() &&
                                 readNumber(at(d.selected, "units")) == static_cast<double>(devices.size());
-        requireCondition(devicesFit && textIs(at(d.electrical, "parkFingerprint"),
+        settings::require(devicesFit && textIs(at(d.electrical, "parkFingerprint"),
                                               checks.fingerprintParkStringInputs(project, d.module,
                                                                                  at(y, "parkEquipment"),
                                                                                  at(d.electrical, "options"))),
                          "Parkgeräte, Kennlinien oder Flächenzuordnung geändert. Parkstrings neu zuordnen.");
     } else {
-        requireCondition(!present(d.selected, "devices"), "Gerätegruppen nur im Parkbetrieb verwenden.");
+        settings::require(!present(d.selected, "devices"), "Gerätegruppen nur im Parkbetrieb verwenden.");
     }
-    requireCondition(at(at(project, "phaseComparison"), "enabled") != Json(true),
+    settings::require(at(at(project, "phaseComparison"), "enabled") != Json(true),
                      "Phasenvergleich benötigt eigene verschaltete Gerätevarianten; pauschalen Phasenvergleich "
                      "ausschalten.");
-    requireCondition(readNumber(at(at(project, "system"), "specificYieldOverride")) == 0.0,
+    settings::require(readNumber(at(at(project, "system"), "specificYieldOverride")) == 0.0,
                      "Ein pauschaler Ertragsersatz überschreibt die elektrische Rechnung. Ertragsersatz entfernen.");
 
     // The adopted design must still come out of the design rules.
     if (park) {
         const Json fresh =
             checks.assignParkStrings(project, d.module, at(y, "parkEquipment"), at(d.electrical, "options"));
-        requireCondition(canonicalJson(at(fresh, "selected")) == canonicalJson(d.selected),
+        settings::require(canonicalJson(at(fresh, "selected")) == canonicalJson(d.selected),
                          "Park-Stringzuordnung stimmt nicht mit den geprüften Geräte-/Flächengrenzen überein. Neu "
                          "zuordnen.");
     } else {
@@ -175,7 +175,7 @@ void requireStringWiring(const DesignParts& d, const Json& inverterData, const J
     checkRange(unitsValue, "Gerätezahl", 1.0, 100.0, true);
     const auto units = static_cast<std::size_t>(readNumber(unitsValue));
     const Json& strings = at(d.selected, "strings");
-    requireCondition(strings.is_array() && !strings.empty() && strings.size() <= 1000, "Aktuelle Strings fehlen.");
+    settings::require(strings.is_array() && !strings.empty() && strings.size() <= 1000, "Aktuelle Strings fehlen.");
 
     const std::vector<char> invalidIds = invalidStringIds(strings);
     const Json& devices = at(d.selected, "devices");
@@ -186,14 +186,14 @@ void requireStringWiring(const DesignParts& d, const Json& inverterData, const J
 
     for (std::size_t i = 0; i < strings.size(); ++i) {
         const Json& string = strings[i];
-        requireCondition(!invalidIds[i], "Stringkennung doppelt oder ungültig.");
+        settings::require(!invalidIds[i], "Stringkennung doppelt oder ungültig.");
         const Json& deviceValue = at(string, "device");
         checkRange(deviceValue, "Gerätezuordnung", 0.0, static_cast<double>(units) - 1.0, true);
         const auto device = static_cast<std::size_t>(readNumber(deviceValue));
 
         const Json* data = &inverterData;
         if (devices.is_array()) {
-            requireCondition(device < devices.size(), kIncompleteDesign);
+            settings::require(device < devices.size(), kIncompleteDesign);
             if (deviceData[device].is_null()) {
                 deviceData[device] = checks.requireReleasedElectricalData(at(devices[device], "inverter"));
             }
@@ -212,30 +212,30 @@ void requireStringWiring(const DesignParts& d, const Json& inverterData, const J
 
         const Json& roofIndex = at(string, "roofIndex");
         const Json& indices = at(string, "moduleIndices");
-        requireCondition(roofIndex.is_number() && jsonEquals(roofIndex, at(surface, "roofIndex")) &&
+        settings::require(roofIndex.is_number() && jsonEquals(roofIndex, at(surface, "roofIndex")) &&
                              indices.is_array() && !indices.empty(),
                          "String gehört zu einer anderen Dachfläche.");
         std::uint64_t roof = 0;
         const bool roofValid = readIndex(roofIndex, roof);
         for (const Json& index : indices) {
             std::uint64_t module = 0;
-            requireCondition(roofValid && readIndex(index, module) && owners.wire(packPosition(roof, module), group),
+            settings::require(roofValid && readIndex(index, module) && owners.wire(packPosition(roof, module), group),
                              "Modul fehlt oder ist mehrfach verschaltet.");
         }
 
         std::vector<std::uint32_t>& perTracker = stringsPerTracker[device];
         if (perTracker.size() < trackerCount) perTracker.resize(trackerCount, 0);
         ++perTracker[tracker];
-        requireCondition(perTracker[tracker] <= readNumber(at(trackers[tracker], "inputs")),
+        settings::require(perTracker[tracker] <= readNumber(at(trackers[tracker], "inputs")),
                          "Mehr Strings als freigegebene Trackeranschlüsse.");
     }
-    requireCondition(owners.wiredCount() == owners.laidCount(), "Nicht jedes belegte Modul wurde verschaltet.");
+    settings::require(owners.wiredCount() == owners.laidCount(), "Nicht jedes belegte Modul wurde verschaltet.");
 }
 
 void requireBatteryAndCables(const Json& project, const Json& y, const DesignParts& d) {
     const Json& battery = at(project, "battery");
     if (at(battery, "enabled") == Json(true) && textIs(at(battery, "coupling"), "dc")) {
-        requireCondition(readNumber(at(y, "batteryDevice")) < readNumber(at(d.selected, "units")) &&
+        settings::require(readNumber(at(y, "batteryDevice")) < readNumber(at(d.selected, "units")) &&
                              present(y, "batteryVoltage"),
                          "Hybridgerät und belegte Zwischenkreisspannung für den Batteriebetrieb angeben.");
     }
@@ -251,26 +251,26 @@ void requireBatteryAndCables(const Json& project, const Json& y, const DesignPar
         complete = std::binary_search(keys.begin(), keys.end(),
                                       std::string_view(at(strings[i], "id").get_ref<const std::string&>()));
     }
-    requireCondition(complete,
+    settings::require(complete,
                      "Für jeden aktuellen String den belegten Schleifenwiderstand eintragen (0 nur als bestätigte "
                      "Annahme).");
 }
 
 void validateAgainstProject(const Json& project, const Json& y, const ElectricalDesignChecks& checks) {
-    requireCondition(at(y, "confirmed") == Json(true) && present(y, "module") && present(y, "inverter") &&
+    settings::require(at(y, "confirmed") == Json(true) && present(y, "module") && present(y, "inverter") &&
                          settings::isFilledText(at(y, "thermalSource")) && settings::isFilledText(at(y, "lossSource")),
                      "Modulnetz, Wechselrichterkennlinie, Temperaturmodell und verbleibende Verluste belegen und "
                      "bestätigen.");
-    requireCondition(checks.isElectricalSelectionCurrent(project),
+    settings::require(checks.isElectricalSelectionCurrent(project),
                      "Aktuelle Zuordnung aller Module zu Strings und MPPTs erforderlich.");
 
     const Json& electrical = at(project, "electrical");
     const DesignParts d{electrical, at(electrical, "module"), at(electrical, "selected")};
-    requireCondition(d.module.is_object() && d.selected.is_object(), kIncompleteDesign);
-    requireCondition(jsonEquals(at(d.module, "id"), at(y, "moduleId")) &&
+    settings::require(d.module.is_object() && d.selected.is_object(), kIncompleteDesign);
+    settings::require(jsonEquals(at(d.module, "id"), at(y, "moduleId")) &&
                          jsonEquals(at(at(d.selected, "inverter"), "id"), at(y, "inverterId")),
                      "Kennlinien gehören zu anderen Geräten. Geräteprofile neu zuordnen.");
-    requireCondition(present(at(project, "location"), "weather"),
+    settings::require(present(at(project, "location"), "weather"),
                      "Elektrische Jahresrechnung benötigt Stundenwetter mit Temperatur und Wind.");
 
     requireDeviceAssignment(project, y, d, checks);
@@ -278,7 +278,7 @@ void validateAgainstProject(const Json& project, const Json& y, const Electrical
     const Json& inverter = at(d.selected, "inverter");
     const Json moduleData = checks.requireReleasedElectricalData(d.module);
     const Json inverterData = checks.requireReleasedElectricalData(inverter);
-    requireCondition(textIs(at(y, "moduleFingerprint"), checks.fingerprintProduct(d.module)) &&
+    settings::require(textIs(at(y, "moduleFingerprint"), checks.fingerprintProduct(d.module)) &&
                          textIs(at(y, "inverterFingerprint"), checks.fingerprintProduct(inverter)),
                      "Gerätedaten wurden geändert. Kennlinienzuordnung erneut prüfen und bestätigen.");
     const Json surfaces = checks.collectStringSurfaces(project, moduleData);
@@ -288,7 +288,7 @@ void validateAgainstProject(const Json& project, const Json& y, const Electrical
 
     const double wp = readNumber(at(at(d.module, "electrical"), "wp"));
     const double power = checks.moduleStcPowerW(at(y, "module"));
-    requireCondition(std::abs(power / wp - 1.0) <= 0.03,
+    settings::require(std::abs(power / wp - 1.0) <= 0.03,
                      "Kennlinienleistung bei STC weicht mehr als 3 % vom ausgewählten Modul ab. Parameter/Modell "
                      "prüfen.");
 }
@@ -303,10 +303,10 @@ void validateElectricalYieldSettings(const Json& project, bool strict, const Ele
     const Json& y = at(at(project, "system"), "electricalYield");
     if (y.is_null()) return;
     validateYieldOptimizerSettings(project, strict, checks);
-    requireCondition(y.is_object() && numberIs(at(y, "version"), 1) && at(y, "enabled").is_boolean() &&
+    settings::require(y.is_object() && numberIs(at(y, "version"), 1) && at(y, "enabled").is_boolean() &&
                          at(y, "confirmed").is_boolean(),
                      "Elektrische Jahresrechnung: Format ungültig.");
-    requireCondition(readNumber(at(project, "schemaVersion")) >= 23,
+    settings::require(readNumber(at(project, "schemaVersion")) >= 23,
                      "Elektrische Jahresrechnung benötigt Projektformat 23.");
     const bool calculating = strict && at(y, "enabled") == Json(true);
     validateForm(y, calculating);

@@ -1,6 +1,8 @@
 #include "engine/electrical/yield_uncertainty.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bitset>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -53,75 +55,72 @@ void requirePositiveSemidefinite(const double* c, double* l, std::size_t n) {
             double s = c[j * n + col];
             for (std::size_t m = 0; m < col; ++m) s -= l[j * n + m] * l[col * n + m];
             if (col == j) {
-                requireCondition(s >= -1e-10, "Korrelationsmatrix ist nicht positiv semidefinit.");
+                settings::require(s >= -1e-10, "Korrelationsmatrix ist nicht positiv semidefinit.");
                 l[j * n + j] = std::sqrt(std::max(s, 0.0));
             } else if (l[col * n + col] > 1e-10) {
                 l[j * n + col] = s / l[col * n + col];
             } else {
-                requireCondition(std::abs(s) < 1e-8, "Widersprüchliche vollständige Korrelationen.");
+                settings::require(std::abs(s) < 1e-8, "Widersprüchliche vollständige Korrelationen.");
             }
         }
     }
 }
 
-bool sameText(const Json& a, const Json& b) {
-    return a.is_string() && b.is_string() && a.get_ref<const std::string&>() == b.get_ref<const std::string&>();
-}
+// The component ids in list order, read once; valid after the component checks.
+struct ComponentIds {
+    std::array<std::string_view, kMaxComponents> ids{};
+    std::size_t count = 0;
 
-void validateComponents(const Json& components, bool sigmaRequired) {
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        const Json& component = components[i];
+    std::size_t find(const Json& id) const {
+        if (!id.is_string()) return std::string_view::npos;
+        const std::string_view wanted = id.get_ref<const std::string&>();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (ids[i] == wanted) return i;
+        }
+        return std::string_view::npos;
+    }
+};
+
+ComponentIds validateComponents(const Json& components, bool sigmaRequired) {
+    ComponentIds known;
+    for (const Json& component : components) {
         const Json& id = at(component, "id");
-        bool unique = component.is_object() && id.is_string() && !id.get_ref<const std::string&>().empty();
-        for (std::size_t k = 0; unique && k < i; ++k) unique = !sameText(at(components[k], "id"), id);
-        requireCondition(unique, "Eindeutige Kennungen für Unsicherheiten erforderlich.");
+        settings::require(component.is_object() && id.is_string() && !id.get_ref<const std::string&>().empty() &&
+                              known.find(id) == std::string_view::npos,
+                          "Eindeutige Kennungen für Unsicherheiten erforderlich.");
+        known.ids[known.count++] = id.get_ref<const std::string&>();
         checkText(at(component, "name"), "Unsicherheit ", "name", 1000);
         checkText(at(component, "source"), "Unsicherheit ", "source", 1000);
         const Json& kind = at(component, "kind");
-        requireCondition(textIs(kind, "persistent") || textIs(kind, "annual"),
-                         "Unsicherheit als dauerhaft oder jährlich kennzeichnen.");
+        settings::require(textIs(kind, "persistent") || textIs(kind, "annual"),
+                          "Unsicherheit als dauerhaft oder jährlich kennzeichnen.");
         const Json& sigma = at(component, "sigmaPercent");
         if (!sigma.is_null() || sigmaRequired) checkRange(sigma, "Relative Standardabweichung (%)", 0.0, 30.0);
     }
+    return known;
 }
 
-// The two ids of a correlation, ordered, as the pair it names.
-struct Pair {
-    std::string_view low;
-    std::string_view high;
-    bool operator==(const Pair&) const = default;
-};
-
-Pair pairOf(const Json& correlation) {
-    std::string_view a = at(correlation, "a").get_ref<const std::string&>();
-    std::string_view b = at(correlation, "b").get_ref<const std::string&>();
-    return a < b ? Pair{a, b} : Pair{b, a};
-}
-
-void validateCorrelations(const Json& components, const Json& correlations) {
-    for (std::size_t i = 0; i < correlations.size(); ++i) {
-        const Json& correlation = correlations[i];
-        const std::size_t a = correlation.is_object() ? componentIndex(components, at(correlation, "a"))
-                                                      : std::string_view::npos;
-        const std::size_t b = correlation.is_object() ? componentIndex(components, at(correlation, "b"))
-                                                      : std::string_view::npos;
-        requireCondition(a != std::string_view::npos && b != std::string_view::npos && a != b,
-                         "Korrelation benötigt zwei verschiedene vorhandene Kennungen.");
-        const Pair pair = pairOf(correlation);
-        for (std::size_t k = 0; k < i; ++k) {
-            requireCondition(!(pairOf(correlations[k]) == pair), "Korrelation doppelt.");
-        }
+void validateCorrelations(const Json& components, const ComponentIds& known, const Json& correlations) {
+    std::bitset<kMaxComponents * kMaxComponents> seen;  // by pair of positions, lower first
+    for (const Json& correlation : correlations) {
+        const std::size_t a = correlation.is_object() ? known.find(at(correlation, "a")) : std::string_view::npos;
+        const std::size_t b = correlation.is_object() ? known.find(at(correlation, "b")) : std::string_view::npos;
+        settings::require(a != std::string_view::npos && b != std::string_view::npos && a != b,
+                          "Korrelation benötigt zwei verschiedene vorhandene Kennungen.");
+        const std::size_t pair = std::min(a, b) * kMaxComponents + std::max(a, b);
+        settings::require(!seen.test(pair), "Korrelation doppelt.");
+        seen.set(pair);
         checkRange(at(correlation, "rho"), "Korrelation", -1.0, 1.0);
         checkText(at(correlation, "source"), "Korrelationsquelle", 1000);
-        requireCondition(jsonEquals(at(components[a], "kind"), at(components[b], "kind")),
-                         "Korrelationen nur innerhalb derselben zeitlichen Gruppe; gemeinsame Ursachen in einer "
-                         "Komponente bündeln.");
+        settings::require(jsonEquals(at(components[a], "kind"), at(components[b], "kind")),
+                          "Korrelationen nur innerhalb derselben zeitlichen Gruppe; gemeinsame Ursachen in einer "
+                          "Komponente bündeln.");
     }
 }
 
 void validateComplete(const Json& u) {
     const Json& basis = at(u, "basis");
-    requireCondition(at(u, "confirmed") == Json(true) && (textIs(basis, "longTerm") || textIs(basis, "normalizedYear")) &&
+    settings::require(at(u, "confirmed") == Json(true) && (textIs(basis, "longTerm") || textIs(basis, "normalizedYear")) &&
                          settings::isFilledText(at(u, "source")) && settings::isFilledText(at(u, "correlationSource")),
                      "Wetterbasis, Normierung, Korrelationsannahmen und Unsicherheitsbudget belegen und bestätigen.");
     const Json& components = at(u, "components");
@@ -130,11 +129,11 @@ void validateComplete(const Json& u) {
         complete = complete && settings::isFilledText(at(component, "name")) &&
                    settings::isFilledText(at(component, "source"));
     }
-    requireCondition(complete, "Jede Unsicherheitskomponente benötigt Namen, Standardabweichung und Quelle.");
+    settings::require(complete, "Jede Unsicherheitskomponente benötigt Namen, Standardabweichung und Quelle.");
     for (const Json& correlation : at(u, "correlations")) {
-        requireCondition(settings::isFilledText(at(correlation, "source")), "Korrelationsquellen fehlen.");
+        settings::require(settings::isFilledText(at(correlation, "source")), "Korrelationsquellen fehlen.");
     }
-    requireCondition(!textIs(basis, "longTerm") || numberIs(at(u, "normalizationFactor"), 1),
+    settings::require(!textIs(basis, "longTerm") || numberIs(at(u, "normalizationFactor"), 1),
                      "Langjährige repräsentative Basis benötigt Normierungsfaktor 1.");
 }
 
@@ -156,7 +155,7 @@ std::vector<std::vector<double>> checkCorrelationMatrix(const Json& uncertainty)
 void validateYieldUncertainty(const Json& project, bool strict) {
     const Json& u = at(project, "yieldUncertainty");
     if (u.is_null()) return;
-    requireCondition(readNumber(at(project, "schemaVersion")) >= 26 && u.is_object() &&
+    settings::require(readNumber(at(project, "schemaVersion")) >= 26 && u.is_object() &&
                          numberIs(at(u, "version"), 1) && at(u, "enabled").is_boolean() &&
                          at(u, "confirmed").is_boolean(),
                      "Ertragsunsicherheit benötigt Projektformat 26.");
@@ -169,18 +168,26 @@ void validateYieldUncertainty(const Json& project, bool strict) {
 
     const Json& components = at(u, "components");
     const Json& correlations = at(u, "correlations");
-    requireCondition(components.is_array() && components.size() <= kMaxComponents && correlations.is_array() &&
+    settings::require(components.is_array() && components.size() <= kMaxComponents && correlations.is_array() &&
                          correlations.size() <= kMaxCorrelations,
                      "Unsicherheitsbudget zu groß.");
     const bool completeCheck = strict && at(u, "enabled") == Json(true);
-    validateComponents(components, completeCheck);
-    validateCorrelations(components, correlations);
+    const ComponentIds known = validateComponents(components, completeCheck);
+    validateCorrelations(components, known, correlations);
 
     // At most 20 components: the factorisation fits on the stack.
+    const std::size_t n = known.count;
     std::array<double, kMaxComponents * kMaxComponents> c{};
     std::array<double, kMaxComponents * kMaxComponents> l{};
-    fillCorrelations(components, correlations, c.data(), components.size());
-    requirePositiveSemidefinite(c.data(), l.data(), components.size());
+    for (std::size_t i = 0; i < n; ++i) c[i * n + i] = 1.0;
+    for (const Json& correlation : correlations) {
+        const std::size_t i = known.find(at(correlation, "a"));
+        const std::size_t k = known.find(at(correlation, "b"));
+        const double rho = readNumber(at(correlation, "rho"));
+        c[i * n + k] = rho;
+        c[k * n + i] = rho;
+    }
+    requirePositiveSemidefinite(c.data(), l.data(), n);
 
     if (completeCheck) validateComplete(u);
 }
