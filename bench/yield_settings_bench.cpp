@@ -1,9 +1,9 @@
 // The save-time validation of the yield-model settings at their largest:
 // 1000 string resistances, an optimizer on 5000 modules, twelve inverter
 // curves of 200 points and a full uncertainty budget of 20 components.
-#include <string>
-
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "document/json.hpp"
 #include "engine/electrical/device_profiles.hpp"
@@ -43,9 +43,13 @@ Json largestNetwork() {
         }
         stages.push_back(std::move(stage));
     }
-    return {{"version", 1}, {"source", "Zellplan"}, {"rows", 30}, {"columns", 30}, {"stages", std::move(stages)},
-            {"reference", {{"il", 9.5}, {"io", 1e-10}, {"rsh", 500.0}, {"a", 1.6}, {"rs", 0.3}, {"alpha", 0.004},
-                           {"bypass", 0.5}}}};
+    return {{"version", 1},
+            {"source", "Zellplan"},
+            {"rows", 30},
+            {"columns", 30},
+            {"stages", std::move(stages)},
+            {"reference",
+             {{"il", 9.5}, {"io", 1e-10}, {"rsh", 500.0}, {"a", 1.6}, {"rs", 0.3}, {"alpha", 0.004}, {"bypass", 0.5}}}};
 }
 
 Json largestYieldProject() {
@@ -58,14 +62,27 @@ Json largestYieldProject() {
         key += std::to_string(i / 20);
         keys.push_back(std::move(key));
     }
-    Json optimizer = {{"version", 1}, {"enabled", false}, {"confirmed", false}, {"mode", "buck"},
-                      {"manufacturer", "Tigo"}, {"model", "TS4"}, {"source", ""}, {"compatibilitySource", ""},
-                      {"priceSource", ""}, {"accessories", ""}, {"inverterId", ""}, {"moduleKeys", std::move(keys)},
-                      {"inputMaxV", 80.0}, {"efficiency", 0.99}, {"minString", 1}, {"maxString", 30}};
-    Json yield = {{"version", 1}, {"enabled", false}, {"confirmed", false}, {"moduleId", "m"}, {"inverterId", "i"},
-                  {"module", largestNetwork()}, {"inverter", largestCurve()}, {"u0", 25.0}, {"u1", 6.84},
-                  {"deltaT", 3.0}, {"thermalSource", ""}, {"residualLoss", 0.0}, {"lossSource", ""},
-                  {"stringResistance", std::move(resistances)}, {"batteryDevice", 0}, {"batteryVoltage", nullptr},
+    Json optimizer = {
+        {"version", 1},           {"enabled", false},   {"confirmed", false}, {"mode", "buck"},
+        {"manufacturer", "Tigo"}, {"model", "TS4"},     {"source", ""},       {"compatibilitySource", ""},
+        {"priceSource", ""},      {"accessories", ""},  {"inverterId", ""},   {"moduleKeys", std::move(keys)},
+        {"inputMaxV", 80.0},      {"efficiency", 0.99}, {"minString", 1},     {"maxString", 30}};
+    Json yield = {{"version", 1},
+                  {"enabled", false},
+                  {"confirmed", false},
+                  {"moduleId", "m"},
+                  {"inverterId", "i"},
+                  {"module", largestNetwork()},
+                  {"inverter", largestCurve()},
+                  {"u0", 25.0},
+                  {"u1", 6.84},
+                  {"deltaT", 3.0},
+                  {"thermalSource", ""},
+                  {"residualLoss", 0.0},
+                  {"lossSource", ""},
+                  {"stringResistance", std::move(resistances)},
+                  {"batteryDevice", 0},
+                  {"batteryVoltage", nullptr},
                   {"optimizer", std::move(optimizer)}};
     return {{"schemaVersion", 26}, {"system", {{"electricalYield", std::move(yield)}}}};
 }
@@ -74,20 +91,31 @@ Json largestUncertaintyProject() {
     Json components = Json::array();
     Json correlations = Json::array();
     for (int i = 0; i < 20; ++i) {
-        components.push_back({{"id", numbered("u", i)}, {"name", "Einfluss"}, {"kind", "persistent"},
-                              {"sigmaPercent", 2.0}, {"source", "Gutachten"}});
+        components.push_back({{"id", numbered("u", i)},
+                              {"name", "Einfluss"},
+                              {"kind", "persistent"},
+                              {"sigmaPercent", 2.0},
+                              {"source", "Gutachten"}});
     }
     for (int i = 0; i < 20; ++i) {
         for (int k = i + 1; k < 20; ++k) {
-            correlations.push_back({{"a", numbered("u", i)}, {"b", numbered("u", k)}, {"rho", 0.2},
-                                    {"source", "Messreihe"}});
+            correlations.push_back(
+                {{"a", numbered("u", i)}, {"b", numbered("u", k)}, {"rho", 0.2}, {"source", "Messreihe"}});
         }
     }
     return {{"schemaVersion", 26},
-            {"yieldUncertainty", {{"version", 1}, {"enabled", true}, {"confirmed", true}, {"basis", "longTerm"},
-                                  {"source", "PVGIS"}, {"normalizationFactor", 1.0}, {"years", 10},
-                                  {"annualCorrelation", 0.0}, {"correlationSource", "belegt"},
-                                  {"components", std::move(components)}, {"correlations", std::move(correlations)}}}};
+            {"yieldUncertainty",
+             {{"version", 1},
+              {"enabled", true},
+              {"confirmed", true},
+              {"basis", "longTerm"},
+              {"source", "PVGIS"},
+              {"normalizationFactor", 1.0},
+              {"years", 10},
+              {"annualCorrelation", 0.0},
+              {"correlationSource", "belegt"},
+              {"components", std::move(components)},
+              {"correlations", std::move(correlations)}}}};
 }
 
 void BM_ElectricalYieldSettingsOnSave(benchmark::State& state) {

@@ -1,5 +1,4 @@
 #include "design/electrical_selection.hpp"
-
 #include "document/pending.hpp"
 
 namespace vantero {

@@ -38,16 +38,16 @@ double placementValue(const Json& placement, std::size_t i) {
 Json collectStringSurfaces(const Json& project, const Json& moduleElectrical) {
     const Json& roof = jsonAt(project, "roof");
     settings::require(roof.is_object() && isPresent(project, "planner"),
-                     "Zuerst die Modulbelegung im Dachplaner übernehmen.");
+                      "Zuerst die Modulbelegung im Dachplaner übernehmen.");
     const Json& system = jsonAt(project, "system");
     const double wp = readNumber(jsonAt(moduleElectrical, "wp"));
     settings::require(near(readNumber(jsonAt(system, "modulePowerWp")), wp),
-                     "Modulleistung im Projekt passt nicht zur gewählten Dachbelegung.");
+                      "Modulleistung im Projekt passt nicht zur gewählten Dachbelegung.");
     const Json& spec = jsonAt(roof, "spec");
     settings::require(near(readNumber(jsonAt(spec, "w")), readNumber(jsonAt(moduleElectrical, "width"))) &&
-                         near(readNumber(jsonAt(spec, "h")), readNumber(jsonAt(moduleElectrical, "height"))) &&
-                         near(readNumber(jsonAt(spec, "wp")), wp),
-                     "Modulmaße und Leistung passen nicht zur Dachbelegung. Mit diesem Modul neu belegen.");
+                          near(readNumber(jsonAt(spec, "h")), readNumber(jsonAt(moduleElectrical, "height"))) &&
+                          near(readNumber(jsonAt(spec, "wp")), wp),
+                      "Modulmaße und Leistung passen nicht zur Dachbelegung. Mit diesem Modul neu belegen.");
 
     const Json& faces = jsonAt(roof, "surfaces");
     const Json& systemSurfaces = jsonAt(system, "surfaces");
@@ -67,7 +67,8 @@ Json collectStringSurfaces(const Json& project, const Json& moduleElectrical) {
             const std::size_t step = eastWest ? 2 : 1;
             for (std::size_t i = static_cast<std::size_t>(side); i < moduleCount; i += step) {
                 const Json& placement = modules[i];
-                positions.push_back({std::llround(placementValue(placement, 1) * 1000.0), placementValue(placement, 0), i});
+                positions.push_back(
+                    {std::llround(placementValue(placement, 1) * 1000.0), placementValue(placement, 0), i});
             }
             std::stable_sort(positions.begin(), positions.end(), [](const Position& a, const Position& b) {
                 return a.row != b.row ? a.row < b.row : a.u < b.u;
@@ -77,10 +78,10 @@ Json collectStringSurfaces(const Json& project, const Json& moduleElectrical) {
             const Json& surface = systemSurfaces[taken++];
             const auto count = static_cast<double>(positions.size());
             settings::require(readNumber(jsonAt(surface, "modules")) == count &&
-                                 near(readNumber(jsonAt(surface, "tilt")), readNumber(jsonAt(face, "tilt"))) &&
-                                 near(readNumber(jsonAt(surface, "azimuth")), faceAzimuth(face, side)) &&
-                                 near(readNumber(jsonAt(surface, "kwp")), count * wp / 1000.0),
-                             "Modulanzahl oder Leistung wurde verändert. Dachbelegung erneut übernehmen.");
+                                  near(readNumber(jsonAt(surface, "tilt")), readNumber(jsonAt(face, "tilt"))) &&
+                                  near(readNumber(jsonAt(surface, "azimuth")), faceAzimuth(face, side)) &&
+                                  near(readNumber(jsonAt(surface, "kwp")), count * wp / 1000.0),
+                              "Modulanzahl oder Leistung wurde verändert. Dachbelegung erneut übernehmen.");
 
             Json indices = Json::array();
             for (const Position& p : positions) indices.push_back(p.index);

@@ -1,5 +1,4 @@
 #include "design/park_strings.hpp"
-
 #include "document/pending.hpp"
 
 namespace vantero {

@@ -1,5 +1,4 @@
 #include "design/product_checks.hpp"
-
 #include "document/pending.hpp"
 
 namespace vantero {

@@ -1,6 +1,7 @@
+#include "design/module_groups.hpp"
+
 #include <gtest/gtest.h>
 
-#include "design/module_groups.hpp"
 #include "document/json.hpp"
 #include "engine/electrical/yield_test_support.hpp"
 
@@ -47,7 +48,8 @@ TEST(ModuleGroups, OneGroupPerSystemSurfaceInWiringOrder) {
 TEST(ModuleGroups, RowsAreWholeMillimetres) {
     // 1.0004 m and 0.9996 m both round to 1000 mm: one row, ordered by u.
     Json p = project();
-    p["roof"]["surfaces"][0]["modules"] = parseJson("[[2.2, 1.0004, 1.1, 1.7], [0.0, 0.9996, 1.1, 1.7], [1.1, 0.0, 1.1, 1.7]]");
+    p["roof"]["surfaces"][0]["modules"] =
+        parseJson("[[2.2, 1.0004, 1.1, 1.7], [0.0, 0.9996, 1.1, 1.7], [1.1, 0.0, 1.1, 1.7]]");
     EXPECT_EQ(writeJson(collectStringSurfaces(p, kModule)[0]["moduleIndices"]), "[2,1,0]");
     // 1.0006 m rounds to 1001 mm: a row of its own above 1000 mm.
     p["roof"]["surfaces"][0]["modules"][1] = parseJson("[0.0, 1.0006, 1.1, 1.7]");
@@ -82,7 +84,8 @@ TEST(ModuleGroups, MismatchesGiveTheirSentences) {
         {"no planner", without(p, "planner"), kModule, "Zuerst die Modulbelegung im Dachplaner übernehmen."},
         {"project module power", edited(p, "system.modulePowerWp", 400.002), kModule,
          "Modulleistung im Projekt passt nicht zur gewählten Dachbelegung."},
-        {"article power", p, edited(kModule, "wp", 405), "Modulleistung im Projekt passt nicht zur gewählten Dachbelegung."},
+        {"article power", p, edited(kModule, "wp", 405),
+         "Modulleistung im Projekt passt nicht zur gewählten Dachbelegung."},
         {"module width", p, edited(kModule, "width", 1.13),
          "Modulmaße und Leistung passen nicht zur Dachbelegung. Mit diesem Modul neu belegen."},
         {"layout power", edited(p, "roof.spec.wp", 410), kModule,
@@ -112,7 +115,8 @@ TEST(ModuleGroups, FirstBrokenRuleDecides) {
     // A wrong project power is reported before wrong dimensions and surfaces.
     Json p = edited(edited(project(), "system.modulePowerWp", 300), "roof.spec.w", 2.0);
     setValueAtPath(p, "system.surfaces", Json::array());
-    EXPECT_EQ(errorOf([&] { collectStringSurfaces(p, kModule); }), "Modulleistung im Projekt passt nicht zur gewählten Dachbelegung.");
+    EXPECT_EQ(errorOf([&] { collectStringSurfaces(p, kModule); }),
+              "Modulleistung im Projekt passt nicht zur gewählten Dachbelegung.");
     // Faces in order: the first face's mismatch wins over a missing later surface.
     p = edited(project(), "system.surfaces.0.modules", 2);
     p["system"]["surfaces"].erase(2);

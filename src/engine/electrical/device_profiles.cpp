@@ -15,7 +15,7 @@ namespace {
 
 void validateCurvePoints(const Json& points) {
     settings::require(points.is_array() && points.size() >= 2 && points.size() <= 200,
-                     "Mindestens zwei Leistungs-/Wirkungsgradpunkte erforderlich.");
+                      "Mindestens zwei Leistungs-/Wirkungsgradpunkte erforderlich.");
     double previousDc = -1.0;
     double previousAc = -1.0;
     double previousEfficiency = 0.0;
@@ -54,7 +54,7 @@ void validateInverterCurve(const Json& profile) {
 
     const Json& curves = at(profile, "curves");
     settings::require(curves.is_array() && !curves.empty() && curves.size() <= 12,
-                     "Mindestens eine belegte Wirkungsgradkennlinie erforderlich.");
+                      "Mindestens eine belegte Wirkungsgradkennlinie erforderlich.");
     double previousVoltage = 0.0;
     for (const Json& curve : curves) {
         settings::require(curve.is_object(), "Wirkungsgradkennlinie: Format ungültig.");
@@ -72,7 +72,8 @@ void validateModuleCellNetwork(const Json& network) {
     checkText(source, "Modulkennlinienquelle", 2000);
     checkRange(at(network, "rows"), "Zellraster Zeilen", 1.0, 30.0, true);
     checkRange(at(network, "columns"), "Zellraster Spalten", 1.0, 30.0, true);
-    const auto cellCount = static_cast<std::size_t>(readNumber(at(network, "rows")) * readNumber(at(network, "columns")));
+    const auto cellCount =
+        static_cast<std::size_t>(readNumber(at(network, "rows")) * readNumber(at(network, "columns")));
     const double lastCell = static_cast<double>(cellCount) - 1.0;
 
     const Json& stages = at(network, "stages");
@@ -83,12 +84,12 @@ void validateModuleCellNetwork(const Json& network) {
     for (const Json& stage : stages) {
         settings::require(stage.is_array() && !stage.empty() && stage.size() <= 8, "Parallele Zellpfade fehlen.");
         settings::require(stage.size() == pathsPerStage,
-                         "Gleiche Zahl paralleler Zellpfade je Bypassgruppe erforderlich.");
+                          "Gleiche Zahl paralleler Zellpfade je Bypassgruppe erforderlich.");
         const std::size_t cellsPerPath = stage[0].is_array() ? stage[0].size() : 0;
         for (const Json& path : stage) {
             settings::require(path.is_array() && !path.empty(), "Leerer Zellpfad.");
             settings::require(path.size() == cellsPerPath,
-                             "Parallele Pfade einer Bypassgruppe benötigen gleiche Zellenzahl.");
+                              "Parallele Pfade einer Bypassgruppe benötigen gleiche Zellenzahl.");
             for (const Json& cell : path) {
                 checkRange(cell, "Zellnummer", 0.0, lastCell, true);
                 const auto index = static_cast<std::size_t>(readNumber(cell));
@@ -103,7 +104,8 @@ void validateModuleCellNetwork(const Json& network) {
     const Json& reference = at(network, "reference");
     settings::require(reference.is_object(), "Diodenparameter des Moduls fehlen.");
     diodeCellParameters(reference, 1000.0, 25.0);
-    settings::require(settings::isFilledText(source), "Belegte Modulkennlinien- und Zellverschaltungsquelle erforderlich.");
+    settings::require(settings::isFilledText(source),
+                      "Belegte Modulkennlinien- und Zellverschaltungsquelle erforderlich.");
 }
 
 }  // namespace vantero

@@ -24,8 +24,8 @@ DiodeCellState deSotoState(const Json& p, double irradiance, double celsius, int
     s.saturationCurrent = number(p, "io") * std::pow(t / kDeSotoReferenceK, 3.0) *
                           std::exp(43.63127558027138 - bandGap / (kBoltzmannEv * t));
     s.seriesResistance = number(p, "rs") / n;
-    s.shuntResistance = irradiance != 0.0 ? number(p, "rsh") * 1000.0 / irradiance / n
-                                          : std::numeric_limits<double>::infinity();
+    s.shuntResistance =
+        irradiance != 0.0 ? number(p, "rsh") * 1000.0 / irradiance / n : std::numeric_limits<double>::infinity();
     s.modifiedIdeality = number(p, "a") * t / kDeSotoReferenceK / n;
     s.bypassVoltage = number(p, "bypass");
     return s;
@@ -50,7 +50,7 @@ DiodeCellState pvsystState(const Json& p, double irradiance, double celsius, int
     settings::require(gammaNow > 0.1, "PVsyst-Diodenfaktor im Betrieb nicht positiv.");
     const double cells = number(p, "cellsSeries");
     settings::require(std::abs(number(p, "a") / (cells * gamma * kBoltzmannEv * tr) - 1.0) < 1e-6,
-                     "PVsyst nNsVth passt nicht zu Zellzahl und Diodenfaktor.");
+                      "PVsyst nNsVth passt nicht zu Zellzahl und Diodenfaktor.");
 
     const double gref = number(p, "gref");
     const double rsh0 = number(p, "rsh0");

@@ -18,7 +18,6 @@ struct DiodeCellState {
 // De Soto ("desoto" or absent) or PVsyst ("pvsyst") state of one of `sections`
 // equal series sections of the module, at the irradiance (W/m²) and cell
 // temperature (°C). Throws a FormatError at the first broken rule.
-DiodeCellState diodeCellParameters(const Json& parameters, double irradiance, double cellTemperature,
-                                   int sections = 1);
+DiodeCellState diodeCellParameters(const Json& parameters, double irradiance, double cellTemperature, int sections = 1);
 
 }  // namespace vantero

@@ -21,22 +21,16 @@ Json applyProposal(const Json& project, const Json& designResult, const Json& pr
 }  // namespace
 
 double moduleNetworkStcPowerW(const Json& network) {
-    const auto cells = static_cast<std::size_t>(readNumber(jsonAt(network, "rows")) *
-                                                readNumber(jsonAt(network, "columns")));
+    const auto cells =
+        static_cast<std::size_t>(readNumber(jsonAt(network, "rows")) * readNumber(jsonAt(network, "columns")));
     const std::vector<double> irradiance(cells, 1000.0);
     return findMaximumPowerPoint(moduleCurveFromIrradiance(network, irradiance, 25.0)).power;
 }
 
 const ElectricalDesignChecks& standardElectricalDesignChecks() {
     static const ElectricalDesignChecks checks{
-        &isElectricalSelectionCurrent,
-        &applyProposal,
-        &assignParkStrings,
-        &fingerprintParkStringInputs,
-        &requireReleasedElectricalData,
-        &fingerprintProduct,
-        &collectStringSurfaces,
-        &requireOptimizerStringFit,
+        &isElectricalSelectionCurrent,  &applyProposal,      &assignParkStrings,     &fingerprintParkStringInputs,
+        &requireReleasedElectricalData, &fingerprintProduct, &collectStringSurfaces, &requireOptimizerStringFit,
         &moduleNetworkStcPowerW,
     };
     return checks;

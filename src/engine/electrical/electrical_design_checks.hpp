@@ -13,8 +13,7 @@ struct ElectricalDesignChecks {
     bool (*isElectricalSelectionCurrent)(const Json& project);
     Json (*applyStringDesignProposal)(const Json& project, const Json& designResult, const Json& proposal,
                                       const Json& catalog, bool loadLimitAccepted);
-    Json (*assignParkStrings)(const Json& project, const Json& module, const Json& parkEquipment,
-                              const Json& options);
+    Json (*assignParkStrings)(const Json& project, const Json& module, const Json& parkEquipment, const Json& options);
     std::string (*fingerprintParkStringInputs)(const Json& project, const Json& module, const Json& parkEquipment,
                                                const Json& options);
     Json (*requireReleasedElectricalData)(const Json& article);

@@ -1,6 +1,5 @@
-#include "engine/electrical/iv_curve.hpp"
-
 #include "document/pending.hpp"
+#include "engine/electrical/iv_curve.hpp"
 
 namespace vantero {
 

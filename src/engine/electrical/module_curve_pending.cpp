@@ -1,6 +1,5 @@
-#include "engine/electrical/module_curve.hpp"
-
 #include "document/pending.hpp"
+#include "engine/electrical/module_curve.hpp"
 
 namespace vantero {
 

@@ -28,22 +28,22 @@ struct NumberRule {
 };
 
 constexpr NumberRule kNumberRules[] = {
-    {"inputMinV", 0.0, 2000.0, false},       {"inputMaxV", 1.0, 2000.0, false},
-    {"inputMaxI", 0.01, 1000.0, false},      {"inputMaxIsc", 0.01, 1000.0, false},
-    {"inputMaxW", 1.0, 10000.0, false},      {"outputMaxV", 1.0, 2000.0, false},
-    {"outputMaxI", 0.01, 1000.0, false},     {"efficiency", 0.5, 1.0, false},
-    {"minString", 1.0, 200.0, true},         {"maxString", 1.0, 200.0, true},
-    {"maxStringW", 1.0, 10000000.0, false},  {"fixedVoltage", 1.0, 2000.0, false},
+    {"inputMinV", 0.0, 2000.0, false},        {"inputMaxV", 1.0, 2000.0, false},
+    {"inputMaxI", 0.01, 1000.0, false},       {"inputMaxIsc", 0.01, 1000.0, false},
+    {"inputMaxW", 1.0, 10000.0, false},       {"outputMaxV", 1.0, 2000.0, false},
+    {"outputMaxI", 0.01, 1000.0, false},      {"efficiency", 0.5, 1.0, false},
+    {"minString", 1.0, 200.0, true},          {"maxString", 1.0, 200.0, true},
+    {"maxStringW", 1.0, 10000000.0, false},   {"fixedVoltage", 1.0, 2000.0, false},
     {"systemMaxVoltage", 1.0, 1500.0, false}, {"stringIsc", 0.01, 1000.0, false},
-    {"unitCost", 0.0, 100000.0, false},      {"accessoryCost", 0.0, 10000000.0, false},
+    {"unitCost", 0.0, 100000.0, false},       {"accessoryCost", 0.0, 10000000.0, false},
 };
 
 constexpr const char* kTextKeys[] = {"manufacturer", "model",       "source",    "compatibilitySource",
                                      "priceSource",  "accessories", "inverterId"};
 
-constexpr const char* kRequiredLimits[] = {"inputMinV",  "inputMaxV",  "inputMaxI",  "inputMaxIsc",
-                                           "inputMaxW",  "outputMaxV", "outputMaxI", "efficiency",
-                                           "minString",  "maxString",  "maxStringW"};
+constexpr const char* kRequiredLimits[] = {"inputMinV", "inputMaxV",  "inputMaxI",  "inputMaxIsc",
+                                           "inputMaxW", "outputMaxV", "outputMaxI", "efficiency",
+                                           "minString", "maxString",  "maxStringW"};
 
 // A module position packed into one number; only canonical decimal texts
 // (no leading zeros) can equal a key formed from the design's numbers.
@@ -115,7 +115,7 @@ std::string idText(const Json& id) {
 
 void validateForm(const Json& o) {
     settings::require(numberIs(at(o, "version"), 1) && at(o, "enabled").is_boolean() && at(o, "confirmed").is_boolean(),
-                     "Optimiererformat ungültig.");
+                      "Optimiererformat ungültig.");
     const Json& mode = at(o, "mode");
     settings::require(textIs(mode, "buck") || textIs(mode, "fixedBus"), "Optimierermodell ungültig.");
     for (const char* key : kTextKeys) settings::checkText(at(o, key), key, 2000);
@@ -173,27 +173,28 @@ void validateAgainstDesign(const Json& project, const Json& o, const ElectricalD
     const Json& yield = at(at(project, "system"), "electricalYield");
     settings::require(at(yield, "enabled") == Json(true), "Optimierer benötigen die elektrische Jahresrechnung.");
     settings::require(at(o, "confirmed") == Json(true) && settings::isFilledText(at(o, "source")) &&
-                         settings::isFilledText(at(o, "compatibilitySource")) &&
-                         settings::isFilledText(at(o, "model")),
-                     "Optimierervariante und konkrete Modul-/Wechselrichterkompatibilität mit Quelle prüfen.");
+                          settings::isFilledText(at(o, "compatibilitySource")) &&
+                          settings::isFilledText(at(o, "model")),
+                      "Optimierervariante und konkrete Modul-/Wechselrichterkompatibilität mit Quelle prüfen.");
     for (const char* key : kRequiredLimits) {
         if (!present(o, key)) throw FormatError(std::string("Optimierer: ") + key + " fehlt.");
     }
-    settings::require(number(o, "inputMaxV") > number(o, "inputMinV") && number(o, "maxString") >= number(o, "minString"),
-                     "Optimierergrenzen widersprechen sich.");
+    settings::require(
+        number(o, "inputMaxV") > number(o, "inputMinV") && number(o, "maxString") >= number(o, "minString"),
+        "Optimierergrenzen widersprechen sich.");
 
     const Json& electrical = at(project, "electrical");
     const Json& selected = at(electrical, "selected");
     const Json& inverter = at(selected, "inverter");
     settings::require(selected.is_object() && jsonEquals(at(inverter, "id"), at(o, "inverterId")),
-                     "Optimiererfreigabe gehört nicht zum gewählten Wechselrichter.");
+                      "Optimiererfreigabe gehört nicht zum gewählten Wechselrichter.");
     const Json& keys = at(o, "moduleKeys");
     settings::require(!keys.empty(), "Mindestens ein Modul einem Optimierer zuordnen.");
 
     const Json& moduleElectrical = at(at(electrical, "module"), "electrical");
     const Json& strings = at(selected, "strings");
     settings::require(moduleElectrical.is_object() && at(moduleElectrical, "wp").is_number() && strings.is_array(),
-                     kIncompleteDesign);
+                      kIncompleteDesign);
     const double wp = number(moduleElectrical, "wp");
     const bool fixedBus = textIs(at(o, "mode"), "fixedBus");
     const Json& inverterElectrical = at(inverter, "electrical");
@@ -211,7 +212,7 @@ void validateAgainstDesign(const Json& project, const Json& o, const ElectricalD
         const Json& indices = at(string, "moduleIndices");
         std::uint64_t roof = 0;
         settings::require(string.is_object() && readIndex(at(string, "roofIndex"), roof) && indices.is_array(),
-                         kIncompleteDesign);
+                          kIncompleteDesign);
         std::size_t withOptimizer = 0;
         for (const Json& index : indices) {
             std::uint64_t module = 0;
@@ -227,38 +228,39 @@ void validateAgainstDesign(const Json& project, const Json& o, const ElectricalD
         }
 
         const double count = static_cast<double>(n);
-        if (!(number(o, "minString") <= count && count <= number(o, "maxString") && count * wp <= number(o, "maxStringW"))) {
+        if (!(number(o, "minString") <= count && count <= number(o, "maxString") &&
+              count * wp <= number(o, "maxStringW"))) {
             throw FormatError("String " + idText(at(string, "id")) +
                               ": belegte Länge oder Leistung des Optimierersystems überschritten.");
         }
         const double vocCold = at(string, "moduleVocCold").is_number() ? number(string, "moduleVocCold")
                                                                        : number(string, "vocCold") / count;
         const double isc = at(string, "moduleIsc").is_number() ? number(string, "moduleIsc") : number(string, "isc");
-        settings::require(vocCold <= number(o, "inputMaxV") && isc <= number(o, "inputMaxIsc") &&
-                             wp <= number(o, "inputMaxW"),
-                         "Kalte Leerlaufspannung, Kurzschlussstrom oder Modulleistung überschreiten die Optimierergrenze.");
+        settings::require(
+            vocCold <= number(o, "inputMaxV") && isc <= number(o, "inputMaxIsc") && wp <= number(o, "inputMaxW"),
+            "Kalte Leerlaufspannung, Kurzschlussstrom oder Modulleistung überschreiten die Optimierergrenze.");
         if (!fixedBus) continue;
 
         checks.requireOptimizerStringFit(o, moduleElectrical, inverterElectrical, vocCold, isc);
         settings::require(withOptimizer == n, kAllModules);
         const double fixedVoltage = number(o, "fixedVoltage");
         settings::require(present(o, "fixedVoltage") && fixedVoltage <= count * number(o, "outputMaxV"),
-                         "String kann die erforderliche Festspannung nicht erreichen.");
+                          "String kann die erforderliche Festspannung nicht erreichen.");
         const Json& trackers = at(inverterElectrical, "trackers");
         std::uint64_t trackerIndex = 0;
-        settings::require(trackers.is_array() && readIndex(at(string, "tracker"), trackerIndex) &&
-                             trackerIndex < trackers.size(),
-                         kIncompleteDesign);
+        settings::require(
+            trackers.is_array() && readIndex(at(string, "tracker"), trackerIndex) && trackerIndex < trackers.size(),
+            kIncompleteDesign);
         const Json& tracker = trackers[trackerIndex];
         settings::require(fixedVoltage >= number(tracker, "minV") && fixedVoltage <= number(tracker, "maxV"),
-                         "Festspannung liegt außerhalb der freigegebenen Wechselrichtergrenzen.");
+                          "Festspannung liegt außerhalb der freigegebenen Wechselrichtergrenzen.");
     }
 
     std::sort(designPositions.begin(), designPositions.end());
     for (const Json& key : keys) {
         const std::uint64_t position = positionOfKey(key.get_ref<const std::string&>());
         settings::require(position != kNoPosition && contains(designPositions, position),
-                         "Optimiererzuordnung enthält nicht mehr vorhandene Module.");
+                          "Optimiererzuordnung enthält nicht mehr vorhandene Module.");
     }
 }
 

@@ -17,8 +17,7 @@ void checkRange(const Json& value, std::string_view label, double min, double ma
     requireNumberInRange(value, std::string(label), Json(min), Json(max), whole);
 }
 
-void checkRange(const Json& value, std::string_view prefix, std::string_view key, double min, double max,
-                bool whole) {
+void checkRange(const Json& value, std::string_view prefix, std::string_view key, double min, double max, bool whole) {
     if (numberInRange(value, min, max, whole)) return;
     std::string label(prefix);
     label += key;
@@ -43,8 +42,8 @@ namespace {
 bool isWhiteSpace(std::uint32_t c) {
     if (c == 0x20 || (c >= 0x09 && c <= 0x0D)) return true;
     if (c < 0x80) return false;
-    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 }  // namespace
@@ -73,8 +72,6 @@ bool isBlank(std::string_view text) {
     return true;
 }
 
-bool isFilledText(const Json& value) {
-    return value.is_string() && !isBlank(value.get_ref<const std::string&>());
-}
+bool isFilledText(const Json& value) { return value.is_string() && !isBlank(value.get_ref<const std::string&>()); }
 
 }  // namespace vantero::settings

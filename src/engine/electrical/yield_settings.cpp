@@ -137,32 +137,32 @@ void requireDeviceAssignment(const Json& project, const Json& y, const DesignPar
     const bool park = at(at(project, "groundPark"), "enabled") == Json(true);
     if (park) {
         settings::require(!isYieldOptimizerEnabled(project),
-                         "Parkoptimierer benötigen eine eigene Freigabe je Gerätegruppe; gemeinsames "
-                         "Dach-Optimiererprofil hier abwählen.");
+                          "Parkoptimierer benötigen eine eigene Freigabe je Gerätegruppe; gemeinsames "
+                          "Dach-Optimiererprofil hier abwählen.");
         const Json& devices = at(d.selected, "devices");
         const bool devicesFit = devices.is_array() && at(d.selected, "units").is_number() &&
                                 readNumber(at(d.selected, "units")) == static_cast<double>(devices.size());
-        settings::require(devicesFit && textIs(at(d.electrical, "parkFingerprint"),
-                                              checks.fingerprintParkStringInputs(project, d.module,
-                                                                                 at(y, "parkEquipment"),
-                                                                                 at(d.electrical, "options"))),
-                         "Parkgeräte, Kennlinien oder Flächenzuordnung geändert. Parkstrings neu zuordnen.");
+        settings::require(
+            devicesFit && textIs(at(d.electrical, "parkFingerprint"),
+                                 checks.fingerprintParkStringInputs(project, d.module, at(y, "parkEquipment"),
+                                                                    at(d.electrical, "options"))),
+            "Parkgeräte, Kennlinien oder Flächenzuordnung geändert. Parkstrings neu zuordnen.");
     } else {
         settings::require(!present(d.selected, "devices"), "Gerätegruppen nur im Parkbetrieb verwenden.");
     }
     settings::require(at(at(project, "phaseComparison"), "enabled") != Json(true),
-                     "Phasenvergleich benötigt eigene verschaltete Gerätevarianten; pauschalen Phasenvergleich "
-                     "ausschalten.");
+                      "Phasenvergleich benötigt eigene verschaltete Gerätevarianten; pauschalen Phasenvergleich "
+                      "ausschalten.");
     settings::require(readNumber(at(at(project, "system"), "specificYieldOverride")) == 0.0,
-                     "Ein pauschaler Ertragsersatz überschreibt die elektrische Rechnung. Ertragsersatz entfernen.");
+                      "Ein pauschaler Ertragsersatz überschreibt die elektrische Rechnung. Ertragsersatz entfernen.");
 
     // The adopted design must still come out of the design rules.
     if (park) {
         const Json fresh =
             checks.assignParkStrings(project, d.module, at(y, "parkEquipment"), at(d.electrical, "options"));
         settings::require(canonicalJson(at(fresh, "selected")) == canonicalJson(d.selected),
-                         "Park-Stringzuordnung stimmt nicht mit den geprüften Geräte-/Flächengrenzen überein. Neu "
-                         "zuordnen.");
+                          "Park-Stringzuordnung stimmt nicht mit den geprüften Geräte-/Flächengrenzen überein. Neu "
+                          "zuordnen.");
     } else {
         checks.applyStringDesignProposal(project, d.electrical, d.selected, Json(),
                                          at(d.electrical, "loadLimitAccepted") == Json(true));
@@ -213,21 +213,21 @@ void requireStringWiring(const DesignParts& d, const Json& inverterData, const J
         const Json& roofIndex = at(string, "roofIndex");
         const Json& indices = at(string, "moduleIndices");
         settings::require(roofIndex.is_number() && jsonEquals(roofIndex, at(surface, "roofIndex")) &&
-                             indices.is_array() && !indices.empty(),
-                         "String gehört zu einer anderen Dachfläche.");
+                              indices.is_array() && !indices.empty(),
+                          "String gehört zu einer anderen Dachfläche.");
         std::uint64_t roof = 0;
         const bool roofValid = readIndex(roofIndex, roof);
         for (const Json& index : indices) {
             std::uint64_t module = 0;
             settings::require(roofValid && readIndex(index, module) && owners.wire(packPosition(roof, module), group),
-                             "Modul fehlt oder ist mehrfach verschaltet.");
+                              "Modul fehlt oder ist mehrfach verschaltet.");
         }
 
         std::vector<std::uint32_t>& perTracker = stringsPerTracker[device];
         if (perTracker.size() < trackerCount) perTracker.resize(trackerCount, 0);
         ++perTracker[tracker];
         settings::require(perTracker[tracker] <= readNumber(at(trackers[tracker], "inputs")),
-                         "Mehr Strings als freigegebene Trackeranschlüsse.");
+                          "Mehr Strings als freigegebene Trackeranschlüsse.");
     }
     settings::require(owners.wiredCount() == owners.laidCount(), "Nicht jedes belegte Modul wurde verschaltet.");
 }
@@ -235,9 +235,9 @@ void requireStringWiring(const DesignParts& d, const Json& inverterData, const J
 void requireBatteryAndCables(const Json& project, const Json& y, const DesignParts& d) {
     const Json& battery = at(project, "battery");
     if (at(battery, "enabled") == Json(true) && textIs(at(battery, "coupling"), "dc")) {
-        settings::require(readNumber(at(y, "batteryDevice")) < readNumber(at(d.selected, "units")) &&
-                             present(y, "batteryVoltage"),
-                         "Hybridgerät und belegte Zwischenkreisspannung für den Batteriebetrieb angeben.");
+        settings::require(
+            readNumber(at(y, "batteryDevice")) < readNumber(at(d.selected, "units")) && present(y, "batteryVoltage"),
+            "Hybridgerät und belegte Zwischenkreisspannung für den Batteriebetrieb angeben.");
     }
 
     const Json& strings = at(d.selected, "strings");
@@ -252,26 +252,26 @@ void requireBatteryAndCables(const Json& project, const Json& y, const DesignPar
                                       std::string_view(at(strings[i], "id").get_ref<const std::string&>()));
     }
     settings::require(complete,
-                     "Für jeden aktuellen String den belegten Schleifenwiderstand eintragen (0 nur als bestätigte "
-                     "Annahme).");
+                      "Für jeden aktuellen String den belegten Schleifenwiderstand eintragen (0 nur als bestätigte "
+                      "Annahme).");
 }
 
 void validateAgainstProject(const Json& project, const Json& y, const ElectricalDesignChecks& checks) {
     settings::require(at(y, "confirmed") == Json(true) && present(y, "module") && present(y, "inverter") &&
-                         settings::isFilledText(at(y, "thermalSource")) && settings::isFilledText(at(y, "lossSource")),
-                     "Modulnetz, Wechselrichterkennlinie, Temperaturmodell und verbleibende Verluste belegen und "
-                     "bestätigen.");
+                          settings::isFilledText(at(y, "thermalSource")) && settings::isFilledText(at(y, "lossSource")),
+                      "Modulnetz, Wechselrichterkennlinie, Temperaturmodell und verbleibende Verluste belegen und "
+                      "bestätigen.");
     settings::require(checks.isElectricalSelectionCurrent(project),
-                     "Aktuelle Zuordnung aller Module zu Strings und MPPTs erforderlich.");
+                      "Aktuelle Zuordnung aller Module zu Strings und MPPTs erforderlich.");
 
     const Json& electrical = at(project, "electrical");
     const DesignParts d{electrical, at(electrical, "module"), at(electrical, "selected")};
     settings::require(d.module.is_object() && d.selected.is_object(), kIncompleteDesign);
     settings::require(jsonEquals(at(d.module, "id"), at(y, "moduleId")) &&
-                         jsonEquals(at(at(d.selected, "inverter"), "id"), at(y, "inverterId")),
-                     "Kennlinien gehören zu anderen Geräten. Geräteprofile neu zuordnen.");
+                          jsonEquals(at(at(d.selected, "inverter"), "id"), at(y, "inverterId")),
+                      "Kennlinien gehören zu anderen Geräten. Geräteprofile neu zuordnen.");
     settings::require(present(at(project, "location"), "weather"),
-                     "Elektrische Jahresrechnung benötigt Stundenwetter mit Temperatur und Wind.");
+                      "Elektrische Jahresrechnung benötigt Stundenwetter mit Temperatur und Wind.");
 
     requireDeviceAssignment(project, y, d, checks);
 
@@ -279,8 +279,8 @@ void validateAgainstProject(const Json& project, const Json& y, const Electrical
     const Json moduleData = checks.requireReleasedElectricalData(d.module);
     const Json inverterData = checks.requireReleasedElectricalData(inverter);
     settings::require(textIs(at(y, "moduleFingerprint"), checks.fingerprintProduct(d.module)) &&
-                         textIs(at(y, "inverterFingerprint"), checks.fingerprintProduct(inverter)),
-                     "Gerätedaten wurden geändert. Kennlinienzuordnung erneut prüfen und bestätigen.");
+                          textIs(at(y, "inverterFingerprint"), checks.fingerprintProduct(inverter)),
+                      "Gerätedaten wurden geändert. Kennlinienzuordnung erneut prüfen und bestätigen.");
     const Json surfaces = checks.collectStringSurfaces(project, moduleData);
 
     requireStringWiring(d, inverterData, surfaces, checks);
@@ -289,8 +289,8 @@ void validateAgainstProject(const Json& project, const Json& y, const Electrical
     const double wp = readNumber(at(at(d.module, "electrical"), "wp"));
     const double power = checks.moduleStcPowerW(at(y, "module"));
     settings::require(std::abs(power / wp - 1.0) <= 0.03,
-                     "Kennlinienleistung bei STC weicht mehr als 3 % vom ausgewählten Modul ab. Parameter/Modell "
-                     "prüfen.");
+                      "Kennlinienleistung bei STC weicht mehr als 3 % vom ausgewählten Modul ab. Parameter/Modell "
+                      "prüfen.");
 }
 
 }  // namespace
@@ -304,10 +304,10 @@ void validateElectricalYieldSettings(const Json& project, bool strict, const Ele
     if (y.is_null()) return;
     validateYieldOptimizerSettings(project, strict, checks);
     settings::require(y.is_object() && numberIs(at(y, "version"), 1) && at(y, "enabled").is_boolean() &&
-                         at(y, "confirmed").is_boolean(),
-                     "Elektrische Jahresrechnung: Format ungültig.");
+                          at(y, "confirmed").is_boolean(),
+                      "Elektrische Jahresrechnung: Format ungültig.");
     settings::require(readNumber(at(project, "schemaVersion")) >= 23,
-                     "Elektrische Jahresrechnung benötigt Projektformat 23.");
+                      "Elektrische Jahresrechnung benötigt Projektformat 23.");
     const bool calculating = strict && at(y, "enabled") == Json(true);
     validateForm(y, calculating);
     if (!calculating) return;

@@ -120,9 +120,10 @@ void validateCorrelations(const Json& components, const ComponentIds& known, con
 
 void validateComplete(const Json& u) {
     const Json& basis = at(u, "basis");
-    settings::require(at(u, "confirmed") == Json(true) && (textIs(basis, "longTerm") || textIs(basis, "normalizedYear")) &&
-                         settings::isFilledText(at(u, "source")) && settings::isFilledText(at(u, "correlationSource")),
-                     "Wetterbasis, Normierung, Korrelationsannahmen und Unsicherheitsbudget belegen und bestätigen.");
+    settings::require(at(u, "confirmed") == Json(true) &&
+                          (textIs(basis, "longTerm") || textIs(basis, "normalizedYear")) &&
+                          settings::isFilledText(at(u, "source")) && settings::isFilledText(at(u, "correlationSource")),
+                      "Wetterbasis, Normierung, Korrelationsannahmen und Unsicherheitsbudget belegen und bestätigen.");
     const Json& components = at(u, "components");
     bool complete = !components.empty();
     for (const Json& component : components) {
@@ -134,7 +135,7 @@ void validateComplete(const Json& u) {
         settings::require(settings::isFilledText(at(correlation, "source")), "Korrelationsquellen fehlen.");
     }
     settings::require(!textIs(basis, "longTerm") || numberIs(at(u, "normalizationFactor"), 1),
-                     "Langjährige repräsentative Basis benötigt Normierungsfaktor 1.");
+                      "Langjährige repräsentative Basis benötigt Normierungsfaktor 1.");
 }
 
 }  // namespace
@@ -147,8 +148,9 @@ std::vector<std::vector<double>> checkCorrelationMatrix(const Json& uncertainty)
     fillCorrelations(components, at(uncertainty, "correlations"), c.data(), n);
     requirePositiveSemidefinite(c.data(), l.data(), n);
     std::vector<std::vector<double>> rows(n);
-    for (std::size_t i = 0; i < n; ++i) rows[i].assign(c.begin() + static_cast<std::ptrdiff_t>(i * n),
-                                                       c.begin() + static_cast<std::ptrdiff_t>((i + 1) * n));
+    for (std::size_t i = 0; i < n; ++i)
+        rows[i].assign(c.begin() + static_cast<std::ptrdiff_t>(i * n),
+                       c.begin() + static_cast<std::ptrdiff_t>((i + 1) * n));
     return rows;
 }
 
@@ -156,9 +158,9 @@ void validateYieldUncertainty(const Json& project, bool strict) {
     const Json& u = at(project, "yieldUncertainty");
     if (u.is_null()) return;
     settings::require(readNumber(at(project, "schemaVersion")) >= 26 && u.is_object() &&
-                         numberIs(at(u, "version"), 1) && at(u, "enabled").is_boolean() &&
-                         at(u, "confirmed").is_boolean(),
-                     "Ertragsunsicherheit benötigt Projektformat 26.");
+                          numberIs(at(u, "version"), 1) && at(u, "enabled").is_boolean() &&
+                          at(u, "confirmed").is_boolean(),
+                      "Ertragsunsicherheit benötigt Projektformat 26.");
     checkText(at(u, "basis"), "Unsicherheit ", "basis", 2000);
     checkText(at(u, "source"), "Unsicherheit ", "source", 2000);
     checkText(at(u, "correlationSource"), "Unsicherheit ", "correlationSource", 2000);
@@ -169,8 +171,8 @@ void validateYieldUncertainty(const Json& project, bool strict) {
     const Json& components = at(u, "components");
     const Json& correlations = at(u, "correlations");
     settings::require(components.is_array() && components.size() <= kMaxComponents && correlations.is_array() &&
-                         correlations.size() <= kMaxCorrelations,
-                     "Unsicherheitsbudget zu groß.");
+                          correlations.size() <= kMaxCorrelations,
+                      "Unsicherheitsbudget zu groß.");
     const bool completeCheck = strict && at(u, "enabled") == Json(true);
     const ComponentIds known = validateComponents(components, completeCheck);
     validateCorrelations(components, known, correlations);

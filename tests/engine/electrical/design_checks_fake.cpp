@@ -20,9 +20,7 @@ Json adopt(const Json& project, const Json&, const Json&, const Json&, bool load
 
 Json assignPark(const Json&, const Json&, const Json&, const Json&) { return fakeDesign().parkAssignment; }
 
-std::string parkFingerprint(const Json&, const Json&, const Json&, const Json&) {
-    return fakeDesign().parkFingerprint;
-}
+std::string parkFingerprint(const Json&, const Json&, const Json&, const Json&) { return fakeDesign().parkFingerprint; }
 
 Json released(const Json& article) {
     FakeDesign& f = fakeDesign();
@@ -55,9 +53,8 @@ FakeDesign& fakeDesign() {
 }
 
 const ElectricalDesignChecks& fakeDesignChecks() {
-    static const ElectricalDesignChecks checks{&selectionCurrent, &adopt,   &assignPark, &parkFingerprint,
-                                               &released,         &productFingerprint, &surfaces, &stringFit,
-                                               &stcPower};
+    static const ElectricalDesignChecks checks{&selectionCurrent,   &adopt,    &assignPark, &parkFingerprint, &released,
+                                               &productFingerprint, &surfaces, &stringFit,  &stcPower};
     return checks;
 }
 

@@ -13,13 +13,13 @@ namespace vantero::testing_support {
 
 struct FakeDesign {
     bool selectionCurrent = true;
-    std::string proposalRefusal;        // thrown by the adoption when not empty
-    Json parkAssignment;                // the fresh park assignment
+    std::string proposalRefusal;  // thrown by the adoption when not empty
+    Json parkAssignment;          // the fresh park assignment
     std::string parkFingerprint = "park-stamp";
-    std::string releaseRefusal;         // thrown by the release check when not empty
+    std::string releaseRefusal;  // thrown by the release check when not empty
     std::string productFingerprintPrefix = "fp-";
-    Json stringSurfaces;                // answer of collectStringSurfaces
-    std::string stringFitRefusal;       // thrown by the optimizer string fit when not empty
+    Json stringSurfaces;           // answer of collectStringSurfaces
+    std::string stringFitRefusal;  // thrown by the optimizer string fit when not empty
     double stcPowerW = 400.0;
 
     // What the checks were called with.

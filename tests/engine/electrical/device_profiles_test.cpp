@@ -1,7 +1,8 @@
+#include "engine/electrical/device_profiles.hpp"
+
 #include <gtest/gtest.h>
 
 #include "document/json.hpp"
-#include "engine/electrical/device_profiles.hpp"
 #include "engine/electrical/diode_cell.hpp"
 #include "engine/electrical/yield_test_support.hpp"
 
@@ -53,7 +54,11 @@ struct Case {
 TEST(InverterCurve, ValidProfilePasses) {
     EXPECT_EQ(errorOf([] { validateInverterCurve(validCurve()); }), "");
     // A first point [500, 0] is valid: its AC power is 0.
-    EXPECT_EQ(errorOf([] { validateInverterCurve(edited(validCurve(), "curves.0.points", parseJson("[[500.0, 0.0], [1000.0, 0.9]]"))); }), "");
+    EXPECT_EQ(
+        errorOf([] {
+            validateInverterCurve(edited(validCurve(), "curves.0.points", parseJson("[[500.0, 0.0], [1000.0, 0.9]]")));
+        }),
+        "");
     // The first curve may start at 1 V.
     EXPECT_EQ(errorOf([] { validateInverterCurve(edited(validCurve(), "curves.0.voltage", 1.0)); }), "");
 }
@@ -63,7 +68,8 @@ TEST(InverterCurve, BrokenRulesGiveTheirSentences) {
     Json points201 = Json::array();
     for (int i = 0; i < 201; ++i) points201.push_back(Json::array({i * 10.0, 0.9}));
     Json thirteen = Json::array();
-    for (int i = 0; i < 13; ++i) thirteen.push_back(Json{{"voltage", 100.0 + i}, {"points", base["curves"][0]["points"]}});
+    for (int i = 0; i < 13; ++i)
+        thirteen.push_back(Json{{"voltage", 100.0 + i}, {"points", base["curves"][0]["points"]}});
 
     const Case cases[] = {
         {"version 2", edited(base, "version", 2), "Wechselrichterkennlinie: Version ungültig."},
@@ -73,10 +79,12 @@ TEST(InverterCurve, BrokenRulesGiveTheirSentences) {
         {"source too long", edited(base, "source", std::string(2001, 'x')),
          "Quelle der Wechselrichterkennlinie: Text mit höchstens 2000 Zeichen erforderlich."},
         {"source blank", edited(base, "source", " \t\u00a0"), "Quelle der Wechselrichterkennlinie fehlt."},
-        {"standby", edited(base, "standbyW", 10000.5), "Nachtverbrauch W: gültige Zahl von 0.0 bis 10000.0 erforderlich."},
+        {"standby", edited(base, "standbyW", 10000.5),
+         "Nachtverbrauch W: gültige Zahl von 0.0 bis 10000.0 erforderlich."},
         {"startup missing", without(base, "startupW"),
          "Einschaltleistung DC W: gültige Zahl von 0.0 bis 10000.0 erforderlich."},
-        {"no curves", edited(base, "curves", Json::array()), "Mindestens eine belegte Wirkungsgradkennlinie erforderlich."},
+        {"no curves", edited(base, "curves", Json::array()),
+         "Mindestens eine belegte Wirkungsgradkennlinie erforderlich."},
         {"13 curves", edited(base, "curves", thirteen), "Mindestens eine belegte Wirkungsgradkennlinie erforderlich."},
         {"curve not object", edited(base, "curves.1", 3), "Wirkungsgradkennlinie: Format ungültig."},
         {"voltage range", edited(base, "curves.0.voltage", 0.5),
@@ -116,7 +124,8 @@ TEST(InverterCurve, FirstBrokenRuleDecides) {
     // The earlier curve is checked whole before the next curve's voltage.
     Json later = edited(validCurve(), "curves.1.voltage", 100.0);
     later["curves"][0]["points"] = parseJson("[[1.0, 0.5]]");
-    EXPECT_EQ(errorOf([&] { validateInverterCurve(later); }), "Mindestens zwei Leistungs-/Wirkungsgradpunkte erforderlich.");
+    EXPECT_EQ(errorOf([&] { validateInverterCurve(later); }),
+              "Mindestens zwei Leistungs-/Wirkungsgradpunkte erforderlich.");
 }
 
 TEST(ModuleCellNetwork, ValidNetworkPasses) {
@@ -159,7 +168,8 @@ TEST(ModuleCellNetwork, BrokenRulesGiveTheirSentences) {
         {"cell 60", edited(base, "stages.2.1.9", 60), "Zellnummer: gültige Zahl von 0.0 bis 59.0 erforderlich."},
         {"cell real", edited(base, "stages.2.1.9", 59.5), "Zellnummer: gültige Zahl von 0.0 bis 59.0 erforderlich."},
         {"cell twice", repeated, "Zelle mehrfach zugeordnet."},
-        {"7 × 9 grid", edited(edited(base, "rows", 7), "columns", 9), "Jede Zelle muss genau einem Pfad zugeordnet sein."},
+        {"7 × 9 grid", edited(edited(base, "rows", 7), "columns", 9),
+         "Jede Zelle muss genau einem Pfad zugeordnet sein."},
         {"reference missing", without(base, "reference"), "Diodenparameter des Moduls fehlen."},
         {"reference il", edited(base, "reference.il", 0.0),
          "Diodenparameter il: gültige Zahl von 0.001 bis 1000.0 erforderlich."},
@@ -167,7 +177,8 @@ TEST(ModuleCellNetwork, BrokenRulesGiveTheirSentences) {
          "Diodenparameter io: gültige Zahl von 1e-20 bis 0.01 erforderlich."},
         {"reference rsh", edited(base, "reference.rsh", 0.0),
          "Diodenparameter rsh: gültige Zahl von 0.1 bis 100000000.0 erforderlich."},
-        {"reference rs", edited(base, "reference.rs", 11.0), "Serienwiderstand: gültige Zahl von 0.0 bis 10.0 erforderlich."},
+        {"reference rs", edited(base, "reference.rs", 11.0),
+         "Serienwiderstand: gültige Zahl von 0.0 bis 10.0 erforderlich."},
         {"reference bypass", without(base, "reference.bypass"),
          "Bypass-Durchlassspannung: gültige Zahl von 0.0 bis 2.0 erforderlich."},
         {"model case", edited(base, "reference.model", "PVsyst"), "Unbekanntes Diodenmodell."},
@@ -185,11 +196,14 @@ TEST(ModuleCellNetwork, FirstBrokenRuleDecides) {
     // A blank source is only refused after the wiring and the diode data.
     Json network = edited(validNetwork(), "source", "");
     network["stages"][0][0][0] = 60;
-    EXPECT_EQ(errorOf([&] { validateModuleCellNetwork(network); }), "Zellnummer: gültige Zahl von 0.0 bis 59.0 erforderlich.");
+    EXPECT_EQ(errorOf([&] { validateModuleCellNetwork(network); }),
+              "Zellnummer: gültige Zahl von 0.0 bis 59.0 erforderlich.");
     network = edited(edited(validNetwork(), "source", ""), "reference.a", 25.0);
-    EXPECT_EQ(errorOf([&] { validateModuleCellNetwork(network); }), "Diodenparameter a: gültige Zahl von 0.01 bis 20.0 erforderlich.");
+    EXPECT_EQ(errorOf([&] { validateModuleCellNetwork(network); }),
+              "Diodenparameter a: gültige Zahl von 0.01 bis 20.0 erforderlich.");
     network = edited(edited(validNetwork(), "rows", 0), "stages", Json::array());
-    EXPECT_EQ(errorOf([&] { validateModuleCellNetwork(network); }), "Zellraster Zeilen: gültige Zahl von 1.0 bis 30.0 erforderlich.");
+    EXPECT_EQ(errorOf([&] { validateModuleCellNetwork(network); }),
+              "Zellraster Zeilen: gültige Zahl von 1.0 bis 30.0 erforderlich.");
 }
 
 TEST(DiodeCellParameters, ReferenceConditionsGiveTheReferenceValues) {

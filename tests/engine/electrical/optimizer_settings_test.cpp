@@ -1,18 +1,19 @@
-#include <string>
+#include "engine/electrical/optimizer_settings.hpp"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "document/json.hpp"
 #include "engine/electrical/design_checks_fake.hpp"
-#include "engine/electrical/optimizer_settings.hpp"
 #include "engine/electrical/yield_test_support.hpp"
 
 using namespace vantero;
 using testing_support::edited;
 using testing_support::errorOf;
 using testing_support::fakeDesign;
-using testing_support::fakeDesignChecks;
 using testing_support::FakeDesign;
+using testing_support::fakeDesignChecks;
 using testing_support::without;
 
 namespace {
@@ -99,17 +100,20 @@ TEST(OptimizerSettings, FormRules) {
         {"confirmed text", edited(p, path("confirmed"), "ja"), "Optimiererformat ungültig."},
         {"mode", edited(p, path("mode"), "boost"), "Optimierermodell ungültig."},
         {"mode missing", without(p, path("mode")), "Optimierermodell ungültig."},
-        {"inverterId missing", without(p, path("inverterId")), "inverterId: Text mit höchstens 2000 Zeichen erforderlich."},
+        {"inverterId missing", without(p, path("inverterId")),
+         "inverterId: Text mit höchstens 2000 Zeichen erforderlich."},
         {"keys not a list", edited(p, path("moduleKeys"), "0:0"), "Optimierermodule doppelt oder ungültig."},
         {"5001 keys", edited(p, path("moduleKeys"), keys5001), "Optimierermodule doppelt oder ungültig."},
         {"duplicate key", edited(p, path("moduleKeys"), parseJson(R"(["0:1","0:2","0:1"])")),
          "Optimierermodule doppelt oder ungültig."},
-        {"duplicate number", edited(p, path("moduleKeys"), parseJson(R"([3, 3.0])")), "Optimierermodule doppelt oder ungültig."},
+        {"duplicate number", edited(p, path("moduleKeys"), parseJson(R"([3, 3.0])")),
+         "Optimierermodule doppelt oder ungültig."},
         {"key form", edited(p, path("moduleKeys"), parseJson(R"(["0:1","0-2"])")), "Modulzuordnung ungültig."},
         {"key sign", edited(p, path("moduleKeys"), parseJson(R"(["+0:1"])")), "Modulzuordnung ungültig."},
         {"key trailing newline", edited(p, path("moduleKeys"), parseJson(R"(["0:1\n"])")), "Modulzuordnung ungültig."},
         {"key number", edited(p, path("moduleKeys"), parseJson(R"([1])")), "Modulzuordnung ungültig."},
-        {"minString real", edited(p, path("minString"), 1.5), "minString: gültige Zahl von 1.0 bis 200.0 erforderlich."},
+        {"minString real", edited(p, path("minString"), 1.5),
+         "minString: gültige Zahl von 1.0 bis 200.0 erforderlich."},
         {"accessoryCost text", edited(p, path("accessoryCost"), "10"),
          "accessoryCost: gültige Zahl von 0.0 bis 10000000.0 erforderlich."},
     };
@@ -186,7 +190,8 @@ TEST(OptimizerSettings, StringValuesPerModule) {
     EXPECT_EQ(check(p, true), "");
     // Its moduleIsc (11.5 A) is used instead of the string's isc (11 A).
     setValueAtPath(p, path("inputMaxIsc"), 11.2);
-    EXPECT_EQ(check(p, true), "Kalte Leerlaufspannung, Kurzschlussstrom oder Modulleistung überschreiten die Optimierergrenze.");
+    EXPECT_EQ(check(p, true),
+              "Kalte Leerlaufspannung, Kurzschlussstrom oder Modulleistung überschreiten die Optimierergrenze.");
 }
 
 TEST(OptimizerSettings, BuckSkipsStringsWithoutOptimizerFixedBusRefusesThem) {
@@ -238,7 +243,8 @@ TEST(OptimizerSettings, FixedBusRules) {
 
 TEST(OptimizerSettings, FirstBrokenRuleDecides) {
     // Form before strict: a bad key list wins over a missing yield model.
-    Json p = edited(edited(project(), "system.electricalYield.enabled", false), path("moduleKeys"), parseJson("[\"x\"]"));
+    Json p =
+        edited(edited(project(), "system.electricalYield.enabled", false), path("moduleKeys"), parseJson("[\"x\"]"));
     EXPECT_EQ(check(p, true), "Modulzuordnung ungültig.");
     // Texts in their order: manufacturer before inverterId.
     p = edited(edited(project(), path("inverterId"), 1), path("manufacturer"), 2);

@@ -1,19 +1,20 @@
-#include <string>
-#include <vector>
+#include "engine/electrical/yield_settings.hpp"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "document/json.hpp"
 #include "engine/electrical/design_checks_fake.hpp"
-#include "engine/electrical/yield_settings.hpp"
 #include "engine/electrical/yield_test_support.hpp"
 
 using namespace vantero;
 using testing_support::edited;
 using testing_support::errorOf;
 using testing_support::fakeDesign;
-using testing_support::fakeDesignChecks;
 using testing_support::FakeDesign;
+using testing_support::fakeDesignChecks;
 using testing_support::without;
 
 namespace {
@@ -85,7 +86,9 @@ std::string strict(const Json& p) {
 }
 
 // Saving never reaches a neighbour: the standard checks are safe here.
-std::string lenient(const Json& p) { return errorOf([&] { validateElectricalYieldSettings(p, false); }); }
+std::string lenient(const Json& p) {
+    return errorOf([&] { validateElectricalYieldSettings(p, false); });
+}
 
 std::string yieldPath(const char* key) { return std::string("system.electricalYield.") + key; }
 
@@ -129,7 +132,8 @@ TEST(ElectricalYieldSettings, ProjectsWithoutEnabledSettingsValidateCompletely) 
         "stringResistance": {"WR1-M1-S1": null}, "batteryDevice": 0, "batteryVoltage": null,
         "parkEquipment": [], "parkModule": null}}})");
     EXPECT_EQ(errorOf([&] { validateElectricalYieldSettings(created, true); }), "");
-    EXPECT_EQ(errorOf([&] { validateElectricalYieldSettings(edited(project(), yieldPath("enabled"), false), true); }), "");
+    EXPECT_EQ(errorOf([&] { validateElectricalYieldSettings(edited(project(), yieldPath("enabled"), false), true); }),
+              "");
 }
 
 TEST(ElectricalYieldSettings, FormRules) {
@@ -137,11 +141,13 @@ TEST(ElectricalYieldSettings, FormRules) {
     Json resistances1001 = Json::object();
     for (int i = 0; i < 1001; ++i) resistances1001[std::to_string(i)] = 0.1;
     const std::vector<Case> cases = {
-        {"not an object", edited(p, "system.electricalYield", Json::array()), "Elektrische Jahresrechnung: Format ungültig."},
+        {"not an object", edited(p, "system.electricalYield", Json::array()),
+         "Elektrische Jahresrechnung: Format ungültig."},
         {"version", edited(p, yieldPath("version"), 2), "Elektrische Jahresrechnung: Format ungültig."},
         {"enabled missing", without(p, yieldPath("enabled")), "Elektrische Jahresrechnung: Format ungültig."},
         {"format 22", edited(p, "schemaVersion", 22), "Elektrische Jahresrechnung benötigt Projektformat 23."},
-        {"moduleId number", edited(p, yieldPath("moduleId"), 7), "moduleId: Text mit höchstens 2000 Zeichen erforderlich."},
+        {"moduleId number", edited(p, yieldPath("moduleId"), 7),
+         "moduleId: Text mit höchstens 2000 Zeichen erforderlich."},
         {"lossSource missing", without(p, yieldPath("lossSource")),
          "lossSource: Text mit höchstens 2000 Zeichen erforderlich."},
         {"thermalSource long", edited(p, yieldPath("thermalSource"), std::string(2001, 't')),
@@ -150,12 +156,16 @@ TEST(ElectricalYieldSettings, FormRules) {
         {"u1", edited(p, yieldPath("u1"), 100.5), "Faiman u1: gültige Zahl von 0.0 bis 100.0 erforderlich."},
         {"deltaT missing", without(p, yieldPath("deltaT")),
          "Zell-/Modultemperaturdifferenz bei 1000 W/m²: gültige Zahl von 0.0 bis 20.0 erforderlich."},
-        {"residualLoss", edited(p, yieldPath("residualLoss"), 0.51), "Weitere DC-Verluste: gültige Zahl von 0.0 bis 0.5 erforderlich."},
-        {"batteryDevice real", edited(p, yieldPath("batteryDevice"), 0.5), "Hybridgerät: gültige Zahl von 0.0 bis 100.0 erforderlich."},
+        {"residualLoss", edited(p, yieldPath("residualLoss"), 0.51),
+         "Weitere DC-Verluste: gültige Zahl von 0.0 bis 0.5 erforderlich."},
+        {"batteryDevice real", edited(p, yieldPath("batteryDevice"), 0.5),
+         "Hybridgerät: gültige Zahl von 0.0 bis 100.0 erforderlich."},
         {"batteryVoltage 0", edited(p, yieldPath("batteryVoltage"), 0),
          "DC-Zwischenkreisspannung bei Batteriebetrieb: gültige Zahl von 1.0 bis 2000.0 erforderlich."},
-        {"resistances not an object", edited(p, yieldPath("stringResistance"), Json::array()), "Stringleitungswiderstände ungültig."},
-        {"1001 resistances", edited(p, yieldPath("stringResistance"), resistances1001), "Stringleitungswiderstände ungültig."},
+        {"resistances not an object", edited(p, yieldPath("stringResistance"), Json::array()),
+         "Stringleitungswiderstände ungültig."},
+        {"1001 resistances", edited(p, yieldPath("stringResistance"), resistances1001),
+         "Stringleitungswiderstände ungültig."},
         {"resistance range", edited(p, yieldPath("stringResistance.WR1-M1-S2"), 100.5),
          "String-Schleifenwiderstand Ω: gültige Zahl von 0.0 bis 100.0 erforderlich."},
         {"resistance text", edited(p, yieldPath("stringResistance.WR1-M1-S2"), "0,5"),
@@ -233,7 +243,8 @@ TEST(ElectricalYieldSettings, StrictRulesOnTheStrings) {
     Json twoOnSecondTracker = edited(p, "electrical.selected.strings.0.tracker", 1);
     Json extraResistance = edited(p, yieldPath("stringResistance.WR9"), 0.2);
     const std::vector<Case> cases = {
-        {"units 0", edited(p, "electrical.selected.units", 0), "Gerätezahl: gültige Zahl von 1.0 bis 100.0 erforderlich."},
+        {"units 0", edited(p, "electrical.selected.units", 0),
+         "Gerätezahl: gültige Zahl von 1.0 bis 100.0 erforderlich."},
         {"no strings", edited(p, "electrical.selected.strings", Json::array()), "Aktuelle Strings fehlen."},
         {"strings missing", without(p, "electrical.selected.strings"), "Aktuelle Strings fehlen."},
         {"same id", edited(p, "electrical.selected.strings.2.id", "WR1-M1-S1"), "Stringkennung doppelt oder ungültig."},
@@ -246,7 +257,8 @@ TEST(ElectricalYieldSettings, StrictRulesOnTheStrings) {
          "Flächenzuordnung: gültige Zahl von 0.0 bis 2.0 erforderlich."},
         {"group missing", without(p, "electrical.selected.strings.1.group"),
          "Flächenzuordnung: gültige Zahl von 0.0 bis 2.0 erforderlich."},
-        {"other roof", edited(p, "electrical.selected.strings.1.roofIndex", 0), "String gehört zu einer anderen Dachfläche."},
+        {"other roof", edited(p, "electrical.selected.strings.1.roofIndex", 0),
+         "String gehört zu einer anderen Dachfläche."},
         {"no modules", edited(p, "electrical.selected.strings.1.moduleIndices", Json::array()),
          "String gehört zu einer anderen Dachfläche."},
         {"module not laid", edited(p, "electrical.selected.strings.1.moduleIndices", parseJson("[0, 2, 6]")),
@@ -311,7 +323,8 @@ TEST(ElectricalYieldSettings, GroundParkRules) {
     moreDevices["electrical"]["selected"]["devices"].push_back(selected["devices"][0]);
     const std::vector<Case> cases = {
         {"roof optimizer", edited(p, yieldPath("optimizer"), optimizer),
-         "Parkoptimierer benötigen eine eigene Freigabe je Gerätegruppe; gemeinsames Dach-Optimiererprofil hier abwählen."},
+         "Parkoptimierer benötigen eine eigene Freigabe je Gerätegruppe; gemeinsames Dach-Optimiererprofil hier "
+         "abwählen."},
         {"stamp changed", edited(p, "electrical.parkFingerprint", "old-stamp"), changed},
         {"devices not a list", without(p, "electrical.selected.devices"), changed},
         {"device count", moreDevices, changed},
@@ -350,25 +363,29 @@ TEST(ElectricalYieldSettings, FirstBrokenRuleDecides) {
     p = edited(edited(project(), yieldPath("u0"), 0), yieldPath("lossSource"), 1);
     EXPECT_EQ(lenient(p), "lossSource: Text mit höchstens 2000 Zeichen erforderlich.");
     p = edited(edited(project(), yieldPath("stringResistance"), 5), yieldPath("batteryVoltage"), 0.5);
-    EXPECT_EQ(lenient(p), "DC-Zwischenkreisspannung bei Batteriebetrieb: gültige Zahl von 1.0 bis 2000.0 erforderlich.");
+    EXPECT_EQ(lenient(p),
+              "DC-Zwischenkreisspannung bei Batteriebetrieb: gültige Zahl von 1.0 bis 2000.0 erforderlich.");
     p = edited(edited(project(), yieldPath("inverter.version"), 2), yieldPath("module.version"), 2);
     EXPECT_EQ(lenient(p), "Unbekannte Modulnetz-Version.");
     // Strict: the confirmation before the weather, the weather before the devices.
     p = without(edited(project(), yieldPath("confirmed"), false), "location.weather");
-    EXPECT_EQ(strict(p), "Modulnetz, Wechselrichterkennlinie, Temperaturmodell und verbleibende Verluste belegen und bestätigen.");
+    EXPECT_EQ(strict(p),
+              "Modulnetz, Wechselrichterkennlinie, Temperaturmodell und verbleibende Verluste belegen und bestätigen.");
     p = edited(without(project(), "location.weather"), "electrical.selected.devices", Json::array());
     EXPECT_EQ(strict(p), "Elektrische Jahresrechnung benötigt Stundenwetter mit Temperatur und Wind.");
     // Strings in list order: the first string's fault speaks.
     p = edited(edited(project(), "electrical.selected.strings.2.device", 4), "electrical.selected.strings.0.group", 9);
     EXPECT_EQ(strict(p), "Flächenzuordnung: gültige Zahl von 0.0 bis 2.0 erforderlich.");
     // A duplicate id is found at the later string, after the earlier string's own faults.
-    p = edited(edited(project(), "electrical.selected.strings.2.id", "WR1-M1-S1"), "electrical.selected.strings.1.tracker", 5);
+    p = edited(edited(project(), "electrical.selected.strings.2.id", "WR1-M1-S1"),
+               "electrical.selected.strings.1.tracker", 5);
     EXPECT_EQ(strict(p), "MPPT-Zuordnung: gültige Zahl von 0.0 bis 1.0 erforderlich.");
     // Wiring before battery, battery before resistances, resistances before STC.
     p = edited(edited(project(), "battery", Json{{"enabled", true}, {"coupling", "dc"}}),
                "electrical.selected.strings.0.moduleIndices", parseJson("[2, 1]"));
     EXPECT_EQ(strict(p), "Nicht jedes belegte Modul wurde verschaltet.");
-    p = without(edited(project(), "battery", Json{{"enabled", true}, {"coupling", "dc"}}), yieldPath("stringResistance.WR1-M1-S1"));
+    p = without(edited(project(), "battery", Json{{"enabled", true}, {"coupling", "dc"}}),
+                yieldPath("stringResistance.WR1-M1-S1"));
     EXPECT_EQ(strict(p), "Hybridgerät und belegte Zwischenkreisspannung für den Batteriebetrieb angeben.");
     resetFake().stcPowerW = 100.0;
     EXPECT_EQ(errorOf([&] {

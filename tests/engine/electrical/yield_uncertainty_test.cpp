@@ -1,10 +1,11 @@
-#include <string>
+#include "engine/electrical/yield_uncertainty.hpp"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "document/json.hpp"
 #include "engine/electrical/yield_test_support.hpp"
-#include "engine/electrical/yield_uncertainty.hpp"
 
 using namespace vantero;
 using testing_support::edited;
@@ -39,8 +40,12 @@ std::string numberedId(const char* prefix, int i) {
     return id;
 }
 
-std::string lenient(const Json& p) { return errorOf([&] { validateYieldUncertainty(p, false); }); }
-std::string strict(const Json& p) { return errorOf([&] { validateYieldUncertainty(p, true); }); }
+std::string lenient(const Json& p) {
+    return errorOf([&] { validateYieldUncertainty(p, false); });
+}
+std::string strict(const Json& p) {
+    return errorOf([&] { validateYieldUncertainty(p, true); });
+}
 
 Json withCorrelations(Json p, Json components, Json correlations) {
     p["yieldUncertainty"]["components"] = std::move(components);
@@ -85,12 +90,15 @@ TEST(YieldUncertainty, FormRules) {
          "Unsicherheit correlationSource: Text mit höchstens 2000 Zeichen erforderlich."},
         {"normalization", edited(p, "yieldUncertainty.normalizationFactor", 1.6),
          "Normierung auf langjähriges Mittel: gültige Zahl von 0.5 bis 1.5 erforderlich."},
-        {"years real", edited(p, "yieldUncertainty.years", 2.5), "Mittelungsdauer Jahre: gültige Zahl von 1.0 bis 50.0 erforderlich."},
+        {"years real", edited(p, "yieldUncertainty.years", 2.5),
+         "Mittelungsdauer Jahre: gültige Zahl von 1.0 bis 50.0 erforderlich."},
         {"annual correlation", edited(p, "yieldUncertainty.annualCorrelation", 0.995),
          "Jahreskorrelation: gültige Zahl von -0.99 bis 0.99 erforderlich."},
         {"21 components", edited(p, "yieldUncertainty.components", components21), "Unsicherheitsbudget zu groß."},
-        {"components not a list", edited(p, "yieldUncertainty.components", Json::object()), "Unsicherheitsbudget zu groß."},
-        {"empty id", edited(p, "yieldUncertainty.components.1.id", ""), "Eindeutige Kennungen für Unsicherheiten erforderlich."},
+        {"components not a list", edited(p, "yieldUncertainty.components", Json::object()),
+         "Unsicherheitsbudget zu groß."},
+        {"empty id", edited(p, "yieldUncertainty.components.1.id", ""),
+         "Eindeutige Kennungen für Unsicherheiten erforderlich."},
         {"repeated id", edited(p, "yieldUncertainty.components.2.id", "A"),
          "Eindeutige Kennungen für Unsicherheiten erforderlich."},
         {"component not object", edited(p, "yieldUncertainty.components.0", 7),
@@ -105,7 +113,8 @@ TEST(YieldUncertainty, FormRules) {
          "Korrelation benötigt zwei verschiedene vorhandene Kennungen."},
         {"unknown id", edited(p, "yieldUncertainty.correlations.0.b", "Z"),
          "Korrelation benötigt zwei verschiedene vorhandene Kennungen."},
-        {"rho", edited(p, "yieldUncertainty.correlations.0.rho", -1.5), "Korrelation: gültige Zahl von -1.0 bis 1.0 erforderlich."},
+        {"rho", edited(p, "yieldUncertainty.correlations.0.rho", -1.5),
+         "Korrelation: gültige Zahl von -1.0 bis 1.0 erforderlich."},
         {"correlation source", edited(p, "yieldUncertainty.correlations.0.source", std::string(1001, 's')),
          "Korrelationsquelle: Text mit höchstens 1000 Zeichen erforderlich."},
         {"across time groups", edited(p, "yieldUncertainty.correlations.0.b", "C"),
@@ -125,7 +134,8 @@ TEST(YieldUncertainty, TwentyComponentsWithAllPairsPassTheSizeTest) {
     Json correlations = Json::array();
     for (int i = 0; i < 20; ++i) components.push_back(component(numberedId("u", i)));
     for (int i = 0; i < 20; ++i) {
-        for (int k = i + 1; k < 20; ++k) correlations.push_back(correlation(numberedId("u", i), numberedId("u", k), 0.1));
+        for (int k = i + 1; k < 20; ++k)
+            correlations.push_back(correlation(numberedId("u", i), numberedId("u", k), 0.1));
     }
     ASSERT_EQ(correlations.size(), 190u);
     const Json p = withCorrelations(project(), components, correlations);
@@ -184,11 +194,12 @@ TEST(YieldUncertainty, StrictRules) {
          "Jede Unsicherheitskomponente benötigt Namen, Standardabweichung und Quelle."},
         {"sigma null", edited(p, "yieldUncertainty.components.1.sigmaPercent", nullptr),
          "Relative Standardabweichung (%): gültige Zahl von 0.0 bis 30.0 erforderlich."},
-        {"correlation source blank", edited(p, "yieldUncertainty.correlations.0.source", ""), "Korrelationsquellen fehlen."},
+        {"correlation source blank", edited(p, "yieldUncertainty.correlations.0.source", ""),
+         "Korrelationsquellen fehlen."},
         {"long term normalised", edited(p, "yieldUncertainty.normalizationFactor", 0.98),
          "Langjährige repräsentative Basis benötigt Normierungsfaktor 1."},
-        {"normalised year", edited(edited(p, "yieldUncertainty.normalizationFactor", 0.98), "yieldUncertainty.basis",
-                                   "normalizedYear"),
+        {"normalised year",
+         edited(edited(p, "yieldUncertainty.normalizationFactor", 0.98), "yieldUncertainty.basis", "normalizedYear"),
          ""},
     };
     for (const auto& c : cases) {
@@ -211,5 +222,6 @@ TEST(YieldUncertainty, FirstBrokenRuleDecides) {
     EXPECT_EQ(lenient(p), "Eindeutige Kennungen für Unsicherheiten erforderlich.");
     // Among the strict rules the confirmation speaks before the normalisation.
     p = edited(edited(project(), "yieldUncertainty.confirmed", false), "yieldUncertainty.normalizationFactor", 0.9);
-    EXPECT_EQ(strict(p), "Wetterbasis, Normierung, Korrelationsannahmen und Unsicherheitsbudget belegen und bestätigen.");
+    EXPECT_EQ(strict(p),
+              "Wetterbasis, Normierung, Korrelationsannahmen und Unsicherheitsbudget belegen und bestätigen.");
 }
