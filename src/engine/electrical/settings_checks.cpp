@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "document/trim_text.hpp"
+
 namespace vantero::settings {
 
 bool numberInRange(const Json& value, double min, double max, bool whole) {
@@ -37,41 +39,6 @@ void checkText(const Json& value, std::string_view prefix, std::string_view key,
     requireTextMaxLength(value, label, limit);
 }
 
-namespace {
-
-bool isWhiteSpace(std::uint32_t c) {
-    if (c == 0x20 || (c >= 0x09 && c <= 0x0D)) return true;
-    if (c < 0x80) return false;
-    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-           c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
-}
-
-}  // namespace
-
-bool isBlank(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::uint32_t c = b;
-        std::size_t len = 1;
-        if (b >= 0xF0) {
-            len = 4;
-            c = b & 0x07;
-        } else if (b >= 0xE0) {
-            len = 3;
-            c = b & 0x0F;
-        } else if (b >= 0xC0) {
-            len = 2;
-            c = b & 0x1F;
-        }
-        if (i + len > text.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        if (!isWhiteSpace(c)) return false;
-        i += len;
-    }
-    return true;
-}
-
-bool isFilledText(const Json& value) { return value.is_string() && !isBlank(value.get_ref<const std::string&>()); }
+bool isFilledText(const Json& value) { return value.is_string() && !isBlankText(value.get_ref<const std::string&>()); }
 
 }  // namespace vantero::settings

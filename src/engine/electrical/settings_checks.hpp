@@ -29,8 +29,6 @@ void checkText(const Json& value, std::string_view prefix, std::string_view key,
 
 // True when value is a text that is not empty after trimming white space.
 bool isFilledText(const Json& value);
-// True when text holds nothing but white space (Unicode White_Space and BOM).
-bool isBlank(std::string_view text);
 
 // Refusal of a strict check that meets an adopted design with parts missing.
 inline constexpr const char* kIncompleteDesign =
