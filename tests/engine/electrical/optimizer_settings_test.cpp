@@ -259,3 +259,15 @@ TEST(OptimizerSettings, FirstBrokenRuleDecides) {
     p = edited(edited(project(), path("maxString"), 3), path("moduleKeys"), parseJson(R"(["0:0", "5:5"])"));
     EXPECT_EQ(check(p, true), "String WR1-M1-S1: belegte Länge oder Leistung des Optimierersystems überschritten.");
 }
+
+TEST(OptimizerSettings, FixedBusUsesTheDesignsStringFit) {
+    // The standard checks: the fixed-voltage fit of the product checks.
+    Json p = fixedBusProject();
+    setValueAtPath(p, "electrical.module.electrical.maxSystemVoltage", 1000.0);
+    setValueAtPath(p, "electrical.selected.inverter.electrical.maxDcVoltage", 1000.0);
+    setValueAtPath(p, "electrical.selected.inverter.electrical.startVoltage", 150.0);
+    EXPECT_EQ(errorOf([&] { validateYieldOptimizerSettings(p, true); }), "");
+    setValueAtPath(p, path("stringIsc"), 14.0);
+    EXPECT_EQ(errorOf([&] { validateYieldOptimizerSettings(p, true); }),
+              "Belegte Systemspannung bzw. Ausgangsströme passen nicht zu Modul und Wechselrichter.");
+}
