@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "document/planner_validation.hpp"
 #include "document/schema_version.hpp"
 
 namespace vantero {
@@ -14,8 +15,6 @@ const Json& plannerList(const Json& project, std::string_view key) {
     const Json& entries = jsonAt(jsonAt(project, "planner"), key);
     return entries.is_array() ? entries : kNoEntries;
 }
-
-bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
 
 // A review stamp: empty (not confirmed) or 64 lower-case hexadecimal digits.
 bool isReviewStamp(const Json& value) {
@@ -116,13 +115,9 @@ bool isGroundRole(const Json& value) {
            textIs(value, "agriAccess") || textIs(value, "agriExclusion");
 }
 
-bool isAgriPvEnabled(const Json& project) {
-    return isTrue(jsonAt(jsonAt(jsonAt(project, "groundSite"), "agri"), "enabled"));
-}
-
 bool hasTrackerSurface(const Json& project) {
     for (const Json& area : plannerList(project, "roofs")) {
-        if (isTrue(jsonAt(jsonAt(area, "tracker"), "enabled"))) return true;
+        if (isTrackerEnabled(area)) return true;
     }
     return false;
 }

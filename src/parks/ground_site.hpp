@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "document/json.hpp"
+#include "parks/ground_evidence.hpp"  // isAgriPvEnabled
 
 namespace vantero {
 
@@ -23,8 +24,6 @@ bool isGroundSourceKind(const Json& value);
 // True for "exclusion", "access", "maintenance", "agriAccess", "agriExclusion".
 bool isGroundRole(const Json& value);
 
-// True exactly when groundSite.agri.enabled is the boolean true.
-bool isAgriPvEnabled(const Json& project);
 // True when some planner area has a tracker whose enabled is exactly true.
 bool hasTrackerSurface(const Json& project);
 

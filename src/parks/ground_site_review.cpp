@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "document/schema_version.hpp"
 #include "document/trim_text.hpp"
 
 namespace vantero {
@@ -67,19 +66,6 @@ bool isGroundSiteReviewCurrent(const Json& project, std::string_view kind) {
     if (!site.is_object()) return false;
     const Json& review = jsonAt(site, std::string(kind) + "Review");
     return review.is_string() && review.get_ref<const std::string&>() == computeGroundEvidenceStamp(project, kind);
-}
-
-std::vector<std::string> checkGroundSiteEvidence(const Json& project) {
-    std::vector<std::string> points;
-    if (!isGroundProject(project)) return points;
-    if (plannerList(project, "roofs").empty()) points.emplace_back("Freifläche am tatsächlichen Grundstück erfassen");
-    if (!(hasGroundEvidence(project, "boundary") && isGroundSiteReviewCurrent(project, "boundary"))) {
-        points.emplace_back("Freifläche: Quellen, Grenzen und Ausschlussflächen prüfen");
-    }
-    if (!(hasGroundEvidence(project, "use") && isGroundSiteReviewCurrent(project, "use"))) {
-        points.emplace_back("Freifläche: Eigentums-/Nutzungszuordnung nachweisen");
-    }
-    return points;
 }
 
 }  // namespace vantero

@@ -20,8 +20,5 @@ bool hasGroundEvidence(const Json& project, std::string_view kind);
 // False without groundSite; else whether the kind's stored review equals
 // the current stamp.
 bool isGroundSiteReviewCurrent(const Json& project, std::string_view kind);
-// The open points of the ground site evidence of a ground project, empty for
-// other projects. The grid enquiry is reported by the planning check itself.
-std::vector<std::string> checkGroundSiteEvidence(const Json& project);
 
 }  // namespace vantero

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "parks/ground_evidence.hpp"
 #include "parks/ground_site.hpp"
 #include "parks/ground_site_review.hpp"
 
