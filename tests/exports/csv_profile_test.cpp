@@ -24,7 +24,7 @@ TEST(CsvProfile, DefaultAndPresets) {
 
 TEST(CsvProfile, RulesInOrder) {
     Json units31 = Json::object();
-    for (int k = 0; k < 31; ++k) units31["u" + std::to_string(k)] = "x";
+    for (int k = 0; k < 31; ++k) units31[std::string("u").append(std::to_string(k))] = "x";
     struct Case {
         std::string path;
         Json value;
@@ -44,7 +44,7 @@ TEST(CsvProfile, RulesInOrder) {
         {"headers.name", "  ", "CSV-Spaltenname darf nicht leer sein."},
         {"headers.notes", "Bemerkung", ""},  // a header of an unselected column stays allowed
         {"unitMap", units31, "CSV-Einheitenzuordnung ungültig."},
-        {"unitMap." + std::string(41, 'k'), "ST", "CSV-Ausgangseinheit: Text mit höchstens 40 Zeichen erforderlich."},
+        {std::string("unitMap.").append(41, 'k'), "ST", "CSV-Ausgangseinheit: Text mit höchstens 40 Zeichen erforderlich."},
         {"unitMap.Stück", nullptr, "CSV-Zieleinheit: Text mit höchstens 40 Zeichen erforderlich."},
         {"unitMap.Stück", " ", "CSV-Einheiten dürfen nicht leer sein."},
         {"unitMap. ", "ST", "CSV-Einheiten dürfen nicht leer sein."},

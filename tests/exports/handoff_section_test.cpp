@@ -100,7 +100,7 @@ TEST(HandoffSection, AttachmentRulesInOrder) {
 
 TEST(HandoffSection, CountsAndTotalSize) {
     Json fifty = Json::array();
-    for (int k = 0; k < 50; ++k) fifty.push_back(attachment("a" + std::to_string(k), 1000));
+    for (int k = 0; k < 50; ++k) fifty.push_back(attachment(std::string("a").append(std::to_string(k)), 1000));
     EXPECT_EQ(check(sectionWith(fifty)), "");
     fifty.push_back(attachment("extra", 1000));
     EXPECT_EQ(check(sectionWith(fifty)), "Höchstens 50 Projektunterlagen zuordnen.");
@@ -109,7 +109,7 @@ TEST(HandoffSection, CountsAndTotalSize) {
     EXPECT_EQ(check(noList), "Höchstens 50 Projektunterlagen zuordnen.");
 
     Json large = Json::array();
-    for (int k = 0; k < 4; ++k) large.push_back(attachment("big" + std::to_string(k), 22000000));
+    for (int k = 0; k < 4; ++k) large.push_back(attachment(std::string("big").append(std::to_string(k)), 22000000));
     EXPECT_EQ(check(sectionWith(large)), "");
     large.push_back(attachment("big4", 22000000));
     EXPECT_EQ(check(sectionWith(large)), "Projektunterlagen dürfen zusammen höchstens 100 MB umfassen.");

@@ -42,7 +42,7 @@ TEST(MaterialList, RulesInOrder) {
     Json items341 = Json::array();
     for (int k = 0; k < 341; ++k) {
         Json item = materialList()["items"][0];
-        item["positionId"] = "p" + std::to_string(k);
+        item["positionId"] = std::string("p").append(std::to_string(k));
         items341.push_back(item);
     }
     const Case cases[] = {

@@ -57,7 +57,7 @@ TEST(QuoteRoundtrip, DefaultAndReading) {
 
 TEST(QuoteRoundtrip, RulesInOrder) {
     Json exports31 = Json::array();
-    for (int k = 0; k < 31; ++k) exports31.push_back(exportRecord("exp-" + std::to_string(k)));
+    for (int k = 0; k < 31; ++k) exports31.push_back(exportRecord(std::string("exp-").append(std::to_string(k))));
     Json history11 = Json::array();
     for (int k = 0; k < 11; ++k) history11.push_back(Json::object());
     Json deliveries31 = Json::array();

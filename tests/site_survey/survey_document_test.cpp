@@ -73,9 +73,9 @@ TEST(SurveyDocument, NewDocument) {
 
 TEST(SurveyDocument, RulesInOrder) {
     Json roofs31 = Json::array();
-    for (int k = 0; k < 31; ++k) roofs31.push_back(Json::object({{"id", "r" + std::to_string(k)}, {"answers", Json::object()}}));
+    for (int k = 0; k < 31; ++k) roofs31.push_back(Json::object({{"id", std::string("r").append(std::to_string(k))}, {"answers", Json::object()}}));
     Json answers301 = Json::object();
-    for (int k = 0; k < 301; ++k) answers301["f" + std::to_string(k)] = answer();
+    for (int k = 0; k < 301; ++k) answers301[std::string("f").append(std::to_string(k))] = answer();
     Json lines201 = Json::array();
     for (int k = 0; k < 201; ++k) lines201.push_back(line());
     struct Case {
@@ -152,7 +152,7 @@ TEST(SurveyDocument, RulesInOrder) {
 TEST(SurveyDocument, SizeLimits) {
     Json four = survey();
     four["media"] = Json::array();
-    for (int k = 0; k < 4; ++k) four["media"].push_back(media("m" + std::to_string(k), 20971520));
+    for (int k = 0; k < 4; ++k) four["media"].push_back(media(std::string("m").append(std::to_string(k)), 20971520));
     EXPECT_EQ(check(four), "Dateien dürfen zusammen höchstens 75 MB umfassen.");
     four["media"].erase(3);
     EXPECT_EQ(check(four), "");
@@ -162,9 +162,9 @@ TEST(SurveyDocument, SizeLimits) {
     std::string euros;
     for (int k = 0; k < 2000; ++k) euros += "\u20ac";
     large["answers"].erase("p01_projekt");
-    for (int k = 0; k < 300; ++k) large["answers"]["f" + std::to_string(k)] = answer(euros);
+    for (int k = 0; k < 300; ++k) large["answers"][std::string("f").append(std::to_string(k))] = answer(euros);
     EXPECT_EQ(check(large), "");
-    for (int k = 0; k < 60; ++k) large["roofs"][0]["answers"]["g" + std::to_string(k)] = answer(euros);
+    for (int k = 0; k < 60; ++k) large["roofs"][0]["answers"][std::string("g").append(std::to_string(k))] = answer(euros);
     EXPECT_EQ(check(large), "Aufnahmedaten sind zu umfangreich.");
     // The size rule comes last.
     large["team"] = nullptr;
