@@ -132,7 +132,7 @@ TEST(ProjectDossier, NewEntryCarriesTimeAndPlanningStamp) {
     ScopedClock scoped(clock);
     const Json project = Json::object({{"meta", Json::object({{"title", "Haus Berg"}})}, {"schemaVersion", 29}});
     const Json created = createDossierEntry(project);
-    EXPECT_EQ(writeJson(created), R"({"id":std::string(")").append(std::to_string(micros)) +
+    EXPECT_EQ(writeJson(created), std::string(R"({"id":")") + std::to_string(micros) +
                                       R"(","date":"2025-03-30T12:20:30.123456","stamp":")" +
                                       computePlanningStamp(project) + R"(","object":"Projekt","text":"","source":""})");
     clock.set(micros - 456);
