@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,28 @@
 
 namespace vantero {
 namespace {
+
+// A one-time gate between the test and a worker; shared, so it outlives
+// whichever side finishes last.
+class Gate {
+public:
+    void open() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool open_ = false;
+};
 
 // What one job delivered to the main thread.
 struct Outcome {
@@ -85,16 +108,16 @@ TEST_F(BackgroundJobs, InputIsACopy) {
     BackgroundJob job;
     Outcome out;
     Json input{{"n", 1}};
-    std::latch release(1);
+    auto release = std::make_shared<Gate>();
     run(
         job,
-        [&release](const Json& in, const JobProgress&, const CancellationToken&) -> std::any {
-            release.wait();
+        [release](const Json& in, const JobProgress&, const CancellationToken&) -> std::any {
+            release->wait();
             return in;
         },
         input, out);
     input["n"] = 2;
-    release.count_down();
+    release->open();
     waitForEnd(job);
     EXPECT_EQ((*out.result)["n"], 1);
 }
@@ -151,13 +174,13 @@ TEST_F(BackgroundJobs, FailuresKeepRuntimeErrorsAndWrapTheRest) {
 TEST_F(BackgroundJobs, CancelFailsAtOnceAndDropsLateMessages) {
     BackgroundJob job;
     Outcome out;
-    std::latch started(1);
+    auto started = std::make_shared<Gate>();
     std::atomic<int> passes{0};
     run(
         job,
-        [&started, &passes](const Json&, const JobProgress& progress, const CancellationToken& cancel) -> std::any {
+        [started, &passes](const Json&, const JobProgress& progress, const CancellationToken& cancel) -> std::any {
             progress(Json{{"label", "vor dem Abbruch"}});
-            started.count_down();
+            started->open();
             for (;;) {
                 cancel.throwIfCancelled();
                 ++passes;
@@ -165,7 +188,7 @@ TEST_F(BackgroundJobs, CancelFailsAtOnceAndDropsLateMessages) {
             }
         },
         Json::object(), out);
-    started.wait();
+    started->wait();
     cancelBackgroundJob(job);
     // The pending result failed at once, before any message was handled.
     EXPECT_TRUE(job.closed());
@@ -227,11 +250,11 @@ TEST_F(BackgroundJobs, MessageHandlerFollowsTheJobState) {
         BackgroundJob job;
         Outcome out;
         // A job whose worker never answers on its own.
-        std::latch hold(1);
+        auto hold = std::make_shared<Gate>();
         run(
             job,
-            [&hold](const Json&, const JobProgress&, const CancellationToken&) -> std::any {
-                hold.wait();
+            [hold](const Json&, const JobProgress&, const CancellationToken&) -> std::any {
+                hold->wait();
                 return {};
             },
             Json::object(), out);
@@ -256,7 +279,7 @@ TEST_F(BackgroundJobs, MessageHandlerFollowsTheJobState) {
         } else {
             EXPECT_EQ(out.progress.size(), 1u);
         }
-        hold.count_down();
+        hold->open();
         closeBackgroundJob(job);
         waitForEnd(job);
     }
@@ -289,13 +312,13 @@ TEST_F(BackgroundJobs, RegistryCancelsEveryExportAndEmptiesTheBanner) {
 
     std::vector<BackgroundJob> jobs(2);
     std::vector<Outcome> outs(2);
-    std::latch hold(1);
+    auto hold = std::make_shared<Gate>();
     for (int k = 0; k < 2; ++k) {
         registry.attachJob(k == 0 ? first : second, jobs[k]);
         run(
             jobs[k],
-            [&hold](const Json&, const JobProgress&, const CancellationToken&) -> std::any {
-                hold.wait();
+            [hold](const Json&, const JobProgress&, const CancellationToken&) -> std::any {
+                hold->wait();
                 return {};
             },
             Json::object(), outs[k]);
@@ -321,7 +344,7 @@ TEST_F(BackgroundJobs, RegistryCancelsEveryExportAndEmptiesTheBanner) {
     EXPECT_EQ(registry.exportProgressText.value(), "");
     EXPECT_EQ(shown.back(), "");
 
-    hold.count_down();
+    hold->open();
     for (auto& job : jobs) waitForEnd(job);
 }
 
