@@ -1,5 +1,7 @@
 #include "workspace/stored_projects.hpp"
 
+#include <sqlite3.h>
+
 #include <stdexcept>
 #include <vector>
 
@@ -35,9 +37,9 @@ std::optional<Json> loadStoredProject(const ProjectStore& store, std::string_vie
     return decodeStoredObject(*content);
 }
 
-bool writeProjectWithHistory(const ProjectStore& store, std::string_view projectId, std::string_view contentText,
-                             std::string_view name) {
-    sqlite3* db = store.connection();
+namespace {
+
+bool writeRows(sqlite3* db, std::string_view projectId, std::string_view contentText, std::string_view name) {
     const auto previous = storedContent(db, projectId);
     if (previous) {
         if (*previous == contentText) return false;
@@ -66,6 +68,20 @@ bool writeProjectWithHistory(const ProjectStore& store, std::string_view project
                      "SET name=excluded.name,updated=excluded.updated,content=excluded.content");
     upsert.bind(1, projectId).bind(2, storedName).bind(3, utcNowIso()).bind(4, contentText).run();
     return true;
+}
+
+}  // namespace
+
+bool writeProjectWithHistory(const ProjectStore& store, std::string_view projectId, std::string_view contentText,
+                             std::string_view name) {
+    sqlite3* db = store.connection();
+    if (sqlite3_get_autocommit(db) == 0) return writeRows(db, projectId, contentText, name);
+    // Callers hold a write transaction; without one, the version and the
+    // project row still go in together.
+    WriteTransaction tx(db);
+    const bool written = writeRows(db, projectId, contentText, name);
+    tx.commit();
+    return written;
 }
 
 bool writeProjectMap(const ProjectStore& store, std::string_view projectId, const Json& project) {

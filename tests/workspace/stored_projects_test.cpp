@@ -68,6 +68,18 @@ TEST_F(StoredProjects, ReasonsNamesAndNewestVersionEqualsContent) {
     EXPECT_EQ(*loadHistoryContent(store, versions[0]["id"].get<std::int64_t>()), *loadStoredProject(store, "p"));
 }
 
+TEST_F(StoredProjects, FailedWriteLeavesNeitherVersionNorRow) {
+    // The index trigger refuses text that is no JSON, after the version row
+    // went in: both go, with or without the caller's transaction.
+    EXPECT_THROW(writeProjectWithHistory(store, "p", "{kaputt", "A"), SqliteError);
+    EXPECT_EQ(historyCount(store, "p"), 0);
+    execSql(store.connection(), "BEGIN IMMEDIATE");
+    EXPECT_THROW(writeProjectWithHistory(store, "p", "{kaputt", "A"), SqliteError);
+    execSql(store.connection(), "ROLLBACK");
+    EXPECT_EQ(historyCount(store, "p"), 0);
+    EXPECT_EQ(loadStoredProject(store, "p"), std::nullopt);
+}
+
 TEST_F(StoredProjects, FiftyNewestVersionsAreKept) {
     for (int i = 0; i < 51; ++i) writeProjectWithHistory(store, "p", test::numbered("{\"v\":", i) + "}", "A");
     writeProjectWithHistory(store, "q", "{\"v\":0}", "B");
