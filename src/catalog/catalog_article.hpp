@@ -3,9 +3,13 @@
 
 namespace vantero {
 
-// Throws a FormatError with a German sentence when a catalog article breaks
-// a rule of the catalog (identity texts, category, prices, release,
-// certificate and data-sheet data).
+// One catalog article: identity texts, category, price fields, release,
+// storage data, data-sheet values and the certificate-register record.
+// Throws a FormatError with one German sentence at the first broken rule;
+// keys it does not name are allowed.
 void validateCatalogArticle(const Json& article);
+
+// The ZEREZ certificate-register record of an inverter.
+void validateRegistryRecord(const Json& registry);
 
 }  // namespace vantero

@@ -1,6 +1,8 @@
 #pragma once
 // Metric projection around an origin: east/north metres from latitude and
 // longitude in WGS84 degrees.
+#include "planner/geometry_kit.hpp"
+
 namespace vantero {
 
 struct LatLng {
@@ -8,14 +10,14 @@ struct LatLng {
     double lng = 0.0;
 };
 
-struct LocalPoint {
-    double x = 0.0;  // east, metres
-    double y = 0.0;  // north, metres
-};
+// The one 2D point of the program: x east, y north, metres.
+using LocalPoint = Point2;
 
 struct LocalProjection {
     LatLng origin;
     double cosLat = 1.0;
+    // cos(origin latitude) · 111320
+    double metresPerDegreeLng = 111320.0;
 
     LocalPoint toLocal(LatLng p) const;
     LatLng toLatLng(LocalPoint p) const;

@@ -8,8 +8,8 @@ void validatePolygonCoordinates(const Json& polygon, bool geographic) {
     requireCondition(polygon.is_array() && polygon.size() >= 3 && polygon.size() <= 200,
                      "3 bis 200 Eckpunkte erforderlich.");
     for (const auto& point : polygon) {
-        requireCondition(point.is_array() && point.size() == 2 && point[0].is_number() && point[1].is_number(),
-                         "Koordinatenpaar erforderlich.");
+        // A text in a pair is no number: the range check below names it.
+        requireCondition(point.is_array() && point.size() == 2, "Koordinatenpaar erforderlich.");
         if (geographic) {
             requireNumberInRange(point[0], "Breitengrad", Json(47.0), Json(55.2));
             requireNumberInRange(point[1], "Längengrad", Json(5.5), Json(15.5));

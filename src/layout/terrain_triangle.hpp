@@ -9,7 +9,13 @@ struct TerrainTriangle {
     double cx = 0, cy = 0, cz = 0;
     double gradientEast = 0;
     double gradientNorth = 0;
+    // (B − A).x · (C − A).y − (B − A).y · (C − A).x: twice the signed area.
+    double determinant = 0;
 };
+
+// Corners (x east, y north, z height) with determinant and gradients.
+TerrainTriangle makeTerrainTriangle(double ax, double ay, double az, double bx, double by, double bz, double cx,
+                                    double cy, double cz);
 
 // Slope of the triangle's plane: atan(|gradient|) in degrees.
 double terrainSlopeDegrees(const TerrainTriangle& triangle);

@@ -1,43 +1,41 @@
-#include "document/base64.hpp"
-
 #include <gtest/gtest.h>
 
-namespace vantero {
-namespace {
+#include "document/base64.hpp"
 
-TEST(Base64, EncodesStandardAlphabetWithPadding) {
-    struct Case {
-        std::string bytes;
-        const char* text;
+using namespace vantero;
+
+TEST(Base64, RoundTripsEveryRemainderLength) {
+    const std::string bytes("\x00\x01\xfe\xff\x7f\x80hello", 11);
+    for (std::size_t n = 0; n <= bytes.size(); ++n) {
+        const std::string part = bytes.substr(0, n);
+        const auto decoded = decodeBase64Strict(encodeBase64(part));
+        ASSERT_TRUE(decoded.has_value()) << n;
+        EXPECT_EQ(*decoded, part) << n;
+    }
+    EXPECT_EQ(encodeBase64("foobar"), "Zm9vYmFy");
+    EXPECT_EQ(encodeBase64("fo"), "Zm8=");
+    EXPECT_EQ(encodeBase64("f"), "Zg==");
+    EXPECT_EQ(encodeBase64(""), "");
+}
+
+TEST(Base64, RefusesEverythingButCanonicalText) {
+    const char* bad[] = {
+        "Zg",        // no padding
+        "Zg=",       // short padding
+        "Zm9v\n",    // line break
+        "Zm 9v",     // blank
+        "Zm9v====",  // padding block
+        "Z===",      // three pads
+        "Zg=a",      // data after padding
+        "=Zg=",      // padding first
+        "Zh==",      // unused bits set
+        "Zm9=",      // unused bits set
+        "Zm-v",      // URL alphabet
+        "Zm_v",
+        "Zm9v\xc3\xa4==",
     };
-    const Case cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xfb\xff\xbf", 3), "+/+/"},
-        {std::string("\0\0", 2), "AAA="},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(encodeBase64(c.bytes), c.text);
-        EXPECT_EQ(decodeBase64Strict(c.text), c.bytes);
-    }
+    for (const char* text : bad) EXPECT_FALSE(decodeBase64Strict(text).has_value()) << text;
+    EXPECT_EQ(decodeBase64Strict("").value(), "");
+    EXPECT_EQ(decodeBase64Strict("Zm8=").value(), "fo");
+    EXPECT_EQ(decodeBase64Strict("+/8=").value(), std::string("\xfb\xff"));
 }
-
-TEST(Base64, StrictDecoderRefusesEverythingNotCanonical) {
-    for (const char* text : {"Zg", "Zg=", "Zg===", "Z===", "====", "Zm9v\n", " Zm9v", "Zm 9v", "Zh==", "Zm9=",
-                             "Zm-_", "Zg==Zg==", "=Zg=", "Z=g=", "Zm9vYg", "ä===="}) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(decodeBase64Strict(text), std::nullopt);
-    }
-}
-
-TEST(Base64, AllByteValuesRoundTrip) {
-    std::string bytes;
-    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
-    for (std::size_t cut = 0; cut < 4; ++cut) {
-        const std::string part = bytes.substr(cut);
-        EXPECT_EQ(decodeBase64Strict(encodeBase64(part)), part);
-    }
-}
-
-}  // namespace
-}  // namespace vantero

@@ -36,7 +36,7 @@ TEST(PolygonValidation, FirstBrokenRuleDecides) {
         {"[[0,0],[1,0]]", false, "3 bis 200 Eckpunkte erforderlich."},
         {"\"x\"", false, "3 bis 200 Eckpunkte erforderlich."},
         {"[[0,0],[1,0],[1]]", false, "Koordinatenpaar erforderlich."},
-        {"[[0,0],[1,0],[1,\"2\"]]", false, "Koordinatenpaar erforderlich."},
+        {"[[0,0],[1,0],[1,\"2\"]]", false, "Koordinate: gültige Zahl von -100000.0 bis 100000.0 erforderlich."},
         {"[[0,0],[1,0],[1,200000]]", false, "Koordinate: gültige Zahl von -100000.0 bis 100000.0 erforderlich."},
         {"[[0,0],[1,1],[2,2]]", false, "Fläche ist entartet: Eckpunkte dürfen nicht auf einer Linie liegen."},
         {"[[52,13],[52.001,13],[46,13.001]]", true, "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich."},

@@ -1,0 +1,78 @@
+// Validation of stored weather: a 30-year historical set as the
+// whole-document validation meets it on every save and calculation.
+#include <benchmark/benchmark.h>
+
+#include "document/json.hpp"
+#include "document/site_weather.hpp"
+
+using namespace vantero;
+
+namespace {
+
+Json historicalYear(int year) {
+    Json d = Json::object();
+    d["kind"] = "vantero.site-weather";
+    d["version"] = 2;
+    d["lat"] = 51.0;
+    d["lon"] = 10.0;
+    d["provider"] = "PVGIS 5.2";
+    d["sourceUrl"] = "https://re.jrc.ec.europa.eu/api/v5_2/seriescalc";
+    d["fetchedAt"] = "2024-03-05T10:00:00Z";
+    d["rawSha256"] = std::string(64, 'a');
+    d["radiationDatabase"] = "PVGIS-SARAH2";
+    d["meteoDatabase"] = "ERA5";
+    d["acquisition"] = "download";
+    d["timeBasis"] = "UTC";
+    d["useHorizon"] = true;
+    d["irradianceOffsetHours"] = 0.5;
+    d["yearMin"] = year;
+    d["yearMax"] = year;
+    d["year"] = year;
+    d["normalization"] = "29. Februar entfernt";
+    d["removedLeapDayGhiKwhM2"] = 0.0;
+    d["interpolatedHours"] = 0;
+    Json series = Json::object();
+    const char* keys[] = {"ghi", "dni", "dhi", "temperature", "wind"};
+    for (int k = 0; k < 5; ++k) {
+        Json values = Json::array();
+        for (int h = 0; h < 8760; ++h) {
+            // Realistic decimals, so the number writer does real work.
+            const int hourOfDay = h % 24;
+            const double sun = hourOfDay >= 6 && hourOfDay <= 18 ? (6 - std::abs(hourOfDay - 12)) * 61.37 : 0.0;
+            const double value = k < 3 ? sun / (k + 1) + (h % 7) * 0.13
+                                       : (k == 3 ? -5.0 + (h % 300) * 0.071 : (h % 90) * 0.113);
+            values.push_back(value);
+        }
+        series[keys[k]] = values;
+    }
+    d["series"] = series;
+    d["fingerprint"] = weatherFingerprint(d);
+    return d;
+}
+
+const Json& thirtyYears() {
+    static const Json set = [] {
+        Json years = Json::array();
+        for (int i = 0; i < 30; ++i) years.push_back(historicalYear(1994 + i));
+        return Json{{"kind", "vantero.weather-years"}, {"version", 1}, {"years", years}};
+    }();
+    return set;
+}
+
+void BM_ValidateWeatherYears30(benchmark::State& state) {
+    const Json& set = thirtyYears();
+    for (auto _ : state) {
+        validateWeatherYears(set, Json(51.0), Json(10.0));
+    }
+}
+BENCHMARK(BM_ValidateWeatherYears30)->Unit(benchmark::kMillisecond);
+
+void BM_WeatherFingerprint30(benchmark::State& state) {
+    const Json& set = thirtyYears();
+    for (auto _ : state) {
+        for (const Json& year : set["years"]) benchmark::DoNotOptimize(weatherFingerprint(year));
+    }
+}
+BENCHMARK(BM_WeatherFingerprint30)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// The shared building supply ggv of a multi-family building: the section,
+// its units and its validation.
+#include <string_view>
+
+#include "document/json.hpp"
+
+namespace vantero {
+
+// The five checklist keys in their fixed order, with their labels.
+struct GgvCheck {
+    const char* key;
+    const char* label;
+};
+inline constexpr GgvCheck kGgvChecks[] = {
+    {"sameBuilding", "Nutzung im selben Gebäude / Nebenanlage ohne öffentliches Netz"},
+    {"meters", "Viertelstündliche Messung und Messkonzept abgestimmt"},
+    {"contracts", "Gebäudestromnutzungsverträge / WEG-Beschluss vorgesehen"},
+    {"allocation", "Aufteilungsschlüssel und Marktkommunikation geklärt"},
+    {"residualSupply", "Freie Wahl des Reststromlieferanten sichergestellt"},
+};
+
+// A new, enabled section in building mode; reads only consumption.annualKwh.
+Json defaultGgvSection(const Json& project);
+
+// The units all consumers work on. In units mode the stored list (a copy);
+// in building mode unitCount synthetic units "unit-<n>" sharing the
+// building's consumption evenly.
+Json listGgvUnits(const Json& section, const Json& project);
+// The same without copying: in units mode a reference to the stored list,
+// in building mode the synthetic list written into storage.
+const Json& listGgvUnits(const Json& section, const Json& project, Json& storage);
+
+// Throws a FormatError with the first broken rule; a disabled section is
+// not inspected beyond its enabled flag.
+void validateGgvSection(const Json& section, bool strict = false);
+
+}  // namespace vantero

@@ -1,0 +1,62 @@
+#include "consumption/measured_load_profile.hpp"
+
+#include <cmath>
+
+#include "consumption/range_check.hpp"
+
+namespace vantero {
+
+using consumption_detail::checkRange;
+using consumption_detail::checkText;
+using consumption_detail::require;
+
+namespace {
+constexpr double kMaxKwh = 10000000.0;
+}
+
+void validateMeasuredLoadProfile(const Json& record) {
+    require(record.is_object(), "Gemessener Lastgang fehlt.");
+    checkText(jsonAt(record, "source"), "Lastgangquelle", 300);
+    checkRange(jsonAt(record, "year"), "Messjahr", 2000.0, 2100.0, true);
+    require(textIs(jsonAt(record, "timeBasis"), "local-normalized"), "Zeitbasis des Lastgangs unbekannt.");
+    const Json& interval = jsonAt(record, "intervalMinutes");
+    require(numberIs(interval, 15) || numberIs(interval, 60), "Messintervall ungültig.");
+    const Json& unit = jsonAt(record, "unit");
+    require(textIs(unit, "kw") || textIs(unit, "kwh"), "Messgröße ungültig.");
+    checkRange(jsonAt(record, "originalKwh"), "Gemessener Jahresverbrauch", 0.001, kMaxKwh);
+
+    const Json& hourly = jsonAt(record, "hourlyKwh");
+    require(hourly.is_array() && hourly.size() == kHoursPerYear, "Genau 8.760 Stundenwerte erforderlich.");
+    for (const Json& value : hourly) checkRange(value, "Stundenverbrauch", 0.0, kMaxKwh);
+
+    const Json& quarters = jsonAt(record, "intervalKwh");
+    if (!quarters.is_null()) {
+        require(numberIs(interval, 15) && quarters.is_array() && quarters.size() == kQuartersPerYear,
+                         "Genau 35.040 Viertelstundenwerte erforderlich.");
+        for (std::size_t h = 0; h < kHoursPerYear; ++h) {
+            double q = 0.0;
+            for (std::size_t k = 4 * h; k < 4 * h + 4; ++k) {
+                const Json& value = quarters[k];
+                checkRange(value, "Intervallverbrauch", 0.0, kMaxKwh);
+                q += value.get<double>();
+            }
+            const double d = std::fabs(q - hourly[h].get<double>());
+            require(d < (q + 1.0) * 0.0000001, "Stunden- und Viertelstundenmengen widersprechen sich.");
+        }
+    }
+
+    const double sum = sumMeasuredHourlyKwh(record);
+    require(sum > 0.0 && sum <= kMaxKwh, "Lastgang muss einen positiven Jahresverbrauch bis 10 GWh haben.");
+    require(sum <= readNumber(jsonAt(record, "originalKwh")) + 0.001,
+                     "Stundenwerte übersteigen die Original-Jahresmenge.");
+}
+
+double sumMeasuredHourlyKwh(const Json& record) {
+    const Json& hourly = jsonAt(record, "hourlyKwh");
+    double sum = 0.0;
+    if (!hourly.is_array()) return sum;
+    for (const Json& value : hourly) sum += value.is_number() ? value.get<double>() : 0.0;
+    return sum;
+}
+
+}  // namespace vantero

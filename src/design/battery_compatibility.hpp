@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "document/json.hpp"
+
+namespace vantero {
+
+// One inverter/battery compatibility rule of the catalog.
+void validateCompatibilityRule(const Json& rule);
+
+// Rates one inverter-battery pair of the catalog in memory ({products,
+// compatibilityRules}) as {status, reason[, rule]}: "compatible",
+// "conditional", "blocked" or "unknown". A null selection means none. Never
+// throws for broken rule content; that becomes "unknown".
+Json evaluateInverterBatteryCompatibility(const Json& catalog, const std::string& inverterId,
+                                          const std::string& batteryId, int units = 1,
+                                          const Json& selection = Json(), bool strict = true);
+
+// The guard before a calculation, export or hand-over: throws
+// "Speicherprüfung: <reason>" while an enabled storage has a battery
+// selection that is not compatible with the catalog.
+void requireBatteryCompatibility(const Json& project, const Json& catalog);
+
+}  // namespace vantero

@@ -1,0 +1,199 @@
+#include "design/product_checks.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "catalog/catalog_article.hpp"
+#include "catalog/electrical_product_data.hpp"
+#include "catalog/product_release.hpp"
+#include "document/german_number.hpp"
+#include "document/trim_text.hpp"
+
+namespace vantero {
+
+namespace {
+
+struct Label {
+    const char* key;
+    const char* label;
+};
+
+constexpr Label kModuleLabels[] = {
+    {"wp", "Nennleistung (Wp)"},
+    {"width", "Breite (m)"},
+    {"height", "Höhe (m)"},
+    {"voc", "Leerlaufspannung Voc (V)"},
+    {"vmp", "MPP-Spannung (V)"},
+    {"isc", "Kurzschlussstrom Isc (A)"},
+    {"imp", "MPP-Strom (A)"},
+    {"betaVoc", "Temperaturkoeffizient Voc (%/°C)"},
+    {"betaVmp", "Temperaturkoeffizient Vmp (%/°C)"},
+    {"alphaIsc", "Temperaturkoeffizient Isc (%/°C)"},
+    {"maxSystemVoltage", "Max. Systemspannung (V)"},
+    {"maxSeriesFuse", "Max. zulässige Strangsicherung (A)"},
+    {"maxReverseCurrent", "Zulässiger Rückstrom ohne Sicherung (A, 0 = unbekannt)"},
+};
+
+constexpr Label kInverterLabels[] = {
+    {"acKw", "AC-Nennleistung (kW)"},
+    {"maxPvKw", "Max. anschließbare PV-Leistung (kWp)"},
+    {"maxDcVoltage", "Max. DC-Spannung am Standort (V)"},
+    {"startVoltage", "Startspannung (V)"},
+};
+
+constexpr Label kTrackerLabels[] = {
+    {"minV", "MPP-Untergrenze (V)"},
+    {"maxV", "MPP-Obergrenze (V)"},
+    {"maxI", "Max. Betriebsstrom gesamt (A)"},
+    {"maxIsc", "Max. Kurzschlussstrom gesamt (A)"},
+    {"inputI", "Max. Betriebsstrom je Anschluss (A)"},
+    {"inputIsc", "Max. Kurzschlussstrom je Anschluss (A)"},
+    {"inputs", "Anzahl Stringanschlüsse"},
+    {"maxPvKw", "Max. PV-Leistung am Tracker (kWp)"},
+};
+
+bool emptyTrimmed(const Json& value) { return isBlankText(valueText(value)); }
+
+std::string lowerCase(std::string_view text) {
+    std::string out(text);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c >= 'A' && c <= 'Z') {
+            out[i] = static_cast<char>(c + 32);
+        } else if (c == 0xC3 && i + 1 < out.size()) {
+            // Latin-1 capitals (À..Þ without ×), which cover the German umlauts.
+            const auto d = static_cast<unsigned char>(out[i + 1]);
+            if (d >= 0x80 && d <= 0x9E && d != 0x97) out[i + 1] = static_cast<char>(d + 0x20);
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+Json productFingerprintFields(const Json& article) {
+    Json fields = Json::object();
+    for (const char* key :
+         {"id", "sku", "name", "manufacturer", "category", "electrical", "batterySpec", "manufacturerSpec"}) {
+        fields[key] = jsonAt(article, key);
+    }
+    const Json& registry = jsonAt(article, "registry");
+    if (registry.is_object()) {
+        Json reduced = Json::object();
+        for (const char* key :
+             {"zerezId", "model", "status", "verified", "validityStartDate", "validityEndDate"}) {
+            reduced[key] = jsonAt(registry, key);
+        }
+        fields["registry"] = std::move(reduced);
+    }
+    return fields;
+}
+
+std::string fingerprintProduct(const Json& article) { return fingerprint(productFingerprintFields(article)); }
+
+Json requireReleasedElectricalData(const Json& article) {
+    validateCatalogArticle(article);
+    if (const auto reason = checkProductRelease(article)) throw FormatError(*reason);
+    const Json& electrical = jsonAt(article, "electrical");
+    validateElectricalProductData(electrical, jsonAt(article, "category").get<std::string>(), true);
+    return electrical;
+}
+
+std::vector<std::string> listMissingProductData(const Json& article) {
+    std::vector<std::string> missing;
+    for (const char* key : {"name", "sku", "manufacturer"}) {
+        if (emptyTrimmed(jsonAt(article, key))) missing.push_back(std::string(key) + " fehlt");
+    }
+    const std::string category = valueText(jsonAt(article, "category"));
+    if (category == "other") {
+        const Json& spec = jsonAt(article, "manufacturerSpec");
+        for (const char* key : {"source", "reviewScope"}) {
+            if (emptyTrimmed(jsonAt(spec, key))) missing.push_back(std::string("Zubehör: ") + key + " fehlt");
+        }
+    } else if (category == "battery") {
+        const Json& spec = jsonAt(article, "batterySpec");
+        for (const char* key : {"usableKwh", "moduleCount", "minVoltage", "maxVoltage"}) {
+            if (jsonAt(spec, key).is_null()) missing.push_back(std::string("Speicher: ") + key + " fehlt");
+        }
+        if (emptyTrimmed(jsonAt(spec, "source"))) missing.push_back("Speicherquelle fehlt");
+    } else {
+        const Json& electrical = jsonAt(article, "electrical");
+        if (category == "module") {
+            for (const Label& l : kModuleLabels) {
+                if (jsonAt(electrical, l.key).is_null()) missing.push_back(l.label);
+            }
+        } else {
+            for (const Label& l : kInverterLabels) {
+                if (jsonAt(electrical, l.key).is_null()) missing.push_back(l.label);
+            }
+        }
+        if (emptyTrimmed(jsonAt(electrical, "source"))) missing.push_back("Datenblattquelle fehlt");
+        if (category == "inverter") {
+            const Json& trackers = jsonAt(electrical, "trackers");
+            if (!trackers.is_array() || trackers.empty()) missing.push_back("MPP-Tracker fehlen");
+            if (trackers.is_array()) {
+                for (std::size_t n = 0; n < trackers.size(); ++n) {
+                    for (const Label& l : kTrackerLabels) {
+                        if (jsonAt(trackers[n], l.key).is_null()) {
+                            missing.push_back("Tracker " + std::to_string(n + 1) + ": " + l.label);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    const Json& integrated = jsonAt(jsonAt(article, "manufacturerSpec"), "integratedBattery");
+    if (integrated.is_object() && !(readNumber(jsonAt(integrated, "usableKwh")) > 0)) {
+        missing.push_back("Integrierter Speicher: bestätigte Nutzkapazität fehlt");
+    }
+    return missing;
+}
+
+void requireOptimizerStringFit(const Json& design, const Json& moduleElectrical,
+                               const Json& inverterElectrical, double vocCold, double iscHot) {
+    requireCondition(jsonAt(design, "confirmed") == Json(true) && !emptyTrimmed(jsonAt(design, "source")) &&
+                         !emptyTrimmed(jsonAt(design, "compatibilitySource")),
+                     "Festspannungs-Stringregeln zuerst mit Herstellerquelle bestätigen.");
+    for (const char* key : {"inputMaxV", "inputMaxIsc", "inputMaxW", "outputMaxV", "outputMaxI", "minString",
+                            "maxString", "maxStringW", "fixedVoltage", "systemMaxVoltage", "stringIsc"}) {
+        requireNumberInRange(jsonAt(design, key), std::string("Optimierer ") + key, Json(0.01),
+                             Json(10000000.0));
+    }
+    auto value = [](const Json& block, const char* key) { return readNumber(jsonAt(block, key)); };
+    requireCondition(vocCold <= value(design, "inputMaxV") && iscHot <= value(design, "inputMaxIsc") &&
+                         value(moduleElectrical, "wp") <= value(design, "inputMaxW"),
+                     "Modul überschreitet die Optimierer-Eingangsgrenzen.");
+    const double minString = value(design, "minString");
+    const double maxString = value(design, "maxString");
+    requireCondition(minString <= maxString && std::floor(minString) == minString &&
+                         std::floor(maxString) == maxString,
+                     "Optimierer-Stringlängen ungültig.");
+    const double systemMax = value(design, "systemMaxVoltage");
+    requireCondition(value(design, "fixedVoltage") <= systemMax &&
+                         systemMax <= value(inverterElectrical, "maxDcVoltage") &&
+                         systemMax <= value(moduleElectrical, "maxSystemVoltage") &&
+                         value(design, "fixedVoltage") >= value(inverterElectrical, "startVoltage") &&
+                         value(design, "stringIsc") >= value(design, "outputMaxI"),
+                     "Belegte Systemspannung bzw. Ausgangsströme passen nicht zu Modul und Wechselrichter.");
+}
+
+std::string normalizeTextKey(const Json& value) {
+    return lowerCase(trimWhitespace(valueText(value)));
+}
+
+std::string formatOneDecimalOrOpen(const Json& value) {
+    if (!value.is_number()) return "offen";
+    const double number = readNumber(value);
+    if (!std::isfinite(number)) return "offen";
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.1f", roundHalfAwayFromZero(number, 1) + 0.0);
+    std::string text = buffer;
+    if (text == "-0.0") text = "0.0";
+    for (char& c : text) {
+        if (c == '.') c = ',';
+    }
+    return text;
+}
+
+}  // namespace vantero

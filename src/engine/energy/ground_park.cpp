@@ -1,0 +1,10 @@
+#include "engine/energy/ground_park.hpp"
+
+namespace vantero {
+
+bool isGroundParkProject(const Json& project) {
+    const Json& enabled = jsonAt(jsonAt(project, "groundPark"), "enabled");
+    return enabled.is_boolean() && enabled.get<bool>();
+}
+
+}  // namespace vantero

@@ -1,0 +1,50 @@
+#pragma once
+// Irradiance on the front of a module plane, hour by hour: Erbs split where
+// the weather has no diffuse value, HDKR sky model, and the shading values
+// of a shading result.
+#include <optional>
+#include <vector>
+
+#include "document/json.hpp"
+#include "engine/irradiance/hourly_weather.hpp"
+#include "engine/shading/shading_result.hpp"
+
+namespace vantero {
+
+// Optional inputs; a null pointer is an absent list or table.
+struct PlaneOfArrayOptions {
+    const HourlyList* tiltHourly = nullptr;     // degrees; NaN keeps the fixed tilt
+    const HourlyList* azimuthHourly = nullptr;  // degrees; NaN keeps the fixed azimuth
+    const DirectTransmissionTable* directTransmission = nullptr;
+    const HourlyList* diffuseHourly = nullptr;
+    double diffuseTransmission = 1.0;
+    const HourlyList* frontGroundDiffuseHourly = nullptr;
+    std::optional<double> frontGroundDiffuse;
+    const HourlyList* frontGroundDirect = nullptr;
+};
+
+// Every shading value of a surface entry, as the PV response passes them.
+PlaneOfArrayOptions shadedPlaneOptions(const ShadingSurfaceResult& shading);
+
+// Erbs diffuse fraction of a clearness index.
+double erbsDiffuseFraction(double kt);
+
+// 8,760 values in W/m², never negative.
+std::vector<double> planeOfArrayIrradiance(const HourlyWeather& weather, double latitudeDeg,
+                                           double tiltDeg, double azimuthDeg, double albedo,
+                                           const PlaneOfArrayOptions& options = {});
+
+// The irradiance of a plant surface for the cell-level yield model; see the
+// yield model for the three variants it takes.
+std::vector<double> surfaceIrradianceForCellModel(const HourlyWeather& weather, const Json& system,
+                                                  double latitudeDeg, const Json& surface,
+                                                  const ShadingSurfaceResult* shading,
+                                                  bool withoutDirect = false,
+                                                  bool withSceneViews = false);
+
+// Rotation of a horizontal north-south tracker axis in degrees, positive
+// when the modules turn towards east.
+double trackerRotationAngle(bool backtrack, double sunEast, double sunUp, double maxAngleDeg,
+                            double groundCoverageRatio);
+
+}  // namespace vantero
