@@ -46,18 +46,31 @@ TEST(CatalogSnapshot, SettingsAreReadAndChecked) {
               "Firma: Text mit höchstens 500 Zeichen erforderlich.");
 }
 
-TEST(CatalogSnapshot, DISABLED_ProductsComeInNameOrderWithoutCase) {
-    // Needs validateCatalogArticle.
+Json article(const std::string& id, const std::string& name) {
+    return {{"id", id}, {"sku", "S-" + id}, {"name", name}, {"unit", "Stk"}, {"notes", ""},
+            {"category", "other"}, {"price", 10}};
+}
+
+void storeArticle(const ProjectStore& store, const Json& a) {
+    Statement st(store.connection(), "INSERT INTO products(id,name,content) VALUES(?,?,?)");
+    st.bind(1, a["id"].get<std::string>()).bind(2, a["name"].get<std::string>()).bind(3, writeJson(a)).run();
+}
+
+TEST(CatalogSnapshot, ProductsComeInNameOrderWithoutCaseAndAreChecked) {
     ProjectStore store = openProjectStore(":memory:");
-    execSql(store.connection(),
-            "INSERT INTO products(id,name,content) VALUES"
-            "('b','beta','{\"id\":\"b\",\"name\":\"beta\"}'),('a','Alpha','{\"id\":\"a\",\"name\":\"Alpha\"}'),"
-            "('c','Gamma','{\"id\":\"c\",\"name\":\"Gamma\"}')");
+    storeArticle(store, article("b", "beta"));
+    storeArticle(store, article("a", "Alpha"));
+    storeArticle(store, article("c", "Gamma"));
     const Json catalog = loadCatalogSnapshot(store, "Firma");
     ASSERT_EQ(catalog["products"].size(), 3u);
-    EXPECT_EQ(catalog["products"][0]["id"], "a");
+    EXPECT_EQ(catalog["products"][0], article("a", "Alpha"));
     EXPECT_EQ(catalog["products"][1]["id"], "b");
     EXPECT_EQ(catalog["products"][2]["id"], "c");
+
+    Json broken = article("d", "Delta");
+    broken["category"] = "kabel";
+    storeArticle(store, broken);
+    EXPECT_EQ(message([&] { loadCatalogSnapshot(store, "Firma"); }), "Artikelkategorie ungültig.");
 }
 
 }  // namespace
