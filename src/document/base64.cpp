@@ -27,22 +27,31 @@ std::optional<std::string> decodeBase64Strict(std::string_view text) {
         if (text[text.size() - 2] == '=') padding = 2;
     }
     const std::size_t dataChars = text.size() - padding;
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    std::uint32_t buffer = 0;
-    int bits = 0;
-    for (std::size_t i = 0; i < dataChars; ++i) {
-        const std::int8_t v = kDecode[static_cast<unsigned char>(text[i])];
-        if (v < 0) return std::nullopt;
-        buffer = (buffer << 6) | static_cast<std::uint32_t>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((buffer >> bits) & 0xFFu));
-        }
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    // Four characters at a time into a buffer of the exact size: embedded
+    // files reach 25 MiB each.
+    std::string out(dataChars * 6 / 8, '\0');
+    auto* dst = reinterpret_cast<unsigned char*>(out.data());
+    std::size_t i = 0;
+    for (; i + 4 <= dataChars; i += 4) {
+        const int a = kDecode[in[i]], b = kDecode[in[i + 1]], c = kDecode[in[i + 2]], d = kDecode[in[i + 3]];
+        if ((a | b | c | d) < 0) return std::nullopt;
+        const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) |
+                                std::uint32_t(d);
+        *dst++ = static_cast<unsigned char>(n >> 16);
+        *dst++ = static_cast<unsigned char>(n >> 8);
+        *dst++ = static_cast<unsigned char>(n);
     }
-    // Left-over bits must be zero, or two texts would give the same bytes.
-    if (bits > 0 && (buffer & ((1u << bits) - 1u)) != 0) return std::nullopt;
+    const std::size_t rest = dataChars - i;
+    if (rest > 0) {
+        const int a = kDecode[in[i]], b = kDecode[in[i + 1]], c = rest == 3 ? kDecode[in[i + 2]] : 0;
+        if ((a | b | c) < 0) return std::nullopt;
+        const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6);
+        // Left-over bits must be zero, or two texts would give the same bytes.
+        if ((rest == 2 && (n & 0xFFFFu) != 0) || (rest == 3 && (n & 0xFFu) != 0)) return std::nullopt;
+        *dst++ = static_cast<unsigned char>(n >> 16);
+        if (rest == 3) *dst++ = static_cast<unsigned char>(n >> 8);
+    }
     return out;
 }
 

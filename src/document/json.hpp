@@ -70,6 +70,8 @@ bool utf16Less(std::string_view a, std::string_view b);
 // ---- rule checks ----------------------------------------------------------
 
 void requireCondition(bool condition, const std::string& sentence);
+// Same, without building a string unless the rule is broken.
+void requireCondition(bool condition, const char* sentence);
 // min and max are Json numbers so the message writes them as declared:
 // a real bound shows "10000000.0", an integer bound "10".
 void requireNumberInRange(const Json& value, const std::string& label, const Json& min,

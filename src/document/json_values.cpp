@@ -87,6 +87,10 @@ void requireCondition(bool condition, const std::string& sentence) {
     if (!condition) throw FormatError(sentence);
 }
 
+void requireCondition(bool condition, const char* sentence) {
+    if (!condition) throw FormatError(sentence);
+}
+
 void requireNumberInRange(const Json& value, const std::string& label, const Json& min, const Json& max,
                           bool integer) {
     bool ok = value.is_number();

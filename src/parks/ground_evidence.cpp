@@ -1,9 +1,11 @@
-// The ground-site checks answer the common case (no ground project, no
-// tracker, no agri-PV) here; their full rules come with the ground park.
+// The open points of a ground site for the planning check. The tracker and
+// agri-PV checks answer their common case (no tracker, no agri-PV) here;
+// their full rules come later.
 #include "parks/ground_evidence.hpp"
 
 #include "document/pending.hpp"
 #include "document/schema_version.hpp"
+#include "parks/ground_site_review.hpp"
 
 namespace vantero {
 namespace {
@@ -18,6 +20,11 @@ bool anyTrackerEnabled(const Json& project) {
     return false;
 }
 
+bool hasPlannerAreas(const Json& project) {
+    const Json& roofs = jsonAt(jsonAt(project, "planner"), "roofs");
+    return roofs.is_array() && !roofs.empty();
+}
+
 }  // namespace
 
 bool isAgriPvEnabled(const Json& project) {
@@ -26,8 +33,16 @@ bool isAgriPvEnabled(const Json& project) {
 }
 
 std::vector<std::string> checkGroundSiteEvidence(const Json& project) {
-    if (!isGroundProject(project)) return {};
-    VANTERO_PENDING("checkGroundSiteEvidence");
+    std::vector<std::string> points;
+    if (!isGroundProject(project)) return points;
+    if (!hasPlannerAreas(project)) points.emplace_back("Freifläche am tatsächlichen Grundstück erfassen");
+    if (!(hasGroundEvidence(project, "boundary") && isGroundSiteReviewCurrent(project, "boundary"))) {
+        points.emplace_back("Freifläche: Quellen, Grenzen und Ausschlussflächen prüfen");
+    }
+    if (!(hasGroundEvidence(project, "use") && isGroundSiteReviewCurrent(project, "use"))) {
+        points.emplace_back("Freifläche: Eigentums-/Nutzungszuordnung nachweisen");
+    }
+    return points;
 }
 
 std::vector<std::string> checkTrackerFields(const Json& project) {

@@ -1,0 +1,27 @@
+#include "design/backup_power_requirements.hpp"
+
+namespace vantero {
+
+Json defaultBackupPowerRequirements() {
+    return Json::object({{"version", 1},
+                         {"manufacturer", std::string()},
+                         {"mode", "none"},
+                         {"phases", 3},
+                         {"loadKw", nullptr},
+                         {"loadKva", nullptr},
+                         {"phaseKva", nullptr},
+                         {"peakKva", nullptr},
+                         {"peakSeconds", nullptr},
+                         {"peakPhaseKva", nullptr}});
+}
+
+Json readBackupPowerRequirements(const Json& project) {
+    Json record = defaultBackupPowerRequirements();
+    const Json& stored = jsonAt(project, "inverterRequirements");
+    if (stored.is_object()) {
+        for (const auto& [key, value] : stored.items()) record[key] = value;
+    }
+    return record;
+}
+
+}  // namespace vantero

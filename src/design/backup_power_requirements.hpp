@@ -1,0 +1,15 @@
+#pragma once
+// The customer's inverter requirements (brand, supply during a grid
+// failure) as the string design and the electrician plan read them.
+#include "document/json.hpp"
+
+namespace vantero {
+
+// A new inverterRequirements record: any brand, no backup supply, three
+// phases, no load figures.
+Json defaultBackupPowerRequirements();
+// The stored inverterRequirements laid over the defaults; stored keys win,
+// further stored keys stay. The defaults when the section is missing.
+Json readBackupPowerRequirements(const Json& project);
+
+}  // namespace vantero

@@ -1,0 +1,48 @@
+#include "design/cable_segments.hpp"
+
+#include <string>
+
+namespace vantero {
+
+namespace {
+
+struct SegmentBound {
+    const char* key;
+    double min;
+    double max;
+    bool whole;
+};
+
+constexpr SegmentBound kSegmentBounds[] = {
+    {"length", 0.01, 100000.0, false},     {"section", 0.1, 2500.0, false},
+    {"temperature", -40.0, 120.0, false},  {"r20OhmKm", 0.0001, 1000.0, false},
+    {"reactance", 0.0, 10.0, false},       {"izBase", 0.01, 100000.0, false},
+    {"temperatureFactor", 0.01, 2.0, false}, {"groupFactor", 0.01, 2.0, false},
+    {"installationFactor", 0.01, 2.0, false}, {"parallel", 1.0, 20.0, true},
+};
+
+// A route without points: missing, null or an empty list.
+bool routeIsEmpty(const Json& route) { return route.is_null() || (route.is_array() && route.empty()); }
+
+}  // namespace
+
+void validateCableSegments(const Json& cable) {
+    const Json& segments = jsonAt(cable, "segments");
+    if (segments.is_null()) return;
+    requireCondition(segments.is_array() && segments.size() <= 24, "Höchstens 24 Verlegeabschnitte.");
+    if (segments.empty()) return;
+    requireCondition(routeIsEmpty(jsonAt(cable, "route")),
+                     "Bei Verlegeabschnitten die Gesamttrasse entfernen und ihre Längen auf die Abschnitte "
+                     "verteilen.");
+    for (const Json& segment : segments) {
+        requireCondition(segment.is_object(), "Verlegeabschnitt ungültig.");
+        for (const SegmentBound& bound : kSegmentBounds) {
+            requireNumberInRange(jsonAt(segment, bound.key), std::string("Verlegeabschnitt ") + bound.key,
+                                 Json(bound.min), Json(bound.max), bound.whole);
+        }
+        requireTextMaxLength(jsonAt(segment, "source"), "Abschnittsquelle", 1500);
+        requireTextMaxLength(jsonAt(segment, "installation"), "Verlegebedingungen", 600);
+    }
+}
+
+}  // namespace vantero

@@ -1,0 +1,18 @@
+#pragma once
+// The adopted electrical design: its currency test and the adoption of a
+// proposal of the string and inverter design search.
+#include "document/json.hpp"
+
+namespace vantero {
+
+// True when electrical.selected exists, its fingerprint matches the project's
+// electrical inputs, a required load limitation was accepted and
+// system.inverterKw equals the selected acKw. Never throws.
+bool isElectricalSelectionCurrent(const Json& project);
+
+// A new project with the proposal adopted after the design search ran again
+// for its inverter; the given project stays untouched. catalog may be null.
+Json applyStringDesignProposal(const Json& project, const Json& designResult, const Json& proposal,
+                               const Json& catalog = Json(), bool loadLimitAccepted = false);
+
+}  // namespace vantero

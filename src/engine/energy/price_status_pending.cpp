@@ -1,0 +1,10 @@
+#include "engine/energy/price_status.hpp"
+
+#include "document/pending.hpp"
+
+namespace vantero {
+
+std::string computeCostFingerprint(const Json&) { VANTERO_PENDING("computeCostFingerprint"); }
+bool arePricesConfirmed(const Json&) { VANTERO_PENDING("arePricesConfirmed"); }
+
+}  // namespace vantero

@@ -1,0 +1,34 @@
+#pragma once
+// The analysis workspace section `analysisWorkspace`: the study inputs of the
+// analysis page (diode study, measured operation, combination search, route
+// study, data sheet suggestions) and the project dossier. Study inputs only:
+// the section never asks for a new calculation and stays out of every
+// planning fingerprint.
+#include <string_view>
+
+#include "document/json.hpp"
+
+namespace vantero {
+
+// Fresh records on every call.
+Json defaultAnalysisWorkspace();
+Json defaultDiodeStudy();
+Json defaultOptimizationJob();
+Json defaultRouteStudy();
+
+// The project's own section, or the shared default when the key is missing
+// or null. Only for reading.
+const Json& readAnalysisWorkspace(const Json& project);
+// A shallow copy of the section read from project with key set to record:
+// what the workspace writes back at "analysisWorkspace".
+Json analysisWorkspaceWithRecord(const Json& project, std::string_view key, Json record);
+
+// Each throws a FormatError with the first broken rule; null passes.
+void validateAnalysisWorkspace(const Json& section);
+void validateOperatingData(const Json& record);
+void validateOptimizationJob(const Json& record);
+// Normal mode only limits the list sizes; strict mode is the check of a
+// study about to run.
+void validateRouteStudy(const Json& record, bool strict = false);
+
+}  // namespace vantero
