@@ -36,15 +36,6 @@ Json defaultPlanningWorkflow(bool hypothetical) {
     return w;
 }
 
-bool hasManualLayout(const Json& project) {
-    const Json& roofs = jsonAt(jsonAt(project, "planner"), "roofs");
-    if (!roofs.is_array()) return false;
-    for (const auto& roof : roofs) {
-        if (isPresent(roof, "manualLayout")) return true;
-    }
-    return false;
-}
-
 namespace {
 
 // A nested object the template step writes into; the example project

@@ -37,7 +37,4 @@ Json deepMergeJson(const Json& base, const Json& overlay);
 // {version 1, purpose "customer" or "sensitivity", empty stamps}.
 Json defaultPlanningWorkflow(bool hypothetical = false);
 
-// True when any planner roof holds a manual layout.
-bool hasManualLayout(const Json& project);
-
 }  // namespace vantero

@@ -40,7 +40,10 @@ TEST(OpenProjectDocument, ExampleProjectOpensAndValidates) {
     EXPECT_EQ(p["installer"], companyProfile());
     EXPECT_GE(readNumber(p["schemaVersion"]), 10);
     EXPECT_TRUE(p["schemaVersion"].is_number_integer());
-    EXPECT_NO_THROW(service().validateProjectDocument(p, true));
+    // Without a roof planning the strict check lists what is missing, joined by " · ".
+    const std::string strict = messageOf([&] { service().validateProjectDocument(p, true); });
+    EXPECT_EQ(strict.rfind("Tatsächliche Dachflächen erfassen · Dachquelle und Quellenstand dokumentieren", 0), 0u)
+        << strict;
 }
 
 TEST(OpenProjectDocument, RefusalsInOrder) {

@@ -38,7 +38,7 @@ struct Mutation {
 };
 
 Json offerItem(double price, double quantity, const char* category) {
-    Json item = parseJson(R"({"id":"p1","sku":"S1","name":"Position","unit":"Stk","notes":"","price":0,"pricePending":false,"release":{"state":"released"}})");
+    Json item = parseJson(R"({"id":"p1","sku":"S1","name":"Position","unit":"Stück","notes":"","manufacturer":"Sonnwerk","price":0})");
     item["price"] = price;
     item["quantity"] = quantity;
     item["category"] = category;
