@@ -29,6 +29,7 @@ inline Json roofRecord(const std::string& id, Json polygon, const std::string& m
     roof["tilt"] = tilt;
     roof["azimuth"] = azimuth;
     roof["mounting"] = mounting;
+    if (mounting == "eastWest") roof["pairAzimuth"] = -90;
     return roof;
 }
 
@@ -38,6 +39,13 @@ inline Json southRoof(const std::string& id, double width, double depth, const s
                       double tilt = 30, double east0 = 0, double north0 = 0) {
     const double c = mounting == "pitched" ? cosDegrees(tilt) : 1.0;
     return roofRecord(id, rectangle(east0, north0, east0 + width, north0 + depth * c), mounting, tilt, 0);
+}
+
+// A module table record on a ground or east-west area.
+inline Json withTable(Json roof, int columns, int rows, double sideGap = 0.5, double rowGap = 2.0) {
+    roof["table"] = Json{{"columns", columns}, {"rows", rows}, {"gap", sideGap}};
+    roof["rowGap"] = rowGap;
+    return roof;
 }
 
 }  // namespace vantero::test

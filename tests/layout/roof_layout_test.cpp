@@ -125,9 +125,7 @@ TEST(RoofLayout, FlatRoofRowGapAndEastWestPairs) {
 
 TEST(RoofLayout, TablesStayWhole) {
     Json planner = basePlanner(2, "portrait");
-    Json ground = southRoof("g", 20, 10, "ground", 20);
-    ground["table"] = parseJson(R"({"columns": 3, "rows": 2})");
-    ground["rowGap"] = 2.0;
+    Json ground = withTable(southRoof("g", 20, 10, "ground", 20), 3, 2, 0.02, 2.0);
     const Json result = layoutOf(ground, planner);
     const int count = result["count"];
     ASSERT_GT(count, 0);
