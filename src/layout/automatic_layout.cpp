@@ -153,6 +153,8 @@ LayoutChoice automaticLayout(const RoofLayoutSetup& setup, const Json& roof, con
     std::vector<PlaneRect> bestRow;
     for (const std::string& o : orientations) {
         const OrientationMeasures m(setup, roof, planner, o);
+        // Only an unchecked planner gets here without a positive pitch.
+        if (!(m.columnPitch > 0.0 && m.rowPitch > 0.0 && m.unitWidth > 0.0 && m.unitDepth > 0.0)) continue;
         const std::vector<double> offsetsU =
             gridPhaseCandidates(setup, m, layoutVersion, box.minU, box.maxU, m.unitWidth, m.columnPitch, PlaneAxis::u);
         const std::vector<double> offsetsV =

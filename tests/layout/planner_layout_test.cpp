@@ -3,6 +3,7 @@
 #include "layout/layout_stamp.hpp"
 #include "layout/planner_layout.hpp"
 #include "layout/power_limit.hpp"
+#include "layout/stored_mounting_keys.hpp"
 #include "planner_fixture.hpp"
 
 using namespace vantero;
@@ -150,4 +151,14 @@ TEST(PlannerLayout, HasManualLayout) {
     EXPECT_FALSE(hasManualLayout(project));
     project["planner"]["roofs"][0]["manualLayout"] = Json::object();
     EXPECT_TRUE(hasManualLayout(project));
+}
+
+TEST(PlannerLayout, StoredMountingKeys) {
+    for (const char* key : {"tilt", "azimuth", "tiltSource", "azimuthSource", "tiltConfirmed", "azimuthConfirmed",
+                            "rowGap", "pairAzimuth", "eaveEdge", "ridgeEdge"}) {
+        EXPECT_TRUE(isStoredMountingKey(key)) << key;
+    }
+    EXPECT_FALSE(isStoredMountingKey("mounting"));
+    EXPECT_FALSE(isStoredMountingKey("table"));
+    EXPECT_FALSE(isStoredMountingKey("Tilt"));
 }
