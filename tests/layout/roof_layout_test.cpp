@@ -190,3 +190,30 @@ TEST(RoofLayout, SameInputSameBytes) {
     planner["obstacles"].push_back(Json{{"polygon", rectangle(3, 2, 3.6, 2.6)}, {"clearanceM", 0.1}});
     EXPECT_EQ(writeJson(layoutOf(roof, planner)), writeJson(layoutOf(roof, planner)));
 }
+
+TEST(RoofLayout, ResultKeyOrderAndMillimetres) {
+    const auto keysOf = [](const Json& object) {
+        std::vector<std::string> keys;
+        for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
+        return keys;
+    };
+    const Json tables = layoutOf(withTable(southRoof("g", 20, 10, "ground", 20), 3, 2), basePlanner());
+    EXPECT_EQ(keysOf(tables), (std::vector<std::string>{"count", "tableCount", "rowGap", "orientation", "kwp", "areaMap",
+                                                        "areaTrue", "moduleArea", "latlngs", "tableLatlngs", "plane"}));
+    EXPECT_EQ(keysOf(tables["plane"]), (std::vector<std::string>{"tables", "polygon", "modules", "obstacles"}));
+    const Json pitched = layoutOf(southRoof("r", 10, 6, "pitched", 33), basePlanner());
+    EXPECT_EQ(keysOf(pitched), (std::vector<std::string>{"count", "orientation", "kwp", "areaMap", "areaTrue",
+                                                         "moduleArea", "latlngs", "plane"}));
+    EXPECT_EQ(keysOf(pitched["plane"]), (std::vector<std::string>{"polygon", "modules", "obstacles"}));
+    for (const Json& rect : tables["plane"]["modules"]) {
+        for (const Json& x : rect) {
+            const double scaled = x.get<double>() * 1000;
+            EXPECT_NEAR(scaled, std::round(scaled), 1e-6);
+            EXPECT_FALSE(std::signbit(x.get<double>()) && x.get<double>() == 0.0);
+        }
+    }
+    // Corners run (u, v), (u + w, v), (u + w, v + d), (u, v + d).
+    EXPECT_EQ(pitched["latlngs"][0].size(), 4u);
+    EXPECT_LT(pitched["latlngs"][0][0][1].get<double>(), pitched["latlngs"][0][1][1].get<double>());
+    EXPECT_LT(pitched["latlngs"][0][1][0].get<double>(), pitched["latlngs"][0][2][0].get<double>());
+}
