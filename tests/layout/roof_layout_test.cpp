@@ -217,3 +217,12 @@ TEST(RoofLayout, ResultKeyOrderAndMillimetres) {
     EXPECT_LT(pitched["latlngs"][0][0][1].get<double>(), pitched["latlngs"][0][1][1].get<double>());
     EXPECT_LT(pitched["latlngs"][0][1][0].get<double>(), pitched["latlngs"][0][2][0].get<double>());
 }
+
+TEST(RoofLayout, RowWiseOffsetsFollowASlantedEdge) {
+    // A parallelogram: each row of modules starts further east.
+    const Json roof = roofRecord("p", geoPolygon({{0, 0}, {9.7, 0}, {14.7, 6}, {5, 6}}), "pitched", 0, 0);
+    const int v2 = layoutOf(roof, basePlanner(2, "portrait"))["count"];
+    const Json v3 = layoutOf(roof, basePlanner(3, "portrait"));
+    EXPECT_EQ(v2, 16);
+    EXPECT_EQ(v3["count"], 18);
+}
