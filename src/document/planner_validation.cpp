@@ -10,6 +10,7 @@
 #include "geodata/site_coordinates.hpp"
 #include "layout/polygon_validation.hpp"
 #include "layout/roof_validation.hpp"
+#include "layout/stored_mounting_keys.hpp"
 
 namespace vantero {
 
@@ -19,9 +20,6 @@ constexpr std::array<std::string_view, 4> kMountings = {"pitched", "flat", "east
 constexpr std::array<std::string_view, 9> kValueSources = {"assumed", "estimate", "manual",       "edge",
                                                            "ridge",   "osm",      "lod2",         "mounting",
                                                            "optimization"};
-constexpr std::array<std::string_view, 10> kStoredMountingKeys = {
-    "tilt",          "azimuth",          "tiltSource", "azimuthSource", "tiltConfirmed",
-    "azimuthConfirmed", "rowGap",        "pairAzimuth", "eaveEdge",     "ridgeEdge"};
 constexpr std::array<std::string_view, 3> kTableKeys = {"columns", "rows", "gap"};
 
 template <std::size_t N>
@@ -86,7 +84,7 @@ void validateMountingSettings(const Json& planner, const Json& roof) {
         requireCondition(keyIsOneOf(it.key(), kMountings) && it.value().is_object(),
                          "Gespeicherte Montageart ungültig.");
         for (auto key = it.value().begin(); key != it.value().end(); ++key) {
-            requireCondition(keyIsOneOf(key.key(), kStoredMountingKeys), "Unbekannte gespeicherte Montagewerte.");
+            requireCondition(isStoredMountingKey(key.key()), "Unbekannte gespeicherte Montagewerte.");
         }
         validateStoredMountingSet(planner, roof, it.key(), it.value());
     }

@@ -11,6 +11,8 @@ namespace vantero {
 struct EmbeddedFile {
     std::string sha256;  // the key: lower-case hex SHA-256 of bytes
     std::string bytes;
+
+    bool operator==(const EmbeddedFile&) const = default;
 };
 
 // The list handoff.attachments, or an empty list when it is missing.

@@ -298,7 +298,7 @@ TEST(PlanningWorkflow, ShortEdgeIsRefused) {
     }
 }
 
-TEST(PlanningWorkflow, DISABLED_AerialCoverageIncludesItsBorder) {
+TEST(PlanningWorkflow, AerialCoverageIncludesItsBorder) {
     Json project = rooftopProject();
     const auto mercator = [](double lat, double lon) {
         return std::array<double, 2>{lon * M_PI / 180 * 6378137,

@@ -1,0 +1,123 @@
+// The project store's share of a background save (a typical 200 KB project
+// with its version, on a file store, end to end) and the project list over
+// 1,000 stored projects.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "document/json.hpp"
+#include "workspace/project_store.hpp"
+#include "workspace/sqlite_statement.hpp"
+#include "workspace/stored_projects.hpp"
+
+using namespace vantero;
+
+namespace {
+
+class BenchFolder {
+public:
+    BenchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vantero-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        path_ = pattern;
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string file(const char* name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// About 200 KB of JSON text: meta data, surfaces and a consumption series.
+Json typicalProject(int revision) {
+    Json p = Json::object();
+    p["kind"] = "solkit.project";
+    p["schemaVersion"] = 29;
+    p["meta"] = {{"customerName", "Familie Müller"},
+                 {"projectNo", "P-2024-" + std::to_string(revision % 1000)},
+                 {"customerStreet", "Hauptstraße 12"},
+                 {"customerCity", "Oberhausen"}};
+    Json surfaces = Json::array();
+    for (int s = 0; s < 8; ++s) {
+        surfaces.push_back({{"name", "Dachfläche " + std::to_string(s)}, {"tilt", 35}, {"azimuth", -12.5 + s},
+                            {"moduleCount", 18}});
+    }
+    p["system"] = {{"surfaces", surfaces}, {"revision", revision}};
+    Json series = Json::array();
+    for (int h = 0; h < 8760 * 3; ++h) series.push_back(0.125 + 0.001 * ((h * 7919 + revision) % 4001));
+    p["consumption"] = {{"hourlyKwh", series}};
+    return p;
+}
+
+void BM_BackgroundSaveWrite(benchmark::State& state) {
+    BenchFolder folder;
+    const std::string path = folder.file("vantero.sqlite");
+    { openProjectStore(path); }
+    int revision = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Json project = typicalProject(++revision);
+        state.ResumeTiming();
+        // What the save worker does after validation: encode, own connection,
+        // one transaction with the version, commit, close.
+        const std::string text = writeJson(project);
+        bytes = text.size();
+        ProjectStore store = openProjectStore(path, false);
+        WriteTransaction tx(store.connection());
+        writeProjectWithHistory(store, "p", text, "Familie Müller");
+        writeSetting(store, "currentProject", "p");
+        tx.commit();
+        closeProjectStore(store);
+    }
+    state.counters["json_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_BackgroundSaveWrite)->Unit(benchmark::kMillisecond);
+
+class ThousandProjects {
+public:
+    ThousandProjects() : store_(openProjectStore(folder_.file("list.sqlite"))) {
+        const char* cities[] = {"Oberhausen", "Essen", "Köln", "Düsseldorf", "Bochum"};
+        WriteTransaction tx(store_.connection());
+        for (int i = 0; i < 1000; ++i) {
+            Json p = Json::object();
+            p["meta"] = {{"customerName", (i % 7 == 0 ? "Müller " : "Schmidt ") + std::to_string(i)},
+                         {"projectNo", "P-" + std::to_string(i)},
+                         {"customerStreet", "Weg " + std::to_string(i % 40)},
+                         {"customerCity", cities[i % 5]}};
+            p["filler"] = std::string(2000, 'x');
+            writeProjectMap(store_, "id" + std::to_string(i), p);
+        }
+        tx.commit();
+    }
+    const ProjectStore& store() const { return store_; }
+
+private:
+    BenchFolder folder_;
+    ProjectStore store_;
+};
+
+void BM_ProjectList(benchmark::State& state, const char* search, bool limited) {
+    static ThousandProjects projects;
+    ProjectListQuery query;
+    query.search = search;
+    if (limited) query.limit = 100;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const Json list = queryProjectList(projects.store(), query);
+        rows = list.size();
+        benchmark::DoNotOptimize(list);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK_CAPTURE(BM_ProjectList, all_1000, "", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ProjectList, first_page_100, "", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ProjectList, search_two_words, "  Müller 12", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ProjectList, search_city_page, "köln", true)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
