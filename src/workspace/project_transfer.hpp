@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "document/json.hpp"
-#include "document/project_document_service.hpp"
+#include "document/project_document.hpp"
 #include "results/embedded_files.hpp"
 
 namespace vantero {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/base64.hpp"
+#include "workspace/reference_data.hpp"
 
 namespace vantero {
 namespace {
@@ -161,15 +162,23 @@ TEST(ProjectTransfer, FullSizeFileWrittenIsReadBack) {
               kProjectTransferMaxBytes - base);
 }
 
-TEST(ProjectTransfer, DISABLED_ReadOpensAndRepacksTheProject) {
-    // Needs openProjectDocument and reference data.
-    const Sample s = sample();
-    Json packed = packTransferProject(s.project, s.files);
-    packed["embeddedFiles"][s.files[0].sha256] = encodeBase64(s.files[0].bytes);
+TEST(ProjectTransfer, ReadOpensAndRepacksTheProject) {
+    const Json reference = loadReferenceData(assetsDirectory());
+    const ProjectDocumentService service(reference, parseJson(R"({"name":"Solar Nord GmbH","contact":"","phone":"","email":"","web":"","street":"","city":"","logo":""})"));
+    Sample s = sample();
+    Json project = reference["exampleProject"];
+    project["handoff"] = s.project["handoff"];
+    int n = 0;
+    for (auto& a : project["handoff"]["attachments"]) {
+        a["id"] = "a" + std::to_string(++n);
+        a["category"] = "photo";
+        a["addedAt"] = "2025-03-02T08:30:00.123Z";
+    }
+    Json packed = packTransferProject(project, s.files);
     packed["handoff"]["attachments"][0]["path"] = "anderswo";
-    const ProjectDocumentService service(Json::object());
     const Json read = readProjectTransfer(writeJsonIndented(buildProjectTransfer(packed)), service);
     EXPECT_EQ(read["handoff"]["attachments"][0]["path"], "embedded:" + s.files[0].sha256);
+    EXPECT_EQ(read["installer"]["name"], "Solar Nord GmbH");
     EXPECT_EQ(validateEmbeddedFiles(read), s.files);
 }
 
