@@ -433,8 +433,7 @@ TEST(PlanningCheck, BackupConceptPointsAreWarningsOfTheElectricianPlan) {
     EXPECT_EQ(all[first + 1], "backup-" + std::to_string(first + 1));
 }
 
-// Needs the connection checklist of the electrician plan.
-TEST(PlanningCheck, DISABLED_OpenElectricianPlanItemsAreCounted) {
+TEST(PlanningCheck, OpenElectricianPlanItemsAreCounted) {
     Json project = example();
     project["electricalDesign"] = defaultElectricalDesign();
     project["electricalDesign"]["enabled"] = true;
@@ -447,6 +446,13 @@ TEST(PlanningCheck, DISABLED_OpenElectricianPlanItemsAreCounted) {
     EXPECT_EQ(plan->at("title"), "Optionaler Elektrikerplan: " + std::to_string(open) + " Nachweise offen");
     EXPECT_EQ(plan->at("step"), 10);
     EXPECT_EQ(plan->at("target"), "route.10");
+    EXPECT_EQ(plan->at("detail"),
+              "Der zusätzliche Planungsposten ist ausgewählt. Anschluss, Messkonzept und fachliche Nachweise unter "
+              "Elektrische Planung prüfen.");
+    EXPECT_GT(open, 0);
+    // Outside the planning scope the plan adds nothing.
+    project["electricalDesign"]["enabled"] = false;
+    EXPECT_EQ(findIssue(check(project), "electrical-design"), nullptr);
 }
 
 // Needs the adoption of a string design proposal.
