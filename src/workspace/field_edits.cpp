@@ -7,7 +7,6 @@
 
 #include "design/electrical_inputs.hpp"
 #include "design/electrical_selection.hpp"
-#include "design/product_checks.hpp"
 #include "document/clock.hpp"
 #include "geodata/reference_irradiation.hpp"
 #include "geodata/site_coordinates.hpp"
@@ -17,9 +16,6 @@
 namespace vantero {
 
 namespace {
-
-constexpr const char* kProductDataChanged = "Produktdaten wurden geändert. Vorschläge neu berechnen.";
-constexpr const char* kProductReleaseChanged = "Produktfreigabe wurde geändert. Vorschläge erneut prüfen.";
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -229,27 +225,6 @@ bool rulesReadValue(std::string_view path) {
     return false;
 }
 
-const Json* findCatalogArticle(const Json& catalog, const Json& id) {
-    const Json& products = jsonAt(catalog, "products");
-    if (id.is_null() || !products.is_array()) return nullptr;
-    for (const Json& article : products) {
-        if (article.is_object() && jsonEquals(jsonAt(article, "id"), id)) return &article;
-    }
-    return nullptr;
-}
-
-void requireUnchangedProduct(const Json& catalog, const Json& product) {
-    const Json* article = findCatalogArticle(catalog, jsonAt(product, "id"));
-    requireCondition(article != nullptr, kProductDataChanged);
-    for (const char* key : {"electrical", "registry"}) {
-        requireCondition(canonicalJson(jsonAt(*article, key)) == canonicalJson(jsonAt(product, key)),
-                         kProductDataChanged);
-    }
-    requireCondition(fingerprintProduct(*article) == fingerprintProduct(product) &&
-                         canonicalJson(jsonAt(*article, "release")) == canonicalJson(jsonAt(product, "release")),
-                     kProductReleaseChanged);
-}
-
 bool isPendingMarker(const std::logic_error& error) { return startsWith(error.what(), "not built yet: "); }
 
 }  // namespace
@@ -283,11 +258,6 @@ bool matchesFingerprint(const Json& stored, const Json& project) {
         // match nothing.
         return false;
     }
-}
-
-void requireUnchangedProducts(const Json& catalog, const Json& module, const Json& inverter) {
-    requireUnchangedProduct(catalog, module);
-    requireUnchangedProduct(catalog, inverter);
 }
 
 void checkSelectedProducts(const FieldEditContext& context, const Json& module, const Json& inverter) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "document/json.hpp"
+#include "workspace/selected_products.hpp"  // requireUnchangedProducts
 
 namespace vantero {
 
@@ -31,12 +32,7 @@ bool fieldEditNeedsRecalculation(std::string_view path);
 // the project's electrical input text. Never throws.
 bool matchesFingerprint(const Json& stored, const Json& project);
 
-// Module, then inverter: each must be in catalog.products with unchanged
-// electrical and registry data ("Produktdaten wurden geändert. Vorschläge
-// neu berechnen.") and unchanged fingerprint and release ("Produktfreigabe
-// wurde geändert. Vorschläge erneut prüfen.").
-void requireUnchangedProducts(const Json& catalog, const Json& module, const Json& inverter);
-// The same against the catalog in memory.
+// requireUnchangedProducts against the catalog in memory.
 void checkSelectedProducts(const FieldEditContext& context, const Json& module, const Json& inverter);
 
 // The project with its electrical selection re-applied against the

@@ -60,7 +60,8 @@ Json catalogOf(const Json& module, const Json& inverter) {
     return Json::object({{"products", Json::array({samples::batteryArticle(), module, inverter})}});
 }
 
-TEST(RequireUnchangedProducts, ComparesDataFingerprintAndRelease) {
+// The selection check against the catalog in memory, module before inverter.
+TEST(CheckSelectedProducts, ComparesDataFingerprintAndRelease) {
     const Json module = samples::released(samples::moduleArticle());
     Json inverter = samples::inverterArticle();
     inverter["registry"] = samples::registryRecord("HX-10");
@@ -95,19 +96,10 @@ TEST(RequireUnchangedProducts, ComparesDataFingerprintAndRelease) {
         if (c.changeCatalogModule) c.changeCatalogModule(catalogModule);
         if (c.changeCatalogInverter) c.changeCatalogInverter(catalogInverter);
         const Json catalog = catalogOf(catalogModule, catalogInverter);
-        EXPECT_EQ(samples::sentenceOf([&] { requireUnchangedProducts(catalog, module, inverter); }), c.sentence)
-            << c.name;
         const FieldEditContext context{Json::object(), catalog};
         EXPECT_EQ(samples::sentenceOf([&] { checkSelectedProducts(context, module, inverter); }), c.sentence)
             << c.name;
     }
-}
-
-TEST(RequireUnchangedProducts, ACatalogWithoutProductsKnowsNoProduct) {
-    EXPECT_EQ(samples::sentenceOf([] {
-                  requireUnchangedProducts(Json::object(), samples::moduleArticle(), samples::inverterArticle());
-              }),
-              "Produktdaten wurden geändert. Vorschläge neu berechnen.");
 }
 
 TEST(ApplyCatalogToProject, AProjectWithoutDesignStaysAsItIs) {
