@@ -268,7 +268,7 @@ Json applyCatalogToProject(const Json& project, const Json& catalog) {
     if (!isPresent(project, "electrical")) return project;
     try {
         requireCondition(isElectricalSelectionCurrent(project), "Verschaltung passt nicht zum Projekt.");
-        const Json& electrical = project["electrical"];
+        const Json& electrical = jsonAt(project, "electrical");
         const Json& selected = jsonAt(electrical, "selected");
         requireUnchangedProducts(catalog, jsonAt(electrical, "module"), jsonAt(selected, "inverter"));
         return applyStringDesignProposal(project, electrical, selected, catalog,
