@@ -42,4 +42,17 @@ std::string serializeElectricalInputs(const Json& project) {
     return canonicalJson(inputs);
 }
 
+bool matchesFingerprint(const Json& stored, const Json& project) {
+    if (!stored.is_string()) return false;
+    try {
+        const Json parsed = parseJson(stored.get_ref<const std::string&>());
+        checkImportedJson(parsed);
+        return canonicalJson(parsed) == serializeElectricalInputs(project);
+    } catch (const std::exception&) {
+        // Text that is no valid JSON, or inputs that cannot be written,
+        // match nothing.
+        return false;
+    }
+}
+
 }  // namespace vantero

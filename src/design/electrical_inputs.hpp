@@ -17,4 +17,8 @@ Json selectOptimizerDesignFields(const Json& optimizerSettings);
 // backup storage. A pure function of the project.
 std::string serializeElectricalInputs(const Json& project);
 
+// True when stored is a text holding valid JSON whose canonical form equals
+// the project's electrical input text. Never throws.
+bool matchesFingerprint(const Json& stored, const Json& project);
+
 }  // namespace vantero

@@ -247,19 +247,6 @@ bool fieldEditNeedsRecalculation(std::string_view path) {
     return !startsWith(path, "analysisWorkspace");
 }
 
-bool matchesFingerprint(const Json& stored, const Json& project) {
-    if (!stored.is_string()) return false;
-    try {
-        const Json parsed = parseJson(stored.get_ref<const std::string&>());
-        checkImportedJson(parsed);
-        return canonicalJson(parsed) == serializeElectricalInputs(project);
-    } catch (const std::exception&) {
-        // Text that is no valid JSON, or inputs that cannot be written,
-        // match nothing.
-        return false;
-    }
-}
-
 void checkSelectedProducts(const FieldEditContext& context, const Json& module, const Json& inverter) {
     requireUnchangedProducts(context.catalog, module, inverter);
 }

@@ -6,6 +6,7 @@
 // (markProjectChanged) and the notification.
 #include <string_view>
 
+#include "design/electrical_inputs.hpp"
 #include "document/json.hpp"
 #include "workspace/selected_products.hpp"  // requireUnchangedProducts
 
@@ -28,9 +29,6 @@ void applyProjectFieldEdit(Json& project, std::string_view path, Json value, con
 // other than the customer's street and city, and for analysisWorkspace.
 bool fieldEditNeedsRecalculation(std::string_view path);
 
-// True when stored is a text holding valid JSON whose canonical form equals
-// the project's electrical input text. Never throws.
-bool matchesFingerprint(const Json& stored, const Json& project);
 
 // requireUnchangedProducts against the catalog in memory.
 void checkSelectedProducts(const FieldEditContext& context, const Json& module, const Json& inverter);
