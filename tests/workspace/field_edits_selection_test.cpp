@@ -112,7 +112,7 @@ TEST(ApplyCatalogToProject, AProjectWithoutDesignStaysAsItIs) {
 
 // Needs isElectricalSelectionCurrent and applyStringDesignProposal of the
 // design subsystem.
-TEST(ApplyCatalogToProject, DISABLED_AStaleSelectionIsDropped) {
+TEST(ApplyCatalogToProject, AStaleSelectionIsDropped) {
     Json project = plantProject();
     project["electrical"] = Json::object({{"fingerprint", "{}"}, {"selected", Json::object({{"acKw", 8.0}})}});
     const Json result = applyCatalogToProject(project, Json::object({{"products", Json::array()}}));
