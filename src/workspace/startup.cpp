@@ -108,19 +108,19 @@ void openCompanyStore(WorkspaceController& controller, const fs::path& assetsFol
                 openFailure = e.what();
             }
         }
-        if (!openFailure.empty()) {
-            // A stored project that no longer opens must not lock the user
-            // out: its row stays as it is (versions included) and work goes
-            // on in a new project; currentProject is released so that the
-            // new project's saves are not refused.
-            deleteSetting(store, kCurrentProjectSetting);
-            status = "Zuletzt geöffnetes Projekt konnte nicht geöffnet werden: " + openFailure;
-        }
         const bool opened = stored && openFailure.empty();
         if (!opened) project = controller.documents().createProjectDocument();
         project = applyCatalogToProject(std::move(project), controller.catalog());
         project["installer"] = controller.currentCompanyProfile();
         projectId = currentProject && openFailure.empty() ? *currentProject : newShortId();
+        if (!openFailure.empty()) {
+            // A stored project that no longer opens must not lock the user
+            // out: its row stays as it is (versions included) and work goes
+            // on in a new project; currentProject is released, last, so that
+            // the new project's saves are not refused.
+            deleteSetting(store, kCurrentProjectSetting);
+            status = "Zuletzt geöffnetes Projekt konnte nicht geöffnet werden: " + openFailure;
+        }
     } catch (...) {
         closeProjectStore(store);
         throw;
