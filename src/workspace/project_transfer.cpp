@@ -63,19 +63,24 @@ std::string projectTransferText(const Json& transfer, std::size_t maxBytes) {
     return text;
 }
 
+void checkImportedProjectFile(const Json& value) {
+    const bool transfer = value.is_object() && textIs(jsonAt(value, "kind"), kProjectTransferKind);
+    checkImportedJson(value, transfer ? -1 : 0);
+}
+
 Json readProjectTransferEnvelope(std::string_view text, std::size_t maxBytes) {
     requireCondition(text.size() <= maxBytes, kTooLarge);
-    Json value = parseJson(text);
+    return readProjectTransferEnvelopeValue(parseJson(text));
+}
+
+Json readProjectTransferEnvelopeValue(Json value) {
     requireCondition(value.is_object(), "Projektdatei erwartet.");
-    if (!textIs(jsonAt(value, "kind"), kProjectTransferKind)) {
-        checkImportedJson(value);
-        return value;
-    }
+    checkImportedProjectFile(value);
+    if (!textIs(jsonAt(value, "kind"), kProjectTransferKind)) return value;
     requireCondition(numberIs(jsonAt(value, "formatVersion"), 1) && jsonAt(value, "project").is_object(),
                      "Transferformat wird nicht unterstützt.");
     Json project = std::move(value["project"]);
     requireCondition(textIs(jsonAt(value, "projectSha256"), fingerprint(project)), "Projektprüfsumme stimmt nicht.");
-    checkImportedJson(project);
     return project;
 }
 

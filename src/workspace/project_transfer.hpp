@@ -33,6 +33,13 @@ std::string projectTransferText(const Json& transfer, std::size_t maxBytes = kPr
 // The project object of a transfer file (size, shape, format version and
 // checksum checked) or of a plain project file, not yet opened.
 Json readProjectTransferEnvelope(std::string_view text, std::size_t maxBytes = kProjectTransferMaxBytes);
+// The same for a value already parsed from a file's text (size checked by
+// the caller); the whole value passes the import guard before it is read.
+Json readProjectTransferEnvelopeValue(Json value);
+
+// The import guard of a file's value: a transfer file's project may nest as
+// deep as a plain project file, so its wrapper is not counted.
+void checkImportedProjectFile(const Json& value);
 
 // The opened project of a transfer or project file, its files checked and
 // packed again.
