@@ -64,7 +64,7 @@ AppTheme buildAppTheme() {
         "QPushButton[primary=\"true\"]:disabled { background: #9fb5d9; }"
         "QPushButton#choiceChip { border: 1px solid #c4c9d1; border-radius: 13px; padding: 3px 12px;"
         " background: #ffffff; }"
-        "QPushButton#choiceChip:checked { background: #dce8fb; border-color: %1; color: %1; font-weight: 600; }"
+        "QPushButton#choiceChip:checked { background: #dce8fb; border-color: %1; color: %1; }"
         "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus { border: 1px solid %1; }"
         "QFrame#navigation { background: #ffffff; border-right: 1px solid #d9dde3; }"
         "QFrame#topBar, QFrame#bottomBar { background: #ffffff; }"

@@ -292,4 +292,9 @@ QLabel* buildCompanyLogoPreview(const Json& logo, QWidget* parent) {
 
 bool isNotBlankText(std::string_view text) { return !isBlankText(text); }
 
+QString buttonText(const QString& label) {
+    QString text = label;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 }  // namespace vantero

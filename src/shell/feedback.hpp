@@ -53,4 +53,7 @@ QLabel* buildCompanyLogoPreview(const Json& logo, QWidget* parent = nullptr);
 
 bool isNotBlankText(std::string_view text);
 
+// A label for a button or menu entry: "&" shows as itself, not as a shortcut mark.
+QString buttonText(const QString& label);
+
 }  // namespace vantero

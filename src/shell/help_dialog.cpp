@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "shell/feedback.hpp"
 #include "shell/licence_registry.hpp"
 #include "shell/workspace_model.hpp"
 #include "shell/workspace_screen.hpp"
@@ -28,7 +29,7 @@ QWidget* expandableTile(const QString& title, QWidget* content, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* header = new QToolButton(tile);
     header->setObjectName(QStringLiteral("helpTileHeader"));
-    header->setText(title);
+    header->setText(buttonText(title));
     header->setCheckable(true);
     header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header->setArrowType(Qt::RightArrow);

@@ -26,6 +26,22 @@ QPixmap paintSunIcon(int size, const QColor& colour) {
     return pixmap;
 }
 
+QPixmap paintLockIcon(int size, const QColor& colour) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, std::max(1.2, size / 10.0)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(size * 0.28, size * 0.08, size * 0.44, size * 0.5), 0, 180 * 16);
+    painter.drawLine(QPointF(size * 0.28, size * 0.33), QPointF(size * 0.28, size * 0.45));
+    painter.drawLine(QPointF(size * 0.72, size * 0.33), QPointF(size * 0.72, size * 0.45));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRoundedRect(QRectF(size * 0.18, size * 0.45, size * 0.64, size * 0.47), size * 0.08, size * 0.08);
+    return pixmap;
+}
+
 QIcon workspaceSectionIcon(const QWidget* widget, int index) {
     static const QStyle::StandardPixmap icons[] = {
         QStyle::SP_DirIcon,                 // folder

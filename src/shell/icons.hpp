@@ -9,6 +9,7 @@ namespace vantero {
 
 QPixmap paintSunIcon(int size, const QColor& colour);
 // The icon of a workspace section (folder, roof, wiring …).
+QPixmap paintLockIcon(int size, const QColor& colour);
 QIcon workspaceSectionIcon(const QWidget* widget, int index);
 
 }  // namespace vantero

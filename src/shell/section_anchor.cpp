@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "shell/feedback.hpp"
 #include "shell/jump_target.hpp"
 
 namespace vantero {
@@ -92,7 +93,7 @@ FormSectionGroup::FormSectionGroup(const QString& path, const QString& title, QW
     auto* innerLayout = new QVBoxLayout(inner);
     innerLayout->setContentsMargins(0, 0, 0, 0);
     header_ = new QToolButton(inner);
-    header_->setText(title);
+    header_->setText(buttonText(title));
     header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header_->setAutoRaise(true);
     header_->setCheckable(true);

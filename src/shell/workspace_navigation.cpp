@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "shell/feedback.hpp"
 #include "shell/icons.hpp"
 #include "shell/workspace_sections.hpp"
 
@@ -73,7 +74,7 @@ WorkspaceNavigation::WorkspaceNavigation(std::function<void(int)> select, QWidge
     layout->addStretch(1);
     auto* footer = new QHBoxLayout();
     auto* lock = new QLabel(this);
-    lock->setPixmap(style()->standardIcon(QStyle::SP_VistaShield).pixmap(16, 16));
+    lock->setPixmap(paintLockIcon(16, QColor("#6b7280")));
     footer->addWidget(lock);
     auto* footerText = new QLabel(QStringLiteral("Lokale Projektablage"), this);
     footerText->setStyleSheet(QStringLiteral("color: #6b7280;"));
@@ -87,7 +88,7 @@ void WorkspaceNavigation::update(const QStringList& labels, const QString& custo
     customer_->setToolTip(name);
     for (int i = 0; i < kSectionCount && i < labels.size(); ++i) {
         QPushButton* entry = entries_[static_cast<std::size_t>(i)];
-        entry->setText(QString::number(i + 1) + QStringLiteral("  ") + labels[i]);
+        entry->setText(buttonText(QString::number(i + 1) + QStringLiteral("  ") + labels[i]));
         entry->setToolTip(QString::number(i + 1) + QStringLiteral(" ") + labels[i]);
         entry->setChecked(i == current);
         QFont f = entry->font();
@@ -125,7 +126,7 @@ WorkspaceChips::WorkspaceChips(std::function<void(int)> select, QWidget* parent)
 void WorkspaceChips::update(const QStringList& labels, int current) {
     for (int i = 0; i < kSectionCount && i < labels.size(); ++i) {
         QPushButton* chip = chips_[static_cast<std::size_t>(i)];
-        chip->setText(QString::number(i + 1) + QStringLiteral(" ") + labels[i]);
+        chip->setText(buttonText(QString::number(i + 1) + QStringLiteral(" ") + labels[i]));
         chip->setChecked(i == current);
     }
 }

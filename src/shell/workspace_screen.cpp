@@ -168,7 +168,7 @@ void WorkspaceScreen::buildTopBar(QWidget* parent) {
     menuButton_->setAutoRaise(true);
     menu_ = new QMenu(menuButton_);
     for (const auto& entry : projectMenuEntries()) {
-        QAction* action = menu_->addAction(entry.label);
+        QAction* action = menu_->addAction(buttonText(entry.label));
         action->setData(entry.key);
         const QString key = entry.key;
         connect(action, &QAction::triggered, this, [this, key]() { runProjectMenuAction(*this, key); });
@@ -288,7 +288,7 @@ void WorkspaceScreen::refresh() {
         status_->setText(status);
         previous_->setVisible(showsPreviousStep(sectionIndex_));
         next_->setVisible(showsNextStep(sectionIndex_));
-        if (sectionIndex_ + 1 < labels.size()) next_->setText(QStringLiteral("Weiter: ") + labels[sectionIndex_ + 1]);
+        if (sectionIndex_ + 1 < labels.size()) next_->setText(buttonText(QStringLiteral("Weiter: ") + labels[sectionIndex_ + 1]));
         review_->setVisible(showsReviewStep(sectionIndex_));
         const bool calc = showsCalculate(sectionIndex_);
         const bool running = model_.calculating();

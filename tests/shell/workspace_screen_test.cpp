@@ -117,7 +117,7 @@ TEST(WorkspaceScreen, StepButtonsOfSectionsZeroFiveAndEleven) {
         EXPECT_EQ(f.screen->previousButton()->isVisible(), c.previous) << c.section;
         EXPECT_EQ(f.screen->nextButton()->isVisible(), !c.next.isEmpty()) << c.section;
         if (!c.next.isEmpty()) {
-            EXPECT_EQ(f.screen->nextButton()->text(), c.next) << c.section;
+            EXPECT_EQ(f.screen->nextButton()->text(), buttonText(c.next)) << c.section;
         }
         EXPECT_EQ(f.screen->reviewButton()->isVisible(), c.review) << c.section;
         EXPECT_EQ(f.screen->calculateButton()->isVisible(), c.calculate) << c.section;

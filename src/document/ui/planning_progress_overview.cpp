@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "document/planning_purpose.hpp"
+#include "shell/feedback.hpp"
 
 namespace vantero {
 namespace {
@@ -114,9 +115,9 @@ void PlanningProgressOverview::update(const Json& project, bool resultAvailable,
         else if (status == "stale") icon = QStyle::SP_BrowserReload;
         row->setIcon(s->standardIcon(icon));
         row->setProperty("stepStatus", QString::fromStdString(status));
-        row->setText(text(jsonAt(step, "title")) + QStringLiteral(" · ") +
+        row->setText(buttonText(text(jsonAt(step, "title")) + QStringLiteral(" · ") +
                      QString::fromStdString(planningStepStatusLabel(status)) + QStringLiteral("\n") +
-                     text(jsonAt(step, "reason")) + QStringLiteral("  ›"));
+                     text(jsonAt(step, "reason")) + QStringLiteral("  ›")));
         row->show();
     }
 }
