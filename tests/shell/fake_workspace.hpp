@@ -9,6 +9,7 @@
 
 #include "document/project_document.hpp"
 #include "shell/workspace_model.hpp"
+#include "workspace/project_store.hpp"
 
 namespace vantero::testing {
 
@@ -32,7 +33,7 @@ public:
     std::string companyId() const override { return "musterfirma"; }
     std::string companyName() const override { return "Musterfirma"; }
     std::filesystem::path supportFolder() const override { return "/tmp/vantero-support"; }
-    const ProjectStore* store() const override { return nullptr; }
+    const ProjectStore* store() const override { return store_.isOpen() ? &store_ : nullptr; }
 
     void setProjectField(const std::string& path, const Json& value) override;
     Json& editableProject() override { return project_; }
@@ -43,7 +44,7 @@ public:
     void recalculateProject(Done done) override;
 
     std::filesystem::path resolveBackupFolder() const override { return "/tmp/vantero-support/musterfirma/backups"; }
-    std::vector<std::filesystem::path> listBackupFiles(const std::filesystem::path&) const override { return {}; }
+    std::vector<std::filesystem::path> listBackupFiles(const std::filesystem::path&) const override { return backupFiles; }
     std::filesystem::path createManualBackup(const std::string& reason) override;
     void verifyAndRestoreBackup(const std::filesystem::path&, const std::function<bool(const Json&)>&) override {}
     void restoreHistoryAsNewProject(std::int64_t) override {}
@@ -66,6 +67,8 @@ public:
     int calculations = 0;
     int changes = 0;
     std::vector<std::string> manualBackups;
+    std::vector<std::filesystem::path> backupFiles;
+    ProjectStore store_;
 
 private:
     ListenerId nextId_ = 1;
