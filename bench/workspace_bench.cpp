@@ -8,7 +8,10 @@
 #include <string>
 
 #include "document/json.hpp"
+#include "document/project_document.hpp"
+#include "workspace/field_edits.hpp"
 #include "workspace/project_store.hpp"
+#include "workspace/reference_data.hpp"
 #include "workspace/sqlite_statement.hpp"
 #include "workspace/stored_projects.hpp"
 
@@ -119,5 +122,28 @@ BENCHMARK_CAPTURE(BM_ProjectList, all_1000, "", false)->Unit(benchmark::kMicrose
 BENCHMARK_CAPTURE(BM_ProjectList, first_page_100, "", true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ProjectList, search_two_words, "  Müller 12", false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ProjectList, search_city_page, "köln", true)->Unit(benchmark::kMicrosecond);
+
+// One keystroke in a form field: the edit with its dependent-field rules on
+// the example project as the program opens it.
+void BM_FieldEdit(benchmark::State& state, const char* path, double number) {
+    static const Json referenceData = loadReferenceData(assetsDirectory());
+    static const ProjectDocumentService documents(
+        referenceData, Json::object({{"name", "Solar Nord GmbH"}, {"contact", ""}, {"phone", ""}, {"email", ""},
+                                     {"web", ""}, {"street", ""}, {"city", ""}, {"logo", ""}}));
+    const Json catalog = Json::object({{"products", Json::array()}});
+    const FieldEditContext context{referenceData, catalog};
+    Json project = documents.openProjectDocument(referenceData["exampleProject"]);
+    int keystroke = 0;
+    for (auto _ : state) {
+        ++keystroke;
+        const Json value = number != 0 ? Json(number + (keystroke % 7) * 0.01)
+                                       : Json("Familie Beispiel " + std::to_string(keystroke % 100));
+        applyProjectFieldEdit(project, path, value, context);
+        benchmark::DoNotOptimize(project);
+    }
+}
+BENCHMARK_CAPTURE(BM_FieldEdit, customer_name, "meta.customerName", 0.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FieldEdit, module_power, "system.modulePowerWp", 400.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FieldEdit, latitude, "location.lat", 52.5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/json.hpp"
+#include "document/utf8.hpp"
 
 namespace vantero {
 
@@ -131,42 +132,10 @@ private:
         return v;
     }
 
-    static void appendUtf8(std::string& out, std::uint32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     // Length of a valid UTF-8 sequence at p, or 0.
     std::size_t utf8Sequence(const char* p) const {
-        const auto b0 = static_cast<unsigned char>(*p);
-        std::size_t need = 0;
-        std::uint32_t min = 0;
-        if (b0 >= 0xC2 && b0 <= 0xDF) { need = 2; min = 0x80; }
-        else if (b0 >= 0xE0 && b0 <= 0xEF) { need = 3; min = 0x800; }
-        else if (b0 >= 0xF0 && b0 <= 0xF4) { need = 4; min = 0x10000; }
-        else return 0;
-        if (static_cast<std::size_t>(end_ - p) < need) return 0;
-        std::uint32_t cp = b0 & (0x7Fu >> need);
-        for (std::size_t k = 1; k < need; ++k) {
-            const auto b = static_cast<unsigned char>(p[k]);
-            if ((b & 0xC0) != 0x80) return 0;
-            cp = (cp << 6) | (b & 0x3Fu);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-        return need;
+        char32_t cp = 0;
+        return decodeUtf8(std::string_view(p, static_cast<std::size_t>(end_ - p)), 0, cp);
     }
 
     std::string string() {

@@ -91,6 +91,11 @@ std::string numberText(double value) {
     return std::string(buf, formatReal(value, buf));
 }
 
+void appendNumberText(std::string& out, double value) {
+    char buf[48];
+    out.append(buf, formatReal(value, buf));
+}
+
 std::string numberText(const Json& number) {
     if (!number.is_number()) throw std::invalid_argument("numberText needs a number");
     std::string out;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "electrician_plan/backup_concept.hpp"
 #include "electrician_plan/electrician_plan.hpp"
 
 namespace vantero {
@@ -18,20 +19,6 @@ bool isOneOf(const Json& value, const std::vector<std::string_view>& allowed) {
     return std::find(allowed.begin(), allowed.end(), text) != allowed.end();
 }
 
-struct LabelledText {
-    const char* key;
-    const char* label;
-};
-
-constexpr LabelledText kBackupTexts[] = {
-    {"source", "Herstellerkonzept / Schaltbild mit Dokumentstand"},
-    {"device", "EPS-/Umschalteinrichtung · Typ und Kennung"},
-    {"consumers", "Versorgte Verbraucher und Abgrenzung zum übrigen Verbrauchsabgang"},
-    {"protection", "Abgangsschutz / Bemessung / Schutz im Inselbetrieb"},
-    {"earthing", "Netzform, Neutralleiter und Erdung gemäß Herstellerkonzept"},
-    {"loadLimiting", "Lastbegrenzung / Lastabwurf und betroffene Verbraucher"},
-};
-
 }  // namespace
 
 void validateBackupConceptRecord(const Json& record) {
@@ -40,7 +27,7 @@ void validateBackupConceptRecord(const Json& record) {
                          isOneOf(jsonAt(record, "topology"), {"unknown", "dedicated", "transfer"}),
                      "Ersatzstromkonzept ungültig.");
     requireNumberInRange(jsonAt(record, "inverter"), "Ersatzstrom-Wechselrichter", Json(0.0), Json(1000.0), true);
-    for (const LabelledText& text : kBackupTexts) {
+    for (const BackupConceptText& text : kBackupConceptTexts) {
         requireTextMaxLength(jsonAt(record, text.key), text.label, 1500);
     }
 }
@@ -109,7 +96,7 @@ void validateCabinetAssessmentRecord(const Json& record) {
 
 Json readBackupConcept(const Json& project) {
     Json backup = Json::object({{"version", 1}, {"topology", "unknown"}, {"inverter", 0}});
-    for (const LabelledText& text : kBackupTexts) backup[text.key] = std::string();
+    for (const BackupConceptText& text : kBackupConceptTexts) backup[text.key] = std::string();
     const Json& stored = jsonAt(jsonAt(project, "electricalDesign"), "backup");
     if (stored.is_object()) {
         for (const auto& [key, value] : stored.items()) backup[key] = value;

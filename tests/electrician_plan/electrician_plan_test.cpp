@@ -2,14 +2,14 @@
 
 #include "design/electrician_plan_defaults.hpp"
 #include "electrician_plan/electrician_plan.hpp"
-#include "plan_test_support.hpp"
+#include "support/rule_cases.hpp"
 
 namespace vantero {
 namespace {
 
-using plan_tests::failureOf;
-using plan_tests::RuleCase;
-using plan_tests::text;
+using testing_support::sentenceOf;
+using testing_support::RuleCase;
+using testing_support::text;
 
 // n times "ä": 2n bytes of UTF-8 but n UTF-16 code units.
 std::string umlauts(std::size_t n) {
@@ -19,7 +19,7 @@ std::string umlauts(std::size_t n) {
 }
 
 std::string check(const Json& section) {
-    return failureOf([&] { validateElectricalDesign(section); });
+    return sentenceOf([&] { validateElectricalDesign(section); });
 }
 
 Json validBackup() {
@@ -248,16 +248,16 @@ TEST(ElectricalDesign, CableRulesInOrder) {
 }
 
 std::string checkBackup(const Json& record) {
-    return failureOf([&] { validateBackupConceptRecord(record); });
+    return sentenceOf([&] { validateBackupConceptRecord(record); });
 }
 std::string checkStudies(const Json& record) {
-    return failureOf([&] { validateStudiesRecord(record); });
+    return sentenceOf([&] { validateStudiesRecord(record); });
 }
 std::string checkAdvisor(const Json& record) {
-    return failureOf([&] { validateMeteringAdvisorRecord(record); });
+    return sentenceOf([&] { validateMeteringAdvisorRecord(record); });
 }
 std::string checkCabinet(const Json& record) {
-    return failureOf([&] { validateCabinetAssessmentRecord(record); });
+    return sentenceOf([&] { validateCabinetAssessmentRecord(record); });
 }
 
 TEST(ElectricalDesign, BackupConceptRules) {

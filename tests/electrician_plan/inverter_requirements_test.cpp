@@ -2,15 +2,15 @@
 
 #include "design/backup_power_requirements.hpp"
 #include "electrician_plan/inverter_requirements.hpp"
-#include "plan_test_support.hpp"
+#include "support/rule_cases.hpp"
 
 namespace vantero {
 namespace {
 
-using plan_tests::failureOf;
+using testing_support::sentenceOf;
 
 std::string check(const Json& record, bool strict) {
-    return failureOf([&] { validateInverterRequirements(record, strict); });
+    return sentenceOf([&] { validateInverterRequirements(record, strict); });
 }
 
 Json requirements(const std::string& mode, std::initializer_list<std::pair<const char*, Json>> values = {}) {

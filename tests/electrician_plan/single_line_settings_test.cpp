@@ -2,23 +2,23 @@
 
 #include "electrician_plan/planned_generation_record.hpp"
 #include "electrician_plan/single_line_settings.hpp"
-#include "plan_test_support.hpp"
+#include "support/rule_cases.hpp"
 
 namespace vantero {
 namespace {
 
-using plan_tests::failureOf;
-using plan_tests::RuleCase;
-using plan_tests::text;
+using testing_support::sentenceOf;
+using testing_support::RuleCase;
+using testing_support::text;
 
 std::string checkRecord(const Json& record) {
-    return failureOf([&] { validateSingleLineRecord(record); });
+    return sentenceOf([&] { validateSingleLineRecord(record); });
 }
 std::string checkPlanned(const Json& record) {
-    return failureOf([&] { validatePlannedGenerationRecord(record); });
+    return sentenceOf([&] { validatePlannedGenerationRecord(record); });
 }
 std::string parseFailure(const std::string& modules) {
-    return failureOf([&] { parseModuleNumbers(modules); });
+    return sentenceOf([&] { parseModuleNumbers(modules); });
 }
 
 Json plannedString(const std::string& id, int device, const std::string& modules = "1-10") {

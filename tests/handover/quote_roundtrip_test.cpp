@@ -187,7 +187,7 @@ TEST(QuoteRoundtrip, ActiveQuoteIsStaleOnceTheTechnicsChange) {
 }
 
 // Needs the cost fingerprint and the price review of the economics inputs.
-TEST(QuoteRoundtrip, DISABLED_ActiveQuoteIsCurrentOnlyWithConfirmedPrices) {
+TEST(QuoteRoundtrip, ActiveQuoteIsCurrentOnlyWithConfirmedPrices) {
     Json p = technicalProject();
     p["quoteRoundtrip"] = project()["quoteRoundtrip"];
     p["quoteRoundtrip"]["active"]["technicalSha256"] = computeTechnicalFingerprint(p);

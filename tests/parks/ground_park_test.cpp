@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "park_test_support.hpp"
+#include "support/rule_cases.hpp"
 #include "parks/ground_park.hpp"
 
 namespace vantero {
 namespace {
 
-using park_tests::failureOf;
-using park_tests::RuleCase;
-using park_tests::text;
+using testing_support::sentenceOf;
+using testing_support::RuleCase;
+using testing_support::text;
 
 std::string check(const Json& project) {
-    return failureOf([&] { validateGroundPark(project); });
+    return sentenceOf([&] { validateGroundPark(project); });
 }
 
 Json group(const std::string& id, int units, Json unitAcKw) {
@@ -346,9 +346,9 @@ TEST(GroundPark, MarketRulesInOrder) {
         Json project = parkProject();
         c.change(project);
         EXPECT_EQ(check(project), c.expected) << c.name;
-        EXPECT_EQ(failureOf([&] { validateParkMarket(project); }), c.expected) << c.name << " (market alone)";
+        EXPECT_EQ(sentenceOf([&] { validateParkMarket(project); }), c.expected) << c.name << " (market alone)";
     }
-    EXPECT_EQ(failureOf([] { validateParkMarket(Json::object()); }), "");
+    EXPECT_EQ(sentenceOf([] { validateParkMarket(Json::object()); }), "");
 }
 
 TEST(GroundPark, InverterCount) {

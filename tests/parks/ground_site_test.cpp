@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "park_test_support.hpp"
+#include "support/rule_cases.hpp"
 #include "parks/ground_site.hpp"
 
 namespace vantero {
 namespace {
 
-using park_tests::failureOf;
-using park_tests::RuleCase;
-using park_tests::text;
+using testing_support::sentenceOf;
+using testing_support::RuleCase;
+using testing_support::text;
 
 std::string check(const Json& project) {
-    return failureOf([&] { validateGroundSite(project); });
+    return sentenceOf([&] { validateGroundSite(project); });
 }
 
 const std::string kStamp = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";

@@ -170,7 +170,7 @@ TEST(ProjectTransfer, ReadOpensAndRepacksTheProject) {
     project["handoff"] = s.project["handoff"];
     int n = 0;
     for (auto& a : project["handoff"]["attachments"]) {
-        a["id"] = "a" + std::to_string(++n);
+        a["id"] = std::string(1, 'a').append(std::to_string(++n));
         a["category"] = "photo";
         a["addedAt"] = "2025-03-02T08:30:00.123Z";
     }

@@ -1,13 +1,29 @@
 #pragma once
-// The cost fingerprint of a project and whether its prices are complete and
-// confirmed for exactly that cost state.
+// Whether the project's prices are complete and confirmed for exactly the
+// cost state that was reviewed: the cost fingerprint and the missing prices.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "document/json.hpp"
 
 namespace vantero {
 
+// battery.enabled is true and economics.fullFeedIn is not true.
+bool isBatteryCounted(const Json& project);
+// A ground park whose contract kind is "market".
+bool isGroundParkMarketContract(const Json& project);
+// moduleKeys × unitCost + accessoryCost; none when a cost is missing.
+std::optional<double> optimizerTotalCost(const Json& optimizer);
+
+// "Parkspeicher: <key> ausdrücklich erfassen (auch 0)" per missing cost of
+// an enabled park storage under a market contract.
+std::vector<std::string> listMissingParkStorageCosts(const Json& project);
+// Every missing or unconfirmable price as a German label; empty when complete.
+std::vector<std::string> listMissingPrices(const Json& project);
+// Lower-case hex SHA-256 over what the price review vouches for.
 std::string computeCostFingerprint(const Json& project);
+// No price missing and economics.priceReview equals the cost fingerprint.
 bool arePricesConfirmed(const Json& project);
 
 }  // namespace vantero

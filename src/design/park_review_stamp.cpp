@@ -1,0 +1,24 @@
+#include "design/park_review_stamp.hpp"
+
+#include "design/electrician_plan_defaults.hpp"
+
+namespace vantero {
+
+std::string computeParkReviewStamp(const Json& project) {
+    const Json& park = jsonAt(project, "groundPark");
+    requireCondition(park.is_object(), "Freiflächenpark fehlt.");
+    Json parkCopy = park;
+    parkCopy.erase("inputReview");
+    const Json& stored = jsonAt(project, "electricalDesign");
+    Json design = stored.is_object() ? stored : defaultElectricalDesign();
+    for (const char* key : {"reviews", "meteringStamp", "meteringApproved", "enabled"}) design.erase(key);
+    const Json& system = jsonAt(project, "system");
+    return fingerprint(Json::object({{"park", std::move(parkCopy)},
+                                     {"design", std::move(design)},
+                                     {"surfaces", jsonAt(system, "surfaces")},
+                                     {"roof", jsonAt(project, "roof")},
+                                     {"losses", jsonAt(system, "losses")},
+                                     {"date", jsonAt(system, "commissioningDate")}}));
+}
+
+}  // namespace vantero

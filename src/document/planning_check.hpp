@@ -1,0 +1,44 @@
+#pragma once
+// The planning check: every automatic check of the planning run over the
+// project document, each finding one issue record {id, severity, title,
+// detail, step, target}, collected into the report {issues, errors,
+// warnings, status} that the checks panel, the progress overview and the
+// export guards read.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "document/json.hpp"
+
+namespace vantero {
+
+class ProjectDocumentService;
+
+// The report of the current project. referenceData feeds the document
+// validation; catalog is the catalog held in memory ({products, …});
+// resultAvailable tells whether a calculation result fits the project.
+// Never changes the project.
+Json buildPlanningCheck(const Json& project, const Json& referenceData, const Json& catalog, bool resultAvailable);
+// The same over a document service the caller already holds.
+Json buildPlanningCheck(const Json& project, const ProjectDocumentService& service, const Json& catalog,
+                        bool resultAvailable);
+
+// Appends one issue record to issues, its target taken from the alias
+// table (planningIssueTarget).
+void addPlanningIssue(Json& issues, std::string id, std::string severity, std::string title, std::string detail,
+                      int step);
+// Runs check; whatever it throws becomes one error record with this id,
+// title and step and the error's sentence as detail. For the id "input"
+// the step is 0 when the error names the site, customer, project or
+// company, else 3. A function that is not built yet is no finding: its
+// marker passes on.
+void runGuardedCheck(Json& issues, const std::string& id, const std::string& title, int step,
+                     const std::function<void()>& check);
+// "system.inverterKw" for "ac" and the other aliases; "route.<step>" else.
+std::string planningIssueTarget(std::string_view id, int step);
+// The workspace step that fixes a missing planning input, by its text.
+int stepForMissingInput(std::string_view text);
+// {issues, errors, warnings, status} over the collected issues.
+Json planningCheckReport(Json issues);
+
+}  // namespace vantero

@@ -1,0 +1,97 @@
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "document/planning_check.hpp"
+
+namespace vantero {
+
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// Errors naming these belong to the project page, every other one to the
+// plant and consumption page.
+int stepForInputError(std::string_view text) {
+    for (std::string_view word : {"Breitengrad", "Längengrad", "Standort", "Kunde", "Projekt", "Firmen"}) {
+        if (text.find(word) != std::string_view::npos) return 0;
+    }
+    return 3;
+}
+
+bool isPendingMarker(const std::logic_error& error) {
+    return startsWith(error.what(), "not built yet: ");
+}
+
+}  // namespace
+
+std::string planningIssueTarget(std::string_view id, int step) {
+    if (id == "ac") return "system.inverterKw";
+    if (id == "yield") return "system.specificYieldOverride";
+    if (id == "customer") return "meta.customerName";
+    if (id == "prices-open") return "prices-confirmation";
+    return "route." + std::to_string(step);
+}
+
+void addPlanningIssue(Json& issues, std::string id, std::string severity, std::string title, std::string detail,
+                      int step) {
+    std::string target = planningIssueTarget(id, step);
+    Json issue = Json::object();
+    issue["id"] = std::move(id);
+    issue["severity"] = std::move(severity);
+    issue["title"] = std::move(title);
+    issue["detail"] = std::move(detail);
+    issue["step"] = step;
+    issue["target"] = std::move(target);
+    issues.push_back(std::move(issue));
+}
+
+void runGuardedCheck(Json& issues, const std::string& id, const std::string& title, int step,
+                     const std::function<void()>& check) {
+    std::string detail;
+    std::string wholeText;
+    try {
+        check();
+        return;
+    } catch (const FormatError& error) {
+        detail = error.sentence();
+        wholeText = error.fullText();
+    } catch (const std::logic_error& error) {
+        if (isPendingMarker(error)) throw;
+        detail = wholeText = error.what();
+    } catch (const std::exception& error) {
+        detail = wholeText = error.what();
+    } catch (...) {
+        detail = wholeText = "Unbekannter Fehler.";
+    }
+    addPlanningIssue(issues, id, "error", title, std::move(detail), id == "input" ? stepForInputError(wholeText) : step);
+}
+
+int stepForMissingInput(std::string_view text) {
+    if (startsWith(text, "Standort") || startsWith(text, "Freifläche:")) return 0;
+    for (std::string_view prefix :
+         {"Dach", "Gebäude", "Richtiges Gebäude", "Gauben", "Quellen", "Flächen", "Freifläche am", "Gelände"}) {
+        if (startsWith(text, prefix)) return 1;
+    }
+    return 3;
+}
+
+Json planningCheckReport(Json issues) {
+    int errors = 0;
+    int warnings = 0;
+    for (const Json& issue : issues) {
+        const Json& severity = jsonAt(issue, "severity");
+        if (textIs(severity, "error")) ++errors;
+        if (textIs(severity, "warning")) ++warnings;
+    }
+    Json report = Json::object();
+    report["issues"] = std::move(issues);
+    report["errors"] = errors;
+    report["warnings"] = warnings;
+    report["status"] = errors > 0 ? "blocked" : warnings > 0 ? "open" : "checked";
+    return report;
+}
+
+}  // namespace vantero

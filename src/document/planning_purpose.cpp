@@ -1,0 +1,180 @@
+#include "document/planning_purpose.hpp"
+
+#include "design/electrical_selection.hpp"
+#include "document/clock.hpp"
+#include "document/planning_workflow.hpp"
+#include "document/project_document.hpp"
+#include "document/schema_version.hpp"
+#include "engine/energy/ground_park.hpp"
+#include "engine/energy/price_status.hpp"
+
+namespace vantero {
+
+namespace {
+
+bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
+
+bool isNonEmptyText(const Json& value) {
+    return value.is_string() && !value.get_ref<const std::string&>().empty();
+}
+
+// defaultPlanningWorkflow with every stored key laid over it.
+Json storedWorkflow(const Json& project) {
+    Json record = defaultPlanningWorkflow();
+    const Json& stored = jsonAt(project, "planningWorkflow");
+    if (stored.is_object()) {
+        for (const auto& [key, value] : stored.items()) record[key] = value;
+    }
+    return record;
+}
+
+bool hasPositiveSurface(const Json& project) {
+    const Json& surfaces = jsonAt(jsonAt(project, "system"), "surfaces");
+    if (!surfaces.is_array()) return false;
+    for (const Json& surface : surfaces) {
+        if (readNumber(jsonAt(surface, "kwp")) > 0) return true;
+    }
+    return false;
+}
+
+// A selection can only be current when one was adopted; asking further
+// needs the electrical inputs' fingerprint.
+bool selectionCurrent(const Json& project) {
+    if (!jsonAt(jsonAt(project, "electrical"), "selected").is_object()) return false;
+    return isElectricalSelectionCurrent(project);
+}
+
+bool anyMonthAboveZero(const Json& months) {
+    if (!months.is_array()) return false;
+    for (const Json& month : months) {
+        if (readNumber(month) > 0) return true;
+    }
+    return false;
+}
+
+Json step(const char* id, std::string title, std::string reason, int route, const char* status) {
+    return Json::object({{"id", id},
+                         {"title", std::move(title)},
+                         {"reason", std::move(reason)},
+                         {"route", route},
+                         {"status", status}});
+}
+
+}  // namespace
+
+std::string computePlanningReviewStamp(const Json& project) {
+    Json copy = project;
+    if (copy.is_object()) {
+        copy.erase("planningWorkflow");
+        copy["planningPurpose"] = isHypotheticalPlanning(project) ? "sensitivity" : "customer";
+        for (const char* key : {"browserCatalog", "browserSettings", "updatedAt"}) copy.erase(key);
+    }
+    return fingerprint(copy);
+}
+
+bool isPlanningReviewCurrent(const Json& project) {
+    const Json& stamp = jsonAt(jsonAt(project, "planningWorkflow"), "reviewStamp");
+    return isNonEmptyText(stamp) && stamp.get_ref<const std::string&>() == computePlanningReviewStamp(project);
+}
+
+Json confirmPlanningReview(const Json& project) {
+    Json record = storedWorkflow(project);
+    record["reviewStamp"] = computePlanningReviewStamp(project);
+    record["reviewedAt"] = localTodayIso();
+    return record;
+}
+
+Json planningWorkflowWithPurpose(const Json& project, const std::string& purpose) {
+    Json record = storedWorkflow(project);
+    record["purpose"] = purpose;
+    record["reviewStamp"] = "";
+    record["reviewedAt"] = "";
+    return record;
+}
+
+Json planningProgressSteps(const Json& project, int errors, bool resultAvailable) {
+    const std::vector<std::string> openRoofItems = roofWorkflowOpenItems(project);
+    const Json& location = jsonAt(project, "location");
+    const Json& planner = jsonAt(project, "planner");
+    const bool located = isPresent(location, "lat") && isPresent(location, "lon");
+    const bool hasRoofRecord = isPresent(project, "roof");
+    const bool layoutAdopted = hasRoofRecord && isTrue(jsonAt(planner, "layoutReady"));
+    const bool manualSurfaces = isHypotheticalPlanning(project) && hasPositiveSurface(project);
+    const bool readyForReview = resultAvailable && errors == 0 && openRoofItems.empty();
+    const bool reviewCurrent = isPlanningReviewCurrent(project);
+
+    Json steps = Json::array();
+
+    const char* locationStatus = located                                                      ? "confirmed"
+                                 : isNonEmptyText(jsonAt(jsonAt(project, "meta"), "customerStreet")) ? "inProgress"
+                                                                                                     : "open";
+    steps.push_back(step("location", "Standort", "Adresse und richtiges Gebäude zuordnen.", 0, locationStatus));
+
+    const char* roofStatus = openRoofItems.empty() && (layoutAdopted || manualSurfaces) ? "confirmed"
+                             : hasRoofRecord && !openRoofItems.empty()                   ? "stale"
+                             : planner.is_null()                                         ? "open"
+                                                                                         : "inProgress";
+    steps.push_back(step("roof", isGroundProject(project) ? "Flächenprüfung" : "Dachprüfung",
+                         openRoofItems.empty() ? "Belegung und Quellen prüfen." : openRoofItems.front(), 1,
+                         roofStatus));
+
+    const bool park = isGroundParkProject(project);
+    const bool current = selectionCurrent(project);
+    const char* technologyStatus = park || current || manualSurfaces        ? "confirmed"
+                                   : jsonAt(project, "electrical").is_null() ? "open"
+                                                                             : "inProgress";
+    steps.push_back(step("technology", "Technik",
+                         manualSurfaces && !current
+                             ? "Manuelle Anlagenannahmen für diese Sensitivität; keine bestätigte Geräteauslegung."
+                             : "Module, Strings und Gerätebedingungen prüfen.",
+                         2, technologyStatus));
+
+    const bool weatherDone = isNonEmptyText(jsonAt(location, "source")) && anyMonthAboveZero(jsonAt(location, "ghiMonthly"));
+    steps.push_back(step("weather", "Standortwetter", "Standortbezogene Wetterdaten abrufen oder mit Quelle importieren.",
+                         0, weatherDone ? "confirmed" : "open"));
+
+    const Json& annualKwh = jsonAt(jsonAt(project, "consumption"), "annualKwh");
+    const bool consumptionDone = isTrue(jsonAt(jsonAt(project, "economics"), "fullFeedIn")) ||
+                                 (annualKwh.is_number() && readNumber(annualKwh) >= 0);
+    const bool inputsDone = isNonEmptyText(jsonAt(jsonAt(project, "system"), "commissioningDate")) &&
+                            consumptionDone && arePricesConfirmed(project);
+    steps.push_back(step("inputs", "Verbrauch und Kosten", "Verbrauch, Inbetriebnahme und vollständige Kosten bestätigen.",
+                         3, inputsDone                    ? "confirmed"
+                            : readNumber(annualKwh) > 0 ? "inProgress"
+                                                        : "open"));
+
+    steps.push_back(step("result", "Ergebnis und Varianten",
+                         resultAvailable ? "Ergebnis und sinnvolle Alternativen vergleichen."
+                                         : "Aktuellen Projektstand berechnen.",
+                         5, resultAvailable ? "confirmed" : "open"));
+
+    const bool stamped = isNonEmptyText(jsonAt(jsonAt(project, "planningWorkflow"), "reviewStamp"));
+    const char* handoffStatus = reviewCurrent && readyForReview ? "confirmed"
+                                : readyForReview                ? "ready"
+                                : stamped && !reviewCurrent     ? "stale"
+                                                                : "open";
+    const char* handoffReason = reviewCurrent && readyForReview ? "Prüfung für diesen Stand bestätigt."
+                                : readyForReview ? "Offene Hinweise prüfen und Übergabestand bestätigen."
+                                                 : "Voraussetzungen vervollständigen und aktuelle Berechnung prüfen.";
+    steps.push_back(step("handoff", "Übergabe", handoffReason, 7, handoffStatus));
+    return steps;
+}
+
+Json nextPlanningStep(const Json& steps) {
+    if (!steps.is_array() || steps.empty()) return Json();
+    for (const Json& s : steps) {
+        if (!textIs(jsonAt(s, "status"), "confirmed")) return s;
+    }
+    return steps.back();
+}
+
+std::string planningStepStatusLabel(std::string_view status) {
+    if (status == "open") return "Offen";
+    if (status == "inProgress") return "In Bearbeitung";
+    if (status == "ready") return "Prüfbereit";
+    if (status == "confirmed") return "Bestätigt";
+    if (status == "stale") return "Erneut prüfen";
+    return std::string(status);
+}
+
+}  // namespace vantero

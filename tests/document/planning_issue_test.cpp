@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "document/pending.hpp"
+#include "document/planning_check.hpp"
+
+using namespace vantero;
+
+namespace {
+
+TEST(PlanningIssue, RecordHasItsKeysInOrderWithTheAliasTarget) {
+    struct Case {
+        const char* id;
+        int step;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"ac", 3, "system.inverterKw"},
+        {"yield", 3, "system.specificYieldOverride"},
+        {"customer", 0, "meta.customerName"},
+        {"prices-open", 3, "prices-confirmation"},
+        {"result", 5, "route.5"},
+        {"missing-1", 0, "route.0"},
+        {"electrical-design", 10, "route.10"},
+    };
+    for (const Case& c : cases) {
+        Json issues = Json::array();
+        addPlanningIssue(issues, c.id, "warning", "Titel", "Detail", c.step);
+        ASSERT_EQ(issues.size(), 1u);
+        EXPECT_EQ(writeJson(issues[0]), std::string(R"({"id":")") + c.id +
+                                            R"(","severity":"warning","title":"Titel","detail":"Detail","step":)" +
+                                            std::to_string(c.step) + R"(,"target":")" + c.target + R"("})")
+            << c.id;
+    }
+}
+
+TEST(PlanningIssue, GuardedCheckFilesTheErrorSentence) {
+    Json issues = Json::array();
+    runGuardedCheck(issues, "ggv", "GGV-Eingaben prüfen", 3, [] {});
+    EXPECT_TRUE(issues.empty());
+
+    runGuardedCheck(issues, "ggv", "GGV-Eingaben prüfen", 3,
+                    [] { throw FormatError("Anzahl Wohneinheiten muss zwischen 1 und 500 liegen."); });
+    runGuardedCheck(issues, "roof-overlap", "Dachflächen überlappen", 1,
+                    [] { throw std::runtime_error("Geometrie defekt"); });
+    ASSERT_EQ(issues.size(), 2u);
+    EXPECT_EQ(issues[0]["severity"], "error");
+    EXPECT_EQ(issues[0]["title"], "GGV-Eingaben prüfen");
+    // The sentence alone, without the type marker of a format error.
+    EXPECT_EQ(issues[0]["detail"], "Anzahl Wohneinheiten muss zwischen 1 und 500 liegen.");
+    EXPECT_EQ(issues[0]["step"], 3);
+    EXPECT_EQ(issues[1]["detail"], "Geometrie defekt");
+    EXPECT_EQ(issues[1]["step"], 1);
+    EXPECT_EQ(issues[1]["target"], "route.1");
+}
+
+TEST(PlanningIssue, InputErrorsNamingSiteCustomerProjectOrCompanyGoToTheProjectPage) {
+    struct Case {
+        const char* sentence;
+        int step;
+    };
+    const Case cases[] = {
+        {"Breitengrad muss zwischen -90.0 und 90.0 liegen.", 0},
+        {"Längengrad muss zwischen -180.0 und 180.0 liegen.", 0},
+        {"Standortdaten ungültig.", 0},
+        {"Kundenname darf höchstens 500 Zeichen lang sein.", 0},
+        {"Ungültiges Projektformat.", 0},  // inside a longer word
+        {"Firmenlogo ungültig.", 0},
+        {"Jahresverbrauch muss zwischen 0 und 1000000 liegen.", 3},
+        {"standort klein geschrieben zählt nicht.", 3},  // case-sensitive
+    };
+    for (const Case& c : cases) {
+        Json issues = Json::array();
+        runGuardedCheck(issues, "input", "Eingaben vervollständigen", 3, [&] { throw FormatError(c.sentence); });
+        ASSERT_EQ(issues.size(), 1u);
+        EXPECT_EQ(issues[0]["step"], c.step) << c.sentence;
+        EXPECT_EQ(issues[0]["target"], "route." + std::to_string(c.step)) << c.sentence;
+        EXPECT_EQ(issues[0]["detail"], c.sentence);
+    }
+    // The word rule belongs to "input" alone.
+    Json issues = Json::array();
+    runGuardedCheck(issues, "weather", "Standortwetter prüfen", 0, [] { throw FormatError("Kunde"); });
+    runGuardedCheck(issues, "ggv", "GGV-Eingaben prüfen", 3, [] { throw FormatError("Projekt"); });
+    EXPECT_EQ(issues[0]["step"], 0);
+    EXPECT_EQ(issues[1]["step"], 3);
+}
+
+TEST(PlanningIssue, APendingFunctionIsNoFinding) {
+    Json issues = Json::array();
+    EXPECT_THROW(runGuardedCheck(issues, "roof-consistency", "Dachbelegung prüfen", 1,
+                                 [] { VANTERO_PENDING("checkAdoptedLayoutIsCurrent"); }),
+                 std::logic_error);
+    EXPECT_TRUE(issues.empty());
+    // Any other logic error is a finding like every other error.
+    runGuardedCheck(issues, "electrical", "Verschaltung und Nachweise prüfen", 2,
+                    [] { throw std::logic_error("Index außerhalb"); });
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(issues[0]["detail"], "Index außerhalb");
+}
+
+TEST(PlanningIssue, StepForMissingInputByPrefix) {
+    struct Case {
+        const char* text;
+        int step;
+    };
+    const Case cases[] = {
+        {"Standort festlegen", 0},
+        {"Freifläche: Flurstücke erfassen", 0},
+        {"Dachbelegung zuerst übernehmen", 1},
+        {"Dachbelegung am tatsächlichen Gebäude übernehmen", 1},
+        {"Gebäude prüfen", 1},
+        {"Richtiges Gebäude bestätigen", 1},
+        {"Gaubenhöhen bestätigen", 1},
+        {"Quellen der Dachdaten angeben", 1},
+        {"Flächenbelegung übernehmen oder Anlagenleistung eingeben", 1},
+        {"Freifläche am Gelände ausrichten", 1},
+        {"Geländedaten benötigen aktivierte 3D-Verschattung", 1},
+        {"Inbetriebnahmemonat eintragen", 3},
+        {"Freiflächen-Einspeiseerlös manuell festlegen", 3},  // neither "Freifläche:" nor "Freifläche am"
+        {"Elektrische Infrastruktur: Stationen zuordnen", 3},
+        {"", 3},
+        {" Standort festlegen", 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(stepForMissingInput(c.text), c.step) << c.text;
+}
+
+TEST(PlanningIssue, ReportCountsErrorsAndWarningsButNotInfo) {
+    struct Case {
+        std::vector<const char*> severities;
+        int errors;
+        int warnings;
+        const char* status;
+    };
+    const Case cases[] = {
+        {{}, 0, 0, "checked"},
+        {{"info"}, 0, 0, "checked"},
+        {{"warning", "info"}, 0, 1, "open"},
+        {{"warning", "error", "warning", "error", "warning"}, 2, 3, "blocked"},
+    };
+    for (const Case& c : cases) {
+        Json issues = Json::array();
+        for (const char* severity : c.severities) addPlanningIssue(issues, "x", severity, "T", "D", 0);
+        const Json report = planningCheckReport(issues);
+        EXPECT_EQ(report["issues"], issues);
+        EXPECT_EQ(report["errors"], c.errors);
+        EXPECT_EQ(report["warnings"], c.warnings);
+        EXPECT_EQ(report["status"], c.status);
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : report.items()) keys.push_back(key);
+        EXPECT_EQ(keys, (std::vector<std::string>{"issues", "errors", "warnings", "status"}));
+    }
+}
+
+}  // namespace
