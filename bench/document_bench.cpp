@@ -9,6 +9,7 @@
 #include "document/project_document.hpp"
 #include "document/site_weather.hpp"
 #include "workspace/reference_data.hpp"
+#include "weather_fixture.hpp"
 
 namespace {
 
@@ -77,6 +78,27 @@ const Json& catalog() {
     static const Json c = Json{{"products", Json::array()}};
     return c;
 }
+
+void BM_OpenAndValidateExample(benchmark::State& state) {
+    const Json& example = service().referenceData()["exampleProject"];
+    for (auto _ : state) {
+        Json project = service().openProjectDocument(example);
+        benchmark::DoNotOptimize(project);
+    }
+}
+BENCHMARK(BM_OpenAndValidateExample)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAndValidateWith30WeatherYears(benchmark::State& state) {
+    Json file = service().referenceData()["exampleProject"];
+    file["location"]["lat"] = 51.0;
+    file["location"]["lon"] = 10.0;
+    file["location"]["weatherYears"] = vantero::bench::thirtyYears();
+    for (auto _ : state) {
+        Json project = service().openProjectDocument(file);
+        benchmark::DoNotOptimize(project);
+    }
+}
+BENCHMARK(BM_OpenAndValidateWith30WeatherYears)->Unit(benchmark::kMillisecond);
 
 void BM_PlanningCheckExample(benchmark::State& state) {
     const Json project = service().openProjectDocument(service().referenceData()["exampleProject"]);

@@ -3,8 +3,6 @@
 
 namespace vantero {
 
-bool isElectricalSelectionCurrent(const Json&) { VANTERO_PENDING("isElectricalSelectionCurrent"); }
-
 Json applyStringDesignProposal(const Json&, const Json&, const Json&, const Json&, bool) {
     VANTERO_PENDING("applyStringDesignProposal");
 }

@@ -36,6 +36,8 @@ void appendJsonText(std::string& out, std::string_view text);
 // from 1e21 up or below 1e-6 ("1e+21", "1.5e-7"). Throws on non-finite.
 std::string numberText(double value);
 std::string numberText(const Json& number);
+// Appends numberText(value) without a temporary string.
+void appendNumberText(std::string& out, double value);
 
 // Canonical JSON: keys sorted by UTF-16 code units at every level, finite
 // whole numbers written as integers, no whitespace.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -65,9 +66,11 @@ void appendCanonical(std::string& out, const Json& value) {
         // Whole reals are written as integers; beyond the int64 range they
         // stay reals (project data never gets there).
         if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.2e18) {
-            out += std::to_string(static_cast<std::int64_t>(v));
+            char buf[24];
+            out.append(buf, static_cast<std::size_t>(
+                                std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(v)).ptr - buf));
         } else {
-            out += numberText(v);
+            appendNumberText(out, v);
         }
     } else {
         appendJson(out, value);

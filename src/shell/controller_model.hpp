@@ -1,6 +1,4 @@
 #pragma once
-// Built once the WorkspaceController and the backup services are on main:
-// controller_model.cpp.wiring then becomes controller_model.cpp.
 // The program's workspace behind the screens: every call goes to the
 // WorkspaceController, the automatic backups and the backup services.
 #include <memory>

@@ -15,6 +15,7 @@
 #include "shell/file_dialogs.hpp"
 #include "shell/workspace_model.hpp"
 #include "workspace/program_update.hpp"
+#include "workspace/program_update_online.hpp"
 
 namespace vantero {
 namespace {
@@ -182,12 +183,14 @@ void ProgramUpdateScreen::checkPackageAction() {
     status_.clear();
     package_.clear();
     const std::filesystem::path path(file->toStdString());
-    verifyProgramPackage(*verified_, path);
-    model_.saveProjectNow();
-    const auto backup = model_.createManualBackup("vor-programmupdate");
+    const ProjectStore* store = model_.store();
+    if (!store) throw std::runtime_error(kNoStoreForBackup);
+    // The package first; only a passed package saves and backs up.
+    const BackupOutcome outcome = confirmProgramPackage(*verified_, path, builtInProgramUpdateContext(),
+                                                        [this]() { model_.saveProjectNow(); }, *store,
+                                                        model_.resolveBackupFolder());
     package_ = *file;
-    status_ = QStringLiteral("Paket unverändert und passend. Sicherung erstellt: ") +
-              QString::fromStdString(backup.string());
+    status_ = QString::fromStdString(packageCheckedStatus(outcome.file));
 }
 
 void ProgramUpdateScreen::onlineCheckAction() {
@@ -201,7 +204,8 @@ void ProgramUpdateScreen::onlineCheckAction() {
         Json result;
         std::exception_ptr error;
         try {
-            result = checkOnlineForUpdate();
+            HttpClient http;
+            result = checkOnlineForUpdate(http, builtInProgramUpdateContext());
         } catch (...) {
             error = std::current_exception();
         }
@@ -217,11 +221,7 @@ void ProgramUpdateScreen::onlineCheckAction() {
                 } else {
                     self->verified_ = result;
                     self->package_.clear();
-                    self->status_ = jsonAt(result, "newer") == Json(true)
-                                        ? QStringLiteral("Version ") + text(jsonAt(result, "version")) +
-                                              QStringLiteral(" ist verfügbar. Paket und Nachweis herunterladen und "
-                                                             "anschließend prüfen.")
-                                        : QStringLiteral("Die installierte Version ist aktuell.");
+                    self->status_ = QString::fromStdString(onlineCheckStatus(result));
                 }
                 self->refresh();
             },
