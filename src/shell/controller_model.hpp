@@ -47,6 +47,8 @@ public:
                                 const std::function<bool(const Json&)>& confirm) override;
     void restoreHistoryAsNewProject(std::int64_t versionId) override;
 
+    WorkspaceController* workspaceController() override { return controller_.get(); }
+
     ListenerId addListener(std::function<void()> listener) override;
     void removeListener(ListenerId id) override { controller_->removeListener(id); }
 

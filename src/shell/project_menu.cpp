@@ -1,53 +1,132 @@
 #include "shell/project_menu.hpp"
 
+#include <QFileInfo>
+#include <QPointer>
+
 #include "document/pending.hpp"
 #include "shell/feedback.hpp"
+#include "shell/file_dialogs.hpp"
 #include "shell/help_dialog.hpp"
+#include "shell/new_project_wizard.hpp"
+#include "shell/saved_projects_dialog.hpp"
 #include "shell/workspace_action.hpp"
+#include "shell/workspace_model.hpp"
 #include "shell/workspace_screen.hpp"
+#include "workspace/project_menu_actions.hpp"
 #include "workspace/ui/backup_screen.hpp"
 #include "workspace/ui/program_update_screen.hpp"
+#include "workspace/workspace_actions.hpp"
+#include "workspace/workspace_controller.hpp"
 
 namespace vantero {
 
+namespace {
+
+// The system's open dialog for the core's file picking.
+class ShellTextFileDialog final : public TextFileDialog {
+public:
+    explicit ShellTextFileDialog(QPointer<WorkspaceScreen> screen) : screen_(std::move(screen)) {}
+    std::optional<std::filesystem::path> chooseFile(const std::string& typeLabel,
+                                                    const std::vector<std::string>& extensions) override {
+        QStringList patterns;
+        for (const std::string& extension : extensions) patterns << QString::fromStdString(extension);
+        const auto path = fileDialogs().openFile(screen_.data(), QString::fromStdString(typeLabel), patterns);
+        if (!path) return std::nullopt;
+        return std::filesystem::path(path->toStdString());
+    }
+
+private:
+    QPointer<WorkspaceScreen> screen_;
+};
+
+// The workspace screen as the menu actions see it.
+class ShellMenuScreen final : public ProjectMenuScreen {
+public:
+    explicit ShellMenuScreen(WorkspaceScreen& screen) : screen_(&screen), files_(screen_) {}
+
+    bool isShown() const override { return !screen_.isNull(); }
+    void selectWorkspaceSection(int index) override {
+        if (screen_) screen_->selectWorkspaceSection(index);
+    }
+    bool confirmAction(const std::string& message) override {
+        return vantero::confirmAction(screen_.data(), QString::fromStdString(message));
+    }
+    bool saveJsonWithDialog(const std::string& suggestedName, const Json& object) override {
+        return vantero::saveJsonWithDialog(screen_.data(), QString::fromStdString(suggestedName), object);
+    }
+    TextFileDialog& textFileDialog() override { return files_; }
+    std::optional<Json> showNewProjectWizard() override {
+        return vantero::showNewProjectWizard(screen_.data(), controller().documents());
+    }
+    std::optional<std::string> showSavedProjectsDialog() override {
+        return vantero::showSavedProjectsDialog(screen_.data(), controller());
+    }
+    void openMenuPage(std::string_view key, Completion done) override {
+        std::exception_ptr error;
+        try {
+            openPage(key);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done(error);
+    }
+
+private:
+    WorkspaceController& controller() {
+        WorkspaceController* controller = screen_ ? screen_->model().workspaceController() : nullptr;
+        if (controller == nullptr) throw std::logic_error("no workspace controller");
+        return *controller;
+    }
+
+    void openPage(std::string_view key) {
+        if (!screen_) return;
+        WorkspaceScreen& screen = *screen_;
+        if (key == "help") {
+            showHelpDialog(screen);
+        } else if (key == "restore") {
+            screen.pushFullScreenPage(new BackupScreen(screen.model()), QStringLiteral("Sicherungen & Projektstände"));
+        } else if (key == "programUpdate") {
+            screen.pushFullScreenPage(new ProgramUpdateScreen(screen.model()), QStringLiteral("Programmupdate prüfen"));
+        } else if (key == "backup") {
+            const auto file = backupNowAction(screen.model());
+            showSnackBar(&screen, QStringLiteral("Sicherung erstellt: ") + QString::fromStdString(file.string()));
+        } else if (key == "demo") {
+            VANTERO_PENDING("PresentationModeScreen");
+        } else if (key == "vorort") {
+            VANTERO_PENDING("openSurveyHomeScreen");
+        } else if (key == "crm") {
+            VANTERO_PENDING("showCrmHandover");
+        } else if (key == "settings") {
+            VANTERO_PENDING("company settings editor");
+        }
+    }
+
+    QPointer<WorkspaceScreen> screen_;
+    ShellTextFileDialog files_;
+};
+
+}  // namespace
+
 const std::vector<ProjectMenuEntry>& projectMenuEntries() {
-    static const std::vector<ProjectMenuEntry> entries = {
-        {QStringLiteral("demo"), QStringLiteral("Produktvorführung starten")},
-        {QStringLiteral("projects"), QStringLiteral("Projekte öffnen")},
-        {QStringLiteral("vorort"), QStringLiteral("Vantero Vor-Ort")},
-        {QStringLiteral("crm"), QStringLiteral("Projekt aus HAVIK-CRM übernehmen")},
-        {QStringLiteral("import"), QStringLiteral("Projektdatei importieren")},
-        {QStringLiteral("transfer"), QStringLiteral("Projekt mit Anlagen übertragen")},
-        {QStringLiteral("export"), QStringLiteral("Projektdatei exportieren")},
-        {QStringLiteral("example"), QStringLiteral("Beispielprojekt anlegen")},
-        {QStringLiteral("settings"), QStringLiteral("Firmeneinstellungen")},
-        {QStringLiteral("backup"), QStringLiteral("Datenbank sichern")},
-        {QStringLiteral("restore"), QStringLiteral("Sicherungen & Projektstände")},
-        {QStringLiteral("programUpdate"), QStringLiteral("Programmupdate prüfen")},
-        {QStringLiteral("help"), QStringLiteral("Information & Hilfe")},
-    };
+    static const std::vector<ProjectMenuEntry> entries = [] {
+        std::vector<ProjectMenuEntry> list;
+        for (const auto& entry : kProjectMenuEntries) {
+            list.push_back({QString::fromUtf8(entry.key), QString::fromUtf8(entry.label)});
+        }
+        return list;
+    }();
     return entries;
 }
 
 void runProjectMenuAction(WorkspaceScreen& screen, const QString& key) {
     runWorkspaceAction(&screen, [&]() {
-        if (key == QLatin1String("help")) {
-            showHelpDialog(screen);
-        } else if (key == QLatin1String("restore")) {
-            screen.pushFullScreenPage(new BackupScreen(screen.model()), QStringLiteral("Sicherungen & Projektstände"));
-        } else if (key == QLatin1String("programUpdate")) {
-            screen.pushFullScreenPage(new ProgramUpdateScreen(screen.model()), QStringLiteral("Programmupdate prüfen"));
-        } else if (key == QLatin1String("backup")) {
-            const auto file = backupNowAction(screen.model());
-            showSnackBar(&screen, QStringLiteral("Sicherung erstellt: ") + QString::fromStdString(file.string()));
-        } else if (key == QLatin1String("new") || key == QLatin1String("demo") || key == QLatin1String("projects") ||
-                   key == QLatin1String("vorort") || key == QLatin1String("crm") || key == QLatin1String("import") ||
-                   key == QLatin1String("transfer") || key == QLatin1String("export") ||
-                   key == QLatin1String("example") || key == QLatin1String("settings")) {
-            // The project switching, import/export and company settings
-            // actions come with the project menu's own work.
-            VANTERO_PENDING("runProjectMenuAction(" + key.toStdString() + ")");
-        }
+        const std::string name = key.toStdString();
+        auto menuScreen = std::make_shared<ShellMenuScreen>(screen);
+        auto done = workspaceActionDone(&screen);
+        if (isProjectMenuPage(name)) return openProjectMenuPage(menuScreen, name, std::move(done));
+        WorkspaceController* controller = screen.model().workspaceController();
+        if (controller == nullptr) throw std::logic_error("no workspace controller");
+        runProjectMenuAction(*controller, menuScreen, name, std::move(done));
     });
 }
 

@@ -15,6 +15,7 @@
 namespace vantero {
 
 class ProjectStore;
+class WorkspaceController;
 
 class WorkspaceModel {
 public:
@@ -63,6 +64,11 @@ public:
     virtual void verifyAndRestoreBackup(const std::filesystem::path& file,
                                         const std::function<bool(const Json& verified)>& confirm) = 0;
     virtual void restoreHistoryAsNewProject(std::int64_t versionId) = 0;
+
+    // The controller behind the model, for the actions that switch the
+    // project (project menu, saved projects, wizard); null in screen tests
+    // that run without one.
+    virtual WorkspaceController* workspaceController() { return nullptr; }
 
     // --- notifications
     virtual ListenerId addListener(std::function<void()> listener) = 0;

@@ -106,24 +106,29 @@ void openSavedProject(WorkspaceController& controller, const std::shared_ptr<Pro
     });
 }
 
+bool isProjectMenuPage(std::string_view key) {
+    for (const char* page : {"demo", "vorort", "crm", "backup", "restore", "settings", "help", "programUpdate"}) {
+        if (key == page) return true;
+    }
+    return false;
+}
+
+void openProjectMenuPage(const std::shared_ptr<ProjectMenuScreen>& screen, std::string_view key, Completion done) {
+    ScreenRef ref = screen;
+    auto shown = shownScreen(ref);
+    if (!shown) return done(nullptr);
+    if (key != "crm") return shown->openMenuPage(key, std::move(done));
+    shown->openMenuPage(key, [ref, done = std::move(done)](std::exception_ptr error) {
+        if (!error) selectFirstSection(ref);
+        done(error);
+    });
+}
+
 void runProjectMenuAction(WorkspaceController& controller, const std::shared_ptr<ProjectMenuScreen>& screen,
                           std::string_view key, Completion done) {
     ScreenRef ref = screen;
     if (key == "projects") return openSavedProject(controller, screen, std::move(done));
-    if (key == "crm") {
-        auto shown = shownScreen(ref);
-        if (!shown) return done(nullptr);
-        return shown->openMenuPage(key, [ref, done = std::move(done)](std::exception_ptr error) {
-            if (!error) selectFirstSection(ref);
-            done(error);
-        });
-    }
-    for (const char* page : {"demo", "vorort", "backup", "restore", "settings", "help", "programUpdate"}) {
-        if (key != page) continue;
-        auto shown = shownScreen(ref);
-        if (!shown) return done(nullptr);
-        return shown->openMenuPage(key, std::move(done));
-    }
+    if (isProjectMenuPage(key)) return openProjectMenuPage(screen, key, std::move(done));
     runNow(done, [&] {
         if (key == "new") {
             newProject(controller, ref);

@@ -19,13 +19,13 @@ namespace vantero {
 class TextFileDialog;
 class WorkspaceController;
 
-struct ProjectMenuEntry {
+struct ProjectMenuItem {
     const char* key;
     const char* label;
 };
 
 // In menu order; a divider follows "example".
-inline constexpr ProjectMenuEntry kProjectMenuEntries[] = {
+inline constexpr ProjectMenuItem kProjectMenuEntries[] = {
     {"demo", "Produktvorführung starten"},
     {"projects", "Projekte öffnen"},
     {"vorort", "Vantero Vor-Ort"},
@@ -71,6 +71,13 @@ public:
     // runs when the page is closed or the action is over.
     virtual void openMenuPage(std::string_view key, Completion done) = 0;
 };
+
+// The keys whose action opens a page or dialog of another workspace
+// (demo, vorort, crm, backup, restore, settings, help, programUpdate).
+bool isProjectMenuPage(std::string_view key);
+// Opens it through the screen; after the CRM take-over section 0 is selected.
+void openProjectMenuPage(const std::shared_ptr<ProjectMenuScreen>& screen, std::string_view key,
+                         ProjectMenuScreen::Completion done);
 
 // Runs the entry of the key (also "new", which has no menu entry); done
 // runs once with the error, or null when the action ended (cancelled

@@ -100,9 +100,12 @@ TEST_F(ProjectImport, BadFilesAreRefusedWithTheirMessageAndChangeNothing) {
     newerProject["schemaVersion"] = 999;
     Json otherKind = controller->project();
     otherKind["kind"] = "solkit.catalog";
+    std::string brackets;
+    brackets.resize(104857600, '[');
     std::string deep;
     for (int i = 0; i < 17; ++i) deep += R"({"a":)";
-    deep += "1" + std::string(17, '}');
+    deep += '1';
+    deep.append(17, '}');
 
     struct Case {
         const char* name;
@@ -118,7 +121,7 @@ TEST_F(ProjectImport, BadFilesAreRefusedWithTheirMessageAndChangeNothing) {
         {"a broken checksum", writeJsonIndented(changed), "Projektprüfsumme stimmt nicht."},
         {"a forbidden key", R"({"__proto__":{},"meta":{}})", "Ungültiger Importschlüssel."},
         {"too deep for the guard", deep, "Datei zu tief verschachtelt."},
-        {"100 MiB of brackets", std::string(104857600, '['), "Datei zu tief verschachtelt."},
+        {"100 MiB of brackets", brackets, "Datei zu tief verschachtelt."},
     };
 
     editCustomer("Ungespeichert");
