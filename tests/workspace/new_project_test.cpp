@@ -1,0 +1,162 @@
+// The new project of a plant kind: the templates and the checks of the
+// wizard's answers.
+#include <gtest/gtest.h>
+
+#include "consumption/ggv_section.hpp"
+#include "support/format_failure.hpp"
+#include "support/rule_cases.hpp"
+#include "workspace/new_project.hpp"
+#include "workspace/reference_data.hpp"
+
+namespace vantero {
+namespace {
+
+using testing_support::sentenceOf;
+
+const ProjectDocumentService& service() {
+    static const ProjectDocumentService s(
+        loadReferenceData(assetsDirectory()),
+        parseJson(R"({"name":"Solar Nord GmbH","contact":"","phone":"","email":"","web":"","street":"","city":"","logo":""})"));
+    return s;
+}
+
+NewProjectWizardState filled(const std::string& kind) {
+    NewProjectWizardState state;
+    state.step = 1;
+    state.kind = kind;
+    state.name = "  Familie Sonne ";
+    state.consumption = "4 500";
+    state.price = "0,35";
+    state.month = " 2026-02 ";
+    state.fullFeedIn = false;
+    return state;
+}
+
+Json build(const NewProjectWizardState& state) { return buildProjectFromWizard(service(), collectWizardAnswers(state)); }
+
+TEST(NewProject, TemplatesOfEveryKind) {
+    for (const PlantKindLabel& kind : kPlantKindLabels) {
+        SCOPED_TRACE(kind.key);
+        const Json project = projectTemplateForKind(service(), kind.key);
+        EXPECT_EQ(project["quickStart"], Json({{"type", kind.key}}));
+        const std::string key = kind.key;
+        const char* type = key == "ground" ? "ground" : key == "balcony" ? "balcony" : "rooftop";
+        EXPECT_EQ(project["system"]["installationType"], Json(type));
+        const bool net = key == "ground" || key == "business";
+        EXPECT_EQ(project["economics"]["priceBasis"], Json(net ? "net" : "gross"));
+        if (net) {
+            EXPECT_EQ(project["consumption"]["profile"], Json("g0"));
+        }
+        EXPECT_EQ(project["ggv"].is_object() && project["ggv"]["enabled"] == Json(true),
+                  key == "multifamily");
+    }
+    // "Leeres Projekt" with "Balkonkraftwerk".
+    const Json balcony = projectTemplateForKind(service(), "balcony");
+    EXPECT_TRUE(numberIs(balcony["system"]["phases"], 1));
+    EXPECT_TRUE(numberIs(balcony["system"]["inverterKw"], 0.8));
+    EXPECT_EQ(balcony["system"]["feedInLimit"], Json(false));
+    EXPECT_EQ(balcony["economics"]["unpaidExport"], Json(true));
+    EXPECT_EQ(balcony["economics"]["fullFeedIn"], Json(false));
+    EXPECT_EQ(balcony["meta"]["customerName"], Json(""));
+
+    EXPECT_EQ(sentenceOf([] { projectTemplateForKind(service(), "villa"); }), "Bitte eine Anlagenart wählen.");
+}
+
+TEST(NewProject, TheAnswersBecomeTheProject) {
+    const Json project = build(filled("home"));
+    EXPECT_EQ(project["meta"]["customerName"], Json("Familie Sonne"));
+    EXPECT_TRUE(numberIs(project["consumption"]["annualKwh"], 4500));
+    EXPECT_TRUE(numberIs(project["economics"]["electricityPrice"], 35));
+    EXPECT_EQ(project["system"]["commissioningDate"], Json("2026-02-01"));
+    EXPECT_EQ(project["quickStart"], Json({{"type", "home"}}));
+
+    NewProjectWizardState cents = filled("business");
+    cents.price = "0,29";
+    cents.consumption = "4.500,0";
+    const Json business = build(cents);
+    // 0.29 × 100 is 28.999999999999996 in binary; the planner typed 29 ct.
+    EXPECT_EQ(business["economics"]["electricityPrice"], Json(29.0));
+    EXPECT_TRUE(numberIs(business["consumption"]["annualKwh"], 4500));
+
+    NewProjectWizardState balcony = filled("balcony");
+    const Json b = build(balcony);
+    EXPECT_EQ(b["system"]["installationType"], Json("balcony"));
+    EXPECT_TRUE(numberIs(b["system"]["phases"], 1));
+    EXPECT_EQ(b["economics"]["unpaidExport"], Json(true));
+
+    const Json multi = build(filled("multifamily"));
+    EXPECT_EQ(multi["ggv"], defaultGgvSection(multi));
+}
+
+TEST(NewProject, AGroundParkWithFullFeedInAsksNeitherConsumptionNorPrice) {
+    NewProjectWizardState state = filled("ground");
+    state.fullFeedIn = true;
+    state.consumption = "nicht gefragt";
+    state.price = "";
+    EXPECT_FALSE(wizardAsksConsumptionAndPrice(state));
+    const Json full = build(state);
+    EXPECT_EQ(full["economics"]["fullFeedIn"], Json(true));
+    EXPECT_TRUE(numberIs(full["consumption"]["annualKwh"], 0));
+    EXPECT_TRUE(numberIs(full["economics"]["electricityPrice"], 0));
+
+    state.fullFeedIn = false;
+    state.consumption = "0";
+    state.price = "0";
+    EXPECT_TRUE(wizardAsksConsumptionAndPrice(state));
+    const Json partial = build(state);
+    EXPECT_EQ(partial["economics"]["fullFeedIn"], Json(false));
+    EXPECT_EQ(partial["system"]["installationType"], Json("ground"));
+}
+
+TEST(NewProject, RefusedAnswersNameTheirField) {
+    using Field = std::string NewProjectWizardState::*;
+    struct Case {
+        const char* name;
+        Field field;
+        std::string text;
+        const char* message;
+    };
+    const Field consumption = &NewProjectWizardState::consumption;
+    const Field price = &NewProjectWizardState::price;
+    const Field month = &NewProjectWizardState::month;
+    const Case cases[] = {
+        {"4.500 is ambiguous", consumption, "4.500", "Jahresverbrauch: gültige Zahl von 1.0 bis 10000000.0 erforderlich."},
+        {"empty consumption", consumption, "", "Jahresverbrauch: gültige Zahl von 1.0 bis 10000000.0 erforderlich."},
+        {"0 kWh off the ground", consumption, "0", "Jahresverbrauch: gültige Zahl von 1.0 bis 10000000.0 erforderlich."},
+        {"a price in ct", price, "35", "Strompreis: gültige Zahl von 0.001 bis 5.0 erforderlich."},
+        {"month 13", month, "2026-13", "Inbetriebnahmemonat: gültiges Datum erforderlich."},
+        {"month 02/2026", month, "02/2026", "Inbetriebnahmemonat: gültiges Datum erforderlich."},
+        {"161 characters", &NewProjectWizardState::name, testing_support::text(161),
+         "Projektname: Text mit höchstens 160 Zeichen erforderlich."},
+        {"the first check wins", &NewProjectWizardState::kind, "villa", "Bitte eine Anlagenart wählen."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewProjectWizardState state = filled("home");
+        state.*c.field = c.text;
+        if (c.field == &NewProjectWizardState::kind) state.month.clear();
+        EXPECT_EQ(finishNewProjectWizard(service(), state), std::nullopt);
+        EXPECT_EQ(state.error, c.message);
+        EXPECT_EQ(state.step, 1);
+    }
+    NewProjectWizardState state = filled("home");
+    state.name = testing_support::text(160);
+    state.error = "alt";
+    EXPECT_TRUE(finishNewProjectWizard(service(), state).has_value());
+    EXPECT_EQ(state.error, "");
+    NewProjectWizardState ground = filled("ground");
+    ground.fullFeedIn = false;
+    ground.price = "5,5";
+    EXPECT_EQ(sentenceOf([&] { build(ground); }), "Strompreis: gültige Zahl von 0.0 bis 5.0 erforderlich.");
+}
+
+TEST(NewProject, FieldLabelsFollowTheKind) {
+    EXPECT_EQ(wizardConsumptionLabel("multifamily"), "Gesamtverbrauch des Gebäudes, auch geschätzt (kWh/Jahr)");
+    EXPECT_EQ(wizardConsumptionLabel("home"), "Jahresverbrauch laut Stromrechnung (kWh)");
+    EXPECT_EQ(wizardPriceLabel("business"), "Strompreis (netto, €/kWh)");
+    EXPECT_EQ(wizardPriceLabel("ground"), "Strompreis (netto, €/kWh)");
+    EXPECT_EQ(wizardPriceLabel("balcony"), "Strompreis (brutto, €/kWh)");
+}
+
+}  // namespace
+}  // namespace vantero
