@@ -6,19 +6,10 @@
 
 namespace vantero {
 
-ControllerModel::ControllerModel(std::unique_ptr<WorkspaceController> controller, Scheduler& scheduler,
-                                 std::shared_ptr<MainThreadDispatcher> dispatcher)
-    : controller_(std::move(controller)) {
-    AutomaticBackupHost& host = *this;
-    backups_ = std::make_unique<AutomaticBackups>(host, scheduler, std::move(dispatcher));
-    BackupScheduler* daily = this;
-    controller_->setBackupScheduler(daily);
-}
+ControllerModel::ControllerModel(std::unique_ptr<WorkspaceController> controller)
+    : controller_(std::move(controller)), backups_(std::make_unique<WorkspaceBackups>(*controller_)) {}
 
-ControllerModel::~ControllerModel() {
-    controller_->setBackupScheduler(nullptr);
-    backups_.reset();
-}
+ControllerModel::~ControllerModel() { backups_.reset(); }
 
 std::string ControllerModel::companyId() const {
     return controller_->company() ? controller_->company()->id : std::string();
@@ -59,9 +50,16 @@ std::filesystem::path ControllerModel::createManualBackup(const std::string& rea
     return vantero::createManualBackup(*open, resolveBackupFolder(), reason).file;
 }
 
-void ControllerModel::verifyAndRestoreBackup(const std::filesystem::path&, const std::function<bool(const Json&)>&) {
-    // Needs the controller's restore target.
-    VANTERO_PENDING("verifyAndRestoreBackup");
+void ControllerModel::verifyAndRestoreBackup(const std::filesystem::path& file,
+                                             const std::function<bool(const Json&)>& confirm, Done done) {
+    const auto ask = [confirm](const std::filesystem::path&, const VerifiedBackup& backup) {
+        Json counts = Json::object();
+        counts["projects"] = backup.projects.rows.size();
+        counts["products"] = backup.products.rows.size();
+        counts["versions"] = backup.history.rows.size();
+        return confirm(counts);
+    };
+    backups_->verifyAndRestoreBackup(file, ask, std::move(done));
 }
 
 void ControllerModel::restoreHistoryAsNewProject(std::int64_t versionId) {

@@ -4,15 +4,14 @@
 #include <memory>
 
 #include "shell/workspace_model.hpp"
-#include "workspace/automatic_backup.hpp"
+#include "workspace/workspace_backups.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
 
-class ControllerModel final : public WorkspaceModel, private AutomaticBackupHost, private BackupScheduler {
+class ControllerModel final : public WorkspaceModel {
 public:
-    ControllerModel(std::unique_ptr<WorkspaceController> controller, Scheduler& scheduler,
-                    std::shared_ptr<MainThreadDispatcher> dispatcher);
+    explicit ControllerModel(std::unique_ptr<WorkspaceController> controller);
     ~ControllerModel() override;
     WorkspaceController& controller() { return *controller_; }
 
@@ -43,8 +42,8 @@ public:
     std::filesystem::path resolveBackupFolder() const override;
     std::vector<std::filesystem::path> listBackupFiles(const std::filesystem::path& folder) const override;
     std::filesystem::path createManualBackup(const std::string& reason) override;
-    void verifyAndRestoreBackup(const std::filesystem::path& file,
-                                const std::function<bool(const Json&)>& confirm) override;
+    void verifyAndRestoreBackup(const std::filesystem::path& file, const std::function<bool(const Json&)>& confirm,
+                                Done done) override;
     void restoreHistoryAsNewProject(std::int64_t versionId) override;
 
     WorkspaceController* workspaceController() override { return controller_.get(); }
@@ -53,16 +52,9 @@ public:
     void removeListener(ListenerId id) override { controller_->removeListener(id); }
 
 private:
-    // AutomaticBackupHost
-    const ProjectStore* backupStore() const override { return store(); }
-    bool hasActiveCompany() const override { return controller_->company().has_value(); }
-    std::filesystem::path backupFolder() const override { return resolveBackupFolder(); }
-    void notifyBackupChanged() override { controller_->notifyListeners(); }
-    // BackupScheduler
-    void scheduleDailyBackup(WorkspaceController&) override { backups_->scheduleDailyBackup(); }
-
     std::unique_ptr<WorkspaceController> controller_;
-    std::unique_ptr<AutomaticBackups> backups_;
+    // Destroyed before the controller it registers with.
+    std::unique_ptr<WorkspaceBackups> backups_;
 };
 
 }  // namespace vantero

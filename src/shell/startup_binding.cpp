@@ -12,9 +12,9 @@ namespace vantero {
 namespace {
 
 // The Qt timers and queue live as long as the workspace they serve.
-class StartedWorkspace final : public QObject {
+class QtWorkspaceServices final : public QObject {
 public:
-    explicit StartedWorkspace(QObject* receiver)
+    explicit QtWorkspaceServices(QObject* receiver)
         : scheduler(receiver), dispatcher(std::make_shared<QtMainThreadDispatcher>(receiver)) {}
     QtScheduler scheduler;
     std::shared_ptr<QtMainThreadDispatcher> dispatcher;
@@ -23,10 +23,10 @@ public:
 }  // namespace
 
 std::unique_ptr<WorkspaceModel> startShellWorkspace(QObject* receiver) {
-    auto* qt = new StartedWorkspace(receiver);
+    auto* qt = new QtWorkspaceServices(receiver);
     qt->setParent(receiver);
     auto controller = startWorkspace(assetsDirectory(), defaultSupportFolder(), qt->scheduler, qt->dispatcher);
-    return std::make_unique<ControllerModel>(std::move(controller), qt->scheduler, qt->dispatcher);
+    return std::make_unique<ControllerModel>(std::move(controller));
 }
 
 }  // namespace vantero

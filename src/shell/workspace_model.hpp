@@ -60,9 +60,10 @@ public:
     // The new backup file.
     virtual std::filesystem::path createManualBackup(const std::string& reason) = 0;
     // Verifies the file, asks confirm with the verified backup's counts
-    // {projects, products, versions} and restores on yes.
+    // {projects, products, versions} and restores on yes; done gets the
+    // failure, if any, once the restore has ended.
     virtual void verifyAndRestoreBackup(const std::filesystem::path& file,
-                                        const std::function<bool(const Json& verified)>& confirm) = 0;
+                                        const std::function<bool(const Json& verified)>& confirm, Done done) = 0;
     virtual void restoreHistoryAsNewProject(std::int64_t versionId) = 0;
 
     // The controller behind the model, for the actions that switch the

@@ -46,7 +46,8 @@ public:
     std::filesystem::path resolveBackupFolder() const override { return "/tmp/vantero-support/musterfirma/backups"; }
     std::vector<std::filesystem::path> listBackupFiles(const std::filesystem::path&) const override { return backupFiles; }
     std::filesystem::path createManualBackup(const std::string& reason) override;
-    void verifyAndRestoreBackup(const std::filesystem::path&, const std::function<bool(const Json&)>&) override {}
+    void verifyAndRestoreBackup(const std::filesystem::path&, const std::function<bool(const Json&)>&,
+                                Done) override {}
     void restoreHistoryAsNewProject(std::int64_t) override {}
 
     ListenerId addListener(std::function<void()> listener) override;

@@ -244,10 +244,21 @@ void BackupScreen::openBackupFileAction() {
 void BackupScreen::restoreFromFile(const std::filesystem::path& file) {
     QPointer<BackupScreen> self(this);
     const QString company = QString::fromStdString(model_.companyName());
-    model_.verifyAndRestoreBackup(file, [self, file, company](const Json& verified) {
-        if (!self) return false;
-        return buildRestoreConfirmDialog(self.data(), file, verified, company);
-    });
+    model_.verifyAndRestoreBackup(
+        file,
+        [self, file, company](const Json& verified) {
+            if (!self) return false;
+            return buildRestoreConfirmDialog(self.data(), file, verified, company);
+        },
+        [self](std::exception_ptr error) {
+            if (!self) return;
+            if (error) {
+                showErrorSnackBar(self.data(), error);
+            } else {
+                self->message_ = QString::fromStdString(self->model_.status());
+            }
+            self->refresh();
+        });
 }
 
 void BackupScreen::confirmHistoryRestore(const Json& version) {
