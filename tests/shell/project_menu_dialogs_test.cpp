@@ -1,0 +1,204 @@
+// The new-project wizard, the saved projects dialog and the project menu on
+// a started workspace, offscreen.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "fake_workspace.hpp"
+#include "shell/controller_model.hpp"
+#include "shell/new_project_wizard.hpp"
+#include "shell/project_menu.hpp"
+#include "shell/saved_projects_dialog.hpp"
+#include "shell/workspace_screen.hpp"
+#include "workspace/workspace_fixture.hpp"
+
+using namespace vantero;
+
+namespace {
+
+// Answers the next modal dialog by clicking the button with this text and
+// records the message of a confirmation.
+void answerNextDialog(const QString& button, QString* message = nullptr) {
+    QTimer::singleShot(20, [=]() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return answerNextDialog(button, message);
+        if (message) {
+            for (QLabel* l : dialog->findChildren<QLabel*>())
+                if (l->wordWrap()) *message = l->text();
+        }
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == button && b->isVisible()) return b->click();
+    });
+}
+
+class ProjectMenuDialogs : public test::WorkspaceFixture {
+protected:
+    void SetUp() override {
+        vantero::testing::ensureTestApplication();
+        WorkspaceFixture::SetUp();
+        start();
+    }
+};
+
+TEST_F(ProjectMenuDialogs, TheWizardChecksItsValuesAndKeepsTheTextsBetweenSteps) {
+    NewProjectWizard wizard(controller->documents());
+    wizard.show();
+    auto* title = wizard.findChild<QLabel*>(QStringLiteral("wizardTitle"));
+    auto* step = wizard.findChild<QLabel*>(QStringLiteral("wizardStep"));
+    EXPECT_EQ(title->text(), QStringLiteral("Was möchten Sie planen?"));
+    EXPECT_EQ(step->text(), QStringLiteral("Schritt 1 von 2"));
+    EXPECT_TRUE(wizard.kindCard("home")->isChecked());
+    EXPECT_EQ(wizard.primaryButton()->text(), QStringLiteral("Weiter"));
+
+    wizard.primaryButton()->click();
+    EXPECT_EQ(title->text(), QStringLiteral("Die wichtigsten Angaben"));
+    EXPECT_EQ(step->text(), QStringLiteral("Schritt 2 von 2"));
+    EXPECT_EQ(wizard.primaryButton()->text(), QStringLiteral("Planung beginnen"));
+    wizard.nameField()->setText(QStringLiteral("Familie Sonne"));
+    wizard.consumptionField()->setText(QStringLiteral("4.500"));
+    wizard.priceField()->setText(QStringLiteral("0,35"));
+    wizard.monthField()->setText(QStringLiteral("2026-02"));
+    wizard.primaryButton()->click();
+    EXPECT_FALSE(wizard.result().has_value());
+    EXPECT_TRUE(wizard.isVisible());
+    EXPECT_EQ(wizard.errorLabel()->text(), QStringLiteral("Jahresverbrauch: gültige Zahl von 1.0 bis 10000000.0 erforderlich."));
+
+    wizard.nameField()->setText(QString(161, QLatin1Char('x')));
+    wizard.consumptionField()->setText(QStringLiteral("4 500"));
+    wizard.primaryButton()->click();
+    EXPECT_EQ(wizard.errorLabel()->text(), QStringLiteral("Projektname: Text mit höchstens 160 Zeichen erforderlich."));
+
+    // "Zurück" clears the error and keeps the texts.
+    wizard.nameField()->setText(QStringLiteral("Familie Sonne"));
+    wizard.backButton()->click();
+    EXPECT_TRUE(wizard.errorLabel()->text().isEmpty());
+    wizard.primaryButton()->click();
+    EXPECT_EQ(wizard.consumptionField()->text(), QStringLiteral("4 500"));
+    wizard.primaryButton()->click();
+    ASSERT_TRUE(wizard.result().has_value());
+    EXPECT_FALSE(wizard.isVisible());
+    const Json& project = *wizard.result();
+    EXPECT_TRUE(numberIs(project["consumption"]["annualKwh"], 4500));
+    EXPECT_TRUE(numberIs(project["economics"]["electricityPrice"], 35));
+    EXPECT_EQ(project["meta"]["customerName"], Json("Familie Sonne"));
+}
+
+TEST_F(ProjectMenuDialogs, AGroundParkWithFullFeedInHidesConsumptionAndPrice) {
+    NewProjectWizard wizard(controller->documents());
+    wizard.show();
+    wizard.kindCard("ground")->click();
+    EXPECT_TRUE(wizard.kindCard("ground")->isChecked());
+    EXPECT_FALSE(wizard.kindCard("home")->isChecked());
+    wizard.primaryButton()->click();
+    EXPECT_TRUE(wizard.fullFeedInSwitch()->isVisible());
+    EXPECT_TRUE(wizard.fullFeedInSwitch()->isChecked());
+    EXPECT_FALSE(wizard.consumptionField()->isVisible());
+    EXPECT_FALSE(wizard.priceField()->isVisible());
+    wizard.fullFeedInSwitch()->setChecked(false);
+    EXPECT_TRUE(wizard.consumptionField()->isVisible());
+
+    NewProjectWizard empty(controller->documents());
+    empty.show();
+    empty.kindCard("balcony")->click();
+    empty.emptyProjectButton()->click();
+    ASSERT_TRUE(empty.result().has_value());
+    EXPECT_TRUE(numberIs((*empty.result())["system"]["phases"], 1));
+    EXPECT_EQ((*empty.result())["meta"]["customerName"], Json(""));
+}
+
+class SavedProjectsScreen : public ProjectMenuDialogs {
+protected:
+    void SetUp() override {
+        ProjectMenuDialogs::SetUp();
+        controller->saveProjectNow();
+    }
+    void storeProjects(int count) {
+        Json project = controller->project();
+        for (int i = 0; i < count; ++i) {
+            project["meta"]["customerName"] = test::numbered("Kunde ", i);
+            writeProjectMap(controller->store(), test::numbered("p", 1000 + i), project);
+        }
+    }
+    static QString rowTitle(QWidget* row) {
+        return row->findChild<QLabel*>(QStringLiteral("projectRowTitle"))->text();
+    }
+};
+
+TEST_F(SavedProjectsScreen, OneHundredRowsAndTheButtonForMore) {
+    storeProjects(100);  // 101 with the open project
+    SavedProjectsDialog dialog(*controller);
+    dialog.show();
+    EXPECT_EQ(dialog.rowWidgets().size(), 100);
+    ASSERT_NE(dialog.moreButton(), nullptr);
+    EXPECT_EQ(dialog.moreButton()->text(), QStringLiteral("Weitere Projekte laden"));
+    dialog.moreButton()->click();
+    EXPECT_EQ(dialog.rowWidgets().size(), 101);
+    EXPECT_EQ(dialog.moreButton(), nullptr);
+}
+
+TEST_F(SavedProjectsScreen, SearchDeleteAndChoose) {
+    storeProjects(3);
+    SavedProjectsDialog dialog(*controller);
+    dialog.show();
+    EXPECT_EQ(dialog.searchField()->placeholderText(), QStringLiteral("Kunde, Projektnummer oder Adresse suchen"));
+    dialog.searchField()->setText(QStringLiteral("Kunde"));
+    dialog.searchField()->setText(QStringLiteral("Kunde 1"));
+    EXPECT_EQ(dialog.rowWidgets().size(), 4);
+    scheduler.advance(kProjectSearchDelay);
+    ASSERT_EQ(dialog.rowWidgets().size(), 1);
+    EXPECT_EQ(rowTitle(dialog.rowWidgets()[0]), QStringLiteral("Kunde 1"));
+
+    // "Abbrechen" keeps the row; the question names the project.
+    QString question;
+    answerNextDialog(QStringLiteral("Abbrechen"), &question);
+    dialog.rowWidgets()[0]->findChild<QToolButton*>(QStringLiteral("deleteProject"))->click();
+    EXPECT_EQ(question, QStringLiteral("Projekt „Kunde 1“ endgültig aus der lokalen Datenbank löschen?"));
+    EXPECT_EQ(dialog.rowWidgets().size(), 1);
+    EXPECT_EQ(dialog.rowWidgets()[0]->findChild<QToolButton*>(QStringLiteral("deleteProject"))->toolTip(),
+              QStringLiteral("Projekt löschen"));
+
+    answerNextDialog(QStringLiteral("Fortfahren"));
+    dialog.rowWidgets()[0]->findChild<QToolButton*>(QStringLiteral("deleteProject"))->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.rowWidgets().isEmpty());
+    auto* content = qobject_cast<QStackedWidget*>(dialog.emptyText()->parentWidget());
+    EXPECT_EQ(content->currentWidget(), dialog.emptyText());
+    EXPECT_EQ(dialog.emptyText()->text(), QStringLiteral("Keine passenden Projekte."));
+    EXPECT_EQ(storedProject("p1001"), std::nullopt);
+
+    dialog.searchField()->clear();
+    scheduler.advance(kProjectSearchDelay);
+    ASSERT_EQ(dialog.rowWidgets().size(), 3);
+    qobject_cast<QPushButton*>(dialog.rowWidgets()[0])->click();
+    ASSERT_TRUE(dialog.chosenProjectId().has_value());
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(ProjectMenuDialogs, TheMenuOfTheWorkspaceScreenCreatesANewProject) {
+    controller->saveProjectNow();
+    const std::string old = controller->projectId();
+    tick();
+    ControllerModel model(std::move(controller));
+    WorkspaceScreen screen(model);
+    screen.show();
+    screen.selectWorkspaceSection(3);
+    QTimer::singleShot(20, [] {
+        auto* wizard = qobject_cast<NewProjectWizard*>(QApplication::activeModalWidget());
+        ASSERT_NE(wizard, nullptr);
+        wizard->kindCard("balcony")->click();
+        wizard->emptyProjectButton()->click();
+    });
+    runProjectMenuAction(screen, QStringLiteral("new"));
+    WorkspaceController& c = *model.workspaceController();
+    EXPECT_NE(c.projectId(), old);
+    EXPECT_EQ(c.project()["system"]["installationType"], Json("balcony"));
+    EXPECT_EQ(screen.sectionIndex(), 0);
+}
+
+}  // namespace
