@@ -1,6 +1,7 @@
 // The project store's share of a background save (a typical 200 KB project
-// with its version, on a file store, end to end) and the project list over
-// 1,000 stored projects.
+// with its version, on a file store, end to end), the project list over
+// 1,000 stored projects, and the controller's side: one keystroke edit on
+// the main thread and one background save from timer to applied answer.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,6 +15,11 @@
 #include "workspace/reference_data.hpp"
 #include "workspace/sqlite_statement.hpp"
 #include "workspace/stored_projects.hpp"
+#include "workspace/main_thread_dispatcher.hpp"
+#include "workspace/reference_data.hpp"
+#include "workspace/scheduler.hpp"
+#include "workspace/workspace_controller.hpp"
+#include "workspace/workspace_save.hpp"
 
 using namespace vantero;
 
@@ -145,5 +151,82 @@ void BM_FieldEdit(benchmark::State& state, const char* path, double number) {
 BENCHMARK_CAPTURE(BM_FieldEdit, customer_name, "meta.customerName", 0.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FieldEdit, module_power, "system.modulePowerWp", 400.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FieldEdit, latitude, "location.lat", 52.5)->Unit(benchmark::kMicrosecond);
+// A controller over a file store with the example project of the
+// reference data, as the program holds it after start-up.
+class OpenWorkspace {
+public:
+    OpenWorkspace() : controller_(scheduler_, dispatcher_) {
+        controller_.initialize(loadReferenceData(assetsDirectory()), Json::array(), Json::array(),
+                               std::filesystem::path(folder_.file("")));
+        controller_.setCompany(ActiveCompany{"bench", "Bench Solar", Json::object()});
+        controller_.setCompanyProfile(Json{{"name", "Bench Solar"}});
+        ProjectStore store = openProjectStore(folder_.file("vantero.sqlite"));
+        writeSetting(store, kCompanyIdSetting, "bench");
+        controller_.setStore(std::move(store));
+        controller_.setProject(controller_.documents().openProjectDocument(
+            jsonAt(controller_.referenceData(), "exampleProject")));
+        controller_.setProjectId("bench-project");
+    }
+    WorkspaceController& controller() { return controller_; }
+    ManualDispatcher& dispatcher() { return *dispatcher_; }
+
+private:
+    BenchFolder folder_;
+    ManualScheduler scheduler_;
+    std::shared_ptr<ManualDispatcher> dispatcher_ = std::make_shared<ManualDispatcher>();
+    WorkspaceController controller_;
+};
+
+// setProjectField + markProjectChanged at one field, as a keystroke in the
+// customer name does (target: under 2 ms on the main thread).
+void BM_KeystrokeEdit(benchmark::State& state) {
+    OpenWorkspace workspace;
+    WorkspaceController& controller = workspace.controller();
+    int n = 0;
+    for (auto _ : state) {
+        try {
+            controller.setProjectField("meta.customerName", Json("Familie Müller " + std::to_string(++n)));
+        } catch (const std::logic_error& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_KeystrokeEdit)->Unit(benchmark::kMicrosecond);
+
+// The controller's share of the keystroke without the field rules: the
+// write at the path and the change step.
+void BM_WriteAndMarkProjectChanged(benchmark::State& state) {
+    OpenWorkspace workspace;
+    WorkspaceController& controller = workspace.controller();
+    int n = 0;
+    for (auto _ : state) {
+        setValueAtPath(controller.project(), "meta.customerName", Json("Familie Müller " + std::to_string(++n)));
+        controller.markProjectChanged(false);
+    }
+}
+BENCHMARK(BM_WriteAndMarkProjectChanged)->Unit(benchmark::kMicrosecond);
+
+// One autosave end to end: token, copy, worker validation, own connection,
+// guarded transaction with the version, answer applied on the main thread
+// (target: under 200 ms).
+void BM_BackgroundSaveEndToEnd(benchmark::State& state) {
+    OpenWorkspace workspace;
+    WorkspaceController& controller = workspace.controller();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        controller.project()["meta"]["customerName"] = "Familie Müller " + std::to_string(++n);
+        controller.markProjectChanged(false);
+        state.ResumeTiming();
+        controller.saveProjectSoon();
+        workspace.dispatcher().runUntil([&] { return !controller.saveRunning(); });
+        if (controller.status() != kStatusSaved) {
+            state.SkipWithError(controller.status().c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_BackgroundSaveEndToEnd)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -24,8 +24,17 @@ std::size_t formatReal(double value, char* buf) {
         std::memcpy(buf, z, n);
         return n;
     }
-    char sci[40];
     const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-6 && magnitude < 1e21) {
+        // Shortest round trip in plain notation; whole values get ".0".
+        char* end = std::to_chars(buf, buf + 40, value, std::chars_format::fixed).ptr;
+        if (std::find(buf, end, '.') == end) {
+            *end++ = '.';
+            *end++ = '0';
+        }
+        return static_cast<std::size_t>(end - buf);
+    }
+    char sci[40];
     const auto res = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific);
     const char* e = std::find(sci, res.ptr, 'e');
     char digits[24];

@@ -116,7 +116,9 @@ Json ProjectDocumentService::openProjectDocument(const Json& value) const {
 
     Json merged = deepMergeJson(templ, value);
     requireCondition(merged.is_object(), "Projektobjekt erwartet.");
-    Json project = deepCopyJson(merged);
+    // The merge built fresh values from a guarded input, so it already is
+    // the independent, finite copy that opening hands out.
+    Json project = std::move(merged);
     project["installer"] = companyProfile_;
 
     Json& projectSystem = project["system"];

@@ -4,7 +4,7 @@
 #include "document/site_weather.hpp"
 #include "geodata/reference_irradiation.hpp"
 #include "layout/layout_adoption.hpp"
-#include "workspace/weather_source.hpp"
+#include "workspace/workspace_actions.hpp"
 
 namespace vantero {
 

@@ -83,7 +83,9 @@ void migrate(sqlite3* db, std::int64_t version) {
     try {
         createSchemaObjects(db);
         if (version < kProjectStoreVersion) backfillIndex(db);
-        execSql(db, "PRAGMA user_version=3");
+        // Writing the same version again would still change the file; a
+        // current store that lacks nothing stays byte-identical.
+        if (version != kProjectStoreVersion) execSql(db, "PRAGMA user_version=3");
         execSql(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

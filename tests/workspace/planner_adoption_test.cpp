@@ -118,7 +118,7 @@ TEST(PlannerAdoption, RefusalsChangeNothing) {
 }
 
 // Needs describeWeatherSource of the shared controller actions.
-TEST(PlannerAdoption, DISABLED_StoredWeatherOfTheSiteGivesTheMonthlySums) {
+TEST(PlannerAdoption, StoredWeatherOfTheSiteGivesTheMonthlySums) {
     Json project = openedExample();
     const Json adoptedOnce = prepareAdoptedProject(project, readyPlanner(), PlannerAdoption{},
                                                    FieldEditContext{referenceData(), emptyCatalog()});

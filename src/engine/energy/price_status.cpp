@@ -222,4 +222,18 @@ bool arePricesConfirmed(const Json& project) {
     return review.get_ref<const std::string&>() == computeCostFingerprint(project);
 }
 
+Json describePriceStatus(const Json& project) {
+    Json status = Json::object();
+    const bool complete = arePricesConfirmed(project);
+    status["complete"] = complete;
+    status["label"] = complete ? "Preise vollständig bestätigt" : "Preise offen";
+    status["missing"] = Json::array();
+    for (auto& label : listMissingPrices(project)) status["missing"].push_back(std::move(label));
+    status["message"] =
+        "Anlagenpreise unvollständig oder noch nicht bestätigt. Unter Anlage & Verbrauch die vollständigen Preise "
+        "einschließlich Speicher, Montage, Elektroarbeiten und Nebenkosten erfassen und bestätigen. Bis dahin werden "
+        "nur Energieergebnisse angezeigt.";
+    return status;
+}
+
 }  // namespace vantero

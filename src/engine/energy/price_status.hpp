@@ -25,5 +25,7 @@ std::vector<std::string> listMissingPrices(const Json& project);
 std::string computeCostFingerprint(const Json& project);
 // No price missing and economics.priceReview equals the cost fingerprint.
 bool arePricesConfirmed(const Json& project);
+// {complete, label, missing, message} of the project's price state.
+Json describePriceStatus(const Json& project);
 
 }  // namespace vantero

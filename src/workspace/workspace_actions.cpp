@@ -1,0 +1,86 @@
+#include "workspace/workspace_actions.hpp"
+
+#include "document/clock.hpp"
+#include "document/schema_version.hpp"
+#include "document/trim_text.hpp"
+#include "engine/energy/price_status.hpp"
+#include "workspace/files.hpp"
+#include "workspace/stored_projects.hpp"
+#include "workspace/workspace_controller.hpp"
+
+namespace vantero {
+
+void confirmPriceReview(Json& project) {
+    const std::vector<std::string> missing = listMissingPrices(project);
+    if (!missing.empty()) {
+        std::string message = "Anlagenpreise ergänzen: ";
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            if (i > 0) message += " · ";
+            message += missing[i];
+        }
+        throw FormatError(message + ".");
+    }
+    setValueAtPath(project, "economics.priceReview", Json(computeCostFingerprint(project)));
+    raiseSchemaVersion(project);
+}
+
+void refreshPriceReview(const Json& source, Json& derived) {
+    setValueAtPath(derived, "economics.priceReview", Json(""));
+    if (arePricesConfirmed(source) && listMissingPrices(derived).empty()) confirmPriceReview(derived);
+}
+
+std::string describeWeatherSource(const Json& weather) {
+    const std::string fetchedAt = valueText(jsonAt(weather, "fetchedAt"));
+    std::string text = valueText(jsonAt(weather, "provider"));
+    text += " · ";
+    text += valueText(jsonAt(weather, "radiationDatabase"));
+    text += " · ";
+    text += valueText(jsonAt(weather, "yearMin"));
+    text += "–";
+    text += valueText(jsonAt(weather, "yearMax"));
+    text += " · ";
+    text += textIs(jsonAt(weather, "acquisition"), "file-import") ? "Dateiimport" : "Abruf";
+    text += " ";
+    text += fetchedAt.substr(0, 10);
+    return text;
+}
+
+std::optional<std::string> pickTextFile(TextFileDialog& dialog, const std::vector<std::string>& extensions,
+                                        std::uintmax_t sizeLimit, const std::string& typeLabel) {
+    const auto file = dialog.chooseFile(typeLabel, extensions);
+    if (!file) return std::nullopt;
+    requireCondition(std::filesystem::file_size(*file) <= sizeLimit, kFileTooLarge);
+    return readTextFile(*file);
+}
+
+void applyParkPlanningResult(WorkspaceController& controller, std::int64_t editRevision,
+                             const std::string& projectId, const Json& document) {
+    requireCondition(controller.editRevision() == editRevision && controller.projectId() == projectId,
+                     kParkPlanningOutdated);
+    controller.documents().validateProjectDocument(document, false);
+    controller.setProject(document);
+    controller.markProjectChanged(true);
+}
+
+// ---- stored projects --------------------------------------------------------
+
+void WorkspaceController::restoreHistoryAsNewProject(std::int64_t versionId) {
+    const auto content = loadHistoryContent(store(), versionId);
+    requireCondition(content.has_value(), "Projektstand nicht mehr vorhanden.");
+    saveProjectNow();
+    replaceCurrentProject(*content);
+    status_ = "Früherer Projektstand als neues Projekt wiederhergestellt.";
+    notifyListeners();
+}
+
+void WorkspaceController::deleteSavedProject(const std::string& id) {
+    if (id == projectId_) {
+        replaceCurrentProject(documents().createProjectDocument(), std::nullopt, id);
+        return;
+    }
+    deleteStoredProject(store(), id);
+    dropVariantComparison();
+    notifyListeners();
+}
+
+}  // namespace vantero

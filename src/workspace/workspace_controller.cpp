@@ -1,0 +1,220 @@
+#include "workspace/workspace_controller.hpp"
+
+#include <utility>
+
+#include "design/electrical_selection.hpp"
+#include "document/schema_version.hpp"
+#include "engine/energy/economics_summary.hpp"
+#include "engine/energy/price_status.hpp"
+#include "exports/handoff_section.hpp"
+#include "layout/planner_copy.hpp"
+#include "workspace/catalog_snapshot.hpp"
+#include "workspace/company_profile.hpp"
+#include "workspace/field_edits.hpp"
+#include "workspace/workspace_save.hpp"
+
+namespace vantero {
+
+WorkspaceController::WorkspaceController(Scheduler& scheduler, std::shared_ptr<MainThreadDispatcher> dispatcher)
+    : scheduler_(scheduler),
+      dispatcher_(std::move(dispatcher)),
+      self_(std::make_shared<WorkspaceController*>(this)),
+      referenceData_(std::make_shared<const Json>(Json::object())),
+      catalog_(emptyCatalog("")),
+      companyProfile_(emptyCompanyProfile()),
+      saveTimer_(scheduler),
+      saveTask_(saveProjectInBackground) {}
+
+WorkspaceController::~WorkspaceController() {
+    *self_ = nullptr;
+    // A save still in the worker commits or not by its token; its answer
+    // no longer reaches anyone.
+    if (saveJob_) closeBackgroundJob(*saveJob_);
+}
+
+void WorkspaceController::initialize(Json referenceData, Json fieldDefinitions, Json mapSources,
+                                     std::filesystem::path supportFolder) {
+    referenceData_ = std::make_shared<const Json>(std::move(referenceData));
+    fieldDefinitions_ = std::move(fieldDefinitions);
+    mapSources_ = std::move(mapSources);
+    supportFolder_ = std::move(supportFolder);
+    documents_.reset();
+    company_.reset();
+    project_.reset();
+    catalog_ = emptyCatalog("");
+    companyProfile_ = emptyCompanyProfile();
+    projectId_.clear();
+    status_.clear();
+}
+
+// ---- change notification ------------------------------------------------
+
+WorkspaceController::ListenerId WorkspaceController::addListener(std::function<void()> listener) {
+    const ListenerId id = nextListenerId_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void WorkspaceController::removeListener(ListenerId id) { listeners_.erase(id); }
+
+void WorkspaceController::notifyListeners() {
+    // A listener may add or remove listeners while it runs.
+    const auto snapshot = listeners_;
+    for (const auto& [id, listener] : snapshot) {
+        if (listeners_.count(id) != 0) listener();
+    }
+}
+
+// ---- fields ----------------------------------------------------------------
+
+ProjectDocumentService& WorkspaceController::documents() {
+    if (!documents_) documents_.emplace(*referenceData_, companyProfile_);
+    return *documents_;
+}
+
+ProjectStore& WorkspaceController::store() {
+    if (!store_.isOpen()) throw std::logic_error("Keine Projektdatenbank geöffnet.");
+    return store_;
+}
+
+Json& WorkspaceController::project() {
+    if (!project_) project_ = documents().createProjectDocument();
+    return *project_;
+}
+
+void WorkspaceController::setCompanyProfile(const Json& profile) {
+    companyProfile_ = validateCompanyProfile(profile);
+    if (documents_) documents_->setCompanyProfile(companyProfile_);
+}
+
+// ---- changes -----------------------------------------------------------------
+
+void WorkspaceController::markProjectChanged(bool recalculate) {
+    Json& current = project();
+    current["installer"] = currentCompanyProfile();
+    raiseSchemaVersion(current);
+    if (recalculate) {
+        ++calculationRevision_;
+        variantResults.reset();
+        if (isPresent(current, "electrical") && !isElectricalSelectionCurrent(current)) {
+            current["electrical"] = nullptr;
+        }
+        lastResult.reset();
+    } else {
+        refreshResultSnapshotMeta();
+    }
+    ++editRevision_;
+    if (runningSave_) saveAgain_ = true;
+    status_ = kStatusSaving;
+    saveTimer_.start(kAutosaveDelay, [this] { saveProjectSoon(); });
+    notifyListeners();
+}
+
+namespace {
+
+Json copyOrNull(const Json& object, std::string_view key) {
+    const Json& value = jsonAt(object, key);
+    return value.is_null() ? Json(nullptr) : value;
+}
+
+// A result whose economics must not be shown while prices are open.
+Json blankEconomics(Json result) {
+    const Json& snapshotProject = jsonAt(result, "project");
+    result["priceStatus"] = describePriceStatus(snapshotProject);
+    if (result.contains("results") && result["results"].is_object()) {
+        for (auto& [key, entry] : result["results"].items()) {
+            if (entry.is_object()) entry["econ"] = emptyEconomicsSummary();
+        }
+    }
+    if (isPresent(result, "noBattery") && result["noBattery"].is_object()) {
+        result["noBattery"]["econ"] = emptyEconomicsSummary();
+    }
+    if (isPresent(result, "phaseComparison") && result["phaseComparison"].is_object()) {
+        for (auto& [key, entry] : result["phaseComparison"].items()) {
+            if (entry.is_object()) entry["econ"] = emptyEconomicsSummary();
+        }
+    }
+    if (isPresent(result, "ggv") && result["ggv"].is_object()) result["ggv"]["financial"] = nullptr;
+    return result;
+}
+
+}  // namespace
+
+void WorkspaceController::refreshResultSnapshotMeta() {
+    const Json& current = project();
+    if (lastResult) {
+        Json result = *lastResult;
+        Json snapshotProject = jsonAt(result, "project").is_object() ? result["project"] : Json::object();
+        snapshotProject["meta"] = jsonAt(current, "meta");
+        snapshotProject["planningWorkflow"] = copyOrNull(current, "planningWorkflow");
+        snapshotProject["handoff"] = readHandoffSection(current);
+        snapshotProject["catalogDraft"] = copyOrNull(current, "catalogDraft");
+        result["project"] = std::move(snapshotProject);
+        if (!arePricesConfirmed(result["project"])) result = blankEconomics(std::move(result));
+        lastResult = std::move(result);
+    }
+    if (variantResults && variantResults->is_array()) {
+        Json rows = Json::array();
+        for (const Json& row : *variantResults) {
+            if (!textIs(jsonAt(row, "id"), projectId_)) {
+                rows.push_back(row);
+                continue;
+            }
+            Json copy = row;
+            const bool pricesOpen = !listMissingPrices(current).empty() ||
+                                    !textIs(readValueAtPath(current, "economics.priceReview"),
+                                            computeCostFingerprint(current));
+            if (pricesOpen) {
+                copy["pricesComplete"] = false;
+                copy["invest"] = nullptr;
+                copy["npv"] = nullptr;
+                copy["payback"] = nullptr;
+            }
+            Json rowProject = jsonAt(copy, "project").is_object() ? copy["project"] : Json::object();
+            rowProject["meta"] = jsonAt(current, "meta");
+            rowProject["handoff"] = readHandoffSection(current);
+            rowProject["catalogDraft"] = copyOrNull(current, "catalogDraft");
+            copy["project"] = std::move(rowProject);
+            rows.push_back(std::move(copy));
+        }
+        variantResults = std::move(rows);
+    }
+}
+
+void WorkspaceController::setProjectField(std::string_view path, Json value) {
+    Json& current = project();
+    const FieldEditContext context{*referenceData_, catalog_};
+    applyProjectFieldEdit(current, path, std::move(value), context);
+    markProjectChanged(fieldEditNeedsRecalculation(path));
+}
+
+// ---- roof computation cache -----------------------------------------------
+
+std::string plannerCacheKey(const Json& planner) {
+    Json copy = copyPlannerWithoutResults(planner);
+    if (copy.is_object()) copy.erase("layoutReady");
+    return canonicalJson(copy);
+}
+
+void WorkspaceController::rememberRoofLayout(const Json& planner) {
+    if (jsonAt(planner, "layoutReady") != Json(true)) return;
+    const Json& roofs = jsonAt(planner, "roofs");
+    if (roofs.is_array()) {
+        for (const Json& roof : roofs) {
+            if (!roof.is_object() || !roof.contains("result")) return;
+        }
+    }
+    const std::string key = plannerCacheKey(planner);
+    auto& layouts = roofCache.layouts;
+    std::erase_if(layouts, [&key](const auto& entry) { return entry.first == key; });
+    layouts.emplace_back(key, planner);
+    while (layouts.size() > static_cast<std::size_t>(kRoofCacheEntries)) layouts.erase(layouts.begin());
+}
+
+void WorkspaceController::clearRoofComputationCache() {
+    ++roofCache.generation;
+    roofCache.layouts.clear();
+    roofCache.running.clear();
+}
+
+}  // namespace vantero

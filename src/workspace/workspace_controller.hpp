@@ -1,0 +1,247 @@
+#pragma once
+// The application state of the open project: the document, its store, the
+// catalog snapshot, the revisions, the status line and the autosave. Every
+// screen changes the project only through this object and listens to its
+// change notification. Main thread only; background work gets copies and
+// reports back through the dispatcher.
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/json.hpp"
+#include "workspace/field_edits.hpp"
+#include "document/project_document.hpp"
+#include "workspace/active_company.hpp"
+#include "workspace/background_job.hpp"
+#include "workspace/main_thread_dispatcher.hpp"
+#include "workspace/project_store.hpp"
+#include "workspace/scheduler.hpp"
+
+namespace vantero {
+
+class WorkspaceController;
+
+inline constexpr std::chrono::milliseconds kAutosaveDelay{450};
+inline constexpr int kMaxVariantsPerGroup = 8;
+inline constexpr int kRoofCacheEntries = 4;
+
+inline constexpr const char* kStatusSaving = "Änderungen werden gespeichert …";
+inline constexpr const char* kStatusSaved = "Projekt lokal gespeichert.";
+inline constexpr const char* kStatusDraftSaved = "Entwurf gespeichert · Produktkosten noch nicht übernommen.";
+inline constexpr const char* kStatusSaveFailedPrefix = "Speichern fehlgeschlagen: ";
+
+// The daily backup hangs off every successful save; the backup service
+// implements this and the controller calls it.
+class BackupScheduler {
+public:
+    virtual ~BackupScheduler() = default;
+    // After a committed autosave and after saveProjectNow.
+    virtual void scheduleDailyBackup(WorkspaceController& controller) = 0;
+};
+
+// Cached and running layout computations of the site planner.
+struct RoofComputationCache {
+    // Key → planner state, oldest first, at most four.
+    std::vector<std::pair<std::string, Json>> layouts;
+    std::map<std::string, BackgroundJob> running;
+    std::int64_t generation = 0;
+};
+
+// The canonical JSON of the planner without roof results and layoutReady.
+std::string plannerCacheKey(const Json& planner);
+
+// A group list entry of the variants.
+struct GroupVariant {
+    std::string id;
+    Json project;
+    std::string name;
+};
+
+
+// The worker's part of a background save: message {project, path, id,
+// token, companyId} → answer {saved, revisionInfo}. The reference data
+// travel beside the message as an immutable shared value.
+using SaveTask = std::function<Json(const Json& message, const Json& referenceData)>;
+
+class WorkspaceController {
+public:
+    using ListenerId = std::uint64_t;
+    using Completion = std::function<void(std::exception_ptr error)>;
+
+    WorkspaceController(Scheduler& scheduler, std::shared_ptr<MainThreadDispatcher> dispatcher);
+    ~WorkspaceController();
+    WorkspaceController(const WorkspaceController&) = delete;
+    WorkspaceController& operator=(const WorkspaceController&) = delete;
+
+    // ---- start-up -------------------------------------------------------
+    // Sets the start-up fields; the project stays unset.
+    void initialize(Json referenceData, Json fieldDefinitions, Json mapSources, std::filesystem::path supportFolder);
+
+    // ---- change notification --------------------------------------------
+    ListenerId addListener(std::function<void()> listener);
+    void removeListener(ListenerId id);
+    void notifyListeners();
+
+    // ---- fields -----------------------------------------------------------
+    const Json& referenceData() const { return *referenceData_; }
+    const Json& fieldDefinitions() const { return fieldDefinitions_; }
+    const Json& mapSources() const { return mapSources_; }
+    const std::filesystem::path& supportFolder() const { return supportFolder_; }
+    const std::string& publisherKey() const { return publisherKey_; }
+    void setPublisherKey(std::string key) { publisherKey_ = std::move(key); }
+    ProjectDocumentService& documents();
+    Scheduler& scheduler() { return scheduler_; }
+    const std::shared_ptr<MainThreadDispatcher>& dispatcher() const { return dispatcher_; }
+
+    const std::optional<ActiveCompany>& company() const { return company_; }
+    void setCompany(ActiveCompany company) { company_ = std::move(company); }
+    // The open store; throws when none is open.
+    ProjectStore& store();
+    bool hasStore() const { return store_.isOpen(); }
+    void setStore(ProjectStore store) { store_ = std::move(store); }
+
+    // The current project; created on first read when nothing set it.
+    Json& project();
+    // Replaces the document without saving (start-up, restore).
+    void setProject(Json project) { project_ = std::move(project); }
+    const std::string& projectId() const { return projectId_; }
+    void setProjectId(std::string id) { projectId_ = std::move(id); }
+
+    const Json& catalog() const { return catalog_; }
+    void setCatalog(Json catalog) { catalog_ = std::move(catalog); }
+
+    const Json& companyProfile() const { return companyProfile_; }
+    // A fresh copy, so that no project shares its installer with another.
+    Json currentCompanyProfile() const { return companyProfile_; }
+    // Validates and takes the profile; documents made from now on carry it.
+    void setCompanyProfile(const Json& profile);
+
+    const std::string& status() const { return status_; }
+    void setStatus(std::string status) { status_ = std::move(status); }
+
+    std::int64_t editRevision() const { return editRevision_; }
+    std::int64_t calculationRevision() const { return calculationRevision_; }
+    std::int64_t variantRevision() const { return variantRevision_; }
+    std::int64_t companyRevision() const { return companyRevision_; }
+    void raiseEditRevision() { ++editRevision_; }
+    void raiseCalculationRevision() { ++calculationRevision_; }
+    void raiseVariantRevision() { ++variantRevision_; }
+    void raiseCompanyRevision() { ++companyRevision_; }
+
+    // Fields kept for the neighbouring workspaces (calculation, data
+    // sheets, variant comparison, catalog screen, backups).
+    std::optional<Json> lastResult;
+    std::optional<Json> calculationCache;
+    bool calculating = false;
+    bool preparingDatasheets = false;
+    std::map<std::string, Json> screenStates;
+    std::optional<Json> variantResults;
+    bool comparingVariants = false;
+    bool backupRunning = false;
+    std::string backupStatus;
+    std::string backupError;
+    RoofComputationCache roofCache;
+
+    // ---- changes ----------------------------------------------------------
+    // The step after every change of the project: installer, format
+    // version, revisions, status, the 450 ms autosave timer, notification.
+    void markProjectChanged(bool recalculate = true);
+    // Keeps the result snapshot in step with a change that needs no new
+    // calculation.
+    void refreshResultSnapshotMeta();
+    // One value at a dotted path with the dependent-field rules, then
+    // markProjectChanged; a failure leaves the project unchanged.
+    void setProjectField(std::string_view path, Json value);
+
+    // ---- roof computation cache --------------------------------------------
+    void rememberRoofLayout(const Json& planner);
+    void clearRoofComputationCache();
+
+    // ---- saving -------------------------------------------------------------
+    // Starts the autosave now (or asks the running one for another pass);
+    // done, when given, runs once the loop has stopped.
+    void saveProjectSoon(std::function<void()> done = {});
+    // Saves now and reports the last autosave error, if any.
+    void awaitPendingSave(Completion done);
+    // Synchronous save on the main connection; does not notify.
+    void saveProjectNow();
+    // Opens a document as the current project and stores it at once; the
+    // controller changes only after the commit.
+    void replaceCurrentProject(const Json& document, std::optional<std::string> id = std::nullopt,
+                               std::optional<std::string> deleteProjectId = std::nullopt);
+
+    bool saveTimerPending() const { return saveTimer_.pending(); }
+    bool saveRunning() const { return runningSave_; }
+    bool saveAgainWanted() const { return saveAgain_; }
+    std::exception_ptr lastSaveError() const { return lastSaveError_; }
+
+    // Tests replace the worker's task (for example to hold it at a gate).
+    void setSaveTask(SaveTask task) { saveTask_ = std::move(task); }
+    void setBackupScheduler(BackupScheduler* scheduler) { backupScheduler_ = scheduler; }
+
+    // ---- variants -------------------------------------------------------------
+    std::vector<GroupVariant> listGroupVariants();
+    void createVariant(const std::string& name, bool withoutStorage = false,
+                       const std::optional<Json>& document = std::nullopt);
+
+    // ---- stored projects ------------------------------------------------------
+    // Makes a stored version the open project under a new id.
+    void restoreHistoryAsNewProject(std::int64_t versionId);
+    // Deletes a stored project, also the open one (then a new one opens).
+    void deleteSavedProject(const std::string& projectId);
+
+private:
+    void startAutosavePass();
+    void finishAutosavePass();
+    void applySaveAnswer(const std::string& id, std::int64_t revision, const Json& answer);
+    void applySaveFailure(const std::string& id, std::int64_t revision, std::exception_ptr error);
+    std::string newSaveToken();
+    void scheduleDailyBackup();
+    void setSavedStatus();
+    void dropVariantComparison();
+
+    Scheduler& scheduler_;
+    std::shared_ptr<MainThreadDispatcher> dispatcher_;
+    // Ends with the controller; callbacks queued on the dispatcher check it.
+    std::shared_ptr<WorkspaceController*> self_;
+
+    std::shared_ptr<const Json> referenceData_;
+    Json fieldDefinitions_ = Json::array();
+    Json mapSources_ = Json::array();
+    std::filesystem::path supportFolder_;
+    std::string publisherKey_;
+    std::optional<ProjectDocumentService> documents_;
+    std::optional<ActiveCompany> company_;
+    ProjectStore store_;
+    std::optional<Json> project_;
+    Json catalog_;
+    std::int64_t companyRevision_ = 0;
+    std::string projectId_;
+    std::string status_;
+    std::int64_t editRevision_ = 0;
+    std::int64_t calculationRevision_ = 0;
+    std::int64_t variantRevision_ = 0;
+    Json companyProfile_;
+
+    OneShotTimer saveTimer_;
+    bool runningSave_ = false;
+    bool saveAgain_ = false;
+    std::exception_ptr lastSaveError_;
+    std::vector<std::function<void()>> saveWaiters_;
+    std::optional<BackgroundJob> saveJob_;
+    SaveTask saveTask_;
+    std::int64_t lastTokenMicros_ = 0;
+    BackupScheduler* backupScheduler_ = nullptr;
+
+    std::map<ListenerId, std::function<void()>> listeners_;
+    ListenerId nextListenerId_ = 1;
+};
+
+}  // namespace vantero
