@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/energy/price_status_summary.hpp"
+#include "engine/energy/price_status.hpp"
 #include "forms/cost_texts.hpp"
 #include "forms/forms_fixture.hpp"
 
