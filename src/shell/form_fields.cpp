@@ -214,6 +214,7 @@ void DefinitionFieldFlow::setTrailingWidget(QWidget* widget) {
 
 DefinitionSection::DefinitionSection(FormHost& host, const QString& prefix, const QString& title, QWidget* parent)
     : QWidget(parent), host_(host), prefix_(prefix.toStdString()) {
+    setProperty("prefix", prefix);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     card_ = new FormCard(title, this);
