@@ -1,10 +1,34 @@
 #include <QApplication>
+#include <memory>
 
-#include "shell/main_window.hpp"
+#include "shell/app_root.hpp"
+#include "shell/app_theme.hpp"
+#include "shell/licence_registry.hpp"
+#include "shell/startup_binding.hpp"
+#include "shell/startup_error_page.hpp"
+#include "shell/workspace_screen.hpp"
+#include "workspace/reference_data.hpp"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    vantero::MainWindow window;
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Vantero"));
+    vantero::loadApplicationFonts(QString::fromStdString(vantero::assetsDirectory()));
+    vantero::applyAppTheme(app, vantero::buildAppTheme());
+    vantero::registerLicenceTexts();
+
+    std::unique_ptr<vantero::WorkspaceModel> workspace;
+    std::unique_ptr<vantero::AppRoot> root;
+    std::unique_ptr<QWidget> errorPage;
+    try {
+        workspace = vantero::startShellWorkspace(&app);
+        root = std::make_unique<vantero::AppRoot>(*workspace);
+        root->show();
+    } catch (const std::exception& error) {
+        root.reset();
+        errorPage.reset(vantero::buildStartupErrorPage(QString::fromUtf8(error.what())));
+        errorPage->show();
+    }
+    const int code = app.exec();
+    root.reset();
+    return code;
 }

@@ -16,6 +16,7 @@ class QWidget;
 namespace vantero {
 
 class WorkspaceController;
+class WorkspaceModel;
 
 class FormHost {
 public:
@@ -81,6 +82,31 @@ private:
     WorkspaceController& controller_;
     std::vector<FormFieldDefinition> definitions_;
     ErrorHandler onError_;
+};
+
+// The host over the screens' workspace model; errors go to the snack bar.
+class ModelFormHost final : public FormHost {
+public:
+    explicit ModelFormHost(WorkspaceModel& model);
+
+    const Json& project() override;
+    std::string projectId() const override;
+    const Json& referenceData() const override;
+    const Json& catalog() const override;
+    const std::vector<FormFieldDefinition>& fieldDefinitions() const override { return definitions_; }
+    Json currentCompanyProfile() const override;
+    std::int64_t editRevision() const override;
+    void setProjectField(const std::string& path, const Json& value) override;
+    Json& editableProject() override;
+    void markProjectChanged(bool recalculate = true) override;
+    void replaceCurrentProject(const Json& project, const std::string& id) override;
+    void showError(QWidget* context, const QString& sentence) override;
+    std::uint64_t addListener(std::function<void()> listener) override;
+    void removeListener(std::uint64_t id) override;
+
+private:
+    WorkspaceModel& model_;
+    std::vector<FormFieldDefinition> definitions_;
 };
 
 }  // namespace vantero

@@ -88,9 +88,33 @@ std::string textAt(const Json& object, const char* key) {
 
 }  // namespace
 
+ProjectInputForm::ProjectInputForm(WorkspaceModel& model, bool projectPart, std::function<void()> openPlanner,
+                                   QWidget* parent)
+    : WorkspacePage(parent),
+      ownedHost_(std::make_unique<ModelFormHost>(model)),
+      host_(*ownedHost_),
+      projectPart_(projectPart),
+      openPlanner_(std::move(openPlanner)) {
+    build();
+    refresh();
+}
+
 ProjectInputForm::ProjectInputForm(FormHost& host, bool projectPart, std::function<void()> openPlanner,
                                    QWidget* parent)
-    : QWidget(parent), host_(host), projectPart_(projectPart), openPlanner_(std::move(openPlanner)) {
+    : WorkspacePage(parent), host_(host), projectPart_(projectPart), openPlanner_(std::move(openPlanner)) {
+    build();
+    const QPointer<ProjectInputForm> self(this);
+    listener_ = host_.addListener([self] {
+        if (self) self->refresh();
+    });
+    refresh();
+}
+
+ProjectInputForm::~ProjectInputForm() {
+    if (listener_ != 0) host_.removeListener(listener_);
+}
+
+void ProjectInputForm::build() {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(16);
@@ -100,14 +124,7 @@ ProjectInputForm::ProjectInputForm(FormHost& host, bool projectPart, std::functi
         buildPlantPart();
     }
     column_->addStretch();
-    const QPointer<ProjectInputForm> self(this);
-    listener_ = host_.addListener([self] {
-        if (self) self->refresh();
-    });
-    refresh();
 }
-
-ProjectInputForm::~ProjectInputForm() { host_.removeListener(listener_); }
 
 void ProjectInputForm::addCard(QWidget* card) { column_->addWidget(card); }
 

@@ -5,9 +5,11 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "document/json.hpp"
+#include "shell/workspace_page.hpp"
 
 class QComboBox;
 class QLabel;
@@ -30,10 +32,16 @@ class SurfaceEditor;
 class SurfaceList;
 class SurfaceModuleParametersTile;
 class WeatherDataPanel;
+class WorkspaceModel;
 
-class ProjectInputForm final : public QWidget {
+class ProjectInputForm final : public WorkspacePage {
     Q_OBJECT
 public:
+    // The page of the workspace: the page frame refreshes it on every
+    // notification.
+    ProjectInputForm(WorkspaceModel& model, bool projectPart, std::function<void()> openPlanner,
+                     QWidget* parent = nullptr);
+    // Over a host of its own; the form listens to the host's notification.
     ProjectInputForm(FormHost& host, bool projectPart, std::function<void()> openPlanner,
                      QWidget* parent = nullptr);
     ~ProjectInputForm() override;
@@ -41,7 +49,7 @@ public:
     bool projectPart() const { return projectPart_; }
     // Brings every card up to date from the open project (also run on
     // every change notification of the workspace).
-    void refresh();
+    void refresh() override;
     // The button "Firmendaten & Logo bearbeiten" calls this.
     void setOpenCompanyProfile(std::function<void()> open) { openCompanyProfile_ = std::move(open); }
     // The button "CSV-Lastgang importieren" calls this.
@@ -68,6 +76,9 @@ private:
     void chooseReferencePlace(int index);
     void addCard(QWidget* card);
 
+    void build();
+
+    std::unique_ptr<FormHost> ownedHost_;
     FormHost& host_;
     bool projectPart_;
     std::function<void()> openPlanner_;

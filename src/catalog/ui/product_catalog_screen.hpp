@@ -1,0 +1,19 @@
+#pragma once
+#include "shell/workspace_page.hpp"
+
+namespace vantero {
+
+class WorkspaceModel;
+
+// The page of the workspace section "Produkte & Preise".
+class ProductCatalogScreen final : public WorkspacePage {
+    Q_OBJECT
+public:
+    ProductCatalogScreen(WorkspaceModel& model, OpenSection openSection, QWidget* parent = nullptr);
+
+private:
+    WorkspaceModel& model_;
+    OpenSection openSection_;
+};
+
+}  // namespace vantero

@@ -1,0 +1,156 @@
+#include "document/ui/planning_checks_panel.hpp"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "document/planning_check.hpp"
+#include "document/project_document.hpp"
+#include "document/planning_purpose.hpp"
+#include "document/planning_workflow.hpp"
+#include "shell/feedback.hpp"
+#include "shell/jump_target.hpp"
+#include "shell/workspace_action.hpp"
+#include "shell/workspace_model.hpp"
+
+namespace vantero {
+namespace {
+
+QString text(const Json& value) { return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString(); }
+
+QPixmap severityIcon(const QWidget* widget, const std::string& severity) {
+    QStyle::StandardPixmap which = QStyle::SP_MessageBoxInformation;
+    if (severity == "error") which = QStyle::SP_MessageBoxCritical;
+    else if (severity == "warning") which = QStyle::SP_MessageBoxWarning;
+    return widget->style()->standardIcon(which).pixmap(22, 22);
+}
+
+}  // namespace
+
+void jumpToIssueTarget(QWidget* context, const OpenSection& openSection, int step, const QString& message,
+                       const std::optional<QString>& target) {
+    if (JumpTarget* jump = findJumpTarget(context)) jump->setJumpTarget(target, message);
+    if (openSection) openSection(step);
+}
+
+QString planningChecksHeadline(const Json& report) {
+    const int errors = static_cast<int>(readNumber(jsonAt(report, "errors")));
+    const int warnings = static_cast<int>(readNumber(jsonAt(report, "warnings")));
+    if (errors > 0) return QString::number(errors) + QStringLiteral(" Fehler beheben");
+    if (warnings > 0) return QString::number(warnings) + QStringLiteral(" offene Planungshinweise");
+    return QStringLiteral("Automatische Prüfungen ohne offene Warnung");
+}
+
+PlanningChecksPanel::PlanningChecksPanel(WorkspaceModel& model, OpenSection openSection, QWidget* parent)
+    : WorkspacePage(parent), model_(model), openSection_(std::move(openSection)) {
+    headline_ = new QLabel();
+    headline_->setObjectName(QStringLiteral("checksHeadline"));
+    QFont big = headline_->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    headline_->setFont(big);
+    headline_->setWordWrap(true);
+    auto* hint = buildHintBox(QStringLiteral("Prüfung des aktuellen Projektstands. Jeder Hinweis führt zum zuständigen "
+                                             "Arbeitsbereich. Ein grüner Prüfstand ist keine fachliche "
+                                             "Ausführungsfreigabe."));
+    issues_ = new QWidget();
+    issuesLayout_ = new QVBoxLayout(issues_);
+    issuesLayout_->setContentsMargins(0, 0, 0, 0);
+    issuesLayout_->setSpacing(6);
+    reviewLine_ = new QLabel();
+    reviewLine_->setObjectName(QStringLiteral("reviewLine"));
+    reviewLine_->setWordWrap(true);
+    confirm_ = new QPushButton(QStringLiteral("Hinweise geprüft · Übergabestand bestätigen"));
+    confirm_->setObjectName(QStringLiteral("confirmReview"));
+    confirm_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    confirm_->setProperty("primary", true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(buildSectionCard(QStringLiteral("Zentrale Planungsprüfung"),
+                                       {headline_, hint, issues_, reviewLine_, confirm_}, this));
+    connect(confirm_, &QPushButton::clicked, this, [this]() { runWorkspaceAction(this, [this]() { confirmReview(); }); });
+    refresh();
+}
+
+void PlanningChecksPanel::refresh() {
+    const Json& project = model_.project();
+    const bool result = model_.hasResult();
+    report_ = buildPlanningCheck(project, model_.referenceData(), model_.catalog(), result);
+    const int errors = static_cast<int>(readNumber(jsonAt(report_, "errors")));
+    headline_->setText(planningChecksHeadline(report_));
+    rebuildIssues();
+    if (isPlanningReviewCurrent(project)) {
+        const Json workflow = jsonAt(project, "planningWorkflow");
+        reviewLine_->setText(QStringLiteral("Übergabestand am ") + text(jsonAt(workflow, "reviewedAt")) +
+                             QStringLiteral(" bestätigt."));
+    } else {
+        reviewLine_->setText(QStringLiteral("Nach Prüfung der Hinweise den aktuellen Übergabestand bestätigen. Jede "
+                                            "fachliche Änderung macht diese Bestätigung ungültig."));
+    }
+    confirm_->setEnabled(errors == 0 && result && roofWorkflowOpenItems(project).empty());
+}
+
+void PlanningChecksPanel::rebuildIssues() {
+    const Json& issues = jsonAt(report_, "issues");
+    const std::string key = writeJson(issues.is_array() ? issues : Json::array());
+    // The list is rebuilt only when the findings changed.
+    if (key == shownIssues_) return;
+    shownIssues_ = key;
+    while (QLayoutItem* item = issuesLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    if (!issues.is_array() || issues.empty()) {
+        auto* none = new QLabel(QStringLiteral("Keine offenen automatischen Hinweise."), issues_);
+        none->setObjectName(QStringLiteral("noIssues"));
+        issuesLayout_->addWidget(none);
+        return;
+    }
+    for (const Json& issue : issues) {
+        auto* card = new QFrame(issues_);
+        card->setObjectName(QStringLiteral("issueCard"));
+        card->setProperty("issueId", text(jsonAt(issue, "id")));
+        card->setFrameShape(QFrame::StyledPanel);
+        auto* row = new QHBoxLayout(card);
+        auto* icon = new QLabel(card);
+        const std::string severity = jsonAt(issue, "severity").is_string() ? jsonAt(issue, "severity").get<std::string>() : "";
+        icon->setPixmap(severityIcon(this, severity));
+        icon->setProperty("severity", QString::fromStdString(severity));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout();
+        auto* title = new QLabel(text(jsonAt(issue, "title")), card);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        title->setWordWrap(true);
+        auto* detail = new QLabel(text(jsonAt(issue, "detail")), card);
+        detail->setWordWrap(true);
+        texts->addWidget(title);
+        texts->addWidget(detail);
+        row->addLayout(texts, 1);
+        auto* open = new QPushButton(QStringLiteral("Öffnen"), card);
+        open->setObjectName(QStringLiteral("openIssue"));
+        open->setFlat(true);
+        row->addWidget(open, 0, Qt::AlignVCenter);
+        const int step = static_cast<int>(readNumber(jsonAt(issue, "step")));
+        const QString message = text(jsonAt(issue, "title")) + QStringLiteral(": ") + text(jsonAt(issue, "detail"));
+        const Json& targetValue = jsonAt(issue, "target");
+        const std::optional<QString> target =
+            targetValue.is_string() ? std::optional<QString>(text(targetValue)) : std::nullopt;
+        connect(open, &QPushButton::clicked, this, [this, step, message, target]() {
+            runWorkspaceAction(this, [&]() { jumpToIssueTarget(this, openSection_, step, message, target); });
+        });
+        issuesLayout_->addWidget(card);
+    }
+}
+
+void PlanningChecksPanel::confirmReview() {
+    Json record = confirmPlanningReview(model_.project());
+    model_.editableProject()["planningWorkflow"] = std::move(record);
+    model_.markProjectChanged(false);
+}
+
+}  // namespace vantero

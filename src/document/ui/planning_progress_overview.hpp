@@ -1,0 +1,41 @@
+#pragma once
+// The card of the seven planning steps: the next step with its reason and
+// a button to it, and (full form only) the list of all steps.
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "document/json.hpp"
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace vantero {
+
+class PlanningProgressOverview final : public QWidget {
+    Q_OBJECT
+public:
+    // selectStep opens the workspace section of a step's route.
+    PlanningProgressOverview(bool compact, std::function<void(int)> selectStep, QWidget* parent = nullptr);
+    // Recomputes the steps and updates the card in place.
+    void update(const Json& project, bool resultAvailable, int errors);
+    bool compact() const { return compact_; }
+    const Json& steps() const { return steps_; }
+
+private:
+    bool compact_;
+    std::function<void(int)> selectStep_;
+    Json steps_ = Json::array();
+    int nextRoute_ = 0;
+    QLabel* title_ = nullptr;
+    QLabel* leadIcon_ = nullptr;
+    QLabel* leadLine_ = nullptr;
+    QLabel* leadReason_ = nullptr;
+    QPushButton* leadButton_ = nullptr;
+    QToolButton* listToggle_ = nullptr;
+    QWidget* list_ = nullptr;
+    std::vector<QPushButton*> rows_;
+};
+
+}  // namespace vantero

@@ -1,0 +1,24 @@
+#include "shell/app_root.hpp"
+
+#include "shell/workspace_screen.hpp"
+
+namespace vantero {
+
+AppRoot::AppRoot(WorkspaceModel& model) : model_(model) {
+    screen_ = new WorkspaceScreen(model_);
+    screen_->setAttribute(Qt::WA_DeleteOnClose);
+    listener_ = model_.addListener([this]() {
+        if (screen_) screen_->refresh();
+    });
+}
+
+AppRoot::~AppRoot() {
+    model_.removeListener(listener_);
+    delete screen_.data();
+}
+
+void AppRoot::show() {
+    if (screen_) screen_->show();
+}
+
+}  // namespace vantero

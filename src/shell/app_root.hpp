@@ -1,0 +1,30 @@
+#pragma once
+// The application root: the one window with its theme, showing the
+// workspace screen, which it brings up to date on every notification of
+// the workspace.
+#include <QPointer>
+#include <memory>
+
+#include "shell/workspace_model.hpp"
+
+namespace vantero {
+
+class WorkspaceScreen;
+
+class AppRoot {
+public:
+    explicit AppRoot(WorkspaceModel& model);
+    ~AppRoot();
+    AppRoot(const AppRoot&) = delete;
+    AppRoot& operator=(const AppRoot&) = delete;
+
+    void show();
+    WorkspaceScreen* screen() const { return screen_.data(); }
+
+private:
+    WorkspaceModel& model_;
+    QPointer<WorkspaceScreen> screen_;
+    WorkspaceModel::ListenerId listener_ = 0;
+};
+
+}  // namespace vantero

@@ -1,0 +1,72 @@
+#pragma once
+// The program's workspace behind the screens: every call goes to the
+// WorkspaceController, the automatic backups and the backup services.
+#include <memory>
+
+#include "shell/workspace_model.hpp"
+#include "workspace/automatic_backup.hpp"
+#include "workspace/workspace_controller.hpp"
+
+namespace vantero {
+
+class ControllerModel final : public WorkspaceModel, private AutomaticBackupHost, private BackupScheduler {
+public:
+    ControllerModel(std::unique_ptr<WorkspaceController> controller, Scheduler& scheduler,
+                    std::shared_ptr<MainThreadDispatcher> dispatcher);
+    ~ControllerModel() override;
+    WorkspaceController& controller() { return *controller_; }
+
+    const Json& project() override { return controller_->project(); }
+    std::string projectId() const override { return controller_->projectId(); }
+    const Json& referenceData() const override { return controller_->referenceData(); }
+    const Json& catalog() const override { return controller_->catalog(); }
+    bool hasResult() const override { return controller_->lastResult.has_value(); }
+    bool calculating() const override { return controller_->calculating; }
+    std::string status() const override { return controller_->status(); }
+    bool backupRunning() const override { return backups_->backupRunning(); }
+    std::string backupStatus() const override { return backups_->backupStatus(); }
+    std::string backupError() const override { return backups_->backupError(); }
+    Json currentCompanyProfile() const override { return controller_->currentCompanyProfile(); }
+    std::string companyId() const override;
+    std::string companyName() const override;
+    std::filesystem::path supportFolder() const override { return controller_->supportFolder(); }
+    const ProjectStore* store() const override;
+
+    void setProjectField(const std::string& path, const Json& value) override;
+    Json& editableProject() override { return controller_->project(); }
+    void markProjectChanged(bool recalculate) override { controller_->markProjectChanged(recalculate); }
+    void saveProjectNow() override { controller_->saveProjectNow(); }
+    void awaitPendingSave(Done done) override { controller_->awaitPendingSave(std::move(done)); }
+    void finishBackups(Done done) override;
+    void recalculateProject(Done done) override;
+
+    std::filesystem::path resolveBackupFolder() const override;
+    std::vector<std::filesystem::path> listBackupFiles(const std::filesystem::path& folder) const override;
+    std::filesystem::path createManualBackup(const std::string& reason) override;
+    void verifyAndRestoreBackup(const std::filesystem::path& file,
+                                const std::function<bool(const Json&)>& confirm) override;
+    void restoreHistoryAsNewProject(std::int64_t versionId) override;
+
+    const Json& fieldDefinitions() const override { return controller_->fieldDefinitions(); }
+    std::int64_t editRevision() const override { return controller_->editRevision(); }
+    void replaceCurrentProject(const Json& project, const std::string& id) override {
+        controller_->replaceCurrentProject(project, id);
+    }
+
+    ListenerId addListener(std::function<void()> listener) override;
+    void removeListener(ListenerId id) override { controller_->removeListener(id); }
+
+private:
+    // AutomaticBackupHost
+    const ProjectStore* backupStore() const override { return store(); }
+    bool hasActiveCompany() const override { return controller_->company().has_value(); }
+    std::filesystem::path backupFolder() const override { return resolveBackupFolder(); }
+    void notifyBackupChanged() override { controller_->notifyListeners(); }
+    // BackupScheduler
+    void scheduleDailyBackup(WorkspaceController&) override { backups_->scheduleDailyBackup(); }
+
+    std::unique_ptr<WorkspaceController> controller_;
+    std::unique_ptr<AutomaticBackups> backups_;
+};
+
+}  // namespace vantero

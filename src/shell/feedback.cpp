@@ -1,0 +1,300 @@
+#include "shell/feedback.hpp"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "document/base64.hpp"
+#include "document/format_error.hpp"
+#include "document/trim_text.hpp"
+#include "shell/file_dialogs.hpp"
+
+namespace vantero {
+namespace {
+
+constexpr const char* kSnackBarName = "snackBar";
+
+// Keeps the snack bar at the bottom centre of its window.
+class SnackBarPlacer final : public QObject {
+public:
+    SnackBarPlacer(QWidget* window, QFrame* bar) : QObject(bar), window_(window), bar_(bar) {
+        window->installEventFilter(this);
+        place();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Resize) place();
+        return false;
+    }
+    void place() {
+        if (!window_ || !bar_) return;
+        const int width = std::min(640, std::max(240, window_->width() - 48));
+        bar_->setFixedWidth(width);
+        bar_->adjustSize();
+        bar_->move((window_->width() - width) / 2, window_->height() - bar_->height() - 72);
+        bar_->raise();
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QFrame> bar_;
+};
+
+QPixmap standardIcon(QStyle::StandardPixmap which, QWidget* widget) {
+    return widget->style()->standardIcon(which).pixmap(48, 48);
+}
+
+QPixmap sunPixmap() {
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor amber("#f5a623");
+    painter.setPen(QPen(amber, 4, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 8; ++i) {
+        painter.save();
+        painter.translate(32, 32);
+        painter.rotate(i * 45.0);
+        painter.drawLine(0, 19, 0, 28);
+        painter.restore();
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(amber);
+    painter.drawEllipse(QPointF(32, 32), 13, 13);
+    return pixmap;
+}
+
+// Bytes and MIME type of an RFC 2397 data URI, or nothing.
+bool readDataUri(const std::string& text, std::string& mime, std::string& bytes) {
+    if (text.rfind("data:", 0) != 0) return false;
+    const auto comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    std::string header = text.substr(5, comma - 5);
+    const std::string data = text.substr(comma + 1);
+    bool base64 = false;
+    const std::string suffix = ";base64";
+    if (header.size() >= suffix.size() && header.compare(header.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        base64 = true;
+        header.erase(header.size() - suffix.size());
+    }
+    mime = header.substr(0, header.find(';'));
+    if (mime.empty()) mime = "text/plain";
+    if (base64) {
+        auto decoded = decodeBase64Strict(data);
+        if (!decoded) return false;
+        bytes = std::move(*decoded);
+    } else {
+        bytes = QByteArray::fromPercentEncoding(QByteArray::fromStdString(data)).toStdString();
+    }
+    return true;
+}
+
+}  // namespace
+
+QString stripFormatPrefix(const QString& text) {
+    static const QString prefix = QStringLiteral("FormatException: ");
+    QString result = text;
+    const int at = result.indexOf(prefix);
+    if (at >= 0) result.remove(at, prefix.size());
+    return result;
+}
+
+QString errorSnackBarText(const std::exception& error) {
+    return stripFormatPrefix(QString::fromUtf8(error.what()));
+}
+
+QString errorSnackBarText(std::exception_ptr error) {
+    if (!error) return QString();
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return errorSnackBarText(e);
+    } catch (...) {
+        return QStringLiteral("Unbekannter Fehler.");
+    }
+}
+
+void showSnackBar(QWidget* context, const QString& text, int durationMs) {
+    if (!context) return;
+    QWidget* window = context->window();
+    if (!window) return;
+    if (QFrame* old = currentSnackBar(window)) {
+        old->setObjectName(QString());
+        old->deleteLater();
+    }
+    auto* bar = new QFrame(window);
+    bar->setObjectName(kSnackBarName);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(16, 12, 16, 12);
+    auto* label = new QLabel(text, bar);
+    label->setObjectName(QStringLiteral("snackBarText"));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(label);
+    new SnackBarPlacer(window, bar);
+    bar->show();
+    auto* timer = new QTimer(bar);
+    timer->setObjectName(QStringLiteral("snackBarTimer"));
+    timer->setSingleShot(true);
+    timer->setInterval(durationMs);
+    QObject::connect(timer, &QTimer::timeout, bar, [bar]() {
+        bar->setObjectName(QString());
+        bar->deleteLater();
+    });
+    timer->start();
+}
+
+void showErrorSnackBar(QWidget* context, const std::exception& error) {
+    showSnackBar(context, errorSnackBarText(error));
+}
+
+void showErrorSnackBar(QWidget* context, std::exception_ptr error) {
+    if (!error) return;
+    showSnackBar(context, errorSnackBarText(error));
+}
+
+QFrame* currentSnackBar(QWidget* widget) {
+    if (!widget) return nullptr;
+    return widget->window()->findChild<QFrame*>(kSnackBarName, Qt::FindDirectChildrenOnly);
+}
+
+bool confirmAction(QWidget* context, const QString& message) {
+    QDialog dialog(context ? context->window() : nullptr);
+    dialog.setObjectName(QStringLiteral("confirmDialog"));
+    dialog.setWindowTitle(QStringLiteral("Bitte bestätigen"));
+    dialog.setModal(true);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* title = new QLabel(QStringLiteral("Bitte bestätigen"), &dialog);
+    title->setObjectName(QStringLiteral("sectionCardTitle"));
+    layout->addWidget(title);
+    auto* text = new QLabel(message, &dialog);
+    text->setWordWrap(true);
+    text->setMinimumWidth(360);
+    layout->addWidget(text);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), &dialog);
+    cancel->setFlat(true);
+    auto* proceed = new QPushButton(QStringLiteral("Fortfahren"), &dialog);
+    proceed->setProperty("primary", true);
+    proceed->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(proceed);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(proceed, &QPushButton::clicked, &dialog, &QDialog::accept);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool saveBytesWithDialog(QWidget* context, const QString& suggestedName, const std::string& bytes,
+                         const QString& /*mimeType*/) {
+    const auto path = fileDialogs().saveFile(context, suggestedName);
+    if (!path) return false;
+    QFile file(*path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw std::runtime_error(file.errorString().toStdString());
+    }
+    const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (written != static_cast<qint64>(bytes.size()) || !file.flush()) {
+        throw std::runtime_error(file.errorString().toStdString());
+    }
+    file.close();
+    return true;
+}
+
+bool saveJsonWithDialog(QWidget* context, const QString& suggestedName, const Json& value) {
+    return saveBytesWithDialog(context, suggestedName, writeJsonIndented(value), QStringLiteral("application/json"));
+}
+
+QFrame* buildHintBox(const QString& text, QWidget* parent) {
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("hintBox"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(12, 8, 12, 8);
+    auto* label = new QLabel(text, box);
+    label->setObjectName(QStringLiteral("hintText"));
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    return box;
+}
+
+QFrame* buildSectionCard(const QString& title, const std::vector<QWidget*>& children, QWidget* parent) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("sectionCard"));
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(8);
+    auto* heading = new QLabel(title, card);
+    heading->setObjectName(QStringLiteral("sectionCardTitle"));
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+    layout->addSpacing(4);
+    for (QWidget* child : children) {
+        if (child) layout->addWidget(child);
+    }
+    return card;
+}
+
+QLabel* buildCompanyLogoPreview(const Json& logo, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setFixedSize(128, 64);
+    label->setAlignment(Qt::AlignCenter);
+    const std::string text = logo.is_string() ? logo.get<std::string>() : std::string();
+    if (text.empty()) {
+        label->setPixmap(sunPixmap());
+        label->setProperty("logoState", "sun");
+        return label;
+    }
+    std::string mime;
+    std::string bytes;
+    if (readDataUri(text, mime, bytes)) {
+        const QByteArray data = QByteArray::fromStdString(bytes);
+        if (mime == "image/svg+xml") {
+            QSvgRenderer renderer(data);
+            if (renderer.isValid()) {
+                QPixmap pixmap(128, 64);
+                pixmap.fill(Qt::transparent);
+                QPainter painter(&pixmap);
+                QSizeF size = renderer.defaultSize();
+                size.scale(128, 64, Qt::KeepAspectRatio);
+                renderer.render(&painter, QRectF(QPointF((128 - size.width()) / 2, (64 - size.height()) / 2), size));
+                label->setPixmap(pixmap);
+                label->setProperty("logoState", "image");
+                return label;
+            }
+        } else {
+            QImage image;
+            if (image.loadFromData(data)) {
+                label->setPixmap(QPixmap::fromImage(image).scaled(128, 64, Qt::KeepAspectRatio,
+                                                                  Qt::SmoothTransformation));
+                label->setProperty("logoState", "image");
+                return label;
+            }
+        }
+    }
+    label->setPixmap(standardIcon(QStyle::SP_MessageBoxWarning, label));
+    label->setProperty("logoState", "broken");
+    return label;
+}
+
+bool isNotBlankText(std::string_view text) { return !isBlankText(text); }
+
+QString buttonText(const QString& label) {
+    QString text = label;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+}  // namespace vantero

@@ -1,0 +1,59 @@
+#pragma once
+// The small building blocks every screen shares: error snack bar,
+// confirmation dialog, saving through the save dialog, hint box, section
+// card and the company logo preview.
+#include <QString>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/json.hpp"
+
+class QWidget;
+class QFrame;
+class QLabel;
+
+namespace vantero {
+
+inline constexpr int kSnackBarMs = 7000;
+
+// The text a snack bar shows for an error: its message with the first
+// "FormatException: " removed.
+QString errorSnackBarText(const std::exception& error);
+QString errorSnackBarText(std::exception_ptr error);
+QString stripFormatPrefix(const QString& text);
+
+// A snack bar floating over the window of context for 7 s; nothing when
+// context is null (the screen was closed). Never throws.
+void showSnackBar(QWidget* context, const QString& text, int durationMs = kSnackBarMs);
+void showErrorSnackBar(QWidget* context, const std::exception& error);
+void showErrorSnackBar(QWidget* context, std::exception_ptr error);
+// The snack bar currently shown in the window of widget, or null.
+QFrame* currentSnackBar(QWidget* widget);
+
+// "Bitte bestätigen" with "Abbrechen" (false) and "Fortfahren" (true);
+// any other way of closing answers false.
+bool confirmAction(QWidget* context, const QString& message);
+
+// The save dialog with the suggested name, then the bytes into the chosen
+// file; false when cancelled. Write errors pass on.
+bool saveBytesWithDialog(QWidget* context, const QString& suggestedName, const std::string& bytes,
+                         const QString& mimeType);
+// The object as two-space indented UTF-8 JSON without a trailing line break.
+bool saveJsonWithDialog(QWidget* context, const QString& suggestedName, const Json& value);
+
+QFrame* buildHintBox(const QString& text, QWidget* parent = nullptr);
+// A flat white card: semi-bold title, then the children in order.
+QFrame* buildSectionCard(const QString& title, const std::vector<QWidget*>& children, QWidget* parent = nullptr);
+
+// 128 × 64 px: the sun for an empty logo, the picture of a data URI, the
+// broken-image mark for anything unreadable.
+QLabel* buildCompanyLogoPreview(const Json& logo, QWidget* parent = nullptr);
+
+bool isNotBlankText(std::string_view text);
+
+// A label for a button or menu entry: "&" shows as itself, not as a shortcut mark.
+QString buttonText(const QString& label);
+
+}  // namespace vantero

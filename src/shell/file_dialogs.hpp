@@ -1,0 +1,35 @@
+#pragma once
+// The system's file dialogs behind one interface: Qt dialogs in the
+// program, scripted answers in tests.
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace vantero {
+
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // The chosen path, or nothing when cancelled. No type filter.
+    virtual std::optional<QString> saveFile(QWidget* parent, const QString& suggestedName) = 0;
+    // One type group (label and extensions without dot); an empty list means no filter.
+    virtual std::optional<QString> openFile(QWidget* parent, const QString& typeLabel,
+                                            const QStringList& extensions) = 0;
+    virtual std::optional<QString> pickFolder(QWidget* parent, const QString& confirmLabel) = 0;
+};
+
+// The dialogs in use; the Qt ones unless a test installed its own.
+FileDialogs& fileDialogs();
+// Installs dialogs (not owned); nullptr goes back to the Qt ones.
+void setFileDialogs(FileDialogs* dialogs);
+
+// The text of a file the user chooses, or nothing when cancelled; a file
+// above limitBytes fails with "Datei ist zu groß.".
+std::optional<std::string> pickTextFile(QWidget* parent, const QStringList& extensions = {QStringLiteral("json")},
+                                        qint64 limitBytes = 8388608,
+                                        const QString& typeLabel = QStringLiteral("Vantero-Datei"));
+
+}  // namespace vantero

@@ -1,0 +1,175 @@
+#include "shell/workspace_page_frame.hpp"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "catalog/ui/product_catalog_screen.hpp"
+#include "design/ui/string_design_screen.hpp"
+#include "document/planning_check.hpp"
+#include "document/project_document.hpp"
+#include "document/ui/planning_checks_panel.hpp"
+#include "document/ui/planning_progress_overview.hpp"
+#include "document/ui/planning_purpose_card.hpp"
+#include "electrician_plan/ui/electrician_plan_workspace.hpp"
+#include "exports/ui/handover_screen.hpp"
+#include "planner/ui/planner_page.hpp"
+#include "results/ui/analysis_workspace_page.hpp"
+#include "results/ui/results_page.hpp"
+#include "results/ui/variant_comparison_page.hpp"
+#include "shell/jump_target.hpp"
+#include "shell/project_input_form.hpp"
+#include "shell/report_page.hpp"
+#include "shell/section_anchor.hpp"
+#include "shell/workspace_model.hpp"
+
+namespace vantero {
+namespace {
+
+// Section 0: the full overview, the purpose card and the project part of the form.
+class ProjectSectionPage final : public WorkspacePage {
+public:
+    ProjectSectionPage(WorkspaceModel& model, const OpenSection& open, QWidget* parent = nullptr)
+        : WorkspacePage(parent), model_(model) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(12);
+        overview_ = new PlanningProgressOverview(false, open, this);
+        purpose_ = new PlanningPurposeCard(model, this);
+        form_ = new ProjectInputForm(model, true, [open]() { open(1); }, this);
+        layout->addWidget(overview_);
+        layout->addWidget(purpose_);
+        layout->addWidget(form_);
+        refresh();
+    }
+    void refresh() override {
+        const bool result = model_.hasResult();
+        const Json report = buildPlanningCheck(model_.project(), model_.referenceData(), model_.catalog(), result);
+        overview_->update(model_.project(), result, static_cast<int>(readNumber(jsonAt(report, "errors"))));
+        purpose_->refresh();
+        form_->refresh();
+    }
+
+private:
+    WorkspaceModel& model_;
+    PlanningProgressOverview* overview_;
+    PlanningPurposeCard* purpose_;
+    ProjectInputForm* form_;
+};
+
+QPushButton* makeChip(const QString& label, QWidget* parent) {
+    auto* chip = new QPushButton(label, parent);
+    chip->setObjectName(QStringLiteral("choiceChip"));
+    chip->setCheckable(true);
+    return chip;
+}
+
+}  // namespace
+
+WorkspacePageFrame::WorkspacePageFrame(WorkspaceModel& model, OpenSection openSection, QWidget* parent)
+    : QWidget(parent), model_(model), openSection_(std::move(openSection)) {
+    jumpTarget_ = new JumpTarget(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    auto* modeRow = new QHBoxLayout();
+    modeRow->addStretch(1);
+    modeRow->addWidget(new QLabel(QStringLiteral("Eingaben"), this));
+    guided_ = makeChip(QStringLiteral("Geführt"), this);
+    guided_->setProperty("chipRole", "guided");
+    expert_ = makeChip(QStringLiteral("Fachoptionen geöffnet"), this);
+    expert_->setProperty("chipRole", "expert");
+    modeRow->addWidget(guided_);
+    modeRow->addWidget(expert_);
+    layout->addLayout(modeRow);
+    connect(guided_, &QPushButton::clicked, this, [this]() { jumpTarget_->setExpertOpen(false); });
+    connect(expert_, &QPushButton::clicked, this, [this]() { jumpTarget_->setExpertOpen(true); });
+
+    banner_ = new QFrame(this);
+    banner_->setObjectName(QStringLiteral("jumpBanner"));
+    auto* bannerRow = new QHBoxLayout(banner_);
+    bannerText_ = new QLabel(banner_);
+    bannerText_->setObjectName(QStringLiteral("jumpBannerText"));
+    bannerText_->setWordWrap(true);
+    auto* close = new QPushButton(QStringLiteral("Hinweis schließen"), banner_);
+    close->setObjectName(QStringLiteral("closeHint"));
+    close->setFlat(true);
+    bannerRow->addWidget(bannerText_, 1);
+    bannerRow->addWidget(close);
+    layout->addWidget(banner_);
+    connect(close, &QPushButton::clicked, this, [this]() { jumpTarget_->setJumpTarget(std::nullopt, std::nullopt); });
+
+    scope_ = new JumpTargetScope(jumpTarget_, this);
+    layout->addWidget(scope_, 1);
+    connect(jumpTarget_, &JumpTarget::changed, this, &WorkspacePageFrame::updateJumpWidgets);
+    updateJumpWidgets();
+}
+
+void WorkspacePageFrame::updateJumpWidgets() {
+    guided_->setChecked(!jumpTarget_->expertOpen());
+    expert_->setChecked(jumpTarget_->expertOpen());
+    const auto& message = jumpTarget_->message();
+    banner_->setVisible(message.has_value());
+    bannerText_->setText(message.value_or(QString()));
+}
+
+std::string WorkspacePageFrame::pageKey(int index) {
+    switch (index) {
+        case 1: case 2: case 4: case 8: case 10: case 11:
+            return model_.projectId();
+        case 6: {
+            const Json& variant = jsonAt(model_.project(), "variant");
+            const Json& group = jsonAt(variant, "variantGroupId");
+            return group.is_string() ? group.get<std::string>() : std::string();
+        }
+        default:
+            return {};
+    }
+}
+
+WorkspacePage* WorkspacePageFrame::buildSectionPage(int index) {
+    const OpenSection& open = openSection_;
+    switch (index) {
+        case 0: return new ProjectSectionPage(model_, open);
+        case 1: return new PlannerPage(model_, open);
+        case 2: return new StringDesignScreen(model_, open);
+        case 3: return new ProjectInputForm(model_, false, [open]() { open(1); });
+        case 4: return new ProductCatalogScreen(model_, open);
+        case 5: return new ResultsPage(model_, open);
+        case 6: return new VariantComparisonPage(model_, open);
+        case 7: return new PlanningChecksPanel(model_, open);
+        case 8: return new HandoverScreen(model_, open);
+        case 10: return new ElectricianPlanWorkspace(model_, open);
+        case 11: return new AnalysisWorkspacePage(model_, open);
+        default: return new ReportPage(model_, open);
+    }
+}
+
+void WorkspacePageFrame::showSection(int index) {
+    const std::string key = pageKey(index);
+    if (page_ && index == index_ && key == key_) {
+        page_->refresh();
+        return;
+    }
+    index_ = index;
+    key_ = key;
+    if (anchor_) {
+        // Later: the old page may be the sender of the click that got us here.
+        anchor_->hide();
+        anchor_->setParent(nullptr);
+        anchor_->deleteLater();
+    }
+    page_ = buildSectionPage(index);
+    anchor_ = new SectionAnchor(QStringLiteral("route.") + QString::number(index), page_);
+    scope_->layout()->addWidget(anchor_);
+    anchor_->refresh();
+}
+
+void WorkspacePageFrame::refresh() {
+    if (index_ >= 0) showSection(index_);
+}
+
+}  // namespace vantero

@@ -1,0 +1,56 @@
+#pragma once
+// The frame around the page of the current section: the choice between
+// guided input and open expert options, the hint banner of the last jump,
+// and the page itself inside the anchor "route.<index>". It owns the
+// workspace's jump target, which outlives section and project switches.
+#include <QPointer>
+#include <QWidget>
+#include <string>
+
+#include "shell/workspace_page.hpp"
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QFrame;
+
+namespace vantero {
+
+class JumpTarget;
+class JumpTargetScope;
+class SectionAnchor;
+class WorkspaceModel;
+
+class WorkspacePageFrame final : public QWidget {
+    Q_OBJECT
+public:
+    WorkspacePageFrame(WorkspaceModel& model, OpenSection openSection, QWidget* parent = nullptr);
+    // Shows the section's page: a new page when the section or the page's
+    // key changed, else the shown page refreshes in place.
+    void showSection(int index);
+    void refresh();
+
+    JumpTarget* jumpTarget() const { return jumpTarget_; }
+    WorkspacePage* page() const { return page_; }
+    int sectionIndex() const { return index_; }
+
+private:
+    WorkspacePage* buildSectionPage(int index);
+    std::string pageKey(int index);
+    void updateJumpWidgets();
+
+    WorkspaceModel& model_;
+    OpenSection openSection_;
+    JumpTarget* jumpTarget_ = nullptr;
+    JumpTargetScope* scope_ = nullptr;
+    QPushButton* guided_ = nullptr;
+    QPushButton* expert_ = nullptr;
+    QFrame* banner_ = nullptr;
+    QLabel* bannerText_ = nullptr;
+    QPointer<SectionAnchor> anchor_;
+    QPointer<WorkspacePage> page_;
+    int index_ = -1;
+    std::string key_;
+};
+
+}  // namespace vantero

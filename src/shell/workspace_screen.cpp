@@ -1,0 +1,431 @@
+#include "shell/workspace_screen.hpp"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "document/planning_check.hpp"
+#include "document/project_document.hpp"
+#include "document/planning_workflow.hpp"
+#include "document/ui/planning_progress_overview.hpp"
+#include "shell/catalog_draft_adoption.hpp"
+#include "shell/export_progress_banner.hpp"
+#include "shell/feedback.hpp"
+#include "shell/icons.hpp"
+#include "shell/project_menu.hpp"
+#include "shell/workspace_action.hpp"
+#include "shell/workspace_model.hpp"
+#include "shell/workspace_navigation.hpp"
+#include "shell/workspace_page_frame.hpp"
+#include "shell/workspace_sections.hpp"
+#include "workspace/background_job_registry.hpp"
+
+namespace vantero {
+namespace {
+
+QString customerName(const Json& project) {
+    const Json& name = jsonAt(jsonAt(project, "meta"), "customerName");
+    return name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString();
+}
+
+QString orNewProject(const QString& customer) {
+    return customer.trimmed().isEmpty() ? QStringLiteral("Neues Projekt") : customer;
+}
+
+}  // namespace
+
+WorkspaceScreen::WorkspaceScreen(WorkspaceModel& model, QWidget* parent) : QMainWindow(parent), model_(model) {
+    setObjectName(QStringLiteral("workspaceScreen"));
+    setWindowTitle(QStringLiteral("Vantero"));
+    setFocusPolicy(Qt::StrongFocus);
+    stack_ = new QStackedWidget(this);
+    setCentralWidget(stack_);
+    workspace_ = new QWidget(stack_);
+    stack_->addWidget(workspace_);
+
+    auto* column = new QVBoxLayout(workspace_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildTopBar(workspace_);
+
+    auto select = [this](int index) { selectWorkspaceSection(index); };
+    chips_ = new WorkspaceChips(select, workspace_);
+    column->addWidget(chips_);
+
+    auto* middle = new QHBoxLayout();
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    navigation_ = new WorkspaceNavigation(select, workspace_);
+    middle->addWidget(navigation_);
+
+    pageArea_ = new QScrollArea(workspace_);
+    pageArea_->setObjectName(QStringLiteral("pageArea"));
+    pageArea_->setFrameShape(QFrame::NoFrame);
+    pageArea_->setWidgetResizable(true);
+    auto* page = new QWidget(pageArea_);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(24, 18, 24, 24);
+    pageLayout->setSpacing(10);
+    pageTitle_ = new QLabel(page);
+    pageTitle_->setObjectName(QStringLiteral("pageTitle"));
+    QFont titleFont = pageTitle_->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+    titleFont.setBold(true);
+    pageTitle_->setFont(titleFont);
+    pageCustomer_ = new QLabel(page);
+    pageCustomer_->setObjectName(QStringLiteral("pageCustomer"));
+    pageCustomer_->setStyleSheet(QStringLiteral("color: #5b6270;"));
+    overview_ = new PlanningProgressOverview(true, select, page);
+    frame_ = new WorkspacePageFrame(model_, select, page);
+    pageLayout->addWidget(pageTitle_);
+    pageLayout->addWidget(pageCustomer_);
+    pageLayout->addWidget(overview_);
+    pageLayout->addWidget(frame_);
+    pageLayout->addStretch(1);
+    pageArea_->setWidget(page);
+    middle->addWidget(pageArea_, 1);
+    column->addLayout(middle, 1);
+
+    buildBottomBar(workspace_);
+
+    auto shortcut = [this](QKeyCombination keys, std::function<void()> action) {
+        auto* s = new QShortcut(QKeySequence(keys), this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, std::move(action));
+    };
+    for (Qt::KeyboardModifier mod : {Qt::ControlModifier, Qt::MetaModifier}) {
+        shortcut(QKeyCombination(mod, Qt::Key_S), [this]() { saveShortcut(); });
+        shortcut(QKeyCombination(mod, Qt::Key_O), [this]() { runProjectMenuAction(*this, QStringLiteral("projects")); });
+        shortcut(QKeyCombination(mod, Qt::Key_N), [this]() { runProjectMenuAction(*this, QStringLiteral("new")); });
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            shortcut(QKeyCombination(mod, key), [this]() {
+                if (model_.calculating()) return;
+                runWorkspaceAction(this, [this]() { calculateFromWorkspace(); });
+            });
+        }
+    }
+
+    resize(1280, 800);
+    refresh();
+}
+
+WorkspaceScreen::~WorkspaceScreen() = default;
+
+void WorkspaceScreen::buildTopBar(QWidget* parent) {
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(QStringLiteral("topBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 8, 12, 8);
+    auto* sun = new QLabel(bar);
+    sun->setPixmap(paintSunIcon(26, QColor("#f5a623")));
+    row->addWidget(sun);
+    title_ = new QLabel(QStringLiteral("Vantero"), bar);
+    title_->setObjectName(QStringLiteral("appTitle"));
+    QFont f = title_->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    title_->setFont(f);
+    title_->setMinimumWidth(0);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(title_, 1);
+    company_ = new QLabel(bar);
+    company_->setObjectName(QStringLiteral("companyName"));
+    company_->setStyleSheet(QStringLiteral("color: #5b6270;"));
+    row->addWidget(company_);
+    row->addSpacing(12);
+
+    auto* settings = new QToolButton(bar);
+    settings->setObjectName(QStringLiteral("settingsButton"));
+    settings->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    settings->setToolTip(QStringLiteral("Einstellungen"));
+    settings->setAutoRaise(true);
+    connect(settings, &QToolButton::clicked, this, [this]() { runProjectMenuAction(*this, QStringLiteral("settings")); });
+    row->addWidget(settings);
+
+    newProject_ = new QPushButton(QStringLiteral("Neues Projekt"), bar);
+    newProject_->setObjectName(QStringLiteral("newProjectButton"));
+    newProject_->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    connect(newProject_, &QPushButton::clicked, this, [this]() { runProjectMenuAction(*this, QStringLiteral("new")); });
+    row->addWidget(newProject_);
+
+    menuButton_ = new QToolButton(bar);
+    menuButton_->setObjectName(QStringLiteral("projectMenuButton"));
+    menuButton_->setIcon(style()->standardIcon(QStyle::SP_TitleBarUnshadeButton));
+    menuButton_->setToolTip(QStringLiteral("Projekt & Einstellungen"));
+    menuButton_->setPopupMode(QToolButton::InstantPopup);
+    menuButton_->setAutoRaise(true);
+    menu_ = new QMenu(menuButton_);
+    for (const auto& entry : projectMenuEntries()) {
+        QAction* action = menu_->addAction(buttonText(entry.label));
+        action->setData(entry.key);
+        const QString key = entry.key;
+        connect(action, &QAction::triggered, this, [this, key]() { runProjectMenuAction(*this, key); });
+        if (entry.key == QLatin1String("example")) menu_->addSeparator();
+    }
+    menuButton_->setMenu(menu_);
+    row->addWidget(menuButton_);
+    static_cast<QVBoxLayout*>(parent->layout())->addWidget(bar);
+}
+
+void WorkspaceScreen::buildBottomBar(QWidget* parent) {
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(QStringLiteral("bottomBar"));
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(16, 8, 16, 10);
+    column->setSpacing(4);
+    exportBanner_ = new ExportProgressBanner(backgroundJobRegistry(), bar);
+    column->addWidget(exportBanner_);
+    auto* row = new QHBoxLayout();
+    status_ = new QLabel(bar);
+    status_->setObjectName(QStringLiteral("statusText"));
+    status_->setWordWrap(true);
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    status_->setMaximumHeight(status_->fontMetrics().lineSpacing() * 3 + 4);
+    row->addWidget(status_, 1);
+    previous_ = new QPushButton(QStringLiteral("Vorheriger Schritt"), bar);
+    previous_->setObjectName(QStringLiteral("previousStep"));
+    previous_->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    next_ = new QPushButton(bar);
+    next_->setObjectName(QStringLiteral("nextStep"));
+    next_->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    next_->setLayoutDirection(Qt::RightToLeft);
+    review_ = new QPushButton(QStringLiteral("Planung prüfen"), bar);
+    review_->setObjectName(QStringLiteral("reviewStep"));
+    review_->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    review_->setLayoutDirection(Qt::RightToLeft);
+    calculating_ = new QProgressBar(bar);
+    calculating_->setRange(0, 0);
+    calculating_->setFixedSize(18, 18);
+    calculating_->setTextVisible(false);
+    calculate_ = new QPushButton(QStringLiteral("Berechnen"), bar);
+    calculate_->setObjectName(QStringLiteral("calculate"));
+    calculate_->setProperty("primary", true);
+    calculate_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    row->addWidget(previous_);
+    row->addWidget(next_);
+    row->addWidget(review_);
+    row->addWidget(calculating_);
+    row->addWidget(calculate_);
+    column->addLayout(row);
+    static_cast<QVBoxLayout*>(parent->layout())->addWidget(bar);
+
+    connect(previous_, &QPushButton::clicked, this, [this]() { selectWorkspaceSection(sectionIndex_ - 1); });
+    connect(next_, &QPushButton::clicked, this, [this]() { selectWorkspaceSection(sectionIndex_ + 1); });
+    connect(review_, &QPushButton::clicked, this, [this]() { selectWorkspaceSection(7); });
+    connect(calculate_, &QPushButton::clicked, this,
+            [this]() { runWorkspaceAction(this, [this]() { calculateFromWorkspace(); }); });
+}
+
+bool WorkspaceScreen::wideLayout() const { return width() >= kWideLayoutMinWidth; }
+
+void WorkspaceScreen::applyWidth(int width) {
+    if (width == appliedWidth_) return;
+    appliedWidth_ = width;
+    const bool wide = width >= kWideLayoutMinWidth;
+    navigation_->setVisible(wide);
+    chips_->setVisible(!wide);
+    company_->setVisible(width >= kCompanyNameMinWidth);
+    if (width >= kNewProjectLabelMinWidth) {
+        newProject_->setText(QStringLiteral("Neues Projekt"));
+        newProject_->setToolTip(QString());
+    } else {
+        newProject_->setText(QString());
+        newProject_->setToolTip(QStringLiteral("Neues Projekt"));
+    }
+}
+
+void WorkspaceScreen::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    applyWidth(width());
+}
+
+void WorkspaceScreen::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    applyWidth(width());
+    if (!focusTaken_) {
+        focusTaken_ = true;
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void WorkspaceScreen::selectWorkspaceSection(int index) {
+    if (index < 0 || index >= kSectionCount) return;
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    sectionIndex_ = index;
+    refresh();
+    pageArea_->verticalScrollBar()->setValue(0);
+}
+
+void WorkspaceScreen::refresh() {
+    runWorkspaceAction(this, [this]() {
+        const Json& project = model_.project();
+        const QStringList labels = workspaceSectionLabels(project);
+        const QString customer = customerName(project);
+        navigation_->update(labels, customer, sectionIndex_);
+        chips_->update(labels, sectionIndex_);
+        const Json profile = model_.currentCompanyProfile();
+        const Json& name = jsonAt(profile, "name");
+        company_->setText(name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString());
+        pageTitle_->setText(labels.value(sectionIndex_));
+        pageCustomer_->setText(orNewProject(customer));
+
+        QString status = QString::fromStdString(model_.status());
+        if (model_.backupRunning() || !model_.backupError().empty()) {
+            status += QStringLiteral("\n") + QString::fromStdString(model_.backupStatus());
+        }
+        status_->setText(status);
+        previous_->setVisible(showsPreviousStep(sectionIndex_));
+        next_->setVisible(showsNextStep(sectionIndex_));
+        if (sectionIndex_ + 1 < labels.size()) next_->setText(buttonText(QStringLiteral("Weiter: ") + labels[sectionIndex_ + 1]));
+        review_->setVisible(showsReviewStep(sectionIndex_));
+        const bool calc = showsCalculate(sectionIndex_);
+        const bool running = model_.calculating();
+        calculate_->setVisible(calc);
+        calculate_->setEnabled(!running);
+        calculate_->setText(running ? QStringLiteral("Berechnung …") : QStringLiteral("Berechnen"));
+        calculating_->setVisible(calc && running);
+    });
+    // The overview and the page each stand on their own: one failing does
+    // not keep the other from showing.
+    overview_->setVisible(sectionIndex_ != 0);
+    if (sectionIndex_ != 0) {
+        runWorkspaceAction(this, [this]() {
+            const bool result = model_.hasResult();
+            const Json report = buildPlanningCheck(model_.project(), model_.referenceData(), model_.catalog(), result);
+            overview_->update(model_.project(), result, static_cast<int>(readNumber(jsonAt(report, "errors"))));
+        });
+    }
+    runWorkspaceAction(this, [this]() { frame_->showSection(sectionIndex_); });
+}
+
+void WorkspaceScreen::calculateFromWorkspace() {
+    const std::vector<std::string> missing = missingPlanningInputs(model_.project());
+    if (!missing.empty()) {
+        selectWorkspaceSection(stepForMissingInput(missing.front()));
+        QString joined;
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            if (i > 0) joined += QStringLiteral(" · ");
+            joined += QString::fromStdString(missing[i]);
+        }
+        showSnackBar(this, QStringLiteral("Für die Berechnung noch ergänzen: ") + joined);
+        return;
+    }
+    if (!adoptCatalogDraftCosts(this, model_)) return;
+    model_.recalculateProject(workspaceActionDone(this, [this]() {
+        if (model_.hasResult()) selectWorkspaceSection(5);
+    }));
+}
+
+void WorkspaceScreen::saveShortcut() {
+    runWorkspaceAction(this, [this]() { model_.awaitPendingSave(workspaceActionDone(this, [this]() { refresh(); })); });
+}
+
+void WorkspaceScreen::pushFullScreenPage(QWidget* page, const QString& title) {
+    auto* container = new QWidget(stack_);
+    container->setObjectName(QStringLiteral("fullScreenPage"));
+    auto* column = new QVBoxLayout(container);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QFrame(container);
+    bar->setObjectName(QStringLiteral("topBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 8, 12, 8);
+    auto* back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    back->setToolTip(QStringLiteral("Zurück"));
+    back->setAutoRaise(true);
+    auto* heading = new QLabel(title, bar);
+    QFont f = heading->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    heading->setFont(f);
+    row->addWidget(back);
+    row->addWidget(heading, 1);
+    column->addWidget(bar);
+    page->setParent(container);
+    column->addWidget(page, 1);
+    stack_->addWidget(container);
+    stack_->setCurrentWidget(container);
+    connect(back, &QToolButton::clicked, this, [this]() { popFullScreenPage(); });
+}
+
+QWidget* WorkspaceScreen::currentFullScreenPage() const {
+    QWidget* current = stack_->currentWidget();
+    return current == workspace_ ? nullptr : current;
+}
+
+void WorkspaceScreen::popFullScreenPage() {
+    QWidget* current = currentFullScreenPage();
+    if (!current) return;
+    stack_->removeWidget(current);
+    current->deleteLater();
+    refresh();
+}
+
+void WorkspaceScreen::closeEvent(QCloseEvent* event) {
+    if (exitAllowed_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (!exiting_) startExit();
+}
+
+void WorkspaceScreen::startExit() {
+    exiting_ = true;
+    QPointer<WorkspaceScreen> self(this);
+    auto closeNow = [self]() {
+        if (!self) return;
+        self->exitAllowed_ = true;
+        // Outside the close event that started the exit.
+        QTimer::singleShot(0, self.data(), [self]() {
+            if (self) self->close();
+        });
+    };
+    auto failed = [self, closeNow]() {
+        if (!self) return;  // the window is gone: the program ends anyway
+        const bool discard = confirmAction(
+            self.data(), QStringLiteral("Das Projekt konnte nicht gespeichert werden. Anwendung trotzdem schließen "
+                                        "und ungespeicherte Änderungen verwerfen?"));
+        if (!self) return;
+        if (discard) closeNow();
+        else self->exiting_ = false;
+    };
+    try {
+        model_.awaitPendingSave([self, closeNow, failed](std::exception_ptr error) {
+            if (!self) return;
+            if (error) return failed();
+            try {
+                self->model_.finishBackups([self, closeNow, failed](std::exception_ptr backupError) {
+                    if (!self) return;
+                    if (backupError) return failed();
+                    try {
+                        cancelAllBackgroundJobs();
+                    } catch (...) {
+                        return failed();
+                    }
+                    closeNow();
+                });
+            } catch (...) {
+                failed();
+            }
+        });
+    } catch (...) {
+        failed();
+    }
+}
+
+}  // namespace vantero

@@ -1,0 +1,64 @@
+#pragma once
+// HTTP over libcurl for every client of the program: GET and POST with
+// headers, a connection time-out, a time-out for the answer's head and one
+// between two pieces of the body, a cap on the body's bytes, redirects only
+// when asked. Only http and https are spoken.
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vantero {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+    std::string method = "GET";  // "GET" or "POST"
+    std::string url;
+    HttpHeaders headers;
+    std::string body;  // POST only
+    std::chrono::milliseconds connectTimeout{10000};
+    // From the connection until the answer's head has arrived.
+    std::chrono::milliseconds answerTimeout{15000};
+    // Between two pieces of the body.
+    std::chrono::milliseconds readTimeout{15000};
+    std::size_t maxBodyBytes = 16 * 1024 * 1024;
+    bool followRedirects = false;
+    // When set, body pieces go here instead of into the response.
+    std::function<void(std::string_view piece)> onBodyPiece;
+};
+
+struct HttpResponse {
+    long status = 0;
+    HttpHeaders headers;  // names in lower case
+    std::string body;
+    // The first header of that name (case-insensitive), or "".
+    std::string header(std::string_view name) const;
+};
+
+class HttpError : public std::runtime_error {
+public:
+    enum class Kind { Connect, Timeout, TooLarge, Other };
+    HttpError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    Kind kind() const noexcept { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+inline constexpr const char* kHttpTooLarge = "Antwort des Servers ist zu groß.";
+
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    // Any status counts as an answer; transport failures throw HttpError.
+    virtual HttpResponse send(const HttpRequest& request);
+    HttpResponse get(const std::string& url, HttpHeaders headers = {});
+    HttpResponse post(const std::string& url, std::string body, HttpHeaders headers = {});
+};
+
+}  // namespace vantero

@@ -1,0 +1,199 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QDialog>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "document/format_error.hpp"
+#include "fake_workspace.hpp"
+#include "shell/feedback.hpp"
+#include "shell/file_dialogs.hpp"
+#include "shell/workspace_action.hpp"
+
+using namespace vantero;
+using namespace vantero::testing;
+
+namespace {
+
+QString snackText(QWidget* w) {
+    QFrame* bar = currentSnackBar(w);
+    if (!bar) return {};
+    return bar->findChild<QLabel*>(QStringLiteral("snackBarText"))->text();
+}
+
+// Answers the next modal dialog by clicking the button with this text, or
+// by Escape when text is empty; records the dialog's title and message.
+void answerNextDialog(const QString& button, QString* title = nullptr, QString* message = nullptr) {
+    QTimer::singleShot(20, [=]() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return answerNextDialog(button, title, message);
+        if (title) *title = dialog->windowTitle();
+        if (message) {
+            for (QLabel* l : dialog->findChildren<QLabel*>())
+                if (l->wordWrap()) *message = l->text();
+        }
+        if (button.isEmpty()) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(dialog, &esc);
+            return;
+        }
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == button) b->click();
+    });
+}
+
+}  // namespace
+
+TEST(ErrorSnackBar, ShowsTheSentenceWithoutTheTypePrefixForSevenSeconds) {
+    ensureTestApplication();
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    showErrorSnackBar(&window, FormatError("Bitte zuerst das aktuelle Projekt berechnen."));
+    EXPECT_EQ(snackText(&window), QStringLiteral("Bitte zuerst das aktuelle Projekt berechnen."));
+    auto* timer = currentSnackBar(&window)->findChild<QTimer*>(QStringLiteral("snackBarTimer"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 7000);
+    EXPECT_TRUE(timer->isActive());
+
+    // Only the first occurrence goes; a later one inside the sentence stays.
+    showErrorSnackBar(&window, std::runtime_error("Speichern fehlgeschlagen: FormatException: a FormatException: b"));
+    EXPECT_EQ(snackText(&window), QStringLiteral("Speichern fehlgeschlagen: a FormatException: b"));
+    settleEvents();
+    EXPECT_EQ(window.findChildren<QFrame*>(QStringLiteral("snackBar")).size(), 1);
+}
+
+TEST(ErrorSnackBar, ClosedScreenShowsNothing) {
+    ensureTestApplication();
+    QPointer<QWidget> gone = new QWidget();
+    delete gone.data();
+    EXPECT_NO_THROW(showErrorSnackBar(gone.data(), FormatError("x")));
+}
+
+TEST(WorkspaceAction, CatchesEveryErrorAndShowsIt) {
+    ensureTestApplication();
+    QWidget window;
+    window.show();
+    EXPECT_FALSE(runWorkspaceAction(&window, []() { throw FormatError("Datei ist zu groß."); }));
+    EXPECT_EQ(snackText(&window), QStringLiteral("Datei ist zu groß."));
+    EXPECT_FALSE(runWorkspaceAction(&window, []() { throw 42; }));
+    EXPECT_TRUE(runWorkspaceAction(&window, []() {}));
+
+    // A late failure after the screen closed is dropped.
+    auto* screen = new QWidget();
+    auto done = workspaceActionDone(screen);
+    delete screen;
+    EXPECT_NO_THROW(done(std::make_exception_ptr(FormatError("spät"))));
+}
+
+TEST(ConfirmAction, AnswersByButtonAndCountsEscapeAsNo) {
+    ensureTestApplication();
+    QWidget window;
+    window.show();
+    QString title;
+    QString message;
+    answerNextDialog(QStringLiteral("Fortfahren"), &title, &message);
+    EXPECT_TRUE(confirmAction(&window, QStringLiteral("Wirklich?")));
+    EXPECT_EQ(title, QStringLiteral("Bitte bestätigen"));
+    EXPECT_EQ(message, QStringLiteral("Wirklich?"));
+    answerNextDialog(QStringLiteral("Abbrechen"));
+    EXPECT_FALSE(confirmAction(&window, QStringLiteral("Wirklich?")));
+    answerNextDialog(QString());
+    EXPECT_FALSE(confirmAction(&window, QStringLiteral("Wirklich?")));
+}
+
+TEST(CompanyLogoPreview, SunBrokenOrPicture) {
+    ensureTestApplication();
+    struct Case {
+        Json logo;
+        const char* state;
+    } cases[] = {
+        {Json(""), "sun"},
+        {Json(nullptr), "sun"},
+        {Json("kein Daten-URI"), "broken"},
+        {Json("data:image/png;base64,AAAA"), "broken"},
+        {Json("data:image/svg+xml;base64,PHN2ZyB4bWxucz0iaHR0cDovL3d3dy53My5vcmcvMjAwMC9zdmciIHdpZHRoPSI0IiBoZWlnaHQ9"
+              "IjIiPjxyZWN0IHdpZHRoPSI0IiBoZWlnaHQ9IjIiLz48L3N2Zz4="),
+         "image"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QLabel> preview(buildCompanyLogoPreview(c.logo));
+        EXPECT_EQ(preview->property("logoState").toString(), QString::fromLatin1(c.state)) << writeJson(c.logo);
+        EXPECT_EQ(preview->size(), QSize(128, 64));
+    }
+}
+
+TEST(IsNotBlankText, WhiteSpaceOnlyIsBlank) {
+    EXPECT_FALSE(isNotBlankText("  \t\n"));
+    EXPECT_FALSE(isNotBlankText(""));
+    EXPECT_TRUE(isNotBlankText(" a "));
+}
+
+namespace {
+
+class ScriptedDialogs final : public FileDialogs {
+public:
+    std::optional<QString> answer;
+    QString suggested;
+    std::optional<QString> saveFile(QWidget*, const QString& name) override {
+        suggested = name;
+        return answer;
+    }
+    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override { return answer; }
+    std::optional<QString> pickFolder(QWidget*, const QString&) override { return answer; }
+};
+
+}  // namespace
+
+TEST(SaveJsonWithDialog, WritesIndentedJsonWithoutTrailingBreakAndCancelWritesNothing) {
+    ensureTestApplication();
+    ScriptedDialogs dialogs;
+    setFileDialogs(&dialogs);
+    const QString path = QDir::temp().filePath(QStringLiteral("vantero-save-json-test.json"));
+    QFile::remove(path);
+    dialogs.answer = path;
+    const Json value = Json{{"a", 35.0}, {"b", Json::array({1, "ü"})}};
+    EXPECT_TRUE(saveJsonWithDialog(nullptr, QStringLiteral("Vantero-Projekt.json"), value));
+    EXPECT_EQ(dialogs.suggested, QStringLiteral("Vantero-Projekt.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string written = file.readAll().toStdString();
+    EXPECT_EQ(written, writeJsonIndented(value));
+    EXPECT_NE(written.find("35.0"), std::string::npos);
+    EXPECT_NE(written.back(), '\n');
+    file.close();
+    QFile::remove(path);
+    dialogs.answer.reset();
+    EXPECT_FALSE(saveJsonWithDialog(nullptr, QStringLiteral("x.json"), value));
+    EXPECT_FALSE(QFile::exists(path));
+    setFileDialogs(nullptr);
+}
+
+TEST(PickTextFile, RefusesAFileAboveTheLimit) {
+    ensureTestApplication();
+    ScriptedDialogs dialogs;
+    setFileDialogs(&dialogs);
+    const QString path = QDir::temp().filePath(QStringLiteral("vantero-pick-test.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(11, 'x'));
+    file.close();
+    dialogs.answer = path;
+    EXPECT_EQ(pickTextFile(nullptr, {QStringLiteral("txt")}, 11), std::string(11, 'x'));
+    try {
+        pickTextFile(nullptr, {QStringLiteral("txt")}, 10);
+        ADD_FAILURE() << "no error";
+    } catch (const FormatError& e) {
+        EXPECT_STREQ(e.what(), "Datei ist zu groß.");
+    }
+    dialogs.answer.reset();
+    EXPECT_FALSE(pickTextFile(nullptr).has_value());
+    QFile::remove(path);
+    setFileDialogs(nullptr);
+}

@@ -1,0 +1,344 @@
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "document/format_error.hpp"
+#include "document/planning_check.hpp"
+#include "document/planning_workflow.hpp"
+#include "document/ui/planning_checks_panel.hpp"
+#include "fake_workspace.hpp"
+#include "shell/app_root.hpp"
+#include "shell/feedback.hpp"
+#include "shell/help_dialog.hpp"
+#include "shell/jump_target.hpp"
+#include "shell/project_input_form.hpp"
+#include "shell/section_anchor.hpp"
+#include "shell/workspace_navigation.hpp"
+#include "shell/workspace_page_frame.hpp"
+#include "shell/workspace_screen.hpp"
+
+using namespace vantero;
+using namespace vantero::testing;
+
+namespace {
+
+void wait(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+struct ScreenFixture {
+    FakeWorkspace model;
+    std::unique_ptr<AppRoot> root;
+    WorkspaceScreen* screen = nullptr;
+
+    explicit ScreenFixture(const std::string& kind = "rooftop") : model(kind) {
+        ensureTestApplication();
+        root = std::make_unique<AppRoot>(model);
+        screen = root->screen();
+        screen->resize(1280, 800);
+        root->show();
+        settleEvents();
+    }
+    QString snack() const {
+        QFrame* bar = currentSnackBar(screen);
+        return bar ? bar->findChild<QLabel*>(QStringLiteral("snackBarText"))->text() : QString();
+    }
+};
+
+// Answers the next modal dialog with the button of this text and records its message.
+void answerNextDialog(const QString& button, QString* message = nullptr, bool* asked = nullptr) {
+    QTimer::singleShot(20, [=]() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return answerNextDialog(button, message, asked);
+        if (asked) *asked = true;
+        if (message) {
+            for (QLabel* l : dialog->findChildren<QLabel*>())
+                if (l->wordWrap()) *message = l->text();
+        }
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == button) b->click();
+    });
+}
+
+}  // namespace
+
+TEST(WorkspaceScreen, NavigationAbove950AndChipsUpTo950) {
+    ScreenFixture f;
+    struct Case {
+        int width;
+        bool navigation;
+        bool company;
+        bool labelledNewProject;
+    } cases[] = {{951, true, false, true}, {950, false, false, true}, {1150, true, false, true},
+                 {1151, true, true, true},  {549, false, false, false}, {550, false, false, true}};
+    for (const auto& c : cases) {
+        f.screen->resize(c.width, 700);
+        settleEvents();
+        ASSERT_EQ(f.screen->width(), c.width);
+        EXPECT_EQ(f.screen->navigation()->isVisible(), c.navigation) << c.width;
+        EXPECT_EQ(f.screen->chips()->isVisible(), !c.navigation) << c.width;
+        EXPECT_EQ(f.screen->companyLabel()->isVisible(), c.company) << c.width;
+        EXPECT_EQ(f.screen->newProjectButton()->text().isEmpty(), !c.labelledNewProject) << c.width;
+    }
+    EXPECT_EQ(f.screen->companyLabel()->text(), QStringLiteral("Musterfirma Solar GmbH"));
+    EXPECT_EQ(f.screen->chips()->chip(2)->text(), QStringLiteral("3 Verschaltung"));
+    EXPECT_EQ(f.screen->navigation()->entry(2)->text(), QStringLiteral("3  Verschaltung"));
+    EXPECT_EQ(f.screen->navigation()->entry(2)->toolTip(), QStringLiteral("3 Verschaltung"));
+}
+
+TEST(WorkspaceScreen, StepButtonsOfSectionsZeroFiveAndEleven) {
+    ScreenFixture f;
+    struct Case {
+        int section;
+        bool previous;
+        QString next;  // empty: no "Weiter" button
+        bool review;
+        bool calculate;
+    } cases[] = {
+        {0, false, QStringLiteral("Weiter: Dachplaner"), false, false},
+        {3, true, QStringLiteral("Weiter: Produkte & Preise"), false, true},
+        {5, true, QString(), true, true},
+        {7, true, QStringLiteral("Weiter: Montageunterlagen"), false, false},
+        {11, true, QString(), false, false},
+    };
+    for (const auto& c : cases) {
+        f.screen->selectWorkspaceSection(c.section);
+        settleEvents();
+        EXPECT_EQ(f.screen->previousButton()->isVisible(), c.previous) << c.section;
+        EXPECT_EQ(f.screen->nextButton()->isVisible(), !c.next.isEmpty()) << c.section;
+        if (!c.next.isEmpty()) {
+            EXPECT_EQ(f.screen->nextButton()->text(), buttonText(c.next)) << c.section;
+        }
+        EXPECT_EQ(f.screen->reviewButton()->isVisible(), c.review) << c.section;
+        EXPECT_EQ(f.screen->calculateButton()->isVisible(), c.calculate) << c.section;
+    }
+    f.screen->selectWorkspaceSection(5);
+    f.screen->reviewButton()->click();
+    EXPECT_EQ(f.screen->sectionIndex(), 7);
+    f.screen->previousButton()->click();
+    EXPECT_EQ(f.screen->sectionIndex(), 6);
+    f.screen->selectWorkspaceSection(0);
+    f.screen->nextButton()->click();
+    EXPECT_EQ(f.screen->sectionIndex(), 1);
+    EXPECT_EQ(f.screen->pageTitle()->text(), QStringLiteral("Dachplaner"));
+}
+
+TEST(WorkspaceScreen, GroundProjectNamesTheAreaPlannerAndEmptyCustomerReadsNewProject) {
+    ScreenFixture f("ground");
+    EXPECT_EQ(f.screen->navigation()->entry(1)->text(), QStringLiteral("2  Flächenplaner"));
+    EXPECT_EQ(f.screen->chips()->chip(1)->text(), QStringLiteral("2 Flächenplaner"));
+    EXPECT_EQ(f.screen->nextButton()->text(), QStringLiteral("Weiter: Flächenplaner"));
+    f.model.project_["meta"]["customerName"] = "";
+    f.model.notify();
+    EXPECT_EQ(f.screen->navigation()->customerLabel()->text(), QStringLiteral("Neues Projekt"));
+    EXPECT_EQ(f.screen->pageCustomer()->text(), QStringLiteral("Neues Projekt"));
+    f.screen->selectWorkspaceSection(1);
+    EXPECT_EQ(f.screen->pageTitle()->text(), QStringLiteral("Flächenplaner"));
+}
+
+TEST(WorkspaceScreen, NotificationKeepsTheSectionAndScrollsBackOnSelect) {
+    ScreenFixture f;
+    f.screen->selectWorkspaceSection(4);
+    f.model.status_ = "Projekt lokal gespeichert.";
+    f.model.notify();
+    EXPECT_EQ(f.screen->sectionIndex(), 4);
+    EXPECT_EQ(f.screen->statusLabel()->text(), QStringLiteral("Projekt lokal gespeichert."));
+    f.screen->navigation()->entry(9)->click();
+    EXPECT_EQ(f.screen->sectionIndex(), 9);
+    EXPECT_EQ(f.screen->pageArea()->verticalScrollBar()->value(), 0);
+}
+
+TEST(WorkspaceScreen, CalculateWithMissingInputsOpensTheirSectionAndDoesNotCalculate) {
+    ScreenFixture f;
+    f.screen->selectWorkspaceSection(3);
+    const auto missing = missingPlanningInputs(f.model.project());
+    ASSERT_FALSE(missing.empty());
+    f.screen->calculateButton()->click();
+    settleEvents();
+    EXPECT_EQ(f.model.calculations, 0);
+    EXPECT_EQ(f.screen->sectionIndex(), stepForMissingInput(missing.front()));
+    EXPECT_TRUE(f.snack().startsWith(QStringLiteral("Für die Berechnung noch ergänzen: ") +
+                                     QString::fromStdString(missing.front())));
+}
+
+TEST(WorkspaceScreen, ControlEnterWhileCalculatingDoesNothing) {
+    ScreenFixture f;
+    f.screen->selectWorkspaceSection(4);
+    f.model.calculating_ = true;
+    f.model.notify();
+    EXPECT_FALSE(f.screen->calculateButton()->isEnabled());
+    EXPECT_EQ(f.screen->calculateButton()->text(), QStringLiteral("Berechnung …"));
+    f.screen->activateWindow();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QApplication::sendEvent(f.screen, &press);
+    settleEvents();
+    EXPECT_EQ(f.screen->sectionIndex(), 4);
+    EXPECT_EQ(f.model.calculations, 0);
+}
+
+TEST(PlanningChecksPanel, HeadlineByErrorsWarningsOrNone) {
+    struct Case {
+        int errors;
+        int warnings;
+        const char* headline;
+    } cases[] = {{2, 3, "2 Fehler beheben"},
+                 {0, 1, "1 offene Planungshinweise"},
+                 {0, 0, "Automatische Prüfungen ohne offene Warnung"}};
+    for (const auto& c : cases) {
+        const Json report{{"issues", Json::array()}, {"errors", c.errors}, {"warnings", c.warnings}, {"status", "x"}};
+        EXPECT_EQ(planningChecksHeadline(report), QString::fromUtf8(c.headline));
+    }
+}
+
+TEST(PlanningChecksPanel, ShowsTheReportOfTheOpenProjectWithOneCardPerIssue) {
+    ScreenFixture f;
+    f.screen->selectWorkspaceSection(7);
+    settleEvents();
+    auto* panel = f.screen->findChild<PlanningChecksPanel*>();
+    ASSERT_NE(panel, nullptr);
+    const Json report = buildPlanningCheck(f.model.project(), f.model.referenceData(), f.model.catalog(), false);
+    EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("checksHeadline"))->text(), planningChecksHeadline(report));
+    EXPECT_EQ(panel->findChildren<QFrame*>(QStringLiteral("issueCard")).size(),
+              static_cast<qsizetype>(report["issues"].size()));
+    // Errors open: the review cannot be confirmed.
+    if (report["errors"].get<int>() > 0) {
+        EXPECT_FALSE(panel->findChild<QPushButton*>(QStringLiteral("confirmReview"))->isEnabled());
+    }
+    EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("reviewLine"))->text(),
+              QStringLiteral("Nach Prüfung der Hinweise den aktuellen Übergabestand bestätigen. Jede fachliche "
+                             "Änderung macht diese Bestätigung ungültig."));
+}
+
+TEST(PlanningChecksPanel, OpeningTheAcIssueFramesTheInverterField) {
+    ScreenFixture f;
+    f.model.project_["system"]["inverterKw"] = 0;
+    f.screen->selectWorkspaceSection(7);
+    settleEvents();
+    QFrame* acCard = nullptr;
+    for (QFrame* card : f.screen->findChildren<QFrame*>(QStringLiteral("issueCard")))
+        if (card->property("issueId").toString() == QLatin1String("ac")) acCard = card;
+    ASSERT_NE(acCard, nullptr);
+    acCard->findChild<QPushButton*>(QStringLiteral("openIssue"))->click();
+    settleEvents();
+    EXPECT_EQ(f.screen->sectionIndex(), 3);
+    JumpTarget* target = f.screen->pageFrame()->jumpTarget();
+    ASSERT_TRUE(target->path().has_value());
+    EXPECT_EQ(*target->path(), QStringLiteral("system.inverterKw"));
+    auto* banner = f.screen->findChild<QLabel*>(QStringLiteral("jumpBannerText"));
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->text(), QStringLiteral("Keine AC-Leistungsgrenze: Die Erzeugung wird nicht durch eine eingegebene "
+                                             "Wechselrichterleistung begrenzt."));
+    // The field's anchor of the input form frames itself when it is built
+    // on the opened page; the page's own anchor is not the target.
+    auto* form = f.screen->pageFrame()->page();
+    ASSERT_NE(qobject_cast<ProjectInputForm*>(form), nullptr);
+    auto* field = new SectionAnchor(QStringLiteral("system.inverterKw"), new QLabel(QStringLiteral("Wechselrichter")));
+    form->layout()->addWidget(field);
+    settleEvents();
+    EXPECT_TRUE(field->isTarget());
+    for (SectionAnchor* a : f.screen->findChildren<SectionAnchor*>())
+        if (a->name().startsWith(QLatin1String("route."))) {
+            EXPECT_FALSE(a->isTarget());
+        }
+
+    // "Hinweis schließen" removes banner and frame and keeps the section.
+    f.screen->findChild<QPushButton*>(QStringLiteral("closeHint"))->click();
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_FALSE(field->isTarget());
+    EXPECT_EQ(f.screen->sectionIndex(), 3);
+}
+
+TEST(PlanningChecksPanel, AJumpOutsideThePageFrameStillOpensTheSection) {
+    ensureTestApplication();
+    int opened = -1;
+    QWidget loose;
+    jumpToIssueTarget(&loose, [&](int step) { opened = step; }, 5, QStringLiteral("m"), QStringLiteral("route.5"));
+    EXPECT_EQ(opened, 5);
+}
+
+TEST(WorkspacePageFrame, ExpertOptionsStayOpenAcrossSectionsAndKeyedPagesFollowTheProject) {
+    ScreenFixture f;
+    WorkspacePageFrame* frame = f.screen->pageFrame();
+    QPushButton* expert = nullptr;
+    for (QPushButton* b : frame->findChildren<QPushButton*>(QStringLiteral("choiceChip")))
+        if (b->property("chipRole").toString() == QLatin1String("expert")) expert = b;
+    ASSERT_NE(expert, nullptr);
+    expert->click();
+    f.screen->selectWorkspaceSection(2);
+    EXPECT_TRUE(frame->jumpTarget()->expertOpen());
+    EXPECT_TRUE(expert->isChecked());
+
+    f.screen->selectWorkspaceSection(1);
+    QPointer<WorkspacePage> planner = frame->page();
+    f.model.notify();
+    EXPECT_EQ(frame->page(), planner.data());  // same project: refreshed in place
+    f.model.projectId_ = "p2";
+    f.model.notify();
+    settleEvents();
+    EXPECT_TRUE(planner.isNull());  // another project: a new page
+    EXPECT_NE(frame->page(), nullptr);
+}
+
+TEST(WorkspaceScreen, ClosingAfterAFailedSaveAsksBeforeDiscarding) {
+    ScreenFixture f;
+    f.model.saveError = std::make_exception_ptr(FormatError("Speichern fehlgeschlagen."));
+    QString message;
+    bool asked = false;
+    answerNextDialog(QStringLiteral("Abbrechen"), &message, &asked);
+    f.screen->close();
+    wait(300);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(message, QStringLiteral("Das Projekt konnte nicht gespeichert werden. Anwendung trotzdem schließen und "
+                                      "ungespeicherte Änderungen verwerfen?"));
+    EXPECT_TRUE(f.screen->isVisible());
+    EXPECT_EQ(f.model.backupsFinished, 0);
+
+    QPointer<WorkspaceScreen> screen(f.screen);
+    answerNextDialog(QStringLiteral("Fortfahren"));
+    screen->close();
+    wait(300);
+    EXPECT_TRUE(screen.isNull() || !screen->isVisible());
+}
+
+TEST(WorkspaceScreen, ClosingFlushesTheSaveAndTheBackupsFirst) {
+    ScreenFixture f;
+    QPointer<WorkspaceScreen> screen(f.screen);
+    EXPECT_FALSE(screen->close());  // waits for the save
+    EXPECT_TRUE(screen->isVisible());
+    wait(200);
+    EXPECT_EQ(f.model.saves, 1);
+    EXPECT_EQ(f.model.backupsFinished, 1);
+    EXPECT_TRUE(screen.isNull() || !screen->isVisible());
+}
+
+TEST(HelpDialog, OpenWorkspaceSectionOfTheYieldStepOpensAnalysis) {
+    ScreenFixture f;
+    const auto& steps = helpGuideSteps();
+    ASSERT_EQ(steps.size(), 11u);
+    EXPECT_EQ(steps[4].title, QStringLiteral("Elektrischer Ertrag, Optimierer und Unsicherheit"));
+    EXPECT_EQ(steps[4].section, 11);
+    QTimer::singleShot(50, [&]() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("helpDialog"));
+        auto buttons = dialog->findChildren<QPushButton*>(QStringLiteral("openGuideSection"));
+        ASSERT_EQ(buttons.size(), 11);
+        buttons[4]->click();
+    });
+    showHelpDialog(*f.screen);
+    EXPECT_EQ(f.screen->sectionIndex(), 11);
+    EXPECT_EQ(f.screen->pageTitle()->text(), QStringLiteral("Analyse & Projektakte"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(helpDataText(QStringLiteral("c1"), QStringLiteral("/s")).section(QLatin1Char('\n'), 0, 1),
+              QStringLiteral("Kundenkennung: c1\nDatenbank: /s/c1/vantero.sqlite"));
+}
