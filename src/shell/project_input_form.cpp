@@ -10,6 +10,7 @@
 
 #include "consumption/measured_load_profile.hpp"
 #include "consumption/ui/ggv_form.hpp"
+#include "consumption/ui/load_profile_import_dialog.hpp"
 #include "consumption/ui/operating_rules_editor.hpp"
 #include "consumption/ui/storage_comparison_action.hpp"
 #include "consumption/ui/timeline_editor.hpp"
@@ -260,7 +261,13 @@ void ProjectInputForm::buildPlantPart() {
     auto* import = new QPushButton(QStringLiteral("CSV-Lastgang importieren"));
     import->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     connect(import, &QPushButton::clicked, this, [this] {
-        if (importLoadProfile_) runFormAction(host_, this, importLoadProfile_);
+        if (importLoadProfile_) {
+            runFormAction(host_, this, importLoadProfile_);
+            return;
+        }
+        // The action reports its own failures and never throws.
+        ScreenLoadProfileImportHost importHost(host_, this);
+        importAnnualLoadProfile(importHost);
     });
     consumption_->addExtra(import);
     consumption_->addExtra(makeSmallText(QString::fromUtf8(kCsvNote)));
