@@ -15,6 +15,7 @@
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/project_input_form.hpp"
+#include "shell/surface_editor.hpp"
 #include "workspace/field_edits.hpp"
 #include "workspace/reference_data.hpp"
 
