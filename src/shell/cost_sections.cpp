@@ -49,7 +49,6 @@ std::string sentenceOf(const std::exception& error) { return error.what(); }
 
 PriceStatusCard::PriceStatusCard(FormHost& host, QWidget* parent)
     : FormCard(QStringLiteral("Preisstatus der Anlage"), parent), host_(host) {
-    setProperty("anchorPath", QStringLiteral("prices-confirmation"));
     status_ = new QLabel(this);
     status_->setStyleSheet(QStringLiteral("font-weight: 700;"));
     body()->addWidget(status_);

@@ -10,6 +10,7 @@
 #include "shell/flow_layout.hpp"
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/section_anchor.hpp"
 
 namespace vantero {
 
@@ -28,7 +29,6 @@ bool sameValue(const Json& a, const Json& b) { return a.is_null() == b.is_null()
 
 DefinitionField::DefinitionField(FormHost& host, FormFieldDefinition definition, QWidget* parent)
     : QWidget(parent), host_(host), definition_(std::move(definition)) {
-    setProperty("anchorPath", QString::fromStdString(definition_.path));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -159,6 +159,11 @@ DefinitionField* buildDefinitionField(FormHost& host, const FormFieldDefinition&
     return new DefinitionField(host, definition, parent);
 }
 
+SectionAnchor* anchoredDefinitionField(FormHost& host, const FormFieldDefinition& definition, QWidget* parent) {
+    auto* field = buildDefinitionField(host, definition);
+    return new SectionAnchor(QString::fromStdString(definition.path), field, parent);
+}
+
 DefinitionFieldFlow::DefinitionFieldFlow(FormHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     flow_ = new FlowLayout(this);
 }
@@ -173,25 +178,32 @@ void DefinitionFieldFlow::setDefinitions(const std::vector<FormFieldDefinition>&
     }
     flow_->clearItems();
     std::map<std::string, DefinitionField*> kept;
+    std::map<std::string, SectionAnchor*> keptAnchors;
     for (const auto& d : definitions) {
         auto it = fields_.find(d.path);
         DefinitionField* field = nullptr;
+        SectionAnchor* anchor = nullptr;
         if (it != fields_.end()) {
             field = it->second;
+            anchor = anchors_.at(d.path);
             fields_.erase(it);
+            anchors_.erase(d.path);
             field->refresh();
         } else {
-            field = buildDefinitionField(host_, d, this);
+            anchor = anchoredDefinitionField(host_, d, this);
+            field = anchor->findChild<DefinitionField*>();
         }
-        field->show();
-        flow_->addWidget(field);
+        anchor->show();
+        flow_->addWidget(anchor);
         kept[d.path] = field;
+        keptAnchors[d.path] = anchor;
     }
-    for (auto& [path, field] : fields_) {
-        field->hide();
-        field->deleteLater();
+    for (auto& [path, anchor] : anchors_) {
+        anchor->hide();
+        anchor->deleteLater();
     }
     fields_ = std::move(kept);
+    anchors_ = std::move(keptAnchors);
     order_ = std::move(order);
     if (trailing_) flow_->addWidget(trailing_);
     flow_->invalidate();
@@ -225,9 +237,8 @@ DefinitionSection::DefinitionSection(FormHost& host, const QString& prefix, cons
     extras_->setSpacing(10);
     card_->body()->addLayout(extras_);
     advancedFields_ = new DefinitionFieldFlow(host_);
-    advanced_ = new CollapsibleGroup(QString::fromStdString(prefixWithoutDot(prefix_)),
-                                     QStringLiteral("Weitere Einstellungen · ") + title, advancedFields_, false,
-                                     card_);
+    advanced_ = new FormSectionGroup(QString::fromStdString(prefixWithoutDot(prefix_)),
+                                     QStringLiteral("Weitere Einstellungen · ") + title, advancedFields_, card_);
     card_->body()->addWidget(advanced_);
     refresh();
 }
@@ -243,6 +254,7 @@ void DefinitionSection::refresh() {
     main_->setDefinitions(fields.main);
     advancedFields_->setDefinitions(fields.advanced);
     advanced_->setVisible(!fields.advanced.empty());
+    advanced_->refresh();
 }
 
 DefinitionField* DefinitionSection::field(const std::string& path) const {

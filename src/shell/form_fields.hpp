@@ -22,6 +22,8 @@ class QVBoxLayout;
 namespace vantero {
 
 class FlowLayout;
+class FormSectionGroup;
+class SectionAnchor;
 class FormHost;
 class GermanNumberField;
 
@@ -59,10 +61,13 @@ private:
     bool refreshing_ = false;
 };
 
-// The control for a definition, bound to its path. It carries the path as
-// its anchor name ("anchorPath"), so a jump target naming it finds it.
+// The control for a definition, bound to its path.
 DefinitionField* buildDefinitionField(FormHost& host, const FormFieldDefinition& definition,
                                       QWidget* parent = nullptr);
+// The control inside a section anchor named by its path, so that a jump
+// target naming the path scrolls to it.
+SectionAnchor* anchoredDefinitionField(FormHost& host, const FormFieldDefinition& definition,
+                                       QWidget* parent = nullptr);
 
 // Definition fields flowing left to right; the set of paths may change
 // between refreshes, and fields that stay are kept (focus, caret, text).
@@ -82,6 +87,7 @@ private:
     FormHost& host_;
     FlowLayout* flow_ = nullptr;
     std::map<std::string, DefinitionField*> fields_;
+    std::map<std::string, SectionAnchor*> anchors_;
     std::vector<std::string> order_;
     QPointer<QWidget> trailing_;
 };
@@ -99,7 +105,7 @@ public:
 
     FormCard* card() const { return card_; }
     DefinitionField* field(const std::string& path) const;
-    CollapsibleGroup* advancedGroup() const { return advanced_; }
+    FormSectionGroup* advancedGroup() const { return advanced_; }
     DefinitionFieldFlow* mainFields() const { return main_; }
 
 private:
@@ -109,7 +115,7 @@ private:
     DefinitionFieldFlow* main_ = nullptr;
     QVBoxLayout* extras_ = nullptr;
     DefinitionFieldFlow* advancedFields_ = nullptr;
-    CollapsibleGroup* advanced_ = nullptr;
+    FormSectionGroup* advanced_ = nullptr;
 };
 
 }  // namespace vantero

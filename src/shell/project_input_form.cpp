@@ -30,6 +30,7 @@
 #include "shell/cost_sections.hpp"
 #include "shell/form_fields.hpp"
 #include "shell/form_host.hpp"
+#include "shell/section_anchor.hpp"
 #include "shell/surface_editor.hpp"
 
 namespace vantero {
@@ -300,8 +301,8 @@ void ProjectInputForm::buildPlantPart() {
     sections_.push_back(economics);
     addCard(economics);
 
-    priceStatus_ = new PriceStatusCard(host_, this);
-    addCard(priceStatus_);
+    priceStatus_ = new PriceStatusCard(host_);
+    addCard(new SectionAnchor(QStringLiteral("prices-confirmation"), priceStatus_, this));
 
     phases_ = new DefinitionSection(host_, QStringLiteral("phaseComparison."),
                                     QStringLiteral("Ein- und dreiphasig vergleichen"), this);

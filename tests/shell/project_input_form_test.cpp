@@ -241,3 +241,28 @@ TEST_F(InputFormTest, ProjectPartTextsAndReferencePlace) {
 
 }  // namespace
 }  // namespace vantero::test
+
+#include "shell/jump_target.hpp"
+#include "shell/section_anchor.hpp"
+
+namespace vantero::test {
+namespace {
+
+TEST_F(InputFormTest, JumpToAnAdvancedFieldOpensItsGroup) {
+    JumpTarget target;
+    JumpTargetScope scope(&target);
+    auto* form = new ProjectInputForm(*host, false, [] {}, &scope);
+    scope.show();
+    DefinitionSection* economics = form->section("economics.");
+    ASSERT_NE(economics, nullptr);
+    EXPECT_FALSE(economics->advancedGroup()->isOpen());
+    setJumpTarget(target, QStringLiteral("economics.discountRate"), std::nullopt);
+    form->refresh();
+    EXPECT_TRUE(economics->advancedGroup()->isOpen());
+    // Every field stands in an anchor named by its path.
+    EXPECT_NE(form->findChild<SectionAnchor*>(QStringLiteral("anchor:economics.invest")), nullptr);
+    EXPECT_NE(form->findChild<SectionAnchor*>(QStringLiteral("anchor:prices-confirmation")), nullptr);
+}
+
+}  // namespace
+}  // namespace vantero::test
