@@ -188,6 +188,28 @@ void WorkspaceController::setProjectField(std::string_view path, Json value) {
     markProjectChanged(fieldEditNeedsRecalculation(path));
 }
 
+// ---- restore ---------------------------------------------------------------
+
+void WorkspaceController::adoptRestoredStore(Json project, std::string projectId, Json catalog, Json companyProfile,
+                                             std::string status) {
+    saveTimer_.cancel();
+    project_ = std::move(project);
+    projectId_ = std::move(projectId);
+    catalog_ = std::move(catalog);
+    companyProfile_ = std::move(companyProfile);
+    if (documents_) documents_->setCompanyProfile(companyProfile_);
+    ++companyRevision_;
+    ++editRevision_;
+    ++calculationRevision_;
+    lastResult.reset();
+    // Rows of the projects of the replaced store.
+    variantResults.reset();
+    clearRoofComputationCache();
+    screenStates.clear();
+    status_ = std::move(status);
+    notifyListeners();
+}
+
 // ---- roof computation cache -----------------------------------------------
 
 std::string plannerCacheKey(const Json& planner) {

@@ -176,6 +176,13 @@ public:
     // controller changes only after the commit.
     void replaceCurrentProject(const Json& document, std::optional<std::string> id = std::nullopt,
                                std::optional<std::string> deleteProjectId = std::nullopt);
+    // After a restore committed the store's new content: takes project, id,
+    // catalog and the (validated) company profile, raises the company, edit
+    // and calculation revisions, drops the result and the variant comparison
+    // rows of the replaced store, clears the roof cache and the screen
+    // states, sets the status and notifies. Does not fail.
+    void adoptRestoredStore(Json project, std::string projectId, Json catalog, Json companyProfile,
+                            std::string status);
 
     bool saveTimerPending() const { return saveTimer_.pending(); }
     bool saveRunning() const { return runningSave_; }
