@@ -47,6 +47,11 @@ public:
     void restoreHistoryAsNewProject(std::int64_t versionId) override;
 
     WorkspaceController* workspaceController() override { return controller_.get(); }
+    const Json& fieldDefinitions() const override { return controller_->fieldDefinitions(); }
+    std::int64_t editRevision() const override { return controller_->editRevision(); }
+    void replaceCurrentProject(const Json& project, const std::string& id) override {
+        controller_->replaceCurrentProject(project, id);
+    }
 
     ListenerId addListener(std::function<void()> listener) override;
     void removeListener(ListenerId id) override { controller_->removeListener(id); }

@@ -70,6 +70,15 @@ public:
     // project (project menu, saved projects, wizard); null in screen tests
     // that run without one.
     virtual WorkspaceController* workspaceController() { return nullptr; }
+    // --- the input forms
+    // The decoded assets/form_fields.json.
+    virtual const Json& fieldDefinitions() const {
+        static const Json none = Json::array();
+        return none;
+    }
+    virtual std::int64_t editRevision() const { return 0; }
+    // Stores the document at once as the current project under id.
+    virtual void replaceCurrentProject(const Json& project, const std::string& id);
 
     // --- notifications
     virtual ListenerId addListener(std::function<void()> listener) = 0;

@@ -1,0 +1,91 @@
+#include "forms/number_field_state.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "consumption/german_number_input.hpp"
+#include "document/trim_text.hpp"
+
+namespace vantero {
+
+namespace {
+
+std::string decimalComma(std::string text) {
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+}  // namespace
+
+std::string numberFieldDisplayText(const Json& value, bool numberMode) {
+    if (value.is_null()) return {};
+    std::string text;
+    if (value.is_number_float()) {
+        const double v = value.get<double>();
+        if (!std::isfinite(v)) return {};
+        if (v == std::trunc(v) && std::fabs(v) < 1.0e21) {
+            text = numberText(Json(static_cast<double>(v)));
+            // "35.0" → "35", "-0.0" → "0"
+            if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+            if (text == "-0") text = "0";
+        } else {
+            text = numberText(v);
+        }
+    } else if (value.is_number()) {
+        text = numberText(value);
+    } else if (value.is_string()) {
+        text = value.get<std::string>();
+    } else {
+        text = writeJson(value);
+    }
+    return numberMode ? decimalComma(std::move(text)) : text;
+}
+
+NumberFieldState::NumberFieldState(const Json& value, bool numberMode)
+    : text_(numberFieldDisplayText(value, numberMode)), value_(value), numberMode_(numberMode) {}
+
+NumberFieldReport NumberFieldState::edit(const std::string& text) {
+    text_ = text;
+    if (!numberMode_) {
+        parseMessage_.clear();
+        return {true, Json(text)};
+    }
+    if (isBlankText(text)) {
+        parseMessage_.clear();
+        return {true, Json()};
+    }
+    const auto parsed = parseGermanNumber(text);
+    if (parsed) {
+        parseMessage_.clear();
+        return {true, Json(*parsed)};
+    }
+    parseMessage_ = germanNumberHint(text);
+    return {false, Json()};
+}
+
+bool NumberFieldState::textStandsFor(const Json& value, const Json& emptyMeans) const {
+    if (!numberMode_) return value.is_string() && value.get_ref<const std::string&>() == text_;
+    if (isBlankText(text_)) return jsonEquals(value, Json()) || jsonEquals(value, emptyMeans);
+    const auto parsed = parseGermanNumber(text_);
+    return parsed && value.is_number() && readNumber(value) == *parsed;
+}
+
+bool NumberFieldState::reconfigure(const Json& value, bool numberMode, const Json& emptyMeans) {
+    if (numberMode != numberMode_) {
+        numberMode_ = numberMode;
+        value_ = value;
+        text_ = numberFieldDisplayText(value, numberMode);
+        parseMessage_.clear();
+        return true;
+    }
+    const Json previous = std::exchange(value_, value);
+    if (!parseMessage_.empty() && value.is_null()) return false;
+    if (jsonEquals(previous, value)) return false;
+    if (textStandsFor(value, emptyMeans)) return false;
+    text_ = numberFieldDisplayText(value, numberMode);
+    parseMessage_.clear();
+    return true;
+}
+
+}  // namespace vantero

@@ -1,0 +1,256 @@
+#include "shell/field_list.hpp"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "shell/flow_layout.hpp"
+#include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
+
+namespace vantero {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+constexpr int kGap = 12;
+
+// A drop-down with its caption; the combo box is its only QComboBox child.
+QWidget* dropDown(const FieldSpec& field, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(new QLabel(qt(field.label), box));
+    auto* combo = new QComboBox(box);
+    for (const auto& [key, label] : fieldSpecEntries(field)) combo->addItem(qt(label), qt(key));
+    layout->addWidget(combo);
+    return box;
+}
+
+}  // namespace
+
+FieldList::FieldList(Json values, std::vector<FieldSpec> fields, std::function<void(const Json&)> onChanged,
+                     QWidget* parent)
+    : QWidget(parent), values_(std::move(values)), fields_(std::move(fields)), onChanged_(std::move(onChanged)) {
+    auto* flow = new FlowLayout(this, kGap);
+    for (const FieldSpec& field : fields_) {
+        QWidget* control = nullptr;
+        if (isDropDownField(field)) {
+            control = dropDown(field, this);
+            auto* combo = control->findChild<QComboBox*>();
+            connect(combo, qOverload<int>(&QComboBox::activated), this, [this, combo, field](int index) {
+                change(field.key, chosenFieldValue(field, combo->itemData(index).toString().toStdString()));
+            });
+        } else {
+            GermanNumberField::Config config;
+            config.label = qt(field.label);
+            config.value = jsonAt(values_, field.key);
+            config.numberMode = field.numeric;
+            config.identity = qt(field.key);
+            auto* input = new GermanNumberField(config, this);
+            input->onChanged = [this, key = field.key](const Json& value) { change(key, value); };
+            control = input;
+        }
+        flow->addWidget(control);
+        controls_.push_back(control);
+    }
+    refreshControls();
+    layoutFields();
+}
+
+int FieldList::fieldWidth(int available) { return available < 600 ? available : (available - kGap) / 2; }
+
+void FieldList::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutFields();
+}
+
+void FieldList::layoutFields() {
+    const int available = std::max(width(), 1);
+    if (available == width_) return;
+    width_ = available;
+    const int w = fieldWidth(available);
+    for (QWidget* control : controls_) control->setFixedWidth(w);
+}
+
+void FieldList::setValues(Json values) {
+    values_ = std::move(values);
+    refreshControls();
+}
+
+void FieldList::change(const std::string& key, const Json& value) {
+    values_ = withFieldValue(values_, key, value);
+    const Json reported = values_;
+    if (onChanged_) onChanged_(reported);
+}
+
+void FieldList::refreshControls() {
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const FieldSpec& field = fields_[i];
+        const Json& value = jsonAt(values_, field.key);
+        if (auto* input = qobject_cast<GermanNumberField*>(controls_[i])) {
+            GermanNumberField::Config config;
+            config.label = qt(field.label);
+            config.value = value;
+            config.numberMode = field.numeric;
+            config.identity = qt(field.key);
+            input->configure(config);
+            continue;
+        }
+        auto* combo = controls_[i]->findChild<QComboBox*>();
+        const auto key = selectedFieldKey(field, value);
+        const int index = key ? combo->findData(qt(*key)) : -1;
+        if (combo->currentIndex() != index) {
+            const QSignalBlocker blocker(combo);
+            combo->setCurrentIndex(index);
+        }
+    }
+}
+
+QWidget* FieldList::control(const std::string& key) const {
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].key == key) return controls_[i];
+    }
+    return nullptr;
+}
+
+FieldsDialog::FieldsDialog(std::vector<FieldSpec> fields, const Json& initial, const QString& title,
+                           FieldsCheck check, QWidget* parent)
+    : QDialog(parent), working_(deepCopyJson(initial.is_object() ? initial : Json::object())), check_(std::move(check)) {
+    setWindowTitle(title);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setFixedWidth(700);
+    auto* column = new QVBoxLayout(content);
+    list_ = new FieldList(working_, std::move(fields), [this](const Json& values) { working_ = values; }, content);
+    column->addWidget(list_);
+    error_ = new HintBox(QString(), content);
+    error_->hide();
+    column->addWidget(error_);
+    scroll->setWidget(content);
+    layout->addWidget(scroll);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+    accept_ = new QPushButton(QStringLiteral("Übernehmen"), this);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(accept_);
+    layout->addLayout(buttons);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(accept_, &QPushButton::clicked, this, &FieldsDialog::tryAccept);
+}
+
+void FieldsDialog::tryAccept() {
+    try {
+        if (check_) check_(working_);
+        result_ = working_;
+        accept();
+    } catch (const std::exception& error) {
+        error_->setText(QString::fromUtf8(error.what()));
+        error_->show();
+    }
+}
+
+std::optional<Json> showFieldsDialog(QWidget* context, const std::vector<FieldSpec>& fields, const Json& initial,
+                                     const QString& title, FieldsCheck check) {
+    FieldsDialog dialog(fields, initial, title, std::move(check), context);
+    dialog.exec();
+    return dialog.result();
+}
+
+RepeatableEntryList::RepeatableEntryList(Config config, QWidget* parent) : QWidget(parent), config_(std::move(config)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    rowsBox_ = new QVBoxLayout;
+    layout->addLayout(rowsBox_);
+    add_ = new QPushButton(config_.title, this);
+    add_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    layout->addWidget(add_, 0, Qt::AlignLeft);
+    connect(add_, &QPushButton::clicked, this, &RepeatableEntryList::append);
+    rebuild();
+}
+
+void RepeatableEntryList::setEntries(Json entries) {
+    config_.entries = std::move(entries);
+    rebuild();
+}
+
+void RepeatableEntryList::rebuild() {
+    for (const Row& row : rows_) row.widget->deleteLater();
+    rows_.clear();
+    const Json& entries = config_.entries;
+    const int count = entries.is_array() ? static_cast<int>(entries.size()) : 0;
+    for (int i = 0; i < count; ++i) {
+        const Json& entry = entries[static_cast<std::size_t>(i)];
+        auto* widget = new QWidget(this);
+        auto* row = new QHBoxLayout(widget);
+        row->setContentsMargins(0, 2, 0, 2);
+        auto* texts = new QVBoxLayout;
+        auto* open = new QPushButton(
+            qt(repeatableEntryTitle(i + 1, entry, config_.columns, config_.title.toStdString())), widget);
+        open->setFlat(true);
+        auto* subtitle = makeSmallText(qt(repeatableEntrySubtitle(entry, config_.columns)), widget);
+        texts->addWidget(open, 0, Qt::AlignLeft);
+        texts->addWidget(subtitle);
+        auto* remove = new QToolButton(widget);
+        remove->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+        remove->setToolTip(QStringLiteral("Eintrag entfernen"));
+        row->addLayout(texts, 1);
+        row->addWidget(remove);
+        connect(open, &QPushButton::clicked, this, [this, i] { edit(i); });
+        connect(remove, &QToolButton::clicked, this, [this, i] { this->remove(i); });
+        rowsBox_->addWidget(widget);
+        rows_.push_back({widget, open, subtitle, remove});
+    }
+    add_->setEnabled(count < config_.maxEntries);
+}
+
+std::optional<Json> RepeatableEntryList::runDialog(const Json& initial) {
+    if (runner_) return runner_(config_.columns, initial, config_.title, config_.check);
+    return showFieldsDialog(this, config_.columns, initial, config_.title, config_.check);
+}
+
+void RepeatableEntryList::edit(int index) {
+    const auto result = runDialog(config_.entries[static_cast<std::size_t>(index)]);
+    if (!result) return;
+    Json entries = config_.entries;
+    entries[static_cast<std::size_t>(index)] = *result;
+    setEntries(entries);
+    if (config_.onChanged) config_.onChanged(config_.entries);
+}
+
+void RepeatableEntryList::remove(int index) {
+    Json entries = config_.entries;
+    entries.erase(entries.begin() + index);
+    setEntries(entries);
+    if (config_.onChanged) config_.onChanged(config_.entries);
+}
+
+void RepeatableEntryList::append() {
+    if (rowCount() >= config_.maxEntries) return;
+    const auto result = runDialog(config_.newEntry ? config_.newEntry() : Json::object());
+    if (!result) return;
+    Json entries = config_.entries.is_array() ? config_.entries : Json::array();
+    entries.push_back(*result);
+    setEntries(entries);
+    if (config_.onChanged) config_.onChanged(config_.entries);
+}
+
+QString RepeatableEntryList::rowTitle(int index) const { return rows_.at(index).open->text(); }
+QString RepeatableEntryList::rowSubtitle(int index) const { return rows_.at(index).subtitle->text(); }
+QToolButton* RepeatableEntryList::deleteButton(int index) const { return rows_.at(index).remove; }
+QPushButton* RepeatableEntryList::rowButton(int index) const { return rows_.at(index).open; }
+
+}  // namespace vantero

@@ -1,0 +1,130 @@
+#pragma once
+// Editors that declare their fields in code: the field list over one
+// values object, the fields dialog that edits a copy of one object, and the
+// repeatable entry list. None of them knows the project document; changes
+// leave through callbacks as new values.
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "document/json.hpp"
+#include "forms/field_spec.hpp"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace vantero {
+
+class GermanNumberField;
+class HintBox;
+
+// The check of a fields dialog: throws a FormatError to refuse.
+using FieldsCheck = std::function<void(const Json& values)>;
+
+class FieldList final : public QWidget {
+    Q_OBJECT
+public:
+    FieldList(Json values, std::vector<FieldSpec> fields, std::function<void(const Json&)> onChanged,
+              QWidget* parent = nullptr);
+    // The owner's new values; typed text survives where the value matches.
+    void setValues(Json values);
+    const Json& values() const { return values_; }
+    QWidget* control(const std::string& key) const;
+    // Width of one field for the list's width: whole rows below 600 px.
+    static int fieldWidth(int available);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void change(const std::string& key, const Json& value);
+    void layoutFields();
+    void refreshControls();
+
+    Json values_;
+    std::vector<FieldSpec> fields_;
+    std::function<void(const Json&)> onChanged_;
+    std::vector<QWidget*> controls_;
+    int width_ = -1;
+};
+
+class FieldsDialog final : public QDialog {
+    Q_OBJECT
+public:
+    FieldsDialog(std::vector<FieldSpec> fields, const Json& initial, const QString& title, FieldsCheck check = {},
+                 QWidget* parent = nullptr);
+    const std::optional<Json>& result() const { return result_; }
+    FieldList* fieldList() const { return list_; }
+    HintBox* errorBox() const { return error_; }
+    QPushButton* acceptButton() const { return accept_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+private:
+    void tryAccept();
+
+    Json working_;
+    FieldsCheck check_;
+    std::optional<Json> result_;
+    FieldList* list_ = nullptr;
+    HintBox* error_ = nullptr;
+    QPushButton* accept_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+// Opens the dialog modally; the edited values, or nothing when cancelled.
+std::optional<Json> showFieldsDialog(QWidget* context, const std::vector<FieldSpec>& fields, const Json& initial,
+                                     const QString& title, FieldsCheck check = {});
+
+class RepeatableEntryList final : public QWidget {
+    Q_OBJECT
+public:
+    struct Config {
+        QString title;
+        Json entries = Json::array();
+        std::vector<FieldSpec> columns;
+        std::function<Json()> newEntry;
+        std::function<void(const Json&)> onChanged;
+        FieldsCheck check;
+        int maxEntries = 20;
+    };
+    explicit RepeatableEntryList(Config config, QWidget* parent = nullptr);
+    void setEntries(Json entries);
+
+    int rowCount() const { return static_cast<int>(rows_.size()); }
+    QString rowTitle(int index) const;
+    QString rowSubtitle(int index) const;
+    QToolButton* deleteButton(int index) const;
+    QPushButton* rowButton(int index) const;
+    QPushButton* addButton() const { return add_; }
+
+    // How the list opens its dialog; tests answer it without a modal loop.
+    using DialogRunner = std::function<std::optional<Json>(const std::vector<FieldSpec>&, const Json&,
+                                                           const QString&, const FieldsCheck&)>;
+    void setDialogRunner(DialogRunner runner) { runner_ = std::move(runner); }
+
+private:
+    struct Row {
+        QWidget* widget;
+        QPushButton* open;
+        QLabel* subtitle;
+        QToolButton* remove;
+    };
+    void rebuild();
+    void edit(int index);
+    void remove(int index);
+    void append();
+    std::optional<Json> runDialog(const Json& initial);
+
+    Config config_;
+    QVBoxLayout* rowsBox_ = nullptr;
+    std::vector<Row> rows_;
+    QPushButton* add_ = nullptr;
+    DialogRunner runner_;
+};
+
+}  // namespace vantero

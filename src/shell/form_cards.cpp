@@ -1,0 +1,81 @@
+#include "shell/form_cards.hpp"
+
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vantero {
+
+FormCard::FormCard(const QString& title, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("formCard"));
+    setStyleSheet(QStringLiteral("#formCard { background: white; border: 1px solid #dde3ea; border-radius: 8px; }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 16);
+    layout->setSpacing(10);
+    title_ = new QLabel(title, this);
+    title_->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 15px;"));
+    layout->addWidget(title_);
+    body_ = new QVBoxLayout;
+    body_->setSpacing(10);
+    layout->addLayout(body_);
+}
+
+void FormCard::setTitle(const QString& title) {
+    if (title_->text() != title) title_->setText(title);
+}
+
+QString FormCard::title() const { return title_->text(); }
+
+HintBox::HintBox(const QString& text, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("hintBox"));
+    setStyleSheet(QStringLiteral("#hintBox { background: #eef4fb; border-radius: 6px; }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    label_ = new QLabel(text, this);
+    label_->setWordWrap(true);
+    label_->setTextFormat(Qt::PlainText);
+    layout->addWidget(label_);
+}
+
+void HintBox::setText(const QString& text) {
+    if (label_->text() != text) label_->setText(text);
+}
+
+QString HintBox::text() const { return label_->text(); }
+
+CollapsibleGroup::CollapsibleGroup(const QString& key, const QString& title, QWidget* content, bool open,
+                                   QWidget* parent)
+    : QWidget(parent), key_(key), content_(content) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    header_ = new QToolButton(this);
+    header_->setText(title);
+    header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header_->setAutoRaise(true);
+    layout->addWidget(header_);
+    content_->setParent(this);
+    layout->addWidget(content_);
+    connect(header_, &QToolButton::clicked, this, [this] { setOpen(!open_); });
+    setOpen(open);
+}
+
+void CollapsibleGroup::setOpen(bool open) {
+    open_ = open;
+    header_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    content_->setVisible(open);
+}
+
+void CollapsibleGroup::setTitle(const QString& title) {
+    if (header_->text() != title) header_->setText(title);
+}
+
+QLabel* makeSmallText(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("color: #5f6b7a; font-size: 11px;"));
+    return label;
+}
+
+}  // namespace vantero

@@ -1,0 +1,63 @@
+#pragma once
+// The building blocks the input forms stack: section cards, hint boxes
+// whose text follows the document, and collapsible groups that keep their
+// open state across refreshes.
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace vantero {
+
+// A flat white card with a semi-bold title above its body.
+class FormCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit FormCard(const QString& title, QWidget* parent = nullptr);
+    QVBoxLayout* body() const { return body_; }
+    void setTitle(const QString& title);
+    QString title() const;
+
+private:
+    QLabel* title_ = nullptr;
+    QVBoxLayout* body_ = nullptr;
+};
+
+// A tinted box with one wrapped text.
+class HintBox final : public QFrame {
+    Q_OBJECT
+public:
+    explicit HintBox(const QString& text = {}, QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const;
+
+private:
+    QLabel* label_ = nullptr;
+};
+
+// A header button that opens and closes the content below it.
+class CollapsibleGroup final : public QWidget {
+    Q_OBJECT
+public:
+    CollapsibleGroup(const QString& key, const QString& title, QWidget* content, bool open = false,
+                     QWidget* parent = nullptr);
+    const QString& key() const { return key_; }
+    bool isOpen() const { return open_; }
+    void setOpen(bool open);
+    void setTitle(const QString& title);
+    QWidget* content() const { return content_; }
+    QToolButton* header() const { return header_; }
+
+private:
+    QString key_;
+    QToolButton* header_ = nullptr;
+    QWidget* content_ = nullptr;
+    bool open_ = false;
+};
+
+// A small grey explanatory text.
+QLabel* makeSmallText(const QString& text, QWidget* parent = nullptr);
+
+}  // namespace vantero

@@ -1,0 +1,100 @@
+#include "shell/form_host.hpp"
+
+#include <exception>
+#include <stdexcept>
+
+#include "shell/feedback.hpp"
+#include "shell/workspace_model.hpp"
+#include "workspace/workspace_controller.hpp"
+
+namespace vantero {
+
+QString currentErrorSentence() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("Unbekannter Fehler.");
+    }
+}
+
+bool runFormAction(FormHost& host, QWidget* context, const std::function<void()>& action) noexcept {
+    try {
+        action();
+        return true;
+    } catch (...) {
+        const QString sentence = currentErrorSentence();
+        try {
+            host.showError(context, sentence);
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+ControllerFormHost::ControllerFormHost(WorkspaceController& controller, ErrorHandler onError)
+    : controller_(controller),
+      definitions_(readFormFieldDefinitions(controller.fieldDefinitions())),
+      onError_(std::move(onError)) {}
+
+const Json& ControllerFormHost::project() { return controller_.project(); }
+std::string ControllerFormHost::projectId() const { return controller_.projectId(); }
+const Json& ControllerFormHost::referenceData() const { return controller_.referenceData(); }
+const Json& ControllerFormHost::catalog() const { return controller_.catalog(); }
+Json ControllerFormHost::currentCompanyProfile() const { return controller_.currentCompanyProfile(); }
+std::int64_t ControllerFormHost::editRevision() const { return controller_.editRevision(); }
+
+void ControllerFormHost::setProjectField(const std::string& path, const Json& value) {
+    controller_.setProjectField(path, value);
+}
+
+Json& ControllerFormHost::editableProject() { return controller_.project(); }
+void ControllerFormHost::markProjectChanged(bool recalculate) { controller_.markProjectChanged(recalculate); }
+
+void ControllerFormHost::replaceCurrentProject(const Json& project, const std::string& id) {
+    controller_.replaceCurrentProject(project, id);
+}
+
+std::uint64_t ControllerFormHost::addListener(std::function<void()> listener) {
+    return controller_.addListener(std::move(listener));
+}
+
+void ControllerFormHost::removeListener(std::uint64_t id) { controller_.removeListener(id); }
+
+void ControllerFormHost::showError(QWidget* context, const QString& sentence) {
+    if (onError_) onError_(context, sentence);
+}
+
+void WorkspaceModel::replaceCurrentProject(const Json&, const std::string&) {
+    throw std::logic_error("replaceCurrentProject: not offered by this workspace");
+}
+
+ModelFormHost::ModelFormHost(WorkspaceModel& model)
+    : model_(model), definitions_(readFormFieldDefinitions(model.fieldDefinitions())) {}
+
+const Json& ModelFormHost::project() { return model_.project(); }
+std::string ModelFormHost::projectId() const { return model_.projectId(); }
+const Json& ModelFormHost::referenceData() const { return model_.referenceData(); }
+const Json& ModelFormHost::catalog() const { return model_.catalog(); }
+Json ModelFormHost::currentCompanyProfile() const { return model_.currentCompanyProfile(); }
+std::int64_t ModelFormHost::editRevision() const { return model_.editRevision(); }
+void ModelFormHost::setProjectField(const std::string& path, const Json& value) { model_.setProjectField(path, value); }
+Json& ModelFormHost::editableProject() { return model_.editableProject(); }
+void ModelFormHost::markProjectChanged(bool recalculate) { model_.markProjectChanged(recalculate); }
+
+void ModelFormHost::replaceCurrentProject(const Json& project, const std::string& id) {
+    model_.replaceCurrentProject(project, id);
+}
+
+void ModelFormHost::showError(QWidget* context, const QString& sentence) {
+    showSnackBar(context, stripFormatPrefix(sentence));
+}
+
+std::uint64_t ModelFormHost::addListener(std::function<void()> listener) {
+    return model_.addListener(std::move(listener));
+}
+
+void ModelFormHost::removeListener(std::uint64_t id) { model_.removeListener(id); }
+
+}  // namespace vantero

@@ -1,0 +1,81 @@
+#include "shell/german_number_field.hpp"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace vantero {
+
+namespace {
+
+constexpr int kFieldWidth = 330;
+
+}  // namespace
+
+GermanNumberField::GermanNumberField(const Config& config, QWidget* parent)
+    : QWidget(parent), config_(config), state_(config.value, config.numberMode) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    label_ = new QLabel(this);
+    edit_ = new QLineEdit(this);
+    help_ = new QLabel(this);
+    help_->setWordWrap(true);
+    help_->setStyleSheet(QStringLiteral("color: #5f6b7a; font-size: 11px;"));
+    error_ = new QLabel(this);
+    error_->setWordWrap(true);
+    error_->setStyleSheet(QStringLiteral("color: #b3261e; font-size: 11px;"));
+    layout->addWidget(label_);
+    layout->addWidget(edit_);
+    layout->addWidget(help_);
+    layout->addWidget(error_);
+    setFixedWidth(kFieldWidth);
+    edit_->setText(QString::fromStdString(state_.text()));
+    connect(edit_, &QLineEdit::textEdited, this, &GermanNumberField::handleEdited);
+    showState();
+}
+
+void GermanNumberField::configure(const Config& config) {
+    const bool fresh = config.identity != config_.identity;
+    config_ = config;
+    if (fresh) {
+        state_ = NumberFieldState(config.value, config.numberMode);
+    } else {
+        state_.reconfigure(config.value, config.numberMode, config.emptyMeans);
+    }
+    const QString text = QString::fromStdString(state_.text());
+    if (edit_->text() != text) edit_->setText(text);
+    showState();
+}
+
+void GermanNumberField::handleEdited(const QString& text) {
+    const NumberFieldReport report = state_.edit(text.toStdString());
+    showState();
+    if (!report.valid && onInvalid) {
+        onInvalid();
+    } else if (onChanged) {
+        onChanged(report.value);
+    }
+}
+
+void GermanNumberField::showState() {
+    if (label_->text() != config_.label) label_->setText(config_.label);
+    edit_->setEnabled(config_.enabled);
+    edit_->setInputMethodHints(config_.numberMode ? Qt::ImhFormattedNumbersOnly : Qt::ImhNone);
+    help_->setText(config_.helpText);
+    help_->setVisible(!config_.helpText.isEmpty());
+    const QString error = shownError();
+    if (error_->text() != error) error_->setText(error);
+    error_->setVisible(!error.isEmpty());
+}
+
+QString GermanNumberField::text() const { return edit_->text(); }
+
+QString GermanNumberField::shownError() const {
+    if (!state_.parseMessage().empty()) return QString::fromStdString(state_.parseMessage());
+    return config_.errorText;
+}
+
+QString GermanNumberField::labelText() const { return label_->text(); }
+
+}  // namespace vantero

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "forms/number_field_state.hpp"
+
+namespace vantero {
+namespace {
+
+constexpr const char* kAmbiguous =
+    "Mehrdeutiger Punkt: Tausender mit Leerzeichen (9 000), Dezimalstellen mit Komma (9,000).";
+constexpr const char* kNotANumber = "Zahl eingeben, z. B. 1234,56 oder 1.234,56";
+
+TEST(NumberFieldState, DisplayText) {
+    const struct {
+        Json value;
+        bool numberMode;
+        const char* text;
+    } cases[] = {
+        {Json(), true, ""},          {Json(35.0), true, "35"},      {Json(-0.0), true, "0"},
+        {Json(0.8), true, "0,8"},    {Json(1234.5), true, "1234,5"}, {Json("1.5"), true, "1,5"},
+        {Json("1.5"), false, "1.5"}, {Json(12), true, "12"},        {Json(1e22), true, "1e+22"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(numberFieldDisplayText(c.value, c.numberMode), c.text) << writeJson(c.value);
+}
+
+TEST(NumberFieldState, EditsReportNumbersNullOrInvalid) {
+    const struct {
+        const char* text;
+        bool valid;
+        Json value;
+        const char* message;
+    } cases[] = {
+        {"1.234", false, Json(), kAmbiguous},   {"1.234,5", true, Json(1234.5), ""},
+        {"1 234", true, Json(1234.0), ""},      {"1.234.567", true, Json(1234567.0), ""},
+        {"1.5", true, Json(1.5), ""},           {"0.234", true, Json(0.234), ""},
+        {"abc", false, Json(), kNotANumber},    {"12,3,4", false, Json(), kNotANumber},
+        {"\xE2\x88\x92" "5", true, Json(-5.0), ""}, {"", true, Json(), ""},
+        {"12,50", true, Json(12.5), ""},
+    };
+    for (const auto& c : cases) {
+        NumberFieldState state(Json(7), true);
+        const NumberFieldReport report = state.edit(c.text);
+        EXPECT_EQ(report.valid, c.valid) << c.text;
+        EXPECT_TRUE(jsonEquals(report.value, c.value)) << c.text << " → " << writeJson(report.value);
+        EXPECT_EQ(state.parseMessage(), c.message) << c.text;
+        EXPECT_EQ(state.text(), c.text);
+    }
+}
+
+TEST(NumberFieldState, TextModeReportsEveryText) {
+    NumberFieldState state(Json("Süd"), false);
+    EXPECT_EQ(state.text(), "Süd");
+    EXPECT_EQ(state.edit("1.234").value, Json("1.234"));
+    EXPECT_EQ(state.edit("").value, Json(""));
+    EXPECT_TRUE(state.parseMessage().empty());
+}
+
+TEST(NumberFieldState, RebuildKeepsTheUsersWritingAndTakesOutsideChanges) {
+    NumberFieldState state(Json(3), true);
+    state.edit("12,50");
+    EXPECT_FALSE(state.reconfigure(Json(12.5), true));
+    EXPECT_EQ(state.text(), "12,50");
+
+    // A change from elsewhere replaces the text and clears the message.
+    state.edit("abc");
+    EXPECT_FALSE(state.reconfigure(Json(), true));  // the owner's answer to the invalid input
+    EXPECT_EQ(state.text(), "abc");
+    EXPECT_EQ(state.parseMessage(), kNotANumber);
+    EXPECT_TRUE(state.reconfigure(Json(4), true));
+    EXPECT_EQ(state.text(), "4");
+    EXPECT_TRUE(state.parseMessage().empty());
+
+    // The emptied field's stored 0 does not refill the field while typing.
+    state.edit("");
+    EXPECT_FALSE(state.reconfigure(Json(0), true, Json(0)));
+    EXPECT_EQ(state.text(), "");
+    // Without that answer a 0 from outside shows.
+    NumberFieldState other(Json(5), true);
+    other.edit("");
+    EXPECT_TRUE(other.reconfigure(Json(0), true));
+    EXPECT_EQ(other.text(), "0");
+}
+
+TEST(NumberFieldState, RefusedWriteKeepsTheTypedText) {
+    // The owner refused the value and rebuilds with the unchanged one.
+    NumberFieldState state(Json(52.5), true);
+    state.edit("5");
+    EXPECT_FALSE(state.reconfigure(Json(52.5), true));
+    EXPECT_EQ(state.text(), "5");
+}
+
+}  // namespace
+}  // namespace vantero

@@ -1,0 +1,182 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "consumption/ui/load_profile_import_dialog.hpp"
+#include "forms_fixture.hpp"
+#include "shell/cost_sections.hpp"
+#include "shell/field_list.hpp"
+#include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
+
+namespace vantero::test {
+namespace {
+
+class FormBlocksTest : public ::testing::Test {
+protected:
+    void SetUp() override { formsApplication(); }
+};
+
+std::vector<FieldSpec> meterColumns() {
+    return {{"name", "Zähler", false, std::nullopt, false},
+            {"kwh", "Jahresmenge", true, std::nullopt, false},
+            {"from", "Ab", false, std::nullopt, true},
+            {"kind", "Art", false, FieldOptions{{"pv", "PV"}, {"grid", "Netz"}}, false}};
+}
+
+TEST_F(FormBlocksTest, FieldListWidthsAndChanges) {
+    EXPECT_EQ(FieldList::fieldWidth(599), 599);
+    EXPECT_EQ(FieldList::fieldWidth(600), 294);
+    std::vector<Json> reported;
+    const Json values = {{"name", "A"}, {"kwh", 12.5}, {"from", 7}};
+    FieldList list(values, meterColumns(), [&](const Json& v) { reported.push_back(v); });
+    auto* kwh = qobject_cast<GermanNumberField*>(list.control("kwh"));
+    ASSERT_NE(kwh, nullptr);
+    EXPECT_EQ(kwh->text(), "12,5");
+    auto* hour = list.control("from")->findChild<QComboBox*>();
+    EXPECT_EQ(hour->currentText(), "07:00");
+    EXPECT_EQ(hour->itemText(24), "24:00 · Tagesende");
+    emit hour->activated(9);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(reported.back()["from"].is_number_integer());
+    EXPECT_EQ(reported.back()["from"], Json(9));
+    pasteText(kwh->lineEdit(), "abc");
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_TRUE(reported.back()["kwh"].is_null());
+    EXPECT_EQ(kwh->text(), "abc");
+    EXPECT_EQ(values["kwh"], Json(12.5));  // the given object stays
+    list.resize(599, 400);
+    list.show();
+    QApplication::processEvents();
+    EXPECT_EQ(list.control("kwh")->width(), 599);
+    list.resize(600, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(list.control("kwh")->width(), 294);
+}
+
+TEST_F(FormBlocksTest, FieldsDialogChecksAndNeverChangesItsInput) {
+    const Json initial = {{"name", "A"}, {"kwh", 1}};
+    FieldsDialog dialog(meterColumns(), initial, QStringLiteral("Zähler"), [](const Json& v) {
+        requireCondition(readNumber(jsonAt(v, "kwh")) > 10, "Jahresmenge über 10 kWh eingeben.");
+    });
+    auto* kwh = qobject_cast<GermanNumberField*>(dialog.fieldList()->control("kwh"));
+    pasteText(kwh->lineEdit(), "5");
+    dialog.acceptButton()->click();
+    EXPECT_FALSE(dialog.result().has_value());
+    EXPECT_EQ(dialog.errorBox()->text(), QStringLiteral("Jahresmenge über 10 kWh eingeben."));
+    EXPECT_FALSE(dialog.errorBox()->isHidden());
+    pasteText(kwh->lineEdit(), "50");
+    dialog.acceptButton()->click();
+    ASSERT_TRUE(dialog.result().has_value());
+    EXPECT_TRUE(jsonEquals((*dialog.result())["kwh"], Json(50)));
+    EXPECT_EQ(initial["kwh"], Json(1));
+}
+
+TEST_F(FormBlocksTest, RepeatableEntryListRowsAddAndRemove) {
+    std::vector<Json> reported;
+    RepeatableEntryList::Config config;
+    config.title = QStringLiteral("Messstelle");
+    config.entries = Json::array({Json{{"name", nullptr}, {"kwh", 1.5}, {"from", 24}, {"kind", "pv"}},
+                                  Json{{"name", "Haus"}, {"kwh", nullptr}}});
+    config.columns = meterColumns();
+    config.newEntry = [] { return Json{{"name", "Neu"}}; };
+    config.onChanged = [&](const Json& list) { reported.push_back(list); };
+    config.maxEntries = 2;
+    RepeatableEntryList list(config);
+    ASSERT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(list.rowTitle(0), QStringLiteral("1. Messstelle"));
+    EXPECT_EQ(list.rowSubtitle(0), QStringLiteral("Jahresmenge: 1.5 · Ab: 24:00 · Art: PV"));
+    EXPECT_EQ(list.rowSubtitle(1), QStringLiteral("Jahresmenge: offen · Ab: offen · Art: offen"));
+    EXPECT_FALSE(list.addButton()->isEnabled());
+    list.deleteButton(0)->click();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported.back().size(), 1u);
+    EXPECT_TRUE(list.addButton()->isEnabled());
+    list.setDialogRunner([](auto&, const Json& initial, auto&, auto&) { return std::optional<Json>(initial); });
+    list.addButton()->click();
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported.back()[1]["name"], Json("Neu"));
+    list.setDialogRunner([](auto&, const Json&, auto&, auto&) { return std::optional<Json>(); });
+    list.rowButton(0)->click();
+    EXPECT_EQ(reported.size(), 2u);  // cancelled: nothing reported
+}
+
+TEST_F(FormBlocksTest, NumberFieldKeepsUserWritingAndTakesOutsideChanges) {
+    GermanNumberField::Config config;
+    config.label = QStringLiteral("Wert");
+    config.value = 3;
+    config.identity = QStringLiteral("p:x");
+    GermanNumberField field(config);
+    Json last;
+    field.onChanged = [&](const Json& v) {
+        last = v;
+        config.value = v;
+        field.configure(config);
+    };
+    pasteText(field.lineEdit(), "12,50");
+    EXPECT_TRUE(jsonEquals(last, Json(12.5)));
+    EXPECT_EQ(field.text(), "12,50");
+    config.value = 4;
+    field.configure(config);
+    EXPECT_EQ(field.text(), "4");
+    config.identity = QStringLiteral("q:x");
+    config.value = 0.8;
+    field.configure(config);
+    EXPECT_EQ(field.text(), "0,8");
+}
+
+TEST_F(FormBlocksTest, IntegratedStorageDialogRefusesOutOfRangeAndAccepts) {
+    Json project = Json{{"battery", {{"enabled", false}, {"coupling", "ac"}}}};
+    const Json item = {{"id", "aio-1"},
+                       {"name", "Kompakt 10"},
+                       {"manufacturerSpec",
+                        {{"integratedBattery", {{"nominalKwh", 9.6}, {"usableKwh", nullptr}, {"maxChargeKw", 5.0},
+                                                {"maxDischargeKw", 5.0}}}}}};
+    IntegratedStorageDialog dialog(project, item);
+    EXPECT_EQ(dialog.powerField()->text(), "5");
+    EXPECT_EQ(dialog.capacityField()->text(), "");
+    pasteText(dialog.capacityField()->lineEdit(), "12");
+    dialog.acceptButton()->click();
+    EXPECT_FALSE(dialog.result().has_value());
+    EXPECT_EQ(dialog.errorLabel()->text(), QStringLiteral("Nutzkapazität: gültige Zahl von 0.1 bis 9.6 erforderlich."));
+    pasteText(dialog.capacityField()->lineEdit(), "9,2");
+    dialog.acceptButton()->click();
+    ASSERT_TRUE(dialog.result().has_value());
+    const Json& result = *dialog.result();
+    EXPECT_EQ(result["battery"]["coupling"], Json("dc"));
+    EXPECT_EQ(result["battery"]["enabled"], Json(true));
+    EXPECT_EQ(result["integratedStorage"]["productId"], Json("aio-1"));
+    EXPECT_TRUE(jsonEquals(result["integratedStorage"]["confirmedUsableKwh"], Json(9.2)));
+    EXPECT_EQ(project["battery"]["coupling"], Json("ac"));
+}
+
+TEST_F(FormBlocksTest, DraftCostDialogWithAnUnsummableDraft) {
+    const Json project = {{"economics", {{"invest", 10000}, {"investBattery", 500.5}, {"investOther", 0},
+                                         {"priceBasis", "net"}}},
+                          {"catalogDraft", {{"priceBasis", "gross"}, {"items", "kaputt"}}}};
+    CatalogDraftCostDialog dialog(project);
+    EXPECT_FALSE(dialog.applyButton()->isEnabled());
+    bool found = false;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        found = found || label->text() == QStringLiteral("Bisherige Investition: 10.500,50 € netto");
+    }
+    EXPECT_TRUE(found);
+    dialog.keepButton()->click();
+    EXPECT_EQ(dialog.choice(), DraftCostChoice::Keep);
+}
+
+TEST_F(FormBlocksTest, LoadProfileDialogSummary) {
+    Json record = {{"source", "CSV-Import"}, {"year", 2025}, {"intervalMinutes", 15}, {"originalKwh", 4512.34},
+                   {"hourlyKwh", Json::array()}};
+    for (int h = 0; h < 8760; ++h) record["hourlyKwh"].push_back(0.5);
+    LoadProfileImportDialog dialog(record, "Gemessener Jahreslastgang 2025");
+    EXPECT_EQ(dialog.summary()->text(),
+              QStringLiteral("Messjahr 2025 · 15-Minuten-Werte · 4.512,3 kWh gemessen. Für das 365-Tage-Modell: "
+                             "4.380,0 kWh."));
+    EXPECT_EQ(dialog.sourceText(), QStringLiteral("Gemessener Jahreslastgang 2025"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Gemessenen Gesamtverbrauch übernehmen"));
+}
+
+}  // namespace
+}  // namespace vantero::test
