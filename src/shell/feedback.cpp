@@ -297,4 +297,19 @@ QString buttonText(const QString& label) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+void runBusyPageAction(QWidget* page, bool& busy, const std::function<void()>& refresh,
+                       const std::function<void()>& action) {
+    QPointer<QWidget> alive(page);
+    busy = true;
+    refresh();
+    try {
+        action();
+    } catch (...) {
+        if (alive) showErrorSnackBar(page, std::current_exception());
+    }
+    if (!alive) return;
+    busy = false;
+    refresh();
+}
+
 }  // namespace vantero

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The small building blocks every screen shares: error snack bar,
 // confirmation dialog, saving through the save dialog, hint box, section
 // card and the company logo preview.
@@ -29,6 +30,12 @@ QString stripFormatPrefix(const QString& text);
 void showSnackBar(QWidget* context, const QString& text, int durationMs = kSnackBarMs);
 void showErrorSnackBar(QWidget* context, const std::exception& error);
 void showErrorSnackBar(QWidget* context, std::exception_ptr error);
+
+// A page action that marks the page busy while it runs: a failure goes to
+// the snack bar; busy is reset and the page refreshed only while it still
+// exists (the action may close it).
+void runBusyPageAction(QWidget* page, bool& busy, const std::function<void()>& refresh,
+                       const std::function<void()>& action);
 // The snack bar currently shown in the window of widget, or null.
 QFrame* currentSnackBar(QWidget* widget);
 

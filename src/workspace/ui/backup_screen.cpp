@@ -211,17 +211,7 @@ void BackupScreen::clear(QVBoxLayout* layout) {
 }
 
 void BackupScreen::runBusyAction(const std::function<void()>& action) {
-    QPointer<BackupScreen> self(this);
-    busy_ = true;
-    refresh();
-    try {
-        action();
-    } catch (...) {
-        if (self) showErrorSnackBar(this, std::current_exception());
-    }
-    if (!self) return;
-    busy_ = false;
-    refresh();
+    runBusyPageAction(this, busy_, [this]() { refresh(); }, action);
 }
 
 void BackupScreen::chooseBackupFolderAction() {

@@ -153,17 +153,7 @@ void ProgramUpdateScreen::refresh() {
 }
 
 void ProgramUpdateScreen::runUpdateAction(const std::function<void()>& action) {
-    QPointer<ProgramUpdateScreen> self(this);
-    busy_ = true;
-    refresh();
-    try {
-        action();
-    } catch (...) {
-        if (self) showErrorSnackBar(this, std::current_exception());
-    }
-    if (!self) return;
-    busy_ = false;
-    refresh();
+    runBusyPageAction(this, busy_, [this]() { refresh(); }, action);
 }
 
 void ProgramUpdateScreen::openProofAction() {
