@@ -30,21 +30,7 @@ Json series(double value) {
 }
 
 Json siteWeather(double lat, double lon) {
-    Json d = Json::object();
-    d["kind"] = "vantero.site-weather";
-    d["version"] = 1;
-    d["lat"] = lat;
-    d["lon"] = lon;
-    d["provider"] = "PVGIS 5.2";
-    d["sourceUrl"] = "https://re.jrc.ec.europa.eu/api/v5_2/seriescalc";
-    d["fetchedAt"] = "2024-03-05T10:00:00Z";
-    d["rawSha256"] = std::string(64, 'a');
-    d["radiationDatabase"] = "PVGIS-SARAH2";
-    d["meteoDatabase"] = "ERA5";
-    d["acquisition"] = "download";
-    d["timeBasis"] = "UTC";
-    d["useHorizon"] = true;
-    d["irradianceOffsetHours"] = 0.5;
+    Json d = vantero::bench::weatherHeader(1, lat, lon);
     d["yearMin"] = 2005;
     d["yearMax"] = 2020;
     Json months = Json::array();

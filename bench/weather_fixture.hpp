@@ -8,12 +8,13 @@
 
 namespace vantero::bench {
 
-inline Json historicalYear(int year) {
+// The keys every stored dataset carries, before its period and series.
+inline Json weatherHeader(int version, double lat, double lon) {
     Json d = Json::object();
     d["kind"] = "vantero.site-weather";
-    d["version"] = 2;
-    d["lat"] = 51.0;
-    d["lon"] = 10.0;
+    d["version"] = version;
+    d["lat"] = lat;
+    d["lon"] = lon;
     d["provider"] = "PVGIS 5.2";
     d["sourceUrl"] = "https://re.jrc.ec.europa.eu/api/v5_2/seriescalc";
     d["fetchedAt"] = "2024-03-05T10:00:00Z";
@@ -24,6 +25,11 @@ inline Json historicalYear(int year) {
     d["timeBasis"] = "UTC";
     d["useHorizon"] = true;
     d["irradianceOffsetHours"] = 0.5;
+    return d;
+}
+
+inline Json historicalYear(int year) {
+    Json d = weatherHeader(2, 51.0, 10.0);
     d["yearMin"] = year;
     d["yearMax"] = year;
     d["year"] = year;
