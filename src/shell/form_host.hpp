@@ -1,7 +1,7 @@
 #pragma once
 // What the input forms read and call of the open workspace. The program's
-// host delegates to the WorkspaceController; forms never keep a copy of the
-// project that they write back.
+// host goes through the screens' workspace model; forms never keep a copy
+// of the project that they write back.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -15,7 +15,6 @@ class QWidget;
 
 namespace vantero {
 
-class WorkspaceController;
 class WorkspaceModel;
 
 class FormHost {
@@ -53,36 +52,6 @@ public:
 bool runFormAction(FormHost& host, QWidget* context, const std::function<void()>& action) noexcept;
 // The sentence of the exception being handled.
 QString currentErrorSentence();
-
-// The host over the program's workspace controller. Errors go to the
-// handler given (the shell's snack bar); without one they are dropped.
-class ControllerFormHost final : public FormHost {
-public:
-    using ErrorHandler = std::function<void(QWidget*, const QString&)>;
-    explicit ControllerFormHost(WorkspaceController& controller, ErrorHandler onError = {});
-
-    const Json& project() override;
-    std::string projectId() const override;
-    const Json& referenceData() const override;
-    const Json& catalog() const override;
-    const std::vector<FormFieldDefinition>& fieldDefinitions() const override { return definitions_; }
-    Json currentCompanyProfile() const override;
-    std::int64_t editRevision() const override;
-    void setProjectField(const std::string& path, const Json& value) override;
-    Json& editableProject() override;
-    void markProjectChanged(bool recalculate = true) override;
-    void replaceCurrentProject(const Json& project, const std::string& id) override;
-    void showError(QWidget* context, const QString& sentence) override;
-    std::uint64_t addListener(std::function<void()> listener) override;
-    void removeListener(std::uint64_t id) override;
-
-    WorkspaceController& controller() { return controller_; }
-
-private:
-    WorkspaceController& controller_;
-    std::vector<FormFieldDefinition> definitions_;
-    ErrorHandler onError_;
-};
 
 // The host over the screens' workspace model; errors go to the snack bar.
 class ModelFormHost final : public FormHost {

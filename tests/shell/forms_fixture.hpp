@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "document/clock.hpp"
+#include "controller_form_host.hpp"
 #include "shell/form_host.hpp"
 #include "workspace/reference_data.hpp"
 #include "workspace/scheduler.hpp"
