@@ -10,31 +10,13 @@
 
 #include "workspace/background_job_registry.hpp"
 #include "workspace/project_store.hpp"
+#include "workspace/worker_gate.hpp"
 
 namespace vantero {
 namespace {
 
-// A one-time gate between the test and a worker; shared, so it outlives
-// whichever side finishes last.
-class Gate {
-public:
-    void open() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            open_ = true;
-        }
-        cv_.notify_all();
-    }
-    void wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        cv_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool open_ = false;
-};
+using test::errorText;
+using test::Gate;
 
 // What one job delivered to the main thread.
 struct Outcome {
@@ -43,14 +25,6 @@ struct Outcome {
     std::exception_ptr error;
     int deliveries = 0;
 };
-
-std::string errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-}
 
 class BackgroundJobs : public ::testing::Test {
 protected:

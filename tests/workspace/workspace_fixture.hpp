@@ -4,10 +4,8 @@
 // answers arrive only when the test runs the dispatcher.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "document/clock.hpp"
@@ -17,39 +15,9 @@
 #include "workspace/stored_projects.hpp"
 #include "workspace/temp_dir.hpp"
 #include "workspace/workspace_save.hpp"
+#include "workspace/worker_gate.hpp"
 
 namespace vantero::test {
-
-// A one-time gate between the test and a worker; shared, so it outlives
-// whichever side finishes last.
-class Gate {
-public:
-    void open() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            open_ = true;
-        }
-        cv_.notify_all();
-    }
-    void wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        cv_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool open_ = false;
-};
-
-inline std::string errorText(const std::exception_ptr& error) {
-    if (!error) return "";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-}
 
 class WorkspaceFixture : public ::testing::Test {
 protected:
