@@ -20,11 +20,6 @@ constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
 
-double entryOr(const std::optional<HourlyList>& list, std::size_t h, double fallback) {
-    const double v = hourlyEntry(list, h);
-    return std::isnan(v) ? fallback : v;
-}
-
 // The seven model sums of one scope (all surfaces, or one surface).
 struct ModelSums {
     double referenceKwh = 0.0;
@@ -190,10 +185,10 @@ struct RearSide {
         const double tau = shading.directTransmission
                                ? shading.directTransmission->at(static_cast<int>(h / 24), static_cast<int>(h % 24))
                                : 1.0;
-        const double sky = entryOr(shading.rearSkyViewHourly, h, shading.rearSkyView.value_or(0.0));
+        const double sky = hourlyEntryOr(shading.rearSkyViewHourly, h, shading.rearSkyView.value_or(0.0));
         const double groundDiffuse =
-            entryOr(shading.rearGroundDiffuseHourly, h, shading.rearGroundDiffuse.value_or(0.0));
-        const double groundDirect = entryOr(shading.rearGroundDirect, h, 0.0);
+            hourlyEntryOr(shading.rearGroundDiffuseHourly, h, shading.rearGroundDiffuse.value_or(0.0));
+        const double groundDirect = hourlyEntryOr(shading.rearGroundDirect, h, 0.0);
         return (direct * c * tau + sky * dhi + albedo * (dhi * groundDiffuse + gb * groundDirect)) * factor *
                (1.0 - rearLoss);
     }

@@ -15,13 +15,6 @@ constexpr double kDegree = kPi / 180.0;
 
 const HourlyList* listOrNull(const std::optional<HourlyList>& list) { return list ? &*list : nullptr; }
 
-// NaN stands for an entry that is not a number.
-double entryOr(const HourlyList* list, std::size_t h, double fallback) {
-    if (list == nullptr || h >= list->size()) return fallback;
-    const double v = (*list)[h];
-    return std::isnan(v) ? fallback : v;
-}
-
 struct PlaneAngles {
     double sinB = 0.0;
     double cosB = 1.0;
@@ -85,8 +78,8 @@ std::vector<double> planeOfArrayIrradiance(const HourlyWeather& weather, double 
         const double g = weather.G[h];
         if (!(g > 0.0)) continue;
         const PlaneAngles plane =
-            hourlyPlane ? planeAngles(entryOr(options.tiltHourly, h, tiltDeg),
-                                      entryOr(options.azimuthHourly, h, azimuthDeg))
+            hourlyPlane ? planeAngles(hourlyEntryOr(options.tiltHourly, h, tiltDeg),
+                                      hourlyEntryOr(options.azimuthHourly, h, azimuthDeg))
                         : fixedPlane;
         const std::size_t d = h / 24;
         const double sinD = sinDelta[d];
@@ -121,7 +114,7 @@ std::vector<double> planeOfArrayIrradiance(const HourlyWeather& weather, double 
 
         double sky = 0.0;
         if (tableByDay) {
-            const double tauD = entryOr(options.diffuseHourly, h, options.diffuseTransmission);
+            const double tauD = hourlyEntryOr(options.diffuseHourly, h, options.diffuseTransmission);
             sky = (rb * ai * tau + kiso * tauD) * dhi;
         } else {
             sky = (rb * ai + kiso) * dhi * options.diffuseTransmission;
@@ -137,9 +130,9 @@ std::vector<double> planeOfArrayIrradiance(const HourlyWeather& weather, double 
         if (options.frontGroundDirect == nullptr) {
             ground = g * albedo * (1.0 - plane.cosB) / 2.0;
         } else {
-            const double vd = entryOr(options.frontGroundDiffuseHourly, h,
+            const double vd = hourlyEntryOr(options.frontGroundDiffuseHourly, h,
                                       options.frontGroundDiffuse.value_or(0.0));
-            const double vb = entryOr(options.frontGroundDirect, h, 0.0);
+            const double vb = hourlyEntryOr(options.frontGroundDirect, h, 0.0);
             ground = (dhi * vd + gb * vb) * albedo;
         }
         out[h] = std::max(0.0, beam + sky + ground);

@@ -46,6 +46,16 @@ double hourlyEntry(const std::optional<HourlyList>& list, std::size_t h) {
     return list && h < list->size() ? (*list)[h] : kNotANumber;
 }
 
+double hourlyEntryOr(const HourlyList* list, std::size_t h, double fallback) {
+    if (list == nullptr || h >= list->size()) return fallback;
+    const double v = (*list)[h];
+    return std::isnan(v) ? fallback : v;
+}
+
+double hourlyEntryOr(const std::optional<HourlyList>& list, std::size_t h, double fallback) {
+    return hourlyEntryOr(list ? &*list : nullptr, h, fallback);
+}
+
 ShadingSurfaceResult readShadingSurfaceResult(const Json& surface) {
     ShadingSurfaceResult s;
     const Json& table = jsonAt(surface, "directTransmission");

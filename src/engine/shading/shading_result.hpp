@@ -46,6 +46,10 @@ struct ShadingResult {
 
 // Entry h of an hourly list; NaN when the list is absent or shorter.
 double hourlyEntry(const std::optional<HourlyList>& list, std::size_t h);
+// The entry at h, or fallback when the list is missing, too short or holds
+// no number there.
+double hourlyEntryOr(const HourlyList* list, std::size_t h, double fallback);
+double hourlyEntryOr(const std::optional<HourlyList>& list, std::size_t h, double fallback);
 
 // Reads a shading result map; lists and numbers that are absent or null
 // stay absent.
