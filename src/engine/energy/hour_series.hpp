@@ -1,6 +1,7 @@
 #pragma once
 // Hourly series of the calculated year as flat arrays.
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace vantero {
@@ -9,5 +10,7 @@ inline constexpr std::size_t kHoursPerYear = 8760;
 
 // A zero-filled series of the given length.
 std::vector<double> newHourSeries(std::size_t length = kHoursPerYear);
+// Sum of the values in order, starting at 0.0 (same unit as the values).
+double sumSeries(std::span<const double> values);
 
 }  // namespace vantero
