@@ -9,13 +9,6 @@ namespace vantero {
 
 namespace {
 
-// Left to right from 0.0, so a year's totals come out the same bits on every run.
-double seriesSum(const std::vector<double>& values) {
-    double sum = 0.0;
-    for (double v : values) sum += v;
-    return sum;
-}
-
 const std::vector<double>& requiredSeries(const SeriesMap& dispatch, const char* name) {
     const std::vector<double>* values = dispatch.find(name);
     if (values == nullptr) throw std::invalid_argument(std::string("dispatch result lacks the series ") + name);
@@ -24,22 +17,22 @@ const std::vector<double>& requiredSeries(const SeriesMap& dispatch, const char*
 
 double optionalSum(const SeriesMap& dispatch, const char* name) {
     const std::vector<double>* values = dispatch.find(name);
-    return values != nullptr ? seriesSum(*values) : 0.0;
+    return values != nullptr ? sumSeries(*values) : 0.0;
 }
 
 }  // namespace
 
 DispatchYearTotals summarizeDispatchYear(const SeriesMap& dispatch) {
     DispatchYearTotals t;
-    t.pv = seriesSum(requiredSeries(dispatch, "pv"));
-    t.load = seriesSum(requiredSeries(dispatch, "load"));
-    t.direct = seriesSum(requiredSeries(dispatch, "direct"));
-    t.charge = seriesSum(requiredSeries(dispatch, "charge"));
-    t.discharge = seriesSum(requiredSeries(dispatch, "discharge"));
-    t.feed = seriesSum(requiredSeries(dispatch, "feed"));
-    t.imp = seriesSum(requiredSeries(dispatch, "imp"));
-    t.curtail = seriesSum(requiredSeries(dispatch, "curtail"));
-    t.acClipping = seriesSum(requiredSeries(dispatch, "acClipping"));
+    t.pv = sumSeries(requiredSeries(dispatch, "pv"));
+    t.load = sumSeries(requiredSeries(dispatch, "load"));
+    t.direct = sumSeries(requiredSeries(dispatch, "direct"));
+    t.charge = sumSeries(requiredSeries(dispatch, "charge"));
+    t.discharge = sumSeries(requiredSeries(dispatch, "discharge"));
+    t.feed = sumSeries(requiredSeries(dispatch, "feed"));
+    t.imp = sumSeries(requiredSeries(dispatch, "imp"));
+    t.curtail = sumSeries(requiredSeries(dispatch, "curtail"));
+    t.acClipping = sumSeries(requiredSeries(dispatch, "acClipping"));
     const std::vector<double>& soc = requiredSeries(dispatch, "soc");
     t.gridCharge = optionalSum(dispatch, "gridCharge");
     t.gridDischarge = optionalSum(dispatch, "gridDischarge");
@@ -49,7 +42,7 @@ DispatchYearTotals summarizeDispatchYear(const SeriesMap& dispatch) {
     t.autarky = t.load > 0.0 ? t.selfUse / t.load : 0.0;
     t.storageEndKwh = soc.empty() ? 0.0 : soc.back();
     const std::vector<double>* change = dispatch.find("storageChange");
-    t.storageDeltaKwh = change != nullptr ? seriesSum(*change) : t.storageEndKwh;
+    t.storageDeltaKwh = change != nullptr ? sumSeries(*change) : t.storageEndKwh;
     t.storageStartKwh = t.storageEndKwh - t.storageDeltaKwh;
     t.batteryLoss = t.charge - t.discharge - t.storageDeltaKwh;
     return t;
