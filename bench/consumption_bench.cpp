@@ -25,7 +25,7 @@ Json quarterHourRecord() {
     Json hourly = Json::array();
     Json quarters = Json::array();
     double total = 0.0;
-    for (int h = 0; h < vantero::kHoursPerYear; ++h) {
+    for (std::size_t h = 0; h < vantero::kHoursPerYear; ++h) {
         double sum = 0.0;
         for (int q = 0; q < 4; ++q) {
             const double v = 0.05 + 0.01 * ((h * 4 + q) % 17);
@@ -87,7 +87,7 @@ BENCHMARK(BM_ValidateGgvUnitWithProfile)->Unit(benchmark::kMillisecond);
 void BM_ValidateQuarterHourTariff(benchmark::State& state) {
     Json project = Json::object({{"schemaVersion", 29}});
     Json rules = vantero::defaultOperatingRules();
-    for (int q = 0; q < vantero::kQuartersPerYear; ++q) rules["pricesCt"].push_back(20.0 + q % 30);
+    for (std::size_t q = 0; q < vantero::kQuartersPerYear; ++q) rules["pricesCt"].push_back(20.0 + q % 30);
     project["consumption"] = Json::object({{"management", std::move(rules)}});
     for (auto _ : state) {
         vantero::validateOperatingRules(project, false);

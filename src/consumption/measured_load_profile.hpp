@@ -2,11 +2,9 @@
 // The measured load profile: one metered year on the 365-day axis, stored as
 // consumption.measured and as measured of a shared-supply unit.
 #include "document/json.hpp"
+#include "document/year_axis.hpp"
 
 namespace vantero {
-
-inline constexpr int kHoursPerYear = 8760;
-inline constexpr int kQuartersPerYear = 35040;
 
 // Throws a FormatError with the first broken rule; never changes the record.
 void validateMeasuredLoadProfile(const Json& record);

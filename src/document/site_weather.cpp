@@ -6,12 +6,12 @@
 
 #include "document/blank_text.hpp"
 #include "document/clock.hpp"
+#include "document/year_axis.hpp"
 #include "geodata/site_coordinates.hpp"
 
 namespace vantero {
 namespace {
 
-constexpr std::size_t kHoursPerYear = 8760;
 constexpr std::array<int, 12> kMonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 void requireSiteCoordinates(const Json& lat, const Json& lon) {

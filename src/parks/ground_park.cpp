@@ -6,12 +6,11 @@
 #include "design/park_inverter_power.hpp"
 #include "document/schema_version.hpp"
 #include "document/trim_text.hpp"
+#include "document/year_axis.hpp"
 
 namespace vantero {
 
 namespace {
-
-constexpr std::size_t kHoursPerYear = 8760;
 
 struct RangeRule {
     const char* key;

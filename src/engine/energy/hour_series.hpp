@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
-namespace vantero {
+#include "document/year_axis.hpp"
 
-inline constexpr std::size_t kHoursPerYear = 8760;
+namespace vantero {
 
 // A zero-filled series of the given length.
 std::vector<double> newHourSeries(std::size_t length = kHoursPerYear);
