@@ -182,7 +182,7 @@ TEST(ShadingScene, TableRowsStepUpAndLabelsNameTheTable) {
     const ShadingScene scene = sceneOf(plannerWith(Json::array({tableArea(20)})));
     ASSERT_EQ(scene.moduleFaces.size(), 12u);
     const double s = std::sin(20 * kDeg);
-    const double length = 1.762;  // portrait: spec h up the table
+    const double length = 1.762;  // portrait: the module height h of the planner runs up the table
     const double rowOffset = (length + 0.02) * s;
     const char* labels[] = {"Feld · T1 · 1", "Feld · T1 · 2", "Feld · T1 · 3", "Feld · T1 · 4",
                             "Feld · T1 · 5", "Feld · T1 · 6", "Feld · T2 · 7"};
