@@ -1,0 +1,261 @@
+// The 3D shading scene: scene and trees of a house roof and of a ground
+// park on terrain, anyRayHit throughput on both, a year of sunlit shares for
+// the house, the view values of a bifacial surface and the 3D view's update.
+// One core; the layout results are made here, as the layout engine writes them.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+#include "engine/irradiance/scene_sun_visibility.hpp"
+#include "engine/irradiance/shading_scene.hpp"
+#include "engine/irradiance/sun_position.hpp"
+#include "engine/irradiance/sunlit_share.hpp"
+#include "engine/irradiance/view_factors.hpp"
+#include "layout/local_projection.hpp"
+
+namespace {
+
+using namespace vantero;
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+const LatLng kSite{51.2, 7.1};
+const LocalProjection& site() {
+    static const LocalProjection p = initLocalProjection(kSite);
+    return p;
+}
+
+Json geo(double x, double y) {
+    const LatLng p = site().toLatLng({x, y});
+    return Json::array({p.lat, p.lng});
+}
+
+Json rect(double x0, double y0, double x1, double y1) {
+    return Json::array({geo(x0, y0), geo(x1, y0), geo(x1, y1), geo(x0, y1)});
+}
+
+Json basePlanner() {
+    return parseJson(R"({"version": 1, "spec": {"w": 1.134, "h": 1.762, "wp": 490}, "margin": 0.3, "gap": 0.02,
+        "orientation": "portrait", "layoutReady": true, "roofs": [], "obstacles": []})");
+}
+
+// A 12.5 × 7 m south roof (35°) with 30 modules, a dormer and a chimney.
+Json housePlanner() {
+    Json planner = basePlanner();
+    Json roof = Json::object();
+    roof["id"] = "main";
+    roof["name"] = "Süddach";
+    roof["polygon"] = rect(0, 0, 12.5, 7);
+    roof["tilt"] = 35;
+    roof["azimuth"] = 0;
+    roof["mounting"] = "pitched";
+    roof["baseHeightM"] = 3.0;
+    const double depth = 1.762 * std::cos(35 * kDeg);
+    Json latlngs = Json::array();
+    Json modules = Json::array();
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 10; ++c) {
+            const double x = 0.3 + c * 1.154;
+            const double y = 0.3 + r * (depth + 0.02);
+            latlngs.push_back(rect(x, y, x + 1.134, y + depth));
+            modules.push_back(Json::array({x, y / std::cos(35 * kDeg), 1.134, 1.762}));
+        }
+    }
+    roof["result"] = Json{{"count", 30}, {"orientation", "portrait"}, {"latlngs", latlngs}, {"plane", {{"modules", modules}}}};
+    Json dormer = Json::object();
+    dormer["id"] = "gaube";
+    dormer["name"] = "Gaube";
+    dormer["parentRoofId"] = "main";
+    dormer["polygon"] = rect(4, 5, 6.5, 6.8);
+    dormer["tilt"] = 15;
+    dormer["azimuth"] = 0;
+    dormer["mounting"] = "pitched";
+    dormer["baseHeightM"] = 3.0 + 5 * std::tan(35 * kDeg);
+    planner["roofs"] = Json::array({roof, dormer});
+    Json chimney = Json::object();
+    chimney["polygon"] = rect(9.5, 5.2, 10.1, 5.8);
+    chimney["heightM"] = 8.5;
+    chimney["name"] = "Kamin";
+    planner["obstacles"] = Json::array({chimney});
+    return planner;
+}
+
+// tablesX × tablesY south tables of 2 × 4 portrait modules at 20°, 0.5 m
+// apart in a row and 3 m between rows; optionally on a 33 × 33 terrain grid.
+Json parkPlanner(int tablesX, int tablesY, bool terrain) {
+    Json planner = basePlanner();
+    const double tilt = 20 * kDeg;
+    const double p = 1.762 * std::cos(tilt);
+    const double tableWidth = 4 * 1.134 + 3 * 0.02;
+    const double tableDepth = 2 * p + 0.02 * std::cos(tilt);
+    const double width = tablesX * (tableWidth + 0.5) + 1.0;
+    const double length = tablesY * (tableDepth + 3.0) + 1.0;
+    Json roof = Json::object();
+    roof["id"] = "feld";
+    roof["name"] = "Feld";
+    roof["polygon"] = rect(0, 0, width, length);
+    roof["tilt"] = 20;
+    roof["azimuth"] = 0;
+    roof["mounting"] = "ground";
+    roof["rowGap"] = 3.0;
+    roof["table"] = Json{{"columns", 4}, {"rows", 2}, {"gap", 0.5}};
+    Json latlngs = Json::array();
+    Json modules = Json::array();
+    Json tables = Json::array();
+    for (int ty = 0; ty < tablesY; ++ty) {
+        for (int tx = 0; tx < tablesX; ++tx) {
+            const double x0 = 0.5 + tx * (tableWidth + 0.5);
+            const double y0 = 0.5 + ty * (tableDepth + 3.0);
+            tables.push_back(rect(x0, y0, x0 + tableWidth, y0 + tableDepth));
+            for (int j = 0; j < 2; ++j) {
+                for (int l = 0; l < 4; ++l) {
+                    const double x = x0 + l * 1.154;
+                    const double y = y0 + j * (p + 0.02 * std::cos(tilt));
+                    latlngs.push_back(rect(x, y, x + 1.134, y + p));
+                    modules.push_back(Json::array({x, y, 1.134, p}));
+                }
+            }
+        }
+    }
+    roof["result"] = Json{{"count", latlngs.size()}, {"tableCount", tables.size()}, {"orientation", "portrait"},
+                          {"rowGap", 3.0}, {"latlngs", latlngs}, {"tableLatlngs", tables},
+                          {"plane", {{"modules", modules}}}};
+    planner["roofs"] = Json::array({roof});
+    if (terrain) {
+        Json grid = Json::object();
+        grid["origin"] = Json::array({kSite.lat, kSite.lng});
+        Json east = Json::array(), north = Json::array(), heights = Json::array();
+        for (int i = 0; i < 33; ++i) {
+            east.push_back(-10.0 + i * (width + 20.0) / 32.0);
+            north.push_back(-10.0 + i * (length + 20.0) / 32.0);
+        }
+        for (int r = 0; r < 33; ++r) {
+            Json row = Json::array();
+            for (int c = 0; c < 33; ++c) {
+                const double x = east[c].get<double>(), y = north[r].get<double>();
+                row.push_back(100.0 + 0.03 * y + 0.5 * std::sin(x / 15.0) * std::cos(y / 20.0));
+            }
+            heights.push_back(row);
+        }
+        grid["east"] = east;
+        grid["north"] = north;
+        grid["heights"] = heights;
+        planner["terrain"] = grid;
+    }
+    return planner;
+}
+
+const Json& house() {
+    static const Json p = housePlanner();
+    return p;
+}
+const Json& park() {
+    static const Json p = parkPlanner(20, 30, true);  // 600 tables, 4800 modules, about 2 ha
+    return p;
+}
+
+void HouseScene(benchmark::State& state) {
+    for (auto _ : state) {
+        ShadingScene scene;
+        buildShadingScene(scene, house());
+        benchmark::DoNotOptimize(scene.triangleTree.nodes.data());
+    }
+}
+BENCHMARK(HouseScene)->Unit(benchmark::kMicrosecond);
+
+void ParkSceneOnTerrain(benchmark::State& state) {
+    for (auto _ : state) {
+        ShadingScene scene;
+        buildShadingScene(scene, park());
+        benchmark::DoNotOptimize(scene.triangleTree.nodes.data());
+    }
+}
+BENCHMARK(ParkSceneOnTerrain)->Unit(benchmark::kMillisecond);
+
+// Rays from module sample points into the sky half towards the sun side,
+// as the direct and diffuse shading casts them.
+std::vector<std::pair<Vec3, Vec3>> skyRays(const ShadingScene& scene, std::size_t count) {
+    std::mt19937 random(7u);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<std::pair<Vec3, Vec3>> rays;
+    rays.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const SceneFace& face = scene.moduleFace(i % scene.moduleFaces.size());
+        const Vec3& p = faceSamplePoints(face, 4)[i % 16];
+        const double az = (unit(random) - 0.5) * std::numbers::pi * 1.5;
+        const double el = std::asin(unit(random) * 0.95 + 0.02);
+        rays.push_back({p, {std::cos(el) * std::sin(az), -std::cos(el) * std::cos(az), std::sin(el)}});
+    }
+    return rays;
+}
+
+void AnyRayHitThroughput(benchmark::State& state, const Json& planner) {
+    ShadingScene scene;
+    buildShadingScene(scene, planner);
+    const auto rays = skyRays(scene, 1 << 14);
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        for (const auto& [o, d] : rays) hits += isPointShadowed(scene, o, d) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(rays.size()));
+}
+BENCHMARK_CAPTURE(AnyRayHitThroughput, House, house())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AnyRayHitThroughput, ParkOnTerrain, park())->Unit(benchmark::kMillisecond);
+
+// The full 3D model's direct-beam work on the house: every daylight hour of
+// a year, 4 × 4 points per module refined to 16 × 16 where partly shaded.
+void HouseYearOfSunlitShares(benchmark::State& state) {
+    std::vector<Vec3> suns;
+    for (int n = 1; n <= 365; ++n) {
+        for (int h = 0; h < 24; ++h) {
+            const SunVector s = sunVector(kSite.lat, solarDeclination(n), clockHourAngle(n, h + 0.5, 0.0, 1.0, kSite.lng));
+            if (s.up > 0.0) suns.push_back({s.east, s.north, s.up});
+        }
+    }
+    double sum = 0.0;
+    for (auto _ : state) {
+        ShadingScene scene;
+        buildShadingScene(scene, house());
+        for (const Vec3& sun : suns) {
+            for (std::size_t k = 0; k < scene.moduleFaces.size(); ++k) {
+                const SceneFace& face = scene.moduleFace(k);
+                if (mayShadeModule(scene, face, sun)) sum += moduleSunFraction(scene, face, sun, 4, true);
+                else sum += 1.0;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["sunHours"] = static_cast<double>(suns.size());
+}
+BENCHMARK(HouseYearOfSunlitShares)->Unit(benchmark::kMillisecond);
+
+void BifacialViewFactors16(benchmark::State& state) {
+    ShadingScene scene;
+    buildShadingScene(scene, parkPlanner(4, 5, false));
+    std::vector<const SceneFace*> surface;
+    for (std::size_t k = 0; k < 16; ++k) surface.push_back(&scene.moduleFace(k));
+    const std::vector<LocalPoint> ground{{0, 0}, {25, 0}, {25, 40}, {0, 40}};
+    for (auto _ : state) {
+        const GroundSamplePoints g = computeViewFactors(scene, surface, true, 0.0, ground);
+        benchmark::DoNotOptimize(g.diffuseValue);
+    }
+}
+BENCHMARK(BifacialViewFactors16)->Unit(benchmark::kMillisecond);
+
+void ViewUpdate200Modules(benchmark::State& state) {
+    Scene3dViewDialogState view;
+    view.planner = parkPlanner(5, 5, false);  // 200 modules
+    view.dayOfYear = 120;
+    double hour = 8.0;
+    for (auto _ : state) {
+        view.clockHour = hour;
+        hour = hour >= 17.0 ? 8.0 : hour + 0.25;
+        buildSceneAndSunVisibility(view);
+        benchmark::DoNotOptimize(view.moduleShares.data());
+    }
+}
+BENCHMARK(ViewUpdate200Modules)->Unit(benchmark::kMillisecond);
+
+}  // namespace
