@@ -19,7 +19,7 @@ Json readBackupPowerRequirements(const Json& project) {
     Json record = defaultBackupPowerRequirements();
     const Json& stored = jsonAt(project, "inverterRequirements");
     if (stored.is_object()) {
-        for (const auto& [key, value] : stored.items()) record[key] = value;
+        assignEntries(record, stored);
     }
     return record;
 }

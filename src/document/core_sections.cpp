@@ -34,11 +34,9 @@ void rangeKeyWhenPresent(const Json& section, const char* key, double min, doubl
 
 // A sub-object the rules read into; another kind of value there is a broken
 // document, not a broken rule.
-const Json& subObject(const Json& parent, std::string_view key) {
+const Json& subObject(const Json& parent, std::string_view key, const char* path) {
     const Json& v = jsonAt(parent, key);
-    if (!v.is_null() && !v.is_object()) {
-        throw std::runtime_error("Projektbereich \"" + std::string(key) + "\" hat eine ungültige Form.");
-    }
+    if (!v.is_null() && !v.is_object()) throwShapeError(path);
     return v;
 }
 
@@ -110,7 +108,7 @@ void validateLocationSection(const Json& project, bool strict) {
         requireCondition(readNumber(jsonAt(jsonAt(project, "system"), "specificYieldOverride")) == 0.0,
                          "Manuelle Ertragsvorgabe entfernen: sie würde die Wetterstreuung überschreiben.");
     }
-    const Json& weather = subObject(location, "weather");
+    const Json& weather = subObject(location, "weather", "location.weather");
     if (numberIs(jsonAt(weather, "version"), 2)) {
         requireSchemaVersion(project, 20, "Historisches Wetterjahr benötigt Projektformat 20.");
     }
@@ -136,12 +134,13 @@ void validateLocationSection(const Json& project, bool strict) {
 
 void validateSystemSection(const Json& project, bool strict) {
     const Json& system = jsonAt(project, "system");
-    const Json& planner = subObject(project, "planner");
+    const Json& planner = subObject(project, "planner", "planner");
     const Json& surfaces = jsonAt(system, "surfaces");
     requireCondition(surfaces.is_array() && !surfaces.empty() && surfaces.size() <= 20,
                      "1 bis 20 Dachflächen erforderlich.");
-    for (const auto& surface : surfaces) {
-        if (!surface.is_object()) throw std::runtime_error("Anlagenfläche hat eine ungültige Form.");
+    for (std::size_t index = 0; index < surfaces.size(); ++index) {
+        const Json& surface = surfaces[index];
+        if (!surface.is_object()) throwShapeError("system.surfaces." + std::to_string(index));
         if (isPresent(surface, "bifacial")) {
             const Json& bifacial = surface["bifacial"];
             validateBifacialSettings(bifacial, strict);
@@ -210,9 +209,9 @@ void validateConsumptionSection(const Json& project, const Json& referenceData) 
     requireCondition(namesEntry(jsonAt(referenceData, "profiles"), profile) || (measuredProfile && hasMeasured),
                      "Lastprofil ungültig.");
     if (measuredProfile) {
-        const bool extra = isTrue(jsonAt(subObject(consumption, "heatPump"), "enabled")) ||
-                           isTrue(jsonAt(subObject(consumption, "ev"), "enabled")) ||
-                           isTrue(jsonAt(subObject(project, "ggv"), "enabled"));
+        const bool extra = isTrue(jsonAt(subObject(consumption, "heatPump", "consumption.heatPump"), "enabled")) ||
+                           isTrue(jsonAt(subObject(consumption, "ev", "consumption.ev"), "enabled")) ||
+                           isTrue(jsonAt(subObject(project, "ggv", "ggv"), "enabled"));
         requireCondition(!extra,
                          "Ein gemessener Gesamtlastgang enthält alle Verbraucher; zusätzliche Wärmepumpen-, "
                          "E-Auto- und GGV-Profile deaktivieren.");

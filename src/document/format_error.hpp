@@ -14,6 +14,20 @@ public:
     std::string fullText() const { return std::string("FormatException: ") + what(); }
 };
 
+// A document part of another shape than the rules read (a number where a
+// section or a list belongs). Not a broken rule, so not a FormatError, but
+// still one German sentence for the user that names the field by its
+// dotted path.
+class DocumentShapeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "Projektdatei: \"<path>\" hat eine ungültige Form."
+[[noreturn]] void throwShapeError(const std::string& path);
+// "Projektdatei: \"<path>\" muss eine Liste sein."
+[[noreturn]] void throwListShapeError(const std::string& path);
+
 // The text a status line shows for any error: the prefixed form for format
 // errors, the plain text for everything else.
 std::string errorFullText(const std::exception& error);

@@ -3,6 +3,7 @@
 // reader and writers, canonical JSON, fingerprints, dotted paths and the
 // rule checks that report a broken rule as a FormatError.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,19 @@ bool numberIs(const Json& value, double n);
 bool textIs(const Json& value, std::string_view t);
 // Independent copy through JSON text; the value must be an object.
 Json deepCopyJson(const Json& value);
+// Sets every entry of source into target (both objects): a key already in
+// target keeps its place and takes the new value, new keys follow in
+// source's order. Linear in both sizes, unlike one target[key] per entry.
+void assignEntries(Json& target, const Json& source);
+void assignEntries(Json& target, Json&& source);
+// The entry list under an object, for code that appends without the map's
+// own search of every key (the caller keeps the keys distinct). Throws
+// std::invalid_argument when value is no object.
+using JsonEntries = Json::object_t::Container;
+JsonEntries& objectEntries(Json& object);
+const JsonEntries& objectEntries(const Json& object);
+// Copy of an object without the entries of the given keys, in linear time.
+Json objectWithout(const Json& object, std::initializer_list<std::string_view> keys);
 // Length in UTF-16 code units of UTF-8 text.
 std::size_t utf16Length(std::string_view utf8);
 // Compares two UTF-8 texts by their UTF-16 code units.

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -63,14 +62,16 @@ void appendCanonical(std::string& out, const Json& value) {
         out += ']';
     } else if (value.is_number_float()) {
         const double v = value.get<double>();
-        // Whole reals are written as integers; beyond the int64 range they
-        // stay reals (project data never gets there).
-        if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.2e18) {
-            char buf[24];
-            out.append(buf, static_cast<std::size_t>(
-                                std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(v)).ptr - buf));
-        } else {
-            appendNumberText(out, v);
+        if (v == 0.0) {
+            out += '0';  // -0.0 too
+            return;
+        }
+        // The one number-text rule; a whole real then drops its ".0" and
+        // reads as an integer ("100000000000000020" for 1e17 + 16, as the
+        // shortest digits say, not the binary expansion).
+        appendNumberText(out, v);
+        if (std::isfinite(v) && v == std::trunc(v) && out.size() >= 2 && out.compare(out.size() - 2, 2, ".0") == 0) {
+            out.resize(out.size() - 2);
         }
     } else {
         appendJson(out, value);

@@ -3,9 +3,12 @@
 // guard names them), and the nesting depth is bounded before it can hurt.
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "document/json.hpp"
+#include "document/json_key_index.hpp"
 #include "document/utf8.hpp"
 
 namespace vantero {
@@ -28,6 +31,25 @@ private:
     const char* begin_;
     const char* end_;
     int maxDepth_;
+
+    // Scratch space of the object being read at one depth, reused by the
+    // next object at that depth.
+    struct Level {
+        std::vector<std::pair<std::string, Json>> entries;
+        std::vector<std::size_t> repeated;  // later entries of a key seen before
+
+        static std::string_view keyAt(const void* self, std::size_t k) {
+            return static_cast<const Level*>(self)->entries[k].first;
+        }
+    };
+    std::vector<std::unique_ptr<Level>> levels_;
+
+    Level& levelAt(int depth) {
+        const auto d = static_cast<std::size_t>(depth);
+        if (levels_.size() <= d) levels_.resize(d + 1);
+        if (!levels_[d]) levels_[d] = std::make_unique<Level>();
+        return *levels_[d];
+    }
 
     [[noreturn]] void fail() const {
         throw FormatError("Ungültiges JSON (Zeichen " + std::to_string(p_ - begin_ + 1) + ").");
@@ -69,6 +91,7 @@ private:
             ++p_;
             return result;
         }
+        Level& level = levelAt(depth);
         while (true) {
             skipBlank();
             if (p_ >= end_ || *p_ != '"') fail();
@@ -76,8 +99,7 @@ private:
             skipBlank();
             if (p_ >= end_ || *p_ != ':') fail();
             ++p_;
-            // A repeated key keeps its first place and takes the last value.
-            result[std::move(key)] = value(depth);
+            level.entries.emplace_back(std::move(key), value(depth));
             skipBlank();
             if (p_ >= end_) fail();
             if (*p_ == ',') {
@@ -86,10 +108,37 @@ private:
             }
             if (*p_ == '}') {
                 ++p_;
-                return result;
+                break;
             }
             fail();
         }
+        // Repeated keys are found through one hash index over the whole
+        // object: the map's own insert would search every key already there.
+        // A repeated key keeps its first place and takes the last value.
+        auto& entries = level.entries;
+        if (entries.size() > 1) {
+            JsonKeyIndex index(&Level::keyAt, &level);
+            index.reserve(entries.size());
+            for (std::size_t k = 0; k < entries.size(); ++k) {
+                const std::size_t first = index.findOrAdd(k);
+                if (first == JsonKeyIndex::npos) continue;
+                entries[first].second = std::move(entries[k].second);
+                level.repeated.push_back(k);
+            }
+        }
+        auto& members = objectEntries(result);
+        members.reserve(entries.size() - level.repeated.size());
+        std::size_t skip = 0;
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if (skip < level.repeated.size() && level.repeated[skip] == k) {
+                ++skip;
+                continue;
+            }
+            members.emplace_back(std::move(entries[k].first), std::move(entries[k].second));
+        }
+        entries.clear();
+        level.repeated.clear();
+        return result;
     }
 
     Json array(int depth) {

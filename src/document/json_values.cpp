@@ -1,13 +1,33 @@
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "document/json.hpp"
+#include "document/json_key_index.hpp"
 
 namespace vantero {
 
 std::string errorFullText(const std::exception& error) {
     if (const auto* format = dynamic_cast<const FormatError*>(&error)) return format->fullText();
     return error.what();
+}
+
+void throwShapeError(const std::string& path) {
+    throw DocumentShapeError("Projektdatei: \"" + path + "\" hat eine ungültige Form.");
+}
+
+void throwListShapeError(const std::string& path) {
+    throw DocumentShapeError("Projektdatei: \"" + path + "\" muss eine Liste sein.");
+}
+
+JsonEntries& objectEntries(Json& object) {
+    if (!object.is_object()) throw std::invalid_argument("objectEntries needs an object");
+    return object.get_ref<Json::object_t&>();
+}
+
+const JsonEntries& objectEntries(const Json& object) {
+    if (!object.is_object()) throw std::invalid_argument("objectEntries needs an object");
+    return object.get_ref<const Json::object_t&>();
 }
 
 double readNumber(const Json& value, double fallback) {
@@ -25,6 +45,68 @@ const Json& jsonAt(const Json& object, std::string_view key) {
 }
 
 bool isPresent(const Json& object, std::string_view key) { return !jsonAt(object, key).is_null(); }
+
+namespace {
+
+std::string_view objectKeyAt(const void* object, std::size_t k) {
+    return (*static_cast<const JsonEntries*>(object))[k].first;
+}
+
+// Index over target's keys, with room reserved so that appending never
+// copies the entries already there.
+JsonKeyIndex prepareTarget(Json& target, const Json& source) {
+    if (!target.is_object() || !source.is_object()) throw std::invalid_argument("assignEntries needs two objects");
+    auto& members = objectEntries(target);
+    JsonKeyIndex index(&objectKeyAt, &members);
+    index.reserve(members.size() + source.size());
+    for (std::size_t k = 0; k < members.size(); ++k) index.add(k);
+    members.reserve(members.size() + source.size());
+    return index;
+}
+
+}  // namespace
+
+void assignEntries(Json& target, const Json& source) {
+    if (&target == &source) return;
+    JsonKeyIndex index = prepareTarget(target, source);
+    auto& members = objectEntries(target);
+    for (const auto& [key, value] : objectEntries(source)) {
+        const std::size_t at = index.find(key);
+        if (at != JsonKeyIndex::npos) {
+            members[at].second = value;
+        } else {
+            members.emplace_back(key, value);
+            index.add(members.size() - 1);
+        }
+    }
+}
+
+void assignEntries(Json& target, Json&& source) {
+    if (&target == &source) return;
+    JsonKeyIndex index = prepareTarget(target, source);
+    auto& members = objectEntries(target);
+    for (auto& [key, value] : objectEntries(source)) {
+        const std::size_t at = index.find(key);
+        if (at != JsonKeyIndex::npos) {
+            members[at].second = std::move(value);
+        } else {
+            members.emplace_back(key, std::move(value));
+            index.add(members.size() - 1);
+        }
+    }
+}
+
+Json objectWithout(const Json& object, std::initializer_list<std::string_view> keys) {
+    if (!object.is_object()) throw std::invalid_argument("objectWithout needs an object");
+    Json copy = Json::object();
+    auto& members = objectEntries(copy);
+    members.reserve(object.size());
+    // The keys of one object are distinct, so each entry is appended as it is.
+    for (const auto& entry : objectEntries(object)) {
+        if (std::find(keys.begin(), keys.end(), std::string_view(entry.first)) == keys.end()) members.push_back(entry);
+    }
+    return copy;
+}
 
 bool jsonEquals(const Json& a, const Json& b) {
     if (a.is_number() && b.is_number()) {
@@ -48,9 +130,22 @@ bool jsonEquals(const Json& a, const Json& b) {
     }
     if (a.is_object()) {
         if (a.size() != b.size()) return false;
-        for (const auto& [key, value] : a.items()) {
-            const auto it = b.find(key);
-            if (it == b.end() || !jsonEquals(value, *it)) return false;
+        const auto& am = objectEntries(a);
+        const auto& bm = objectEntries(b);
+        // Same key order is the common case; otherwise look keys up through
+        // an index, not by searching b once per key.
+        std::size_t k = 0;
+        while (k < am.size() && am[k].first == bm[k].first) {
+            if (!jsonEquals(am[k].second, bm[k].second)) return false;
+            ++k;
+        }
+        if (k == am.size()) return true;
+        JsonKeyIndex index(&objectKeyAt, &bm);
+        index.reserve(bm.size());
+        for (std::size_t i = 0; i < bm.size(); ++i) index.add(i);
+        for (; k < am.size(); ++k) {
+            const std::size_t at = index.find(am[k].first);
+            if (at == JsonKeyIndex::npos || !jsonEquals(am[k].second, bm[at].second)) return false;
         }
         return true;
     }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "document/json.hpp"
+#include "document/number_digits.hpp"
 
 namespace vantero {
 
@@ -25,27 +26,10 @@ std::size_t formatReal(double value, char* buf) {
         return n;
     }
     const double magnitude = std::fabs(value);
-    if (magnitude >= 1e-6 && magnitude < 1e21) {
-        // Shortest round trip in plain notation; whole values get ".0".
-        char* end = std::to_chars(buf, buf + 40, value, std::chars_format::fixed).ptr;
-        if (std::find(buf, end, '.') == end) {
-            *end++ = '.';
-            *end++ = '0';
-        }
-        return static_cast<std::size_t>(end - buf);
-    }
-    char sci[40];
-    const auto res = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific);
-    const char* e = std::find(sci, res.ptr, 'e');
     char digits[24];
-    int n = 0;
-    for (const char* c = sci; c < e; ++c) {
-        if (*c != '.') digits[n++] = *c;
-    }
-    while (n > 1 && digits[n - 1] == '0') --n;
-    int exp = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), res.ptr, exp);
-    const int point = exp + 1;  // value = 0.digits × 10^point
+    int point = 0;  // value = 0.digits × 10^point
+    const int n = shortestDigitsInto(value, digits, point);
+    const int exp = point - 1;
     char* out = buf;
     if (value < 0) *out++ = '-';
     if (magnitude >= 1e21 || magnitude < 1e-6) {

@@ -2,9 +2,27 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace vantero {
+
+int shortestDigitsInto(double value, char* out, int& pointPosition) {
+    char buf[40];
+    // Scientific form of the shortest round trip: d[.ddd]e±XX. The fixed
+    // form is not used: where the shortest digits and the exact binary
+    // expansion are equally long (integer parts of 17 digits and more) it
+    // takes the expansion, "123456789012345683968" for 1.2345678901234568e20.
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    const char* p = buf;
+    int n = 0;
+    for (; p < res.ptr && *p != 'e'; ++p) {
+        if (*p != '.') out[n++] = *p;
+    }
+    while (n > 1 && out[n - 1] == '0') --n;
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, exponent);
+    pointPosition = exponent + 1;
+    return n;
+}
 
 DecimalDigits shortestDigits(double value) {
     DecimalDigits d;
@@ -14,18 +32,9 @@ DecimalDigits shortestDigits(double value) {
         d.pointPosition = 1;
         return d;
     }
-    char buf[64];
-    // Scientific form of the shortest round trip: [-]d[.ddd]e±XX
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    const std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
-    const std::size_t e = s.find('e');
-    for (std::size_t i = 0; i < e; ++i) {
-        if (s[i] != '.') d.digits += s[i];
-    }
-    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-    int exponent = 0;
-    std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exponent);
-    d.pointPosition = exponent + 1;
+    char digits[24];
+    const int n = shortestDigitsInto(value, digits, d.pointPosition);
+    d.digits.assign(digits, static_cast<std::size_t>(n));
     return d;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Shortest round-trip decimal digits of a double, shared by the JSON writer
-// and the German display format.
+// Shortest round-trip decimal digits of a double: the one source of digits
+// for the JSON writer, the number text in messages and the German display
+// format.
 #include <string>
 
 namespace vantero {
@@ -13,5 +14,9 @@ struct DecimalDigits {
 
 // value must be finite.
 DecimalDigits shortestDigits(double value);
+
+// The same digits of |value| (finite, not zero) into out, which holds at
+// least 17 characters; returns their count and sets pointPosition.
+int shortestDigitsInto(double value, char* out, int& pointPosition);
 
 }  // namespace vantero

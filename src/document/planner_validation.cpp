@@ -54,24 +54,23 @@ void validatePlannerSectionImpl(const Json& planner);
 // A stored set of mounting values, checked as it would apply: the roof
 // alone in a copy of the planner, without its dormer link.
 void validateStoredMountingSet(const Json& planner, const Json& roof, const std::string& kind, const Json& stored) {
-    Json roofCopy = Json::object();
-    for (auto it = roof.begin(); it != roof.end(); ++it) {
-        if (it.key() == "mountingSettings" || it.key() == "pairAzimuth") continue;
-        roofCopy[it.key()] = it.value();
-    }
-    for (auto it = stored.begin(); it != stored.end(); ++it) roofCopy[it.key()] = it.value();
+    Json roofCopy = objectWithout(roof, {"mountingSettings", "pairAzimuth"});
+    assignEntries(roofCopy, stored);
     roofCopy["mounting"] = kind;
     roofCopy.erase("parentRoofId");
     roofCopy.erase("dormerKind");
 
     Json plannerCopy = Json::object();
-    for (auto it = planner.begin(); it != planner.end(); ++it) {
-        if (it.key() == "roofs") {
-            plannerCopy["roofs"] = Json::array({roofCopy});
-        } else if (it.key() == "obstacles") {
-            plannerCopy["obstacles"] = Json::array();
+    auto& members = objectEntries(plannerCopy);
+    members.reserve(planner.size());
+    // Appended in place: the keys of one object are distinct.
+    for (const auto& entry : objectEntries(planner)) {
+        if (entry.first == "roofs") {
+            members.emplace_back(entry.first, Json::array({roofCopy}));
+        } else if (entry.first == "obstacles") {
+            members.emplace_back(entry.first, Json::array());
         } else {
-            plannerCopy[it.key()] = it.value();
+            members.push_back(entry);
         }
     }
     validatePlannerSectionImpl(plannerCopy);

@@ -23,7 +23,7 @@ Json storedWorkflow(const Json& project) {
     Json record = defaultPlanningWorkflow();
     const Json& stored = jsonAt(project, "planningWorkflow");
     if (stored.is_object()) {
-        for (const auto& [key, value] : stored.items()) record[key] = value;
+        assignEntries(record, stored);
     }
     return record;
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "document/clock.hpp"
+#include "document/json_key_index.hpp"
 #include "document/schema_version.hpp"
 #include "layout/adopted_layout.hpp"
 #include "layout/planner_layout.hpp"
@@ -13,17 +14,42 @@ namespace vantero {
 ProjectDocumentService::ProjectDocumentService(Json referenceData, Json companyProfile)
     : referenceData_(std::move(referenceData)), companyProfile_(std::move(companyProfile)) {}
 
-Json deepMergeJson(const Json& base, const Json& overlay) {
-    if (!overlay.is_object()) return overlay;
-    Json result = base.is_object() ? base : Json::object();
-    for (const auto& [key, value] : overlay.items()) {
-        const auto it = result.find(key);
-        if (it == result.end()) {
-            result[key] = deepMergeJson(Json(), value);
+namespace {
+
+std::string_view memberKeyAt(const void* members, std::size_t k) {
+    return (*static_cast<const JsonEntries*>(members))[k].first;
+}
+
+// Lays overlay over target in place; keys are found through an index so a
+// file object with many keys merges in linear time.
+void mergeInto(Json& target, const Json& overlay) {
+    if (!overlay.is_object()) {
+        target = overlay;
+        return;
+    }
+    if (!target.is_object()) target = Json::object();
+    auto& members = objectEntries(target);
+    JsonKeyIndex index(&memberKeyAt, &members);
+    index.reserve(members.size() + overlay.size());
+    for (std::size_t k = 0; k < members.size(); ++k) index.add(k);
+    members.reserve(members.size() + overlay.size());
+    for (const auto& [key, value] : objectEntries(overlay)) {
+        const std::size_t at = index.find(key);
+        if (at == JsonKeyIndex::npos) {
+            members.emplace_back(key, Json());
+            index.add(members.size() - 1);
+            mergeInto(members.back().second, value);
         } else {
-            *it = deepMergeJson(*it, value);
+            mergeInto(members[at].second, value);
         }
     }
+}
+
+}  // namespace
+
+Json deepMergeJson(const Json& base, const Json& overlay) {
+    Json result = overlay.is_object() && base.is_object() ? base : Json::object();
+    mergeInto(result, overlay);
     return result;
 }
 
@@ -48,14 +74,17 @@ Json& objectAt(Json& parent, const char* key) {
 }
 
 // Reads a path of nested objects; a non-object on the way is a malformed
-// input (not a format error).
+// input (not a format error), named by the path up to it.
 const Json& nestedValue(const Json& root, std::initializer_list<const char*> path) {
     static const Json null;
     const Json* current = &root;
+    std::string walked;
     for (const char* key : path) {
         if (current->is_null()) return null;
-        if (!current->is_object()) throw std::runtime_error("Projektdatei: ungültige Struktur.");
+        if (!current->is_object()) throwShapeError(walked);
         current = &jsonAt(*current, key);
+        if (!walked.empty()) walked += '.';
+        walked += key;
     }
     return *current;
 }

@@ -181,7 +181,7 @@ void ProjectDocumentService::validateProjectDocument(const Json& p, bool strict)
     }
     if (isPresent(p, "ggv")) {  // 25
         version(5, "GGV benötigt Vantero ab 0.8.0.");
-        if (!p["ggv"].is_object()) throw std::runtime_error("GGV-Bereich hat eine ungültige Form.");
+        if (!p["ggv"].is_object()) throwShapeError("ggv");
         validateGgvSection(p["ggv"], strict);
     }
     if (anyEntryHas(jsonAt(jsonAt(p, "ggv"), "units"), {"ev"})) {

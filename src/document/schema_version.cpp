@@ -9,33 +9,29 @@ namespace {
 const Json kEmptyList = Json::array();
 
 // The sections the rule reads into must be objects, and the lists it
-// searches must be lists; another shape is a broken document.
-const Json& section(const Json& parent, std::string_view key) {
+// searches must be lists; another shape is a broken document, named by its
+// dotted path.
+const Json& section(const Json& parent, std::string_view key, const std::string& path) {
     const Json& v = jsonAt(parent, key);
-    if (!v.is_null() && !v.is_object()) {
-        throw std::runtime_error("Projektdatei: \"" + std::string(key) + "\" hat eine ungültige Form.");
-    }
+    if (!v.is_null() && !v.is_object()) throwShapeError(path);
     return v;
 }
 
-const Json& list(const Json& parent, std::string_view key) {
+const Json& list(const Json& parent, std::string_view key, const std::string& path) {
     const Json& v = jsonAt(parent, key);
     if (v.is_null()) return kEmptyList;
-    if (!v.is_array()) {
-        throw std::runtime_error("Projektdatei: \"" + std::string(key) + "\" muss eine Liste sein.");
-    }
+    if (!v.is_array()) throwListShapeError(path);
     return v;
 }
 
-const Json& entry(const Json& item) {
-    if (!item.is_object()) throw std::runtime_error("Projektdatei: Listeneintrag hat eine ungültige Form.");
-    return item;
-}
-
+// True when pred holds for an entry of the list at path; every entry looked
+// at must be an object.
 template <typename Pred>
-bool anyEntry(const Json& listValue, Pred pred) {
-    for (const auto& item : listValue) {
-        if (pred(entry(item))) return true;
+bool anyEntry(const Json& listValue, const std::string& path, Pred pred) {
+    for (std::size_t k = 0; k < listValue.size(); ++k) {
+        const Json& item = listValue[k];
+        if (!item.is_object()) throwShapeError(path + "." + std::to_string(k));
+        if (pred(item, k)) return true;
     }
     return false;
 }
@@ -46,13 +42,14 @@ bool optimizationSource(const Json& o) {
     return textIs(jsonAt(o, "azimuthSource"), "optimization") || textIs(jsonAt(o, "tiltSource"), "optimization");
 }
 
-bool roofNeedsVersion6(const Json& roof) {
+bool roofNeedsVersion6(const Json& roof, std::size_t index) {
     if (isPresent(roof, "pairAzimuth") || optimizationSource(roof)) return true;
-    const Json& settings = section(roof, "mountingSettings");
+    const std::string path = "planner.roofs." + std::to_string(index) + ".mountingSettings";
+    const Json& settings = section(roof, "mountingSettings", path);
     if (settings.is_null()) return false;
     for (const auto& [key, value] : settings.items()) {
-        const Json& s = entry(value);
-        if (isPresent(s, "pairAzimuth") || optimizationSource(s)) return true;
+        if (!value.is_object()) throwShapeError(path + "." + key);
+        if (isPresent(value, "pairAzimuth") || optimizationSource(value)) return true;
     }
     return false;
 }
@@ -78,14 +75,15 @@ bool isGroundProject(const Json& project) {
 bool roofHasTable(const Json& roof) { return hasKey(roof, "table"); }
 
 bool usesModuleTables(const Json& project) {
-    const Json& planner = section(project, "planner");
-    return anyEntry(list(planner, "roofs"), [](const Json& roof) { return roofHasTable(roof); });
+    const Json& planner = section(project, "planner", "planner");
+    return anyEntry(list(planner, "roofs", "planner.roofs"), "planner.roofs",
+                    [](const Json& roof, std::size_t) { return roofHasTable(roof); });
 }
 
 bool usesPvResponse(const Json& project) {
-    const auto has = [](const Json& o) { return isPresent(o, "pvResponse"); };
-    return anyEntry(list(section(project, "system"), "surfaces"), has) ||
-           anyEntry(list(section(project, "planner"), "roofs"), has);
+    const auto has = [](const Json& o, std::size_t) { return isPresent(o, "pvResponse"); };
+    return anyEntry(list(section(project, "system", "system"), "surfaces", "system.surfaces"), "system.surfaces", has) ||
+           anyEntry(list(section(project, "planner", "planner"), "roofs", "planner.roofs"), "planner.roofs", has);
 }
 
 bool usesSeparateDcLimits(const Json& project) {
@@ -101,36 +99,36 @@ bool usesSeparateDcLimits(const Json& project) {
 }
 
 int requiredSchemaVersion(const Json& p) {
-    const Json& location = section(p, "location");
-    const Json& system = section(p, "system");
-    const Json& planner = section(p, "planner");
-    const Json& battery = section(p, "battery");
-    const Json& economics = section(p, "economics");
-    const Json& consumption = section(p, "consumption");
-    const Json& ggv = section(p, "ggv");
-    const Json& design = section(p, "electricalDesign");
-    const Json& groundSite = section(p, "groundSite");
-    const Json& groundPark = section(p, "groundPark");
-    const Json& roofs = list(planner, "roofs");
-    const Json& surfaces = list(system, "surfaces");
-    const Json& obstacles = list(planner, "obstacles");
-    const Json& units = list(ggv, "units");
-    const Json& weather = section(location, "weather");
-    const Json& measured = section(consumption, "measured");
-    const Json& pvResponse = section(system, "pvResponse");
+    const Json& location = section(p, "location", "location");
+    const Json& system = section(p, "system", "system");
+    const Json& planner = section(p, "planner", "planner");
+    const Json& battery = section(p, "battery", "battery");
+    const Json& economics = section(p, "economics", "economics");
+    const Json& consumption = section(p, "consumption", "consumption");
+    const Json& ggv = section(p, "ggv", "ggv");
+    const Json& design = section(p, "electricalDesign", "electricalDesign");
+    const Json& groundSite = section(p, "groundSite", "groundSite");
+    const Json& groundPark = section(p, "groundPark", "groundPark");
+    const Json& roofs = list(planner, "roofs", "planner.roofs");
+    const Json& surfaces = list(system, "surfaces", "system.surfaces");
+    const Json& obstacles = list(planner, "obstacles", "planner.obstacles");
+    const Json& units = list(ggv, "units", "ggv.units");
+    const Json& weather = section(location, "weather", "location.weather");
+    const Json& measured = section(consumption, "measured", "consumption.measured");
+    const Json& pvResponse = section(system, "pvResponse", "system.pvResponse");
 
     const auto roofHas = [&](std::string_view key) {
-        return anyEntry(roofs, [key](const Json& r) { return isPresent(r, key); });
+        return anyEntry(roofs, "planner.roofs", [key](const Json& r, std::size_t) { return isPresent(r, key); });
     };
     const auto unitHas = [&](std::string_view key) {
-        return anyEntry(units, [key](const Json& u) { return isPresent(u, key); });
+        return anyEntry(units, "ggv.units", [key](const Json& u, std::size_t) { return isPresent(u, key); });
     };
 
     int v = 0;
     const auto need = [&v](int version, bool condition) {
         if (condition && version > v) v = version;
     };
-    need(29, isPresent(section(design, "singleLine"), "plannedGeneration"));
+    need(29, isPresent(section(design, "singleLine", "electricalDesign.singleLine"), "plannedGeneration"));
     need(28, isPresent(p, "quoteRoundtrip"));
     need(27, usesSeparateDcLimits(p));
     need(26, isPresent(p, "yieldUncertainty"));
@@ -144,9 +142,10 @@ int requiredSchemaVersion(const Json& p) {
     need(18, isPresent(system, "pvResponse") || isPresent(p, "analysisWorkspace") ||
                  isPresent(measured, "intervalKwh") || isPresent(consumption, "management") ||
                  isPresent(design, "studies") ||
-                 anyEntry(list(design, "cables"), [](const Json& c) { return isPresent(c, "segments"); }));
+                 anyEntry(list(design, "cables", "electricalDesign.cables"), "electricalDesign.cables",
+                          [](const Json& c, std::size_t) { return isPresent(c, "segments"); }));
     need(17, isPresent(groundSite, "agri") || roofHas("tracker") || isPresent(groundPark, "market") ||
-                 textIs(jsonAt(section(groundPark, "contract"), "kind"), "market"));
+                 textIs(jsonAt(section(groundPark, "contract", "groundPark.contract"), "kind"), "market"));
     need(16, isPresent(p, "groundPark"));
     need(15, isPresent(planner, "terrain"));
     need(14, usesModuleTables(p));
@@ -154,17 +153,17 @@ int requiredSchemaVersion(const Json& p) {
     need(12, numberIs(jsonAt(design, "version"), 2));
     need(11, textIs(jsonAt(planner, "shadingModel"), "scene3d") || numberIs(jsonAt(planner, "layoutVersion"), 3) ||
                  isPresent(p, "electricalDesign") || roofHas("bifacial") ||
-                 anyEntry(surfaces, [](const Json& s) { return isPresent(s, "bifacial"); }));
+                 anyEntry(surfaces, "system.surfaces", [](const Json& s, std::size_t) { return isPresent(s, "bifacial"); }));
     need(10, hasKey(economics, "priceReview"));
     need(9, isPresent(consumption, "measured") || isPresent(planner, "maxKwp"));
     need(8, unitHas("ev"));
     need(7, roofHas("dormerKind") || roofHas("parentRoofId") ||
-                anyEntry(obstacles, [](const Json& o) { return isPresent(o, "roofId"); }));
-    need(6, anyEntry(roofs, roofNeedsVersion6));
+                anyEntry(obstacles, "planner.obstacles", [](const Json& o, std::size_t) { return isPresent(o, "roofId"); }));
+    need(6, anyEntry(roofs, "planner.roofs", roofNeedsVersion6));
     need(5, isPresent(p, "ggv") || isPresent(p, "integratedStorage"));
     need(4, textIs(jsonAt(system, "installationType"), "balcony") || numberIs(jsonAt(system, "phases"), 1) ||
                 textIs(jsonAt(battery, "coupling"), "dc") || jsonAt(economics, "unpaidExport") == true ||
-                jsonAt(section(p, "phaseComparison"), "enabled") == true);
+                jsonAt(section(p, "phaseComparison", "phaseComparison"), "enabled") == true);
     need(3, roofHas("manualLayout") || isPresent(p, "materialExtras"));
     need(2, isPresent(p, "variant") || isPresent(location, "weather") || jsonAt(planner, "shadingEnabled") == true);
     return v;

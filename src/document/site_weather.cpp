@@ -66,11 +66,7 @@ void checkHistoricalYear(const Json& dataset, const Json& yearMin, const Json& y
 
 std::string weatherFingerprint(const Json& dataset) {
     if (!dataset.is_object()) return fingerprint(dataset);
-    Json copy = Json::object();
-    for (auto it = dataset.begin(); it != dataset.end(); ++it) {
-        if (it.key() != "fingerprint") copy[it.key()] = it.value();
-    }
-    return fingerprint(copy);
+    return fingerprint(objectWithout(dataset, {"fingerprint"}));
 }
 
 void validateWeatherDataset(const Json& dataset) {

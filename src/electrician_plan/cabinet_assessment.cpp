@@ -15,7 +15,7 @@ Json readCabinetAssessment(const Json& project) {
     Json record = defaultAssessmentRecord();
     const Json& stored = jsonAt(jsonAt(project, "electricalDesign"), "cabinetAssessment");
     if (stored.is_object()) {
-        for (const auto& [key, value] : stored.items()) record[key] = value;
+        assignEntries(record, stored);
     }
     return record;
 }

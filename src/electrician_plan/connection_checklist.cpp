@@ -37,7 +37,7 @@ Json readMeteringAdvisorAnswers(const Json& project) {
                                  {"storageExport", "unknown"}});
     const Json& stored = jsonAt(jsonAt(project, "electricalDesign"), "meteringAdvisor");
     if (stored.is_object()) {
-        for (const auto& [key, value] : stored.items()) answers[key] = value;
+        assignEntries(answers, stored);
     }
     return answers;
 }

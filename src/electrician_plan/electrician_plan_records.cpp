@@ -99,7 +99,7 @@ Json readBackupConcept(const Json& project) {
     for (const BackupConceptText& text : kBackupConceptTexts) backup[text.key] = std::string();
     const Json& stored = jsonAt(jsonAt(project, "electricalDesign"), "backup");
     if (stored.is_object()) {
-        for (const auto& [key, value] : stored.items()) backup[key] = value;
+        assignEntries(backup, stored);
     }
     return backup;
 }

@@ -140,7 +140,7 @@ Json readSingleLineSettings(const Json& project) {
     settings["stationEquipment"] = Json::object();
     const Json& stored = jsonAt(jsonAt(project, "electricalDesign"), "singleLine");
     if (stored.is_object()) {
-        for (const auto& [key, value] : stored.items()) settings[key] = value;
+        assignEntries(settings, stored);
     }
     return settings;
 }

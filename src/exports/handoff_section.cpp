@@ -140,7 +140,7 @@ Json readHandoffSection(const Json& project) {
             section["attachments"] = attachments;
         }
         if (const Json& site = jsonAt(stored, "site"); site.is_object()) {
-            for (const auto& [key, value] : site.items()) section["site"][key] = value;
+            assignEntries(section["site"], site);
         }
         for (const char* key : {"lastTransfer", "datasheets"}) {
             if (const Json& value = jsonAt(stored, key); value.is_object()) section[key] = value;

@@ -178,7 +178,7 @@ void setProjectLocation(Json& project, const Json& referenceData, const std::str
     update["lon"] = lon;
     update["city"] = city;
     update["mode"] = "custom";
-    for (auto& [key, value] : update.items()) location[key] = std::move(value);
+    assignEntries(location, std::move(update));
     project["roof"] = nullptr;
 }
 

@@ -88,10 +88,13 @@ std::string computeTechnicalFingerprint(const Json& project) {
     // bookkeeping are never copied.
     Json technical = Json::object();
     if (project.is_object()) {
-        for (const auto& [key, value] : project.items()) {
-            if (isNonTechnical(key)) continue;
-            if (key == "catalogDraft" && value.is_null()) continue;
-            technical[key] = value;
+        auto& members = objectEntries(technical);
+        members.reserve(project.size());
+        // Appended in place: the keys of one object are distinct.
+        for (const auto& entry : objectEntries(project)) {
+            if (isNonTechnical(entry.first)) continue;
+            if (entry.first == "catalogDraft" && entry.second.is_null()) continue;
+            members.push_back(entry);
         }
     }
     const Json& economics = jsonAt(project, "economics");

@@ -120,7 +120,7 @@ Json snapshotEntry(const Json& roof, const Json& planner) {
     }
     const Json& plane = jsonAt(result, "plane");
     if (plane.is_object()) {
-        for (auto it = plane.begin(); it != plane.end(); ++it) entry[it.key()] = it.value();
+        assignEntries(entry, plane);
     }
     return entry;
 }

@@ -36,10 +36,7 @@ Json cutResult(const Json& roof, const Json& planner, std::int64_t keep) {
         for (std::size_t i = 0; i < n; ++i) kept.push_back(modules[i]);
     }
     // The old result is not read by the layout; leaving it out spares a copy.
-    Json copy = Json::object();
-    for (auto it = roof.begin(); it != roof.end(); ++it) {
-        if (it.key() != "result" && it.key() != "manualLayout") copy[it.key()] = it.value();
-    }
+    Json copy = objectWithout(roof, {"result", "manualLayout"});
     Json manual = Json::object();
     manual["stamp"] = computeLayoutStamp(roof, planner);
     manual["orientation"] = jsonAt(result, "orientation");

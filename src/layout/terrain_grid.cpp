@@ -219,11 +219,7 @@ void computeTerrainTableHeights(const TerrainGrid& grid, Json& planner) {
 
 std::string computeTerrainStamp(const Json& terrain) {
     if (!terrain.is_object()) return fingerprint(terrain);
-    Json copy = Json::object();
-    for (auto it = terrain.begin(); it != terrain.end(); ++it) {
-        if (it.key() != "review") copy[it.key()] = it.value();
-    }
-    return fingerprint(copy);
+    return fingerprint(objectWithout(terrain, {"review"}));
 }
 
 }  // namespace vantero

@@ -19,7 +19,7 @@ void settleSiteWeather(Json& location, const Json& referenceData) {
     if (weather.is_null() || !weatherMatchesLocation(weather, lat, lon)) {
         Json reference = referenceMonthlyIrradiation(referenceData, readNumber(lat), readNumber(lon));
         location.erase("weather");
-        for (auto& [key, value] : reference.items()) location[key] = std::move(value);
+        assignEntries(location, std::move(reference));
     } else {
         Json months = Json::array();
         for (const double month : monthlyGhiFromWeather(weather)) months.push_back(month);

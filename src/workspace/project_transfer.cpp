@@ -17,10 +17,7 @@ constexpr const char* kTooLarge = "Projekttransfer überschreitet 192 MB.";
 Json packTransferProject(const Json& project, const std::vector<EmbeddedFile>& files, std::size_t maxBytes) {
     requireCondition(project.is_object(), "Projektdatei erwartet.");
     // A deep copy; the old embedded files are replaced, so they are not copied.
-    Json packed = Json::object();
-    for (const auto& [key, value] : project.items()) {
-        if (key != "embeddedFiles") packed[key] = value;
-    }
+    Json packed = objectWithout(project, {"embeddedFiles"});
     Json embedded = Json::object();
     for (const auto& file : files) embedded[file.sha256] = encodeBase64(file.bytes);
     packed["embeddedFiles"] = std::move(embedded);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -98,4 +99,126 @@ TEST(FormatErrorText, SentenceAloneAndPrefixedFullText) {
     EXPECT_EQ(e.fullText(), "FormatException: Zahlen müssen endlich sein.");
     EXPECT_EQ(errorFullText(e), "FormatException: Zahlen müssen endlich sein.");
     EXPECT_EQ(errorFullText(std::runtime_error("x")), "x");
+}
+
+TEST(NumberText, ShortestDigitsBeyondSeventeenIntegerDigits) {
+    // Expected texts: Number.prototype.toString of node 18 for the same
+    // doubles (the shortest round-trip digits), with ".0" added to whole
+    // values for plain JSON; canonical JSON writes those without it.
+    struct Case {
+        const char* name;
+        double value;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"2^53 - 1", 9007199254740991.0, "9007199254740991.0"},
+        {"2^53", 9007199254740992.0, "9007199254740992.0"},
+        {"2^53 + 2", 9007199254740994.0, "9007199254740994.0"},
+        {"2^54", 18014398509481984.0, "18014398509481984.0"},
+        {"8e16 + 16", 8.000000000000002e16, "80000000000000020.0"},
+        {"1e17", 1e17, "100000000000000000.0"},
+        {"1e17 + 16", 1.0000000000000002e17, "100000000000000020.0"},
+        {"1.2345678901234568e17", 1.2345678901234568e17, "123456789012345680.0"},
+        {"1.5e18", 1.5e18, "1500000000000000000.0"},
+        {"2^63", 9223372036854775808.0, "9223372036854776000.0"},
+        {"2^64", 18446744073709551616.0, "18446744073709552000.0"},
+        {"1e20", 1e20, "100000000000000000000.0"},
+        {"1.2345678901234568e20", 1.2345678901234568e20, "123456789012345680000.0"},
+        {"largest below 1e21", 9.999999999999999e20, "999999999999999900000.0"},
+        {"1e21", 1e21, "1e+21"},
+        {"just above 1e21", 1.0000000000000001e21, "1.0000000000000001e+21"},
+        {"1e-6", 1e-6, "0.000001"},
+        {"1.0000000000000002e-6", 1.0000000000000002e-6, "0.0000010000000000000002"},
+        {"1.5e-6", 1.5e-6, "0.0000015"},
+        {"1.234e-6", 1.234e-6, "0.000001234"},
+        {"just below 1e-6", 9.99999e-7, "9.99999e-7"},
+        {"1.2345e-7", 1.2345e-7, "1.2345e-7"},
+        {"1e-7", 1e-7, "1e-7"},
+        {"negative 1.2345678901234568e20", -1.2345678901234568e20, "-123456789012345680000.0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(numberText(c.value), c.plain) << c.name;
+        EXPECT_EQ(writeJson(Json::array({c.value})), std::string("[") + c.plain + "]") << c.name;
+        // The text reads back to the very same double.
+        EXPECT_EQ(parseJson(c.plain).get<double>(), c.value) << c.name;
+        std::string canonical = c.plain;
+        if (canonical.size() > 2 && canonical.compare(canonical.size() - 2, 2, ".0") == 0) canonical.resize(canonical.size() - 2);
+        EXPECT_EQ(canonicalJson(Json(c.value)), canonical) << c.name;
+        EXPECT_EQ(parseJson(canonical).get<double>(), c.value) << c.name;
+    }
+    // Messages use the same rule for their bounds.
+    try {
+        requireNumberInRange(Json(-1), "Wert", Json(0.0), Json(1.2345678901234568e20));
+        ADD_FAILURE();
+    } catch (const FormatError& e) {
+        EXPECT_STREQ(e.what(), "Wert: gültige Zahl von 0.0 bis 123456789012345680000.0 erforderlich.");
+    }
+}
+
+namespace {
+
+// {"k0":0,"k1":1.5,…} with n keys, written by hand so that the writer under
+// test is not its own reference.
+std::string manyKeyObjectText(int n, const std::string& extra = "") {
+    std::string text = "{";
+    for (int k = 0; k < n; ++k) {
+        if (k > 0) text += ',';
+        text += "\"k" + std::to_string(k) + "\":";
+        text += k % 2 == 0 ? std::to_string(k) : std::to_string(k) + ".5";
+    }
+    text += extra + "}";
+    return text;
+}
+
+}  // namespace
+
+TEST(ParseJson, ObjectWithTwoHundredThousandKeysRoundTripsByteForByte) {
+    const std::string text = manyKeyObjectText(200'000);
+    const Json v = parseJson(text);
+    ASSERT_EQ(v.size(), 200'000u);
+    EXPECT_EQ(v.begin().key(), "k0");
+    EXPECT_EQ(v["k199999"], Json(199999.5));
+    EXPECT_EQ(writeJson(v), text);
+    EXPECT_TRUE(jsonEquals(v, parseJson(text)));
+    // A canonical write sorts and keeps every key.
+    EXPECT_EQ(canonicalJson(v).size(), text.size());
+}
+
+TEST(ParseJson, RepeatedKeyInLargeObjectKeepsFirstPlaceAndLastValue) {
+    // The repeated keys are k3 (early, below the size where keys are hashed)
+    // and k150000; each keeps its first place and takes its last value.
+    const Json v = parseJson(manyKeyObjectText(200'000, R"(,"k150000":"later","k3":"again","k3":"last")"));
+    ASSERT_EQ(v.size(), 200'000u);
+    EXPECT_EQ(v["k150000"], "later");
+    EXPECT_EQ(v["k3"], "last");
+    auto it = v.begin();
+    std::advance(it, 3);
+    EXPECT_EQ(it.key(), "k3");
+    std::advance(it, 150000 - 3);
+    EXPECT_EQ(it.key(), "k150000");
+    // Same rule in small objects and at every depth.
+    EXPECT_EQ(writeJson(parseJson(R"({"a":{"x":1,"y":2,"x":3},"b":[{"q":1,"q":{"r":1,"r":2}}]})")),
+              R"({"a":{"x":3,"y":2},"b":[{"q":{"r":2}}]})");
+}
+
+TEST(JsonValues, AssignEntriesAndObjectWithoutKeepOrder) {
+    Json target = parseJson(R"({"a":1,"b":2,"c":3})");
+    assignEntries(target, parseJson(R"({"c":30,"d":4,"a":10})"));
+    EXPECT_EQ(writeJson(target), R"({"a":10,"b":2,"c":30,"d":4})");
+    EXPECT_EQ(writeJson(objectWithout(target, {"b", "d", "missing"})), R"({"a":10,"c":30})");
+    // Large objects on both sides.
+    Json big = parseJson(manyKeyObjectText(50'000));
+    Json overlay = parseJson(R"({"k49999":"x","new":true,"k0":"y"})");
+    assignEntries(big, std::move(overlay));
+    EXPECT_EQ(big.size(), 50'001u);
+    EXPECT_EQ(big.begin().value(), "y");
+    EXPECT_EQ(big["k49999"], "x");
+    EXPECT_EQ((--big.end()).key(), "new");
+    // Equality does not depend on key order, also for large objects.
+    Json reversed = Json::object();
+    const Json forward = parseJson(manyKeyObjectText(5'000));
+    for (auto it = forward.rbegin(); it != forward.rend(); ++it) reversed[it.key()] = it.value();
+    EXPECT_TRUE(jsonEquals(forward, reversed));
+    reversed["k7"] = 8;
+    EXPECT_FALSE(jsonEquals(forward, reversed));
 }

@@ -138,6 +138,26 @@ TEST(DeepMerge, ObjectsKeyByKeyEverythingElseReplaces) {
     EXPECT_EQ(writeJson(deepMergeJson(base, overlay)), R"({"a":{"x":1,"y":[3],"z":true},"b":2,"c":null,"d":"neu"})");
 }
 
+TEST(DeepMerge, LargeObjectsMergeKeyByKey) {
+    // 100,000 keys on each side, half of them shared: the shared ones keep
+    // the template's places, the others follow in the overlay's order.
+    Json base = Json::object();
+    Json overlay = Json::object();
+    auto& baseMembers = base.get_ref<Json::object_t&>();
+    auto& overlayMembers = overlay.get_ref<Json::object_t&>();
+    for (int k = 0; k < 100'000; ++k) {
+        baseMembers.emplace_back("b" + std::to_string(k), Json(k));
+        overlayMembers.emplace_back("b" + std::to_string(2 * k), Json::object({{"o", k}}));
+    }
+    const Json merged = deepMergeJson(base, overlay);
+    ASSERT_EQ(merged.size(), 150'000u);
+    EXPECT_EQ(merged.begin().key(), "b0");
+    EXPECT_EQ(merged.begin().value(), Json::object({{"o", 0}}));
+    EXPECT_EQ(std::next(merged.begin(), 1).value(), Json(1));
+    EXPECT_EQ(std::next(merged.begin(), 100'000).key(), "b100000");
+    EXPECT_EQ((--merged.end()).key(), "b199998");
+}
+
 TEST(CreateProjectDocument, RooftopDefaults) {
     const FixedClock clock(1'780'000'000'000'000LL);  // 2026-05-28
     const ScopedClock scope(clock);
