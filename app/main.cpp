@@ -2,19 +2,15 @@
 #include <memory>
 
 #include "shell/app_root.hpp"
-#include "shell/app_theme.hpp"
-#include "shell/licence_registry.hpp"
+#include "shell/application_setup.hpp"
 #include "shell/startup_binding.hpp"
 #include "shell/startup_error_page.hpp"
 #include "shell/workspace_screen.hpp"
-#include "workspace/reference_data.hpp"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantero"));
-    vantero::loadApplicationFonts(QString::fromStdString(vantero::assetsDirectory()));
-    vantero::applyAppTheme(app, vantero::buildAppTheme());
-    vantero::registerLicenceTexts();
+    vantero::setUpApplication(app);
 
     std::unique_ptr<vantero::WorkspaceModel> workspace;
     std::unique_ptr<vantero::AppRoot> root;

@@ -12,6 +12,7 @@
 #include "engine/energy/price_status.hpp"
 #include "forms/cost_texts.hpp"
 #include "forms/field_edit_check.hpp"
+#include "shell/feedback.hpp"
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
 #include "workspace/workspace_actions.hpp"
@@ -37,7 +38,7 @@ QWidget* tickRow(QCheckBox*& box, const QString& title, const QString& subtitle,
     auto* layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    box = new QCheckBox(title, row);
+    box = new QCheckBox(buttonText(title), row);
     layout->addWidget(box);
     layout->addWidget(makeSmallText(subtitle, row));
     return row;

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
@@ -17,18 +18,28 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "document/base64.hpp"
 #include "document/format_error.hpp"
 #include "document/trim_text.hpp"
+#include "shell/dialog_look.hpp"
 #include "shell/file_dialogs.hpp"
+#include "shell/icons.hpp"
 
 namespace vantero {
 namespace {
 
 constexpr const char* kSnackBarName = "snackBar";
 
-// Keeps the snack bar at the bottom centre of its window.
+QWidget* snackBarArea(QWidget* window) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->property(kSnackBarAreaProperty).toBool() && w->isVisible()) return w;
+    }
+    return nullptr;
+}
+
+// Keeps the snack bar in its place in its window.
 class SnackBarPlacer final : public QObject {
 public:
     SnackBarPlacer(QWidget* window, QFrame* bar) : QObject(bar), window_(window), bar_(bar) {
@@ -36,26 +47,42 @@ public:
         place();
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Resize) place();
+        if (watched == window_ && event->type() == QEvent::Resize) {
+            place();
+            // Again once the window's layout has followed the new size.
+            QTimer::singleShot(0, this, [this]() { place(); });
+        }
         return false;
     }
     void place() {
         if (!window_ || !bar_) return;
-        const int width = std::min(640, std::max(240, window_->width() - 48));
-        bar_->setFixedWidth(width);
-        bar_->adjustSize();
-        bar_->move((window_->width() - width) / 2, window_->height() - bar_->height() - 72);
+        // Over the window's status line when it has one, so no field and
+        // no button is covered; else at the foot of the window.
+        if (QWidget* area = snackBarArea(window_); area && area->width() >= 240) {
+            // Across the status line, within the bar that holds it.
+            const QWidget* band = area->parentWidget() ? area->parentWidget() : area;
+            const QRect r(area->mapTo(window_, QPoint(0, 0)), area->size());
+            const QRect b(band->mapTo(window_, QPoint(0, 0)), band->size());
+            fitWidth(std::min(640, r.width()));
+            bar_->move(r.left(), std::max(0, b.bottom() - 3 - bar_->height()));
+        } else {
+            const int width = std::min(640, std::max(240, window_->width() - 48));
+            fitWidth(width);
+            bar_->move((window_->width() - width) / 2, window_->height() - bar_->height() - 16);
+        }
         bar_->raise();
     }
 
 private:
+    // As tall as the wrapped text needs at this width, not at a guessed one.
+    void fitWidth(int width) {
+        bar_->setFixedWidth(width);
+        bar_->setFixedHeight(bar_->hasHeightForWidth() ? bar_->heightForWidth(width) : bar_->sizeHint().height());
+    }
+
     QPointer<QWidget> window_;
     QPointer<QFrame> bar_;
 };
-
-QPixmap standardIcon(QStyle::StandardPixmap which, QWidget* widget) {
-    return widget->style()->standardIcon(which).pixmap(48, 48);
-}
 
 QPixmap sunPixmap() {
     QPixmap pixmap(64, 64);
@@ -113,6 +140,11 @@ QString stripFormatPrefix(const QString& text) {
 }
 
 QString errorSnackBarText(const std::exception& error) {
+    // The message start of VANTERO_PENDING.
+    constexpr std::string_view prefix = "not built yet: ";
+    if (dynamic_cast<const std::logic_error*>(&error) && std::string_view(error.what()).substr(0, prefix.size()) == prefix) {
+        return QString::fromUtf8(kNotAvailableText);
+    }
     return stripFormatPrefix(QString::fromUtf8(error.what()));
 }
 
@@ -138,7 +170,7 @@ void showSnackBar(QWidget* context, const QString& text, int durationMs) {
     auto* bar = new QFrame(window);
     bar->setObjectName(kSnackBarName);
     auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setContentsMargins(16, 8, 16, 8);
     auto* label = new QLabel(text, bar);
     label->setObjectName(QStringLiteral("snackBarText"));
     label->setWordWrap(true);
@@ -196,6 +228,7 @@ bool confirmAction(QWidget* context, const QString& message) {
     layout->addLayout(buttons);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(proceed, &QPushButton::clicked, &dialog, &QDialog::accept);
+    fitDialogToText(dialog, 440);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -212,6 +245,7 @@ bool saveBytesWithDialog(QWidget* context, const QString& suggestedName, const s
         throw std::runtime_error(file.errorString().toStdString());
     }
     file.close();
+    showSnackBar(context, QStringLiteral("Gespeichert: ") + QFileInfo(*path).fileName());
     return true;
 }
 
@@ -285,7 +319,7 @@ QLabel* buildCompanyLogoPreview(const Json& logo, QWidget* parent) {
             }
         }
     }
-    label->setPixmap(standardIcon(QStyle::SP_MessageBoxWarning, label));
+    label->setPixmap(appIconPixmap(AppIcon::Warning, 48));
     label->setProperty("logoState", "broken");
     return label;
 }

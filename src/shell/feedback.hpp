@@ -18,9 +18,16 @@ class QLabel;
 namespace vantero {
 
 inline constexpr int kSnackBarMs = 7000;
+// A widget with this property set to true is where the snack bars of its
+// window appear (the status line of the workspace).
+inline constexpr const char* kSnackBarAreaProperty = "snackBarArea";
+
+// What a user reads for a function that is not built yet; the marker's
+// English text stays in the error for logs and tests.
+inline constexpr const char* kNotAvailableText = "Diese Funktion ist in dieser Version noch nicht verfügbar.";
 
 // The text a snack bar shows for an error: its message with the first
-// "FormatException: " removed.
+// "FormatException: " removed, or kNotAvailableText for a pending marker.
 QString errorSnackBarText(const std::exception& error);
 QString errorSnackBarText(std::exception_ptr error);
 QString stripFormatPrefix(const QString& text);
@@ -44,7 +51,7 @@ QFrame* currentSnackBar(QWidget* widget);
 bool confirmAction(QWidget* context, const QString& message);
 
 // The save dialog with the suggested name, then the bytes into the chosen
-// file; false when cancelled. Write errors pass on.
+// file and a snack bar naming it; false when cancelled. Write errors pass on.
 bool saveBytesWithDialog(QWidget* context, const QString& suggestedName, const std::string& bytes,
                          const QString& mimeType);
 // The object as two-space indented UTF-8 JSON without a trailing line break.

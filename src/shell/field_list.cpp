@@ -13,6 +13,8 @@
 #include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/icons.hpp"
+#include "shell/keyed_rows.hpp"
 
 namespace vantero {
 
@@ -176,7 +178,7 @@ RepeatableEntryList::RepeatableEntryList(Config config, QWidget* parent) : QWidg
     rowsBox_ = new QVBoxLayout;
     layout->addLayout(rowsBox_);
     add_ = new QPushButton(config_.title, this);
-    add_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    add_->setIcon(appIcon(AppIcon::Add));
     layout->addWidget(add_, 0, Qt::AlignLeft);
     connect(add_, &QPushButton::clicked, this, &RepeatableEntryList::append);
     rebuild();
@@ -188,7 +190,7 @@ void RepeatableEntryList::setEntries(Json entries) {
 }
 
 void RepeatableEntryList::rebuild() {
-    for (const Row& row : rows_) row.widget->deleteLater();
+    for (const Row& row : rows_) discardWidget(row.widget);
     rows_.clear();
     const Json& entries = config_.entries;
     const int count = entries.is_array() ? static_cast<int>(entries.size()) : 0;
@@ -205,7 +207,7 @@ void RepeatableEntryList::rebuild() {
         texts->addWidget(open, 0, Qt::AlignLeft);
         texts->addWidget(subtitle);
         auto* remove = new QToolButton(widget);
-        remove->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+        remove->setIcon(appIcon(AppIcon::Remove));
         remove->setToolTip(QStringLiteral("Eintrag entfernen"));
         row->addLayout(texts, 1);
         row->addWidget(remove);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "document/format_error.hpp"
 
@@ -14,9 +15,10 @@ public:
     std::optional<QString> saveFile(QWidget* parent, const QString& suggestedName) override {
         QFileDialog dialog(parent);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDirectory(fileDialogStartFolder());
         dialog.selectFile(suggestedName);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        return dialog.selectedFiles().front();
+        return remember(dialog.selectedFiles().front(), false);
     }
     std::optional<QString> openFile(QWidget* parent, const QString& typeLabel, const QStringList& extensions) override {
         QString filter;
@@ -25,21 +27,29 @@ public:
             for (const auto& e : extensions) patterns << QStringLiteral("*.") + e;
             filter = typeLabel + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")");
         }
-        const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+        const QString path = QFileDialog::getOpenFileName(parent, QString(), fileDialogStartFolder(), filter);
         if (path.isEmpty()) return std::nullopt;
-        return path;
+        return remember(path, false);
     }
     std::optional<QString> pickFolder(QWidget* parent, const QString& confirmLabel) override {
         QFileDialog dialog(parent);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setLabelText(QFileDialog::Accept, confirmLabel);
+        dialog.setDirectory(fileDialogStartFolder());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        return dialog.selectedFiles().front();
+        return remember(dialog.selectedFiles().front(), true);
+    }
+
+private:
+    static QString remember(const QString& path, bool isFolder) {
+        rememberFileDialogFolder(isFolder ? path : QFileInfo(path).absolutePath());
+        return path;
     }
 };
 
 FileDialogs* installed = nullptr;
+QString lastFolder;
 
 }  // namespace
 
@@ -49,6 +59,15 @@ FileDialogs& fileDialogs() {
 }
 
 void setFileDialogs(FileDialogs* dialogs) { installed = dialogs; }
+
+QString fileDialogStartFolder() {
+    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir()) return lastFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+}
+
+void rememberFileDialogFolder(const QString& folder) { lastFolder = folder; }
 
 std::optional<std::string> pickTextFile(QWidget* parent, const QStringList& extensions, qint64 limitBytes,
                                         const QString& typeLabel) {

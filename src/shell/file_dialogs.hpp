@@ -26,6 +26,11 @@ FileDialogs& fileDialogs();
 // Installs dialogs (not owned); nullptr goes back to the Qt ones.
 void setFileDialogs(FileDialogs* dialogs);
 
+// Where the next dialog starts: the folder used last in this run, else
+// the user's documents folder (or home when there is none).
+QString fileDialogStartFolder();
+void rememberFileDialogFolder(const QString& folder);
+
 // The text of a file the user chooses, or nothing when cancelled; a file
 // above limitBytes fails with "Datei ist zu groß.".
 std::optional<std::string> pickTextFile(QWidget* parent, const QStringList& extensions = {QStringLiteral("json")},

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "forms/field_edit_check.hpp"
+#include "shell/feedback.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
@@ -35,7 +36,7 @@ DefinitionField::DefinitionField(FormHost& host, FormFieldDefinition definition,
     const QString label = QString::fromStdString(formFieldLabel(definition_));
     const Json& project = host_.project();
     if (definition_.type == FormFieldType::Bool) {
-        switch_ = new QCheckBox(label, this);
+        switch_ = new QCheckBox(buttonText(label), this);
         switch_->setFixedWidth(kSwitchWidth);
         layout->addWidget(switch_);
         connect(switch_, &QCheckBox::clicked, this, [this](bool on) { write(on); });

@@ -41,6 +41,11 @@ void registerLicenceTexts() {
                               return readLicenceAsset({QStringLiteral("Roboto-OFL.txt"),
                                                        QStringLiteral("Roboto-LICENSE.txt")});
                           }});
+    // The icons' Debian copyright names LGPL-3+; its full text comes along.
+    registry().push_back({QStringLiteral("Breeze Icons"), []() {
+                              return readLicenceAsset({QStringLiteral("Breeze-Icons-LICENSE.txt")}) +
+                                     QStringLiteral("\n\n") + readLicenceAsset({QStringLiteral("LGPL-3.txt")});
+                          }});
     registry().push_back(
         {QStringLiteral("demandlib"), []() { return readLicenceAsset({QStringLiteral("demandlib.txt")}); }});
     registry().push_back({QStringLiteral("Vantero · Datengrundlagen"),

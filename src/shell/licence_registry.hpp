@@ -15,7 +15,7 @@ struct LicenceEntry {
     std::function<QString()> text;  // throws when the asset cannot be read
 };
 
-// Adds "Noto Sans", "Roboto", "demandlib" and "Vantero · Datengrundlagen"
+// Adds "Noto Sans", "Roboto", "Breeze Icons", "demandlib" and "Vantero · Datengrundlagen"
 // (each read from assets/licenses/ when needed). Calling it twice adds nothing.
 void registerLicenceTexts();
 const std::vector<LicenceEntry>& registeredLicences();

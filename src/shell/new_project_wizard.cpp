@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "shell/feedback.hpp"
+#include "shell/icons.hpp"
 
 namespace vantero {
 
@@ -19,11 +20,11 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-QStyle::StandardPixmap kindIcon(std::string_view icon) {
-    if (icon == "house") return QStyle::SP_DirHomeIcon;
-    if (icon == "landscape") return QStyle::SP_DriveNetIcon;
-    if (icon == "balcony") return QStyle::SP_DesktopIcon;
-    return QStyle::SP_ComputerIcon;  // office building
+AppIcon kindIcon(std::string_view icon) {
+    if (icon == "house") return AppIcon::KindHouse;
+    if (icon == "landscape") return AppIcon::KindGround;
+    if (icon == "balcony") return AppIcon::KindBalcony;
+    return AppIcon::KindBuilding;  // office building
 }
 
 QLabel* secondaryLabel(const QString& text, QWidget* parent) {
@@ -82,7 +83,7 @@ NewProjectWizard::NewProjectWizard(const ProjectDocumentService& service, QWidge
         card->setFocusPolicy(Qt::StrongFocus);
         auto* row = new QHBoxLayout(card);
         auto* icon = new QLabel(card);
-        icon->setPixmap(style()->standardIcon(kindIcon(kind.icon)).pixmap(28, 28));
+        icon->setPixmap(appIconPixmap(kindIcon(kind.icon), 28));
         passTaps(icon);
         row->addWidget(icon);
         auto* texts = new QVBoxLayout();

@@ -28,10 +28,13 @@
 #include "parks/ui/ground_park_infrastructure_card.hpp"
 #include "parks/ui/ground_site_evidence_section.hpp"
 #include "shell/cost_sections.hpp"
+#include "shell/feedback.hpp"
 #include "shell/form_fields.hpp"
 #include "shell/form_host.hpp"
+#include "shell/icons.hpp"
 #include "shell/section_anchor.hpp"
 #include "shell/surface_editor.hpp"
+#include "shell/keyed_rows.hpp"
 
 namespace vantero {
 
@@ -158,7 +161,7 @@ void ProjectInputForm::buildProjectPart() {
 
     auto* location = new FormCard(QStringLiteral("Standort"), this);
     openAddress_ = new QPushButton(location);
-    openAddress_->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+    openAddress_->setIcon(appIcon(AppIcon::Location));
     connect(openAddress_, &QPushButton::clicked, this, [this] {
         if (openPlanner_) runFormAction(host_, this, openPlanner_);
     });
@@ -203,8 +206,8 @@ void ProjectInputForm::buildProjectPart() {
     row->addWidget(logo_);
     row->addWidget(company_, 1);
     author->body()->addLayout(row);
-    auto* edit = new QPushButton(QStringLiteral("Firmendaten & Logo bearbeiten"), author);
-    edit->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    auto* edit = new QPushButton(buttonText(QStringLiteral("Firmendaten & Logo bearbeiten")), author);
+    edit->setIcon(appIcon(AppIcon::Edit));
     connect(edit, &QPushButton::clicked, this, [this] {
         if (openCompanyProfile_) runFormAction(host_, this, openCompanyProfile_);
     });
@@ -260,7 +263,7 @@ void ProjectInputForm::buildPlantPart() {
     measuredHint_ = new HintBox;
     consumption_->addExtra(measuredHint_);
     auto* import = new QPushButton(QStringLiteral("CSV-Lastgang importieren"));
-    import->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    import->setIcon(appIcon(AppIcon::Import));
     connect(import, &QPushButton::clicked, this, [this] {
         if (importLoadProfile_) {
             runFormAction(host_, this, importLoadProfile_);
@@ -283,7 +286,7 @@ void ProjectInputForm::buildPlantPart() {
 
     auto* battery = new DefinitionSection(host_, QStringLiteral("battery."), QStringLiteral("Batteriespeicher"), this);
     auto* compare = new QPushButton(QStringLiteral("Speichergrößen vergleichen"));
-    compare->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    compare->setIcon(appIcon(AppIcon::SectionVariants));
     connect(compare, &QPushButton::clicked, this,
             [this] { runFormAction(host_, this, [this] { adoptCatalogCostsAndRecalculate(this, host_); }); });
     battery->addExtra(compare);
@@ -409,7 +412,7 @@ void ProjectInputForm::chooseReferencePlace(int index) {
 void ProjectInputForm::refreshHints(QWidget* box, const std::vector<std::string>& texts) {
     const auto hints = box->findChildren<HintBox*>(QString(), Qt::FindDirectChildrenOnly);
     if (static_cast<std::size_t>(hints.size()) != texts.size()) {
-        for (HintBox* hint : hints) hint->deleteLater();
+        for (HintBox* hint : hints) discardWidget(hint);
         for (const auto& text : texts) box->layout()->addWidget(new HintBox(qt(text), box));
         return;
     }
@@ -421,7 +424,7 @@ void ProjectInputForm::refreshModuleTiles(Json& project) {
     const Json& pvResponse = jsonAt(jsonAt(project, "system"), "pvResponse");
     const std::size_t count = surfaces.is_array() ? surfaces.size() : 0;
     while (moduleTiles_.size() > count) {
-        moduleTiles_.back()->deleteLater();
+        discardWidget(moduleTiles_.back());
         moduleTiles_.pop_back();
     }
     for (std::size_t i = 0; i < count; ++i) {

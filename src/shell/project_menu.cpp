@@ -89,7 +89,7 @@ private:
             screen.pushFullScreenPage(new ProgramUpdateScreen(screen.model()), QStringLiteral("Programmupdate prüfen"));
         } else if (key == "backup") {
             const auto file = backupNowAction(screen.model());
-            showSnackBar(&screen, QStringLiteral("Sicherung erstellt: ") + QString::fromStdString(file.string()));
+            showSnackBar(&screen, backupCreatedText(file));
         } else if (key == "demo") {
             VANTERO_PENDING("PresentationModeScreen");
         } else if (key == "vorort") {

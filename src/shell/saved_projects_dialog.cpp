@@ -14,6 +14,8 @@
 
 #include "document/trim_text.hpp"
 #include "shell/feedback.hpp"
+#include "shell/icons.hpp"
+#include "shell/keyed_rows.hpp"
 #include "shell/workspace_action.hpp"
 #include "workspace/workspace_controller.hpp"
 
@@ -39,7 +41,7 @@ SavedProjectsDialog::SavedProjectsDialog(WorkspaceController& controller, QWidge
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("projectSearch"));
     search_->setPlaceholderText(QStringLiteral("Kunde, Projektnummer oder Adresse suchen"));
-    search_->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    search_->addAction(appIcon(AppIcon::Search), QLineEdit::LeadingPosition);
     layout->addWidget(search_);
 
     content_ = new QStackedWidget(this);
@@ -90,10 +92,7 @@ QList<QWidget*> SavedProjectsDialog::rowWidgets() const {
 
 void SavedProjectsDialog::rebuildRows() {
     // Rows hold no editor, so they are simply built anew.
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    clearLayoutNow(rowsLayout_);
     more_ = nullptr;
     const Json& rows = list_->rows();
     content_->setCurrentWidget(rows.empty() ? static_cast<QWidget*>(empty_) : static_cast<QWidget*>(scroll_));
@@ -117,7 +116,7 @@ void SavedProjectsDialog::rebuildRows() {
         line->addLayout(texts, 1);
         auto* remove = new QToolButton(button);
         remove->setObjectName(QStringLiteral("deleteProject"));
-        remove->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+        remove->setIcon(appIcon(AppIcon::Remove));
         remove->setToolTip(QStringLiteral("Projekt löschen"));
         line->addWidget(remove);
         const std::string id = valueText(jsonAt(row, "id"));

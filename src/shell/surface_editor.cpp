@@ -14,6 +14,8 @@
 #include "shell/form_cards.hpp"
 #include "shell/form_fields.hpp"
 #include "shell/form_host.hpp"
+#include "shell/icons.hpp"
+#include "shell/keyed_rows.hpp"
 
 namespace vantero {
 
@@ -44,7 +46,7 @@ SurfaceEditor::SurfaceEditor(FormHost& host, QWidget* parent) : QWidget(parent),
     rowsBox_->setSpacing(12);
     layout->addLayout(rowsBox_);
     add_ = new QPushButton(QStringLiteral("Dachfläche hinzufügen"), this);
-    add_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    add_->setIcon(appIcon(AppIcon::Add));
     layout->addWidget(add_, 0, Qt::AlignLeft);
     connect(add_, &QPushButton::clicked, this, &SurfaceEditor::addSurface);
     refresh();
@@ -55,14 +57,13 @@ void SurfaceEditor::refresh() {
     while (rowCount() > count) {
         Row row = rows_.back();
         rows_.pop_back();
-        row.fields->hide();
-        row.fields->deleteLater();
+        discardWidget(row.fields);
     }
     while (rowCount() < count) {
         const int index = rowCount();
         auto* fields = new DefinitionFieldFlow(host_, this);
         auto* remove = new QToolButton;
-        remove->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+        remove->setIcon(appIcon(AppIcon::Remove));
         remove->setToolTip(QStringLiteral("Dachfläche entfernen"));
         connect(remove, &QToolButton::clicked, this, [this, index] { removeSurface(index); });
         fields->setDefinitions(surfaceFieldDefinitions(index));
@@ -107,7 +108,7 @@ SurfaceList::SurfaceList(FormHost& host, std::function<void()> openPlanner, QWid
     changed_ = new HintBox(QString(), this);
     layout->addWidget(changed_);
     edit_ = new QPushButton(this);
-    edit_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    edit_->setIcon(appIcon(AppIcon::Edit));
     layout->addWidget(edit_, 0, Qt::AlignLeft);
     note_ = makeSmallText(QString(), this);
     layout->addWidget(note_);
@@ -122,7 +123,7 @@ void SurfaceList::refresh() {
     const Json& surfaces = surfacesOf(project);
     const int count = surfaceCount(project);
     while (rowCount() > count) {
-        rows_.back().widget->deleteLater();
+        discardWidget(rows_.back().widget);
         rows_.pop_back();
     }
     while (rowCount() < count) {

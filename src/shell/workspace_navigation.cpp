@@ -7,22 +7,19 @@
 #include <QVBoxLayout>
 
 #include "shell/feedback.hpp"
+#include "shell/flow_layout.hpp"
 #include "shell/icons.hpp"
 #include "shell/workspace_sections.hpp"
 
 namespace vantero {
 namespace {
 
-QString elidedTwoLines(const QFontMetrics& metrics, const QString& text, int width) {
-    // Up to two lines, the second cut with an ellipsis.
-    int fit = 0;
-    while (fit < text.size() && metrics.horizontalAdvance(text.left(fit + 1)) <= width) ++fit;
-    if (fit >= text.size()) return text;
-    int breakAt = text.lastIndexOf(QLatin1Char(' '), fit);
-    if (breakAt <= 0) breakAt = fit;
-    const QString line1 = text.left(breakAt).trimmed();
-    const QString rest = text.mid(breakAt).trimmed();
-    return line1 + QLatin1Char('\n') + metrics.elidedText(rest, Qt::ElideRight, width);
+// A name of any length takes one line, so the entries below never move;
+// the whole name is in the tool tip.
+QString elidedOneLine(const QFontMetrics& metrics, const QString& text, int width) {
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return metrics.elidedText(line, Qt::ElideRight, width);
 }
 
 }  // namespace
@@ -44,6 +41,7 @@ WorkspaceNavigation::WorkspaceNavigation(std::function<void(int)> select, QWidge
     layout->addWidget(heading);
     customer_ = new QLabel(this);
     customer_->setObjectName(QStringLiteral("navigationCustomer"));
+    customer_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     QFont bold = customer_->font();
     bold.setBold(true);
     customer_->setFont(bold);
@@ -62,7 +60,7 @@ WorkspaceNavigation::WorkspaceNavigation(std::function<void(int)> select, QWidge
         entry->setObjectName(QStringLiteral("navigationEntry"));
         entry->setFlat(true);
         entry->setCheckable(true);
-        entry->setIcon(workspaceSectionIcon(this, i));
+        entry->setIcon(workspaceSectionIcon(i));
         entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; border: none; }"
                                             "QPushButton:checked { background: #e6eefb; border-radius: 6px; }"));
         connect(entry, &QPushButton::clicked, this, [this, i]() {
@@ -84,7 +82,8 @@ WorkspaceNavigation::WorkspaceNavigation(std::function<void(int)> select, QWidge
 
 void WorkspaceNavigation::update(const QStringList& labels, const QString& customer, int current) {
     const QString name = customer.trimmed().isEmpty() ? QStringLiteral("Neues Projekt") : customer;
-    customer_->setText(elidedTwoLines(customer_->fontMetrics(), name, width() - 28));
+    const QMargins margins = layout()->contentsMargins();
+    customer_->setText(elidedOneLine(customer_->fontMetrics(), name, width() - margins.left() - margins.right()));
     customer_->setToolTip(name);
     for (int i = 0; i < kSectionCount && i < labels.size(); ++i) {
         QPushButton* entry = entries_[static_cast<std::size_t>(i)];
@@ -98,18 +97,12 @@ void WorkspaceNavigation::update(const QStringList& labels, const QString& custo
 }
 
 WorkspaceChips::WorkspaceChips(std::function<void(int)> select, QWidget* parent)
-    : QScrollArea(parent), select_(std::move(select)) {
+    : QFrame(parent), select_(std::move(select)) {
     setObjectName(QStringLiteral("sectionChips"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
+    auto* layout = new FlowLayout(this, 6);
     layout->setContentsMargins(12, 6, 12, 6);
-    layout->setSpacing(6);
     for (int i = 0; i < kSectionCount; ++i) {
-        auto* chip = new QPushButton(row);
+        auto* chip = new QPushButton(this);
         chip->setObjectName(QStringLiteral("choiceChip"));
         chip->setCheckable(true);
         connect(chip, &QPushButton::clicked, this, [this, i]() {
@@ -118,9 +111,9 @@ WorkspaceChips::WorkspaceChips(std::function<void(int)> select, QWidget* parent)
         chips_.push_back(chip);
         layout->addWidget(chip);
     }
-    layout->addStretch(1);
-    setWidget(row);
-    setFixedHeight(row->sizeHint().height() + 16);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void WorkspaceChips::update(const QStringList& labels, int current) {

@@ -1,8 +1,7 @@
 #pragma once
 // The two ways to pick a section: the navigation column of wide windows
-// and the row of chips of narrow ones.
+// and the chips of narrow ones, which wrap into as many rows as they need.
 #include <QFrame>
-#include <QScrollArea>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -26,7 +25,7 @@ private:
     std::vector<QPushButton*> entries_;
 };
 
-class WorkspaceChips final : public QScrollArea {
+class WorkspaceChips final : public QFrame {
     Q_OBJECT
 public:
     explicit WorkspaceChips(std::function<void(int)> select, QWidget* parent = nullptr);

@@ -1,6 +1,8 @@
 #include "shell/workspace_page_frame.hpp"
 
 #include <QButtonGroup>
+#include <QEvent>
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -99,7 +101,7 @@ WorkspacePageFrame::WorkspacePageFrame(WorkspaceModel& model, OpenSection openSe
     close->setFlat(true);
     bannerRow->addWidget(bannerText_, 1);
     bannerRow->addWidget(close);
-    layout->addWidget(banner_);
+    banner_->hide();
     connect(close, &QPushButton::clicked, this, [this]() { jumpTarget_->setJumpTarget(std::nullopt, std::nullopt); });
 
     scope_ = new JumpTargetScope(jumpTarget_, this);
@@ -108,12 +110,49 @@ WorkspacePageFrame::WorkspacePageFrame(WorkspaceModel& model, OpenSection openSe
     updateJumpWidgets();
 }
 
+WorkspacePageFrame::~WorkspacePageFrame() {
+    // The banner may float in the scroll area around this frame.
+    if (banner_ && banner_->parent() != this) delete banner_.data();
+}
+
 void WorkspacePageFrame::updateJumpWidgets() {
     guided_->setChecked(!jumpTarget_->expertOpen());
     expert_->setChecked(jumpTarget_->expertOpen());
     const auto& message = jumpTarget_->message();
-    banner_->setVisible(message.has_value());
     bannerText_->setText(message.value_or(QString()));
+    if (message) placeBanner();
+    banner_->setVisible(message.has_value());
+}
+
+void WorkspacePageFrame::placeBanner() {
+    // Over the visible part of the page that scrolls, else over this frame.
+    QWidget* host = this;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            host = area->viewport();
+            break;
+        }
+    }
+    if (host != bannerHost_) {
+        if (bannerHost_) bannerHost_->removeEventFilter(this);
+        bannerHost_ = host;
+        host->installEventFilter(this);
+        const bool shown = banner_->isVisibleTo(banner_->parentWidget());
+        banner_->setParent(host);
+        banner_->setVisible(shown);
+    }
+    constexpr int kMargin = 16;
+    const int width = std::max(200, host->width() - 2 * kMargin);
+    const int height = banner_->hasHeightForWidth() ? banner_->heightForWidth(width) : banner_->sizeHint().height();
+    banner_->setGeometry(kMargin, std::max(0, host->height() - height - kMargin), width, height);
+    banner_->raise();
+}
+
+bool WorkspacePageFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bannerHost_ && event->type() == QEvent::Resize && banner_ && banner_->isVisibleTo(bannerHost_)) {
+        placeBanner();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 std::string WorkspacePageFrame::pageKey(int index) {

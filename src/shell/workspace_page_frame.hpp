@@ -1,7 +1,8 @@
 #pragma once
 // The frame around the page of the current section: the choice between
-// guided input and open expert options, the hint banner of the last jump,
-// and the page itself inside the anchor "route.<index>". It owns the
+// guided input and open expert options, the hint banner of the last jump
+// (floating at the foot of the visible page, so opening and closing it
+// moves no field), and the page itself inside the anchor "route.<index>". It owns the
 // workspace's jump target, which outlives section and project switches.
 #include <QPointer>
 #include <QWidget>
@@ -25,6 +26,7 @@ class WorkspacePageFrame final : public QWidget {
     Q_OBJECT
 public:
     WorkspacePageFrame(WorkspaceModel& model, OpenSection openSection, QWidget* parent = nullptr);
+    ~WorkspacePageFrame() override;
     // Shows the section's page: a new page when the section or the page's
     // key changed, else the shown page refreshes in place.
     void showSection(int index);
@@ -38,6 +40,8 @@ private:
     WorkspacePage* buildSectionPage(int index);
     std::string pageKey(int index);
     void updateJumpWidgets();
+    void placeBanner();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     WorkspaceModel& model_;
     OpenSection openSection_;
@@ -45,7 +49,8 @@ private:
     JumpTargetScope* scope_ = nullptr;
     QPushButton* guided_ = nullptr;
     QPushButton* expert_ = nullptr;
-    QFrame* banner_ = nullptr;
+    QPointer<QFrame> banner_;
+    QPointer<QWidget> bannerHost_;
     QLabel* bannerText_ = nullptr;
     QPointer<SectionAnchor> anchor_;
     QPointer<WorkspacePage> page_;

@@ -148,7 +148,7 @@ void WorkspaceScreen::buildTopBar(QWidget* parent) {
 
     auto* settings = new QToolButton(bar);
     settings->setObjectName(QStringLiteral("settingsButton"));
-    settings->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    settings->setIcon(appIcon(AppIcon::Settings));
     settings->setToolTip(QStringLiteral("Einstellungen"));
     settings->setAutoRaise(true);
     connect(settings, &QToolButton::clicked, this, [this]() { runProjectMenuAction(*this, QStringLiteral("settings")); });
@@ -156,13 +156,13 @@ void WorkspaceScreen::buildTopBar(QWidget* parent) {
 
     newProject_ = new QPushButton(QStringLiteral("Neues Projekt"), bar);
     newProject_->setObjectName(QStringLiteral("newProjectButton"));
-    newProject_->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    newProject_->setIcon(appIcon(AppIcon::NewProject));
     connect(newProject_, &QPushButton::clicked, this, [this]() { runProjectMenuAction(*this, QStringLiteral("new")); });
     row->addWidget(newProject_);
 
     menuButton_ = new QToolButton(bar);
     menuButton_->setObjectName(QStringLiteral("projectMenuButton"));
-    menuButton_->setIcon(style()->standardIcon(QStyle::SP_TitleBarUnshadeButton));
+    menuButton_->setIcon(appIcon(AppIcon::Menu));
     menuButton_->setToolTip(QStringLiteral("Projekt & Einstellungen"));
     menuButton_->setPopupMode(QToolButton::InstantPopup);
     menuButton_->setAutoRaise(true);
@@ -190,20 +190,21 @@ void WorkspaceScreen::buildBottomBar(QWidget* parent) {
     auto* row = new QHBoxLayout();
     status_ = new QLabel(bar);
     status_->setObjectName(QStringLiteral("statusText"));
+    status_->setProperty(kSnackBarAreaProperty, true);
     status_->setWordWrap(true);
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     status_->setMaximumHeight(status_->fontMetrics().lineSpacing() * 3 + 4);
     row->addWidget(status_, 1);
     previous_ = new QPushButton(QStringLiteral("Vorheriger Schritt"), bar);
     previous_->setObjectName(QStringLiteral("previousStep"));
-    previous_->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    previous_->setIcon(appIcon(AppIcon::Previous));
     next_ = new QPushButton(bar);
     next_->setObjectName(QStringLiteral("nextStep"));
-    next_->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    next_->setIcon(appIcon(AppIcon::Next));
     next_->setLayoutDirection(Qt::RightToLeft);
     review_ = new QPushButton(QStringLiteral("Planung prüfen"), bar);
     review_->setObjectName(QStringLiteral("reviewStep"));
-    review_->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    review_->setIcon(appIcon(AppIcon::Next));
     review_->setLayoutDirection(Qt::RightToLeft);
     calculating_ = new QProgressBar(bar);
     calculating_->setRange(0, 0);
@@ -212,7 +213,7 @@ void WorkspaceScreen::buildBottomBar(QWidget* parent) {
     calculate_ = new QPushButton(QStringLiteral("Berechnen"), bar);
     calculate_->setObjectName(QStringLiteral("calculate"));
     calculate_->setProperty("primary", true);
-    calculate_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    calculate_->setIcon(appIcon(AppIcon::Calculate, Qt::white));
     row->addWidget(previous_);
     row->addWidget(next_);
     row->addWidget(review_);
@@ -344,7 +345,7 @@ void WorkspaceScreen::pushFullScreenPage(QWidget* page, const QString& title) {
     row->setContentsMargins(8, 8, 12, 8);
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    back->setIcon(appIcon(AppIcon::Previous));
     back->setToolTip(QStringLiteral("Zurück"));
     back->setAutoRaise(true);
     auto* heading = new QLabel(title, bar);

@@ -159,7 +159,13 @@ TEST(SaveJsonWithDialog, WritesIndentedJsonWithoutTrailingBreakAndCancelWritesNo
     QFile::remove(path);
     dialogs.answer = path;
     const Json value = Json{{"a", 35.0}, {"b", Json::array({1, "ü"})}};
-    EXPECT_TRUE(saveJsonWithDialog(nullptr, QStringLiteral("Vantero-Projekt.json"), value));
+    QWidget window;
+    window.show();
+    EXPECT_TRUE(saveJsonWithDialog(&window, QStringLiteral("Vantero-Projekt.json"), value));
+    // The snack bar names the file that was written.
+    ASSERT_NE(currentSnackBar(&window), nullptr);
+    EXPECT_EQ(currentSnackBar(&window)->findChild<QLabel*>(QStringLiteral("snackBarText"))->text(),
+              QStringLiteral("Gespeichert: vantero-save-json-test.json"));
     EXPECT_EQ(dialogs.suggested, QStringLiteral("Vantero-Projekt.json"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

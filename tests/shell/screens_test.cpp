@@ -14,6 +14,7 @@
 #include "fake_workspace.hpp"
 #include "shell/app_theme.hpp"
 #include "shell/feedback.hpp"
+#include "shell/icons.hpp"
 #include "shell/licence_registry.hpp"
 #include "shell/qt_main_thread.hpp"
 #include "shell/startup_error_page.hpp"
@@ -64,7 +65,8 @@ TEST(BackupScreen, BackupNowSavesFirstAndAFailedSaveWritesNoBackup) {
     f.screen->findChild<QPushButton*>(QStringLiteral("backupNow"))->click();
     settleEvents();
     ASSERT_EQ(f.model.manualBackups, std::vector<std::string>{"manuell"});
-    EXPECT_TRUE(f.screen->message().startsWith(QStringLiteral("Sicherung erstellt: ")));
+    // Named by its file; the folder is on the screen already.
+    EXPECT_EQ(f.screen->message(), QStringLiteral("Sicherung erstellt: Vantero-test-manuell.sqlite"));
     EXPECT_FALSE(f.screen->busy());
 
     f.model.saveError = std::make_exception_ptr(FormatError("Projekt ungültig."));
@@ -85,7 +87,8 @@ TEST(BackupScreen, FileRowShowsNameTimeAndSizeInKilobytes) {
     file.close();
     const QString subtitle = backupFileSubtitle(path.toStdString());
     EXPECT_TRUE(subtitle.endsWith(QStringLiteral(" · 1.500 KB"))) << subtitle.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} · "))
+    // German local time, as every time the program shows.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}, \\d\\d:\\d\\d · "))
                     .match(subtitle)
                     .hasMatch())
         << subtitle.toStdString();
@@ -123,18 +126,40 @@ TEST(AppTheme, NotoSansFromTheAssetsAndLightOnly) {
     EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
 }
 
-TEST(LicenceRegistry, FourEntriesReadWhenReached) {
+TEST(LicenceRegistry, FiveEntriesReadWhenReached) {
     ensureTestApplication();
     registerLicenceTexts();
     registerLicenceTexts();
     const auto& entries = registeredLicences();
-    ASSERT_EQ(entries.size(), 4u);
+    ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[0].package, QStringLiteral("Noto Sans"));
     EXPECT_EQ(entries[1].package, QStringLiteral("Roboto"));
-    EXPECT_EQ(entries[2].package, QStringLiteral("demandlib"));
-    EXPECT_EQ(entries[3].package, QStringLiteral("Vantero · Datengrundlagen"));
-    EXPECT_FALSE(entries[2].text().isEmpty());
+    EXPECT_EQ(entries[2].package, QStringLiteral("Breeze Icons"));
+    EXPECT_EQ(entries[3].package, QStringLiteral("demandlib"));
+    EXPECT_EQ(entries[4].package, QStringLiteral("Vantero · Datengrundlagen"));
+    // The icons' licence: their Debian copyright and the LGPL it names.
+    const QString breeze = entries[2].text();
+    EXPECT_TRUE(breeze.contains(QLatin1String("LGPL-3")));
+    EXPECT_TRUE(breeze.contains(QLatin1String("GNU LESSER GENERAL PUBLIC LICENSE")));
     EXPECT_FALSE(entries[3].text().isEmpty());
+    EXPECT_FALSE(entries[4].text().isEmpty());
+}
+
+// Every icon the program names was copied from the icon theme at build time.
+TEST(AppIcons, EveryIconIsInTheAssets) {
+    ensureTestApplication();
+    for (int i = 0; i <= static_cast<int>(AppIcon::KindBalcony); ++i) {
+        const auto icon = static_cast<AppIcon>(i);
+        const QString file = QString::fromStdString(assetsDirectory()) + QStringLiteral("/icons/") + appIconFileName(icon);
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+        const QImage image = appIconPixmap(icon, 22).toImage();
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x) drawn = qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_TRUE(drawn) << file.toStdString();
+    }
+    // "Projekt" and "Dachplaner" are told apart.
+    EXPECT_NE(appIconFileName(AppIcon::SectionProject), appIconFileName(AppIcon::SectionRoof));
 }
 
 TEST(QtMainThread, PostedWorkRunsQueuedAndTimersFireOnceUnlessCancelled) {

@@ -12,6 +12,8 @@
 #include "document/planning_purpose.hpp"
 #include "document/planning_workflow.hpp"
 #include "shell/feedback.hpp"
+#include "shell/icons.hpp"
+#include "shell/keyed_rows.hpp"
 #include "shell/jump_target.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
@@ -21,11 +23,11 @@ namespace {
 
 QString text(const Json& value) { return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString(); }
 
-QPixmap severityIcon(const QWidget* widget, const std::string& severity) {
-    QStyle::StandardPixmap which = QStyle::SP_MessageBoxInformation;
-    if (severity == "error") which = QStyle::SP_MessageBoxCritical;
-    else if (severity == "warning") which = QStyle::SP_MessageBoxWarning;
-    return widget->style()->standardIcon(which).pixmap(22, 22);
+QPixmap severityIcon(const std::string& severity) {
+    AppIcon which = AppIcon::Information;
+    if (severity == "error") which = AppIcon::Error;
+    else if (severity == "warning") which = AppIcon::Warning;
+    return appIconPixmap(which, 22);
 }
 
 }  // namespace
@@ -65,7 +67,7 @@ PlanningChecksPanel::PlanningChecksPanel(WorkspaceModel& model, OpenSection open
     reviewLine_->setWordWrap(true);
     confirm_ = new QPushButton(QStringLiteral("Hinweise geprüft · Übergabestand bestätigen"));
     confirm_->setObjectName(QStringLiteral("confirmReview"));
-    confirm_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    confirm_->setIcon(appIcon(AppIcon::SectionCheck));
     confirm_->setProperty("primary", true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -99,10 +101,7 @@ void PlanningChecksPanel::rebuildIssues() {
     // The list is rebuilt only when the findings changed.
     if (key == shownIssues_) return;
     shownIssues_ = key;
-    while (QLayoutItem* item = issuesLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    clearLayoutNow(issuesLayout_);
     if (!issues.is_array() || issues.empty()) {
         auto* none = new QLabel(QStringLiteral("Keine offenen automatischen Hinweise."), issues_);
         none->setObjectName(QStringLiteral("noIssues"));
@@ -117,7 +116,7 @@ void PlanningChecksPanel::rebuildIssues() {
         auto* row = new QHBoxLayout(card);
         auto* icon = new QLabel(card);
         const std::string severity = jsonAt(issue, "severity").is_string() ? jsonAt(issue, "severity").get<std::string>() : "";
-        icon->setPixmap(severityIcon(this, severity));
+        icon->setPixmap(severityIcon(severity));
         icon->setProperty("severity", QString::fromStdString(severity));
         row->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout();

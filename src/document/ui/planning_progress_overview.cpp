@@ -10,6 +10,7 @@
 
 #include "document/planning_purpose.hpp"
 #include "shell/feedback.hpp"
+#include "shell/icons.hpp"
 
 namespace vantero {
 namespace {
@@ -95,9 +96,7 @@ void PlanningProgressOverview::update(const Json& project, bool resultAvailable,
     bool allConfirmed = true;
     for (const Json& step : steps_) allConfirmed = allConfirmed && textIs(jsonAt(step, "status"), "confirmed");
     nextRoute_ = static_cast<int>(readNumber(jsonAt(next, "route")));
-    QStyle* s = style();
-    leadIcon_->setPixmap(s->standardIcon(allConfirmed ? QStyle::SP_DialogApplyButton : QStyle::SP_ArrowRight)
-                             .pixmap(20, 20));
+    leadIcon_->setPixmap(appIconPixmap(allConfirmed ? AppIcon::Confirmed : AppIcon::Next, 20));
     leadLine_->setText(allConfirmed ? QStringLiteral("Übergabestand bestätigt")
                                     : QStringLiteral("Nächster Schritt: ") + text(jsonAt(next, "title")));
     leadReason_->setText(text(jsonAt(next, "reason")));
@@ -110,10 +109,10 @@ void PlanningProgressOverview::update(const Json& project, bool resultAvailable,
         }
         const Json& step = steps_[i];
         const std::string status = jsonAt(step, "status").is_string() ? jsonAt(step, "status").get<std::string>() : "";
-        QStyle::StandardPixmap icon = QStyle::SP_DialogNoButton;
-        if (status == "confirmed") icon = QStyle::SP_DialogApplyButton;
-        else if (status == "stale") icon = QStyle::SP_BrowserReload;
-        row->setIcon(s->standardIcon(icon));
+        AppIcon icon = AppIcon::OpenStep;
+        if (status == "confirmed") icon = AppIcon::Confirmed;
+        else if (status == "stale") icon = AppIcon::Refresh;
+        row->setIcon(appIcon(icon));
         row->setProperty("stepStatus", QString::fromStdString(status));
         row->setText(buttonText(text(jsonAt(step, "title")) + QStringLiteral(" · ") +
                      QString::fromStdString(planningStepStatusLabel(status)) + QStringLiteral("\n") +

@@ -1,10 +1,12 @@
 #include "workspace/ui/backup_screen.hpp"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -15,8 +17,12 @@
 #include <QVBoxLayout>
 
 #include "document/german_number.hpp"
+#include "shell/dialog_look.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
+#include "shell/german_time.hpp"
+#include "shell/icons.hpp"
+#include "shell/keyed_rows.hpp"
 #include "shell/workspace_model.hpp"
 #include "workspace/project_store.hpp"
 #include "workspace/stored_projects.hpp"
@@ -58,6 +64,21 @@ QWidget* listRow(const QString& title, const QString& subtitle, QWidget* action)
     return row;
 }
 
+void updateListRow(QWidget* row, const QString& title, const QString& subtitle, bool enabled) {
+    if (auto* t = row->findChild<QLabel*>(QStringLiteral("rowTitle"))) t->setText(title);
+    if (auto* s = row->findChild<QLabel*>(QStringLiteral("rowSubtitle"))) s->setText(subtitle);
+    for (QAbstractButton* button : row->findChildren<QAbstractButton*>()) button->setEnabled(enabled);
+}
+
+QString versionTitle(const Json& version) {
+    return text(jsonAt(version, "name")) + QStringLiteral(" · Stand ") + text(jsonAt(version, "id"));
+}
+
+QString versionSubtitle(const Json& version) {
+    return formatGermanDateTime(text(jsonAt(version, "created")).toStdString()) + QStringLiteral(" · ") +
+           text(jsonAt(version, "reason"));
+}
+
 }  // namespace
 
 std::filesystem::path backupNowAction(WorkspaceModel& model) {
@@ -67,7 +88,7 @@ std::filesystem::path backupNowAction(WorkspaceModel& model) {
 
 QString backupFileSubtitle(const std::filesystem::path& file) {
     const QFileInfo info(QString::fromStdString(file.string()));
-    const QString when = info.lastModified().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    const QString when = formatGermanDateTime(info.lastModified());
     const double kb = static_cast<double>(info.size()) / 1024.0;
     return when + QStringLiteral(" · ") + QString::fromStdString(formatGermanNumber(kb, 0)) + QStringLiteral(" KB");
 }
@@ -77,7 +98,6 @@ bool buildRestoreConfirmDialog(QWidget* parent, const std::filesystem::path& fil
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("restoreConfirmDialog"));
     dialog.setWindowTitle(QStringLiteral("Sicherung wiederherstellen"));
-    dialog.resize(600, dialog.sizeHint().height());
     auto* layout = new QVBoxLayout(&dialog);
     auto* title = new QLabel(QStringLiteral("Sicherung wiederherstellen"), &dialog);
     title->setObjectName(QStringLiteral("sectionCardTitle"));
@@ -103,6 +123,7 @@ bool buildRestoreConfirmDialog(QWidget* parent, const std::filesystem::path& fil
     layout->addLayout(buttons);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(restore, &QPushButton::clicked, &dialog, &QDialog::accept);
+    fitDialogToText(dialog, 600);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -135,7 +156,7 @@ BackupScreen::BackupScreen(WorkspaceModel& model, QWidget* parent) : QWidget(par
     backupNow_ = new QPushButton(QStringLiteral("Jetzt sichern"), buttons);
     backupNow_->setObjectName(QStringLiteral("backupNow"));
     backupNow_->setProperty("primary", true);
-    backupNow_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    backupNow_->setIcon(appIcon(AppIcon::Save, Qt::white));
     chooseFolder_ = new QPushButton(QStringLiteral("Sicherungsordner wählen"), buttons);
     chooseFolder_->setObjectName(QStringLiteral("chooseBackupFolder"));
     openFile_ = new QPushButton(QStringLiteral("Sicherungsdatei öffnen"), buttons);
@@ -166,10 +187,12 @@ BackupScreen::BackupScreen(WorkspaceModel& model, QWidget* parent) : QWidget(par
     auto* fileHolder = new QWidget();
     files_ = new QVBoxLayout(fileHolder);
     files_->setContentsMargins(0, 0, 0, 0);
+    fileRows_ = std::make_unique<KeyedRows>(files_);
     column->addWidget(buildSectionCard(QStringLiteral("Vorhandene Sicherungen"), {fileHolder}, content));
     auto* versionHolder = new QWidget();
     versions_ = new QVBoxLayout(versionHolder);
     versions_->setContentsMargins(0, 0, 0, 0);
+    versionRows_ = std::make_unique<KeyedRows>(versions_);
     auto* versionNote = new QLabel(QStringLiteral("Bis zu 50 Stände je Projekt. Angezeigt werden die letzten 200 Stände "
                                                   "aller Projekte, auch gelöschter Projekte. Wiederherstellen legt eine "
                                                   "separate Projektkopie an."));
@@ -189,7 +212,7 @@ BackupScreen::BackupScreen(WorkspaceModel& model, QWidget* parent) : QWidget(par
     connect(backupNow_, &QPushButton::clicked, this, [this]() {
         runBusyAction([this]() {
             const auto file = backupNowAction(model_);
-            message_ = QStringLiteral("Sicherung erstellt: ") + QString::fromStdString(file.string());
+            message_ = backupCreatedText(file);
         });
     });
     connect(chooseFolder_, &QPushButton::clicked, this, [this]() { runBusyAction([this]() { chooseBackupFolderAction(); }); });
@@ -202,13 +225,6 @@ BackupScreen::BackupScreen(WorkspaceModel& model, QWidget* parent) : QWidget(par
 }
 
 BackupScreen::~BackupScreen() { model_.removeListener(listener_); }
-
-void BackupScreen::clear(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
-}
 
 void BackupScreen::runBusyAction(const std::function<void()>& action) {
     runBusyPageAction(this, busy_, [this]() { refresh(); }, action);
@@ -253,7 +269,7 @@ void BackupScreen::restoreFromFile(const std::filesystem::path& file) {
 
 void BackupScreen::confirmHistoryRestore(const Json& version) {
     const QString question = QStringLiteral("Projektstand ") + text(jsonAt(version, "id")) + QStringLiteral(" von ") +
-                             text(jsonAt(version, "created")) +
+                             formatGermanDateTime(text(jsonAt(version, "created")).toStdString()) +
                              QStringLiteral(" als neues Projekt wiederherstellen? Das aktuelle Projekt bleibt erhalten.");
     QPointer<BackupScreen> self(this);
     if (!confirmAction(this, question) || !self) return;
@@ -282,7 +298,7 @@ void BackupScreen::refresh() {
                        static_cast<QWidget*>(chooseFolder_), static_cast<QWidget*>(openFile_)}) {
         w->setEnabled(!busy_);
     }
-    clear(backupHints_);
+    clearLayoutNow(backupHints_);
     const QString backupError = QString::fromStdString(model_.backupError());
     const QString backupStatus = QString::fromStdString(model_.backupStatus());
     if (!backupError.isEmpty()) backupHints_->addWidget(buildHintBox(backupError));
@@ -290,14 +306,13 @@ void BackupScreen::refresh() {
         backupHints_->addWidget(buildHintBox(backupStatus));
     }
     progress_->setVisible(busy_);
-    clear(messageBox_);
+    clearLayoutNow(messageBox_);
     if (!message_.isEmpty()) {
         auto* hint = buildHintBox(message_);
         hint->setObjectName(QStringLiteral("backupMessage"));
         messageBox_->addWidget(hint);
     }
 
-    clear(files_);
     std::vector<std::filesystem::path> files;
     if (!folder.empty()) {
         try {
@@ -305,19 +320,33 @@ void BackupScreen::refresh() {
         } catch (...) {
         }
     }
-    if (files.empty()) {
-        auto* none = new QLabel(QStringLiteral("Noch keine Sicherung in diesem Ordner."));
-        none->setObjectName(QStringLiteral("noBackups"));
-        files_->addWidget(none);
-    }
-    for (const auto& file : files) {
-        auto* restore = new QPushButton(QStringLiteral("Prüfen & wiederherstellen"));
-        restore->setEnabled(!busy_);
-        connect(restore, &QPushButton::clicked, this, [this, file]() { runBusyAction([this, file]() { restoreFromFile(file); }); });
-        files_->addWidget(listRow(QString::fromStdString(file.filename().string()), backupFileSubtitle(file), restore));
-    }
+    // The rows are kept by file and by version id: a refresh while an
+    // action waits updates them instead of adding a second set.
+    // The empty key stands for the line "Noch keine Sicherung …".
+    QStringList fileKeys;
+    for (const auto& file : files) fileKeys << QString::fromStdString(file.string());
+    if (fileKeys.isEmpty()) fileKeys << QString();
+    fileRows_->show(
+        fileKeys,
+        [this](const QString& key) -> QWidget* {
+            if (key.isEmpty()) {
+                auto* none = new QLabel(QStringLiteral("Noch keine Sicherung in diesem Ordner."));
+                none->setObjectName(QStringLiteral("noBackups"));
+                return none;
+            }
+            const std::filesystem::path file(key.toStdString());
+            auto* restore = new QPushButton(buttonText(QStringLiteral("Prüfen & wiederherstellen")));
+            restore->setObjectName(QStringLiteral("restoreBackup"));
+            connect(restore, &QPushButton::clicked, this,
+                    [this, file]() { runBusyAction([this, file]() { restoreFromFile(file); }); });
+            return listRow(QString::fromStdString(file.filename().string()), QString(), restore);
+        },
+        [this](QWidget* row, const QString& key) {
+            if (key.isEmpty()) return;
+            const std::filesystem::path file(key.toStdString());
+            updateListRow(row, QString::fromStdString(file.filename().string()), backupFileSubtitle(file), !busy_);
+        });
 
-    clear(versions_);
     Json history = Json::array();
     if (store) {
         try {
@@ -325,19 +354,34 @@ void BackupScreen::refresh() {
         } catch (...) {
         }
     }
+    QStringList versionKeys;
+    QHash<QString, Json> versionsById;
     for (const Json& version : history) {
-        auto* restore = new QToolButton();
-        restore->setObjectName(QStringLiteral("restoreVersion"));
-        restore->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-        restore->setToolTip(QStringLiteral("Projektstand als Kopie wiederherstellen"));
-        restore->setAutoRaise(true);
-        restore->setEnabled(!busy_);
-        connect(restore, &QToolButton::clicked, this,
-                [this, version]() { runBusyAction([this, version]() { confirmHistoryRestore(version); }); });
-        versions_->addWidget(listRow(text(jsonAt(version, "name")) + QStringLiteral(" · Stand ") + text(jsonAt(version, "id")),
-                                     text(jsonAt(version, "created")) + QStringLiteral(" · ") + text(jsonAt(version, "reason")),
-                                     restore));
+        const QString key = text(jsonAt(version, "id"));
+        versionKeys << key;
+        versionsById.insert(key, version);
     }
+    versionRows_->show(
+        versionKeys,
+        [this, &versionsById](const QString& key) -> QWidget* {
+            const Json version = versionsById.value(key);
+            auto* restore = new QToolButton();
+            restore->setObjectName(QStringLiteral("restoreVersion"));
+            restore->setIcon(appIcon(AppIcon::Restore));
+            restore->setToolTip(QStringLiteral("Projektstand als Kopie wiederherstellen"));
+            restore->setAutoRaise(true);
+            connect(restore, &QToolButton::clicked, this,
+                    [this, version]() { runBusyAction([this, version]() { confirmHistoryRestore(version); }); });
+            return listRow(QString(), QString(), restore);
+        },
+        [this, &versionsById](QWidget* row, const QString& key) {
+            const Json& version = versionsById[key];
+            updateListRow(row, versionTitle(version), versionSubtitle(version), !busy_);
+        });
+}
+
+QString backupCreatedText(const std::filesystem::path& file) {
+    return QStringLiteral("Sicherung erstellt: ") + QString::fromStdString(file.filename().string());
 }
 
 }  // namespace vantero

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "document/json.hpp"
 
@@ -16,12 +17,15 @@ class QVBoxLayout;
 
 namespace vantero {
 
+class KeyedRows;
 class WorkspaceModel;
 
 // Saves the open project and writes a backup with the reason "manuell";
 // the backup file.
 std::filesystem::path backupNowAction(WorkspaceModel& model);
-// "1.500 KB" style size of a backup file.
+// "Sicherung erstellt: <file name>": the folder is on the screen already.
+QString backupCreatedText(const std::filesystem::path& file);
+// "17.12.2026, 01:50 · 1.500 KB": local time and size of a backup file.
 QString backupFileSubtitle(const std::filesystem::path& file);
 // The confirmation of a restore; true for "Diesen Stand wiederherstellen".
 bool buildRestoreConfirmDialog(QWidget* parent, const std::filesystem::path& file, const Json& verified,
@@ -44,8 +48,6 @@ public:
     void setAutoBackupEnabled(bool on);
 
 private:
-    void clear(QVBoxLayout* layout);
-
     WorkspaceModel& model_;
     std::uint64_t listener_ = 0;
     bool busy_ = false;
@@ -60,6 +62,8 @@ private:
     QVBoxLayout* messageBox_ = nullptr;
     QVBoxLayout* files_ = nullptr;
     QVBoxLayout* versions_ = nullptr;
+    std::unique_ptr<KeyedRows> fileRows_;
+    std::unique_ptr<KeyedRows> versionRows_;
 };
 
 }  // namespace vantero

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "shell/feedback.hpp"
+#include "shell/icons.hpp"
+#include "shell/keyed_rows.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/workspace_model.hpp"
 #include "workspace/program_update.hpp"
@@ -27,13 +29,6 @@ QLabel* selectable(QWidget* parent) {
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
-}
-
-void clearLayout(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
 }
 
 }  // namespace
@@ -66,7 +61,7 @@ ProgramUpdateScreen::ProgramUpdateScreen(WorkspaceModel& model, QWidget* parent)
     layout->addWidget(page);
     online_ = new QPushButton(QStringLiteral("Online nach Update suchen"), body);
     online_->setObjectName(QStringLiteral("onlineCheck"));
-    online_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    online_->setIcon(appIcon(AppIcon::Refresh));
     layout->addWidget(online_, 0, Qt::AlignLeft);
     onlineLinks_ = new QWidget(body);
     auto* links = new QVBoxLayout(onlineLinks_);
@@ -139,9 +134,9 @@ void ProgramUpdateScreen::refresh() {
         verifiedText_->setText(QStringLiteral("Datei: ") + text(jsonAt(v, "fileName")) + QStringLiteral("\nÄnderungen:\n") +
                                text(jsonAt(v, "notes")));
     }
-    clearLayout(statusBox_);
+    clearLayoutNow(statusBox_);
     if (!status_.isEmpty()) statusBox_->addWidget(buildHintBox(status_));
-    clearLayout(packageBox_);
+    clearLayoutNow(packageBox_);
     if (!package_.isEmpty()) {
         packageBox_->addWidget(buildHintBox(
             QStringLiteral("Prüfung abgeschlossen: ") + package_ +

@@ -1,0 +1,38 @@
+#include "shell/application_setup.hpp"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "shell/app_theme.hpp"
+#include "shell/dialog_look.hpp"
+#include "shell/licence_registry.hpp"
+#include "workspace/reference_data.hpp"
+
+namespace vantero {
+
+bool loadQtGermanTexts(QApplication& app) {
+    static QTranslator* loaded = nullptr;
+    if (loaded) return true;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto* translator = new QTranslator(&app);
+    // qtbase holds the texts of the widgets' own dialogs and buttons.
+    if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QApplication::installTranslator(translator);
+    loaded = translator;
+    return true;
+}
+
+void setUpApplication(QApplication& app) {
+    loadApplicationFonts(QString::fromStdString(assetsDirectory()));
+    applyAppTheme(app, buildAppTheme());
+    loadQtGermanTexts(app);
+    installDialogLook(app);
+    registerLicenceTexts();
+}
+
+}  // namespace vantero
