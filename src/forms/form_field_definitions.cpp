@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "document/schema_version.hpp"
+#include "document/trim_text.hpp"
 #include "engine/energy/ground_park.hpp"
 
 namespace vantero {
@@ -139,8 +140,13 @@ Json writtenFormFieldValue(const FormFieldDefinition& definition, const Json& en
         case FormFieldType::Bool:
             return isTrue(entered);
         case FormFieldType::Text:
-        case FormFieldType::Date:
             return entered.is_string() ? entered : Json("");
+        case FormFieldType::Date: {
+            if (!entered.is_string()) return "";
+            const std::string& text = entered.get_ref<const std::string&>();
+            if (auto iso = isoDateFromGermanText(text)) return *iso;
+            return text;
+        }
         case FormFieldType::Month: {
             const std::string text = textOf(entered);
             return text.empty() ? std::string() : text + "-01";
@@ -162,6 +168,29 @@ Json writtenFormFieldValue(const FormFieldDefinition& definition, const Json& en
         default:
             return numberOrNull(entered, 1.0, false);
     }
+}
+
+std::optional<std::string> isoDateFromGermanText(std::string_view text) {
+    const std::string_view t = trimWhitespace(text);
+    // day "." month "." year, day and month of one or two digits, year of four
+    int parts[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int part = 0;
+    for (const char c : t) {
+        if (c == '.') {
+            if (++part > 2) return std::nullopt;
+        } else if (c >= '0' && c <= '9') {
+            if (++digits[part] > (part == 2 ? 4 : 2)) return std::nullopt;
+            parts[part] = parts[part] * 10 + (c - '0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (part != 2 || digits[0] == 0 || digits[1] == 0 || digits[2] != 4) return std::nullopt;
+    char iso[11];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", parts[2], parts[1], parts[0]);
+    if (!isIsoDate(iso)) return std::nullopt;
+    return std::string(iso);
 }
 
 std::optional<std::vector<std::pair<Json, std::string>>> fieldOptionsFor(const Json& project,

@@ -42,8 +42,13 @@ std::string formFieldLabel(const FormFieldDefinition& definition);
 // month cut to JJJJ-MM); null stays null in number fields.
 Json shownFormFieldValue(const FormFieldDefinition& definition, const Json& stored);
 // The value written for what the control reports (a number, a text or null
-// for an emptied number field).
+// for an emptied number field). A German date is written in its ISO form;
+// any other date text as typed, for the validation to refuse.
 Json writtenFormFieldValue(const FormFieldDefinition& definition, const Json& entered);
+
+// A date typed the German way (T.M.JJJJ or TT.MM.JJJJ) in the document's
+// form JJJJ-MM-TT; nothing for any other text.
+std::optional<std::string> isoDateFromGermanText(std::string_view text);
 
 // Drop-down entries (stored value, German label) in order, or nothing.
 std::optional<std::vector<std::pair<Json, std::string>>> fieldOptionsFor(const Json& project,

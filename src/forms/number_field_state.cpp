@@ -47,6 +47,18 @@ NumberFieldState::NumberFieldState(const Json& value, bool numberMode)
 
 NumberFieldReport NumberFieldState::edit(const std::string& text) {
     text_ = text;
+    pending_ = true;
+    return report();
+}
+
+std::optional<NumberFieldReport> NumberFieldState::finish() {
+    if (!pending_) return std::nullopt;
+    pending_ = false;
+    return report();
+}
+
+NumberFieldReport NumberFieldState::report() {
+    const std::string& text = text_;
     if (!numberMode_) {
         parseMessage_.clear();
         return {true, Json(text)};
@@ -77,14 +89,17 @@ bool NumberFieldState::reconfigure(const Json& value, bool numberMode, const Jso
         value_ = value;
         text_ = numberFieldDisplayText(value, numberMode);
         parseMessage_.clear();
+        pending_ = false;
         return true;
     }
     const Json previous = std::exchange(value_, value);
     if (!parseMessage_.empty() && value.is_null()) return false;
     if (jsonEquals(previous, value)) return false;
     if (textStandsFor(value, emptyMeans)) return false;
+    // A value changed elsewhere replaces what was being typed.
     text_ = numberFieldDisplayText(value, numberMode);
     parseMessage_.clear();
+    pending_ = false;
     return true;
 }
 

@@ -1,10 +1,12 @@
 #include "shell/app_root.hpp"
 
+#include "shell/input_guard.hpp"
 #include "shell/workspace_screen.hpp"
 
 namespace vantero {
 
 AppRoot::AppRoot(WorkspaceModel& model) : model_(model) {
+    installInputGuard();
     screen_ = new WorkspaceScreen(model_);
     screen_->setAttribute(Qt::WA_DeleteOnClose);
     listener_ = model_.addListener([this]() {

@@ -26,6 +26,9 @@ std::string prefixWithoutDot(const std::string& prefix) {
 
 bool sameValue(const Json& a, const Json& b) { return a.is_null() == b.is_null() && jsonEquals(a, b); }
 
+// A date or month is read once it is typed whole, never its first digits.
+bool readsAtEditEnd(FormFieldType type) { return type == FormFieldType::Date || type == FormFieldType::Month; }
+
 }  // namespace
 
 DefinitionField::DefinitionField(FormHost& host, FormFieldDefinition definition, QWidget* parent)
@@ -55,6 +58,7 @@ DefinitionField::DefinitionField(FormHost& host, FormFieldDefinition definition,
         config.numberMode = isNumberFieldType(definition_.type);
         config.identity = QString::fromStdString(host_.projectId() + ":" + definition_.path);
         config.value = shownFormFieldValue(definition_, readValueAtPath(project, definition_.path));
+        config.reportOnFinish = readsAtEditEnd(definition_.type);
         number_ = new GermanNumberField(config, this);
         layout->addWidget(number_);
         number_->onChanged = [this](const Json& entered) { write(writtenFormFieldValue(definition_, entered)); };
@@ -153,6 +157,7 @@ void DefinitionField::refreshNumber(const Json& project, const Json& stored) {
     config.helpText = QString::fromStdString(definition_.help);
     config.identity = QString::fromStdString(host_.projectId() + ":" + definition_.path);
     config.emptyMeans = shownFormFieldValue(definition_, writtenFormFieldValue(definition_, Json()));
+    config.reportOnFinish = readsAtEditEnd(definition_.type);
     number_->configure(config);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/german_number_field.hpp"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -32,6 +33,7 @@ GermanNumberField::GermanNumberField(const Config& config, QWidget* parent)
     setFixedWidth(kFieldWidth);
     edit_->setText(QString::fromStdString(state_.text()));
     connect(edit_, &QLineEdit::textEdited, this, &GermanNumberField::handleEdited);
+    connect(edit_, &QLineEdit::editingFinished, this, &GermanNumberField::finishEdit);
     showState();
 }
 
@@ -49,13 +51,39 @@ void GermanNumberField::configure(const Config& config) {
 }
 
 void GermanNumberField::handleEdited(const QString& text) {
-    const NumberFieldReport report = state_.edit(text.toStdString());
+    const NumberFieldReport edited = state_.edit(text.toStdString());
     showState();
-    if (!report.valid && onInvalid) {
-        onInvalid();
-    } else if (onChanged) {
-        onChanged(report.value);
+    if (!reportsOnFinish()) {
+        state_.finish();
+        report(edited);
     }
+}
+
+void GermanNumberField::finishEdit() {
+    const auto finished = state_.finish();
+    if (finished) report(*finished);
+}
+
+bool GermanNumberField::editPending() const { return state_.pending(); }
+
+void GermanNumberField::report(const NumberFieldReport& result) {
+    if (!result.valid) {
+        if (onInvalid) onInvalid();
+    } else if (onChanged) {
+        onChanged(result.value);
+    }
+}
+
+GermanNumberField* GermanNumberField::fieldOf(QWidget* w) {
+    for (; w != nullptr; w = w->parentWidget()) {
+        if (auto* field = qobject_cast<GermanNumberField*>(w)) return field;
+        if (w->isWindow()) return nullptr;
+    }
+    return nullptr;
+}
+
+void GermanNumberField::finishFocusedEdit() {
+    if (GermanNumberField* field = fieldOf(QApplication::focusWidget())) field->finishEdit();
 }
 
 void GermanNumberField::showState() {

@@ -2,6 +2,10 @@
 // The single-line input of every free number and text value of the forms.
 // Number mode shows and reads German notation; the text being typed and
 // its parse message survive every rebuild of the owner (configure()).
+// A number field reports its value when the edit ends (Enter, focus
+// leaving, a click elsewhere, a shortcut, closing the window), never the
+// partial texts on the way ("4.8" while "4.800" is being typed); a text it
+// refuses reports nothing, so the value from before the edit stays.
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -28,6 +32,9 @@ public:
         // What the owner stores for an emptied number field (see
         // NumberFieldState::reconfigure).
         Json emptyMeans;
+        // A text field whose text is read when the edit ends (a date, a
+        // month); other text fields report every change.
+        bool reportOnFinish = false;
     };
 
     explicit GermanNumberField(const Config& config, QWidget* parent = nullptr);
@@ -37,8 +44,18 @@ public:
 
     // A number, null (emptied number field) or the text (text mode).
     std::function<void(const Json&)> onChanged;
-    // Instead of onChanged(null) when the number text cannot be read.
+    // At the end of an edit whose number text cannot be read; nothing is
+    // reported as a value then.
     std::function<void()> onInvalid;
+
+    // Ends the edit: reports the text typed since the last end, if any.
+    void finishEdit();
+    // True while typed text has not been reported yet.
+    bool editPending() const;
+    // The field that holds w (w or an ancestor), or null.
+    static GermanNumberField* fieldOf(QWidget* w);
+    // Ends the edit of the field that has keyboard focus, if any.
+    static void finishFocusedEdit();
 
     QLineEdit* lineEdit() const { return edit_; }
     QString text() const;
@@ -49,6 +66,8 @@ public:
 
 private:
     void handleEdited(const QString& text);
+    void report(const NumberFieldReport& report);
+    bool reportsOnFinish() const { return config_.numberMode || config_.reportOnFinish; }
     void showState();
 
     Config config_;

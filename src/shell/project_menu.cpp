@@ -122,7 +122,12 @@ void runProjectMenuAction(WorkspaceScreen& screen, const QString& key) {
     runWorkspaceAction(&screen, [&]() {
         const std::string name = key.toStdString();
         auto menuScreen = std::make_shared<ShellMenuScreen>(screen);
-        auto done = workspaceActionDone(&screen);
+        // The actions hold the screen only weakly; it lives until the action
+        // ends, also when that waits for a running save ("Projekte öffnen").
+        auto done = [menuScreen, finished = workspaceActionDone(&screen)](std::exception_ptr error) mutable {
+            finished(error);
+            menuScreen.reset();
+        };
         if (isProjectMenuPage(name)) return openProjectMenuPage(menuScreen, name, std::move(done));
         WorkspaceController* controller = screen.model().workspaceController();
         if (controller == nullptr) throw std::logic_error("no workspace controller");

@@ -70,6 +70,24 @@ TEST(FormFieldDefinitions, ConversionsByType) {
     EXPECT_TRUE(writtenFormFieldValue(def("economics.loanYears", FormFieldType::Int), 12.0).is_number_integer());
 }
 
+TEST(FormFieldDefinitions, GermanDatesAreWrittenInIsoForm) {
+    const struct {
+        const char* typed;
+        const char* written;  // what a "date" field writes
+    } cases[] = {
+        {"17.12.2026", "2026-12-17"}, {"1.2.2026", "2026-02-01"},  {" 29.02.2024 ", "2024-02-29"},
+        {"2026-12-17", "2026-12-17"}, {"29.02.2025", "29.02.2025"}, {"17.12.26", "17.12.26"},
+        {"17.12.2026.", "17.12.2026."}, {"117.12.2026", "117.12.2026"}, {"17-12-2026", "17-12-2026"},
+        {"", ""},
+    };
+    const FormFieldDefinition date = def("meta.date", FormFieldType::Date);
+    for (const auto& c : cases) {
+        EXPECT_EQ(writtenFormFieldValue(date, Json(c.typed)), Json(c.written)) << c.typed;
+    }
+    // The text field beside it keeps every text as typed.
+    EXPECT_EQ(writtenFormFieldValue(def("meta.title", FormFieldType::Text), Json("17.12.2026")), Json("17.12.2026"));
+}
+
 TEST(FormFieldDefinitions, Labels) {
     EXPECT_EQ(formFieldLabel({"x.a", FormFieldType::Number, "kWh", "Jahresverbrauch", ""}), "Jahresverbrauch (kWh)");
     EXPECT_EQ(formFieldLabel({"x.a", FormFieldType::Number, "", "Anzahl", ""}), "Anzahl");

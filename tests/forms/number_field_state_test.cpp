@@ -80,6 +80,29 @@ TEST(NumberFieldState, RebuildKeepsTheUsersWritingAndTakesOutsideChanges) {
     EXPECT_EQ(other.text(), "0");
 }
 
+TEST(NumberFieldState, AnEditEndsOnceWithWhatItsTextStandsFor) {
+    NumberFieldState state(Json(4500), true);
+    EXPECT_FALSE(state.finish().has_value());  // nothing typed yet
+    for (const char* partial : {"4", "4.", "4.8", "4.80", "4.800"}) state.edit(partial);
+    EXPECT_TRUE(state.pending());
+    const auto refused = state.finish();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_FALSE(refused->valid);
+    EXPECT_FALSE(state.finish().has_value());  // ends once
+    // The owner's rebuild with its unchanged value keeps the text.
+    EXPECT_FALSE(state.reconfigure(Json(4500), true));
+    EXPECT_EQ(state.text(), "4.800");
+    state.edit("4.800,5");
+    const auto read = state.finish();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->valid);
+    EXPECT_TRUE(jsonEquals(read->value, Json(4800.5)));
+    // A value changed elsewhere drops what was being typed.
+    state.edit("12");
+    EXPECT_TRUE(state.reconfigure(Json(7), true));
+    EXPECT_FALSE(state.finish().has_value());
+}
+
 TEST(NumberFieldState, RefusedWriteKeepsTheTypedText) {
     // The owner refused the value and rebuilds with the unchanged one.
     NumberFieldState state(Json(52.5), true);

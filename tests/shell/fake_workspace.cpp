@@ -1,5 +1,7 @@
 #include "fake_workspace.hpp"
 
+#include "shell/input_guard.hpp"
+
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -98,6 +100,7 @@ void ensureTestApplication() {
         if (type != QtDebugMsg) fprintf(stderr, "%s\n", qPrintable(message));
     });
     app = new QApplication(argc, argv);
+    installInputGuard();
     loadApplicationFonts(QString::fromStdString(assetsDirectory()));
     applyAppTheme(*app, buildAppTheme());
 }

@@ -41,10 +41,15 @@ TEST_F(FormBlocksTest, FieldListWidthsAndChanges) {
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_TRUE(reported.back()["from"].is_number_integer());
     EXPECT_EQ(reported.back()["from"], Json(9));
+    // A text that is no number is refused at the field; nothing is reported,
+    // so the owner keeps the value from before the edit.
     pasteText(kwh->lineEdit(), "abc");
-    ASSERT_EQ(reported.size(), 2u);
-    EXPECT_TRUE(reported.back()["kwh"].is_null());
+    EXPECT_EQ(reported.size(), 1u);
     EXPECT_EQ(kwh->text(), "abc");
+    EXPECT_EQ(kwh->shownError(), QStringLiteral("Zahl eingeben, z. B. 1234,56 oder 1.234,56"));
+    pasteText(kwh->lineEdit(), "13");
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_TRUE(jsonEquals(reported.back()["kwh"], Json(13)));
     EXPECT_EQ(values["kwh"], Json(12.5));  // the given object stays
     list.resize(599, 400);
     list.show();

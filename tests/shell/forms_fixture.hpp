@@ -12,6 +12,7 @@
 #include "document/clock.hpp"
 #include "controller_form_host.hpp"
 #include "shell/form_host.hpp"
+#include "shell/input_guard.hpp"
 #include "workspace/reference_data.hpp"
 #include "workspace/scheduler.hpp"
 #include "workspace/main_thread_dispatcher.hpp"
@@ -25,11 +26,17 @@ inline QApplication& formsApplication() {
     static int argc = 1;
     static char name[] = "vantero-forms-test";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        auto* created = qobject_cast<QApplication*>(QCoreApplication::instance());
+        if (created == nullptr) created = new QApplication(argc, argv);
+        installInputGuard();
+        return created;
+    }();
     return *app;
 }
 
-// Types text into the line edit as a user would (each key a textEdited).
+// Types text into the line edit as a user would (each key a textEdited);
+// the edit goes on (a number field stores nothing yet).
 inline void typeText(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     for (const QChar c : text) {
@@ -38,12 +45,19 @@ inline void typeText(QLineEdit* edit, const QString& text) {
     }
 }
 
-// The whole text in one edit, as a paste brings it.
+// Enter: the end of the edit.
+inline void pressReturn(QLineEdit* edit) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &press);
+}
+
+// The whole text in one edit, as a paste brings it, then Enter.
 inline void pasteText(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
     QApplication::sendEvent(edit, &press);
+    pressReturn(edit);
 }
 
 inline void clearText(QLineEdit* edit) {
@@ -53,9 +67,11 @@ inline void clearText(QLineEdit* edit) {
     QApplication::sendEvent(edit, &press);
 }
 
+// Replaces the text key by key and ends the edit with Enter.
 inline void retype(QLineEdit* edit, const QString& text) {
     clearText(edit);
     typeText(edit, text);
+    pressReturn(edit);
 }
 
 class FormsFixture : public ::testing::Test {

@@ -53,6 +53,7 @@ TEST_F(InputFormTest, AmbiguousPointStoresNothingAndTheCommaFormStores) {
     EXPECT_EQ(value("consumption.annualKwh"), typed);
 
     typeText(annual->lineEdit(), ",5");
+    pressReturn(annual->lineEdit());
     EXPECT_TRUE(jsonEquals(value("consumption.annualKwh"), Json(1234.5)));
     EXPECT_EQ(annual->text(), "1.234,5");  // the user's writing stays
     EXPECT_TRUE(annual->shownError().isEmpty());
@@ -65,11 +66,13 @@ TEST_F(InputFormTest, ClearingLatitudeStoresNullAndOtherNumbersZero) {
     retype(lat->lineEdit(), "52,5");
     EXPECT_TRUE(jsonEquals(value("location.lat"), Json(52.5)));
     clearText(lat->lineEdit());
+    pressReturn(lat->lineEdit());
     EXPECT_TRUE(value("location.lat").is_null());
 
     auto form = plant();
     GermanNumberField* annual = number(*form, "consumption.annualKwh");
     clearText(annual->lineEdit());
+    pressReturn(annual->lineEdit());
     EXPECT_TRUE(value("consumption.annualKwh").is_number());
     EXPECT_TRUE(jsonEquals(value("consumption.annualKwh"), Json(0)));
     // The stored 0 does not refill the field being typed in.

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -199,6 +201,70 @@ TEST_F(ProjectMenuDialogs, TheMenuOfTheWorkspaceScreenCreatesANewProject) {
     EXPECT_NE(c.projectId(), old);
     EXPECT_EQ(c.project()["system"]["installationType"], Json("balcony"));
     EXPECT_EQ(screen.sectionIndex(), 0);
+}
+
+// "Projekte öffnen" from the menu of the top bar and Control + O: the
+// dialog lists the stored projects and the chosen one becomes the open
+// project under its own id, while the save of the open project runs.
+TEST_F(SavedProjectsScreen, ProjectsOpenFromTheMenuAndTheShortcut) {
+    Json chosen = controller->project();
+    chosen["meta"]["customerName"] = "Familie Wahl";
+    writeProjectMap(controller->store(), "p-wahl", chosen);
+    Json other = controller->project();
+    other["meta"]["customerName"] = "Familie Zweit";
+    writeProjectMap(controller->store(), "p-zweit", other);
+    editCustomer("Familie Offen");  // a save is due when the menu opens
+    const std::string first = controller->projectId();
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.show();
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    screen.selectWorkspaceSection(3);
+
+    // Picks the row of this customer in the next saved projects dialog.
+    std::function<void(const QString&, bool*)> pickNext = [&pickNext](const QString& customer, bool* shown) {
+        QTimer::singleShot(20, [=, &pickNext]() {
+            auto* dialog = qobject_cast<SavedProjectsDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return pickNext(customer, shown);
+            *shown = true;
+            for (QWidget* row : dialog->rowWidgets()) {
+                if (row->findChild<QLabel*>(QStringLiteral("projectRowTitle"))->text() == customer) {
+                    return qobject_cast<QPushButton*>(row)->click();
+                }
+            }
+            dialog->reject();
+        });
+    };
+
+    QAction* entry = nullptr;
+    auto* menuButton = screen.findChild<QToolButton*>(QStringLiteral("projectMenuButton"));
+    ASSERT_NE(menuButton, nullptr);
+    for (QAction* a : menuButton->menu()->actions()) {
+        if (a->text() == QStringLiteral("Projekte öffnen")) entry = a;
+    }
+    ASSERT_NE(entry, nullptr);
+    bool shown = false;
+    pickNext(QStringLiteral("Familie Wahl"), &shown);
+    entry->trigger();
+    ASSERT_TRUE(dispatcher->runUntil([&] { return c.projectId() == "p-wahl"; }));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(c.project()["meta"]["customerName"], Json("Familie Wahl"));
+    EXPECT_EQ(screen.sectionIndex(), 0);
+    // The project left behind was stored with its last edit.
+    ASSERT_TRUE(storedProject(first).has_value());
+    EXPECT_EQ((*storedProject(first))["meta"]["customerName"], Json("Familie Offen"));
+
+    shown = false;
+    pickNext(QStringLiteral("Familie Zweit"), &shown);
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    QTest::keyClick(&screen, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(dispatcher->runUntil([&] { return c.projectId() == "p-zweit"; }));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(c.project()["meta"]["customerName"], Json("Familie Zweit"));
+    ASSERT_TRUE(dispatcher->runUntil([&] { return !c.saveRunning(); }));
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+#include "shell/input_guard.hpp"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "shell/german_number_field.hpp"
+
+namespace vantero {
+
+namespace {
+
+// The drop-down, spin box, slider or number field that owns w (w itself or
+// an ancestor inside the same window), or null. Scroll bars only scroll.
+QWidget* valueControlOf(QWidget* w) {
+    for (; w != nullptr; w = w->parentWidget()) {
+        if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<GermanNumberField*>(w)) {
+            return w;
+        }
+        if (qobject_cast<QAbstractSlider*>(w)) return qobject_cast<QScrollBar*>(w) ? nullptr : w;
+        if (w->isWindow()) return nullptr;
+    }
+    return nullptr;
+}
+
+bool hasFocusWithin(QWidget* control) {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && (focus == control || control->isAncestorOf(focus));
+}
+
+// Hands the wheel to the nearest scroll area around control, so the page
+// scrolls under the pointer as it would over a label.
+void scrollPageAround(QWidget* control, const QWheelEvent& wheel) {
+    for (QWidget* w = control->parentWidget(); w != nullptr; w = w->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(w);
+        if (area == nullptr) {
+            if (w->isWindow()) return;
+            continue;
+        }
+        QWidget* viewport = area->viewport();
+        const QPointF global = wheel.globalPosition();
+        QWheelEvent forwarded(viewport->mapFromGlobal(global), global, wheel.pixelDelta(), wheel.angleDelta(),
+                              wheel.buttons(), wheel.modifiers(), wheel.phase(), wheel.inverted(),
+                              wheel.source());
+        QCoreApplication::sendEvent(viewport, &forwarded);
+        return;
+    }
+}
+
+class InputGuard final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Polish:
+                if (auto* w = qobject_cast<QWidget*>(watched)) dropWheelFocus(w);
+                break;
+            case QEvent::Wheel:
+                if (auto* w = qobject_cast<QWidget*>(watched)) {
+                    QWidget* control = valueControlOf(w);
+                    if (control != nullptr && !hasFocusWithin(control)) {
+                        scrollPageAround(control, *static_cast<QWheelEvent*>(event));
+                        return true;
+                    }
+                }
+                break;
+            case QEvent::MouseButtonPress:
+                if (auto* w = qobject_cast<QWidget*>(watched)) finishOnPressOutside(w);
+                break;
+            case QEvent::Shortcut:
+                GermanNumberField::finishFocusedEdit();
+                break;
+            case QEvent::Close:
+                if (auto* w = qobject_cast<QWidget*>(watched); w != nullptr && w->isWindow()) {
+                    GermanNumberField::finishFocusedEdit();
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    static void dropWheelFocus(QWidget* w) {
+        if (valueControlOf(w) == w && (w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus) {
+            w->setFocusPolicy(Qt::StrongFocus);
+        }
+    }
+
+    // A press elsewhere (a label, the page, a button that takes no focus)
+    // ends the edit. Queued, so a refresh caused by the stored value never
+    // deletes the pressed widget under the running press; it still runs
+    // before the release that would click.
+    static void finishOnPressOutside(QWidget* pressed) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || focus == pressed || focus->isAncestorOf(pressed)) return;
+        QPointer<GermanNumberField> field = GermanNumberField::fieldOf(focus);
+        if (!field || field->isAncestorOf(pressed) || !field->editPending()) return;
+        QMetaObject::invokeMethod(
+            field.data(),
+            [field]() {
+                if (field) field->finishEdit();
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+}  // namespace
+
+void installInputGuard() {
+    static QPointer<InputGuard> guard;
+    if (guard || qApp == nullptr) return;
+    guard = new InputGuard(qApp);
+    qApp->installEventFilter(guard);
+}
+
+}  // namespace vantero

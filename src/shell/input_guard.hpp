@@ -1,0 +1,15 @@
+#pragma once
+// One application-wide guard over what the user typed or picked:
+// - a mouse wheel over a drop-down, spin box or slider that has no keyboard
+//   focus scrolls the page around it and changes nothing (these controls
+//   never take focus from the wheel);
+// - the text being typed in a number or date field is stored before any
+//   other control, shortcut or window close acts on the project.
+
+namespace vantero {
+
+// Installs the guard on the running application once; later calls do
+// nothing. Call before the first window is shown.
+void installInputGuard();
+
+}  // namespace vantero

@@ -1,0 +1,212 @@
+// What the user typed or picked is stored as meant, or not at all: the
+// mouse wheel over an unfocused control, a number typed key by key, a
+// German date. The real form over a started workspace; the stored project
+// is read back from the store.
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "document/german_number.hpp"
+#include "forms_fixture.hpp"
+#include "shell/form_fields.hpp"
+#include "shell/german_number_field.hpp"
+#include "shell/project_input_form.hpp"
+#include "workspace/stored_projects.hpp"
+
+namespace vantero::test {
+namespace {
+
+constexpr const char* kAmbiguous =
+    "Mehrdeutiger Punkt: Tausender mit Leerzeichen (9 000), Dezimalstellen mit Komma (9,000).";
+
+class TypedDataTest : public FormsFixture {
+protected:
+    // The value at path in the project as the store holds it, after the
+    // autosave has run.
+    Json storedValue(const std::string& path) {
+        save();
+        const std::optional<Json> stored = loadStoredProject(controller->store(), controller->projectId());
+        EXPECT_TRUE(stored.has_value());
+        return stored ? readValueAtPath(*stored, path) : Json();
+    }
+
+    // The form inside a page that scrolls, as the workspace shows it.
+    struct Page {
+        std::unique_ptr<QScrollArea> area = std::make_unique<QScrollArea>();
+        ProjectInputForm* form = nullptr;
+    };
+    Page page(bool projectPage) {
+        Page p;
+        p.form = new ProjectInputForm(*host, projectPage, [] {});
+        p.area->setWidgetResizable(true);
+        p.area->setWidget(p.form);
+        p.area->resize(1100, 400);
+        p.area->show();
+        QApplication::processEvents();
+        return p;
+    }
+
+    static void wheelDown(QWidget* target) {
+        const QPoint at = target->rect().center();
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+    }
+
+    static QString annualSummary(QWidget& form) {
+        for (QLabel* label : form.findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("Erfasster Jahresverbrauch: "))) return label->text();
+        }
+        return {};
+    }
+    // What the summary shows for the stored value, as the form words it.
+    QString summaryOfStored() {
+        return QStringLiteral("Erfasster Jahresverbrauch: ") +
+               QString::fromStdString(formatGermanNumber(value("consumption.annualKwh"), 1)) + QStringLiteral(" kWh.");
+    }
+};
+
+TEST_F(TypedDataTest, WheelOverAnUnfocusedDropDownOrNumberFieldScrollsThePageAndChangesNothing) {
+    controller->saveProjectNow();
+    Page p = page(false);
+    QComboBox* profile = p.form->field("consumption.profile")->comboBox();
+    QLineEdit* annual = p.form->field("consumption.annualKwh")->numberField()->lineEdit();
+    ASSERT_EQ(profile->currentText(), QStringLiteral("Haushalt (H0)"));
+    // The wheel never gives these controls the keyboard focus.
+    EXPECT_EQ(profile->focusPolicy(), Qt::StrongFocus);
+    const Json annualBefore = value("consumption.annualKwh");
+
+    struct Case {
+        const char* name;
+        QWidget* target;
+    };
+    for (const Case& c : {Case{"drop-down", profile}, Case{"number field", annual}}) {
+        QScrollBar* bar = p.area->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        bar->setValue(0);
+        wheelDown(c.target);
+        EXPECT_GT(bar->value(), 0) << c.name << ": the page scrolls";
+    }
+    EXPECT_EQ(profile->currentText(), QStringLiteral("Haushalt (H0)"));
+    EXPECT_EQ(storedValue("consumption.profile"), Json("h0"));
+    EXPECT_TRUE(jsonEquals(storedValue("consumption.annualKwh"), annualBefore));
+}
+
+TEST_F(TypedDataTest, WheelOverAnUnfocusedSpinBoxInADialogLeavesItsValue) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* area = new QScrollArea(&dialog);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* spin = new QSpinBox;
+    spin->setValue(7);
+    column->addWidget(spin);
+    column->addSpacing(2000);
+    area->setWidget(content);
+    layout->addWidget(area);
+    dialog.resize(300, 300);
+    dialog.show();
+    QApplication::processEvents();
+    wheelDown(spin);
+    EXPECT_EQ(spin->value(), 7);
+    EXPECT_GT(area->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(TypedDataTest, TypingAThousandsPointKeyByKeyKeepsTheValueFromBeforeTheEdit) {
+    controller->setProjectField("consumption.annualKwh", 4500);
+    save();
+    Page p = page(false);
+    GermanNumberField* field = p.form->field("consumption.annualKwh")->numberField();
+    QLineEdit* edit = field->lineEdit();
+    ASSERT_EQ(edit->text(), QStringLiteral("4500"));
+    EXPECT_EQ(annualSummary(*p.form).left(39), QStringLiteral("Erfasster Jahresverbrauch: 4.500,0 kWh."));
+
+    edit->setFocus();
+    edit->selectAll();
+    for (const char c : std::string("4.800")) {
+        QTest::keyClick(edit, c);
+        EXPECT_TRUE(jsonEquals(value("consumption.annualKwh"), Json(4500))) << "after " << edit->text().toStdString();
+        EXPECT_EQ(annualSummary(*p.form).left(summaryOfStored().size()), summaryOfStored());
+    }
+    EXPECT_EQ(edit->text(), QStringLiteral("4.800"));
+    EXPECT_EQ(field->shownError().toStdString(), kAmbiguous);
+    // Ending the edit does not store the refused text either.
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(field->shownError().toStdString(), kAmbiguous);
+    EXPECT_TRUE(jsonEquals(storedValue("consumption.annualKwh"), Json(4500)));
+    EXPECT_EQ(controller->status(), "Projekt lokal gespeichert.");
+
+    // Mended to the blank form, the number is stored when the edit ends.
+    edit->selectAll();
+    for (const char c : std::string("4 800")) QTest::keyClick(edit, c);
+    EXPECT_TRUE(jsonEquals(value("consumption.annualKwh"), Json(4500)));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(field->shownError().isEmpty());
+    EXPECT_EQ(edit->text(), QStringLiteral("4 800"));
+    EXPECT_TRUE(jsonEquals(storedValue("consumption.annualKwh"), Json(4800)));
+    EXPECT_EQ(annualSummary(*p.form).left(summaryOfStored().size()), summaryOfStored());
+}
+
+TEST_F(TypedDataTest, TheTypedNumberIsStoredBeforeTheWindowCloses) {
+    Page p = page(false);
+    QLineEdit* edit = p.form->field("consumption.annualKwh")->numberField()->lineEdit();
+    p.area->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.area.get()));
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    edit->selectAll();
+    for (const char c : std::string("5200")) QTest::keyClick(edit, c);
+    EXPECT_FALSE(jsonEquals(value("consumption.annualKwh"), Json(5200)));
+    QCloseEvent close;
+    QApplication::sendEvent(p.area.get(), &close);
+    EXPECT_TRUE(jsonEquals(storedValue("consumption.annualKwh"), Json(5200)));
+}
+
+TEST_F(TypedDataTest, AGermanDateIsStoredInIsoFormAndAnyOtherTextIsRefusedAtTheField) {
+    Page p = page(true);
+    GermanNumberField* field = p.form->field("meta.date")->numberField();
+    ASSERT_NE(field, nullptr);
+    QLineEdit* edit = field->lineEdit();
+    const Json before = value("meta.date");
+
+    edit->setFocus();
+    edit->selectAll();
+    for (const char c : std::string("17.12.2026")) {
+        QTest::keyClick(edit, c);
+        EXPECT_EQ(value("meta.date"), before) << "after " << edit->text().toStdString();
+    }
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(field->shownError().isEmpty());
+    EXPECT_EQ(storedValue("meta.date"), Json("2026-12-17"));
+
+    struct Case {
+        const char* text;
+    };
+    for (const Case& c : {Case{"32.12.2026"}, Case{"17.12.26"}, Case{"morgen"}, Case{"2026-13-01"}}) {
+        edit->selectAll();
+        for (const char k : std::string(c.text)) QTest::keyClick(edit, k);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(field->shownError(), QStringLiteral("Berichtsdatum: gültiges Datum erforderlich.")) << c.text;
+        EXPECT_EQ(edit->text().toStdString(), c.text);
+        EXPECT_EQ(value("meta.date"), Json("2026-12-17")) << c.text;
+    }
+    EXPECT_EQ(storedValue("meta.date"), Json("2026-12-17"));
+    EXPECT_EQ(controller->status(), "Projekt lokal gespeichert.");
+
+    // The document's own form and the emptied field (today's date) are taken.
+    retype(edit, "2026-12-18");
+    EXPECT_TRUE(field->shownError().isEmpty());
+    EXPECT_EQ(value("meta.date"), Json("2026-12-18"));
+    clearText(edit);
+    pressReturn(edit);
+    EXPECT_EQ(storedValue("meta.date"), Json(""));
+}
+
+}  // namespace
+}  // namespace vantero::test
