@@ -2,6 +2,7 @@
 
 #include "document/pending.hpp"
 #include "workspace/backups.hpp"
+#include "workspace/company_settings.hpp"
 #include "workspace/files.hpp"
 
 namespace vantero {
@@ -26,6 +27,8 @@ const ProjectStore* ControllerModel::store() const {
 void ControllerModel::setProjectField(const std::string& path, const Json& value) {
     controller_->setProjectField(path, value);
 }
+
+void ControllerModel::saveCompanyProfile(const Json& profile) { storeCompanyProfile(*controller_, profile); }
 
 void ControllerModel::finishBackups(Done done) {
     backups_->finishBackups([done = std::move(done)]() { done(nullptr); });

@@ -52,6 +52,7 @@ public:
     void replaceCurrentProject(const Json& project, const std::string& id) override {
         controller_->replaceCurrentProject(project, id);
     }
+    void saveCompanyProfile(const Json& profile) override;
 
     ListenerId addListener(std::function<void()> listener) override;
     void removeListener(ListenerId id) override { controller_->removeListener(id); }

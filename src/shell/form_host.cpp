@@ -36,6 +36,10 @@ void WorkspaceModel::replaceCurrentProject(const Json&, const std::string&) {
     throw std::logic_error("replaceCurrentProject: not offered by this workspace");
 }
 
+void WorkspaceModel::saveCompanyProfile(const Json&) {
+    throw std::logic_error("saveCompanyProfile: not offered by this workspace");
+}
+
 ModelFormHost::ModelFormHost(WorkspaceModel& model)
     : model_(model), definitions_(readFormFieldDefinitions(model.fieldDefinitions())) {}
 

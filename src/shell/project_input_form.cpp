@@ -27,6 +27,7 @@
 #include "geodata/ui/weather_data_panel.hpp"
 #include "parks/ui/ground_park_infrastructure_card.hpp"
 #include "parks/ui/ground_site_evidence_section.hpp"
+#include "shell/company_profile_editor.hpp"
 #include "shell/cost_sections.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_fields.hpp"
@@ -100,6 +101,7 @@ ProjectInputForm::ProjectInputForm(WorkspaceModel& model, bool projectPart, std:
       host_(*ownedHost_),
       projectPart_(projectPart),
       openPlanner_(std::move(openPlanner)) {
+    openCompanyProfile_ = [this, &model]() { showCompanyProfileEditor(this, model); };
     build();
     refresh();
 }

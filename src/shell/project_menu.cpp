@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "document/pending.hpp"
+#include "shell/company_profile_editor.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/help_dialog.hpp"
@@ -97,7 +98,7 @@ private:
         } else if (key == "crm") {
             VANTERO_PENDING("showCrmHandover");
         } else if (key == "settings") {
-            VANTERO_PENDING("company settings editor");
+            showCompanyProfileEditor(&screen, screen.model());
         }
     }
 

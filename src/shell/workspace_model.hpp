@@ -79,6 +79,10 @@ public:
     virtual std::int64_t editRevision() const { return 0; }
     // Stores the document at once as the current project under id.
     virtual void replaceCurrentProject(const Json& project, const std::string& id);
+    // Validates the company profile and stores it in the setting
+    // reportInstaller; a refused profile throws its sentence and writes
+    // nothing. Ends in a notification.
+    virtual void saveCompanyProfile(const Json& profile);
 
     // --- notifications
     virtual ListenerId addListener(std::function<void()> listener) = 0;

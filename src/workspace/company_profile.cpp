@@ -1,5 +1,6 @@
 #include "workspace/company_profile.hpp"
 
+#include <iterator>
 #include <string>
 
 #include "document/company_logo.hpp"
@@ -34,6 +35,32 @@ Json validateCompanyProfile(const Json& value) {
     }
     requireCondition(!result["name"].get_ref<const std::string&>().empty(), "Firmenname fehlt.");
     return result;
+}
+
+const std::vector<std::string>& companyProfileKeys() {
+    static const std::vector<std::string> keys(std::begin(kProfileKeys), std::end(kProfileKeys));
+    return keys;
+}
+
+std::vector<std::pair<std::string, std::string>> companyProfileFieldErrors(const Json& value) {
+    std::vector<std::pair<std::string, std::string>> errors;
+    if (!value.is_object()) {
+        errors.emplace_back("name", "Firmenprofil fehlt.");
+        return errors;
+    }
+    for (const char* key : kProfileKeys) {
+        // The entry alone beside a name that passes, so that the sentence is
+        // the validator's own and belongs to this entry only.
+        Json probe = Json::object();
+        probe["name"] = "-";
+        probe[key] = jsonAt(value, key);
+        try {
+            validateCompanyProfile(probe);
+        } catch (const FormatError& error) {
+            errors.emplace_back(key, error.what());
+        }
+    }
+    return errors;
 }
 
 }  // namespace vantero
