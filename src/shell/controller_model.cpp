@@ -1,8 +1,8 @@
 #include "shell/controller_model.hpp"
 
-#include "document/pending.hpp"
 #include "workspace/backups.hpp"
 #include "workspace/files.hpp"
+#include "workspace/workspace_calculation.hpp"
 
 namespace vantero {
 
@@ -31,7 +31,7 @@ void ControllerModel::finishBackups(Done done) {
     backups_->finishBackups([done = std::move(done)]() { done(nullptr); });
 }
 
-void ControllerModel::recalculateProject(Done) { VANTERO_PENDING("recalculateProject"); }
+void ControllerModel::recalculateProject(Done done) { vantero::recalculateProject(*controller_, std::move(done)); }
 
 std::filesystem::path ControllerModel::resolveBackupFolder() const {
     const ProjectStore* open = store();
