@@ -124,6 +124,7 @@ Json reuseEnergyResults(const Json& project, const Json& economics, Json cached)
 
     Json cachedResults = std::move(result["results"]);
     Json results = Json::object();
+    results.get_ref<Json::object_t&>().reserve(scenarios.size());
     for (const Json& scenario : scenarios) {
         const std::string& key = scenario["key"].get_ref<const std::string&>();
         Json entry = std::move(cachedResults[key]);

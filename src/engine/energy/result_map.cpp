@@ -257,7 +257,10 @@ Json assembleResultMap(const CalculationEngine& engine, CalculationInputs& in, S
     const Json& reference = engine.referenceData();
     const bool groundProject = isGroundProject(project);
 
+    // Room for every key, also those the pipeline adds: growing the entry
+    // vector would copy year1 with its hourly series (const keys cannot move).
     Json r = Json::object();
+    r.get_ref<Json::object_t&>().reserve(32);
     r["calculationModel"] = describeCalculationModel(in);
     if (in.groundPark) {
         Json park = Json::object();

@@ -49,6 +49,16 @@ constexpr const char* kDayProfileKeys[] = {"pv", "load", "imp", "feed", "soc"};
 
 bool isTrue(const Json& value) { return value == Json(true); }
 
+// An object with room for its keys. Our object type keeps its entries in a
+// vector whose pairs have a const key, so growing it copies every value
+// instead of moving it; reserving first keeps the hourly series from being
+// copied whenever a key is added after them.
+Json reservedObject(std::size_t keys) {
+    Json object = Json::object();
+    object.get_ref<Json::object_t&>().reserve(keys);
+    return object;
+}
+
 Json seriesJson(const std::vector<double>& values) {
     Json list = Json::array();
     auto& array = list.get_ref<Json::array_t&>();
@@ -58,7 +68,7 @@ Json seriesJson(const std::vector<double>& values) {
 }
 
 Json seriesMapJson(const SeriesMap& series) {
-    Json map = Json::object();
+    Json map = reservedObject(series.size());
     for (const NamedSeries& entry : series) map[entry.name] = seriesJson(entry.values);
     return map;
 }
@@ -287,7 +297,9 @@ Json ScenarioRun::runYear(int j, std::optional<SeriesMap>* keepSeries) {
         }
     }
 
-    Json record = dispatchYearTotalsJson(summarizeDispatchYear(d));
+    Json record = reservedObject(48);
+    Json totals = dispatchYearTotalsJson(summarizeDispatchYear(d));
+    for (auto& [key, value] : totals.items()) record[key] = std::move(value);
     if (!coupled.empty()) record["coupledLoads"] = std::move(coupled);
     if (s_.ggv) record["ggvAllocation"] = allocateGgvEnergy(in_.project, d, unitSeries, in_.exportLimitKw, in_.stepHours);
     if (in_.electrical) {
@@ -322,7 +334,7 @@ Json ScenarioRun::runYear(int j, std::optional<SeriesMap>* keepSeries) {
 }
 
 Json buildYear1(const CalculationInputs& in, SeriesMap interval, const Json& totals) {
-    Json y1 = Json::object();
+    Json y1 = reservedObject(8);
     const SeriesMap hourly = in.quarterHour ? condenseToHourlySeries(interval) : SeriesMap();
     const SeriesMap& sim = in.quarterHour ? hourly : interval;
     y1["sim"] = seriesMapJson(sim);
@@ -408,6 +420,7 @@ ScenarioLoopResult runScenarioLoop(const CalculationEngine& engine, const Calcul
     const LoopSettings settings = readLoopSettings(in);
     const bool pricesConfirmed = arePricesConfirmed(in.project);
     if (!in.scenarios.is_array()) return out;
+    out.results.get_ref<Json::object_t&>().reserve(in.scenarios.size());
     for (const Json& scenario : in.scenarios) {
         const bool main = textIs(jsonAt(scenario, "key"), "mittel");
         ScenarioRun run(engine, in, settings, scenario);
@@ -416,12 +429,13 @@ ScenarioLoopResult runScenarioLoop(const CalculationEngine& engine, const Calcul
         for (int j = 1; j <= in.horizon; ++j) {
             energyByYear.push_back(run.runYear(j, main && j == 1 ? &firstYear : nullptr));
         }
-        Json entry = Json::object();
+        Json entry = reservedObject(3);
         entry["scenario"] = scenario;
-        entry["energyByYear"] = energyByYear;
-        entry["econ"] = in.options.energyOnly ? Json(nullptr)
-                                              : computeCashFlow(energyByYear, cashFlowInputs(in, scenario), pricesConfirmed);
+        Json econ = in.options.energyOnly ? Json(nullptr)
+                                          : computeCashFlow(energyByYear, cashFlowInputs(in, scenario), pricesConfirmed);
         if (main && firstYear && !out.year1) out.year1 = buildYear1(in, std::move(*firstYear), energyByYear[0]);
+        entry["energyByYear"] = std::move(energyByYear);
+        entry["econ"] = std::move(econ);
         const Json& key = jsonAt(scenario, "key");
         out.results[key.is_string() ? key.get<std::string>() : std::string()] = std::move(entry);
     }
