@@ -4,6 +4,10 @@
 
 namespace vantero {
 
+bool isElectricalYieldEnabled(const Json& project) {
+    return jsonAt(jsonAt(jsonAt(project, "system"), "electricalYield"), "enabled") == Json(true);
+}
+
 bool isElectricalSelectionCurrent(const Json& project) {
     const Json& electrical = jsonAt(project, "electrical");
     const Json& selected = jsonAt(electrical, "selected");

@@ -5,6 +5,10 @@
 
 namespace vantero {
 
+// system.electricalYield.enabled is the boolean true (false when system or
+// electricalYield is missing): the cell-level electrical model is on.
+bool isElectricalYieldEnabled(const Json& project);
+
 // True when electrical.selected exists, its fingerprint matches the project's
 // electrical inputs, a required load limitation was accepted and
 // system.inverterKw equals the selected acKw. Never throws.

@@ -12,6 +12,10 @@
 namespace vantero {
 
 ProjectDocumentService::ProjectDocumentService(Json referenceData, Json companyProfile)
+    : referenceData_(std::make_shared<const Json>(std::move(referenceData))),
+      companyProfile_(std::move(companyProfile)) {}
+
+ProjectDocumentService::ProjectDocumentService(std::shared_ptr<const Json> referenceData, Json companyProfile)
     : referenceData_(std::move(referenceData)), companyProfile_(std::move(companyProfile)) {}
 
 namespace {
@@ -108,11 +112,11 @@ Json ProjectDocumentService::openProjectDocument(const Json& value) const {
         requireCondition(jsonAt(value, key).is_object(), std::string("Projektbereich ") + key + " fehlt.");
     }
 
-    const Json& example = jsonAt(referenceData_, "exampleProject");
+    const Json& example = jsonAt(*referenceData_, "exampleProject");
     if (!example.is_object()) throw std::runtime_error("Referenzdaten ohne Beispielprojekt.");
     Json templ = deepCopyJson(example);
     templ.erase("planningWorkflow");
-    templ["scenarios"] = jsonAt(referenceData_, "scenarios");
+    templ["scenarios"] = jsonAt(*referenceData_, "scenarios");
     templ["schemaVersion"] = 1;
     templ["kind"] = "solkit.project";
     Json& battery = objectAt(templ, "battery");
@@ -174,7 +178,7 @@ Json ProjectDocumentService::openProjectDocument(const Json& value) const {
 Json ProjectDocumentService::createProjectDocument(const std::string& installationType) const {
     requireCondition(installationType == "rooftop" || installationType == "ground" || installationType == "balcony",
                      "Anlagenart ungültig.");
-    Json project = openProjectDocument(jsonAt(referenceData_, "exampleProject"));
+    Json project = openProjectDocument(jsonAt(*referenceData_, "exampleProject"));
     project["planningWorkflow"] = defaultPlanningWorkflow(false);
     project.erase("browserWorkflow");
     project["system"]["installationType"] = installationType;

@@ -1,6 +1,7 @@
 #pragma once
 // The project document service: creates, opens and validates project
 // documents over the reference data.
+#include <memory>
 #include <string>
 
 #include "document/json.hpp"
@@ -12,8 +13,11 @@ public:
     // referenceData: the object of assets/reference_data.json. companyProfile:
     // the active company profile written as `installer` into every document.
     ProjectDocumentService(Json referenceData, Json companyProfile);
+    // Shares the reference data instead of copying them (the calculation
+    // opens every project it runs on).
+    ProjectDocumentService(std::shared_ptr<const Json> referenceData, Json companyProfile);
 
-    const Json& referenceData() const { return referenceData_; }
+    const Json& referenceData() const { return *referenceData_; }
     const Json& companyProfile() const { return companyProfile_; }
     void setCompanyProfile(Json profile) { companyProfile_ = std::move(profile); }
 
@@ -26,7 +30,7 @@ public:
     void validateProjectDocument(const Json& project, bool strict = false) const;
 
 private:
-    Json referenceData_;
+    std::shared_ptr<const Json> referenceData_;
     Json companyProfile_;
 };
 

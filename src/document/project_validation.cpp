@@ -217,7 +217,7 @@ void ProjectDocumentService::validateProjectDocument(const Json& p, bool strict)
     for (const char* key : {"meta", "installer", "location", "system", "consumption", "battery", "economics"}) {
         requireCondition(jsonAt(p, key).is_object(), std::string("Projektbereich ") + key + " fehlt.");  // 37
     }
-    validateCoreSections(p, referenceData_, strict);  // 38
+    validateCoreSections(p, *referenceData_, strict);  // 38
     if (!planner.is_null()) validatePlannerSection(planner);  // 39
     if (isPresent(planner, "maxKwp")) version(9, "Leistungsgrenze benötigt Projektformat 9.");  // 40
     if (isPresent(p, "roof")) validateAdoptedRoofRecord(p["roof"]);  // 41

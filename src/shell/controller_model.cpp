@@ -1,9 +1,9 @@
 #include "shell/controller_model.hpp"
 
-#include "document/pending.hpp"
 #include "workspace/backups.hpp"
 #include "workspace/company_settings.hpp"
 #include "workspace/files.hpp"
+#include "workspace/workspace_calculation.hpp"
 
 namespace vantero {
 
@@ -34,7 +34,7 @@ void ControllerModel::finishBackups(Done done) {
     backups_->finishBackups([done = std::move(done)]() { done(nullptr); });
 }
 
-void ControllerModel::recalculateProject(Done) { VANTERO_PENDING("recalculateProject"); }
+void ControllerModel::recalculateProject(Done done) { vantero::recalculateProject(*controller_, std::move(done)); }
 
 std::filesystem::path ControllerModel::resolveBackupFolder() const {
     const ProjectStore* open = store();

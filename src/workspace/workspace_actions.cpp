@@ -10,25 +10,6 @@
 
 namespace vantero {
 
-void confirmPriceReview(Json& project) {
-    const std::vector<std::string> missing = listMissingPrices(project);
-    if (!missing.empty()) {
-        std::string message = "Anlagenpreise ergänzen: ";
-        for (std::size_t i = 0; i < missing.size(); ++i) {
-            if (i > 0) message += " · ";
-            message += missing[i];
-        }
-        throw FormatError(message + ".");
-    }
-    setValueAtPath(project, "economics.priceReview", Json(computeCostFingerprint(project)));
-    raiseSchemaVersion(project);
-}
-
-void refreshPriceReview(const Json& source, Json& derived) {
-    setValueAtPath(derived, "economics.priceReview", Json(""));
-    if (arePricesConfirmed(source) && listMissingPrices(derived).empty()) confirmPriceReview(derived);
-}
-
 std::string describeWeatherSource(const Json& weather) {
     const std::string fetchedAt = valueText(jsonAt(weather, "fetchedAt"));
     std::string text = valueText(jsonAt(weather, "provider"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/json.hpp"
+#include "engine/energy/price_status.hpp"  // confirmPriceReview, refreshPriceReview
 
 namespace vantero {
 
@@ -18,12 +19,6 @@ inline constexpr std::uintmax_t kDefaultTextFileLimit = 8388608;
 inline constexpr const char* kFileTooLarge = "Datei ist zu groß.";
 inline constexpr const char* kParkPlanningOutdated = "Projekt inzwischen geändert. Parkplanung erneut öffnen.";
 
-// Stores the confirmation of the project's prices (the cost fingerprint);
-// fails while a price is missing.
-void confirmPriceReview(Json& project);
-// Clears the confirmation of a derived project and confirms it again only
-// when the source was confirmed and the copy misses no price.
-void refreshPriceReview(const Json& source, Json& derived);
 
 // "<provider> · <database> · <yearMin>–<yearMax> · Dateiimport|Abruf <date>".
 std::string describeWeatherSource(const Json& weather);

@@ -91,6 +91,8 @@ public:
 
     // ---- fields -----------------------------------------------------------
     const Json& referenceData() const { return *referenceData_; }
+    // The same object for background work, shared and never changed.
+    const std::shared_ptr<const Json>& sharedReferenceData() const { return referenceData_; }
     const Json& fieldDefinitions() const { return fieldDefinitions_; }
     const Json& mapSources() const { return mapSources_; }
     const std::filesystem::path& supportFolder() const { return supportFolder_; }
@@ -140,6 +142,9 @@ public:
     std::optional<Json> lastResult;
     std::optional<Json> calculationCache;
     bool calculating = false;
+    // The running calculations ("Berechnen"); their answers arrive through
+    // the dispatcher while the handle is kept here.
+    std::vector<BackgroundJob> calculationJobs;
     bool preparingDatasheets = false;
     std::map<std::string, Json> screenStates;
     std::optional<Json> variantResults;

@@ -47,3 +47,19 @@ TEST(ElectricalSelection, CurrentOnlyWhileInputsAndPowerAgree) {
         EXPECT_EQ(isElectricalSelectionCurrent(p), c.current) << c.name;
     }
 }
+
+TEST(ElectricalSelection, ElectricalYieldSwitch) {
+    struct Case {
+        const char* project;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {R"({"system":{"electricalYield":{"enabled":true}}})", true},
+        {R"({"system":{"electricalYield":{"enabled":false}}})", false},
+        {R"({"system":{"electricalYield":{"enabled":1}}})", false},
+        {R"({"system":{"electricalYield":null}})", false},
+        {R"({"system":{}})", false},
+        {R"({})", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isElectricalYieldEnabled(parseJson(c.project)), c.enabled) << c.project;
+}

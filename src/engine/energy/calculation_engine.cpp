@@ -4,10 +4,14 @@
 
 namespace vantero {
 
-CalculationEngine::CalculationEngine(Json referenceData) : referenceData_(std::move(referenceData)) {}
+CalculationEngine::CalculationEngine(Json referenceData)
+    : referenceData_(std::make_shared<const Json>(std::move(referenceData))) {}
+
+CalculationEngine::CalculationEngine(std::shared_ptr<const Json> referenceData)
+    : referenceData_(referenceData ? std::move(referenceData) : std::make_shared<const Json>(Json::object())) {}
 
 double CalculationEngine::defaultModuleFactor() const {
-    return readNumber(jsonAt(jsonAt(referenceData_, "defaults"), "moduleFactor"), 0.0);
+    return readNumber(jsonAt(jsonAt(*referenceData_, "defaults"), "moduleFactor"), 0.0);
 }
 
 }  // namespace vantero

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "design/park_review_stamp.hpp"
+#include "document/schema_version.hpp"
 #include "document/trim_text.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "engine/energy/yield_optimizer_settings.hpp"
@@ -234,6 +235,25 @@ Json describePriceStatus(const Json& project) {
         "einschließlich Speicher, Montage, Elektroarbeiten und Nebenkosten erfassen und bestätigen. Bis dahin werden "
         "nur Energieergebnisse angezeigt.";
     return status;
+}
+
+void confirmPriceReview(Json& project) {
+    const std::vector<std::string> missing = listMissingPrices(project);
+    if (!missing.empty()) {
+        std::string message = "Anlagenpreise ergänzen: ";
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            if (i > 0) message += " · ";
+            message += missing[i];
+        }
+        throw FormatError(message + ".");
+    }
+    setValueAtPath(project, "economics.priceReview", Json(computeCostFingerprint(project)));
+    raiseSchemaVersion(project);
+}
+
+void refreshPriceReview(const Json& source, Json& derived) {
+    setValueAtPath(derived, "economics.priceReview", Json(""));
+    if (arePricesConfirmed(source) && listMissingPrices(derived).empty()) confirmPriceReview(derived);
 }
 
 }  // namespace vantero

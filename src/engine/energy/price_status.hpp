@@ -28,4 +28,11 @@ bool arePricesConfirmed(const Json& project);
 // {complete, label, missing, message} of the project's price state.
 Json describePriceStatus(const Json& project);
 
+// Stores the confirmation of the project's prices (the cost fingerprint);
+// fails while a price is missing.
+void confirmPriceReview(Json& project);
+// Clears the confirmation of a derived project and confirms it again only
+// when the source was confirmed and the copy misses no price.
+void refreshPriceReview(const Json& source, Json& derived);
+
 }  // namespace vantero

@@ -1,0 +1,24 @@
+#pragma once
+// The complete calculation of one project as the program sees it: the
+// energy balance, or only the cash flows when the energy inputs and the
+// reference data are those of the cached result, plus the shared supply
+// result, the weather-year statistics, the yield uncertainty and the two
+// fingerprints that decide the next reuse.
+#include <memory>
+
+#include "document/json.hpp"
+
+namespace vantero {
+
+inline constexpr const char* kManualTariffRequired = "Geprüfte manuelle Vergütung erforderlich.";
+
+// cached: the last result of this project (null for none). Taken by value
+// so that a worker can move its copy in; the reuse path then rebuilds the
+// map in place instead of copying every hourly series. Throws FormatErrors.
+Json calculateProject(const std::shared_ptr<const Json>& referenceData, const Json& project, Json cached = nullptr);
+
+// The background worker's entry: message {project, cached}; the reference
+// data travel beside it as one shared, unchanged object.
+Json calculationWorkerEntry(const std::shared_ptr<const Json>& referenceData, Json message);
+
+}  // namespace vantero

@@ -1,0 +1,147 @@
+#include "workspace/workspace_calculation.hpp"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "design/battery_compatibility.hpp"
+#include "design/electrical_selection.hpp"
+#include "document/battery_selection_status.hpp"
+#include "document/planning_workflow.hpp"
+#include "engine/energy/calculation_pipeline.hpp"
+#include "workspace/field_edits.hpp"
+#include "workspace/workspace_save.hpp"
+
+namespace vantero {
+
+namespace {
+
+bool plannerHasRoofs(const Json& project) {
+    const Json& roofs = jsonAt(jsonAt(project, "planner"), "roofs");
+    return roofs.is_array() && !roofs.empty();
+}
+
+// Steps before the save: the storage check, the adopted electrical design
+// applied again against the catalog, and an adopted layout.
+void checkBeforeCalculation(WorkspaceController& c) {
+    requireBatteryCompatibility(c.project(), c.catalog());
+    if (isPresent(c.project(), "electrical")) {
+        const Json& project = c.project();
+        const Json& electrical = project["electrical"];
+        const FieldEditContext context{c.referenceData(), c.catalog()};
+        checkSelectedProducts(context, jsonAt(electrical, "module"), jsonAt(jsonAt(electrical, "selected"), "inverter"));
+        Json adopted = applyStringDesignProposal(project, electrical, jsonAt(electrical, "selected"), c.catalog(),
+                                                 jsonAt(electrical, "loadLimitAccepted") == Json(true));
+        if (canonicalJson(adopted) != canonicalJson(project)) {
+            c.project() = std::move(adopted);
+            c.markProjectChanged(true);
+        }
+    }
+    if (plannerHasRoofs(c.project()) && jsonAt(c.project(), "roof").is_null()) {
+        throw FormatError(layoutStepName(c.project()) + " zuerst übernehmen.");
+    }
+}
+
+// Drops the handles of finished runs (a job is closed before its answer is
+// handed on); the busy flag stays while another run is on its way.
+void forgetFinishedJobs(WorkspaceController& c) {
+    std::erase_if(c.calculationJobs, [](const BackgroundJob& job) { return job.closed(); });
+    c.calculating = !c.calculationJobs.empty();
+}
+
+// The answer's project keeps what changed without a new calculation.
+void completeAnswer(WorkspaceController& c, Json& answer) {
+    Json& project = answer["project"];
+    const Json& current = c.project();
+    project["installer"] = c.currentCompanyProfile();
+    project["meta"] = jsonAt(current, "meta");
+    project["catalogDraft"] = jsonAt(current, "catalogDraft");
+    project["revisionInfo"] = c.hasStore() ? latestRevisionInfo(c.store(), c.projectId()) : Json(nullptr);
+    project["compatibilityStatus"] = batterySelectionStatus(current, c.catalog());
+}
+
+void startCalculation(WorkspaceController& c, const WorkspaceController::Completion& done, const CalculationTask& task) {
+    requireBatteryCompatibility(c.project(), c.catalog());
+    const std::int64_t revision = c.calculationRevision();
+    const std::string previousStatus = c.status();
+
+    Json message = Json::object();
+    message["project"] = c.project();
+    message["cached"] = c.calculationCache ? *c.calculationCache : Json(nullptr);
+
+    c.calculating = true;
+    c.setStatus(kStatusCalculating);
+    c.notifyListeners();
+
+    // The callbacks live in the job, the job only in the controller: when the
+    // controller ends, a late answer finds no job and is dropped.
+    BackgroundJob& job = c.calculationJobs.emplace_back();
+    std::shared_ptr<const Json> referenceData = c.sharedReferenceData();
+    runBackgroundJob(
+        job, c.dispatcher(),
+        [referenceData, task](const Json& input, const JobProgress&, const CancellationToken&) -> std::any {
+            return task(referenceData, input);
+        },
+        std::move(message), nullptr,
+        [&c, revision, previousStatus, done](std::any value) {
+            forgetFinishedJobs(c);
+            std::exception_ptr failure;
+            if (c.calculationRevision() == revision) {
+                try {
+                    Json answer = std::any_cast<Json>(std::move(value));
+                    completeAnswer(c, answer);
+                    c.calculationCache = answer;
+                    c.lastResult = std::move(answer);
+                    if (isPresent(c.project(), "catalogDraft")) {
+                        c.setStatus(kStatusDraftStillOpen);
+                    } else if (jsonAt(*c.lastResult, "_energyReused") == Json(true)) {
+                        c.setStatus(kStatusEconomicsUpdated);
+                    } else {
+                        c.setStatus(kStatusCalculated);
+                    }
+                } catch (...) {
+                    failure = std::current_exception();
+                    if (c.status() == kStatusCalculating) c.setStatus(previousStatus);
+                }
+            }
+            // A stale answer is dropped: status and both results stay.
+            c.notifyListeners();
+            done(failure);
+        },
+        [&c, previousStatus, done](std::exception_ptr error) {
+            forgetFinishedJobs(c);
+            if (c.status() == kStatusCalculating) c.setStatus(previousStatus);
+            c.notifyListeners();
+            done(error);
+        });
+}
+
+}  // namespace
+
+CalculationTask standardCalculationTask() {
+    return [](const std::shared_ptr<const Json>& referenceData, Json message) {
+        return calculationWorkerEntry(referenceData, std::move(message));
+    };
+}
+
+void recalculateProject(WorkspaceController& c, WorkspaceController::Completion done, CalculationTask task) {
+    try {
+        checkBeforeCalculation(c);
+    } catch (...) {
+        done(std::current_exception());
+        return;
+    }
+    c.awaitPendingSave([&c, done, task = std::move(task)](std::exception_ptr saveError) {
+        if (saveError) {
+            done(saveError);
+            return;
+        }
+        try {
+            startCalculation(c, done, task);
+        } catch (...) {
+            done(std::current_exception());
+        }
+    });
+}
+
+}  // namespace vantero

@@ -1,0 +1,33 @@
+#pragma once
+// "Berechnen": the checks before a calculation, the save, the run of the
+// calculation pipeline on a worker thread, and the answer installed as the
+// current and cached result only while no change that needs a new
+// calculation came in meanwhile.
+#include <functional>
+#include <memory>
+
+#include "document/json.hpp"
+#include "workspace/workspace_controller.hpp"
+
+namespace vantero {
+
+inline constexpr const char* kStatusCalculating = "Berechnung läuft …";
+inline constexpr const char* kStatusCalculated = "Berechnung aktuell.";
+inline constexpr const char* kStatusEconomicsUpdated = "Wirtschaftlichkeit aktualisiert.";
+inline constexpr const char* kStatusDraftStillOpen = "Berechnung mit bisherigen Kosten · Produktentwurf noch offen.";
+
+// The worker's part: message {project, cached} → the result map. Tests
+// replace it (for example to hold it at a gate).
+using CalculationTask = std::function<Json(const std::shared_ptr<const Json>& referenceData, Json message)>;
+
+// The pipeline itself (calculationWorkerEntry).
+CalculationTask standardCalculationTask();
+
+// Runs the action; done gets null once the answer is installed or dropped,
+// else the error (a refused check, a failed save, a failed calculation).
+// After a failure both results stay and the status text returns to what it
+// read before "Berechnung läuft …".
+void recalculateProject(WorkspaceController& controller, WorkspaceController::Completion done,
+                        CalculationTask task = standardCalculationTask());
+
+}  // namespace vantero

@@ -1,0 +1,85 @@
+// "Berechnen" on a started workspace with the example project, offscreen:
+// the real controller, the real calculation on a worker thread.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "fake_workspace.hpp"
+#include "shell/controller_model.hpp"
+#include "shell/feedback.hpp"
+#include "shell/workspace_screen.hpp"
+#include "workspace/workspace_calculation.hpp"
+#include "document/project_document.hpp"
+#include "workspace/workspace_fixture.hpp"
+
+using namespace vantero;
+
+namespace {
+
+// The example project as a hypothetical study: without a surveyed roof a
+// customer planning first asks for the building checks.
+Json exampleStudy(WorkspaceController& controller) {
+    Json p = controller.referenceData()["exampleProject"];
+    p["planningWorkflow"] = defaultPlanningWorkflow(true);
+    return p;
+}
+
+class CalculateAction : public test::WorkspaceFixture {
+protected:
+    void SetUp() override {
+        vantero::testing::ensureTestApplication();
+        WorkspaceFixture::SetUp();
+        start();
+        controller->replaceCurrentProject(exampleStudy(*controller));
+    }
+};
+
+TEST_F(CalculateAction, ExampleProjectEndsCurrentWithTheResultsSelected) {
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.resize(1280, 800);
+    screen.show();
+    screen.selectWorkspaceSection(3);
+    vantero::testing::settleEvents();
+    ASSERT_TRUE(screen.calculateButton()->isVisible());
+
+    screen.calculateButton()->click();
+    ASSERT_TRUE(dispatcher->runUntil([&] { return !c.calculating && c.lastResult.has_value(); }));
+    vantero::testing::settleEvents();
+
+    EXPECT_EQ(c.status(), kStatusCalculated);
+    EXPECT_EQ(screen.sectionIndex(), 5);
+    EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("statusText"))->text(), QString::fromUtf8(kStatusCalculated));
+    EXPECT_TRUE(screen.calculateButton()->isEnabled());
+    EXPECT_EQ(screen.calculateButton()->text(), QStringLiteral("Berechnen"));
+}
+
+TEST_F(CalculateAction, AFailedRunShowsItsSentenceAndRestoresTheStatus) {
+    Json late = exampleStudy(*controller);
+    late["system"]["commissioningDate"] = "2099-06-01";
+    controller->replaceCurrentProject(late);
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.show();
+    screen.selectWorkspaceSection(3);
+    vantero::testing::settleEvents();
+
+    screen.calculateButton()->click();
+    ASSERT_TRUE(dispatcher->runUntil([&] { return currentSnackBar(&screen) != nullptr; }));
+    vantero::testing::settleEvents();
+    EXPECT_FALSE(c.calculating);
+
+    QFrame* bar = currentSnackBar(&screen);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("snackBarText"))->text(),
+              QStringLiteral("Inbetriebnahme außerhalb der hinterlegten EEG-Zeiträume. Geprüfte manuelle Vergütung "
+                             "erforderlich."));
+    EXPECT_EQ(c.status(), kStatusSaved);
+    EXPECT_FALSE(c.lastResult.has_value());
+    EXPECT_EQ(screen.sectionIndex(), 3);
+}
+
+}  // namespace
