@@ -146,8 +146,12 @@ TEST(DeepMerge, LargeObjectsMergeKeyByKey) {
     auto& baseMembers = base.get_ref<Json::object_t&>();
     auto& overlayMembers = overlay.get_ref<Json::object_t&>();
     for (int k = 0; k < 100'000; ++k) {
-        baseMembers.emplace_back("b" + std::to_string(k), Json(k));
-        overlayMembers.emplace_back("b" + std::to_string(2 * k), Json::object({{"o", k}}));
+        std::string baseKey = "b";
+        baseKey += std::to_string(k);
+        std::string overlayKey = "b";
+        overlayKey += std::to_string(2 * k);
+        baseMembers.emplace_back(std::move(baseKey), Json(k));
+        overlayMembers.emplace_back(std::move(overlayKey), Json::object({{"o", k}}));
     }
     const Json merged = deepMergeJson(base, overlay);
     ASSERT_EQ(merged.size(), 150'000u);
