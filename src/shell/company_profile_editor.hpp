@@ -38,7 +38,6 @@ public:
     // The refusal shown under the field (empty when none).
     QString fieldError(const std::string& key) const;
     QLabel* fieldErrorLabel(const std::string& key) const;
-    QLabel* generalError() const { return general_; }
     QLabel* logoPreview() const { return logoPreview_; }
     QPushButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }

@@ -38,9 +38,4 @@ std::vector<double>& SeriesMap::at(std::string_view name) {
     throw std::out_of_range("series map has no series " + std::string(name));
 }
 
-double seriesValueOrZero(const SeriesMap& series, std::string_view name, std::size_t i) {
-    const std::vector<double>* values = series.find(name);
-    return values != nullptr && i < values->size() ? (*values)[i] : 0.0;
-}
-
 }  // namespace vantero

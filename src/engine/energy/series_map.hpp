@@ -38,7 +38,4 @@ private:
     std::vector<NamedSeries> entries_;
 };
 
-// Value i of the named series; 0 when the series is absent or shorter.
-double seriesValueOrZero(const SeriesMap& series, std::string_view name, std::size_t i);
-
 }  // namespace vantero

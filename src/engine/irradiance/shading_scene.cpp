@@ -334,17 +334,6 @@ private:
 
 }  // namespace
 
-const char* sceneFaceKindName(SceneFaceKind kind) {
-    switch (kind) {
-        case SceneFaceKind::terrain: return "terrain";
-        case SceneFaceKind::roof: return "roof";
-        case SceneFaceKind::wall: return "wall";
-        case SceneFaceKind::module: return "module";
-        case SceneFaceKind::obstacle: return "obstacle";
-    }
-    return "terrain";
-}
-
 SceneFace initSceneFace(std::vector<Vec3> points, SceneFaceKind kind, std::string label, int roofIndex,
                         int moduleIndex) {
     SceneFace face;

@@ -22,9 +22,6 @@ struct TerrainGrid;
 
 enum class SceneFaceKind { terrain, roof, wall, module, obstacle };
 
-// "terrain", "roof", "wall", "module" or "obstacle".
-const char* sceneFaceKindName(SceneFaceKind kind);
-
 struct SceneFace {
     std::vector<Vec3> points;  // vertices in order, not closed
     SceneFaceKind kind = SceneFaceKind::terrain;
