@@ -32,7 +32,7 @@ void initCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-enum class Abort { None, TooLarge, AnswerTimeout, ReadTimeout, Callback };
+enum class Abort { None, TooLarge, AnswerTimeout, ReadTimeout, TotalTimeout, Cancelled, Callback };
 
 struct Transfer {
     const HttpRequest* request = nullptr;
@@ -42,6 +42,7 @@ struct Transfer {
     bool connected = false;
     Clock::time_point connectedAt;
     bool headDone = false;
+    bool headReported = false;
     std::size_t bodyBytes = 0;
     Abort abort = Abort::None;
     std::exception_ptr callbackError;
@@ -75,6 +76,26 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     const std::size_t n = size * count;
     t.headDone = true;
     t.lastPiece = Clock::now();
+    if (t.request->cancel && t.request->cancel->load(std::memory_order_relaxed)) {
+        t.abort = Abort::Cancelled;
+        return 0;
+    }
+    if (t.request->totalTimeout.count() > 0 && t.lastPiece - t.started > t.request->totalTimeout) {
+        t.abort = Abort::TotalTimeout;
+        return 0;
+    }
+    if (!t.headReported && t.request->onHead) {
+        t.headReported = true;
+        long status = 0;
+        curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+        try {
+            t.request->onHead(status, t.response.headers);
+        } catch (...) {
+            t.callbackError = std::current_exception();
+            t.abort = Abort::Callback;
+            return 0;
+        }
+    }
     if (t.bodyBytes + n > t.request->maxBodyBytes) {
         t.abort = Abort::TooLarge;
         return 0;
@@ -97,6 +118,14 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& t = *static_cast<Transfer*>(user);
     const Clock::time_point now = Clock::now();
+    if (t.request->cancel && t.request->cancel->load(std::memory_order_relaxed)) {
+        t.abort = Abort::Cancelled;
+        return 1;
+    }
+    if (t.request->totalTimeout.count() > 0 && now - t.started > t.request->totalTimeout) {
+        t.abort = Abort::TotalTimeout;
+        return 1;
+    }
     if (!t.connected) {
         curl_off_t connectTime = 0;
         if (curl_easy_getinfo(t.curl, CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK && connectTime > 0) {
@@ -128,7 +157,10 @@ struct ListDeleter {
             throw HttpError(HttpError::Kind::TooLarge, kHttpTooLarge);
         case Abort::AnswerTimeout:
         case Abort::ReadTimeout:
+        case Abort::TotalTimeout:
             throw HttpError(HttpError::Kind::Timeout, "Zeitüberschreitung: Der Server hat nicht rechtzeitig geantwortet.");
+        case Abort::Cancelled:
+            throw HttpError(HttpError::Kind::Cancelled, "Anfrage abgebrochen.");
         case Abort::Callback:
             std::rethrow_exception(t.callbackError);
         case Abort::None:
@@ -206,6 +238,7 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
     }
     if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
+    if (request.cancel && request.cancel->load()) throw HttpError(HttpError::Kind::Cancelled, "Anfrage abgebrochen.");
     t.started = Clock::now();
     t.lastPiece = t.started;
     const CURLcode code = curl_easy_perform(c);

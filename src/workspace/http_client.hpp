@@ -2,10 +2,13 @@
 // HTTP over libcurl for every client of the program: GET and POST with
 // headers, a connection time-out, a time-out for the answer's head and one
 // between two pieces of the body, a cap on the body's bytes, redirects only
-// when asked. Only http and https are spoken.
+// when asked, a deadline for the whole exchange and a cancel flag. Only
+// http and https are spoken.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,8 +29,15 @@ struct HttpRequest {
     std::chrono::milliseconds answerTimeout{15000};
     // Between two pieces of the body.
     std::chrono::milliseconds readTimeout{15000};
+    // From the start until the last byte of the body; zero means none.
+    std::chrono::milliseconds totalTimeout{0};
     std::size_t maxBodyBytes = 16 * 1024 * 1024;
     bool followRedirects = false;
+    // Set from any thread to end the exchange soon with Kind::Cancelled.
+    std::shared_ptr<const std::atomic<bool>> cancel;
+    // When set, called once with the status and the head just before the
+    // first piece of the body; it may throw to end the exchange.
+    std::function<void(long status, const HttpHeaders& headers)> onHead;
     // When set, body pieces go here instead of into the response.
     std::function<void(std::string_view piece)> onBodyPiece;
 };
@@ -42,7 +52,7 @@ struct HttpResponse {
 
 class HttpError : public std::runtime_error {
 public:
-    enum class Kind { Connect, Timeout, TooLarge, Other };
+    enum class Kind { Connect, Timeout, TooLarge, Cancelled, Other };
     HttpError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const noexcept { return kind_; }
 

@@ -42,6 +42,18 @@ struct HttpClientTest : ::testing::Test {
                 return true;
             });
         });
+        // A body that trickles in: each piece comes in time, the whole does not.
+        s.Get("/tropft", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+                if (offset >= 40) {
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(100ms);
+                sink.write("x", 1);
+                return true;
+            });
+        });
         loopback.start();
     }
 };
@@ -102,6 +114,33 @@ TEST_F(HttpClientTest, SlowAnswerAndStalledBodyTimeOut) {
             EXPECT_STREQ(e.what(), "Zeitüberschreitung: Der Server hat nicht rechtzeitig geantwortet.");
         }
     }
+}
+
+TEST_F(HttpClientTest, WholeExchangeDeadlineAndCancelFlag) {
+    HttpRequest request;
+    request.url = loopback.url("/tropft");
+    request.readTimeout = 1000ms;
+    request.totalTimeout = 500ms;
+    try {
+        http.send(request);
+        FAIL() << "no error";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(e.kind(), HttpError::Kind::Timeout);
+    }
+
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    request.totalTimeout = 0ms;
+    request.cancel = cancel;
+    request.onBodyPiece = [&](std::string_view) { cancel->store(true); };
+    try {
+        http.send(request);
+        FAIL() << "no error";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(e.kind(), HttpError::Kind::Cancelled);
+    }
+    // A flag set before the start sends nothing.
+    request.url = loopback.url("/echo");
+    EXPECT_THROW(http.send(request), HttpError);
 }
 
 TEST_F(HttpClientTest, RefusedConnectionAndForeignSchemes) {
