@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "geodata/web_mercator.hpp"
+#include "workspace/project_store.hpp"
 #include "workspace/reference_data.hpp"
 
 namespace vantero {
@@ -24,6 +25,19 @@ TEST(MapSources, BuiltInTileAddresses) {
     EXPECT_EQ(tileSourceFor("none", Json::array(), hosts).kind, TileSourceKind::None);
     EXPECT_EQ(tileSourceFor("gibt-es-nicht", Json::array(), hosts).kind, TileSourceKind::None);
     EXPECT_EQ(tileRequestUrl(tileSourceFor("none", Json::array(), hosts), {1, 0, 0}), "");
+}
+
+TEST(MapSources, TileHostsFromSettingsWithDefaults) {
+    ProjectStore store = openProjectStore(":memory:");
+    const MapTileHosts defaults = readMapTileHosts(store);
+    EXPECT_EQ(defaults.esri, MapTileHosts{}.esri);
+    EXPECT_EQ(defaults.osm, MapTileHosts{}.osm);
+    writeSetting(store, kSettingOsmTileHost, "http://127.0.0.1:8080/");
+    writeSetting(store, kSettingEsriTileHost, "file:///etc");
+    const MapTileHosts hosts = readMapTileHosts(store);
+    EXPECT_EQ(hosts.osm, "http://127.0.0.1:8080");
+    EXPECT_EQ(hosts.esri, MapTileHosts{}.esri);  // only http and https
+    closeProjectStore(store);
 }
 
 TEST(MapSources, WmsTileParametersInOrderAfterTheEntryQuery) {
