@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTouchEvent>
 #include <QWheelEvent>
 
@@ -32,8 +31,43 @@ int wrapColumn(int x, int z) {
     return ((x % n) + n) % n;
 }
 
-bool sameStyle(const MapPolygon& a, const MapPolygon& b) {
-    return a.fill == b.fill && a.outline == b.outline && a.outlineWidth == b.outlineWidth;
+// For a convex quadrilateral: outer = the outline's outer edge (edges
+// pushed out by r, three arc points of radius r at every corner), inner =
+// the outline's inner edge (edges pulled in by r). False for any other
+// shape, or a quad too small to keep an inside.
+bool outlineAsConvexFills(const QPolygonF& quad, double r, QPolygonF& outer, QPolygonF& inner) {
+    if (quad.size() != 4) return false;
+    double cross0 = 0;
+    for (int i = 0; i < 4; ++i) {
+        const QPointF a = quad[i], b = quad[(i + 1) % 4], c = quad[(i + 2) % 4];
+        const double cross = (b.x() - a.x()) * (c.y() - b.y()) - (b.y() - a.y()) * (c.x() - b.x());
+        if (cross == 0 || (i > 0 && (cross > 0) != (cross0 > 0))) return false;
+        if (i == 0) cross0 = cross;
+    }
+    // Outward unit normal of edge i (from corner i to i + 1).
+    QPointF normal[4];
+    for (int i = 0; i < 4; ++i) {
+        const QPointF d = quad[(i + 1) % 4] - quad[i];
+        const double len = std::hypot(d.x(), d.y());
+        if (len < 4 * r) return false;
+        normal[i] = cross0 > 0 ? QPointF(d.y() / len, -d.x() / len) : QPointF(-d.y() / len, d.x() / len);
+    }
+    outer.resize(12);
+    inner.resize(4);
+    for (int i = 0; i < 4; ++i) {
+        const QPointF nIn = normal[(i + 3) % 4];  // edge ending at corner i
+        const QPointF nOut = normal[i];
+        QPointF mid = nIn + nOut;
+        const double midLen = std::hypot(mid.x(), mid.y());
+        mid /= midLen;
+        outer[3 * i] = quad[i] + nIn * r;
+        outer[3 * i + 1] = quad[i] + mid * r;
+        outer[3 * i + 2] = quad[i] + nOut * r;
+        // The mitre point of the two inner edges.
+        const double cosHalf = midLen / 2;
+        inner[i] = quad[i] - mid * (r / cosHalf);
+    }
+    return true;
 }
 
 }  // namespace
@@ -208,25 +242,32 @@ void MapView::paintPolygons(QPainter& painter) {
     const double offsetY = height() / 2.0 - centre.y;
     const double w = width(), h = height();
 
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    const MapPolygon* style = nullptr;
-    auto flush = [&] {
-        if (style == nullptr || path.isEmpty()) return;
-        if (style->outlineWidth > 0 && style->outline.alpha() > 0) {
-            QPen pen(style->outline, style->outlineWidth);
-            pen.setJoinStyle(Qt::RoundJoin);
-            pen.setCapStyle(Qt::RoundCap);
-            painter.setPen(pen);
-        } else {
-            painter.setPen(Qt::NoPen);
+    // Runs of opaque quads (module quadrilaterals) are drawn in two passes,
+    // outlines then insides, so the brush changes only with the colour.
+    struct Quad {
+        QPointF inner[4];
+        QColor fill;
+    };
+    thread_local std::vector<Quad> insides;
+    insides.clear();
+    QColor brushColour;
+    auto setBrushColour = [&](const QColor& colour) {
+        if (colour == brushColour && painter.pen().style() == Qt::NoPen) return;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        brushColour = colour;
+    };
+    auto flushInsides = [&] {
+        if (insides.empty()) return;
+        for (const Quad& q : insides) {
+            setBrushColour(q.fill);
+            painter.drawConvexPolygon(q.inner, 4);
         }
-        painter.setBrush(style->fill.alpha() > 0 ? QBrush(style->fill) : Qt::NoBrush);
-        painter.drawPath(path);
-        path.clear();
-        path.setFillRule(Qt::WindingFill);
+        insides.clear();
     };
     QPolygonF polygon;
+    QPolygonF outer;
+    QPolygonF inner;
     for (std::size_t i = 0; i < polygons_.size(); ++i) {
         const MapPolygon& p = polygons_[i];
         const Shape& s = polygonShapes_[i];
@@ -236,22 +277,35 @@ void MapView::paintPolygons(QPainter& painter) {
             s.maxY * scale + offsetY < -pad || s.minY * scale + offsetY > h + pad) {
             continue;
         }
-        // Opaque shapes of one style share a path; translucent ones are drawn
-        // alone so overlaps darken as they should.
-        const bool mergeable = p.fill.alpha() == 255 || p.fill.alpha() == 0;
-        if (style == nullptr || !mergeable || !sameStyle(*style, p)) {
-            flush();
-            style = &p;
-        }
         polygon.resize(static_cast<int>(s.world.size()));
         for (std::size_t k = 0; k < s.world.size(); ++k) {
             polygon[static_cast<int>(k)] = QPointF(s.world[k].x * scale + offsetX, s.world[k].y * scale + offsetY);
         }
-        path.addPolygon(polygon);
-        path.closeSubpath();
-        if (!mergeable) flush();
+        const bool stroked = p.outlineWidth > 0 && p.outline.alpha() > 0;
+        // An opaque quad drawn as two convex fills (the outline's outer edge
+        // with its round corners, then the inside) looks the same as fill plus
+        // round-joined stroke and takes a fraction of the stroker's time.
+        if (stroked && p.fill.alpha() == 255 && p.outline.alpha() == 255 &&
+            outlineAsConvexFills(polygon, p.outlineWidth / 2, outer, inner)) {
+            setBrushColour(p.outline);
+            painter.drawConvexPolygon(outer);
+            insides.push_back(Quad{{inner[0], inner[1], inner[2], inner[3]}, p.fill});
+            continue;
+        }
+        flushInsides();
+        brushColour = QColor();
+        if (stroked) {
+            QPen pen(p.outline, p.outlineWidth);
+            pen.setJoinStyle(Qt::RoundJoin);
+            pen.setCapStyle(Qt::RoundCap);
+            painter.setPen(pen);
+        } else {
+            painter.setPen(Qt::NoPen);
+        }
+        painter.setBrush(p.fill.alpha() > 0 ? QBrush(p.fill) : Qt::NoBrush);
+        painter.drawPolygon(polygon);
     }
-    flush();
+    flushInsides();
 }
 
 void MapView::paintPolylines(QPainter& painter) {
