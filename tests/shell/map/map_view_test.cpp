@@ -218,6 +218,19 @@ TEST_F(MapViewTest, GesturesPanZoomAndTap) {
     EXPECT_NEAR(v->camera().zoom(), zoom + 0.5, 1e-9);
 }
 
+TEST_F(MapViewTest, PinchZoomsAroundTheFingers) {
+    auto v = view(400, 300);
+    v->show();
+    static QPointingDevice* device = QTest::createTouchDevice();
+    const GeoPoint between = v->toGeo({200, 150});
+    QTest::touchEvent(v.get(), device).press(0, QPoint(150, 150)).press(1, QPoint(250, 150));
+    QTest::touchEvent(v.get(), device).move(0, QPoint(100, 150)).move(1, QPoint(300, 150));
+    QTest::touchEvent(v.get(), device).release(0, QPoint(100, 150)).release(1, QPoint(300, 150));
+    EXPECT_NEAR(v->camera().zoom(), 18.0, 1e-9);
+    EXPECT_NEAR(v->toScreen(between).x, 200, 1e-6);
+    EXPECT_NEAR(v->toScreen(between).y, 150, 1e-6);
+}
+
 TEST_F(MapViewTest, MarkersTapAndDrag) {
     auto v = view(400, 300);
     v->show();
