@@ -139,9 +139,15 @@ void TileProvider::finish(const std::string& key, QImage image, bool ok, const s
     } else {
         failed_.insert(key);
     }
+    // A listener may close its view, and with it this provider: call a copy,
+    // and stop once this object is gone.
+    QPointer<TileProvider> self(this);
     for (const int subscriber : open.subscribers) {
-        const auto listener = listeners_.find(subscriber);
-        if (listener != listeners_.end()) listener->second(open.sourceKey, open.tile, ok, error);
+        const auto found = listeners_.find(subscriber);
+        if (found == listeners_.end()) continue;
+        const Listener listener = found->second;
+        listener(open.sourceKey, open.tile, ok, error);
+        if (!self) return;
     }
 }
 

@@ -35,7 +35,8 @@ class TileProvider : public QObject {
 public:
     struct Options {
         int workers = 4;
-        std::size_t memoryTiles = 384;
+        // 256 × 256 × 4 bytes each: 192 tiles hold about 48 MiB.
+        std::size_t memoryTiles = 192;
         // Empty: no disk cache.
         std::filesystem::path diskCacheFolder;
         std::uint64_t diskCacheMaxBytes = TileDiskCache::kDefaultMaxBytes;

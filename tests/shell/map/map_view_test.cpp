@@ -147,6 +147,24 @@ TEST_F(MapViewTest, TilesLeavingTheViewAndAClosedViewAreCancelled) {
     EXPECT_EQ(heard, 0);
 }
 
+TEST_F(MapViewTest, AFailureCallbackMayCloseTheViewAndTheProvider) {
+    auto p = provider();
+    auto v = view(512, 512);
+    int heard = 0;
+    v->setOnTileFailure([&](const TileId&, const std::string&) {
+        ++heard;
+        v.reset();
+        p.reset();
+    });
+    TileProvider* raw = p.get();
+    v->setTileLayer(p, osm("/fehler"));
+    v->grab();
+    raw->waitIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, 1);
+    EXPECT_FALSE(v);
+}
+
 TEST_F(MapViewTest, CameraLimitsFitAndCallbacks) {
     auto v = view(400, 300);
     int firstLayouts = 0;
