@@ -444,6 +444,7 @@ void FixedTableParkOnTerrain(benchmark::State& state) {
     grid["north"] = north;
     grid["heights"] = heights;
     planner["terrain"] = grid;
+    planner["shadingModel"] = "scene3d";
     const Json project = adopt(projectShell("ground"), planner);
     for (auto _ : state) {
         Json result = computeScene3dShading(project, days());
