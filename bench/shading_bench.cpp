@@ -94,6 +94,31 @@ Json housePlanner() {
     return planner;
 }
 
+// A 33 × 33 grid from 10 m south-west of the site over spanX × spanY
+// metres: a gentle slope to the north with low waves.
+Json rollingTerrain(double spanX, double spanY) {
+    Json grid = parseJson(R"({"version": 1, "mode": "grid", "source": "Vermessung", "sourceDate": "2024-01-01",
+        "datum": "DHHN2016", "review": "", "accuracyM": 0.1, "horizontalAccuracyM": 0.5})");
+    grid["origin"] = Json::array({kSite.lat, kSite.lng});
+    Json east = Json::array(), north = Json::array(), heights = Json::array();
+    for (int i = 0; i < 33; ++i) {
+        east.push_back(-10.0 + i * spanX / 32.0);
+        north.push_back(-10.0 + i * spanY / 32.0);
+    }
+    for (int r = 0; r < 33; ++r) {
+        Json row = Json::array();
+        for (int c = 0; c < 33; ++c) {
+            const double x = east[c].get<double>(), y = north[r].get<double>();
+            row.push_back(100.0 + 0.03 * y + 0.5 * std::sin(x / 15.0) * std::cos(y / 20.0));
+        }
+        heights.push_back(row);
+    }
+    grid["east"] = east;
+    grid["north"] = north;
+    grid["heights"] = heights;
+    return grid;
+}
+
 // tablesX × tablesY south tables of 2 × 4 portrait modules at 20°, 0.5 m
 // apart in a row and 3 m between rows; optionally on a 33 × 33 terrain grid.
 Json parkPlanner(int tablesX, int tablesY, bool terrain) {
@@ -135,27 +160,7 @@ Json parkPlanner(int tablesX, int tablesY, bool terrain) {
                           {"rowGap", 3.0}, {"latlngs", latlngs}, {"tableLatlngs", tables},
                           {"plane", {{"modules", modules}}}};
     planner["roofs"] = Json::array({roof});
-    if (terrain) {
-        Json grid = Json::object();
-        grid["origin"] = Json::array({kSite.lat, kSite.lng});
-        Json east = Json::array(), north = Json::array(), heights = Json::array();
-        for (int i = 0; i < 33; ++i) {
-            east.push_back(-10.0 + i * (width + 20.0) / 32.0);
-            north.push_back(-10.0 + i * (length + 20.0) / 32.0);
-        }
-        for (int r = 0; r < 33; ++r) {
-            Json row = Json::array();
-            for (int c = 0; c < 33; ++c) {
-                const double x = east[c].get<double>(), y = north[r].get<double>();
-                row.push_back(100.0 + 0.03 * y + 0.5 * std::sin(x / 15.0) * std::cos(y / 20.0));
-            }
-            heights.push_back(row);
-        }
-        grid["east"] = east;
-        grid["north"] = north;
-        grid["heights"] = heights;
-        planner["terrain"] = grid;
-    }
+    if (terrain) planner["terrain"] = rollingTerrain(width + 20.0, length + 20.0);
     return planner;
 }
 
@@ -424,26 +429,7 @@ void FixedTableParkOnTerrain(benchmark::State& state) {
     area["table"] = Json{{"columns", 4}, {"rows", 2}, {"gap", 0.5}};
     area["rowGap"] = 3.0;
     planner["roofs"].push_back(area);
-    Json grid = parseJson(R"({"version": 1, "mode": "grid", "source": "Vermessung", "sourceDate": "2024-01-01",
-        "datum": "DHHN2016", "review": "", "accuracyM": 0.1, "horizontalAccuracyM": 0.5})");
-    grid["origin"] = Json::array({kSite.lat, kSite.lng});
-    Json east = Json::array(), north = Json::array(), heights = Json::array();
-    for (int i = 0; i < 33; ++i) {
-        east.push_back(-20.0 + i * 180.0 / 32.0);
-        north.push_back(-20.0 + i * 180.0 / 32.0);
-    }
-    for (int r = 0; r < 33; ++r) {
-        Json row = Json::array();
-        for (int c = 0; c < 33; ++c) {
-            const double x = east[c].get<double>(), y = north[r].get<double>();
-            row.push_back(100.0 + 0.03 * y + 0.5 * std::sin(x / 15.0) * std::cos(y / 20.0));
-        }
-        heights.push_back(row);
-    }
-    grid["east"] = east;
-    grid["north"] = north;
-    grid["heights"] = heights;
-    planner["terrain"] = grid;
+    planner["terrain"] = rollingTerrain(160.0, 160.0);
     planner["shadingModel"] = "scene3d";
     const Json project = adopt(projectShell("ground"), planner);
     for (auto _ : state) {

@@ -132,16 +132,7 @@ ApproxObstaclePrism makeApproxObstaclePrism(std::vector<LocalPoint> footprint, d
     ApproxObstaclePrism prism;
     prism.base = base;
     prism.top = top;
-    if (!footprint.empty()) {
-        prism.minU = prism.maxU = footprint[0].x;
-        prism.minY = prism.maxY = footprint[0].y;
-        for (const LocalPoint& p : footprint) {
-            prism.minU = std::min(prism.minU, p.x);
-            prism.maxU = std::max(prism.maxU, p.x);
-            prism.minY = std::min(prism.minY, p.y);
-            prism.maxY = std::max(prism.maxY, p.y);
-        }
-    }
+    prism.box = boxOfPoints(footprint);
     prism.footprint = std::move(footprint);
     return prism;
 }
@@ -209,8 +200,9 @@ bool approxPrismBlocksRay(const ApproxObstaclePrism& prism, const Vec3& point, c
     const double t1 = (prism.top - point.z) / sun.z;
     const LocalPoint a{point.x + sun.x * t0, point.y + sun.y * t0};
     const LocalPoint b{point.x + sun.x * t1, point.y + sun.y * t1};
-    if (std::max(a.x, b.x) < prism.minU || std::min(a.x, b.x) > prism.maxU || std::max(a.y, b.y) < prism.minY ||
-        std::min(a.y, b.y) > prism.maxY) {
+    const PlaneBox& box = prism.box;
+    if (std::max(a.x, b.x) < box.minU || std::min(a.x, b.x) > box.maxU || std::max(a.y, b.y) < box.minV ||
+        std::min(a.y, b.y) > box.maxV) {
         return false;
     }
     if (pointInPolygon(a, prism.footprint) || pointInPolygon(b, prism.footprint)) return true;

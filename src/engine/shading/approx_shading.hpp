@@ -13,21 +13,19 @@
 #include "document/json.hpp"
 #include "engine/irradiance/day_calendar.hpp"
 #include "layout/local_projection.hpp"
+#include "layout/roof_layout_setup.hpp"
 #include "layout/table_geometry.hpp"
 #include "planner/vec3.hpp"
 
 namespace vantero {
 
 // A vertical prism: footprint (x = u, y = y of the frame), base and top
-// heights in metres, and the footprint's bounding box.
+// heights in metres, and the footprint's bounding box (its v is y).
 struct ApproxObstaclePrism {
     std::vector<LocalPoint> footprint;
     double base = 0.0;
     double top = 0.0;
-    double minU = 0.0;
-    double maxU = 0.0;
-    double minY = 0.0;
-    double maxY = 0.0;
+    PlaneBox box;
 };
 ApproxObstaclePrism makeApproxObstaclePrism(std::vector<LocalPoint> footprint, double base, double top);
 

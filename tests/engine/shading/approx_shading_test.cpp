@@ -99,8 +99,8 @@ TEST(ApproxShading, RowsBlockTheRowBehindButNeverThemselves) {
 
 TEST(ApproxShading, PrismBlocksBetweenBaseAndTop) {
     const ApproxObstaclePrism prism = makeApproxObstaclePrism({{0, -3}, {1, -3}, {1, -2}, {0, -2}}, 0.0, 5.0);
-    EXPECT_EQ(prism.minY, -3.0);
-    EXPECT_EQ(prism.maxU, 1.0);
+    EXPECT_EQ(prism.box.minV, -3.0);
+    EXPECT_EQ(prism.box.maxU, 1.0);
     const Vec3 sun = frameSunFromFront(45.0);
     EXPECT_TRUE(approxPrismBlocksRay(prism, {0.5, 0.0, 1.0}, sun));   // the ray crosses the footprint
     EXPECT_TRUE(approxPrismBlocksRay(prism, {0.5, -2.5, 1.0}, sun));  // starts inside it
@@ -146,16 +146,10 @@ TEST(ApproxShading, SideWithoutModulesAndNightSeeEverything) {
 }
 
 TEST(ApproxShading, ResultOfAHouseWithChimney) {
-    Json planner = shadingPlanner();
-    Json roof = southRoof("a", 10, 6);
-    roof["baseHeightM"] = 3.0;
-    planner["roofs"].push_back(roof);
-    planner["obstacles"] = Json::array({obstacleRecord(4.5, 4.6, 5.1, 5.0, 8.0), obstacleRecord(1, 1, 1.5, 1.5, 0)});
+    const Json planner = chimneyHousePlanner();
     const Json result = computeApproxShading(adoptedProject(planner), calendarDays());
 
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : result.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"model", "limits", "ignoredObstacles", "surfaces", "enabled"}));
+    EXPECT_EQ(keysOf(result), (std::vector<std::string>{"model", "limits", "ignoredObstacles", "surfaces", "enabled"}));
     EXPECT_EQ(result["model"],
               "Geometrische Direktstrahlung · 12 Referenztage · 4 Punkte/Modul · höchstens 256 Module je Teilfläche");
     EXPECT_EQ(result["ignoredObstacles"], 1);

@@ -22,12 +22,6 @@ constexpr const char* kRacking =
     "vermessen.";
 constexpr const char* kNoAdoption = "Verschattung benötigt eine übernommene Modulbelegung.";
 
-std::vector<std::string> keysOf(const Json& object) {
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object.items()) keys.push_back(key);
-    return keys;
-}
-
 Json bifacialRecord() {
     return Json{{"enabled", true}, {"factor", 0.7}, {"albedo", 0.25}, {"rearLoss", 0.05}, {"source", "Datenblatt"},
                 {"confirmed", true}};
@@ -53,11 +47,7 @@ Json terrainGrid() {
 }  // namespace
 
 TEST(Scene3dShading, HouseWithChimneyKeysAndNights) {
-    Json planner = shadingPlanner();
-    Json roof = southRoof("a", 10, 6);
-    roof["baseHeightM"] = 3.0;
-    planner["roofs"].push_back(roof);
-    planner["obstacles"] = Json::array({obstacleRecord(4.5, 4.6, 5.1, 5.0, 8.0), obstacleRecord(1, 1, 1.5, 1.5, 0)});
+    const Json planner = chimneyHousePlanner();
     const Json project = adoptedProject(planner);
     const Json result = computeScene3dShading(project, calendarDays());
 

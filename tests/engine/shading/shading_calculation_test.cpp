@@ -22,10 +22,8 @@ const CalculationEngine& engine() {
     return e;
 }
 
-Json houseOf(const Json& roof, bool chimney) {
-    Json planner = shadingPlanner();
-    planner["roofs"].push_back(roof);
-    if (chimney) planner["obstacles"] = Json::array({obstacleRecord(4.5, 4.6, 5.1, 5.0, 8.0)});
+// The example project (storage, consumption, economics) on the planner.
+Json exampleOn(const Json& planner) {
     Json p = engine().referenceData()["exampleProject"];
     p["planningWorkflow"] = defaultPlanningWorkflow(true);
     p["scenarios"] = engine().referenceData()["scenarios"];
@@ -33,11 +31,7 @@ Json houseOf(const Json& roof, bool chimney) {
     return adoptLayoutIntoProject(p, recomputePlannerLayout(planner));
 }
 
-Json pitchedHouse(bool chimney = true) {
-    Json roof = southRoof("a", 10, 6);
-    roof["baseHeightM"] = 3.0;
-    return houseOf(roof, chimney);
-}
+Json pitchedHouse() { return exampleOn(chimneyHousePlanner()); }
 
 Json energyOnly(const Json& project) {
     EnergyBalanceOptions options;
@@ -93,7 +87,9 @@ TEST(ShadingCalculation, BifacialRearSideFromTheSceneValues) {
     roof["baseHeightM"] = 3.0;
     roof["bifacial"] = Json{{"enabled", true}, {"factor", 0.7}, {"albedo", 0.25}, {"rearLoss", 0.05},
                             {"source", "Datenblatt"}, {"confirmed", true}};
-    Json project = houseOf(roof, false);
+    Json planner = shadingPlanner();
+    planner["roofs"].push_back(roof);
+    Json project = exampleOn(planner);
     project["planner"]["shadingModel"] = "scene3d";
     const Json r = energyOnly(project);
     ASSERT_TRUE(r.contains("bifacial"));

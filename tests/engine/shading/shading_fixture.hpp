@@ -1,6 +1,7 @@
 #pragma once
 // Projects with a real, adopted layout for the shading models: the planner
 // is laid out by the layout engine and adopted, as the planner screen does.
+#include <string>
 #include <vector>
 
 #include "document/json.hpp"
@@ -36,6 +37,23 @@ inline const std::vector<DayRecord>& calendarDays() {
 // A vertical obstacle prism of height heightM over the local rectangle.
 inline Json obstacleRecord(double x0, double y0, double x1, double y1, double heightM, double baseHeightM = 0.0) {
     return Json{{"polygon", rectangle(x0, y0, x1, y1)}, {"heightM", heightM}, {"baseHeightM", baseHeightM}};
+}
+
+// A south roof at 30°, 3 m up, with an 8 m chimney and a flat obstacle
+// that casts nothing.
+inline Json chimneyHousePlanner() {
+    Json planner = shadingPlanner();
+    Json roof = southRoof("a", 10, 6);
+    roof["baseHeightM"] = 3.0;
+    planner["roofs"].push_back(roof);
+    planner["obstacles"] = Json::array({obstacleRecord(4.5, 4.6, 5.1, 5.0, 8.0), obstacleRecord(1, 1, 1.5, 1.5, 0)});
+    return planner;
+}
+
+inline std::vector<std::string> keysOf(const Json& object) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) keys.push_back(key);
+    return keys;
 }
 
 }  // namespace vantero::test

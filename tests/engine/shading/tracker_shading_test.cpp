@@ -22,12 +22,6 @@ Json trackerArea(const std::string& id, double east0, double maxAngle) {
     return area;
 }
 
-std::vector<std::string> keysOf(const Json& object) {
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object.items()) keys.push_back(key);
-    return keys;
-}
-
 }  // namespace
 
 TEST(TrackerShading, AngleSteps) {
