@@ -93,3 +93,44 @@ TEST(TrackerShading, TrackersTurnFixedSurfacesStay) {
     EXPECT_NEAR(first["azimuthHourly"][24 * 170 + 8].get<double>(), -90.0, 1e-9);
     EXPECT_GT(first["tiltHourly"][24 * 170 + 8].get<double>(), 0.0);
 }
+
+TEST(TrackerShading, BifacialTrackerOnTerrain) {
+    Json planner = shadingPlanner();
+    planner["shadingModel"] = "scene3d";
+    Json terrain = parseJson(R"({"version": 1, "mode": "grid", "source": "Vermessung", "sourceDate": "2024-01-01",
+        "datum": "DHHN2016", "review": "", "accuracyM": 0.1, "horizontalAccuracyM": 0.5,
+        "east": [-20.0, 40.0], "north": [-20.0, 40.0], "heights": [[100.0, 100.0], [101.0, 101.0]]})");
+    terrain["origin"] = Json::array({kOrigin.lat, kOrigin.lng});
+    planner["terrain"] = terrain;
+    Json area = trackerArea("t", 0, 5);  // three angles: −5, 0 and 5
+    area["bifacial"] = Json{{"enabled", true}, {"factor", 0.7}, {"albedo", 0.25}, {"rearLoss", 0.05},
+                            {"source", "Datenblatt"}, {"confirmed", true}};
+    planner["roofs"].push_back(area);
+    const Json project = adoptedProject(planner, "ground");
+    const Json result = computeScene3dShading(project, calendarDays());
+
+    EXPECT_EQ(result["hasTerrain"], true);
+    // The tracker model names no terrain passage.
+    EXPECT_EQ(result["limits"], kScene3dLimitsText);
+    const Json& surface = result["surfaces"][0];
+    EXPECT_EQ(keysOf(surface),
+              (std::vector<std::string>{"name", "directTransmission", "tiltHourly", "azimuthHourly", "diffuseHourly",
+                                        "frontGroundDiffuseHourly", "frontGroundDirect", "rearSkyViewHourly",
+                                        "rearGroundDiffuseHourly", "rearGroundDirect"}));
+    const std::vector<Vec3> suns = yearSunVectors(project, calendarDays());
+    std::set<double> tilts;
+    double rearDirect = 0.0;
+    for (std::size_t i = 0; i < 8760; ++i) {
+        tilts.insert(std::round(surface["tiltHourly"][i].get<double>() * 1e6) / 1e6);
+        // A module lying flat turns its rear side away from every sky direction.
+        EXPECT_EQ(surface["rearSkyViewHourly"][i].get<double>() > 0.0, surface["tiltHourly"][i].get<double>() > 1.0)
+            << i;
+        if (!(suns[i].z > 0.0)) {
+            EXPECT_EQ(surface["rearGroundDirect"][i], 0.0) << i;
+            EXPECT_EQ(surface["frontGroundDirect"][i], 0.0) << i;
+        }
+        rearDirect = std::max(rearDirect, surface["rearGroundDirect"][i].get<double>());
+    }
+    EXPECT_EQ(tilts, (std::set<double>{0.0, 5.0}));
+    EXPECT_GT(rearDirect, 0.0);
+}
