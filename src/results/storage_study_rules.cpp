@@ -76,6 +76,21 @@ void requireAcceptableStorageOptions(const Json& project, const Json& options) {
     requireCondition(distinct, "Jede Speichergröße nur einmal eingeben.");
 }
 
+const Json& requireCatalogInverter(const Json& catalog, const Json& id) {
+    const Json* found = nullptr;
+    std::size_t matches = 0;
+    const Json& products = jsonAt(catalog, "products");
+    if (products.is_array() && !id.is_null()) {
+        for (const Json& product : products) {
+            if (!jsonEquals(jsonAt(product, "id"), id)) continue;
+            found = &product;
+            ++matches;
+        }
+    }
+    requireCondition(matches == 1, "Wechselrichter im Katalog nicht gefunden.");
+    return *found;
+}
+
 std::string describeNoAdmissibleCombination(const Json& rejected) {
     std::string text = "Keine zulässige Kombination. ";
     const std::size_t count = rejected.is_array() ? std::min<std::size_t>(rejected.size(), 3) : 0;

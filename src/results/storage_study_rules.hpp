@@ -31,6 +31,11 @@ StorageComparisonSnapshot openStorageComparison(const Json& project, std::int64_
 // FormatError with the first broken one.
 void requireAcceptableStorageOptions(const Json& project, const Json& options);
 
+// The inverter alternative of a combination: the one product of the
+// catalog's products with that id; FormatError "Wechselrichter im Katalog
+// nicht gefunden." for none or several.
+const Json& requireCatalogInverter(const Json& catalog, const Json& id);
+
 // "Keine zulässige Kombination. " + the first three rejected entries as
 // "name: reason" joined by " · ".
 std::string describeNoAdmissibleCombination(const Json& rejected);

@@ -101,5 +101,15 @@ TEST(CombinationSearch, SuggestionsTakeTheFirstBestRow) {
     EXPECT_EQ(describeNoAdmissibleCombination(rejected), "Keine zulässige Kombination. A: zu teuer · B: x · C: y");
 }
 
+TEST(CombinationSearch, InverterAlternativeMustMatchExactlyOneProduct) {
+    const Json catalog = parseJson(R"({"products":[{"id":"wr-1","name":"A"},{"id":"wr-2","name":"B"},
+        {"id":"wr-2","name":"C"}]})");
+    EXPECT_EQ(requireCatalogInverter(catalog, "wr-1")["name"], "A");
+    const std::string missing = "Wechselrichter im Katalog nicht gefunden.";
+    EXPECT_EQ(sentenceOf([&] { requireCatalogInverter(catalog, "wr-2"); }), missing);
+    EXPECT_EQ(sentenceOf([&] { requireCatalogInverter(catalog, "wr-9"); }), missing);
+    EXPECT_EQ(sentenceOf([&] { requireCatalogInverter(Json::object(), "wr-1"); }), missing);
+}
+
 }  // namespace
 }  // namespace vantero
