@@ -6,6 +6,7 @@
 
 #include "../tests/support/result_fixtures.hpp"
 #include "document/project_document.hpp"
+#include "engine/energy/price_status.hpp"
 #include "results/monthly_energy_chart.hpp"
 #include "results/next_steps.hpp"
 #include "results/ui/results_page.hpp"
@@ -92,6 +93,14 @@ void BM_RecommendNextSteps(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(recommendNextSteps(project, result));
 }
 BENCHMARK(BM_RecommendNextSteps);
+
+// The price check inside rule 3 hashes the cost inputs of a confirmed
+// project; this is its share of the figure above.
+void BM_ArePricesConfirmed(benchmark::State& state) {
+    const Json& project = rooftopResult()["project"];
+    for (auto _ : state) benchmark::DoNotOptimize(arePricesConfirmed(project));
+}
+BENCHMARK(BM_ArePricesConfirmed);
 
 // Every iteration changes the result, so refresh() builds all cards anew
 // (25 payment rows, the phase and storage tables, the chart and the audit).
