@@ -89,16 +89,10 @@ std::vector<ParkRow> summarizeParkGridAndContract(const Json& project) {
     }
     rows.emplace_back("Variables Entgelt", storedOrOpen(jsonAt(contract, "feeCt")) + " ct/kWh");
 
-    static const std::pair<const char*, const char*> kCosts[] = {
-        {"connectionInvest", "Zusätzliche Anschlusskosten (€)"},
-        {"leaseAnnual", "Zusätzliche Pacht im 1. Jahr (€/a)"},
-        {"careAnnual", "Zusätzliche Pflege im 1. Jahr (€/a)"},
-        {"marketingAnnual", "Zusätzliches fixes Vermarktungsentgelt (€/a)"},
-        {"decommissioning", "Rückbau am Ende, heutiger Geldwert (€)"},
-        {"importPriceCt", "Bezugsstrom für Parkverluste (ct/kWh)"},
-    };
     const Json& costs = jsonAt(park, "costs");
-    for (const auto& [key, label] : kCosts) rows.emplace_back(label, storedOrOpen(jsonAt(costs, key)));
+    for (const ParkCostLabel& cost : kGroundParkCostLabels) {
+        rows.emplace_back(cost.label, storedOrOpen(jsonAt(costs, cost.key)));
+    }
 
     for (ParkRow& row : summarizeParkMarketAndStorage(project)) rows.push_back(std::move(row));
     return rows;
