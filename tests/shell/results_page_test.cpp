@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -206,6 +208,32 @@ TEST(ResultsPage, OpenSwitchesTheSectionAndRefreshRebuildsOnlyOnChange) {
     f.model.markProjectChanged(true);
     f.page->refresh();
     EXPECT_EQ(f.cardTitles(), QStringList());
+}
+
+TEST(ResultsPage, RebuildKeepsTheScrollPositionAndOddResultsNeverThrow) {
+    ensureTestApplication();
+    FakeWorkspace model;
+    model.result_ = loadResultFixture("rooftop");
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* page = new ResultsPage(model, [](int) {});
+    area.setWidget(page);
+    area.resize(1100, 600);
+    area.show();
+    settleEvents();
+    area.verticalScrollBar()->setValue(1500);
+    (*model.result_)["kwp"] = 10.2;
+    page->refresh();
+    settleEvents();
+    EXPECT_EQ(area.verticalScrollBar()->value(), 1500);
+
+    model.result_ = parseJson(R"({"year1":"kaputt","results":[1,2],"project":5,"connection":null})");
+    EXPECT_NO_THROW(page->refresh());
+    bool refused = false;
+    for (QLabel* label : page->findChildren<QLabel*>(QStringLiteral("hintText"))) {
+        refused = refused || label->text().startsWith(QStringLiteral("Für das Energiediagramm fehlen"));
+    }
+    EXPECT_TRUE(refused);
 }
 
 TEST(KeyFigureGrid, ColumnsFollowTheWidth) {
