@@ -3,6 +3,7 @@
 #include "document/site_weather.hpp"
 #include "geodata/site_coordinates.hpp"
 #include "geodata/weather_adoption.hpp"
+#include "workspace/job_failure_text.hpp"
 #include "workspace/workspace_actions.hpp"
 #include "workspace/workspace_controller.hpp"
 
@@ -18,16 +19,6 @@ constexpr const char* kWeatherYearsAdopted =
 const Json& locationOf(WorkspaceController& controller) { return jsonAt(controller.project(), "location"); }
 
 }  // namespace
-
-std::string weatherFailureSentence(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return kJobEndedUnexpectedly;
-    }
-}
 
 WeatherDataPanelState::WeatherDataPanelState(WorkspaceController& controller, TextFileDialog& files,
                                              WeatherCacheClient client)
@@ -71,7 +62,7 @@ void WeatherDataPanelState::finish(std::string message) {
     changed();
 }
 
-void WeatherDataPanelState::failWith(std::exception_ptr error) { finish(weatherFailureSentence(error)); }
+void WeatherDataPanelState::failWith(std::exception_ptr error) { finish(jobFailureText(error)); }
 
 void WeatherDataPanelState::adoptTypicalYear(const Origin& origin, const Json& dataset) {
     if (!stillApplies(origin)) return finish("");

@@ -74,7 +74,4 @@ private:
     void runJob(JobTask task, Json input, const Origin& origin, bool years);
 };
 
-// The sentence of a failure as the panel shows it.
-std::string weatherFailureSentence(std::exception_ptr error);
-
 }  // namespace vantero

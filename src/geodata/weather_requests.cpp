@@ -58,6 +58,19 @@ std::string weatherSeriesRequestUrl(int firstYear, int lastYear, double lat, dou
     return url;
 }
 
+PvgisAnswerSources checkAnswerSources(const Json& inputs, double lat, double lon, const char* otherSite) {
+    const Json& location = jsonAt(inputs, "location");
+    const Json& meteo = jsonAt(inputs, "meteo_data");
+    requireCondition(location.is_object() && meteo.is_object(), "PVGIS-Quellenangaben fehlen.");
+    const Json& latitude = jsonAt(location, "latitude");
+    const Json& longitude = jsonAt(location, "longitude");
+    validateSiteCoordinates(latitude, longitude);
+    requireCondition(std::abs(latitude.get<double>() - lat) <= kPositionTolerance &&
+                         std::abs(longitude.get<double>() - lon) <= kPositionTolerance,
+                     otherSite);
+    return PvgisAnswerSources{location, meteo};
+}
+
 Json parseTypicalYearResponse(std::string_view text, double lat, double lon, bool downloaded, std::string_view base) {
     requireCondition(text.size() <= kTypicalYearMaxBytes, "Wetterdatei ist zu groß.");
     const Json answer = parseJson(text);
@@ -70,15 +83,8 @@ Json typicalYearFromAnswer(const Json& answer, std::string_view rawText, double 
     const Json& inputs = jsonAt(answer, "inputs");
     const Json& outputs = jsonAt(answer, "outputs");
     requireCondition(answer.is_object() && inputs.is_object() && outputs.is_object(), "PVGIS-TMY-Antwort erwartet.");
-    const Json& location = jsonAt(inputs, "location");
-    const Json& meteo = jsonAt(inputs, "meteo_data");
-    requireCondition(location.is_object() && meteo.is_object(), "PVGIS-Quellenangaben fehlen.");
-    const Json& latitude = jsonAt(location, "latitude");
-    const Json& longitude = jsonAt(location, "longitude");
-    validateSiteCoordinates(latitude, longitude);
-    requireCondition(std::abs(latitude.get<double>() - lat) <= kPositionTolerance &&
-                         std::abs(longitude.get<double>() - lon) <= kPositionTolerance,
-                     "Wetterdaten gehören zu einem anderen Standort.");
+    const auto [location, meteo] =
+        checkAnswerSources(inputs, lat, lon, "Wetterdaten gehören zu einem anderen Standort.");
     const Json& useHorizon = jsonAt(meteo, "use_horizon");
     requireCondition(useHorizon.is_boolean() && useHorizon.get<bool>(),
                      "PVGIS-Daten mit Berücksichtigung des Geländehorizonts erforderlich.");
@@ -126,8 +132,8 @@ Json typicalYearFromAnswer(const Json& answer, std::string_view rawText, double 
     Json d = Json::object();
     d["kind"] = "vantero.site-weather";
     d["version"] = 1;
-    d["lat"] = latitude.get<double>();
-    d["lon"] = longitude.get<double>();
+    d["lat"] = readNumber(jsonAt(location, "latitude"));
+    d["lon"] = readNumber(jsonAt(location, "longitude"));
     d["provider"] = kTypicalYearProvider;
     d["sourceUrl"] = typicalYearRequestUrl(lat, lon, base);
     d["acquisition"] = downloaded ? "download" : "file-import";

@@ -47,6 +47,16 @@ Json typicalYearFromAnswer(const Json& answer, std::string_view rawText, double 
 // is taken as it is, anything else is read as a service answer.
 Json readTypicalYearFile(std::string_view text, double lat, double lon);
 
+// The source objects of an answer's inputs: location and meteo_data must
+// be objects ("PVGIS-Quellenangaben fehlen."), the answer's position must
+// pass the site check and lie within 0.00002° of the one asked for, else
+// otherSite.
+struct PvgisAnswerSources {
+    const Json& location;
+    const Json& meteo;
+};
+PvgisAnswerSources checkAnswerSources(const Json& inputs, double lat, double lon, const char* otherSite);
+
 // {kind "vantero.weather-years", version 1, years}.
 Json weatherYearsRecord(Json years);
 

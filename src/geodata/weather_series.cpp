@@ -11,13 +11,11 @@
 #include "document/clock.hpp"
 #include "document/site_weather.hpp"
 #include "document/utf8_text.hpp"
-#include "geodata/site_coordinates.hpp"
 
 namespace vantero {
 
 namespace {
 
-constexpr double kPositionTolerance = 2e-5;
 // The depth rule of imported JSON (checkImportedJson), applied while reading.
 constexpr std::size_t kMaxImportDepth = 16;
 constexpr std::size_t kCheckpointRows = 8192;
@@ -293,15 +291,9 @@ Json yearsFromAnswer(const SeriesAnswer& answer, std::string_view text, double l
     const Json& inputs = jsonAt(skeleton, "inputs");
     requireCondition(skeleton.is_object() && inputs.is_object() && answer.hourlyList,
                      "PVGIS-Stundenreihe mit Strahlungskomponenten erwartet.");
-    const Json& location = jsonAt(inputs, "location");
-    const Json& meteo = jsonAt(inputs, "meteo_data");
-    requireCondition(location.is_object() && meteo.is_object(), "PVGIS-Quellenangaben fehlen.");
-    const Json& latitude = jsonAt(location, "latitude");
-    const Json& longitude = jsonAt(location, "longitude");
-    validateSiteCoordinates(latitude, longitude);
-    requireCondition(std::abs(latitude.get<double>() - lat) <= kPositionTolerance &&
-                         std::abs(longitude.get<double>() - lon) <= kPositionTolerance,
-                     "Wetterstandort stimmt nicht überein.");
+    const auto [location, meteo] = checkAnswerSources(inputs, lat, lon, "Wetterstandort stimmt nicht überein.");
+    const double answerLat = readNumber(jsonAt(location, "latitude"));
+    const double answerLon = readNumber(jsonAt(location, "longitude"));
     const Json& useHorizon = jsonAt(meteo, "use_horizon");
     const Json& slope = jsonAt(jsonAt(jsonAt(jsonAt(inputs, "mounting_system"), "fixed"), "slope"), "value");
     const Json& optimal = jsonAt(jsonAt(jsonAt(jsonAt(inputs, "mounting_system"), "fixed"), "slope"), "optimal");
@@ -387,8 +379,8 @@ Json yearsFromAnswer(const SeriesAnswer& answer, std::string_view text, double l
         Json d = Json::object();
         d["kind"] = "vantero.site-weather";
         d["version"] = 2;
-        d["lat"] = latitude.get<double>();
-        d["lon"] = longitude.get<double>();
+        d["lat"] = answerLat;
+        d["lon"] = answerLon;
         d["provider"] = kWeatherSeriesProvider;
         d["sourceUrl"] = sourceUrl;
         d["acquisition"] = downloaded ? "download" : "file-import";
