@@ -209,3 +209,42 @@ TEST_F(WeatherCacheClientTest, FailedCacheWriteLeavesNoTemporaryFile) {
 
 }  // namespace
 }  // namespace vantero
+
+namespace vantero {
+namespace {
+
+// Keeps the request and answers with a status of its choice.
+class RecordingHttp final : public HttpClient {
+public:
+    HttpRequest last;
+    HttpResponse send(const HttpRequest& request) override {
+        last = request;
+        HttpResponse response;
+        response.status = 503;
+        return response;
+    }
+};
+
+TEST(WeatherCacheClientRequests, GetWithoutRedirectsWithTheServiceTimeoutsAndCap) {
+    auto http = std::make_shared<RecordingHttp>();
+    const WeatherCacheClient client("/nicht/benutzt", http, "https://pvgis.example");
+    for (const bool years : {false, true}) {
+        if (years) {
+            EXPECT_THROW(client.fetchWeatherYears(2014, 2015, false, {}, 50.0, 8.0), FormatError);
+            EXPECT_EQ(http->last.url, weatherSeriesRequestUrl(2014, 2014, 50.0, 8.0, "https://pvgis.example"));
+        } else {
+            EXPECT_THROW(client.fetchTypicalYear(50.0, 8.0), FormatError);
+            EXPECT_EQ(http->last.url, typicalYearRequestUrl(50.0, 8.0, "https://pvgis.example"));
+        }
+        EXPECT_EQ(http->last.method, "GET");
+        EXPECT_TRUE(http->last.body.empty());
+        EXPECT_TRUE(http->last.headers.empty());
+        EXPECT_FALSE(http->last.followRedirects);
+        EXPECT_EQ(http->last.answerTimeout, std::chrono::seconds(50));
+        EXPECT_EQ(http->last.readTimeout, std::chrono::seconds(30));
+        EXPECT_EQ(http->last.maxBodyBytes, 12582912u);
+    }
+}
+
+}  // namespace
+}  // namespace vantero
