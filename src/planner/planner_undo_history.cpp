@@ -1,0 +1,79 @@
+#include "planner/planner_undo_history.hpp"
+
+#include "document/format_error.hpp"
+#include "document/utf8_text.hpp"
+
+namespace vantero {
+
+namespace {
+
+// The entry's canonical text, checked as UTF-8, and its snapshot.
+Json decodeEntry(const CompressedBytes& entry, std::string* textOut = nullptr) {
+    std::string text = inflateZlibStream(entry);
+    if (!isValidUtf8(text)) throw std::runtime_error("undo snapshot is no UTF-8 text");
+    Json snapshot = parseJson(text);
+    if (!snapshot.is_object()) throw std::runtime_error("undo snapshot is no object");
+    if (textOut) *textOut = std::move(text);
+    return snapshot;
+}
+
+}  // namespace
+
+SnapshotText snapshotTextOf(const Json& snapshot) {
+    SnapshotText result;
+    result.text = canonicalJson(snapshot);
+    result.pieces.push_back(std::make_shared<const DeflatedPiece>(deflatePiece(result.text)));
+    return result;
+}
+
+void pushUndoSnapshot(PlannerUndoHistory& history, const SnapshotText& snapshot) {
+    if (snapshot.text == history.lastText) return;
+    history.entries.resize(static_cast<std::size_t>(history.index + 1));
+    history.entries.push_back(assembleZlibStream(snapshot.pieces));
+    if (history.entries.size() > kMaxUndoEntries) history.entries.erase(history.entries.begin());
+    history.index = static_cast<std::ptrdiff_t>(history.entries.size()) - 1;
+    history.lastText = snapshot.text;
+}
+
+void pushUndoSnapshot(PlannerUndoHistory& history, const Json& snapshot) {
+    pushUndoSnapshot(history, snapshotTextOf(snapshot));
+}
+
+void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const SnapshotText& snapshot) {
+    if (history.index < 0) {
+        pushUndoSnapshot(history, snapshot);
+        return;
+    }
+    history.entries[static_cast<std::size_t>(history.index)] = assembleZlibStream(snapshot.pieces);
+    history.lastText = snapshot.text;
+}
+
+void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const Json& snapshot) {
+    replaceCurrentUndoSnapshot(history, snapshotTextOf(snapshot));
+}
+
+std::optional<Json> currentUndoSnapshot(const PlannerUndoHistory& history) {
+    if (history.index < 0) return std::nullopt;
+    return decodeEntry(history.entries[static_cast<std::size_t>(history.index)]);
+}
+
+Json stepUndoHistory(PlannerUndoHistory& history, UndoDirection direction) {
+    const auto count = static_cast<std::ptrdiff_t>(history.entries.size());
+    const bool possible = direction == UndoDirection::Forward ? history.index + 1 < count : history.index >= 1;
+    if (!possible) throw FormatError(kNoFurtherEditStep);
+    const std::ptrdiff_t next = history.index + (direction == UndoDirection::Forward ? 1 : -1);
+    // The stored text is canonical already.
+    std::string text;
+    Json snapshot = decodeEntry(history.entries[static_cast<std::size_t>(next)], &text);
+    history.index = next;
+    history.lastText = std::move(text);
+    return snapshot;
+}
+
+std::size_t undoHistoryBytes(const PlannerUndoHistory& history) {
+    std::size_t total = 0;
+    for (const CompressedBytes& entry : history.entries) total += entry.size();
+    return total;
+}
+
+}  // namespace vantero

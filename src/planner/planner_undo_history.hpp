@@ -1,0 +1,52 @@
+#pragma once
+// The site planner's own undo and redo: a linear history of at most 40
+// snapshots of the planner screen (the project as it stood and the view
+// state), each held as zlib-compressed canonical JSON.
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/json.hpp"
+#include "planner/snapshot_compression.hpp"
+
+namespace vantero {
+
+inline constexpr std::size_t kMaxUndoEntries = 40;
+inline constexpr const char* kNoFurtherEditStep = "Kein weiterer Bearbeitungsschritt.";
+
+struct PlannerUndoHistory {
+    std::vector<CompressedBytes> entries;
+    // Position of the current entry; −1 while empty.
+    std::ptrdiff_t index = -1;
+    // Canonical text of the snapshot last stored, replaced or stepped to.
+    std::string lastText;
+};
+
+// A snapshot's canonical text and the deflated pieces that join to it.
+struct SnapshotText {
+    std::string text;
+    std::vector<std::shared_ptr<const DeflatedPiece>> pieces;
+};
+
+SnapshotText snapshotTextOf(const Json& snapshot);
+
+// Nothing happens when the text equals lastText; else the redo steps go,
+// the snapshot is appended and the oldest entry past 40 is dropped.
+void pushUndoSnapshot(PlannerUndoHistory& history, const SnapshotText& snapshot);
+void pushUndoSnapshot(PlannerUndoHistory& history, const Json& snapshot);
+// Overwrites the current entry (a push while empty); the redo steps stay.
+void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const SnapshotText& snapshot);
+void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const Json& snapshot);
+std::optional<Json> currentUndoSnapshot(const PlannerUndoHistory& history);
+
+enum class UndoDirection { Backward, Forward };
+// Moves one step and returns the new current snapshot; "Kein weiterer
+// Bearbeitungsschritt." when there is none in that direction.
+Json stepUndoHistory(PlannerUndoHistory& history, UndoDirection direction);
+
+// Compressed bytes held by the history.
+std::size_t undoHistoryBytes(const PlannerUndoHistory& history);
+
+}  // namespace vantero
