@@ -145,7 +145,7 @@ void changeRoofMounting(PlannerScreenState& state, const std::string& kind) {
         // On a copy: a remembered edge that no longer fits leaves the roof as it was.
         Json roof = *selected;
         if (!jsonAt(roof, "mountingSettings").is_object()) roof["mountingSettings"] = Json::object();
-        if (const Json& old = jsonAt(roof, "mounting"); old.is_string()) {
+        if (const Json old = jsonAt(roof, "mounting"); old.is_string()) {
             Json remembered = Json::object();
             for (const char* key : kRememberedKeys) {
                 if (roof.contains(key)) remembered[key] = roof[key];
@@ -159,10 +159,10 @@ void changeRoofMounting(PlannerScreenState& state, const std::string& kind) {
             if (kind == "pitched") roof["bifacial"]["enabled"] = false;
         }
         for (const char* key : {"rowGap", "eaveEdge", "ridgeEdge", "pairAzimuth"}) roof.erase(key);
-        const Json& settings = roof["mountingSettings"];
-        if (settings.contains(kind) && settings[kind].is_object()) {
+        // A copy: erasing keys of the roof moves its other entries.
+        const Json entry = jsonAt(roof["mountingSettings"], kind);
+        if (entry.is_object()) {
             for (const char* key : {"tiltSource", "azimuthSource", "tiltConfirmed", "azimuthConfirmed"}) roof.erase(key);
-            const Json entry = settings[kind];
             for (const auto& [key, value] : entry.items()) roof[key] = value;
             const Json& polygon = jsonAt(roof, "polygon");
             if (isPresent(roof, "eaveEdge")) {
