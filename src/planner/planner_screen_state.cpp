@@ -1,5 +1,6 @@
 #include "planner/planner_screen_state.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include "layout/planner_copy.hpp"
 #include "layout/planner_layout.hpp"
 #include "planner/planner_layout_jobs.hpp"
+#include "planner/project_snapshot_text.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
@@ -59,18 +61,18 @@ Json pointList(const Json& value) {
     return points;
 }
 
-// The cached canonical text of the controller's project, refreshed when
-// the edit revision or the project moved on.
-const PlannerScreenState::ProjectTextCache& projectTextOf(PlannerScreenState& state) {
+const ProjectTextCache& projectTextOf(PlannerScreenState& state) {
     WorkspaceController& controller = state.controller();
-    auto& cache = state.projectText;
-    if (!cache.piece || cache.editRevision != controller.editRevision() || cache.projectId != controller.projectId()) {
-        cache.editRevision = controller.editRevision();
-        cache.projectId = controller.projectId();
-        cache.text = canonicalJson(controller.project());
-        cache.piece = std::make_shared<const DeflatedPiece>(deflatePiece(",\"project\":" + cache.text + ","));
-    }
-    return cache;
+    return refreshProjectText(*state.undoHistory->projectText, controller.project(), controller.editRevision(),
+                              controller.projectId());
+}
+
+// Whether the snapshot text holds exactly this project: the project's text
+// stands between the keys around it, so a search replaces writing the
+// snapshot's project again.
+bool snapshotHoldsProject(const std::string& snapshotText, const std::string& projectText) {
+    const std::string needle = ",\"project\":" + projectText + ",\"selected\":";
+    return snapshotText.find(needle) != std::string::npos;
 }
 
 // Drops each manual layout whose stamp no longer matches its roof.
@@ -108,14 +110,16 @@ PlannerScreenState::PlannerScreenState(WorkspaceController& controller, PlannerV
     addressText = projectAddressText(project);
 
     const std::string& id = controller_.projectId();
-    std::shared_ptr<PlannerUndoHistory> history = controller_.plannerHistory(id);
-    std::optional<Json> current;
-    if (history) current = currentUndoSnapshot(*history);
-    if (current && canonicalJson(jsonAt(*current, "project")) == projectTextOf(*this).text) {
-        restorePlannerViewState(*this, *current);
-        undoHistory = std::move(history);
+    undoHistory = controller_.plannerHistory(id);
+    // lastText is the current entry's text.
+    const bool reusable = undoHistory && undoHistory->index >= 0 &&
+                          snapshotHoldsProject(undoHistory->lastText, projectTextOf(*this).text);
+    if (reusable) {
+        restorePlannerViewState(*this, *currentUndoSnapshot(*undoHistory));
     } else {
-        undoHistory = std::make_shared<PlannerUndoHistory>();
+        auto fresh = std::make_shared<PlannerUndoHistory>();
+        if (undoHistory) fresh->projectText = undoHistory->projectText;  // written already
+        undoHistory = std::move(fresh);
         controller_.keepPlannerHistory(id, undoHistory);
     }
     pushPlannerSnapshot(*this);
@@ -135,15 +139,25 @@ Json plannerViewSnapshot(PlannerScreenState& state) {
 
 SnapshotText plannerViewSnapshotText(PlannerScreenState& state) {
     const auto& project = projectTextOf(state);
-    std::string head = canonicalJson(snapshotHead(state));
-    head.pop_back();  // the closing brace
-    std::string tail = canonicalJson(snapshotTail(state));
-    tail.erase(0, 1);  // the opening brace
+    // The keys before "project" in canonical order, then the project's
+    // sections, then the keys after it.
     SnapshotText result;
-    result.text.reserve(head.size() + project.text.size() + tail.size() + 16);
-    result.text.append(head).append(",\"project\":").append(project.text).append(",").append(tail);
+    std::string& head = result.owned.emplace_back(canonicalJson(snapshotHead(state)));
+    head.pop_back();  // the closing brace
+    head += ",\"project\":{";
+    const std::string tailObject = canonicalJson(snapshotTail(state));
+    std::string& tail = result.owned.emplace_back("},");
+    tail.append(tailObject, 1, std::string::npos);  // without its opening brace
+    const std::string_view projectText(project.text);
+    // The project's text without its braces.
+    const std::size_t inner = projectText.size() >= 2 ? projectText.size() - 2 : 0;
+    result.parts = {head, projectText.substr(1, inner), tail};
     result.pieces.push_back(std::make_shared<const DeflatedPiece>(deflatePiece(head)));
-    result.pieces.push_back(project.piece);
+    const auto comma = std::make_shared<const DeflatedPiece>(deflatePiece(","));
+    for (std::size_t i = 0; i < project.sections.size(); ++i) {
+        if (i > 0) result.pieces.push_back(comma);
+        result.pieces.push_back(project.sections[i].piece);
+    }
     result.pieces.push_back(std::make_shared<const DeflatedPiece>(deflatePiece(tail)));
     return result;
 }
@@ -259,9 +273,8 @@ void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
         state.selectedBuilding.reset();
 
         WorkspaceController& controller = state.controller();
-        const Json& project = jsonAt(snapshot, "project");
-        if (canonicalJson(project) != projectTextOf(state).text) {
-            controller.project() = deepCopyJson(project);
+        if (!snapshotHoldsProject(state.undoHistory->lastText, projectTextOf(state).text)) {
+            controller.project() = deepCopyJson(jsonAt(snapshot, "project"));
             controller.markProjectChanged();
         }
         restorePlannerViewState(state, snapshot);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "document/json.hpp"
 #include "layout/local_projection.hpp"
@@ -86,16 +87,6 @@ public:
     // Where the map camera should move at its present zoom (after undo or
     // redo); the screen takes it on its next redraw.
     std::optional<LatLng> cameraCenterRequest;
-
-    // The project's canonical text and its deflated piece, kept per edit
-    // revision so that view-state pushes do not write the project again.
-    struct ProjectTextCache {
-        std::int64_t editRevision = -1;
-        std::string projectId;
-        std::string text;
-        std::shared_ptr<const DeflatedPiece> piece;
-    };
-    ProjectTextCache projectText;
 
 private:
     WorkspaceController& controller_;

@@ -17,22 +17,44 @@ Json decodeEntry(const CompressedBytes& entry, std::string* textOut = nullptr) {
     return snapshot;
 }
 
+bool equalsText(const SnapshotText& snapshot, const std::string& text) {
+    std::size_t at = 0;
+    for (const std::string_view part : snapshot.parts) {
+        if (text.compare(at, part.size(), part) != 0) return false;
+        at += part.size();
+    }
+    return at == text.size();
+}
+
+// Reuses the capacity of the text: no new long string per push.
+void assignText(std::string& text, const SnapshotText& snapshot) {
+    text.clear();
+    for (const std::string_view part : snapshot.parts) text.append(part);
+}
+
 }  // namespace
 
 SnapshotText snapshotTextOf(const Json& snapshot) {
     SnapshotText result;
-    result.text = canonicalJson(snapshot);
-    result.pieces.push_back(std::make_shared<const DeflatedPiece>(deflatePiece(result.text)));
+    const std::string& text = result.owned.emplace_back(canonicalJson(snapshot));
+    result.parts.push_back(text);
+    result.pieces.push_back(std::make_shared<const DeflatedPiece>(deflatePiece(text)));
     return result;
 }
 
+std::string joinedText(const SnapshotText& snapshot) {
+    std::string text;
+    assignText(text, snapshot);
+    return text;
+}
+
 void pushUndoSnapshot(PlannerUndoHistory& history, const SnapshotText& snapshot) {
-    if (snapshot.text == history.lastText) return;
+    if (equalsText(snapshot, history.lastText)) return;
     history.entries.resize(static_cast<std::size_t>(history.index + 1));
     history.entries.push_back(assembleZlibStream(snapshot.pieces));
     if (history.entries.size() > kMaxUndoEntries) history.entries.erase(history.entries.begin());
     history.index = static_cast<std::ptrdiff_t>(history.entries.size()) - 1;
-    history.lastText = snapshot.text;
+    assignText(history.lastText, snapshot);
 }
 
 void pushUndoSnapshot(PlannerUndoHistory& history, const Json& snapshot) {
@@ -45,7 +67,7 @@ void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const SnapshotText&
         return;
     }
     history.entries[static_cast<std::size_t>(history.index)] = assembleZlibStream(snapshot.pieces);
-    history.lastText = snapshot.text;
+    assignText(history.lastText, snapshot);
 }
 
 void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const Json& snapshot) {

@@ -3,12 +3,15 @@
 // snapshots of the planner screen (the project as it stood and the view
 // state), each held as zlib-compressed canonical JSON.
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/json.hpp"
+#include "planner/project_snapshot_text.hpp"
 #include "planner/snapshot_compression.hpp"
 
 namespace vantero {
@@ -22,15 +25,24 @@ struct PlannerUndoHistory {
     std::ptrdiff_t index = -1;
     // Canonical text of the snapshot last stored, replaced or stepped to.
     std::string lastText;
+    // The text of the project the snapshots are taken of, kept with the
+    // history so that a screen opened again finds it written.
+    std::shared_ptr<ProjectTextCache> projectText = std::make_shared<ProjectTextCache>();
 };
 
-// A snapshot's canonical text and the deflated pieces that join to it.
+// A snapshot's canonical text in parts, and the deflated pieces that join
+// to the same text. The parts point into `owned` or into a text that
+// outlives the push (the project's cached text); a long project text is
+// then neither copied nor compared as a whole new string.
 struct SnapshotText {
-    std::string text;
+    std::deque<std::string> owned;
+    std::vector<std::string_view> parts;
     std::vector<std::shared_ptr<const DeflatedPiece>> pieces;
 };
 
 SnapshotText snapshotTextOf(const Json& snapshot);
+// The parts joined.
+std::string joinedText(const SnapshotText& snapshot);
 
 // Nothing happens when the text equals lastText; else the redo steps go,
 // the snapshot is appended and the oldest entry past 40 is dropped.

@@ -14,26 +14,48 @@ constexpr int kMemoryLevel = 8;
 
 }  // namespace
 
+namespace {
+
+// One deflate state per thread, reset for every piece: setting one up
+// costs more than deflating a short piece.
+class PieceDeflater {
+public:
+    PieceDeflater() {
+        // Negative window bits: raw deflate, the header and trailer come
+        // with the assembled stream.
+        if (deflateInit2(&stream_, kLevel, Z_DEFLATED, -kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+            throw std::runtime_error("deflateInit2 failed");
+        }
+    }
+    ~PieceDeflater() { deflateEnd(&stream_); }
+    PieceDeflater(const PieceDeflater&) = delete;
+    PieceDeflater& operator=(const PieceDeflater&) = delete;
+
+    CompressedBytes deflateText(std::string_view text) {
+        if (deflateReset(&stream_) != Z_OK) throw std::runtime_error("deflateReset failed");
+        CompressedBytes bytes(deflateBound(&stream_, static_cast<uLong>(text.size())) + 16);
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        stream_.avail_in = static_cast<uInt>(text.size());
+        stream_.next_out = bytes.data();
+        stream_.avail_out = static_cast<uInt>(bytes.size());
+        // The full flush ends the piece on a byte boundary with an empty window.
+        const int status = deflate(&stream_, Z_FULL_FLUSH);
+        if (status != Z_OK || stream_.avail_in != 0) throw std::runtime_error("deflate failed");
+        bytes.resize(bytes.size() - stream_.avail_out);
+        return bytes;
+    }
+
+private:
+    z_stream stream_{};
+};
+
+}  // namespace
+
 DeflatedPiece deflatePiece(std::string_view text) {
+    thread_local PieceDeflater deflater;
     DeflatedPiece piece;
     piece.length = text.size();
-    z_stream stream{};
-    // Negative window bits: raw deflate, the header and trailer come with
-    // the assembled stream.
-    if (deflateInit2(&stream, kLevel, Z_DEFLATED, -kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::runtime_error("deflateInit2 failed");
-    }
-    piece.bytes.resize(deflateBound(&stream, static_cast<uLong>(text.size())) + 16);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = piece.bytes.data();
-    stream.avail_out = static_cast<uInt>(piece.bytes.size());
-    // The full flush ends the piece on a byte boundary with an empty window.
-    const int status = deflate(&stream, Z_FULL_FLUSH);
-    const std::size_t written = piece.bytes.size() - stream.avail_out;
-    deflateEnd(&stream);
-    if (status != Z_OK || stream.avail_in != 0) throw std::runtime_error("deflate failed");
-    piece.bytes.resize(written);
+    piece.bytes = deflater.deflateText(text);
     piece.adler = adler32(1L, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
     return piece;
 }

@@ -39,8 +39,8 @@ TEST_F(PlannerScreen, TheSnapshotTextIsTheCanonicalTextOfTheSnapshot) {
     screen->selectedModules = {4, 1};
     screen->point = 2;
     const SnapshotText text = plannerViewSnapshotText(*screen);
-    EXPECT_EQ(text.text, canonicalJson(plannerViewSnapshot(*screen)));
-    EXPECT_EQ(inflateZlibStream(assembleZlibStream(text.pieces)), text.text);
+    EXPECT_EQ(joinedText(text), canonicalJson(plannerViewSnapshot(*screen)));
+    EXPECT_EQ(inflateZlibStream(assembleZlibStream(text.pieces)), joinedText(text));
     EXPECT_EQ(plannerViewSnapshot(*screen)["selectedModules"], Json::array({1, 4}));
 }
 

@@ -86,10 +86,11 @@ TEST(PlannerUndoHistory, EntriesAreZlibStreamsOfTheCanonicalText) {
     std::string pieces[] = {std::string(70000, 'a'), "{\"mitte\":1}", std::string(3, 'z')};
     SnapshotText joined;
     for (const std::string& piece : pieces) {
-        joined.text += piece;
+        joined.parts.push_back(piece);
         joined.pieces.push_back(std::make_shared<const DeflatedPiece>(deflatePiece(piece)));
     }
-    EXPECT_EQ(inflateZlibStream(assembleZlibStream(joined.pieces)), joined.text);
+    EXPECT_EQ(inflateZlibStream(assembleZlibStream(joined.pieces)), joinedText(joined));
+    EXPECT_EQ(joinedText(joined).size(), 70000u + 11u + 3u);
 }
 
 TEST(PlannerUndoHistory, ADamagedEntryIsAnErrorAndTheIndexStays) {
