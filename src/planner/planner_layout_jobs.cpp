@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "document/error_sentence.hpp"
 #include "layout/planner_copy.hpp"
 #include "layout/planner_layout.hpp"
 #include "planner/planner_screen_state.hpp"
@@ -19,16 +20,6 @@ BackgroundJob& startTrackedJob(RoofComputationCache& cache) {
     std::erase_if(cache.jobs, [](const BackgroundJob& job) { return job.closed(); });
     cache.jobs.emplace_back();
     return cache.jobs.back();
-}
-
-std::string errorSentence(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return kJobEndedUnexpectedly;
-    }
 }
 
 }  // namespace
@@ -173,7 +164,7 @@ void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring) {
                         commitPlannerEdit(*screen, CommitOptions{false, false});
                     }
                 } catch (const std::exception& error) {
-                    screen->view().showError(error.what());
+                    screen->view().showError(errorSentence(error));
                 }
             }
             finish(*screen);

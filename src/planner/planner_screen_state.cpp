@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "document/error_sentence.hpp"
 #include "document/format_error.hpp"
 #include "document/planning_workflow.hpp"
 #include "layout/layout_stamp.hpp"
@@ -228,7 +229,7 @@ void runPlannerEdit(PlannerScreenState& state, const std::function<void()>& acti
     try {
         action();
     } catch (const std::exception& error) {
-        state.view().showError(error.what());
+        state.view().showError(errorSentence(error));
     }
 }
 

@@ -142,14 +142,26 @@ TEST_F(PlannerScreen, AdoptionRefusalsLeaveProjectPlannerAndHistoryUnchanged) {
     }
 }
 
-TEST_F(PlannerScreen, NoModulesPlacedIsRefused) {
-    Json planner = onePlanner();
-    planner["roofs"][0] = test::southRoof("roof-1", 1.5, 1.5);  // too small for a module
-    openWith(planner);
-    placeModules();
-    adoptPlannerLayout(*screen);
-    ASSERT_EQ(view.errors.size(), 1u);
-    EXPECT_EQ(view.errors[0], "Keine Module platziert.");
+TEST_F(PlannerScreen, LaidOutPlannersTheAdoptionRefuses) {
+    Json tiny = onePlanner();
+    tiny["roofs"][0] = test::southRoof("roof-1", 1.5, 1.5);  // too small for a module
+    Json apart = onePlanner();
+    apart["roofs"].push_back(test::southRoof("roof-2", 10, 6, "pitched", 30, 1200, 0));
+    const struct Case {
+        const char* name;
+        Json planner;
+        const char* message;
+    } cases[] = {{"no module", tiny, "Keine Module platziert."},
+                 {"1.2 km apart", apart, "Dächer liegen zu weit auseinander."}};
+    for (const Case& c : cases) {
+        openWith(c.planner);
+        placeModules();
+        view.errors.clear();
+        adoptPlannerLayout(*screen);
+        ASSERT_EQ(view.errors.size(), 1u) << c.name;
+        EXPECT_EQ(view.errors[0], c.message) << c.name;
+        EXPECT_TRUE(controller->project()["roof"].is_null()) << c.name;
+    }
 }
 
 TEST_F(PlannerScreen, AnOptimisationAnswerAfterAnotherEditIsRefused) {
