@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -102,9 +103,10 @@ std::unique_ptr<PlannerScreenState> openScreen(PlannerWorkspace& workspace, Sile
     return std::make_unique<PlannerScreenState>(controller, view);
 }
 
-// A draft point added by a map tap: the view state changes, the project
-// does not.
-void runViewStatePushes(benchmark::State& state, bool weatherYears) {
+// Times each step on a screen over the 20-roof project; reports the
+// slowest step and the history's compressed size.
+void runScreenSteps(benchmark::State& state, bool weatherYears,
+                    const std::function<void(PlannerScreenState&, int)>& step) {
     PlannerWorkspace workspace;
     SilentView view;
     auto screen = openScreen(workspace, view, weatherYears);
@@ -112,29 +114,27 @@ void runViewStatePushes(benchmark::State& state, bool weatherYears) {
     int n = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        screen->draft.push_back(Json::array({51.0 + 1e-6 * (++n % 400), 7.0}));
-        pushPlannerSnapshot(*screen);
-        slowest = std::max(slowest, elapsedMs(start));
-    }
-    state.counters["max_ms"] = slowest;
-    state.counters["history_MB"] = static_cast<double>(undoHistoryBytes(*screen->undoHistory)) / 1e6;
-    state.counters["entries"] = static_cast<double>(screen->undoHistory->entries.size());
-}
-
-void runTiltCommits(benchmark::State& state, bool weatherYears) {
-    PlannerWorkspace workspace;
-    SilentView view;
-    auto screen = openScreen(workspace, view, weatherYears);
-    double slowest = 0.0;
-    int n = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        setRoofTilt(*screen, 30.0 + (++n % 20));
+        step(*screen, ++n);
         slowest = std::max(slowest, elapsedMs(start));
     }
     if (!screen->plannerMessage.empty()) state.SkipWithError(screen->plannerMessage.c_str());
     state.counters["max_ms"] = slowest;
     state.counters["history_MB"] = static_cast<double>(undoHistoryBytes(*screen->undoHistory)) / 1e6;
+    state.counters["entries"] = static_cast<double>(screen->undoHistory->entries.size());
+}
+
+// A draft point added by a map tap: the view state changes, the project
+// does not.
+void runViewStatePushes(benchmark::State& state, bool weatherYears) {
+    runScreenSteps(state, weatherYears, [](PlannerScreenState& screen, int n) {
+        screen.draft.push_back(Json::array({51.0 + 1e-6 * (n % 400), 7.0}));
+        pushPlannerSnapshot(screen);
+    });
+}
+
+void runTiltCommits(benchmark::State& state, bool weatherYears) {
+    runScreenSteps(state, weatherYears,
+                   [](PlannerScreenState& screen, int n) { setRoofTilt(screen, 30.0 + (n % 20)); });
 }
 
 void BM_UndoPush_20Roofs(benchmark::State& state) { runViewStatePushes(state, false); }
