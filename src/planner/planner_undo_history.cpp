@@ -1,5 +1,7 @@
 #include "planner/planner_undo_history.hpp"
 
+#include <set>
+
 #include "document/format_error.hpp"
 #include "document/utf8_text.hpp"
 
@@ -8,8 +10,8 @@ namespace vantero {
 namespace {
 
 // The entry's canonical text, checked as UTF-8, and its snapshot.
-Json decodeEntry(const CompressedBytes& entry, std::string* textOut = nullptr) {
-    std::string text = inflateZlibStream(entry);
+Json decodeEntry(const UndoEntry& entry, std::string* textOut = nullptr) {
+    std::string text = inflateZlibStream(undoEntryBytes(entry));
     if (!isValidUtf8(text)) throw std::runtime_error("undo snapshot is no UTF-8 text");
     Json snapshot = parseJson(text);
     if (!snapshot.is_object()) throw std::runtime_error("undo snapshot is no object");
@@ -34,6 +36,8 @@ void assignText(std::string& text, const SnapshotText& snapshot) {
 
 }  // namespace
 
+CompressedBytes undoEntryBytes(const UndoEntry& entry) { return assembleZlibStream(entry.pieces); }
+
 SnapshotText snapshotTextOf(const Json& snapshot) {
     SnapshotText result;
     const std::string& text = result.owned.emplace_back(canonicalJson(snapshot));
@@ -51,7 +55,7 @@ std::string joinedText(const SnapshotText& snapshot) {
 void pushUndoSnapshot(PlannerUndoHistory& history, const SnapshotText& snapshot) {
     if (equalsText(snapshot, history.lastText)) return;
     history.entries.resize(static_cast<std::size_t>(history.index + 1));
-    history.entries.push_back(assembleZlibStream(snapshot.pieces));
+    history.entries.push_back(UndoEntry{snapshot.pieces});
     if (history.entries.size() > kMaxUndoEntries) history.entries.erase(history.entries.begin());
     history.index = static_cast<std::ptrdiff_t>(history.entries.size()) - 1;
     assignText(history.lastText, snapshot);
@@ -66,7 +70,7 @@ void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const SnapshotText&
         pushUndoSnapshot(history, snapshot);
         return;
     }
-    history.entries[static_cast<std::size_t>(history.index)] = assembleZlibStream(snapshot.pieces);
+    history.entries[static_cast<std::size_t>(history.index)] = UndoEntry{snapshot.pieces};
     assignText(history.lastText, snapshot);
 }
 
@@ -93,8 +97,14 @@ Json stepUndoHistory(PlannerUndoHistory& history, UndoDirection direction) {
 }
 
 std::size_t undoHistoryBytes(const PlannerUndoHistory& history) {
+    std::set<const DeflatedPiece*> counted;
     std::size_t total = 0;
-    for (const CompressedBytes& entry : history.entries) total += entry.size();
+    for (const UndoEntry& entry : history.entries) {
+        total += 2 + 2 + 4;  // header, final block, Adler-32
+        for (const auto& piece : entry.pieces) {
+            if (counted.insert(piece.get()).second) total += piece->bytes.size();
+        }
+    }
     return total;
 }
 

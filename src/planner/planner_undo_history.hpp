@@ -19,8 +19,18 @@ namespace vantero {
 inline constexpr std::size_t kMaxUndoEntries = 40;
 inline constexpr const char* kNoFurtherEditStep = "Kein weiterer Bearbeitungsschritt.";
 
+// One snapshot as the deflated pieces whose zlib stream holds its text.
+// Pieces that did not change (the weather of the project, mostly) are
+// shared between entries instead of being held once per entry.
+struct UndoEntry {
+    std::vector<std::shared_ptr<const DeflatedPiece>> pieces;
+};
+
+// The entry's zlib stream.
+CompressedBytes undoEntryBytes(const UndoEntry& entry);
+
 struct PlannerUndoHistory {
-    std::vector<CompressedBytes> entries;
+    std::vector<UndoEntry> entries;
     // Position of the current entry; −1 while empty.
     std::ptrdiff_t index = -1;
     // Canonical text of the snapshot last stored, replaced or stepped to.
@@ -58,7 +68,7 @@ enum class UndoDirection { Backward, Forward };
 // Bearbeitungsschritt." when there is none in that direction.
 Json stepUndoHistory(PlannerUndoHistory& history, UndoDirection direction);
 
-// Compressed bytes held by the history.
+// Compressed bytes held by the history, each shared piece counted once.
 std::size_t undoHistoryBytes(const PlannerUndoHistory& history);
 
 }  // namespace vantero

@@ -44,6 +44,17 @@ TEST_F(PlannerScreen, TheSnapshotTextIsTheCanonicalTextOfTheSnapshot) {
     EXPECT_EQ(plannerViewSnapshot(*screen)["selectedModules"], Json::array({1, 4}));
 }
 
+TEST_F(PlannerScreen, EntriesShareTheProjectSectionsThatDidNotChange) {
+    openWith(onePlanner());
+    const std::size_t first = undoHistoryBytes(*screen->undoHistory);
+    screen->draft = Json::array({Json::array({51.0, 7.0})});
+    pushPlannerSnapshot(*screen);
+    ASSERT_EQ(undoEntries(), 2u);
+    EXPECT_LT(undoHistoryBytes(*screen->undoHistory) - first, first / 2);
+    // Each entry still reads back whole.
+    EXPECT_EQ(inflateZlibStream(undoEntryBytes(screen->undoHistory->entries[1])), screen->undoHistory->lastText);
+}
+
 TEST_F(PlannerScreen, AGeometryEditAfterAdoptionWithdrawsItAndUndoBringsItBack) {
     openAdopted();
     const Json surfaces = controller->project()["system"]["surfaces"];

@@ -73,7 +73,7 @@ TEST(PlannerUndoHistory, EntriesAreZlibStreamsOfTheCanonicalText) {
     const Json snapshot = Json{{"zeta", "Süd"}, {"alpha", Json::array({1, 2.5, "x"})}};
     PlannerUndoHistory history;
     pushUndoSnapshot(history, snapshot);
-    const CompressedBytes& entry = history.entries[0];
+    const CompressedBytes entry = undoEntryBytes(history.entries[0]);
     ASSERT_GE(entry.size(), 2u);
     EXPECT_EQ(entry[0], 0x78);  // deflate, 32 KiB window
     const std::string text = canonicalJson(snapshot);
@@ -97,7 +97,10 @@ TEST(PlannerUndoHistory, ADamagedEntryIsAnErrorAndTheIndexStays) {
     PlannerUndoHistory history;
     pushUndoSnapshot(history, state(0));
     pushUndoSnapshot(history, state(1));
-    history.entries[0][history.entries[0].size() - 1] ^= 0xFF;  // Adler-32 no longer matches
+    // A piece whose bytes no longer fit its Adler-32.
+    auto damaged = std::make_shared<DeflatedPiece>(*history.entries[0].pieces.back());
+    damaged->adler ^= 1;
+    history.entries[0].pieces.back() = damaged;
     EXPECT_THROW(stepUndoHistory(history, UndoDirection::Backward), std::runtime_error);
     EXPECT_EQ(history.index, 1);
 }
