@@ -88,12 +88,19 @@ void dropStaleManualLayouts(PlannerScreenState& state) {
     }
 }
 
+void clearStoreRefusal(PlannerScreenState& state) {
+    if (!state.storeRefusal.empty() && state.plannerMessage == state.storeRefusal) state.plannerMessage.clear();
+    state.storeRefusal.clear();
+}
+
 // The plain store; a planner the rules refuse stays in the working copy.
 void storeWorkingCopy(PlannerScreenState& state) {
     try {
         state.controller().storePlannerState(state.planner);
+        clearStoreRefusal(state);
     } catch (const FormatError& refused) {
         state.plannerMessage = refused.sentence();
+        state.storeRefusal = state.plannerMessage;
     }
 }
 
@@ -209,6 +216,7 @@ void commitPlannerEdit(PlannerScreenState& state, CommitOptions options) {
     if (options.readopt && !options.invalidate && adopted && jsonAt(state.planner, "layoutReady") == Json(true)) {
         try {
             controller.adoptPlannerResult(state.planner);
+            clearStoreRefusal(state);
         } catch (...) {
             // The change still reaches the project, without the adoption.
             storeWorkingCopy(state);

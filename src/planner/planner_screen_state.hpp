@@ -87,6 +87,9 @@ public:
     // Where the map camera should move at its present zoom (after undo or
     // redo); the screen takes it on its next redraw.
     std::optional<LatLng> cameraCenterRequest;
+    // The sentence of the last store the planner rules refused; it leaves
+    // plannerMessage again once a store passes.
+    std::string storeRefusal;
 
 private:
     WorkspaceController& controller_;

@@ -124,6 +124,7 @@ TEST_F(PlannerScreen, APlannerTheRulesRefuseStaysInTheWorkingCopyAndTheProjectKe
 
     setRoofTilt(*screen, 40.0);
     EXPECT_EQ(storedPlanner()["roofs"][0]["tilt"], Json(40.0));
+    EXPECT_TRUE(screen->plannerMessage.empty());
     EXPECT_TRUE(controller->project()["roof"].is_null());
 }
 
