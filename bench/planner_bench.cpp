@@ -106,7 +106,7 @@ std::unique_ptr<PlannerScreenState> openScreen(PlannerWorkspace& workspace, Sile
 // Times each step on a screen over the 20-roof project; reports the
 // slowest step and the history's compressed size.
 void runScreenSteps(benchmark::State& state, bool weatherYears,
-                    const std::function<void(PlannerScreenState&, int)>& step) {
+                    const std::function<void(PlannerScreenState&, int)>& step, bool messageIsError = true) {
     PlannerWorkspace workspace;
     SilentView view;
     auto screen = openScreen(workspace, view, weatherYears);
@@ -117,7 +117,7 @@ void runScreenSteps(benchmark::State& state, bool weatherYears,
         step(*screen, ++n);
         slowest = std::max(slowest, elapsedMs(start));
     }
-    if (!screen->plannerMessage.empty()) state.SkipWithError(screen->plannerMessage.c_str());
+    if (messageIsError && !screen->plannerMessage.empty()) state.SkipWithError(screen->plannerMessage.c_str());
     state.counters["max_ms"] = slowest;
     state.counters["history_MB"] = static_cast<double>(undoHistoryBytes(*screen->undoHistory)) / 1e6;
     state.counters["entries"] = static_cast<double>(screen->undoHistory->entries.size());
@@ -174,6 +174,16 @@ BENCHMARK(BM_ViewStatePush_30WeatherYears)->Unit(benchmark::kMillisecond)->Itera
 
 void BM_TiltCommit_30WeatherYears(benchmark::State& state) { runTiltCommits(state, true); }
 BENCHMARK(BM_TiltCommit_30WeatherYears)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// "Rückgängig" and "Wiederholen" over a tilt change on that project: the
+// step restores the project as well.
+void BM_UndoStep_30WeatherYears(benchmark::State& state) {
+    runScreenSteps(state, true, [](PlannerScreenState& screen, int n) {
+        if (n == 1) setRoofTilt(screen, 33.0);
+        applyUndoStep(screen, n % 2 == 1 ? UndoDirection::Backward : UndoDirection::Forward);
+    }, false);
+}
+BENCHMARK(BM_UndoStep_30WeatherYears)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The screen's start on that project: working copy, first snapshot.
 void BM_ScreenStart_30WeatherYears(benchmark::State& state) {

@@ -274,7 +274,7 @@ void adoptOptimizationAnswer(PlannerScreenState& state, const Json& answer, std:
 
 void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
     runPlannerEdit(state, [&state, direction] {
-        const Json snapshot = stepUndoHistory(*state.undoHistory, direction);
+        Json snapshot = stepUndoHistory(*state.undoHistory, direction);
         ++state.geodataRequestGeneration;
         state.geodataBusy = false;
         state.addressHits = Json::array();
@@ -283,7 +283,8 @@ void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
 
         WorkspaceController& controller = state.controller();
         if (!snapshotHoldsProject(state.undoHistory->lastText, projectTextOf(state).text)) {
-            controller.project() = deepCopyJson(jsonAt(snapshot, "project"));
+            // Freshly parsed: the snapshot shares nothing with the history.
+            controller.project() = std::move(snapshot["project"]);
             controller.markProjectChanged();
         }
         restorePlannerViewState(state, snapshot);

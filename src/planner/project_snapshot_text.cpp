@@ -7,7 +7,9 @@ namespace vantero {
 namespace {
 
 // The project's sections in canonical key order, each written and deflated
-// again only when its value changed.
+// again only when its value changed. The comparison ignores key order and
+// the kind of whole numbers, which canonical JSON ignores too: a project
+// restored from a snapshot comes back in canonical key order.
 void refreshProjectSections(ProjectTextCache& cache, const Json& project) {
     std::vector<std::string> keys;
     keys.reserve(project.size());
@@ -19,7 +21,7 @@ void refreshProjectSections(ProjectTextCache& cache, const Json& project) {
         const Json& value = project[key];
         const auto kept = std::find_if(cache.sections.begin(), cache.sections.end(),
                                        [&key](const auto& section) { return section.key == key; });
-        if (kept != cache.sections.end() && kept->value == value) {
+        if (kept != cache.sections.end() && jsonEquals(kept->value, value)) {
             sections.push_back(std::move(*kept));
             continue;
         }
