@@ -185,6 +185,18 @@ void BM_UndoStep_30WeatherYears(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoStep_30WeatherYears)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The same over view-state steps (draft points): the project stays.
+void BM_ViewUndoStep_30WeatherYears(benchmark::State& state) {
+    runScreenSteps(state, true, [](PlannerScreenState& screen, int n) {
+        if (n == 1) {
+            screen.draft.push_back(Json::array({51.0, 7.0}));
+            pushPlannerSnapshot(screen);
+        }
+        applyUndoStep(screen, n % 2 == 1 ? UndoDirection::Backward : UndoDirection::Forward);
+    }, false);
+}
+BENCHMARK(BM_ViewUndoStep_30WeatherYears)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // The screen's start on that project: working copy, first snapshot.
 void BM_ScreenStart_30WeatherYears(benchmark::State& state) {
     PlannerWorkspace workspace;

@@ -68,12 +68,29 @@ const ProjectTextCache& projectTextOf(PlannerScreenState& state) {
                               controller.projectId());
 }
 
-// Whether the snapshot text holds exactly this project: the project's text
-// stands between the keys around it, so a search replaces writing the
-// snapshot's project again.
-bool snapshotHoldsProject(const std::string& snapshotText, const std::string& projectText) {
+// Where the snapshot text holds exactly this project (at its key), or npos:
+// the project's text stands between the keys around it, so a search
+// replaces writing the snapshot's project again.
+std::size_t findSnapshotProject(const std::string& snapshotText, const std::string& projectText) {
     const std::string needle = ",\"project\":" + projectText + ",\"selected\":";
-    return snapshotText.find(needle) != std::string::npos;
+    return snapshotText.find(needle);
+}
+
+bool snapshotHoldsProject(const std::string& snapshotText, const std::string& projectText) {
+    return findSnapshotProject(snapshotText, projectText) != std::string::npos;
+}
+
+// The snapshot of the text; its project is read only when it differs from
+// the controller's (then returned in `project`), else it stays null.
+Json readSteppedSnapshot(const std::string& text, const std::string& projectText, bool& projectDiffers) {
+    const std::size_t at = findSnapshotProject(text, projectText);
+    projectDiffers = at == std::string::npos;
+    if (projectDiffers) return parseJson(text);
+    const std::size_t end = at + std::string_view(",\"project\":").size() + projectText.size();
+    std::string lean;
+    lean.reserve(text.size() - projectText.size() + 32);
+    lean.append(text, 0, at).append(",\"project\":null").append(text, end, std::string::npos);
+    return parseJson(lean);
 }
 
 // Drops each manual layout whose stamp no longer matches its roof.
@@ -274,7 +291,9 @@ void adoptOptimizationAnswer(PlannerScreenState& state, const Json& answer, std:
 
 void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
     runPlannerEdit(state, [&state, direction] {
-        Json snapshot = stepUndoHistory(*state.undoHistory, direction);
+        const std::string& text = stepUndoHistoryText(*state.undoHistory, direction);
+        bool projectDiffers = false;
+        Json snapshot = readSteppedSnapshot(text, projectTextOf(state).text, projectDiffers);
         ++state.geodataRequestGeneration;
         state.geodataBusy = false;
         state.addressHits = Json::array();
@@ -282,7 +301,7 @@ void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
         state.selectedBuilding.reset();
 
         WorkspaceController& controller = state.controller();
-        if (!snapshotHoldsProject(state.undoHistory->lastText, projectTextOf(state).text)) {
+        if (projectDiffers) {
             // Freshly parsed: the snapshot shares nothing with the history.
             controller.project() = std::move(snapshot["project"]);
             controller.markProjectChanged();

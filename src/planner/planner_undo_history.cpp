@@ -9,15 +9,20 @@ namespace vantero {
 
 namespace {
 
-// The entry's canonical text, checked as UTF-8, and its snapshot.
-Json decodeEntry(const UndoEntry& entry, std::string* textOut = nullptr) {
+// The entry's canonical text, checked as UTF-8.
+std::string decodeEntryText(const UndoEntry& entry) {
     std::string text = inflateZlibStream(undoEntryBytes(entry));
     if (!isValidUtf8(text)) throw std::runtime_error("undo snapshot is no UTF-8 text");
+    return text;
+}
+
+Json parseSnapshot(const std::string& text) {
     Json snapshot = parseJson(text);
     if (!snapshot.is_object()) throw std::runtime_error("undo snapshot is no object");
-    if (textOut) *textOut = std::move(text);
     return snapshot;
 }
+
+Json decodeEntry(const UndoEntry& entry) { return parseSnapshot(decodeEntryText(entry)); }
 
 bool equalsText(const SnapshotText& snapshot, const std::string& text) {
     std::size_t at = 0;
@@ -83,14 +88,31 @@ std::optional<Json> currentUndoSnapshot(const PlannerUndoHistory& history) {
     return decodeEntry(history.entries[static_cast<std::size_t>(history.index)]);
 }
 
-Json stepUndoHistory(PlannerUndoHistory& history, UndoDirection direction) {
+namespace {
+
+// The text of the entry one step away; the history does not move yet.
+std::string textOfStep(const PlannerUndoHistory& history, UndoDirection direction, std::ptrdiff_t& next) {
     const auto count = static_cast<std::ptrdiff_t>(history.entries.size());
     const bool possible = direction == UndoDirection::Forward ? history.index + 1 < count : history.index >= 1;
     if (!possible) throw FormatError(kNoFurtherEditStep);
-    const std::ptrdiff_t next = history.index + (direction == UndoDirection::Forward ? 1 : -1);
+    next = history.index + (direction == UndoDirection::Forward ? 1 : -1);
+    return decodeEntryText(history.entries[static_cast<std::size_t>(next)]);
+}
+
+}  // namespace
+
+const std::string& stepUndoHistoryText(PlannerUndoHistory& history, UndoDirection direction) {
+    std::ptrdiff_t next = 0;
     // The stored text is canonical already.
-    std::string text;
-    Json snapshot = decodeEntry(history.entries[static_cast<std::size_t>(next)], &text);
+    history.lastText = textOfStep(history, direction, next);
+    history.index = next;
+    return history.lastText;
+}
+
+Json stepUndoHistory(PlannerUndoHistory& history, UndoDirection direction) {
+    std::ptrdiff_t next = 0;
+    std::string text = textOfStep(history, direction, next);
+    Json snapshot = parseSnapshot(text);
     history.index = next;
     history.lastText = std::move(text);
     return snapshot;

@@ -67,6 +67,9 @@ enum class UndoDirection { Backward, Forward };
 // Moves one step and returns the new current snapshot; "Kein weiterer
 // Bearbeitungsschritt." when there is none in that direction.
 Json stepUndoHistory(PlannerUndoHistory& history, UndoDirection direction);
+// The same step, giving the new current snapshot's canonical text (its
+// lastText) for a caller that reads only part of it.
+const std::string& stepUndoHistoryText(PlannerUndoHistory& history, UndoDirection direction);
 
 // Compressed bytes held by the history, each shared piece counted once.
 std::size_t undoHistoryBytes(const PlannerUndoHistory& history);

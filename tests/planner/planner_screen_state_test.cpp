@@ -3,6 +3,7 @@
 // project, and the histories the controller keeps.
 #include "planner/planner_screen_fixture.hpp"
 
+#include "layout/planner_copy.hpp"
 #include "planner/planner_roof_edits.hpp"
 
 namespace vantero {
@@ -79,6 +80,24 @@ TEST_F(PlannerScreen, AGeometryEditAfterAdoptionWithdrawsItAndUndoBringsItBack) 
     EXPECT_EQ(undoEntries(), entries);
     applyUndoStep(*screen, UndoDirection::Forward);
     EXPECT_EQ(view.errors.back(), kNoFurtherEditStep);
+}
+
+TEST_F(PlannerScreen, UndoingAViewStateStepLeavesTheProjectAlone) {
+    openWith(onePlanner());
+    screen->drawing = "roof";
+    pushPlannerSnapshot(*screen);
+    screen->draft = Json::array({Json::array({51.0, 7.0}), Json::array({51.0001, 7.0})});
+    pushPlannerSnapshot(*screen);
+    const auto revision = controller->editRevision();
+    applyUndoStep(*screen, UndoDirection::Backward);
+    EXPECT_EQ(screen->drawing, std::optional<std::string>("roof"));
+    EXPECT_TRUE(screen->draft.empty());
+    EXPECT_EQ(controller->editRevision(), revision);
+    EXPECT_EQ(screen->panelKey, 1);
+    applyUndoStep(*screen, UndoDirection::Forward);
+    EXPECT_EQ(screen->draft.size(), 2u);
+    EXPECT_EQ(controller->editRevision(), revision);
+    EXPECT_EQ(canonicalJson(storedPlanner()), canonicalJson(copyPlannerWithoutResults(screen->planner)));
 }
 
 TEST_F(PlannerScreen, RenamingAfterAdoptionReadoptsAndBeforeOnlyStores) {
