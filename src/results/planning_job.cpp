@@ -13,8 +13,8 @@ void runPlanningJob(BackgroundJob& job, std::shared_ptr<MainThreadDispatcher> di
     message["input"] = std::move(input);
     runBackgroundJob(
         job, std::move(dispatcher),
-        [](const Json& copy, const JobProgress&, const CancellationToken&) -> std::any {
-            return planningJobWorkerEntry(copy);
+        [](const Json& copy, const JobProgress&, const CancellationToken& cancel) -> std::any {
+            return planningJobWorkerEntry(copy, [&cancel] { cancel.throwIfCancelled(); });
         },
         std::move(message), nullptr,
         [onResult = std::move(onResult)](std::any value) { onResult(std::any_cast<Json>(std::move(value))); },

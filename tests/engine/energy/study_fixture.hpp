@@ -1,0 +1,112 @@
+#pragma once
+// The example project and stored historical weather years at its site, for
+// the tests of the calculation studies.
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "document/json.hpp"
+#include "document/project_document.hpp"
+#include "document/site_weather.hpp"
+#include "engine/energy/price_status.hpp"
+#include "workspace/reference_data.hpp"
+
+namespace vantero::test {
+
+inline const std::shared_ptr<const Json>& studyReferenceData() {
+    static const std::shared_ptr<const Json> data = std::make_shared<const Json>(loadReferenceData(assetsDirectory()));
+    return data;
+}
+
+// The example project as a study (no surveyed roof) with its scenarios and
+// confirmed prices, opened as the workspace holds every document.
+inline Json exampleStudyProject() {
+    Json p = studyReferenceData()->at("exampleProject");
+    p["planningWorkflow"] = defaultPlanningWorkflow(true);
+    p["scenarios"] = studyReferenceData()->at("scenarios");
+    const ProjectDocumentService documents(studyReferenceData(), p["installer"]);
+    p = documents.openProjectDocument(p);
+    confirmPriceReview(p);
+    return p;
+}
+
+// The location's weather set to a dataset with the monthly irradiation and
+// the source text that go with it.
+inline void useWeather(Json& location, const Json& dataset) {
+    location["weather"] = dataset;
+    Json months = Json::array();
+    for (double month : monthlyGhiFromWeather(dataset)) months.push_back(month);
+    location["ghiMonthly"] = std::move(months);
+}
+
+// One historical year at the example's site (Berlin): a clear-sky day shape
+// by sun elevation, scaled by brightness so that the years differ.
+inline Json historicalWeatherYear(int year, double brightness = 1.0, double offsetHours = 0.5) {
+    constexpr double kLat = 52.52;
+    constexpr double kLon = 13.405;
+    constexpr double kRad = std::numbers::pi / 180.0;
+    Json d = Json::object();
+    d["kind"] = "vantero.site-weather";
+    d["version"] = 2;
+    d["lat"] = kLat;
+    d["lon"] = kLon;
+    d["provider"] = "PVGIS 5.2";
+    d["sourceUrl"] = "https://re.jrc.ec.europa.eu/api/v5_2/seriescalc?year=" + std::to_string(year);
+    d["fetchedAt"] = "2024-03-05T10:00:00Z";
+    d["rawSha256"] = std::string(63, 'a') + static_cast<char>('0' + year % 10);
+    d["radiationDatabase"] = "PVGIS-SARAH3";
+    d["meteoDatabase"] = "ERA5";
+    d["acquisition"] = "download";
+    d["timeBasis"] = "UTC";
+    d["useHorizon"] = true;
+    d["irradianceOffsetHours"] = offsetHours;
+    d["yearMin"] = year;
+    d["yearMax"] = year;
+    d["year"] = year;
+    d["normalization"] = "29. Februar entfernt";
+    d["removedLeapDayGhiKwhM2"] = 1.25;
+    d["interpolatedHours"] = 2;
+    Json ghi = Json::array();
+    Json dni = Json::array();
+    Json dhi = Json::array();
+    Json temperature = Json::array();
+    Json wind = Json::array();
+    for (int h = 0; h < 8760; ++h) {
+        const int day = h / 24;
+        const double declination = 23.45 * std::sin(2.0 * std::numbers::pi * (284 + day + 1) / 365.0) * kRad;
+        const double hourAngle = 15.0 * ((h % 24) + 0.5 + kLon / 15.0 - 12.0) * kRad;
+        const double sinElevation = std::sin(kLat * kRad) * std::sin(declination) +
+                                    std::cos(kLat * kRad) * std::cos(declination) * std::cos(hourAngle);
+        const double global = sinElevation > 0.0 ? std::round(620.0 * brightness * sinElevation * 10.0) / 10.0 : 0.0;
+        const double diffuse = std::round(global * 0.45 * 10.0) / 10.0;
+        const double beam = sinElevation > 0.05 ? std::min(1000.0, (global - diffuse) / sinElevation) : 0.0;
+        ghi.push_back(global);
+        dhi.push_back(diffuse);
+        dni.push_back(std::round(beam * 10.0) / 10.0);
+        temperature.push_back(std::round((9.0 - 9.0 * std::cos(2.0 * std::numbers::pi * (day - 15) / 365.0)) * 10.0) / 10.0);
+        wind.push_back(3.2);
+    }
+    d["series"] = Json{{"ghi", ghi}, {"dni", dni}, {"dhi", dhi}, {"temperature", temperature}, {"wind", wind}};
+    d["fingerprint"] = weatherFingerprint(d);
+    return d;
+}
+
+// count consecutive years from 2001, each a little brighter than the last.
+inline Json weatherYearSet(int count, double offsetHours = 0.5) {
+    Json years = Json::array();
+    for (int i = 0; i < count; ++i) years.push_back(historicalWeatherYear(2001 + i, 0.9 + 0.02 * i, offsetHours));
+    return Json{{"kind", "vantero.weather-years"}, {"version", 1}, {"years", years}};
+}
+
+// The example with the weather of its first historical year and the set.
+inline Json exampleWithWeatherYears(int count) {
+    Json p = exampleStudyProject();
+    Json set = weatherYearSet(count);
+    useWeather(p["location"], set["years"][0]);
+    p["location"]["weatherYears"] = std::move(set);
+    p["schemaVersion"] = 20;
+    confirmPriceReview(p);
+    return p;
+}
+
+}  // namespace vantero::test
