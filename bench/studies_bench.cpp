@@ -15,27 +15,16 @@
 #include "engine/energy/price_status.hpp"
 #include "document/site_weather.hpp"
 #include "engine/energy/weather_years.hpp"
+#include "example_project.hpp"
 #include "results/planning_job.hpp"
 #include "weather_fixture.hpp"
 #include "workspace/main_thread_dispatcher.hpp"
-#include "workspace/reference_data.hpp"
 
 namespace {
 
 using namespace vantero;
-
-const std::shared_ptr<const Json>& referenceData() {
-    static const std::shared_ptr<const Json> data = std::make_shared<const Json>(loadReferenceData(assetsDirectory()));
-    return data;
-}
-
-Json exampleProject() {
-    Json p = (*referenceData())["exampleProject"];
-    p["planningWorkflow"] = defaultPlanningWorkflow(true);  // a study: no surveyed roof
-    p["scenarios"] = (*referenceData())["scenarios"];
-    confirmPriceReview(p);
-    return p;
-}
+using bench::exampleProject;
+using bench::referenceData;
 
 Json sizeOption(double capacity, double power, double cost) {
     return Json{{"capacity", capacity}, {"power", power}, {"cost", cost}, {"replacementCost", 0}};
@@ -106,3 +95,4 @@ void CalculateThroughPlanningJob(benchmark::State& state) {
 BENCHMARK(CalculateThroughPlanningJob)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+

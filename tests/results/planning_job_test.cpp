@@ -157,8 +157,10 @@ TEST(PlanningJobDispatch, OptimizerCompareNeedsEnabledOptimizers) {
     Json input = Json{{"data", *test::studyReferenceData()}, {"project", test::exampleStudyProject()}};
     EXPECT_EQ(sentenceOf([&] { dispatchPlanningJob("optimizer-compare", input, ignore); }),
               kOptimizerComparisonFixedVoltage);
-    EXPECT_EQ(sentenceOf([&] { dispatchPlanningJob("optimizer-compare", Json{{"project", 3}}, ignore); }),
-              kPlanningJobInputNotMap);
+    for (const char* kind : {"optimizer-compare", "battery-sizes", "calculate"}) {
+        EXPECT_EQ(sentenceOf([&] { dispatchPlanningJob(kind, Json{{"project", 3}}, ignore); }), kPlanningJobInputNotMap)
+            << kind;
+    }
 }
 
 TEST(PlanningJob, CalculateRunsInFullOnTheWorker) {
@@ -176,8 +178,6 @@ TEST(PlanningJob, CalculateRunsInFullOnTheWorker) {
                    [](std::exception_ptr) { FAIL() << "no failure expected"; });
     ASSERT_TRUE(dispatcher->runUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(writeJson(*answer), writeJson(direct));
-    EXPECT_EQ(sentenceOf([] { dispatchPlanningJob("calculate", Json::object(), [](const Json&) {}); }),
-              kPlanningJobInputNotMap);
 }
 
 }  // namespace

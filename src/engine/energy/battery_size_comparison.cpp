@@ -21,17 +21,6 @@ namespace {
 
 bool isTrue(const Json& value) { return value == Json(true); }
 
-const Json& mainScenario(const Json& project) {
-    static const Json kNone;
-    const Json& scenarios = jsonAt(project, "scenarios");
-    if (scenarios.is_array()) {
-        for (const Json& scenario : scenarios) {
-            if (textIs(jsonAt(scenario, "key"), "mittel")) return scenario;
-        }
-    }
-    return kNone;
-}
-
 // The money value of the first year's energy flows: the building's savings
 // and feed revenue with a shared supply, else the avoided import against
 // the remunerated feed-in.
@@ -43,7 +32,8 @@ double energyValueOf(const Json& result, const Json& variant) {
     const Json& totals = jsonAt(jsonAt(result, "year1"), "totals");
     const double price = readNumber(jsonAt(jsonAt(variant, "economics"), "electricityPrice"));
     const double tariff = readNumber(jsonAt(result, "feedInTariff"));
-    const double negativeShare = readNumber(jsonAt(mainScenario(variant), "negPriceShare"));
+    const Json main = mainScenarioOnly(jsonAt(variant, "scenarios"));
+    const double negativeShare = main.empty() ? 0.0 : readNumber(jsonAt(main[0], "negPriceShare"));
     return -readNumber(jsonAt(totals, "imp")) * price / 100.0 +
            readNumber(jsonAt(totals, "feed")) * tariff / 100.0 * (1.0 - negativeShare);
 }

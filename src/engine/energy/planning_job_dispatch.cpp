@@ -99,7 +99,10 @@ Json dispatchPlanningJob(std::string_view kind, Json input, const PlanningProgre
     if (kind == "optimizer-compare") return runOptimizerComparison(std::move(input), progress, checkCancelled);
     if (kind == "joint") VANTERO_PENDING("searchSystemCombinations");
     if (kind == "routing") VANTERO_PENDING("runRoutingStudyJob");
-    if (kind == "battery-sizes") return compareBatterySizes(std::move(input), progress, checkCancelled);
+    if (kind == "battery-sizes") {
+        requireProject(input);
+        return compareBatterySizes(std::move(input), progress, checkCancelled);
+    }
     if (kind == "roof-alternatives") VANTERO_PENDING("searchTableLayoutVariants");
     return runCalculate(std::move(input), checkCancelled);
 }

@@ -118,20 +118,6 @@ Json yearRow(const Json& dataset, const Json& calculation) {
     return row;
 }
 
-Json mainScenarioList(const Json& project) {
-    Json list = Json::array();
-    const Json& scenarios = jsonAt(project, "scenarios");
-    if (scenarios.is_array()) {
-        for (const Json& scenario : scenarios) {
-            if (textIs(jsonAt(scenario, "key"), "mittel")) {
-                list.push_back(scenario);
-                break;
-            }
-        }
-    }
-    return list;
-}
-
 }  // namespace
 
 Json analyzeWeatherYears(const CalculationEngine& engine, const Json& project, const Json& result,
@@ -154,7 +140,7 @@ Json analyzeWeatherYears(const Json& project, const Json& result, const WeatherY
     }
 
     EnergyBalanceOptions options;
-    options.scenarios = mainScenarioList(project);
+    options.scenarios = mainScenarioOnly(jsonAt(project, "scenarios"));
     options.withPhaseComparison = false;
     options.withNoBatteryReference = false;
     options.energyOnly = true;

@@ -8,6 +8,7 @@
 #include "document/json.hpp"
 #include "document/project_document.hpp"
 #include "document/site_weather.hpp"
+#include "document/weather_fixture.hpp"
 #include "engine/energy/price_status.hpp"
 #include "workspace/reference_data.hpp"
 
@@ -45,32 +46,20 @@ inline Json historicalWeatherYear(int year, double brightness = 1.0, double offs
     constexpr double kLat = 52.52;
     constexpr double kLon = 13.405;
     constexpr double kRad = std::numbers::pi / 180.0;
-    Json d = Json::object();
-    d["kind"] = "vantero.site-weather";
-    d["version"] = 2;
-    d["lat"] = kLat;
-    d["lon"] = kLon;
+    Json d = testing::makeWeatherDataset(2, year, kLat, kLon);
     d["provider"] = "PVGIS 5.2";
-    d["sourceUrl"] = "https://re.jrc.ec.europa.eu/api/v5_2/seriescalc?year=" + std::to_string(year);
-    d["fetchedAt"] = "2024-03-05T10:00:00Z";
-    d["rawSha256"] = std::string(63, 'a') + static_cast<char>('0' + year % 10);
+    // Appended, not concatenated: g++ 12 warns on the temporary strings.
+    std::string url = "https://re.jrc.ec.europa.eu/api/v5_2/seriescalc?year=";
+    url += std::to_string(year);
+    d["sourceUrl"] = url;
+    std::string raw(63, 'a');
+    raw += static_cast<char>('0' + year % 10);
+    d["rawSha256"] = raw;
     d["radiationDatabase"] = "PVGIS-SARAH3";
-    d["meteoDatabase"] = "ERA5";
-    d["acquisition"] = "download";
-    d["timeBasis"] = "UTC";
-    d["useHorizon"] = true;
     d["irradianceOffsetHours"] = offsetHours;
-    d["yearMin"] = year;
-    d["yearMax"] = year;
-    d["year"] = year;
-    d["normalization"] = "29. Februar entfernt";
     d["removedLeapDayGhiKwhM2"] = 1.25;
     d["interpolatedHours"] = 2;
-    Json ghi = Json::array();
-    Json dni = Json::array();
-    Json dhi = Json::array();
-    Json temperature = Json::array();
-    Json wind = Json::array();
+    Json& series = d["series"];
     for (int h = 0; h < 8760; ++h) {
         const int day = h / 24;
         const double declination = 23.45 * std::sin(2.0 * std::numbers::pi * (284 + day + 1) / 365.0) * kRad;
@@ -80,14 +69,13 @@ inline Json historicalWeatherYear(int year, double brightness = 1.0, double offs
         const double global = sinElevation > 0.0 ? std::round(620.0 * brightness * sinElevation * 10.0) / 10.0 : 0.0;
         const double diffuse = std::round(global * 0.45 * 10.0) / 10.0;
         const double beam = sinElevation > 0.05 ? std::min(1000.0, (global - diffuse) / sinElevation) : 0.0;
-        ghi.push_back(global);
-        dhi.push_back(diffuse);
-        dni.push_back(std::round(beam * 10.0) / 10.0);
-        temperature.push_back(std::round((9.0 - 9.0 * std::cos(2.0 * std::numbers::pi * (day - 15) / 365.0)) * 10.0) / 10.0);
-        wind.push_back(3.2);
+        series["ghi"][h] = global;
+        series["dhi"][h] = diffuse;
+        series["dni"][h] = std::round(beam * 10.0) / 10.0;
+        series["temperature"][h] = std::round((9.0 - 9.0 * std::cos(2.0 * std::numbers::pi * (day - 15) / 365.0)) * 10.0) / 10.0;
+        series["wind"][h] = 3.2;
     }
-    d["series"] = Json{{"ghi", ghi}, {"dni", dni}, {"dhi", dhi}, {"temperature", temperature}, {"wind", wind}};
-    d["fingerprint"] = weatherFingerprint(d);
+    testing::sealWeather(d);
     return d;
 }
 
