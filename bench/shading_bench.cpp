@@ -2,18 +2,31 @@
 // park on terrain, anyRayHit throughput on both, a year of sunlit shares for
 // the house, the view values of a bifacial surface and the 3D view's update.
 // One core; the layout results are made here, as the layout engine writes them.
+// Then the shading models on adopted projects, laid out by the layout engine:
+// the full 3D model of a house and its whole calculation, the approximate
+// model of a small house and of 20 large roofs, a bifacial tracker field and
+// a fixed-table park on terrain.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <numbers>
 #include <random>
 
+#include "document/project_document.hpp"
+#include "engine/energy/calculation_pipeline.hpp"
+#include "engine/energy/price_status.hpp"
+#include "engine/irradiance/day_calendar.hpp"
 #include "engine/irradiance/scene_sun_visibility.hpp"
 #include "engine/irradiance/shading_scene.hpp"
 #include "engine/irradiance/sun_position.hpp"
 #include "engine/irradiance/sunlit_share.hpp"
 #include "engine/irradiance/view_factors.hpp"
+#include "engine/shading/approx_shading.hpp"
+#include "engine/shading/scene3d_shading.hpp"
+#include "layout/layout_adoption.hpp"
 #include "layout/local_projection.hpp"
+#include "layout/planner_layout.hpp"
+#include "workspace/reference_data.hpp"
 
 namespace {
 
@@ -81,6 +94,31 @@ Json housePlanner() {
     return planner;
 }
 
+// A 33 × 33 grid from 10 m south-west of the site over spanX × spanY
+// metres: a gentle slope to the north with low waves.
+Json rollingTerrain(double spanX, double spanY) {
+    Json grid = parseJson(R"({"version": 1, "mode": "grid", "source": "Vermessung", "sourceDate": "2024-01-01",
+        "datum": "DHHN2016", "review": "", "accuracyM": 0.1, "horizontalAccuracyM": 0.5})");
+    grid["origin"] = Json::array({kSite.lat, kSite.lng});
+    Json east = Json::array(), north = Json::array(), heights = Json::array();
+    for (int i = 0; i < 33; ++i) {
+        east.push_back(-10.0 + i * spanX / 32.0);
+        north.push_back(-10.0 + i * spanY / 32.0);
+    }
+    for (int r = 0; r < 33; ++r) {
+        Json row = Json::array();
+        for (int c = 0; c < 33; ++c) {
+            const double x = east[c].get<double>(), y = north[r].get<double>();
+            row.push_back(100.0 + 0.03 * y + 0.5 * std::sin(x / 15.0) * std::cos(y / 20.0));
+        }
+        heights.push_back(row);
+    }
+    grid["east"] = east;
+    grid["north"] = north;
+    grid["heights"] = heights;
+    return grid;
+}
+
 // tablesX × tablesY south tables of 2 × 4 portrait modules at 20°, 0.5 m
 // apart in a row and 3 m between rows; optionally on a 33 × 33 terrain grid.
 Json parkPlanner(int tablesX, int tablesY, bool terrain) {
@@ -122,27 +160,7 @@ Json parkPlanner(int tablesX, int tablesY, bool terrain) {
                           {"rowGap", 3.0}, {"latlngs", latlngs}, {"tableLatlngs", tables},
                           {"plane", {{"modules", modules}}}};
     planner["roofs"] = Json::array({roof});
-    if (terrain) {
-        Json grid = Json::object();
-        grid["origin"] = Json::array({kSite.lat, kSite.lng});
-        Json east = Json::array(), north = Json::array(), heights = Json::array();
-        for (int i = 0; i < 33; ++i) {
-            east.push_back(-10.0 + i * (width + 20.0) / 32.0);
-            north.push_back(-10.0 + i * (length + 20.0) / 32.0);
-        }
-        for (int r = 0; r < 33; ++r) {
-            Json row = Json::array();
-            for (int c = 0; c < 33; ++c) {
-                const double x = east[c].get<double>(), y = north[r].get<double>();
-                row.push_back(100.0 + 0.03 * y + 0.5 * std::sin(x / 15.0) * std::cos(y / 20.0));
-            }
-            heights.push_back(row);
-        }
-        grid["east"] = east;
-        grid["north"] = north;
-        grid["heights"] = heights;
-        planner["terrain"] = grid;
-    }
+    if (terrain) planner["terrain"] = rollingTerrain(width + 20.0, length + 20.0);
     return planner;
 }
 
@@ -257,5 +275,169 @@ void ViewUpdate200Modules(benchmark::State& state) {
     }
 }
 BENCHMARK(ViewUpdate200Modules)->Unit(benchmark::kMillisecond);
+
+// ---- Shading models on adopted projects ----
+
+const std::vector<DayRecord>& days() {
+    static const std::vector<DayRecord> d = buildDayCalendar(2027, false);
+    return d;
+}
+
+Json layoutPlanner() {
+    return parseJson(R"({"version": 1, "spec": {"w": 1.134, "h": 1.762, "wp": 490}, "margin": 0.3, "gap": 0.02,
+        "layoutVersion": 2, "orientation": "portrait", "layoutReady": false, "center": null, "address": null,
+        "shadingEnabled": true, "roofs": [], "obstacles": []})");
+}
+
+Json roofAt(const std::string& id, double x0, double y0, double width, double planDepth, const char* mounting,
+            double tilt, double baseHeightM) {
+    Json roof = Json::object();
+    roof["id"] = id;
+    roof["name"] = "Dach " + id;
+    roof["polygon"] = rect(x0, y0, x0 + width, y0 + planDepth);
+    roof["tilt"] = tilt;
+    roof["azimuth"] = 0;
+    roof["mounting"] = mounting;
+    roof["baseHeightM"] = baseHeightM;
+    return roof;
+}
+
+Json adopt(Json shell, const Json& planner) {
+    shell["planner"] = planner;
+    return adoptLayoutIntoProject(shell, recomputePlannerLayout(planner));
+}
+
+Json projectShell(const char* installationType = "rooftop") {
+    return Json{{"kind", "solkit.project"},
+                {"schemaVersion", 25},
+                {"location", Json{{"lat", kSite.lat}, {"lon", kSite.lng}}},
+                {"system", Json{{"installationType", installationType}, {"surfaces", Json::array()}}},
+                {"roof", nullptr}};
+}
+
+// A south roof at 35° with 30 modules below a dormer, and a chimney.
+Json adoptedHousePlanner() {
+    Json planner = layoutPlanner();
+    planner["shadingModel"] = "scene3d";
+    const double c = std::cos(35 * kDeg);
+    planner["roofs"].push_back(roofAt("main", 0, 0, 12.5, 7.4 * c, "pitched", 35, 3.0));
+    Json dormer = roofAt("gaube", 4.5, 6.0 * c, 2.4, 1.2 * c, "pitched", 15, 3.0 + 6.0 * c * std::tan(35 * kDeg));
+    dormer["dormerKind"] = "gable";
+    dormer["parentRoofId"] = "main";
+    planner["roofs"].push_back(dormer);
+    planner["obstacles"].push_back(Json{{"polygon", rect(10.2, 6.2 * c, 10.8, 6.8 * c)}, {"heightM", 8.5}});
+    return planner;
+}
+
+const Json& adoptedHouse() {
+    static const Json p = adopt(projectShell(), adoptedHousePlanner());
+    return p;
+}
+
+void Scene3dHouseYear(benchmark::State& state) {
+    for (auto _ : state) {
+        Json result = computeScene3dShading(adoptedHouse(), days());
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["modules"] = readNumber(adoptedHouse()["system"]["moduleCount"]);
+}
+BENCHMARK(Scene3dHouseYear)->Unit(benchmark::kMillisecond);
+
+const std::shared_ptr<const Json>& referenceData() {
+    static const std::shared_ptr<const Json> data = std::make_shared<const Json>(loadReferenceData(assetsDirectory()));
+    return data;
+}
+
+// The reference example project (storage, three scenarios over 20 years)
+// on the adopted house with the 3D shading.
+void CalculateHouseWithShading(benchmark::State& state) {
+    Json shell = (*referenceData())["exampleProject"];
+    shell["planningWorkflow"] = defaultPlanningWorkflow(true);
+    shell["scenarios"] = (*referenceData())["scenarios"];
+    confirmPriceReview(shell);
+    const Json project = adopt(shell, adoptedHousePlanner());
+    for (auto _ : state) {
+        Json result = calculateProject(referenceData(), project);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(CalculateHouseWithShading)->Unit(benchmark::kMillisecond);
+
+void ApproxTwoRoofHouse(benchmark::State& state) {
+    Json planner = layoutPlanner();
+    const double c = std::cos(35 * kDeg);
+    planner["roofs"].push_back(roofAt("s", 0, 0, 10.5, 6.0 * c, "pitched", 35, 3.0));
+    Json north = roofAt("n", 0, 6.0 * c, 10.5, 6.0 * c, "pitched", 35, 3.0 + 6.0 * c * std::tan(35 * kDeg));
+    north["azimuth"] = 180;
+    planner["roofs"].push_back(north);
+    planner["obstacles"].push_back(Json{{"polygon", rect(7.0, 4.0, 7.6, 4.6)}, {"heightM", 7.5}});
+    const Json project = adopt(projectShell(), planner);
+    for (auto _ : state) {
+        Json result = computeApproxShading(project, days());
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(ApproxTwoRoofHouse)->Unit(benchmark::kMillisecond);
+
+// 20 flat roofs, each with at least 256 racked modules and a rooftop unit.
+void ApproxTwentyLargeRoofs(benchmark::State& state) {
+    Json planner = layoutPlanner();
+    for (int k = 0; k < 20; ++k) {
+        const double x0 = (k % 5) * 24.0;
+        const double y0 = (k / 5) * 40.0;
+        Json roof = roofAt(std::to_string(k), x0, y0, 22.0, 38.0, "flat", 15, 6.0);
+        roof["rowGap"] = 0.5;
+        planner["roofs"].push_back(roof);
+        planner["obstacles"].push_back(Json{{"polygon", rect(x0 + 10.0, y0 - 1.0, x0 + 12.0, y0 - 0.5)}, {"heightM", 9.0}});
+    }
+    const Json project = adopt(projectShell(), planner);
+    for (auto _ : state) {
+        Json result = computeApproxShading(project, days());
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["modules"] = readNumber(project["system"]["moduleCount"]);
+}
+BENCHMARK(ApproxTwentyLargeRoofs)->Unit(benchmark::kMillisecond);
+
+// 20 bifacial tracker areas turning up to 60° with backtracking.
+void BifacialTrackerField(benchmark::State& state) {
+    Json planner = layoutPlanner();
+    for (int k = 0; k < 20; ++k) {
+        Json area = roofAt(std::to_string(k), (k % 5) * 30.0, (k / 5) * 26.0, 28.0, 24.0, "ground", 0, 0.0);
+        area["azimuth"] = -90;
+        area["table"] = Json{{"columns", 4}, {"rows", 1}, {"gap", 0.5}};
+        area["rowGap"] = 3.0;
+        area["tracker"] = Json{{"enabled", true}, {"backtrack", true}, {"confirmed", true}, {"maxAngle", 60},
+                               {"source", "Datenblatt"}, {"review", ""}};
+        area["bifacial"] = Json{{"enabled", true}, {"factor", 0.7}, {"albedo", 0.25}, {"rearLoss", 0.05},
+                                {"source", "Datenblatt"}, {"confirmed", true}};
+        planner["roofs"].push_back(area);
+    }
+    const Json project = adopt(projectShell("ground"), planner);
+    for (auto _ : state) {
+        Json result = computeScene3dShading(project, days());
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["modules"] = readNumber(project["system"]["moduleCount"]);
+}
+BENCHMARK(BifacialTrackerField)->Unit(benchmark::kSecond)->Iterations(1);
+
+// About 2 ha of fixed south tables at 20° on a rolling terrain grid.
+void FixedTableParkOnTerrain(benchmark::State& state) {
+    Json planner = layoutPlanner();
+    Json area = roofAt("feld", 0, 0, 140.0, 140.0, "ground", 20, 0.0);
+    area["table"] = Json{{"columns", 4}, {"rows", 2}, {"gap", 0.5}};
+    area["rowGap"] = 3.0;
+    planner["roofs"].push_back(area);
+    planner["terrain"] = rollingTerrain(160.0, 160.0);
+    planner["shadingModel"] = "scene3d";
+    const Json project = adopt(projectShell("ground"), planner);
+    for (auto _ : state) {
+        Json result = computeScene3dShading(project, days());
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["modules"] = readNumber(project["system"]["moduleCount"]);
+}
+BENCHMARK(FixedTableParkOnTerrain)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -47,6 +47,7 @@ set(app_icons
   "search|actions/22/edit-find"
   "location|actions/22/find-location"
   "import|actions/22/document-import"
+  "cloud-download|actions/22/cloud-download"
   "confirmed|actions/22/checkmark"
   "open-step|actions/22/draw-circle"
   "error|status/22/dialog-error"

@@ -119,6 +119,17 @@ Json ProjectDocumentService::openProjectDocument(const Json& value) const {
     templ["scenarios"] = jsonAt(*referenceData_, "scenarios");
     templ["schemaVersion"] = 1;
     templ["kind"] = "solkit.project";
+    // Added before any reference into the template is taken: a new key may
+    // move the other members.
+    const double inverterKw = readNumber(nestedValue(value, {"system", "inverterKw"}));
+    const double invest = readNumber(nestedValue(value, {"economics", "invest"}));
+    Json comparison = Json::object();
+    comparison["enabled"] = false;
+    comparison["singlePhaseKw"] = inverterKw;
+    comparison["threePhaseKw"] = inverterKw;
+    comparison["singlePhaseInvest"] = invest;
+    comparison["threePhaseInvest"] = invest;
+    templ["phaseComparison"] = std::move(comparison);
     Json& battery = objectAt(templ, "battery");
     battery["annualDegradation"] = 0;
     battery["coupling"] = "ac";
@@ -132,15 +143,6 @@ Json ProjectDocumentService::openProjectDocument(const Json& value) const {
     economics["unpaidExport"] = false;
     economics["priceReview"] = "";
     economics["batteryIncludedInPvPrice"] = false;
-    const double inverterKw = readNumber(nestedValue(value, {"system", "inverterKw"}));
-    const double invest = readNumber(nestedValue(value, {"economics", "invest"}));
-    Json comparison = Json::object();
-    comparison["enabled"] = false;
-    comparison["singlePhaseKw"] = inverterKw;
-    comparison["threePhaseKw"] = inverterKw;
-    comparison["singlePhaseInvest"] = invest;
-    comparison["threePhaseInvest"] = invest;
-    templ["phaseComparison"] = std::move(comparison);
     economics["manualTariffEnabled"] = readNumber(nestedValue(value, {"economics", "feedInTariffManual"})) > 0;
     economics["priceBasis"] = "gross";
     templ["offerItems"] = Json::array();

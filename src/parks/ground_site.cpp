@@ -4,6 +4,7 @@
 
 #include "document/planner_validation.hpp"
 #include "document/schema_version.hpp"
+#include "layout/layout_adoption.hpp"
 
 namespace vantero {
 
@@ -120,6 +121,11 @@ bool hasTrackerSurface(const Json& project) {
         if (isTrackerEnabled(area)) return true;
     }
     return false;
+}
+
+double groundCoverageRatio(const Json& roof, const Json& planner) {
+    const double depth = tableDepthOfRoof(roof, planner);
+    return depth / (depth + readNumber(jsonAt(roof, "rowGap")));
 }
 
 void validateAgriPv(const Json& project) {

@@ -26,6 +26,9 @@ bool isGroundRole(const Json& value);
 
 // True when some planner area has a tracker whose enabled is exactly true.
 bool hasTrackerSurface(const Json& project);
+// Ground coverage ratio of a laid-out area: table depth on the ground for
+// its laid-out orientation over depth plus the area's rowGap (metres).
+double groundCoverageRatio(const Json& roof, const Json& planner);
 
 // Checks groundSite (agri-PV first) and the ground-site keys of the planner
 // areas and obstacles. Throws a FormatError with the first broken rule; a

@@ -20,6 +20,9 @@ public:
     const Json& referenceData() const override { return controller_->referenceData(); }
     const Json& catalog() const override { return controller_->catalog(); }
     bool hasResult() const override { return controller_->lastResult.has_value(); }
+    const Json* lastResult() const override {
+        return controller_->lastResult ? &*controller_->lastResult : nullptr;
+    }
     bool calculating() const override { return controller_->calculating; }
     std::string status() const override { return controller_->status(); }
     bool backupRunning() const override { return backups_->backupRunning(); }

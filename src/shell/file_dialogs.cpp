@@ -84,4 +84,13 @@ std::optional<std::string> pickTextFile(QWidget* parent, const QStringList& exte
     return bytes.toStdString();
 }
 
+std::optional<std::filesystem::path> ShellTextFileDialog::chooseFile(const std::string& typeLabel,
+                                                                    const std::vector<std::string>& extensions) {
+    QStringList patterns;
+    for (const std::string& extension : extensions) patterns << QString::fromStdString(extension);
+    const auto path = fileDialogs().openFile(parent_.data(), QString::fromStdString(typeLabel), patterns);
+    if (!path) return std::nullopt;
+    return std::filesystem::path(path->toStdString());
+}
+
 }  // namespace vantero

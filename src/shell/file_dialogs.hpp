@@ -1,12 +1,14 @@
 #pragma once
 // The system's file dialogs behind one interface: Qt dialogs in the
 // program, scripted answers in tests.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <optional>
 #include <string>
 
-class QWidget;
+#include "workspace/workspace_actions.hpp"
 
 namespace vantero {
 
@@ -36,5 +38,16 @@ void rememberFileDialogFolder(const QString& folder);
 std::optional<std::string> pickTextFile(QWidget* parent, const QStringList& extensions = {QStringLiteral("json")},
                                         qint64 limitBytes = 8388608,
                                         const QString& typeLabel = QStringLiteral("Vantero-Datei"));
+
+// The system's open dialog for the core's file picking, over parent.
+class ShellTextFileDialog final : public TextFileDialog {
+public:
+    explicit ShellTextFileDialog(QPointer<QWidget> parent) : parent_(std::move(parent)) {}
+    std::optional<std::filesystem::path> chooseFile(const std::string& typeLabel,
+                                                    const std::vector<std::string>& extensions) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
 
 }  // namespace vantero

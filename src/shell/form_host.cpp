@@ -66,5 +66,6 @@ std::uint64_t ModelFormHost::addListener(std::function<void()> listener) {
 }
 
 void ModelFormHost::removeListener(std::uint64_t id) { model_.removeListener(id); }
+WorkspaceController* ModelFormHost::workspaceController() { return model_.workspaceController(); }
 
 }  // namespace vantero

@@ -15,6 +15,7 @@ class QWidget;
 
 namespace vantero {
 
+class WorkspaceController;
 class WorkspaceModel;
 
 class FormHost {
@@ -45,6 +46,10 @@ public:
     // The change notification after every change of the project.
     virtual std::uint64_t addListener(std::function<void()> listener) = 0;
     virtual void removeListener(std::uint64_t id) = 0;
+
+    // The controller behind the host, for the panels that run workspace
+    // steps of their own (the site weather); null without one.
+    virtual WorkspaceController* workspaceController() { return nullptr; }
 };
 
 // Runs action; a failure goes to host.showError with its sentence. True
@@ -72,6 +77,7 @@ public:
     void showError(QWidget* context, const QString& sentence) override;
     std::uint64_t addListener(std::function<void()> listener) override;
     void removeListener(std::uint64_t id) override;
+    WorkspaceController* workspaceController() override;
 
 private:
     WorkspaceModel& model_;

@@ -38,6 +38,7 @@ enum class AppIcon {
     Search,
     Location,
     Import,
+    CloudDownload,
     Confirmed,
     OpenStep,
     Error,

@@ -23,27 +23,10 @@ namespace vantero {
 
 namespace {
 
-// The system's open dialog for the core's file picking.
-class ShellTextFileDialog final : public TextFileDialog {
-public:
-    explicit ShellTextFileDialog(QPointer<WorkspaceScreen> screen) : screen_(std::move(screen)) {}
-    std::optional<std::filesystem::path> chooseFile(const std::string& typeLabel,
-                                                    const std::vector<std::string>& extensions) override {
-        QStringList patterns;
-        for (const std::string& extension : extensions) patterns << QString::fromStdString(extension);
-        const auto path = fileDialogs().openFile(screen_.data(), QString::fromStdString(typeLabel), patterns);
-        if (!path) return std::nullopt;
-        return std::filesystem::path(path->toStdString());
-    }
-
-private:
-    QPointer<WorkspaceScreen> screen_;
-};
-
 // The workspace screen as the menu actions see it.
 class ShellMenuScreen final : public ProjectMenuScreen {
 public:
-    explicit ShellMenuScreen(WorkspaceScreen& screen) : screen_(&screen), files_(screen_) {}
+    explicit ShellMenuScreen(WorkspaceScreen& screen) : screen_(&screen), files_(QPointer<QWidget>(&screen)) {}
 
     bool isShown() const override { return !screen_.isNull(); }
     void selectWorkspaceSection(int index) override {

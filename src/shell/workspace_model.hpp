@@ -31,6 +31,9 @@ public:
     virtual const Json& referenceData() const = 0;
     virtual const Json& catalog() const = 0;
     virtual bool hasResult() const = 0;
+    // The last calculation result, null before the first calculation and
+    // after a change that needs a new one.
+    virtual const Json* lastResult() const { return nullptr; }
     virtual bool calculating() const = 0;
     virtual std::string status() const = 0;
     virtual bool backupRunning() const = 0;

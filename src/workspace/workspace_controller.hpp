@@ -17,6 +17,7 @@
 
 #include "document/json.hpp"
 #include "workspace/field_edits.hpp"
+#include "workspace/planner_adoption.hpp"
 #include "document/project_document.hpp"
 #include "workspace/active_company.hpp"
 #include "workspace/background_job.hpp"
@@ -27,6 +28,7 @@
 namespace vantero {
 
 class WorkspaceController;
+struct PlannerUndoHistory;
 
 inline constexpr std::chrono::milliseconds kAutosaveDelay{450};
 inline constexpr int kMaxVariantsPerGroup = 8;
@@ -46,11 +48,22 @@ public:
     virtual void scheduleDailyBackup(WorkspaceController& controller) = 0;
 };
 
+inline constexpr int kMaxPlannerHistories = 2;
+
+// One layout computation in flight and the callers that wait for it.
+struct RoofComputation {
+    std::vector<std::pair<std::function<void(Json)>, std::function<void(std::exception_ptr)>>> waiters;
+};
+
 // Cached and running layout computations of the site planner.
 struct RoofComputationCache {
     // Key → planner state, oldest first, at most four.
     std::vector<std::pair<std::string, Json>> layouts;
-    std::map<std::string, BackgroundJob> running;
+    // Key → the computation that later requests of the key join.
+    std::map<std::string, std::shared_ptr<RoofComputation>> running;
+    // Every started layout and edit job until it ends: a reset forgets the
+    // keys, but the answers still reach their callers.
+    std::vector<BackgroundJob> jobs;
     std::int64_t generation = 0;
 };
 
@@ -169,6 +182,23 @@ public:
     void rememberRoofLayout(const Json& planner);
     void clearRoofComputationCache();
 
+    // ---- site planner ---------------------------------------------------------
+    // Stores the planner after a planner edit: remembered in the layout
+    // cache when ready, written without roof results, the adopted layout
+    // withdrawn, the project marked changed. A planner the planner rules
+    // refuse is not stored: their FormatError leaves the project unchanged.
+    void storePlannerState(const Json& planner);
+    // Turns the ready layout into the plant and stores the project at once:
+    // in place of the current one, or as a new variant when a name is
+    // given. A refusal leaves everything unchanged.
+    void adoptPlannerResult(const Json& planner, const PlannerAdoption& adoption = {},
+                            const std::optional<std::string>& variantName = std::nullopt);
+    // The planner's undo history of a project, or null.
+    std::shared_ptr<PlannerUndoHistory> plannerHistory(const std::string& projectId) const;
+    // Keeps the history under the project id; the oldest of two goes first.
+    void keepPlannerHistory(const std::string& projectId, std::shared_ptr<PlannerUndoHistory> history);
+    std::size_t plannerHistoryCount() const { return plannerHistories_.size(); }
+
     // ---- saving -------------------------------------------------------------
     // Starts the autosave now (or asks the running one for another pass);
     // done, when given, runs once the loop has stopped.
@@ -251,6 +281,9 @@ private:
     SaveTask saveTask_;
     std::int64_t lastTokenMicros_ = 0;
     BackupScheduler* backupScheduler_ = nullptr;
+
+    // Project id → the planner's undo history, oldest first.
+    std::vector<std::pair<std::string, std::shared_ptr<PlannerUndoHistory>>> plannerHistories_;
 
     std::map<ListenerId, std::function<void()>> listeners_;
     ListenerId nextListenerId_ = 1;

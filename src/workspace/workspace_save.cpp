@@ -9,6 +9,7 @@
 #include "document/project_document.hpp"
 #include "workspace/field_edits.hpp"
 #include "workspace/sqlite_statement.hpp"
+#include "workspace/job_failure_text.hpp"
 #include "workspace/stored_projects.hpp"
 #include "workspace/workspace_controller.hpp"
 
@@ -105,20 +106,6 @@ void saveProjectTransaction(const ProjectStore& store, const std::string& id, co
 
 // ---- controller: autosave --------------------------------------------------------
 
-namespace {
-
-std::string errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return kJobEndedUnexpectedly;
-    }
-}
-
-}  // namespace
-
 void WorkspaceController::saveProjectSoon(std::function<void()> done) {
     saveTimer_.cancel();
     if (done) saveWaiters_.push_back(std::move(done));
@@ -203,7 +190,7 @@ void WorkspaceController::applySaveFailure(const std::string& id, std::int64_t r
     // A failure that no longer concerns the shown project is dropped.
     if (projectId_ != id || editRevision_ != revision) return;
     lastSaveError_ = error;
-    status_ = kStatusSaveFailedPrefix + errorText(error);
+    status_ = kStatusSaveFailedPrefix + jobFailureText(error);
     notifyListeners();
 }
 

@@ -40,8 +40,13 @@ TEST(OpenProjectDocument, ExampleProjectOpensAndValidates) {
     EXPECT_EQ(p["installer"], companyProfile());
     EXPECT_GE(readNumber(p["schemaVersion"]), 10);
     EXPECT_TRUE(p["schemaVersion"].is_number_integer());
-    // Without a roof planning the strict check lists what is missing, joined by " · ".
-    const std::string strict = messageOf([&] { service().validateProjectDocument(p, true); });
+    // The example is a hypothetical study, so it calculates without a
+    // surveyed roof; as a customer planning the strict check lists what is
+    // missing, joined by " · ".
+    EXPECT_EQ(messageOf([&] { service().validateProjectDocument(p, true); }), "");
+    Json customer = p;
+    customer["planningWorkflow"]["purpose"] = "customer";
+    const std::string strict = messageOf([&] { service().validateProjectDocument(customer, true); });
     EXPECT_EQ(strict.rfind("Tatsächliche Dachflächen erfassen · Dachquelle und Quellenstand dokumentieren", 0), 0u)
         << strict;
 }

@@ -175,5 +175,16 @@ TEST(GroundSite, RooftopAreasKeepTheirMounting) {
     EXPECT_EQ(check(project), "Herkunft der Flächendaten ungültig.");
 }
 
+TEST(GroundSite, GroundCoverageRatio) {
+    const Json planner = parseJson(R"({"spec": {"w": 1.134, "h": 1.762}, "gap": 0.02, "orientation": "portrait"})");
+    Json area = parseJson(R"({"mounting": "ground", "tilt": 0, "rowGap": 3.0,
+        "table": {"columns": 4, "rows": 2, "gap": 0.5}})");
+    // Two portrait modules up the table with the planner's gap between them.
+    const double depth = 2 * 1.762 + 0.02;
+    EXPECT_NEAR(groundCoverageRatio(area, planner), depth / (depth + 3.0), 1e-12);
+    area["rowGap"] = 0.0;
+    EXPECT_DOUBLE_EQ(groundCoverageRatio(area, planner), 1.0);
+}
+
 }  // namespace
 }  // namespace vantero

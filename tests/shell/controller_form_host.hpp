@@ -28,6 +28,7 @@ public:
     std::uint64_t addListener(std::function<void()> listener) override;
     void removeListener(std::uint64_t id) override;
 
+    WorkspaceController* workspaceController() override { return &controller_; }
     WorkspaceController& controller() { return controller_; }
 
 private:

@@ -38,7 +38,10 @@ void FakeWorkspace::setProjectField(const std::string& path, const Json& value) 
 
 void FakeWorkspace::markProjectChanged(bool recalculate) {
     ++changes;
-    if (recalculate) hasResult_ = false;
+    if (recalculate) {
+        hasResult_ = false;
+        result_.reset();
+    }
     status_ = "Änderungen werden gespeichert …";
     notify();
 }

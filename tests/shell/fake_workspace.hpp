@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "document/project_document.hpp"
@@ -23,7 +24,8 @@ public:
     std::string projectId() const override { return projectId_; }
     const Json& referenceData() const override { return referenceDataForTests(); }
     const Json& catalog() const override { return catalog_; }
-    bool hasResult() const override { return hasResult_; }
+    bool hasResult() const override { return hasResult_ || result_.has_value(); }
+    const Json* lastResult() const override { return result_ ? &*result_ : nullptr; }
     bool calculating() const override { return calculating_; }
     std::string status() const override { return status_; }
     bool backupRunning() const override { return false; }
@@ -60,6 +62,7 @@ public:
     Json catalog_ = Json::object();
     Json companyProfile_;
     bool hasResult_ = false;
+    std::optional<Json> result_;  // the last calculation result, when set
     bool calculating_ = false;
     std::string status_;
     std::exception_ptr saveError;  // the answer of awaitPendingSave

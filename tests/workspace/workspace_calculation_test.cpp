@@ -8,6 +8,7 @@
 
 #include "document/battery_selection_status.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
+#include "workspace/project_menu_actions.hpp"
 #include "workspace/workspace_calculation.hpp"
 #include "document/project_document.hpp"
 #include "workspace/workspace_fixture.hpp"
@@ -15,20 +16,14 @@
 namespace vantero::test {
 namespace {
 
-// The example project as a hypothetical study: without a surveyed roof a
-// customer planning first asks for the building checks.
-Json exampleStudy(WorkspaceController& controller) {
-    Json p = controller.referenceData()["exampleProject"];
-    p["planningWorkflow"] = defaultPlanningWorkflow(true);
-    return p;
-}
-
 class WorkspaceCalculation : public WorkspaceFixture {
 protected:
     void SetUp() override {
         WorkspaceFixture::SetUp();
         start();
-        controller->replaceCurrentProject(exampleStudy(*controller));
+        // The menu's example: a hypothetical study, so it calculates without
+        // a surveyed roof.
+        createExampleProject(*controller);
     }
 
     // Starts the action; the returned record fills in when it completes.
@@ -158,7 +153,9 @@ TEST_F(WorkspaceCalculation, RefusalsBeforeAnythingIsSavedOrCalculated) {
         EXPECT_FALSE(controller->saveRunning()) << c.name;
         dispatcher->runPending();
         EXPECT_FALSE(ran) << c.name;
-        controller->replaceCurrentProject(exampleStudy(*controller));
+        // The menu's example: a hypothetical study, so it calculates without
+        // a surveyed roof.
+        createExampleProject(*controller);
     }
 }
 

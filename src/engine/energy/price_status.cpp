@@ -10,6 +10,15 @@
 
 namespace vantero {
 
+const std::array<ParkCostLabel, 6> kGroundParkCostLabels = {{
+    {"connectionInvest", "Zusätzliche Anschlusskosten (€)"},
+    {"leaseAnnual", "Zusätzliche Pacht im 1. Jahr (€/a)"},
+    {"careAnnual", "Zusätzliche Pflege im 1. Jahr (€/a)"},
+    {"marketingAnnual", "Zusätzliches fixes Vermarktungsentgelt (€/a)"},
+    {"decommissioning", "Rückbau am Ende, heutiger Geldwert (€)"},
+    {"importPriceCt", "Bezugsstrom für Parkverluste (ct/kWh)"},
+}};
+
 namespace {
 
 bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
@@ -25,19 +34,6 @@ Json pick(const Json& record, std::initializer_list<const char*> keys) {
     return out;
 }
 
-struct LabelledKey {
-    const char* key;
-    const char* label;
-};
-
-constexpr LabelledKey kParkCosts[] = {
-    {"connectionInvest", "Zusätzliche Anschlusskosten (€)"},
-    {"leaseAnnual", "Zusätzliche Pacht im 1. Jahr (€/a)"},
-    {"careAnnual", "Zusätzliche Pflege im 1. Jahr (€/a)"},
-    {"marketingAnnual", "Zusätzliches fixes Vermarktungsentgelt (€/a)"},
-    {"decommissioning", "Rückbau am Ende, heutiger Geldwert (€)"},
-    {"importPriceCt", "Bezugsstrom für Parkverluste (ct/kWh)"},
-};
 
 // A planned replacement inside the horizon needs its cost.
 bool replacementPlanned(const Json& year, const Json& horizon) {
@@ -167,7 +163,7 @@ std::vector<std::string> listMissingPrices(const Json& project) {
     }
     if (isGroundParkProject(project)) {
         const Json& costs = jsonAt(jsonAt(project, "groundPark"), "costs");
-        for (const LabelledKey& entry : kParkCosts) {
+        for (const ParkCostLabel& entry : kGroundParkCostLabels) {
             if (jsonAt(costs, entry.key).is_null()) missing.emplace_back(entry.label);
         }
     }

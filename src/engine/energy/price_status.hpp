@@ -1,6 +1,7 @@
 #pragma once
 // Whether the project's prices are complete and confirmed for exactly the
 // cost state that was reviewed: the cost fingerprint and the missing prices.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,14 @@
 #include "document/json.hpp"
 
 namespace vantero {
+
+// The extra cost keys of a ground park (groundPark.costs) with their
+// labels, in the order the checks and the result rows name them.
+struct ParkCostLabel {
+    const char* key;
+    const char* label;
+};
+extern const std::array<ParkCostLabel, 6> kGroundParkCostLabels;
 
 // battery.enabled is true and economics.fullFeedIn is not true.
 bool isBatteryCounted(const Json& project);

@@ -23,13 +23,13 @@ int unshadowedCount(const ShadingScene& scene, const std::vector<Vec3>& points, 
     return lit;
 }
 
-// Overlap of the node box with the module box swept along d for t ≥ 0.
-bool sweptBoxOverlaps(const BvhNode& node, const Vec3& bmin, const Vec3& bmax, const Vec3& d) {
+// Overlap of a box with the module box swept along d for t ≥ 0.
+bool sweptBoxOverlaps(const Vec3& boxMin, const Vec3& boxMax, const Vec3& bmin, const Vec3& bmax, const Vec3& d) {
     double tEnter = 0.0;
     double tExit = std::numeric_limits<double>::infinity();
     for (int axis = 0; axis < 3; ++axis) {
-        double lo = axisOf(node.boxMin, axis) - axisOf(bmax, axis);
-        double hi = axisOf(node.boxMax, axis) - axisOf(bmin, axis);
+        double lo = axisOf(boxMin, axis) - axisOf(bmax, axis);
+        double hi = axisOf(boxMax, axis) - axisOf(bmin, axis);
         const double dc = axisOf(d, axis);
         if (dc != 0.0 && std::fabs(dc) >= 1e-12) {
             lo /= dc;
@@ -101,7 +101,7 @@ bool mayShadeModule(const ShadingScene& scene, const SceneFace& face, const Vec3
     stack[top++] = 0;
     while (top > 0) {
         const BvhNode& node = tree.nodes[static_cast<std::size_t>(stack[--top])];
-        if (!sweptBoxOverlaps(node, bmin, bmax, sun)) continue;
+        if (!sweptBoxOverlaps(node.boxMin, node.boxMax, bmin, bmax, sun)) continue;
         if (!node.isLeaf()) {
             stack[top++] = node.right;
             stack[top++] = node.left;
@@ -110,6 +110,8 @@ bool mayShadeModule(const ShadingScene& scene, const SceneFace& face, const Vec3
         for (int i = node.first, end = node.first + node.count; i < end; ++i) {
             const SceneTriangle& t = tree.triangles[static_cast<std::size_t>(i)];
             if (t.face == face.index) continue;
+            // A leaf may hold triangles far off the swept path.
+            if (!sweptBoxOverlaps(t.boxMin, t.boxMax, bmin, bmax, sun)) continue;
             if (!inFront) return true;
             const Vec3 b{t.origin.x + t.edge1.x, t.origin.y + t.edge1.y, t.origin.z + t.edge1.z};
             const Vec3 c{t.origin.x + t.edge2.x, t.origin.y + t.edge2.y, t.origin.z + t.edge2.z};

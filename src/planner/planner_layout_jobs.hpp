@@ -1,0 +1,57 @@
+#pragma once
+// Layouts of the planner screen, computed only on request as planning jobs
+// in background workers, one per screen at a time; identical requests share
+// one computation and finished layouts stay in the controller's 4-entry
+// cache. Answers are dropped when the screen moved on or the project
+// changed meanwhile.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <set>
+
+#include "document/json.hpp"
+
+namespace vantero {
+
+class WorkspaceController;
+class PlannerScreenState;
+struct RoofComputationCache;
+
+using PlannerAnswer = std::function<void(Json planner)>;
+using PlannerFailure = std::function<void(std::exception_ptr error)>;
+// A job: starts its work and calls exactly one of the two back later (or
+// at once).
+using PlannerJob = std::function<void(PlannerAnswer, PlannerFailure)>;
+
+// A deep copy of the cached layout of the planner, which becomes the most
+// recently used; none on a miss.
+std::optional<Json> takeCachedLayout(RoofComputationCache& cache, const Json& planner);
+
+// The planner laid out: from the cache, by joining a running computation of
+// the same key, or by a "roof-layout" job. Each caller gets its own copy;
+// the answer enters the cache only when no reset came in between.
+void computeLayoutCached(WorkspaceController& controller, const Json& planner, PlannerAnswer onAnswer,
+                         PlannerFailure onFailure);
+
+// A "roof-edit" job on a copy of the planner: the selected modules of one
+// area shifted by dx, dy (metres) or removed; the answer is remembered in
+// the cache when no reset came in between.
+void requestRoofEdit(WorkspaceController& controller, const Json& planner, std::int64_t index,
+                     const std::set<std::int64_t>& indices, double dx, double dy, bool remove,
+                     PlannerAnswer onAnswer, PlannerFailure onFailure);
+
+struct RelayoutOptions {
+    // Replace the current undo entry instead of committing a new edit.
+    bool restoring = false;
+    bool dropManual = false;
+};
+
+// "Module jetzt platzieren" and the restore of a ready layout.
+void relayoutPlanner(PlannerScreenState& state, RelayoutOptions options = {});
+
+// Runs the job unless one runs already and applies its answer under the
+// three drop rules.
+void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring = false);
+
+}  // namespace vantero

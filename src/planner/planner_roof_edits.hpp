@@ -1,0 +1,45 @@
+#pragma once
+// The operations through which the areas and obstacles panel changes the
+// selected roof, area or obstacle of the planner's working copy; each ends
+// in commitPlannerEdit in the mode its change needs.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "document/json.hpp"
+
+namespace vantero {
+
+class PlannerScreenState;
+
+inline constexpr const char* kRoofEdgeMissing = "Dachkante fehlt.";
+
+// Azimuth from eave edge i, source "edge", confirmed; the ridge edge goes.
+// "Dachkante fehlt." for an edge off the polygon.
+void applyEaveEdge(Json& roof, std::int64_t edge);
+// An edge-derived azimuth follows the outline after a vertex change.
+void recomputeAzimuthFromEdges(Json& roof);
+// Removes the roof at index with its dormers, the other half of a gable
+// dormer and the obstacles bound to any of them; invalidates the layout.
+void deleteRoofWithDormers(Json& planner, std::size_t index);
+
+// Operations on the selected item; the numbers are none when the field was
+// emptied or unreadable. Those that can fail run in runPlannerEdit.
+void changeRoofMounting(PlannerScreenState& state, const std::string& kind);
+void reverseRoofDirection(PlannerScreenState& state);
+void chooseEaveEdge(PlannerScreenState& state, std::int64_t edge);
+void setRoofAzimuth(PlannerScreenState& state, std::optional<double> value);
+void setPairAzimuth(PlannerScreenState& state, std::optional<double> value);
+void setRoofTilt(PlannerScreenState& state, std::optional<double> value);
+void renameRoof(PlannerScreenState& state, const std::string& name);
+void confirmRoofValues(PlannerScreenState& state);
+void setDormerHeightChecked(PlannerScreenState& state, bool checked);
+void setDormerClearance(PlannerScreenState& state, std::optional<double> value);
+void setObstacleHeight(PlannerScreenState& state, std::optional<double> value);
+void clearObstacleHeight(PlannerScreenState& state);
+void setGroundRole(PlannerScreenState& state, const std::string& role);
+void renameObstacle(PlannerScreenState& state, const std::string& name);
+void selectPlannerItem(PlannerScreenState& state, bool obstacle, std::int64_t index);
+void deletePlannerItem(PlannerScreenState& state, bool obstacle, std::int64_t index);
+
+}  // namespace vantero

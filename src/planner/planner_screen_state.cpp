@@ -1,0 +1,334 @@
+#include "planner/planner_screen_state.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "document/error_sentence.hpp"
+#include "document/format_error.hpp"
+#include "document/planning_workflow.hpp"
+#include "layout/layout_stamp.hpp"
+#include "layout/planner_copy.hpp"
+#include "layout/planner_layout.hpp"
+#include "planner/planner_layout_jobs.hpp"
+#include "planner/project_snapshot_text.hpp"
+#include "workspace/workspace_controller.hpp"
+
+namespace vantero {
+
+namespace {
+
+Json optionalText(const std::optional<std::string>& value) { return value ? Json(*value) : Json(); }
+Json optionalWhole(const std::optional<std::int64_t>& value) { return value ? Json(*value) : Json(); }
+
+std::optional<std::int64_t> readOptionalWhole(const Json& value) {
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_number_float()) return static_cast<std::int64_t>(value.get<double>());
+    return std::nullopt;
+}
+
+// The view-state keys that sort before "project" in canonical order, and
+// those after it.
+Json snapshotHead(const PlannerScreenState& state) {
+    Json head = Json::object();
+    head["planner"] = copyPlannerWithoutResults(state.planner);
+    head["drawing"] = optionalText(state.drawing);
+    head["dormerParent"] = optionalWhole(state.dormerParent);
+    head["draft"] = state.draft;
+    head["obstacle"] = state.obstacle;
+    head["point"] = optionalWhole(state.point);
+    head["moduleMode"] = state.moduleMode;
+    head["measureMode"] = state.measureMode;
+    head["measurePoints"] = state.measurePoints;
+    return head;
+}
+
+Json snapshotTail(const PlannerScreenState& state) {
+    Json tail = Json::object();
+    tail["selected"] = state.selected;
+    Json modules = Json::array();
+    for (const std::int64_t index : state.selectedModules) modules.push_back(index);
+    tail["selectedModules"] = std::move(modules);
+    return tail;
+}
+
+Json pointList(const Json& value) {
+    Json points = Json::array();
+    if (!value.is_array()) return points;
+    for (const Json& entry : value) {
+        const bool pair = entry.is_array() && entry.size() >= 2;
+        points.push_back(Json::array({pair ? readNumber(entry[0]) : 0.0, pair ? readNumber(entry[1]) : 0.0}));
+    }
+    return points;
+}
+
+const ProjectTextCache& projectTextOf(PlannerScreenState& state) {
+    WorkspaceController& controller = state.controller();
+    return refreshProjectText(*state.undoHistory->projectText, controller.project(), controller.editRevision(),
+                              controller.projectId());
+}
+
+// Where the snapshot text holds exactly this project (at its key), or npos:
+// the project's text stands between the keys around it, so a search
+// replaces writing the snapshot's project again.
+std::size_t findSnapshotProject(const std::string& snapshotText, const std::string& projectText) {
+    const std::string needle = ",\"project\":" + projectText + ",\"selected\":";
+    return snapshotText.find(needle);
+}
+
+bool snapshotHoldsProject(const std::string& snapshotText, const std::string& projectText) {
+    return findSnapshotProject(snapshotText, projectText) != std::string::npos;
+}
+
+// The snapshot of the text; its project is read only when it differs from
+// the controller's (then returned in `project`), else it stays null.
+Json readSteppedSnapshot(const std::string& text, const std::string& projectText, bool& projectDiffers) {
+    const std::size_t at = findSnapshotProject(text, projectText);
+    projectDiffers = at == std::string::npos;
+    if (projectDiffers) return parseJson(text);
+    const std::size_t end = at + std::string_view(",\"project\":").size() + projectText.size();
+    std::string lean;
+    lean.reserve(text.size() - projectText.size() + 32);
+    lean.append(text, 0, at).append(",\"project\":null").append(text, end, std::string::npos);
+    return parseJson(lean);
+}
+
+// Drops each manual layout whose stamp no longer matches its roof.
+void dropStaleManualLayouts(PlannerScreenState& state) {
+    Json& roofs = state.planner["roofs"];
+    if (!roofs.is_array()) return;
+    for (Json& roof : roofs) {
+        if (!roof.is_object() || !isPresent(roof, "manualLayout")) continue;
+        if (jsonAt(jsonAt(roof, "manualLayout"), "stamp") == Json(computeLayoutStamp(roof, state.planner))) continue;
+        roof.erase("manualLayout");
+        state.plannerMessage = kManualLayoutReset;
+    }
+}
+
+void clearStoreRefusal(PlannerScreenState& state) {
+    if (!state.storeRefusal.empty() && state.plannerMessage == state.storeRefusal) state.plannerMessage.clear();
+    state.storeRefusal.clear();
+}
+
+// The plain store; a planner the rules refuse stays in the working copy.
+void storeWorkingCopy(PlannerScreenState& state) {
+    try {
+        state.controller().storePlannerState(state.planner);
+        clearStoreRefusal(state);
+    } catch (const FormatError& refused) {
+        state.plannerMessage = refused.sentence();
+        state.storeRefusal = state.plannerMessage;
+    }
+}
+
+}  // namespace
+
+PlannerScreenState::PlannerScreenState(WorkspaceController& controller, PlannerView& view,
+                                       std::function<void()> afterAdoption)
+    : controller_(controller),
+      view_(view),
+      afterAdoption_(std::move(afterAdoption)),
+      alive_(std::make_shared<PlannerScreenState*>(this)) {
+    const Json& project = controller_.project();
+    const Json& stored = jsonAt(project, "planner");
+    planner = stored.is_object() ? deepCopyJson(stored) : defaultPlannerSection();
+    addressText = projectAddressText(project);
+
+    const std::string& id = controller_.projectId();
+    undoHistory = controller_.plannerHistory(id);
+    // lastText is the current entry's text.
+    const bool reusable = undoHistory && undoHistory->index >= 0 &&
+                          snapshotHoldsProject(undoHistory->lastText, projectTextOf(*this).text);
+    if (reusable) {
+        restorePlannerViewState(*this, *currentUndoSnapshot(*undoHistory));
+    } else {
+        auto fresh = std::make_shared<PlannerUndoHistory>();
+        if (undoHistory) fresh->projectText = undoHistory->projectText;  // written already
+        undoHistory = std::move(fresh);
+        controller_.keepPlannerHistory(id, undoHistory);
+    }
+    pushPlannerSnapshot(*this);
+    if (jsonAt(planner, "layoutReady") == Json(true)) relayoutPlanner(*this, RelayoutOptions{true, false});
+}
+
+PlannerScreenState::~PlannerScreenState() = default;
+
+Json plannerViewSnapshot(PlannerScreenState& state) {
+    Json snapshot = snapshotHead(state);
+    snapshot["project"] = state.controller().project();
+    Json tail = snapshotTail(state);
+    snapshot["selected"] = std::move(tail["selected"]);
+    snapshot["selectedModules"] = std::move(tail["selectedModules"]);
+    return snapshot;
+}
+
+SnapshotText plannerViewSnapshotText(PlannerScreenState& state) {
+    const auto& project = projectTextOf(state);
+    // The keys before "project" in canonical order, then the project's
+    // sections, then the keys after it.
+    SnapshotText result;
+    std::string& head = result.owned.emplace_back(canonicalJson(snapshotHead(state)));
+    head.pop_back();  // the closing brace
+    head += ",\"project\":{";
+    const std::string tailObject = canonicalJson(snapshotTail(state));
+    std::string& tail = result.owned.emplace_back("},");
+    tail.append(tailObject, 1, std::string::npos);  // without its opening brace
+    const std::string_view projectText(project.text);
+    // The project's text without its braces.
+    const std::size_t inner = projectText.size() >= 2 ? projectText.size() - 2 : 0;
+    result.parts = {head, projectText.substr(1, inner), tail};
+    result.pieces.push_back(std::make_shared<const DeflatedPiece>(deflatePiece(head)));
+    const auto comma = std::make_shared<const DeflatedPiece>(deflatePiece(","));
+    for (std::size_t i = 0; i < project.sections.size(); ++i) {
+        if (i > 0) result.pieces.push_back(comma);
+        result.pieces.push_back(project.sections[i].piece);
+    }
+    result.pieces.push_back(std::make_shared<const DeflatedPiece>(deflatePiece(tail)));
+    return result;
+}
+
+void pushPlannerSnapshot(PlannerScreenState& state) { pushUndoSnapshot(*state.undoHistory, plannerViewSnapshotText(state)); }
+
+void replacePlannerSnapshot(PlannerScreenState& state) {
+    replaceCurrentUndoSnapshot(*state.undoHistory, plannerViewSnapshotText(state));
+}
+
+void restorePlannerViewState(PlannerScreenState& state, const Json& snapshot) {
+    state.planner = deepCopyJson(jsonAt(snapshot, "planner"));
+    const Json& drawing = jsonAt(snapshot, "drawing");
+    state.drawing = drawing.is_string() ? std::optional<std::string>(drawing.get<std::string>()) : std::nullopt;
+    state.dormerParent = readOptionalWhole(jsonAt(snapshot, "dormerParent"));
+    state.selected = readOptionalWhole(jsonAt(snapshot, "selected")).value_or(0);
+    state.obstacle = jsonAt(snapshot, "obstacle") == Json(true);
+    state.point = readOptionalWhole(jsonAt(snapshot, "point"));
+    state.draft = pointList(jsonAt(snapshot, "draft"));
+    state.measurePoints = pointList(jsonAt(snapshot, "measurePoints"));
+    state.moduleMode = jsonAt(snapshot, "moduleMode") == Json(true);
+    state.measureMode = jsonAt(snapshot, "measureMode") == Json(true);
+    state.selectedModules.clear();
+    const Json& modules = jsonAt(snapshot, "selectedModules");
+    if (modules.is_array()) {
+        for (const Json& index : modules) {
+            if (auto whole = readOptionalWhole(index)) state.selectedModules.insert(*whole);
+        }
+    }
+}
+
+Json* selectedPlannerItem(PlannerScreenState& state) {
+    Json& list = state.planner[state.obstacle ? "obstacles" : "roofs"];
+    if (!list.is_array() || state.selected < 0 || state.selected >= static_cast<std::int64_t>(list.size())) {
+        return nullptr;
+    }
+    return &list[static_cast<std::size_t>(state.selected)];
+}
+
+void commitPlannerEdit(PlannerScreenState& state, CommitOptions options) {
+    if (options.invalidate) {
+        dropStaleManualLayouts(state);
+        state.selectedModules.clear();
+        invalidateLayout(state.planner);
+    }
+    WorkspaceController& controller = state.controller();
+    const bool adopted = !jsonAt(controller.project(), "roof").is_null();
+    if (options.readopt && !options.invalidate && adopted && jsonAt(state.planner, "layoutReady") == Json(true)) {
+        try {
+            controller.adoptPlannerResult(state.planner);
+            clearStoreRefusal(state);
+        } catch (...) {
+            // The change still reaches the project, without the adoption.
+            storeWorkingCopy(state);
+            pushPlannerSnapshot(state);
+            state.view().redraw();
+            throw;
+        }
+        pushPlannerSnapshot(state);
+        state.view().redraw();
+        return;
+    }
+    storeWorkingCopy(state);
+    pushPlannerSnapshot(state);
+    state.view().redraw();
+}
+
+void runPlannerEdit(PlannerScreenState& state, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        state.view().showError(errorSentence(error));
+    }
+}
+
+void adoptPlannerLayout(PlannerScreenState& state) {
+    runPlannerEdit(state, [&state] {
+        state.controller().adoptPlannerResult(state.planner);
+        pushPlannerSnapshot(state);
+        state.runAfterAdoption();
+    });
+}
+
+void adoptOptimizationAnswer(PlannerScreenState& state, const Json& answer, std::int64_t revision) {
+    runPlannerEdit(state, [&state, &answer, revision] {
+        requireCondition(state.controller().editRevision() == revision, kProjectChangedRecalculate);
+        Json planner = deepCopyJson(jsonAt(answer, "planner"));
+        PlannerAdoption adoption;
+        const Json& cost = jsonAt(answer, "cost");
+        if (cost.is_number()) adoption.invest = cost;
+        adoption.inverterKw = readNumber(jsonAt(answer, "inverterKw"));
+        const Json& proposal = jsonAt(answer, "electricalProposal");
+        const Json& selection = jsonAt(answer, "electricalSelection");
+        if (proposal.is_object()) adoption.electricalProposal = proposal;
+        if (selection.is_object()) adoption.electricalSelection = selection;
+        adoption.resetElectrical = true;
+        const Json& name = jsonAt(answer, "variantName");
+        std::optional<std::string> variantName;
+        if (name.is_string()) variantName = name.get<std::string>();
+        state.controller().adoptPlannerResult(planner, adoption, variantName);
+        state.planner = std::move(planner);
+        state.view().redraw();
+        pushPlannerSnapshot(state);
+    });
+}
+
+void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
+    runPlannerEdit(state, [&state, direction] {
+        const std::string& text = stepUndoHistoryText(*state.undoHistory, direction);
+        bool projectDiffers = false;
+        Json snapshot = readSteppedSnapshot(text, projectTextOf(state).text, projectDiffers);
+        ++state.geodataRequestGeneration;
+        state.geodataBusy = false;
+        state.addressHits = Json::array();
+        state.buildingCandidates = Json::array();
+        state.selectedBuilding.reset();
+
+        WorkspaceController& controller = state.controller();
+        if (projectDiffers) {
+            // Freshly parsed: the snapshot shares nothing with the history.
+            controller.project() = std::move(snapshot["project"]);
+            controller.markProjectChanged();
+        }
+        restorePlannerViewState(state, snapshot);
+        if (jsonAt(state.planner, "layoutReady") == Json(true)) relayoutPlanner(state, RelayoutOptions{true, false});
+        ++state.panelKey;
+        const Json& center = jsonAt(state.planner, "center");
+        if (state.mapReady && jsonAt(center, "lat").is_number() && jsonAt(center, "lng").is_number()) {
+            state.cameraCenterRequest = LatLng{readNumber(jsonAt(center, "lat")), readNumber(jsonAt(center, "lng"))};
+        }
+        state.addressText = projectAddressText(controller.project());
+        state.plannerMessage = direction == UndoDirection::Forward ? kEditRestored : kEditUndone;
+        state.view().redraw();
+    });
+}
+
+std::string projectAddressText(const Json& project) {
+    const Json& meta = jsonAt(project, "meta");
+    std::string text;
+    for (const char* key : {"customerStreet", "customerCity"}) {
+        const Json& part = jsonAt(meta, key);
+        if (!part.is_string() || part.get_ref<const std::string&>().empty()) continue;
+        if (!text.empty()) text += ", ";
+        text += part.get<std::string>();
+    }
+    return text;
+}
+
+}  // namespace vantero

@@ -1,0 +1,77 @@
+#pragma once
+// The site planner's own undo and redo: a linear history of at most 40
+// snapshots of the planner screen (the project as it stood and the view
+// state), each held as zlib-compressed canonical JSON.
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/json.hpp"
+#include "planner/project_snapshot_text.hpp"
+#include "planner/snapshot_compression.hpp"
+
+namespace vantero {
+
+inline constexpr std::size_t kMaxUndoEntries = 40;
+inline constexpr const char* kNoFurtherEditStep = "Kein weiterer Bearbeitungsschritt.";
+
+// One snapshot as the deflated pieces whose zlib stream holds its text.
+// Pieces that did not change (the weather of the project, mostly) are
+// shared between entries instead of being held once per entry.
+struct UndoEntry {
+    std::vector<std::shared_ptr<const DeflatedPiece>> pieces;
+};
+
+// The entry's zlib stream.
+CompressedBytes undoEntryBytes(const UndoEntry& entry);
+
+struct PlannerUndoHistory {
+    std::vector<UndoEntry> entries;
+    // Position of the current entry; −1 while empty.
+    std::ptrdiff_t index = -1;
+    // Canonical text of the snapshot last stored, replaced or stepped to.
+    std::string lastText;
+    // The text of the project the snapshots are taken of, kept with the
+    // history so that a screen opened again finds it written.
+    std::shared_ptr<ProjectTextCache> projectText = std::make_shared<ProjectTextCache>();
+};
+
+// A snapshot's canonical text in parts, and the deflated pieces that join
+// to the same text. The parts point into `owned` or into a text that
+// outlives the push (the project's cached text); a long project text is
+// then neither copied nor compared as a whole new string.
+struct SnapshotText {
+    std::deque<std::string> owned;
+    std::vector<std::string_view> parts;
+    std::vector<std::shared_ptr<const DeflatedPiece>> pieces;
+};
+
+SnapshotText snapshotTextOf(const Json& snapshot);
+// The parts joined.
+std::string joinedText(const SnapshotText& snapshot);
+
+// Nothing happens when the text equals lastText; else the redo steps go,
+// the snapshot is appended and the oldest entry past 40 is dropped.
+void pushUndoSnapshot(PlannerUndoHistory& history, const SnapshotText& snapshot);
+void pushUndoSnapshot(PlannerUndoHistory& history, const Json& snapshot);
+// Overwrites the current entry (a push while empty); the redo steps stay.
+void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const SnapshotText& snapshot);
+void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const Json& snapshot);
+std::optional<Json> currentUndoSnapshot(const PlannerUndoHistory& history);
+
+enum class UndoDirection { Backward, Forward };
+// Moves one step and returns the new current snapshot; "Kein weiterer
+// Bearbeitungsschritt." when there is none in that direction.
+Json stepUndoHistory(PlannerUndoHistory& history, UndoDirection direction);
+// The same step, giving the new current snapshot's canonical text (its
+// lastText) for a caller that reads only part of it.
+const std::string& stepUndoHistoryText(PlannerUndoHistory& history, UndoDirection direction);
+
+// Compressed bytes held by the history, each shared piece counted once.
+std::size_t undoHistoryBytes(const PlannerUndoHistory& history);
+
+}  // namespace vantero

@@ -1,0 +1,157 @@
+#include "results/result_card_texts.hpp"
+
+#include "document/german_number.hpp"
+#include "document/trim_text.hpp"
+#include "forms/cost_texts.hpp"
+#include "results/result_number_texts.hpp"
+
+namespace vantero {
+
+namespace {
+
+std::string num(const Json& record, const char* key, int decimals) {
+    return formatGermanNumber(jsonAt(record, key), decimals);
+}
+
+std::string text(const Json& record, const char* key) { return valueText(jsonAt(record, key)); }
+
+// The component name behind an id of a correlation; an unknown id as stored.
+std::string componentName(const Json& components, const Json& id) {
+    if (components.is_array()) {
+        for (const Json& component : components) {
+            if (!id.is_null() && jsonEquals(jsonAt(component, "id"), id)) return text(component, "name");
+        }
+    }
+    return valueText(id);
+}
+
+}  // namespace
+
+UncertaintyTexts describeYieldUncertainty(const Json& u) {
+    UncertaintyTexts texts;
+    const Json& single = jsonAt(u, "singleYear");
+    const Json& mean = jsonAt(u, "meanYears");
+    texts.lines = {
+        text(u, "energyBasis") + " · " + text(u, "source"),
+        "Einzeljahr: P50 " + num(single, "p50Kwh", 0) + " kWh · P90 " + num(single, "p90Kwh", 0) + " kWh · σ " +
+            num(single, "sigmaPercent", 2) + " %",
+        "Mittel über " + text(u, "years") + " Jahre: P50 " + num(mean, "p50Kwh", 0) + " kWh/a · P90 " +
+            num(mean, "p90Kwh", 0) + " kWh/a",
+        text(u, "limits"),
+    };
+    texts.budget.push_back(text(u, "method"));
+    const Json& components = jsonAt(u, "components");
+    if (components.is_array()) {
+        for (const Json& c : components) {
+            texts.budget.push_back(text(c, "name") + ": " + text(c, "sigmaPercent") + " % · " +
+                                   (textIs(jsonAt(c, "kind"), "annual") ? "jährlich" : "dauerhaft") + " · " +
+                                   text(c, "source"));
+        }
+    }
+    texts.budget.push_back("Korrelationen: " + text(u, "correlationSource") + " · zeitlich " +
+                           text(u, "annualCorrelation"));
+    const Json& correlations = jsonAt(u, "correlations");
+    if (correlations.is_array()) {
+        for (const Json& c : correlations) {
+            texts.budget.push_back(componentName(components, jsonAt(c, "a")) + " ↔ " +
+                                   componentName(components, jsonAt(c, "b")) + ": " + text(c, "rho") + " · " +
+                                   text(c, "source"));
+        }
+    }
+    return texts;
+}
+
+std::vector<CardLine> describeCalculationBasis(const Json& result) {
+    using Kind = CardLine::Kind;
+    std::vector<CardLine> lines;
+    const auto line = [&](std::string t) { lines.push_back({Kind::Text, std::move(t)}); };
+    const auto hint = [&](std::string t) { lines.push_back({Kind::Hint, std::move(t)}); };
+    const Json& m = jsonAt(result, "calculationModel");
+    const Json& year1 = jsonAt(result, "year1");
+    const Json& totals = jsonAt(year1, "totals");
+
+    line(text(m, "power"));
+    const Json& intervalModel = jsonAt(year1, "intervalModel");
+    line(intervalModel.is_null() ? std::string("Stundenmodell") : valueText(intervalModel));
+    if (isPresent(totals, "tariffSavingsEuro")) {
+        line("Bezugskosten ohne Anlage: " + formatEuro(jsonAt(totals, "tariffBaseCost")) +
+             " · mit Anlage und Betriebsregeln: " + formatEuro(jsonAt(totals, "tariffImportCost")) + " · Lastspitze " +
+             num(totals, "peakBeforeKw", 2) + " → " + num(totals, "peakAfterKw", 2) + " kW");
+    }
+    line(text(m, "storage"));
+    if (readNumber(jsonAt(totals, "gridCharge")) > 0) {
+        line("Speicher aus Netz geladen: " + num(totals, "gridCharge", 1) +
+             " kWh · an Verbraucher abgegebene Netzenergie: " + num(totals, "gridDischarge", 1) +
+             " kWh (nicht als PV-Eigenverbrauch gezählt)");
+    }
+    const Json& coupled = jsonAt(totals, "coupledLoads");
+    const Json& thermal = jsonAt(coupled, "thermal");
+    if (thermal.is_object()) {
+        line("Wärme geliefert: " + num(thermal, "deliveredHeatKwh", 0) + " kWh · Strombedarf: " +
+             num(thermal, "electricityKwh", 0) + " kWh · Pufferverluste: " + num(thermal, "bufferLossKwh", 1) + " kWh");
+        line("Zusatzheizer: " + num(thermal, "backupHeatKwh", 0) + " kWh · ungedeckter Wärmebedarf: " +
+             num(thermal, "unservedHeatKwh", 1) + " kWh · Puffer am Jahresende: " + num(thermal, "endC", 1) + " °C");
+        if (readNumber(jsonAt(thermal, "outsideCurveIntervals")) > 0) {
+            hint(text(thermal, "outsideCurveIntervals") +
+                 " Wärmeintervalle liegen außerhalb des Herstellerkennfelds. Randwerte wurden konstant fortgeführt.");
+        }
+    }
+    const Json& vehicles = jsonAt(coupled, "vehicles");
+    if (vehicles.is_array()) {
+        for (const Json& v : vehicles) {
+            line(text(v, "name") + ": Ladung " + num(v, "chargedKwh", 0) + " kWh · Ladeverluste " +
+                 num(v, "chargingLossKwh", 1) + " kWh · nicht gedeckte Fahrenergie " + num(v, "unservedDrivingKwh", 1) +
+                 " kWh · Summe fehlender Abfahrtszielmengen " + num(v, "unmetDepartureKwh", 1) + " kWh");
+        }
+    }
+    const Json& e = jsonAt(m, "electrical");
+    if (e.is_object()) {
+        line("Modulquelle: " + text(e, "moduleSource") + "\nWechselrichterquelle: " + text(e, "inverterSource"));
+        static const std::pair<const char*, const char*> kSteps[] = {
+            {"independentDcKwh", "Summe unabhängig betriebener Module"},
+            {"optimizerLossKwh", "Optimierer: Umwandlung und Eingangsgrenzen"},
+            {"stringMismatchKwh", "Elektrischer Mismatch in den Strings"},
+            {"cableLossKwh", "DC-Leitungsverluste"},
+            {"mpptLossKwh", "Gemeinsamer MPPT und elektrische Grenzen"},
+            {"residualLossKwh", "Weitere bestätigte DC-Verluste"},
+        };
+        const Json& network = jsonAt(totals, "electricalNetwork");
+        for (const auto& [key, label] : kSteps) line(std::string(label) + ": " + num(network, key, 2) + " kWh");
+        line("Wechselrichterverluste: " + num(totals, "electricalConversionLoss", 2) + " kWh · Hilfsverbrauch: " +
+             num(totals, "electricalAuxiliary", 2) + " kWh");
+        line(text(e, "lossBasis"));
+        hint(text(e, "limits"));
+    }
+    const std::string source = text(m, "source");
+    if (!source.empty()) line("Parameterquelle: " + source);
+    const Json& curve = jsonAt(m, "moduleCurve");
+    if (curve.is_object()) {
+        line("Modulkennlinie: " + text(curve, "module") + " · Referenz " + num(curve, "referencePowerW", 1) + " W");
+        line("Kennlinienquelle: " + text(curve, "source"));
+        line("Einstrahlungseffekt bei 25 °C: " + num(curve, "irradianceEffectKwh", 0) + " kWh");
+        line("Einstrahlungsanteil außerhalb des Profilbereichs: " +
+             formatPercentFromFraction(jsonAt(curve, "outsideProfileFraction")));
+        hint(text(curve, "basis"));
+    }
+    const Json& temperature = jsonAt(m, "temperature");
+    if (temperature.is_object()) {
+        line("Berechnete Zelltemperatur: " + num(temperature, "minC", 1) + " bis " + num(temperature, "maxC", 1) +
+             " °C · einstrahlungsgewichtet " + num(temperature, "weightedMeanC", 1) + " °C");
+        line("Temperatureffekt gegenüber 25 °C: " + num(temperature, "effectKwh", 0) + " kWh (" +
+             formatPercentFromFraction(jsonAt(temperature, "effectFraction")) + ")");
+        line(text(temperature, "basis"));
+    }
+    const Json& balance = jsonAt(totals, "balance");
+    if (balance.is_object()) {
+        const Json& intervals = jsonAt(balance, "intervals");
+        line((intervals.is_null() ? std::string("8760") : valueText(intervals)) +
+             " Intervalle geprüft · maximale Energiebilanzabweichung " +
+             exponentText(readNumber(jsonAt(balance, "maxEnergyResidualKwh"))) + " kWh");
+    }
+    line("Speicher zu Jahresbeginn " + num(totals, "storageStartKwh", 3) + " kWh · zum Jahresende " +
+         num(totals, "storageEndKwh", 3) + " kWh · Verluste " + num(totals, "batteryLoss", 3) + " kWh");
+    hint(text(m, "limits"));
+    return lines;
+}
+
+}  // namespace vantero
