@@ -40,13 +40,13 @@ inline void useWeather(Json& location, const Json& dataset) {
     location["ghiMonthly"] = std::move(months);
 }
 
-// One historical year at the example's site (Berlin): a clear-sky day shape
-// by sun elevation, scaled by brightness so that the years differ.
-inline Json historicalWeatherYear(int year, double brightness = 1.0, double offsetHours = 0.5) {
-    constexpr double kLat = 52.52;
-    constexpr double kLon = 13.405;
+// One historical year at a site (by default the example's, Berlin): a
+// clear-sky day shape by sun elevation, scaled by brightness so that the
+// years differ.
+inline Json historicalWeatherYear(int year, double brightness = 1.0, double offsetHours = 0.5, double latDeg = 52.52,
+                                  double lonDeg = 13.405) {
     constexpr double kRad = std::numbers::pi / 180.0;
-    Json d = testing::makeWeatherDataset(2, year, kLat, kLon);
+    Json d = testing::makeWeatherDataset(2, year, latDeg, lonDeg);
     d["provider"] = "PVGIS 5.2";
     // Appended, not concatenated: g++ 12 warns on the temporary strings.
     std::string url = "https://re.jrc.ec.europa.eu/api/v5_2/seriescalc?year=";
@@ -63,9 +63,9 @@ inline Json historicalWeatherYear(int year, double brightness = 1.0, double offs
     for (int h = 0; h < 8760; ++h) {
         const int day = h / 24;
         const double declination = 23.45 * std::sin(2.0 * std::numbers::pi * (284 + day + 1) / 365.0) * kRad;
-        const double hourAngle = 15.0 * ((h % 24) + 0.5 + kLon / 15.0 - 12.0) * kRad;
-        const double sinElevation = std::sin(kLat * kRad) * std::sin(declination) +
-                                    std::cos(kLat * kRad) * std::cos(declination) * std::cos(hourAngle);
+        const double hourAngle = 15.0 * ((h % 24) + 0.5 + lonDeg / 15.0 - 12.0) * kRad;
+        const double sinElevation = std::sin(latDeg * kRad) * std::sin(declination) +
+                                    std::cos(latDeg * kRad) * std::cos(declination) * std::cos(hourAngle);
         const double global = sinElevation > 0.0 ? std::round(620.0 * brightness * sinElevation * 10.0) / 10.0 : 0.0;
         const double diffuse = std::round(global * 0.45 * 10.0) / 10.0;
         const double beam = sinElevation > 0.05 ? std::min(1000.0, (global - diffuse) / sinElevation) : 0.0;
@@ -80,9 +80,11 @@ inline Json historicalWeatherYear(int year, double brightness = 1.0, double offs
 }
 
 // count consecutive years from 2001, each a little brighter than the last.
-inline Json weatherYearSet(int count, double offsetHours = 0.5) {
+inline Json weatherYearSet(int count, double offsetHours = 0.5, double lat = 52.52, double lon = 13.405) {
     Json years = Json::array();
-    for (int i = 0; i < count; ++i) years.push_back(historicalWeatherYear(2001 + i, 0.9 + 0.02 * i, offsetHours));
+    for (int i = 0; i < count; ++i) {
+        years.push_back(historicalWeatherYear(2001 + i, 0.9 + 0.02 * i, offsetHours, lat, lon));
+    }
     return Json{{"kind", "vantero.weather-years"}, {"version", 1}, {"years", years}};
 }
 

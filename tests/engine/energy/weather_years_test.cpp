@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "document/format_error.hpp"
+#include "engine/energy/price_status.hpp"
+#include "layout/layout_adoption.hpp"
+#include "layout/planner_layout.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
 #include "engine/energy/study_fixture.hpp"
 #include "engine/energy/weather_sample.hpp"
 #include "engine/energy/weather_years.hpp"
+#include "engine/shading/shading_fixture.hpp"
 #include "support/format_failure.hpp"
 
 namespace vantero {
@@ -284,6 +288,30 @@ TEST_F(WeatherYearsPipeline, NoAnalysisWithoutYearsAndNoneRecomputedOnReuse) {
     const Json reused = calculate(project, cached);
     EXPECT_EQ(reused["_energyReused"], true);
     EXPECT_EQ(reused["weatherAnalysis"]["count"], 99);
+}
+
+TEST_F(WeatherYearsPipeline, ShadedPlantReusesItsShadingForEveryYear) {
+    // The example on an adopted roof with a chimney; its site is the
+    // fixture's origin, and so are the weather years.
+    Json project = test::exampleStudyProject();
+    const Json planner = test::chimneyHousePlanner();
+    project["planner"] = planner;
+    project = adoptLayoutIntoProject(project, recomputePlannerLayout(planner));
+    project["location"]["lat"] = test::kOrigin.lat;
+    project["location"]["lon"] = test::kOrigin.lng;
+    Json set = test::weatherYearSet(2, 0.5, test::kOrigin.lat, test::kOrigin.lng);
+    test::useWeather(project["location"], set["years"][0]);
+    project["location"]["weatherYears"] = std::move(set);
+    confirmPriceReview(project);
+
+    const Json result = calculate(project);
+    ASSERT_TRUE(result.contains("shading"));
+    EXPECT_GT(result["shading"]["lossFraction"].get<double>(), 0.0);
+    const Json& rows = result["weatherAnalysis"]["rows"];
+    // The first year runs on the main calculation's shading and weather:
+    // the same first-year PV to the last bit.
+    EXPECT_EQ(rows[0]["pvKwh"], result["year1"]["totals"]["pv"]);
+    EXPECT_LT(rows[0]["pvKwh"].get<double>(), rows[1]["pvKwh"].get<double>());
 }
 
 }  // namespace
