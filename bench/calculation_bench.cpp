@@ -7,27 +7,15 @@
 #include <cmath>
 #include <memory>
 
-#include "document/project_document.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
 #include "engine/energy/price_status.hpp"
-#include "workspace/reference_data.hpp"
+#include "example_project.hpp"
 
 namespace {
 
 using namespace vantero;
-
-const std::shared_ptr<const Json>& referenceData() {
-    static const std::shared_ptr<const Json> data = std::make_shared<const Json>(loadReferenceData(assetsDirectory()));
-    return data;
-}
-
-Json exampleProject() {
-    Json p = (*referenceData())["exampleProject"];
-    p["planningWorkflow"] = defaultPlanningWorkflow(true);  // a study: no surveyed roof
-    p["scenarios"] = (*referenceData())["scenarios"];
-    confirmPriceReview(p);
-    return p;
-}
+using bench::exampleProject;
+using bench::referenceData;
 
 // 4,800 kWh of a household with a morning and an evening peak, measured in
 // quarter hours whose four values differ but add up to the hour.

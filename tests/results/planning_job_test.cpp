@@ -1,13 +1,20 @@
-// Planning studies by kind: the dispatcher's refusals, the two layout
-// kinds, and the worker round trip through a background job.
+// Planning studies by kind: the dispatcher's refusals, the layout kinds,
+// the storage sizes, the optimizer comparison and the calculation, and the
+// worker round trip through a background job.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/format_error.hpp"
+#include "engine/energy/battery_size_comparison.hpp"
+#include "engine/energy/calculation_pipeline.hpp"
+#include "engine/energy/optimizer_comparison.hpp"
 #include "engine/energy/planning_job_dispatch.hpp"
+#include "engine/energy/study_fixture.hpp"
 #include "layout/planner_layout.hpp"
 #include "layout/planner_fixture.hpp"
 #include "results/planning_job.hpp"
@@ -88,6 +95,89 @@ TEST(PlanningJob, AnswersOnTheMainThreadAndKeepsTheInput) {
                    });
     ASSERT_TRUE(dispatcher->runUntil([&] { return !failure.empty(); }));
     EXPECT_EQ(failure, kUnknownPlanningJob);
+}
+
+Json sizesInput() {
+    Json input = Json::object();
+    input["data"] = *test::studyReferenceData();
+    input["project"] = test::exampleStudyProject();
+    input["options"] = Json::array({Json{{"capacity", 0}, {"power", 0}}, Json{{"capacity", 5}, {"power", 3}}});
+    return input;
+}
+
+// Counts what the worker posts to the main thread.
+class CountingDispatcher final : public MainThreadDispatcher {
+public:
+    void post(std::function<void()> work) override {
+        ++posts;
+        queue.post(std::move(work));
+    }
+    ManualDispatcher queue;
+    std::atomic<int> posts = 0;
+};
+
+TEST(PlanningJobDispatch, BatterySizesReportTheirProgressOnlyWhenRunDirectly) {
+    std::vector<Json> steps;
+    const Json result = dispatchPlanningJob("battery-sizes", sizesInput(), [&](const Json& s) { steps.push_back(s); });
+    EXPECT_EQ(steps, (std::vector<Json>{Json{{"tested", 1}, {"total", 2}}, Json{{"tested", 2}, {"total", 2}}}));
+    EXPECT_EQ(result, compareBatterySizes(sizesInput(), nullptr));
+
+    // Through the worker the same study posts no more than a study without
+    // any progress: only its answer and its end.
+    const auto postsOf = [](const std::string& kind, const Json& input) {
+        auto dispatcher = std::make_shared<CountingDispatcher>();
+        BackgroundJob job;
+        std::optional<Json> answer;
+        runPlanningJob(job, dispatcher, kind, input, [&](Json r) { answer = std::move(r); },
+                       [](std::exception_ptr) { FAIL() << "no failure expected"; });
+        EXPECT_TRUE(dispatcher->queue.runUntil([&] { return answer.has_value() && job.workerEnded(); }));
+        return std::make_pair(dispatcher->posts.load(), answer.value_or(Json()));
+    };
+    const auto [sizePosts, sizeAnswer] = postsOf("battery-sizes", sizesInput());
+    const auto [editPosts, editAnswer] =
+        postsOf("roof-edit", Json{{"planner", laidPlanner()}, {"index", 0}, {"indices", {0}}});
+    EXPECT_EQ(sizeAnswer, result);
+    EXPECT_EQ(sizePosts, editPosts);
+}
+
+TEST(PlanningJobDispatch, CancelStopsTheStudyBetweenSteps) {
+    int checks = 0;
+    const Json message = Json{{"kind", "battery-sizes"}, {"input", sizesInput()}};
+    EXPECT_EQ(sentenceOf([&] {
+                  planningJobWorkerEntry(message, [&] {
+                      if (++checks == 2) throw FormatError("abgebrochen");
+                  });
+              }),
+              "abgebrochen");
+    EXPECT_EQ(checks, 2);
+}
+
+TEST(PlanningJobDispatch, OptimizerCompareNeedsEnabledOptimizers) {
+    const auto ignore = [](const Json&) {};
+    Json input = Json{{"data", *test::studyReferenceData()}, {"project", test::exampleStudyProject()}};
+    EXPECT_EQ(sentenceOf([&] { dispatchPlanningJob("optimizer-compare", input, ignore); }),
+              kOptimizerComparisonFixedVoltage);
+    for (const char* kind : {"optimizer-compare", "battery-sizes", "calculate"}) {
+        EXPECT_EQ(sentenceOf([&] { dispatchPlanningJob(kind, Json{{"project", 3}}, ignore); }), kPlanningJobInputNotMap)
+            << kind;
+    }
+}
+
+TEST(PlanningJob, CalculateRunsInFullOnTheWorker) {
+    const Json project = test::exampleStudyProject();
+    const Json direct = calculateProject(test::studyReferenceData(), project);
+    const Json input = Json{{"data", *test::studyReferenceData()}, {"project", project}};
+    const Json dispatched = dispatchPlanningJob("calculate", input, [](const Json&) {});
+    EXPECT_EQ(dispatched["_energyReused"], false);
+    EXPECT_EQ(writeJson(dispatched), writeJson(direct));
+
+    auto dispatcher = std::make_shared<ManualDispatcher>();
+    BackgroundJob job;
+    std::optional<Json> answer;
+    runPlanningJob(job, dispatcher, "calculate", input, [&](Json r) { answer = std::move(r); },
+                   [](std::exception_ptr) { FAIL() << "no failure expected"; });
+    ASSERT_TRUE(dispatcher->runUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(writeJson(*answer), writeJson(direct));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/energy/calculation_keys.hpp"
 
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -115,7 +116,21 @@ std::string referenceKeyOf(const std::shared_ptr<const Json>& referenceData) {
             }
         }
     }
-    std::string key = computeReferenceKey(*referenceData);
+    // A worker gets its own copy of the program's reference data with every
+    // study: equal data have the key already, and comparing is cheaper than
+    // hashing their canonical text again.
+    std::optional<std::string> known;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        for (const Entry& entry : entries) {
+            const std::shared_ptr<const Json> held = entry.data.lock();
+            if (held && *held == *referenceData) {
+                known = entry.key;
+                break;
+            }
+        }
+    }
+    std::string key = known ? *known : computeReferenceKey(*referenceData);
     const std::lock_guard<std::mutex> lock(mutex);
     std::erase_if(entries, [](const Entry& entry) { return entry.data.expired(); });
     entries.push_back({referenceData, key});

@@ -160,7 +160,8 @@ Json reuseEnergyResults(const Json& project, const Json& economics, Json cached)
 
 }  // namespace
 
-Json calculateProject(const std::shared_ptr<const Json>& referenceData, const Json& project, Json cached) {
+Json calculateProject(const std::shared_ptr<const Json>& referenceData, const Json& project, Json cached,
+                      const CancelCheck& checkCancelled) {
     const CalculationEngine engine(referenceData);
     const Json prepared = prepareGgvCalculation(project);
     const Json& installer = jsonAt(prepared, "installer");
@@ -178,7 +179,7 @@ Json calculateProject(const std::shared_ptr<const Json>& referenceData, const Js
     } else {
         result = calculateEnergyBalance(engine, normalised);
         if (isPresent(jsonAt(normalised, "location"), "weatherYears")) {
-            result["weatherAnalysis"] = analyzeWeatherYears(engine, normalised, result);
+            result["weatherAnalysis"] = analyzeWeatherYears(engine, normalised, result, checkCancelled);
         }
         result["_energyReused"] = false;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "document/json.hpp"
+#include "engine/energy/study_cancel.hpp"
 
 namespace vantero {
 
@@ -14,8 +15,10 @@ inline constexpr const char* kManualTariffRequired = "Geprüfte manuelle Vergüt
 
 // cached: the last result of this project (null for none). Taken by value
 // so that a worker can move its copy in; the reuse path then rebuilds the
-// map in place instead of copying every hourly series. Throws FormatErrors.
-Json calculateProject(const std::shared_ptr<const Json>& referenceData, const Json& project, Json cached = nullptr);
+// map in place instead of copying every hourly series. checkCancelled runs
+// between the weather years. Throws FormatErrors.
+Json calculateProject(const std::shared_ptr<const Json>& referenceData, const Json& project, Json cached = nullptr,
+                      const CancelCheck& checkCancelled = {});
 
 // The background worker's entry: message {project, cached}; the reference
 // data travel beside it as one shared, unchanged object.

@@ -14,19 +14,6 @@ constexpr const char* kMainScenarioMissing = "Hauptszenario „mittel“ fehlt."
 
 bool isTrue(const Json& value) { return value == Json(true); }
 
-Json mainScenarioOnly(const Json& scenarios) {
-    Json list = Json::array();
-    if (scenarios.is_array()) {
-        for (const Json& scenario : scenarios) {
-            if (textIs(jsonAt(scenario, "key"), "mittel")) {
-                list.push_back(scenario);
-                break;
-            }
-        }
-    }
-    return list;
-}
-
 // {totals, energyByYear, econ} of the main scenario of an inner run.
 Json mainScenarioFigures(const Json& inner) {
     const Json& main = jsonAt(jsonAt(inner, "results"), "mittel");
@@ -109,6 +96,19 @@ Json comparePhases(const CalculationEngine& engine, const CalculationInputs& in)
 }
 
 }  // namespace
+
+Json mainScenarioOnly(const Json& scenarios) {
+    Json list = Json::array();
+    if (scenarios.is_array()) {
+        for (const Json& scenario : scenarios) {
+            if (textIs(jsonAt(scenario, "key"), "mittel")) {
+                list.push_back(scenario);
+                break;
+            }
+        }
+    }
+    return list;
+}
 
 Json calculateEnergyBalance(const CalculationEngine& engine, const Json& project, const EnergyBalanceOptions& options) {
     CalculationInputs in = prepareCalculationInputs(engine, project, options);

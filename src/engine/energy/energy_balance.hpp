@@ -11,6 +11,10 @@
 
 namespace vantero {
 
+// [the "mittel" entry of scenarios], or [] when the list has none: the
+// scenarios of the runs that only need the main scenario.
+Json mainScenarioOnly(const Json& scenarios);
+
 // Throws a FormatError carrying one German sentence for every refusal.
 Json calculateEnergyBalance(const CalculationEngine& engine, const Json& project,
                             const EnergyBalanceOptions& options = {});

@@ -8,7 +8,9 @@
 
 #include "document/format_error.hpp"
 #include "document/pending.hpp"
+#include "engine/energy/battery_size_comparison.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
+#include "engine/energy/optimizer_comparison.hpp"
 #include "layout/module_selection.hpp"
 #include "layout/planner_layout.hpp"
 
@@ -52,17 +54,37 @@ Json runRoofEdit(const Json& input) {
                                offsetOrZero(input, "dx"), offsetOrZero(input, "dy"));
 }
 
-Json runCalculate(Json input) {
+const Json& requireProject(const Json& input) {
     const Json& project = jsonAt(input, "project");
     if (!project.is_object()) throw FormatError(kPlanningJobInputNotMap);
-    auto referenceData = std::make_shared<const Json>(std::move(input["data"]));
-    return calculateProject(referenceData, project);
+    return project;
+}
+
+// The reference data taken out of the input, shared by the calculations.
+std::shared_ptr<const Json> takeReferenceData(Json& input) {
+    return std::make_shared<const Json>(input.contains("data") ? std::move(input["data"]) : Json());
+}
+
+// Always in full: a study never reuses the energy of an earlier result.
+Json runCalculate(Json input, const CancelCheck& checkCancelled) {
+    requireProject(input);
+    const auto referenceData = takeReferenceData(input);
+    return calculateProject(referenceData, input["project"], nullptr, checkCancelled);
+}
+
+Json runOptimizerComparison(Json input, const PlanningProgress& progress, const CancelCheck& checkCancelled) {
+    requireProject(input);
+    const auto referenceData = takeReferenceData(input);
+    return compareWithoutOptimizers(
+        input["project"],
+        [&](const Json& project) { return calculateProject(referenceData, project, nullptr, checkCancelled); },
+        progress, checkCancelled);
 }
 
 }  // namespace
 
-Json dispatchPlanningJob(std::string_view kind, Json input, const PlanningProgress& progress) {
-    (void)progress;
+Json dispatchPlanningJob(std::string_view kind, Json input, const PlanningProgress& progress,
+                         const CancelCheck& checkCancelled) {
     static constexpr std::array<std::string_view, 10> kKinds = {
         "roof-layout", "roof-edit", "strings",       "diode",             "optimizer-compare",
         "joint",       "routing",   "battery-sizes", "roof-alternatives", "calculate"};
@@ -74,20 +96,23 @@ Json dispatchPlanningJob(std::string_view kind, Json input, const PlanningProgre
     if (kind == "roof-edit") return runRoofEdit(input);
     if (kind == "strings") VANTERO_PENDING("designStringsAndInverters");
     if (kind == "diode") VANTERO_PENDING("runDiodeStudy");
-    if (kind == "optimizer-compare") VANTERO_PENDING("compareWithoutOptimizers");
+    if (kind == "optimizer-compare") return runOptimizerComparison(std::move(input), progress, checkCancelled);
     if (kind == "joint") VANTERO_PENDING("searchSystemCombinations");
     if (kind == "routing") VANTERO_PENDING("runRoutingStudyJob");
-    if (kind == "battery-sizes") VANTERO_PENDING("compareBatterySizes");
+    if (kind == "battery-sizes") {
+        requireProject(input);
+        return compareBatterySizes(std::move(input), progress, checkCancelled);
+    }
     if (kind == "roof-alternatives") VANTERO_PENDING("searchTableLayoutVariants");
-    return runCalculate(std::move(input));
+    return runCalculate(std::move(input), checkCancelled);
 }
 
-Json planningJobWorkerEntry(Json message) {
+Json planningJobWorkerEntry(Json message, const CancelCheck& checkCancelled) {
     if (!message.is_object()) throw FormatError(kUnknownPlanningJob);
     const Json& kind = jsonAt(message, "kind");
     if (!kind.is_string()) throw FormatError(kUnknownPlanningJob);
     const std::string name = kind.get<std::string>();
-    return dispatchPlanningJob(name, std::move(message["input"]), [](const Json&) {});
+    return dispatchPlanningJob(name, std::move(message["input"]), [](const Json&) {}, checkCancelled);
 }
 
 }  // namespace vantero

@@ -2,26 +2,27 @@
 // The planning studies a screen runs in a background worker, reached by
 // their kind: the worker's message {kind, input} in, the study's result map
 // out. The dispatcher holds no state; every study works on its own input.
-#include <functional>
 #include <string_view>
 
 #include "document/json.hpp"
+#include "engine/energy/planning_progress.hpp"
+#include "engine/energy/study_cancel.hpp"
 
 namespace vantero {
 
 inline constexpr const char* kUnknownPlanningJob = "Unbekannte Planungsberechnung.";
 inline constexpr const char* kPlanningJobInputNotMap = "Eingaben der Planungsberechnung fehlen oder sind keine Zuordnung.";
 
-// One map per progress step of a study.
-using PlanningProgress = std::function<void(const Json& step)>;
-
 // Runs exactly one study; its errors pass unchanged. "Unbekannte
-// Planungsberechnung." for any kind but the ten.
-Json dispatchPlanningJob(std::string_view kind, Json input, const PlanningProgress& progress);
+// Planungsberechnung." for any kind but the ten. checkCancelled runs
+// between the steps of the long studies (sizes, weather years, the two
+// optimizer runs).
+Json dispatchPlanningJob(std::string_view kind, Json input, const PlanningProgress& progress,
+                         const CancelCheck& checkCancelled = {});
 
 // The worker's entry: reads kind and input of the message and drops every
 // progress step. A kind that is no text is unknown; an input that is no
 // map is refused with one sentence.
-Json planningJobWorkerEntry(Json message);
+Json planningJobWorkerEntry(Json message, const CancelCheck& checkCancelled = {});
 
 }  // namespace vantero

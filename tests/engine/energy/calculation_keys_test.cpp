@@ -113,6 +113,10 @@ TEST(CalculationKeys, ReferenceKeyOncePerObject) {
     EXPECT_NE(referenceKeyOf(other), key);
     // An equal copy in another object has the same key.
     EXPECT_EQ(referenceKeyOf(std::make_shared<const Json>(*data)), key);
+    // A copy that differs deep inside while the original lives does not.
+    Json changed = *data;
+    changed["profiles"]["h0"][2] = 4;
+    EXPECT_EQ(referenceKeyOf(std::make_shared<const Json>(changed)), fingerprint(changed));
 }
 
 }  // namespace
