@@ -6,8 +6,10 @@
 #include "shell/startup_binding.hpp"
 #include "shell/startup_error_page.hpp"
 #include "shell/workspace_screen.hpp"
+#include "workspace/allocator_tuning.hpp"
 
 int main(int argc, char** argv) {
+    vantero::keepFreedMemoryForCalculations();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantero"));
     vantero::setUpApplication(app);

@@ -43,8 +43,8 @@ TEST(PlanningJobDispatch, RefusesUnknownKindsAndBadMessages) {
     EXPECT_EQ(sentenceOf([] { planningJobWorkerEntry(Json{{"input", Json::object()}}); }), kUnknownPlanningJob);
     EXPECT_EQ(sentenceOf([] { planningJobWorkerEntry(Json::array()); }), kUnknownPlanningJob);
     EXPECT_EQ(sentenceOf([] { planningJobWorkerEntry(Json{{"kind", "roof-layout"}, {"input", "planner"}}); }),
-              kPlanningJobInputNotMap);
-    EXPECT_EQ(sentenceOf([] { planningJobWorkerEntry(Json{{"kind", "roof-edit"}}); }), kPlanningJobInputNotMap);
+              kPlanningJobInputInvalid);
+    EXPECT_EQ(sentenceOf([] { planningJobWorkerEntry(Json{{"kind", "roof-edit"}}); }), kPlanningJobInputInvalid);
 }
 
 TEST(PlanningJobDispatch, RoofKindsRunTheLayout) {
@@ -66,7 +66,7 @@ TEST(PlanningJobDispatch, RoofKindsRunTheLayout) {
                   planningJobWorkerEntry(
                       Json{{"kind", "roof-edit"}, {"input", {{"planner", laid}, {"index", 0.5}, {"indices", {0}}}}});
               }),
-              kPlanningJobInputNotMap);
+              kPlanningJobInputInvalid);
 }
 
 TEST(PlanningJob, AnswersOnTheMainThreadAndKeepsTheInput) {
@@ -158,7 +158,7 @@ TEST(PlanningJobDispatch, OptimizerCompareNeedsEnabledOptimizers) {
     EXPECT_EQ(sentenceOf([&] { dispatchPlanningJob("optimizer-compare", input, ignore); }),
               kOptimizerComparisonFixedVoltage);
     for (const char* kind : {"optimizer-compare", "battery-sizes", "calculate"}) {
-        EXPECT_EQ(sentenceOf([&] { dispatchPlanningJob(kind, Json{{"project", 3}}, ignore); }), kPlanningJobInputNotMap)
+        EXPECT_EQ(sentenceOf([&] { dispatchPlanningJob(kind, Json{{"project", 3}}, ignore); }), kPlanningJobInputInvalid)
             << kind;
     }
 }

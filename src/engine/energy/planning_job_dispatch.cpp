@@ -18,7 +18,7 @@ namespace vantero {
 namespace {
 
 const Json& requireMapInput(const Json& input) {
-    if (!input.is_object()) throw FormatError(kPlanningJobInputNotMap);
+    if (!input.is_object()) throw FormatError(kPlanningJobInputInvalid);
     return input;
 }
 
@@ -38,14 +38,14 @@ std::int64_t requireWholeNumber(const Json& value) {
             return static_cast<std::int64_t>(number);
         }
     }
-    throw FormatError(kPlanningJobInputNotMap);
+    throw FormatError(kPlanningJobInputInvalid);
 }
 
 Json runRoofEdit(const Json& input) {
     const Json& planner = jsonAt(input, "planner");
-    if (!planner.is_object()) throw FormatError(kPlanningJobInputNotMap);
+    if (!planner.is_object()) throw FormatError(kPlanningJobInputInvalid);
     const Json& list = jsonAt(input, "indices");
-    if (!list.is_array()) throw FormatError(kPlanningJobInputNotMap);
+    if (!list.is_array()) throw FormatError(kPlanningJobInputInvalid);
     std::vector<std::int64_t> indices;
     indices.reserve(list.size());
     for (const Json& entry : list) indices.push_back(requireWholeNumber(entry));
@@ -56,7 +56,7 @@ Json runRoofEdit(const Json& input) {
 
 const Json& requireProject(const Json& input) {
     const Json& project = jsonAt(input, "project");
-    if (!project.is_object()) throw FormatError(kPlanningJobInputNotMap);
+    if (!project.is_object()) throw FormatError(kPlanningJobInputInvalid);
     return project;
 }
 

@@ -11,7 +11,7 @@
 namespace vantero {
 
 inline constexpr const char* kUnknownPlanningJob = "Unbekannte Planungsberechnung.";
-inline constexpr const char* kPlanningJobInputNotMap = "Eingaben der Planungsberechnung fehlen oder sind keine Zuordnung.";
+inline constexpr const char* kPlanningJobInputInvalid = "Eingaben der Planungsberechnung fehlen oder sind ungültig.";
 
 // Runs exactly one study; its errors pass unchanged. "Unbekannte
 // Planungsberechnung." for any kind but the ten. checkCancelled runs
