@@ -3,16 +3,12 @@
 #include <set>
 
 #include "workspace/project_store.hpp"
+#include "workspace/service_host_setting.hpp"
 #include "workspace/url_query.hpp"
 
 namespace vantero {
 
 namespace {
-
-bool isHttpAddress(const std::string& text) {
-    return (text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0) &&
-           text.find_first_of(" \r\n\t?#") == std::string::npos;
-}
 
 void replaceAll(std::string& text, std::string_view from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -29,14 +25,8 @@ std::string textAt(const Json& object, std::string_view key) {
 
 MapTileHosts readMapTileHosts(const ProjectStore& store) {
     MapTileHosts hosts;
-    auto take = [&](const char* key, std::string& host) {
-        std::optional<std::string> value = readSetting(store, key);
-        if (!value) return;
-        while (!value->empty() && value->back() == '/') value->pop_back();
-        if (isHttpAddress(*value)) host = *value;
-    };
-    take(kSettingEsriTileHost, hosts.esri);
-    take(kSettingOsmTileHost, hosts.osm);
+    hosts.esri = readServiceHost(store, kSettingEsriTileHost, hosts.esri);
+    hosts.osm = readServiceHost(store, kSettingOsmTileHost, hosts.osm);
     return hosts;
 }
 

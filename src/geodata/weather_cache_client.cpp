@@ -5,6 +5,7 @@
 #include "geodata/site_coordinates.hpp"
 #include "geodata/weather_requests.hpp"
 #include "workspace/files.hpp"
+#include "workspace/service_host_setting.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
@@ -136,12 +137,14 @@ Json WeatherCacheClient::fetchWeatherYears(int firstYear, int lastYear, bool cac
     return record;
 }
 
-WeatherCacheClient createWeatherCacheClient(const WorkspaceController& controller, std::shared_ptr<HttpClient> http,
-                                            std::string baseUrl) {
+WeatherCacheClient createWeatherCacheClient(WorkspaceController& controller, std::shared_ptr<HttpClient> http,
+                                            std::optional<std::string> baseUrl) {
     if (!controller.company()) throw std::logic_error("no active company");
+    std::string host = baseUrl ? std::move(*baseUrl)
+                               : readServiceHost(controller.store(), kSettingWeatherServiceHost, kPvgisBaseUrl);
     return WeatherCacheClient(companyDataFolder(controller.supportFolder(), controller.company()->id) /
                                   kWeatherCacheFolderName,
-                              std::move(http), std::move(baseUrl));
+                              std::move(http), std::move(host));
 }
 
 }  // namespace vantero

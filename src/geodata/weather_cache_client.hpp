@@ -65,9 +65,13 @@ private:
     void writeCacheFile(const std::filesystem::path& file, const Json& dataset) const;
 };
 
-// The client of the active company: <company data folder>/weather-cache.
-WeatherCacheClient createWeatherCacheClient(const WorkspaceController& controller,
+inline constexpr const char* kSettingWeatherServiceHost = "weatherServiceHost";
+
+// The client of the active company: <company data folder>/weather-cache,
+// talking to the host of the setting "weatherServiceHost" (default
+// kPvgisBaseUrl) unless baseUrl names one.
+WeatherCacheClient createWeatherCacheClient(WorkspaceController& controller,
                                             std::shared_ptr<HttpClient> http = std::make_shared<HttpClient>(),
-                                            std::string baseUrl = kPvgisBaseUrl);
+                                            std::optional<std::string> baseUrl = std::nullopt);
 
 }  // namespace vantero

@@ -5,6 +5,8 @@
 #include "document/site_weather.hpp"
 #include "geodata/pvgis_answers.hpp"
 #include "geodata/weather_adoption.hpp"
+#include "geodata/weather_cache_client.hpp"
+#include "workspace/project_store.hpp"
 #include "workspace/loopback_server.hpp"
 #include "workspace/scripted_screen.hpp"
 #include "workspace/workspace_actions.hpp"
@@ -45,8 +47,9 @@ protected:
         location["lat"] = kLat;
         location["lon"] = kLon;
         controller->markProjectChanged();
-        state = std::make_unique<WeatherDataPanelState>(
-            *controller, files, createWeatherCacheClient(*controller, std::make_shared<HttpClient>(), loopback.url("")));
+        // The service host is a setting; the panel's client reads it.
+        writeSetting(controller->store(), kSettingWeatherServiceHost, loopback.url(""));
+        state = std::make_unique<WeatherDataPanelState>(*controller, files, createWeatherCacheClient(*controller));
         state->setOnChange([this] { messages.push_back(state->message()); });
     }
 
