@@ -1,0 +1,85 @@
+#include "engine/electrical/inverter_curve.hpp"
+
+#include <algorithm>
+
+namespace vantero {
+
+InverterCurveTable readInverterCurve(const Json& profile) {
+    InverterCurveTable table;
+    table.startupW = readNumber(jsonAt(profile, "startupW"));
+    table.standbyW = readNumber(jsonAt(profile, "standbyW"));
+    const Json& curves = jsonAt(profile, "curves");
+    if (!curves.is_array()) return table;
+    for (const Json& c : curves) {
+        InverterCurveTable::Curve& curve = table.curves.emplace_back();
+        curve.voltageV = readNumber(jsonAt(c, "voltage"));
+        const Json& points = jsonAt(c, "points");
+        if (!points.is_array()) continue;
+        for (const Json& p : points) {
+            const bool pair = p.is_array() && p.size() >= 2;
+            curve.powersW.push_back(pair ? readNumber(p[0]) : 0.0);
+            curve.efficiencies.push_back(pair ? readNumber(p[1]) : 0.0);
+        }
+    }
+    return table;
+}
+
+double interpolateCurvePoints(std::span<const double> xs, std::span<const double> ys, double x) {
+    if (xs.empty()) return 0.0;
+    if (x <= xs.front()) return ys.front();
+    for (std::size_t j = 1; j < xs.size(); ++j) {
+        if (xs[j] >= x) return ys[j - 1] + (ys[j] - ys[j - 1]) * (x - xs[j - 1]) / (xs[j] - xs[j - 1]);
+    }
+    return ys.back();
+}
+
+double interpolateCurvePoints(const Json& points, double x) {
+    InverterCurveTable::Curve curve;
+    if (points.is_array()) {
+        for (const Json& p : points) {
+            const bool pair = p.is_array() && p.size() >= 2;
+            curve.powersW.push_back(pair ? readNumber(p[0]) : 0.0);
+            curve.efficiencies.push_back(pair ? readNumber(p[1]) : 0.0);
+        }
+    }
+    return interpolateCurvePoints(curve.powersW, curve.efficiencies, x);
+}
+
+double inverterEfficiency(const InverterCurveTable& table, double dcW, double voltageV) {
+    const auto& curves = table.curves;
+    if (curves.empty()) return 0.0;
+    const auto at = [&](std::size_t j) {
+        return interpolateCurvePoints(curves[j].powersW, curves[j].efficiencies, dcW);
+    };
+    if (voltageV <= curves.front().voltageV) return at(0);
+    for (std::size_t j = 1; j < curves.size(); ++j) {
+        if (curves[j].voltageV >= voltageV) {
+            const double w = (voltageV - curves[j - 1].voltageV) / (curves[j].voltageV - curves[j - 1].voltageV);
+            return at(j - 1) * (1.0 - w) + at(j) * w;
+        }
+    }
+    return at(curves.size() - 1);
+}
+
+double inverterAcOutput(const InverterCurveTable& table, double dcW, double voltageV, std::optional<double> limitW) {
+    if (dcW < table.startupW) return 0.0;
+    const double ac = dcW * inverterEfficiency(table, dcW, voltageV);
+    return limitW ? std::min(ac, *limitW) : ac;
+}
+
+double inverterDcForAcTarget(const InverterCurveTable& table, double targetW, double voltageV, double maxDcW) {
+    if (targetW <= 0.0) return 0.0;
+    if (inverterAcOutput(table, maxDcW, voltageV) <= targetW) return maxDcW;
+    double low = 0.0;
+    double high = maxDcW;
+    for (int step = 0; step < 48; ++step) {
+        const double mid = (low + high) / 2.0;
+        if (inverterAcOutput(table, mid, voltageV) >= targetW)
+            high = mid;
+        else
+            low = mid;
+    }
+    return high;
+}
+
+}  // namespace vantero
