@@ -156,8 +156,23 @@ double diodeVoltageAtCurrent(const DiodeCellState& s, double current) {
 
     double lo = current * rs - s.bypassVoltage;
     if (residual(lo) <= 0.0) return -s.bypassVoltage;
-    double hi = std::max(lo + 1.0, a * std::log((std::abs(current) + il + 1.0) / i0 + 1.0) + 1.0);
-    double t = hi;
+    // The wide upper bracket costs about one Newton step per a of its 1 V
+    // margin, dozens for a single cell; tighter brackets that hold the same
+    // root come first. Below the photo current the root without shunt lies
+    // just above the true one (the shunt only takes current away). At or
+    // above it the junction is in reverse (f(0) ≤ 0), where the shunt line
+    // alone gives a point just below the root.
+    double hi = 0.0;
+    double t = 0.0;
+    const double noShunt = current < il ? a * std::log1p((il - current) / i0) : lo;
+    if (noShunt > lo) {
+        hi = t = noShunt;
+    } else if (current >= il && lo < 0.0) {
+        const double shuntLine = shuntConductance > 0.0 ? (il - current) / shuntConductance : lo;
+        t = shuntLine > lo && shuntLine < 0.0 ? shuntLine : 0.0;
+    } else {
+        hi = t = std::max(lo + 1.0, a * std::log((std::abs(current) + il + 1.0) / i0 + 1.0) + 1.0);
+    }
     const double tolerance = (il + 1.0 + std::abs(current)) * 1e-12;
     for (int iteration = 0; iteration < 64; ++iteration) {
         const double f = residual(t);

@@ -25,9 +25,32 @@ struct WeightedMember {
     double count;
 };
 
-void sortedUnique(std::vector<double>& values) {
-    std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
+// Appends an already ordered list and merges it into the ordered values
+// (each member's points are ordered, so merging beats sorting).
+template <class Compare>
+void mergeOrdered(std::vector<double>& values, const std::vector<double>& more, Compare order) {
+    const auto middle = static_cast<std::ptrdiff_t>(values.size());
+    values.insert(values.end(), more.begin(), more.end());
+    std::inplace_merge(values.begin(), values.begin() + middle, values.end(), order);
+}
+
+// currentAt for voltages visited in falling order: cursor is the first
+// index whose voltage is at most the previous query and only moves forward.
+double currentAtFalling(const IvCurve& c, double voltage, bool preferHighCurrent, std::size_t& cursor) {
+    const std::vector<double>& v = c.voltages;
+    const std::vector<double>& i = c.currents;
+    const std::size_t n = v.size();
+    if (voltage > v.front() || voltage < v.back()) return currentAt(c, voltage, preferHighCurrent);
+    while (cursor < n && v[cursor] > voltage) ++cursor;
+    std::size_t hi = cursor;
+    if (v[hi] == voltage) {
+        if (preferHighCurrent)
+            while (hi + 1 < n && v[hi + 1] == voltage) ++hi;
+        return i[hi];
+    }
+    const std::size_t lo = hi - 1;
+    if (std::abs(v[lo] - v[hi]) >= 1e-12) return i[lo] + (i[hi] - i[lo]) * (v[lo] - voltage) / (v[lo] - v[hi]);
+    return i[hi];
 }
 
 }  // namespace
@@ -115,8 +138,8 @@ IvCurvePtr combineSeries(std::span<const IvCurvePtr> members, double seriesResis
     }
     std::vector<double> currents;
     currents.reserve(gridSize + 1);
-    for (const WeightedMember& w : distinct) currents.insert(currents.end(), w.curve->currents.begin(), w.curve->currents.end());
-    sortedUnique(currents);
+    for (const WeightedMember& w : distinct) mergeOrdered(currents, w.curve->currents, std::less<>());
+    currents.erase(std::unique(currents.begin(), currents.end()), currents.end());
 
     // The grid ascends, so every member's segment only moves forward.
     std::vector<double> voltages(currents.size(), 0.0);
@@ -153,20 +176,32 @@ IvCurvePtr combineSeries(std::span<const IvCurvePtr> members, double seriesResis
 IvCurvePtr combineParallel(std::span<const IvCurvePtr> members) {
     settings::require(!members.empty(), "Parallelnetz ist leer.");
     if (members.size() == 1) return members.front();
+    // Voltage grid in falling order; a member's voltages fall along its list
+    // (within the 1e-8 V tolerance, which a sort straightens out).
     std::vector<double> grid;
-    for (const IvCurvePtr& m : members) grid.insert(grid.end(), m->voltages.begin(), m->voltages.end());
-    sortedUnique(grid);
+    for (const IvCurvePtr& m : members) {
+        const bool falling = std::is_sorted(m->voltages.begin(), m->voltages.end(), std::greater<>());
+        if (falling) {
+            mergeOrdered(grid, m->voltages, std::greater<>());
+        } else {
+            grid.insert(grid.end(), m->voltages.begin(), m->voltages.end());
+            std::sort(grid.begin(), grid.end(), std::greater<>());
+        }
+    }
+    grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
     std::vector<double> currents;
     std::vector<double> voltages;
     currents.reserve(2 * grid.size());
     voltages.reserve(2 * grid.size());
-    for (auto v = grid.rbegin(); v != grid.rend(); ++v) {
+    std::vector<std::size_t> cursors(members.size(), 0);
+    for (const double v : grid) {
         for (const bool preferHigh : {false, true}) {
             double current = 0.0;
-            for (const IvCurvePtr& m : members) current += currentAt(*m, *v, preferHigh);
+            for (std::size_t k = 0; k < members.size(); ++k)
+                current += currentAtFalling(*members[k], v, preferHigh, cursors[k]);
             if (currents.empty() || current > currents.back() + 1e-12) {
                 currents.push_back(current);
-                voltages.push_back(*v);
+                voltages.push_back(v);
             }
         }
     }

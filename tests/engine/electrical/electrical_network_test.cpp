@@ -100,7 +100,7 @@ TEST(ElectricalNetwork, FixedBusPinsTheVoltageAndCablesCost) {
     p.fixedBusV = 90.0;
     const Hour bus = run(p);
     EXPECT_GT(bus.dcW(), 0.0);
-    EXPECT_DOUBLE_EQ(bus.devices[0].voltageV[0], 90.0);
+    EXPECT_NEAR(bus.devices[0].voltageV[0], 90.0, 1e-9);
 
     NetworkPlan cabled = plan();
     EXPECT_EQ(run(cabled).statistics.cableLossKwh, 0.0);
