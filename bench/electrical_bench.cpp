@@ -161,7 +161,7 @@ Json rooftop() {
     for (std::size_t first = 0, s = 0; first < count; first += 15, ++s) {
         Json indices = Json::array();
         for (std::size_t m = first; m < std::min(count, first + 15); ++m) indices.push_back(m);
-        const std::string id = "S" + std::to_string(s + 1);
+        const std::string id = std::to_string(s + 1).insert(0, 1, 'S');
         strings.push_back({{"id", id}, {"device", s / 10}, {"tracker", (s % 10) / 5}, {"group", 0},
                            {"roofIndex", 0}, {"moduleIndices", indices}});
         yield["stringResistance"][id] = 0.3;

@@ -4,6 +4,20 @@
 
 namespace vantero {
 
+namespace {
+
+// [power, efficiency] pairs; an entry that is no pair reads as 0, 0.
+void readPoints(const Json& points, InverterCurveTable::Curve& curve) {
+    if (!points.is_array()) return;
+    for (const Json& p : points) {
+        const bool pair = p.is_array() && p.size() >= 2;
+        curve.powersW.push_back(pair ? readNumber(p[0]) : 0.0);
+        curve.efficiencies.push_back(pair ? readNumber(p[1]) : 0.0);
+    }
+}
+
+}  // namespace
+
 InverterCurveTable readInverterCurve(const Json& profile) {
     InverterCurveTable table;
     table.startupW = readNumber(jsonAt(profile, "startupW"));
@@ -13,13 +27,7 @@ InverterCurveTable readInverterCurve(const Json& profile) {
     for (const Json& c : curves) {
         InverterCurveTable::Curve& curve = table.curves.emplace_back();
         curve.voltageV = readNumber(jsonAt(c, "voltage"));
-        const Json& points = jsonAt(c, "points");
-        if (!points.is_array()) continue;
-        for (const Json& p : points) {
-            const bool pair = p.is_array() && p.size() >= 2;
-            curve.powersW.push_back(pair ? readNumber(p[0]) : 0.0);
-            curve.efficiencies.push_back(pair ? readNumber(p[1]) : 0.0);
-        }
+        readPoints(jsonAt(c, "points"), curve);
     }
     return table;
 }
@@ -35,13 +43,7 @@ double interpolateCurvePoints(std::span<const double> xs, std::span<const double
 
 double interpolateCurvePoints(const Json& points, double x) {
     InverterCurveTable::Curve curve;
-    if (points.is_array()) {
-        for (const Json& p : points) {
-            const bool pair = p.is_array() && p.size() >= 2;
-            curve.powersW.push_back(pair ? readNumber(p[0]) : 0.0);
-            curve.efficiencies.push_back(pair ? readNumber(p[1]) : 0.0);
-        }
-    }
+    readPoints(points, curve);
     return interpolateCurvePoints(curve.powersW, curve.efficiencies, x);
 }
 

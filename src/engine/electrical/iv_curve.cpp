@@ -25,6 +25,21 @@ struct WeightedMember {
     double count;
 };
 
+// currentAt within the voltage range, hi being the first point whose
+// voltage is at most the one asked for.
+double currentFromPoint(const IvCurve& c, double voltage, bool preferHighCurrent, std::size_t hi) {
+    const std::vector<double>& v = c.voltages;
+    const std::vector<double>& i = c.currents;
+    if (v[hi] == voltage) {
+        if (preferHighCurrent)
+            while (hi + 1 < v.size() && v[hi + 1] == voltage) ++hi;
+        return i[hi];
+    }
+    const std::size_t lo = hi - 1;
+    if (std::abs(v[lo] - v[hi]) >= 1e-12) return i[lo] + (i[hi] - i[lo]) * (v[lo] - voltage) / (v[lo] - v[hi]);
+    return i[hi];
+}
+
 // Appends an already ordered list and merges it into the ordered values
 // (each member's points are ordered, so merging beats sorting).
 template <class Compare>
@@ -38,19 +53,10 @@ void mergeOrdered(std::vector<double>& values, const std::vector<double>& more, 
 // index whose voltage is at most the previous query and only moves forward.
 double currentAtFalling(const IvCurve& c, double voltage, bool preferHighCurrent, std::size_t& cursor) {
     const std::vector<double>& v = c.voltages;
-    const std::vector<double>& i = c.currents;
     const std::size_t n = v.size();
     if (voltage > v.front() || voltage < v.back()) return currentAt(c, voltage, preferHighCurrent);
     while (cursor < n && v[cursor] > voltage) ++cursor;
-    std::size_t hi = cursor;
-    if (v[hi] == voltage) {
-        if (preferHighCurrent)
-            while (hi + 1 < n && v[hi + 1] == voltage) ++hi;
-        return i[hi];
-    }
-    const std::size_t lo = hi - 1;
-    if (std::abs(v[lo] - v[hi]) >= 1e-12) return i[lo] + (i[hi] - i[lo]) * (v[lo] - voltage) / (v[lo] - v[hi]);
-    return i[hi];
+    return currentFromPoint(c, voltage, preferHighCurrent, cursor);
 }
 
 }  // namespace
@@ -88,15 +94,7 @@ double currentAt(const IvCurve& c, double voltage, bool preferHighCurrent) {
     if (voltage < v.back()) return i.back();
     // First point at or below the voltage; voltages fall along the list.
     const auto atOrBelow = std::lower_bound(v.begin(), v.end(), voltage, std::greater<>());
-    std::size_t hi = static_cast<std::size_t>(atOrBelow - v.begin());
-    if (v[hi] == voltage) {
-        if (preferHighCurrent)
-            while (hi + 1 < n && v[hi + 1] == voltage) ++hi;
-        return i[hi];
-    }
-    const std::size_t lo = hi - 1;
-    if (std::abs(v[lo] - v[hi]) >= 1e-12) return i[lo] + (i[hi] - i[lo]) * (v[lo] - voltage) / (v[lo] - v[hi]);
-    return i[hi];
+    return currentFromPoint(c, voltage, preferHighCurrent, static_cast<std::size_t>(atOrBelow - v.begin()));
 }
 
 IvCurve ivCurveFromCell(const DiodeCellState& state) {

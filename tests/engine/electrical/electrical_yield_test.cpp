@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cell_network_fixture.hpp"
 #include "design_checks_fake.hpp"
 #include "engine/irradiance/weather_fixture.hpp"
 #include "engine/shading/shading_fixture.hpp"
@@ -17,21 +18,6 @@ using testing_support::errorOf;
 using testing_support::fakeDesign;
 using testing_support::FakeDesign;
 using testing_support::fakeDesignChecks;
-
-// 6 × 10 cells, three bypass stages of one 20-cell path.
-Json cellNetwork() {
-    Json stages = Json::array();
-    int cell = 0;
-    for (int s = 0; s < 3; ++s) {
-        Json path = Json::array();
-        for (int c = 0; c < 20; ++c) path.push_back(cell++);
-        stages.push_back(Json::array({path}));
-    }
-    Json network = parseJson(R"({"version": 1, "source": "Herstellerkennlinie", "rows": 6, "columns": 10,
-        "reference": {"il": 9.5, "io": 1e-10, "rsh": 300.0, "a": 1.6, "rs": 0.3, "alpha": 0.004, "bypass": 0.5}})");
-    network["stages"] = stages;
-    return network;
-}
 
 struct Plant {
     Json project;
@@ -61,7 +47,7 @@ Plant plant(bool chimney = false) {
         "u0": 25.0, "u1": 6.84, "deltaT": 3.0, "thermalSource": "Faiman-Werte laut Gutachten",
         "residualLoss": 0.01, "lossSource": "Kabelberechnung 2024", "stringResistance": {"S1": 0.4},
         "batteryDevice": 0, "batteryVoltage": null, "parkEquipment": [], "parkModule": null})");
-    project["system"]["electricalYield"]["module"] = cellNetwork();
+    project["system"]["electricalYield"]["module"] = testing_support::cellNetwork();
     Json indices = Json::array();
     for (std::size_t m = 0; m < p.modules; ++m) indices.push_back(m);
     project["electrical"] = parseJson(R"({

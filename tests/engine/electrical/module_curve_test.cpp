@@ -4,6 +4,7 @@
 
 #include "engine/electrical/electrical_design_checks.hpp"
 #include "engine/electrical/module_curve.hpp"
+#include "cell_network_fixture.hpp"
 #include "yield_test_support.hpp"
 
 namespace vantero {
@@ -11,28 +12,9 @@ namespace {
 
 using testing_support::errorOf;
 
-// rows × 10 cells in `stages` bypass stages of `paths` parallel paths; the
-// reference module's Pmp at 1000 W/m² and 25 °C is 293.7141205131 W (a
+// The reference module's Pmp at 1000 W/m² and 25 °C is 293.7141205131 W (a
 // bisection of the explicit diode equation).
-Json network(int paths) {
-    const int stages = 3;
-    const int cellsPerPath = 60 / stages / paths;
-    Json stageList = Json::array();
-    int cell = 0;
-    for (int s = 0; s < stages; ++s) {
-        Json stage = Json::array();
-        for (int p = 0; p < paths; ++p) {
-            Json path = Json::array();
-            for (int c = 0; c < cellsPerPath; ++c) path.push_back(cell++);
-            stage.push_back(path);
-        }
-        stageList.push_back(stage);
-    }
-    Json n = Json::parse(R"({"version": 1, "source": "Zellplan", "rows": 6, "columns": 10,
-        "reference": {"il": 9.5, "io": 1e-10, "rsh": 300.0, "a": 1.6, "rs": 0.3, "alpha": 0.004, "bypass": 0.5}})");
-    n["stages"] = stageList;
-    return n;
-}
+Json network(int paths) { return testing_support::cellNetwork(paths); }
 
 TEST(ModuleCurve, UniformModuleIsOneDiodeWithAllBypassesAtTheFloor) {
     for (const double g : {1000.0, 0.0}) {
