@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "../tests/engine/electrical/cell_network_fixture.hpp"
 #include "engine/electrical/electrical_yield.hpp"
 #include "engine/electrical/module_curve.hpp"
 #include "engine/electrical/optimizer_curve.hpp"
@@ -23,29 +24,12 @@ using namespace vantero;
 constexpr double kLat = 51.2;
 const LatLng kSite{kLat, 7.1};
 
-const Json& reference() {
-    static const Json r = parseJson(R"({"il": 9.5, "io": 1e-10, "rsh": 300.0, "a": 1.6, "rs": 0.3,
-                                         "alpha": 0.004, "bypass": 0.5})");
-    return r;
-}
+using testing_support::cellNetwork;
 
-// rows × columns cells in three bypass stages of `paths` parallel paths.
-Json network(int rows, int columns, int paths) {
-    const int cellsPerPath = rows * columns / 3 / paths;
-    Json stages = Json::array();
-    int cell = 0;
-    for (int s = 0; s < 3; ++s) {
-        Json stage = Json::array();
-        for (int p = 0; p < paths; ++p) {
-            Json path = Json::array();
-            for (int c = 0; c < cellsPerPath; ++c) path.push_back(cell++);
-            stage.push_back(path);
-        }
-        stages.push_back(stage);
-    }
-    Json n = {{"version", 1}, {"source", "Zellplan"}, {"rows", rows}, {"columns", columns}, {"reference", reference()}};
-    n["stages"] = stages;
-    return n;
+// The reference module's parameters, as the cell networks carry them.
+const Json& reference() {
+    static const Json r = cellNetwork()["reference"];
+    return r;
 }
 
 void DiodeVoltageAtCurrent(benchmark::State& state) {
@@ -59,14 +43,14 @@ void DiodeVoltageAtCurrent(benchmark::State& state) {
 BENCHMARK(DiodeVoltageAtCurrent);
 
 void UniformModuleCurve(benchmark::State& state) {
-    const ModuleCellModel model = readModuleCellModel(network(6, 10, 1));
+    const ModuleCellModel model = readModuleCellModel(cellNetwork(1));
     const std::vector<double> cells(60, 800.0);
     for (auto _ : state) benchmark::DoNotOptimize(moduleCurve(model, cells, 45.0));
 }
 BENCHMARK(UniformModuleCurve)->Unit(benchmark::kMicrosecond);
 
 void HalfCellModuleOneShadedCell(benchmark::State& state) {
-    const ModuleCellModel model = readModuleCellModel(network(24, 6, 2));
+    const ModuleCellModel model = readModuleCellModel(cellNetwork(2, 300.0, 24, 6));
     std::vector<double> cells(144, 800.0);
     cells[17] = 120.0;
     for (auto _ : state) benchmark::DoNotOptimize(moduleCurve(model, cells, 45.0));
@@ -74,7 +58,7 @@ void HalfCellModuleOneShadedCell(benchmark::State& state) {
 BENCHMARK(HalfCellModuleOneShadedCell)->Unit(benchmark::kMicrosecond);
 
 void OptimizerOutputCurve(benchmark::State& state) {
-    const ModuleCellModel model = readModuleCellModel(network(24, 6, 2));
+    const ModuleCellModel model = readModuleCellModel(cellNetwork(2, 300.0, 24, 6));
     std::vector<double> cells(144, 800.0);
     cells[17] = 120.0;
     const IvCurvePtr module = moduleCurve(model, cells, 45.0);
@@ -156,7 +140,7 @@ Json rooftop() {
         "u0": 25.0, "u1": 6.84, "deltaT": 3.0, "thermalSource": "Faiman-Werte", "residualLoss": 0.01,
         "lossSource": "Kabelberechnung", "stringResistance": {}, "batteryDevice": 0, "batteryVoltage": null,
         "parkEquipment": [], "parkModule": null})");
-    yield["module"] = network(6, 10, 1);
+    yield["module"] = cellNetwork(1);
     Json strings = Json::array();
     for (std::size_t first = 0, s = 0; first < count; first += 15, ++s) {
         Json indices = Json::array();

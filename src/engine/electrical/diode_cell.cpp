@@ -164,18 +164,23 @@ double diodeVoltageAtCurrent(const DiodeCellState& s, double current) {
     // alone gives a point just below the root.
     double hi = 0.0;
     double t = 0.0;
+    double f = 0.0;
     const double noShunt = current < il ? a * std::log1p((il - current) / i0) : lo;
     if (noShunt > lo) {
         hi = t = noShunt;
+        // There the exponential is known: only the shunt current is missing.
+        expTerm = (il - current) / i0 + 1.0;
+        f = -t * shuntConductance;
     } else if (current >= il && lo < 0.0) {
         const double shuntLine = shuntConductance > 0.0 ? (il - current) / shuntConductance : lo;
         t = shuntLine > lo && shuntLine < 0.0 ? shuntLine : 0.0;
+        f = residual(t);
     } else {
         hi = t = std::max(lo + 1.0, a * std::log((std::abs(current) + il + 1.0) / i0 + 1.0) + 1.0);
+        f = residual(t);
     }
     const double tolerance = (il + 1.0 + std::abs(current)) * 1e-12;
     for (int iteration = 0; iteration < 64; ++iteration) {
-        const double f = residual(t);
         if (std::abs(f) <= tolerance) return t - current * rs;
         if (f > 0.0)
             lo = t;
@@ -184,6 +189,7 @@ double diodeVoltageAtCurrent(const DiodeCellState& s, double current) {
         if (hi - lo <= 1e-11) return (lo + hi) / 2.0 - current * rs;
         const double next = t - f / (-expTerm * i0 / a - shuntConductance);
         t = std::isfinite(next) && next > lo && next < hi ? next : (lo + hi) / 2.0;
+        if (iteration < 63) f = residual(t);
     }
     return (lo + hi) / 2.0 - current * rs;
 }

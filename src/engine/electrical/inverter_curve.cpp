@@ -47,20 +47,49 @@ double interpolateCurvePoints(const Json& points, double x) {
     return interpolateCurvePoints(curve.powersW, curve.efficiencies, x);
 }
 
-double inverterEfficiency(const InverterCurveTable& table, double dcW, double voltageV) {
-    const auto& curves = table.curves;
-    if (curves.empty()) return 0.0;
-    const auto at = [&](std::size_t j) {
-        return interpolateCurvePoints(curves[j].powersW, curves[j].efficiencies, dcW);
-    };
-    if (voltageV <= curves.front().voltageV) return at(0);
-    for (std::size_t j = 1; j < curves.size(); ++j) {
-        if (curves[j].voltageV >= voltageV) {
-            const double w = (voltageV - curves[j - 1].voltageV) / (curves[j].voltageV - curves[j - 1].voltageV);
-            return at(j - 1) * (1.0 - w) + at(j) * w;
+namespace {
+
+// The curves around one voltage: the efficiency at any power is then a
+// blend of at most two point lookups.
+struct VoltageBlend {
+    const InverterCurveTable::Curve* lower = nullptr;
+    const InverterCurveTable::Curve* upper = nullptr;  // null: lower alone
+    double weight = 0.0;                              // share of upper
+
+    VoltageBlend(const InverterCurveTable& table, double voltageV) {
+        const auto& curves = table.curves;
+        if (curves.empty()) return;
+        if (voltageV <= curves.front().voltageV) {
+            lower = &curves.front();
+            return;
         }
+        for (std::size_t j = 1; j < curves.size(); ++j) {
+            if (curves[j].voltageV >= voltageV) {
+                lower = &curves[j - 1];
+                upper = &curves[j];
+                weight = (voltageV - lower->voltageV) / (upper->voltageV - lower->voltageV);
+                return;
+            }
+        }
+        lower = &curves.back();
     }
-    return at(curves.size() - 1);
+
+    double efficiency(double dcW) const {
+        if (!lower) return 0.0;
+        const double e = interpolateCurvePoints(lower->powersW, lower->efficiencies, dcW);
+        if (!upper) return e;
+        return e * (1.0 - weight) + interpolateCurvePoints(upper->powersW, upper->efficiencies, dcW) * weight;
+    }
+};
+
+double acOutput(const InverterCurveTable& table, const VoltageBlend& blend, double dcW) {
+    return dcW < table.startupW ? 0.0 : dcW * blend.efficiency(dcW);
+}
+
+}  // namespace
+
+double inverterEfficiency(const InverterCurveTable& table, double dcW, double voltageV) {
+    return VoltageBlend(table, voltageV).efficiency(dcW);
 }
 
 double inverterAcOutput(const InverterCurveTable& table, double dcW, double voltageV, std::optional<double> limitW) {
@@ -71,12 +100,13 @@ double inverterAcOutput(const InverterCurveTable& table, double dcW, double volt
 
 double inverterDcForAcTarget(const InverterCurveTable& table, double targetW, double voltageV, double maxDcW) {
     if (targetW <= 0.0) return 0.0;
-    if (inverterAcOutput(table, maxDcW, voltageV) <= targetW) return maxDcW;
+    const VoltageBlend blend(table, voltageV);
+    if (acOutput(table, blend, maxDcW) <= targetW) return maxDcW;
     double low = 0.0;
     double high = maxDcW;
     for (int step = 0; step < 48; ++step) {
         const double mid = (low + high) / 2.0;
-        if (inverterAcOutput(table, mid, voltageV) >= targetW)
+        if (acOutput(table, blend, mid) >= targetW)
             high = mid;
         else
             low = mid;
