@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/json.hpp"
+#include "engine/electrical/electrical_design_checks.hpp"
 #include "engine/energy/calculation_engine.hpp"
 #include "engine/energy/series_map.hpp"
 #include "engine/irradiance/hourly_weather.hpp"
@@ -15,8 +16,12 @@ namespace vantero {
 // (independentDcKwh, optimizerLossKwh, stringMismatchKwh, cableLossKwh,
 // mpptLossKwh, residualLossKwh), model, limits, moduleSource,
 // inverterSource, optimizer when planned}. shading: the shading result map.
+// shading: null when none was computed. Runs the strict settings check first
+// (with the given design checks; the standard ones otherwise).
 Json computeElectricalYield(const Json& project, const CalculationEngine& engine, const HourlyWeather& weather,
                             const Json& shading);
+Json computeElectricalYield(const Json& project, const CalculationEngine& engine, const HourlyWeather& weather,
+                            const Json& shading, const ElectricalDesignChecks& checks);
 
 // Hourly pv (after each device's AC limit), acClipping, conversionLoss and
 // inverterAux in kWh per hour, every DC series scaled by factor first.

@@ -8,6 +8,7 @@
 #include "document/json.hpp"
 #include "engine/electrical/design_checks_fake.hpp"
 #include "engine/electrical/yield_test_support.hpp"
+#include "engine/electrical/cell_network_fixture.hpp"
 
 using namespace vantero;
 using testing_support::edited;
@@ -23,20 +24,6 @@ constexpr const char* kStcMessage =
     "Kennlinienleistung bei STC weicht mehr als 3 % vom ausgewählten Modul ab. Parameter/Modell prüfen.";
 constexpr const char* kIncomplete =
     "Übernommene Stringauslegung ist unvollständig. Strings und Wechselrichter neu zuordnen.";
-
-Json cellNetwork() {
-    Json stages = Json::array();
-    int cell = 0;
-    for (int s = 0; s < 3; ++s) {
-        Json path = Json::array();
-        for (int c = 0; c < 20; ++c) path.push_back(cell++);
-        stages.push_back(Json::array({path}));
-    }
-    Json network = parseJson(R"({"version": 1, "source": "Herstellerkennlinie", "rows": 6, "columns": 10,
-        "reference": {"il": 9.5, "io": 1e-10, "rsh": 500.0, "a": 1.6, "rs": 0.3, "alpha": 0.004, "bypass": 0.5}})");
-    network["stages"] = stages;
-    return network;
-}
 
 // A rooftop project whose enabled, confirmed settings fit the adopted design:
 // one inverter with two trackers, three strings over the three module groups
@@ -65,7 +52,7 @@ Json project() {
             {"id": "WR1-M1-S2", "device": 0, "tracker": 0, "group": 1, "roofIndex": 1, "moduleIndices": [0, 2]},
             {"id": "WR1-M2-S1", "device": 0, "tracker": 1, "group": 2, "roofIndex": 1, "moduleIndices": [1, 3]}
           ]}}})");
-    p["system"]["electricalYield"]["module"] = cellNetwork();
+    p["system"]["electricalYield"]["module"] = testing_support::cellNetwork(1, 500.0);
     return p;
 }
 
