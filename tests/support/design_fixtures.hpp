@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/catalog_samples.hpp"
+#include "catalog_samples.hpp"
 
 namespace vantero::design_fixtures {
 
