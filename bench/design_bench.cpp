@@ -53,18 +53,7 @@ void BM_AdoptionWorstCaseOneInverter(benchmark::State& state) {
     ScopedClock scoped{clock};
     const Json project = designProject(std::vector<int>(25, 4));
     const Json module = design_fixtures::releasedModule();
-    const Json inverter = inverterVariant("crowded", [](Json& a) {
-        Json& e = a["electrical"];
-        e["acKw"] = 30.0;
-        e["maxPvKw"] = 60.0;
-        e["startVoltage"] = 30;
-        Json tracker = e["trackers"][0];
-        tracker["minV"] = 30;
-        tracker["maxV"] = 470;
-        tracker["maxPvKw"] = 4.0;
-        e["trackers"] = Json::array();
-        for (int t = 0; t < 6; ++t) e["trackers"].push_back(tracker);
-    });
+    const Json inverter = design_fixtures::sixSingleStringTrackers("crowded", 60.0);
     const Json products = Json::array({inverter});
     const Json options = defaultDesignOptions();
     std::string reason;

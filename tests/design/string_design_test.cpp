@@ -385,18 +385,7 @@ TEST_F(StringDesignTest, RunningOutOfStepsTriesTheNextCount) {
     // Eight faces of ten on six trackers of one string each: one device
     // searches past its budget, two devices fit at once.
     const Json project = designProject({10, 10, 10, 10, 10, 10, 10, 10});
-    const Json inverter = inverterVariant("many", [](Json& a) {
-        Json& e = a["electrical"];
-        e["acKw"] = 30.0;
-        e["maxPvKw"] = 40.0;
-        e["startVoltage"] = 30;
-        Json tracker = e["trackers"][0];
-        tracker["minV"] = 30;
-        tracker["maxV"] = 470;  // ten modules at -15 °C
-        tracker["maxPvKw"] = 4.0;
-        e["trackers"] = Json::array();
-        for (int t = 0; t < 6; ++t) e["trackers"].push_back(tracker);
-    });
+    const Json inverter = design_fixtures::sixSingleStringTrackers("many", 40.0);
     const Json result = design(project, Json::array({inverter}));
     ASSERT_EQ(result["matches"].size(), 1u) << writeJson(result["rejected"]);
     EXPECT_EQ(result["matches"][0]["units"], 2);

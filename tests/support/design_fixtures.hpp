@@ -48,6 +48,23 @@ inline Json inverterVariant(const std::string& id) {
     return inverterVariant(id, [](Json&) {});
 }
 
+// Six trackers that each take one string of 1 to 10 modules (4 kWp): a
+// layout of many small faces needs one tracker per face.
+inline Json sixSingleStringTrackers(const std::string& id, double maxPvKw) {
+    return inverterVariant(id, [maxPvKw](Json& a) {
+        Json& e = a["electrical"];
+        e["acKw"] = 30.0;
+        e["maxPvKw"] = maxPvKw;
+        e["startVoltage"] = 30;
+        Json tracker = e["trackers"][0];
+        tracker["minV"] = 30;
+        tracker["maxV"] = 470;  // ten modules at -15 °C
+        tracker["maxPvKw"] = 4.0;
+        e["trackers"] = Json::array();
+        for (int t = 0; t < 6; ++t) e["trackers"].push_back(tracker);
+    });
+}
+
 // Reviewed island-operation data of a device that serves both wishes.
 inline Json backupData(double continuousKw) {
     Json b = parseJson(R"({"mode": "backup", "phases": 3, "reviewed": true, "requiresBattery": false,
