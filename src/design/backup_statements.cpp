@@ -34,8 +34,8 @@ std::vector<std::string> describeBackupPower(const Json& project) {
     const Json& inverter = plannedInverter(project);
     if (inverter.is_null()) {
         lines.emplace_back(
-            "Die verfügbare Not-/Ersatzstromleistung ist noch nicht bestätigt. Bei Netzausfall dürfen nur Verbraucher "
-            "innerhalb der später festgelegten Leistungsgrenze betrieben werden.");
+            "Die verfügbare Not-/Ersatzstromleistung ist noch nicht bestätigt. Bei Netzausfall dürfen nur "
+            "Verbraucher innerhalb der später festgelegten Leistungsgrenze betrieben werden.");
         return lines;
     }
     const Json& selected = jsonAt(jsonAt(project, "electrical"), "selected");

@@ -136,9 +136,16 @@ struct Search {
         for (int g = 0; g < groups; ++g) {
             if (st.remaining[static_cast<std::size_t>(g)] > 0) order[used++] = g;
         }
-        std::stable_sort(order, order + used, [this](int a, int b) {
-            return st.remaining[static_cast<std::size_t>(a)] > st.remaining[static_cast<std::size_t>(b)];
-        });
+        // Most remaining first, equal counts in group order. An insertion
+        // sort: stable, in place (std::stable_sort may allocate), and the
+        // groups are few.
+        for (int i = 1; i < used; ++i) {
+            const int g = order[i];
+            const int count = st.remaining[static_cast<std::size_t>(g)];
+            int j = i;
+            for (; j > 0 && st.remaining[static_cast<std::size_t>(order[j - 1])] < count; --j) order[j] = order[j - 1];
+            order[j] = g;
+        }
 
         for (int i = 0; i < used; ++i) {
             const int g = order[i];

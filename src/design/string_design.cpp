@@ -106,7 +106,8 @@ Ranges trackerRanges(const SearchInputs& in, const Json& inverter) {
             min = std::max({1.0, std::ceil(whole(value(tracker, "minV") / t.vmpHot)),
                             std::ceil(whole(value(inverter, "startVoltage") / t.vocHot))});
             const double dcLimit = std::min(value(inverter, "maxDcVoltage"), value(m, "maxSystemVoltage"));
-            max = std::min(std::floor(whole(dcLimit / t.vocCold)), std::floor(whole(value(tracker, "maxV") / t.vmpCold)));
+            max = std::min(std::floor(whole(dcLimit / t.vocCold)),
+                           std::floor(whole(value(tracker, "maxV") / t.vmpCold)));
             if (!(t.iscHot > value(tracker, "inputI") || t.iscHot > value(tracker, "inputIsc"))) {
                 parallel = std::min({value(tracker, "inputs"), std::floor(whole(value(tracker, "maxI") / t.iscHot)),
                                      std::floor(whole(value(tracker, "maxIsc") / t.iscHot))});
@@ -117,8 +118,10 @@ Ranges trackerRanges(const SearchInputs& in, const Json& inverter) {
             const Json& d = *in.optimizer;
             const double fixedVoltage = value(d, "fixedVoltage");
             if (!(fixedVoltage < value(tracker, "minV") || fixedVoltage > value(tracker, "maxV") ||
-                  value(d, "outputMaxI") > value(tracker, "inputI") || value(d, "stringIsc") > value(tracker, "inputIsc"))) {
-                parallel = std::min({value(tracker, "inputs"), std::floor(whole(value(tracker, "maxI") / value(d, "outputMaxI"))),
+                  value(d, "outputMaxI") > value(tracker, "inputI") ||
+                  value(d, "stringIsc") > value(tracker, "inputIsc"))) {
+                parallel = std::min({value(tracker, "inputs"),
+                                     std::floor(whole(value(tracker, "maxI") / value(d, "outputMaxI"))),
                                      std::floor(whole(value(tracker, "maxIsc") / value(d, "stringIsc")))});
             }
             min = std::max(value(d, "minString"), std::ceil(whole(fixedVoltage / value(d, "outputMaxV"))));
@@ -257,7 +260,9 @@ Proposal tryInverter(SearchInputs& in, const Json& article) {
     } else if (registry.is_object() && jsonAt(registry, "verified") != Json(true)) {
         warnings.push_back("ZEREZ-Zertifikatsprüfung ist noch ausstehend.");
     }
-    if (jsonAt(in.options, "hybrid") == Json(true)) warnings.push_back("Kompatibilität des konkreten Batteriesystems separat prüfen.");
+    if (jsonAt(in.options, "hybrid") == Json(true)) {
+        warnings.push_back("Kompatibilität des konkreten Batteriesystems separat prüfen.");
+    }
     if (ratio > 1.5) warnings.push_back("Hohe DC/AC-Überbelegung; Abregelungsverluste prüfen.");
 
     Proposal proposal;
