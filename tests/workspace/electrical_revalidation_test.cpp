@@ -1,5 +1,7 @@
 #include "workspace/electrical_revalidation.hpp"
 
+#include "workspace/field_edits.hpp"
+
 #include <functional>
 #include <string>
 
@@ -61,6 +63,17 @@ TEST_F(ElectricalRevalidation, ChecksTheAdoptedDesignAgainstCatalogAndInputs) {
         EXPECT_EQ(sentenceOf([&] { revalidateElectricalSelection(*controller); }), c.expected) << c.name;
         EXPECT_EQ(controller->project(), project) << c.name;  // the re-check changes nothing
     }
+}
+
+// Opening a project applies the catalog: a design that still holds is
+// adopted again unchanged, one whose inverter changed in the catalog is
+// dropped.
+TEST_F(ElectricalRevalidation, OpeningAppliesTheCatalogToTheAdoptedDesign) {
+    const Json project = adoptedProject();
+    EXPECT_EQ(writeJson(applyCatalogToProject(project, catalog())), writeJson(project));
+    Json changed = catalog();
+    changed["products"][1]["electrical"]["maxPvKw"] = 14.0;
+    EXPECT_TRUE(applyCatalogToProject(project, changed)["electrical"].is_null());
 }
 
 }  // namespace
