@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -347,6 +348,10 @@ Json designStringsAndInverters(const Json& project, const Json& module, const Js
                 continue;
             } catch (const FormatError& error) {
                 reason = error.what();
+            } catch (const std::logic_error&) {
+                // A programming fault or a step not built yet is no device
+                // problem and must not pass as a rejection.
+                throw;
             } catch (const std::exception&) {
                 // Broken device data of another kind (a wrong type) refuses
                 // this device only.

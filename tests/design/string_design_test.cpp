@@ -112,7 +112,11 @@ TEST_F(StringDesignTest, OneFaceOnOneDevice) {
     EXPECT_EQ(first["surface"], "Dach 1");
     EXPECT_NEAR(first["vocCold"].get<double>(), 15 * 48.0 * 1.104 * 1.03, 1e-9);
     EXPECT_NEAR(first["isc"].get<double>(), 10.8 * 1.0225 * 1.25, 1e-12);
-    EXPECT_FALSE(first.contains("optimizerSystem"));
+    std::vector<std::string> stringKeys;
+    for (const auto& [key, value] : first.items()) stringKeys.push_back(key);
+    EXPECT_EQ(stringKeys, (std::vector<std::string>{"device", "tracker", "group", "parallel", "length", "port", "id",
+                                                    "moduleIndices", "roofIndex", "surface", "vocCold", "vmpHot",
+                                                    "vmpCold", "isc", "imp"}));
     EXPECT_EQ(p["strings"][1]["id"], "WR1-M2-S1");
     EXPECT_EQ(p["strings"][1]["length"], 5);
     EXPECT_EQ(p["strings"][1]["moduleIndices"][0], result["groups"][0]["moduleIndices"][15]);
