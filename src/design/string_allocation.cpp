@@ -98,8 +98,8 @@ struct AllocationWorkspace::State {
     int left = 0;  // modules not yet allocated
 };
 
-AllocationWorkspace::AllocationWorkspace() : state_(new State) {}
-AllocationWorkspace::~AllocationWorkspace() { delete state_; }
+AllocationWorkspace::AllocationWorkspace() : state_(std::make_unique<State>()) {}
+AllocationWorkspace::~AllocationWorkspace() = default;
 
 namespace {
 

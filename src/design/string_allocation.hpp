@@ -3,6 +3,7 @@
 // module group go on which MPP tracker of n identical devices. Typed and
 // free of JSON; one workspace is reused for every attempt of a search.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vantero {
@@ -59,7 +60,7 @@ public:
 
 private:
     friend AllocationOutcome searchStringAllocation(const AllocationProblem&, AllocationWorkspace&, long);
-    State* state_;
+    std::unique_ptr<State> state_;
 };
 
 // Depth-first search over the slots (all trackers of the first device
