@@ -2,17 +2,33 @@
 
 namespace vantero {
 
+namespace {
+
+constexpr BackupLabel kModeLabels[] = {
+    {"none", "Kein Not- oder Ersatzstrom"},
+    {"emergency", "Notstrom für ausgewählte Verbraucher"},
+    {"backup", "Ersatzstrom für Haus / Anlage"},
+};
+
+constexpr BackupLabel kLoadFieldLabels[] = {
+    {"loadKw", "Gleichzeitige Dauerlast (kW)"},
+    {"loadKva", "Scheinleistung der Dauerlast (kVA, optional)"},
+    {"phaseKva", "Größte Dauerlast auf einer Phase (kVA, optional)"},
+    {"peakKva", "Gesamte Anlaufspitze (kVA, optional)"},
+    {"peakSeconds", "Dauer der Anlaufspitze (Sekunden)"},
+    {"peakPhaseKva", "Größte Anlaufspitze auf einer Phase (kVA, optional)"},
+};
+
+}  // namespace
+
+std::span<const BackupLabel> backupModeLabels() { return kModeLabels; }
+
+std::span<const BackupLabel> backupLoadFieldLabels() { return kLoadFieldLabels; }
+
 Json defaultBackupPowerRequirements() {
-    return Json::object({{"version", 1},
-                         {"manufacturer", std::string()},
-                         {"mode", "none"},
-                         {"phases", 3},
-                         {"loadKw", nullptr},
-                         {"loadKva", nullptr},
-                         {"phaseKva", nullptr},
-                         {"peakKva", nullptr},
-                         {"peakSeconds", nullptr},
-                         {"peakPhaseKva", nullptr}});
+    Json record = Json::object({{"version", 1}, {"manufacturer", std::string()}, {"mode", "none"}, {"phases", 3}});
+    for (const BackupLabel& field : kLoadFieldLabels) record[field.key] = nullptr;
+    return record;
 }
 
 Json readBackupPowerRequirements(const Json& project) {

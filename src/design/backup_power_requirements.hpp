@@ -1,9 +1,21 @@
 #pragma once
 // The customer's inverter requirements (brand, supply during a grid
 // failure) as the string design and the electrician plan read them.
+#include <span>
+
 #include "document/json.hpp"
 
 namespace vantero {
+
+struct BackupLabel {
+    const char* key;
+    const char* label;
+};
+
+// "none", "emergency", "backup" with their German names, in this order.
+std::span<const BackupLabel> backupModeLabels();
+// The six load figures of a grid-failure supply with their field labels.
+std::span<const BackupLabel> backupLoadFieldLabels();
 
 // A new inverterRequirements record: any brand, no backup supply, three
 // phases, no load figures.

@@ -12,33 +12,18 @@ namespace vantero {
 
 namespace {
 
-struct LoadFigure {
-    const char* key;
-    const char* label;
-    double max;
-};
-
-constexpr LoadFigure kLoadFigures[] = {
-    {"loadKw", "Gleichzeitige Dauerlast (kW)", 1000.0},
-    {"loadKva", "Scheinleistung der Dauerlast (kVA, optional)", 1000.0},
-    {"phaseKva", "Größte Dauerlast auf einer Phase (kVA, optional)", 1000.0},
-    {"peakKva", "Gesamte Anlaufspitze (kVA, optional)", 1000.0},
-    {"peakSeconds", "Dauer der Anlaufspitze (Sekunden)", 3600.0},
-    {"peakPhaseKva", "Größte Anlaufspitze auf einer Phase (kVA, optional)", 1000.0},
-};
-
-const LoadFigure& figure(std::string_view key) {
-    for (const LoadFigure& f : kLoadFigures) {
-        if (key == f.key) return f;
-    }
-    return kLoadFigures[0];
-}
+// Powers up to 1000 kW or kVA, the peak duration up to an hour; the labels
+// are the editor's.
+double boundOf(std::string_view key) { return key == "peakSeconds" ? 3600.0 : 1000.0; }
 
 // Present figures only; missing and null values are checked where the
 // strict rules require them.
 void requireFigure(const Json& record, std::string_view key) {
-    const LoadFigure& f = figure(key);
-    requireNumberInRange(jsonAt(record, f.key), f.label, Json(0.001), Json(f.max));
+    for (const BackupLabel& field : backupLoadFieldLabels()) {
+        if (key == field.key) {
+            requireNumberInRange(jsonAt(record, field.key), field.label, Json(0.001), Json(boundOf(key)));
+        }
+    }
 }
 
 }  // namespace
@@ -52,8 +37,8 @@ void validateInverterRequirements(const Json& record, bool strict) {
                      "Not-/Ersatzstromwahl ungültig.");
     const Json& phases = jsonAt(record, "phases");
     requireCondition(numberIs(phases, 1) || numberIs(phases, 3), "Phasen im Inselbetrieb wählen.");
-    for (const LoadFigure& f : kLoadFigures) {
-        if (isPresent(record, f.key)) requireFigure(record, f.key);
+    for (const BackupLabel& field : backupLoadFieldLabels()) {
+        if (isPresent(record, field.key)) requireFigure(record, field.key);
     }
     const bool supplyWanted = strict && !textIs(mode, "none");
     if (supplyWanted) requireFigure(record, "loadKw");

@@ -455,8 +455,7 @@ TEST(PlanningCheck, OpenElectricianPlanItemsAreCounted) {
     EXPECT_EQ(findIssue(check(project), "electrical-design"), nullptr);
 }
 
-// Needs the adoption of a string design proposal.
-TEST(PlanningCheck, DISABLED_AdoptedDesignWithIncompleteProductsAndNotes) {
+TEST(PlanningCheck, AdoptedDesignWithIncompleteProductsAndNotes) {
     Json project = example();
     Json module = samples::moduleArticle();
     module["electrical"].erase("voc");

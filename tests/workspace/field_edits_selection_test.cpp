@@ -110,8 +110,6 @@ TEST(ApplyCatalogToProject, AProjectWithoutDesignStaysAsItIs) {
     EXPECT_EQ(writeJson(applyCatalogToProject(withNull, Json::object())), writeJson(withNull));
 }
 
-// Needs isElectricalSelectionCurrent and applyStringDesignProposal of the
-// design subsystem.
 TEST(ApplyCatalogToProject, AStaleSelectionIsDropped) {
     Json project = plantProject();
     project["electrical"] = Json::object({{"fingerprint", "{}"}, {"selected", Json::object({{"acKw", 8.0}})}});

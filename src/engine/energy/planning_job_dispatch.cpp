@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "design/string_design.hpp"
 #include "document/format_error.hpp"
 #include "document/pending.hpp"
 #include "engine/energy/battery_size_comparison.hpp"
@@ -94,7 +95,9 @@ Json dispatchPlanningJob(std::string_view kind, Json input, const PlanningProgre
     requireMapInput(input);
     if (kind == "roof-layout") return recomputePlannerLayout(std::move(input));
     if (kind == "roof-edit") return runRoofEdit(input);
-    if (kind == "strings") VANTERO_PENDING("designStringsAndInverters");
+    if (kind == "strings")
+        return designStringsAndInverters(jsonAt(input, "project"), jsonAt(input, "module"), jsonAt(input, "products"),
+                                         jsonAt(input, "options"), jsonAt(input, "catalog"));
     if (kind == "diode") VANTERO_PENDING("runDiodeStudy");
     if (kind == "optimizer-compare") return runOptimizerComparison(std::move(input), progress, checkCancelled);
     if (kind == "joint") VANTERO_PENDING("searchSystemCombinations");
