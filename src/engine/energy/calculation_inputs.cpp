@@ -290,6 +290,9 @@ CalculationInputs prepareCalculationInputs(const CalculationEngine& engine, cons
     in.horizon = options.energyOnly ? 1 : static_cast<int>(readNumber(jsonAt(jsonAt(p, "economics"), "horizon"), 20));
     in.scenarios = options.scenarios ? *options.scenarios : jsonAt(p, "scenarios");
     settleResolution(in);
+    if (isTrue(jsonAt(jsonAt(p, "ggv"), "enabled"))) {
+        in.ggvUnitBase = buildGgvUnitBaseSeries(engine, p, in.days, in.quarterHour);
+    }
     return in;
 }
 

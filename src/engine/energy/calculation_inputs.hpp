@@ -39,6 +39,9 @@ struct CalculationInputs {
     std::vector<double> evLoad;
     // The building's consumption on the balance axis (kWh per interval).
     std::vector<double> buildingLoad;
+    // Shared supply: each participating unit's series on the balance axis
+    // without wallbox, the same in every operating year.
+    std::vector<std::vector<double>> ggvUnitBase;
 
     double kwp = 0.0;                  // kWp, sum over system.surfaces
     std::optional<Json> storage;       // the battery record while enabled

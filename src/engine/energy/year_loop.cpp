@@ -216,8 +216,8 @@ Json ScenarioRun::runYear(int j, std::optional<SeriesMap>* keepSeries) {
     std::vector<std::vector<double>> unitSeries;
     std::vector<double> load;
     if (s_.ggv) {
-        unitSeries = buildGgvUnitLoadSeries(engine_, in_.project, in_.days, pv, in_.prices, qh, ggvVehicles,
-                                            carry_.ggvVehicleStates);
+        unitSeries = addGgvVehicleLoads(in_.project, in_.ggvUnitBase, pv, in_.prices, ggvVehicles,
+                                        carry_.ggvVehicleStates);
         load.assign(n, 0.0);
         for (const std::vector<double>& unit : unitSeries) addInto(load, unit);
     } else {
