@@ -6,7 +6,10 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
+#include "consumption/consumption_timeline.hpp"
+#include "document/site_weather.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
 #include "engine/energy/price_status.hpp"
 #include "example_project.hpp"
@@ -89,6 +92,144 @@ void QuarterHourMeasured30Years(benchmark::State& state) {
     }
 }
 BENCHMARK(QuarterHourMeasured30Years)->Unit(benchmark::kMillisecond);
+
+// One sealed historical year at the example's site, with temperatures for
+// the heat pump.
+Json siteWeatherYear() {
+    Json d = Json::object();
+    d["kind"] = "vantero.site-weather";
+    d["version"] = 2;
+    d["lat"] = 52.52;
+    d["lon"] = 13.405;
+    d["provider"] = "PVGIS 5.2";
+    d["sourceUrl"] = "https://re.jrc.ec.europa.eu/api/v5_2/seriescalc";
+    d["fetchedAt"] = "2024-03-05T10:00:00Z";
+    d["rawSha256"] = std::string(64, 'a');
+    d["radiationDatabase"] = "PVGIS-SARAH2";
+    d["meteoDatabase"] = "ERA5";
+    d["acquisition"] = "download";
+    d["timeBasis"] = "UTC";
+    d["useHorizon"] = true;
+    d["irradianceOffsetHours"] = 0.5;
+    d["yearMin"] = 2023;
+    d["yearMax"] = 2023;
+    d["year"] = 2023;
+    d["normalization"] = "29. Februar entfernt";
+    d["removedLeapDayGhiKwhM2"] = 0.0;
+    d["interpolatedHours"] = 0;
+    Json series = Json::object();
+    for (const char* key : {"ghi", "dni", "dhi", "temperature", "wind"}) series[key] = Json::array();
+    for (int h = 0; h < 8760; ++h) {
+        const int hour = h % 24;
+        const int day = h / 24;
+        const double season = 0.6 - 0.4 * std::cos(6.283185 * (day + 10) / 365.0);
+        const double sun = hour >= 6 && hour <= 18 ? (6 - std::abs(hour - 12)) * 120.0 * season : 0.0;
+        series["ghi"].push_back(std::round(sun * 10.0) / 10.0);
+        series["dni"].push_back(std::round(sun * 0.6 * 10.0) / 10.0);
+        series["dhi"].push_back(std::round(sun * 0.4 * 10.0) / 10.0);
+        series["temperature"].push_back(std::round((9.0 - 10.0 * std::cos(6.283185 * (day - 15) / 365.0)) * 10.0) / 10.0);
+        series["wind"].push_back(3.2);
+    }
+    d["series"] = std::move(series);
+    d["fingerprint"] = weatherFingerprint(d);
+    return d;
+}
+
+Json timelineVehicle(const char* id, const char* mode) {
+    Json v = defaultTimelineVehicle();
+    v["id"] = id;
+    v["name"] = "Kombi";
+    v["source"] = "Fahrtenbuch 2024";
+    v["mode"] = mode;
+    v["capacityKwh"] = 60.0;
+    v["initialKwh"] = 30.0;
+    v["targetKwh"] = 50.0;
+    v["dailyDriveKwh"] = 12.0;
+    v["powerKw"] = 11.0;
+    v["minimumKw"] = 1.4;
+    v["efficiency"] = 0.9;
+    return v;
+}
+
+// Two vehicles, a buffer heat pump and the example's storage on quarter hours.
+Json timelineProject() {
+    Json p = exampleProject();
+    const Json weather = siteWeatherYear();
+    p["location"]["weather"] = weather;
+    Json months = Json::array();
+    for (double month : monthlyGhiFromWeather(weather)) months.push_back(month);
+    p["location"]["ghiMonthly"] = std::move(months);
+    Json timeline = defaultTimelineRecord();
+    timeline["enabled"] = true;
+    timeline["confirmed"] = true;
+    timeline["source"] = "Betriebsplanung mit Kunde";
+    timeline["vehicles"].push_back(timelineVehicle("ev-1", "pv"));
+    timeline["vehicles"].push_back(timelineVehicle("ev-2", "tariff"));
+    Json& thermal = timeline["thermal"];
+    thermal["enabled"] = true;
+    thermal["source"] = "Datenblatt WP";
+    thermal["annualSpaceKwh"] = 9000.0;
+    thermal["annualDhwKwh"] = 2000.0;
+    thermal["volumeL"] = 500.0;
+    thermal["lossWK"] = 2.0;
+    thermal["electricMaxKw"] = 4.0;
+    thermal["backupKw"] = 2.0;
+    thermal["mode"] = "pv";
+    Json cop = Json::array();
+    for (int a = 0; a < 3; ++a) {
+        for (int w = 0; w < 2; ++w) {
+            cop.push_back(Json::object({{"airC", -10.0 + 10 * a}, {"waterC", 35.0 + 20 * w},
+                                        {"cop", 4.0 - w - 0.5 * (2 - a)}, {"thermalKw", 8.0}}));
+        }
+    }
+    thermal["cop"] = std::move(cop);
+    p["consumption"]["timeline"] = std::move(timeline);
+    p["economics"]["horizon"] = 25;
+    confirmPriceReview(p);
+    return p;
+}
+
+void TimelineHeatPumpVehicles25Years(benchmark::State& state) {
+    const Json project = timelineProject();
+    for (auto _ : state) {
+        Json result = calculateProject(referenceData(), project);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(TimelineHeatPumpVehicles25Years)->Unit(benchmark::kMillisecond);
+
+// 200 units, one with a wallbox model, which puts the building on quarter hours.
+Json ggvBuildingProject() {
+    Json p = exampleProject();
+    Json ggv = parseJson(R"({"enabled":true,"inputMode":"units","unitCount":200,"participantCount":200,
+        "annualBuildingKwh":0,"dataQuality":"estimate","allocation":"dynamic","localPriceCt":27,
+        "meterCostYear":1200,"setupCost":5000,"units":[],"checks":{"sameBuilding":true,"meters":true,
+        "contracts":false,"allocation":false,"residualSupply":false}})");
+    for (int i = 0; i < 200; ++i) {
+        // Appended, not concatenated: g++ 12 warns on the temporary strings.
+        std::string id = "u";
+        id += std::to_string(i);
+        std::string name = "Wohnung ";
+        name += std::to_string(i + 1);
+        Json unit = Json::object({{"id", id}, {"name", name},
+                                  {"annualKwh", 1500 + 10 * (i % 50)}, {"participating", true}, {"weight", 1},
+                                  {"retailPriceCt", 38.0}});
+        if (i == 0) unit["vehicle"] = timelineVehicle("w-1", "pv");
+        ggv["units"].push_back(std::move(unit));
+    }
+    p["ggv"] = std::move(ggv);
+    confirmPriceReview(p);
+    return p;
+}
+
+void GgvBuilding200UnitsQuarterHours(benchmark::State& state) {
+    const Json project = ggvBuildingProject();
+    for (auto _ : state) {
+        Json result = calculateProject(referenceData(), project);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(GgvBuilding200UnitsQuarterHours)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

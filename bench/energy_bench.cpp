@@ -4,13 +4,17 @@
 // scenario with both rates of return.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/energy/cash_flow.hpp"
 #include "engine/energy/cash_flow_model.hpp"
 #include "engine/energy/consumption_series.hpp"
+#include "engine/energy/coupled_loads.hpp"
 #include "engine/energy/energy_balance_check.hpp"
 #include "engine/energy/storage_dispatch.hpp"
 #include "workspace/reference_data.hpp"
@@ -133,5 +137,82 @@ void BM_StandardLoadProfileSeries(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(vantero::standardLoadProfileSeries(engine, "h0", days, 4000.0));
 }
 BENCHMARK(BM_StandardLoadProfileSeries)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// A household day shape with PV around noon and prices that follow it.
+struct CoupledYear {
+    std::vector<double> air = std::vector<double>(8760);
+    std::vector<double> load = std::vector<double>(35040);
+    std::vector<double> pv = std::vector<double>(35040);
+    std::vector<double> prices = std::vector<double>(35040);
+    CoupledYear() {
+        for (std::size_t h = 0; h < 8760; ++h) air[h] = 8.0 - 10.0 * std::cos(6.283185 * (h / 24.0 - 15.0) / 365.0) + 0.5 * std::sin(h * 0.26);
+        for (std::size_t j = 0; j < 35040; ++j) {
+            const double hour = static_cast<double>(j % 96) / 4.0;
+            load[j] = 0.08 + 0.05 * std::exp(-std::pow(hour - 19.0, 2) / 6.0) + 0.01 * std::sin(j * 0.37);
+            pv[j] = std::max(0.0, std::sin((hour - 6.0) / 14.0 * 3.14159)) * 1.6;
+            prices[j] = 30.0 - 10.0 * pv[j] + 0.1 * static_cast<double>(j % 7);
+        }
+    }
+};
+
+Json benchThermal() {
+    Json t = parseJson(R"({"enabled":true,"annualSpaceKwh":9000,"annualDhwKwh":2000,"heatingLimitC":15,
+        "volumeL":500,"minimumC":30,"comfortC":45,"maximumC":60,"initialC":45,"roomC":20,"lossWK":2,
+        "electricMaxKw":4,"backupKw":2,"mode":"pv","cop":[]})");
+    for (int a = 0; a < 8; ++a) {
+        for (int w = 0; w < 5; ++w) {
+            t["cop"].push_back(Json::object({{"airC", -20.0 + 6.0 * a}, {"waterC", 30.0 + 8.0 * w},
+                                             {"cop", 2.0 + 0.3 * a - 0.2 * w}, {"thermalKw", 6.0 + 0.4 * a}}));
+        }
+    }
+    return t;
+}
+
+void HeatPumpBufferYear(benchmark::State& state) {
+    const CoupledYear year;
+    const Json thermal = benchThermal();
+    for (auto _ : state) {
+        HeatPumpBufferRun run = simulateHeatPumpBuffer(thermal, year.air, year.load, year.pv, std::nullopt);
+        benchmark::DoNotOptimize(run);
+    }
+}
+BENCHMARK(HeatPumpBufferYear)->Unit(benchmark::kMillisecond);
+
+void VehicleChargingTariff20(benchmark::State& state) {
+    const CoupledYear year;
+    Json vehicles = Json::array();
+    for (int i = 0; i < 20; ++i) {
+        Json v = parseJson(R"({"name":"Auto","mode":"tariff","initialKwh":30,"targetKwh":50,"dailyDriveKwh":12,
+            "powerKw":11,"minimumKw":1.4,"efficiency":0.9,"capacityKwh":60})");
+        v["id"] = "ev-" + std::to_string(i);
+        v["arrival"] = 68 + i % 8;
+        v["departure"] = 26 + i % 6;
+        vehicles.push_back(std::move(v));
+    }
+    for (auto _ : state) {
+        VehicleChargingRun run = simulateVehicleCharging(vehicles, year.load, year.pv, year.prices, Json::object());
+        benchmark::DoNotOptimize(run);
+    }
+}
+BENCHMARK(VehicleChargingTariff20)->Unit(benchmark::kMillisecond);
+
+void FlexibleLoads12(benchmark::State& state) {
+    const CoupledYear year;
+    Json rules = Json::object();
+    rules["flexLoads"] = Json::array();
+    for (int i = 0; i < 12; ++i) {
+        rules["flexLoads"].push_back(Json::object({{"name", "Last " + std::to_string(i)}, {"energyKwh", 0.05},
+                                                   {"powerKw", 1.0}, {"start", 6 + i % 4}, {"end", 18 + i % 6}}));
+    }
+    for (auto _ : state) {
+        std::vector<double> shifted = shiftFlexibleLoads(year.load, year.pv, year.prices, rules);
+        benchmark::DoNotOptimize(shifted);
+    }
+}
+BENCHMARK(FlexibleLoads12)->Unit(benchmark::kMillisecond);
 
 }  // namespace
