@@ -13,6 +13,7 @@
 #include "engine/energy/calculation_pipeline.hpp"
 #include "engine/energy/price_status.hpp"
 #include "example_project.hpp"
+#include "weather_fixture.hpp"
 
 namespace {
 
@@ -96,21 +97,7 @@ BENCHMARK(QuarterHourMeasured30Years)->Unit(benchmark::kMillisecond);
 // One sealed historical year at the example's site, with temperatures for
 // the heat pump.
 Json siteWeatherYear() {
-    Json d = Json::object();
-    d["kind"] = "vantero.site-weather";
-    d["version"] = 2;
-    d["lat"] = 52.52;
-    d["lon"] = 13.405;
-    d["provider"] = "PVGIS 5.2";
-    d["sourceUrl"] = "https://re.jrc.ec.europa.eu/api/v5_2/seriescalc";
-    d["fetchedAt"] = "2024-03-05T10:00:00Z";
-    d["rawSha256"] = std::string(64, 'a');
-    d["radiationDatabase"] = "PVGIS-SARAH2";
-    d["meteoDatabase"] = "ERA5";
-    d["acquisition"] = "download";
-    d["timeBasis"] = "UTC";
-    d["useHorizon"] = true;
-    d["irradianceOffsetHours"] = 0.5;
+    Json d = bench::weatherHeader(2, 52.52, 13.405);
     d["yearMin"] = 2023;
     d["yearMax"] = 2023;
     d["year"] = 2023;
@@ -127,7 +114,8 @@ Json siteWeatherYear() {
         series["ghi"].push_back(std::round(sun * 10.0) / 10.0);
         series["dni"].push_back(std::round(sun * 0.6 * 10.0) / 10.0);
         series["dhi"].push_back(std::round(sun * 0.4 * 10.0) / 10.0);
-        series["temperature"].push_back(std::round((9.0 - 10.0 * std::cos(6.283185 * (day - 15) / 365.0)) * 10.0) / 10.0);
+        series["temperature"].push_back(std::round((9.0 - 10.0 * std::cos(6.283185 * (day - 15) / 365.0)) * 10.0) /
+                                        10.0);
         series["wind"].push_back(3.2);
     }
     d["series"] = std::move(series);

@@ -41,7 +41,8 @@ struct DispatchYear {
             const double sun = std::max(0.0, std::cos((hour - 12.5) / 7.0 * M_PI / 2.0));
             const double cloud = 0.6 + 0.4 * std::sin(day * 1.7 + hour * 0.3);
             pv[i] = 10.0 * season * sun * cloud * step;
-            const double peaks = 1.0 + 0.8 * std::exp(-std::pow(hour - 7.5, 2)) + 1.5 * std::exp(-std::pow(hour - 19.0, 2) / 2.0);
+            const double peaks =
+                1.0 + 0.8 * std::exp(-std::pow(hour - 7.5, 2)) + 1.5 * std::exp(-std::pow(hour - 19.0, 2) / 2.0);
             load[i] = 0.35 * peaks * step;
             prices[i] = (hour < 6.0 || hour >= 22.0) ? 18.0 : 34.0;
         }

@@ -28,7 +28,8 @@ std::vector<double> shiftFlexibleLoads(const std::vector<double>& load, const st
         const double energy = readNumber(jsonAt(flex, "energyKwh"));
         const double slotKwh = readNumber(jsonAt(flex, "powerKw")) * stepHours;
         const auto scale = static_cast<double>(perDay) / 24.0;
-        const auto from = static_cast<std::size_t>(std::max(0L, std::lround(readNumber(jsonAt(flex, "start")) * scale)));
+        const auto from =
+            static_cast<std::size_t>(std::max(0L, std::lround(readNumber(jsonAt(flex, "start")) * scale)));
         const auto to = static_cast<std::size_t>(
             std::clamp(std::lround(readNumber(jsonAt(flex, "end")) * scale), static_cast<long>(from),
                        static_cast<long>(perDay)));

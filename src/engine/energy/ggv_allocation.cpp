@@ -79,7 +79,8 @@ GgvYearAllocation allocateGgvYear(const GgvIntervalFlows& flows, const std::vect
         }
         double surplus = available - shared;
         if (!(surplus > 0.0)) surplus = 0.0;
-        const double extraFeed = feedCapKwh > 0.0 ? std::min(surplus, std::max(0.0, feedCapKwh - flows.feed[i])) : surplus;
+        const double extraFeed =
+            feedCapKwh > 0.0 ? std::min(surplus, std::max(0.0, feedCapKwh - flows.feed[i])) : surplus;
         out.extraFeed += extraFeed;
         out.extraCurtail += surplus - extraFeed;
         out.maxResidualKwh = std::max(out.maxResidualKwh, std::abs(available - shared - surplus));

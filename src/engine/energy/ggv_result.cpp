@@ -149,8 +149,8 @@ Json computeGgvResult(const Json& result, const CalculationEngine& engine) {
     const Json& yearAllocation = jsonAt(totals, "ggvAllocation");
     const bool hasAllocation = yearAllocation.is_object();
     const Json& allocationKey = jsonAt(ggv, "allocation");
-    const std::string_view key = allocationKey.is_string() ? std::string_view(allocationKey.get_ref<const std::string&>())
-                                                           : std::string_view();
+    const std::string_view key =
+        allocationKey.is_string() ? std::string_view(allocationKey.get_ref<const std::string&>()) : std::string_view();
 
     std::vector<double> allocated(count, 0.0);
     std::vector<double> demand;
@@ -214,7 +214,8 @@ Json computeGgvResult(const Json& result, const CalculationEngine& engine) {
         row["allocated"] = allocated[j];
         row["grid"] = std::max(0.0, (hasAllocation ? ownDemand : unitDemand) - allocated[j]);
         if (hasLocalPrice) {
-            row["savings"] = allocated[j] * (numberOrZero(jsonAt(unit, "retailPriceCt")) - numberOrZero(localPrice)) / 100.0;
+            row["savings"] =
+                allocated[j] * (numberOrZero(jsonAt(unit, "retailPriceCt")) - numberOrZero(localPrice)) / 100.0;
         } else {
             row["savings"] = nullptr;
         }

@@ -67,7 +67,9 @@ Json timelineProject() {
     Json cop = Json::array();
     for (int a = 0; a < 3; ++a) {
         for (int w = 0; w < 2; ++w) {
-            cop.push_back(Json::object({{"airC", -10.0 + 10 * a}, {"waterC", 35.0 + 20 * w}, {"cop", 4.0 - w - 0.5 * (2 - a)},
+            cop.push_back(Json::object({{"airC", -10.0 + 10 * a},
+                                        {"waterC", 35.0 + 20 * w},
+                                        {"cop", 4.0 - w - 0.5 * (2 - a)},
                                         {"thermalKw", 8.0}}));
         }
     }

@@ -3,15 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "support/format_failure.hpp"
 #include "engine/energy/coupled_loads.hpp"
 
 namespace vantero {
 namespace {
+
+using testing_support::sentenceOf;
 
 using Series = std::vector<double>;
 
@@ -35,15 +37,6 @@ struct Quarter {
 };
 
 double number(const Json& record, const char* key) { return record.at(key).get<double>(); }
-
-void expectMessage(const std::function<void()>& call, const std::string& message) {
-    try {
-        call();
-        ADD_FAILURE() << "no error, expected: " << message;
-    } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), message);
-    }
-}
 
 TEST(VehicleCharging, StaysOvernightAndByDay) {
     struct Case {
@@ -157,8 +150,8 @@ TEST(VehicleCharging, EmptyBatteryLeavesDrivingUnserved) {
 TEST(VehicleCharging, RefusesAnHourlyTimeline) {
     Quarter year;
     year.prices.resize(8760);
-    expectMessage([&] { year.run(Json::array({vehicle("tariff", 32, 68, 0)})); },
-                  "Fahrzeuge benötigen eine vollständige Viertelstundenzeitachse.");
+    EXPECT_EQ(sentenceOf([&] { year.run(Json::array({vehicle("tariff", 32, 68, 0)})); }),
+              "Fahrzeuge benötigen eine vollständige Viertelstundenzeitachse.");
 }
 
 Json rulesWith(double energyKwh, double powerKw) {
@@ -211,13 +204,12 @@ TEST(FlexibleLoads, QuarterHourWindowKeepsTheDayEnergy) {
 
 TEST(FlexibleLoads, RefusesWindowsThatCannotHoldTheShare) {
     Series load(8760, 1.5), pv(8760, 0.0), prices(8760, 30.0);
-    expectMessage([&] { shiftFlexibleLoads(load, pv, prices, rulesWith(3.0, 0.5)); },
-                  "Zeitfenster reicht nicht für den Verbrauchsanteil.");
+    EXPECT_EQ(sentenceOf([&] { shiftFlexibleLoads(load, pv, prices, rulesWith(3.0, 0.5)); }),
+              "Zeitfenster reicht nicht für den Verbrauchsanteil.");
     load[4 * 24 + 11] = 0.0;
     load[4 * 24 + 12] = 0.0;
     load[4 * 24 + 13] = 0.0;
-    expectMessage([&] { shiftFlexibleLoads(load, pv, prices, rulesWith(3.0, 2.0)); },
-                  "Spülmaschine: Tag 5 enthält im Zeitfenster weniger Verbrauch als der verschiebbare Anteil.");
+    EXPECT_EQ(sentenceOf([&] { shiftFlexibleLoads(load, pv, prices, rulesWith(3.0, 2.0)); }), "Spülmaschine: Tag 5 enthält im Zeitfenster weniger Verbrauch als der verschiebbare Anteil.");
     EXPECT_EQ(shiftFlexibleLoads(load, pv, prices, Json::object()), load);
 }
 

@@ -6,22 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "support/format_failure.hpp"
 #include "engine/energy/ggv_calculation.hpp"
 #include "engine/energy/series_map.hpp"
 
 namespace vantero {
 namespace {
 
-using Series = std::vector<double>;
+using testing_support::sentenceOf;
 
-void expectMessage(const std::function<void()>& call, const std::string& message) {
-    try {
-        call();
-        ADD_FAILURE() << "no error, expected: " << message;
-    } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), message);
-    }
-}
+using Series = std::vector<double>;
 
 Json unit(const std::string& id, double annualKwh, bool participating = true, double weight = 1.0) {
     return Json::object({{"id", id},
@@ -79,7 +73,7 @@ TEST(GgvSplit, StaticAndDynamicKeys) {
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);
-        expectMessage([&] { splitGgvIntervalEnergy(b.demands, b.weights, b.key, b.available); }, b.message);
+        EXPECT_EQ(sentenceOf([&] { splitGgvIntervalEnergy(b.demands, b.weights, b.key, b.available); }), b.message);
     }
 }
 
@@ -160,7 +154,7 @@ TEST(GgvPreparation, RefusesProjectsWithoutOwnUse) {
         SCOPED_TRACE(c.name);
         Json project = ggvProject("static");
         c.change(project);
-        expectMessage([&] { prepareGgvCalculation(project); }, c.message);
+        EXPECT_EQ(sentenceOf([&] { prepareGgvCalculation(project); }), c.message);
     }
 }
 

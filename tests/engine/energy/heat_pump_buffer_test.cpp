@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/format_failure.hpp"
 #include "engine/energy/coupled_loads.hpp"
 #include "engine/energy/heat_pump_map.hpp"
 
 namespace vantero {
 namespace {
+
+using testing_support::sentenceOf;
 
 using Series = std::vector<double>;
 
@@ -34,15 +36,6 @@ struct Year {
 };
 
 double number(const Json& summary, const char* key) { return summary.at(key).get<double>(); }
-
-void expectMessage(const std::function<void()>& call, const std::string& message) {
-    try {
-        call();
-        ADD_FAILURE() << "no error, expected: " << message;
-    } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), message);
-    }
-}
 
 TEST(HeatPumpMap, GridGivesTheSameBitsAsTheSortedLookup) {
     const Json thermal = thermalBlock();
@@ -130,8 +123,8 @@ TEST(HeatPumpBuffer, NoSpaceHeatAboveTheHeatingLimitIsOnlyHotWater) {
     const HeatPumpBufferRun run = warm.run(thermal);
     EXPECT_NEAR(number(run.summary, "deliveredHeatKwh"), 2000.0, 1e-6);
     thermal["annualSpaceKwh"] = 100;
-    expectMessage([&] { warm.run(thermal); },
-                  "Wetterreihe enthält keine Heizgradstunden. Heizgrenze und Raumwärmebedarf prüfen.");
+    EXPECT_EQ(sentenceOf([&] { warm.run(thermal); }),
+              "Wetterreihe enthält keine Heizgradstunden. Heizgrenze und Raumwärmebedarf prüfen.");
 }
 
 TEST(HeatPumpBuffer, ShortfallIsUnservedHeatAndBackupCoversPartOfIt) {
@@ -177,10 +170,10 @@ TEST(HeatPumpBuffer, NextYearStartsAtTheLastEnd) {
 TEST(HeatPumpBuffer, RefusesSeriesOfTheWrongLength) {
     Year year;
     year.load.resize(8760);
-    expectMessage([&] { year.run(thermalBlock()); }, "Wärmemodell: Zeitraster ungültig.");
+    EXPECT_EQ(sentenceOf([&] { year.run(thermalBlock()); }), "Wärmemodell: Zeitraster ungültig.");
     Year shortAir;
     shortAir.air.resize(100);
-    expectMessage([&] { shortAir.run(thermalBlock()); }, "Wärmemodell: Zeitraster ungültig.");
+    EXPECT_EQ(sentenceOf([&] { shortAir.run(thermalBlock()); }), "Wärmemodell: Zeitraster ungültig.");
 }
 
 }  // namespace
