@@ -8,7 +8,9 @@
 
 #include "consumption/consumption_timeline.hpp"
 #include "document/project_document.hpp"
+#include "engine/energy/calculation_engine.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
+#include "engine/energy/ggv_calculation.hpp"
 #include "engine/energy/price_status.hpp"
 #include "study_fixture.hpp"
 #include "workspace/reference_data.hpp"
@@ -159,6 +161,18 @@ TEST(GgvCalculation, RecordOfAnHourlyBuilding) {
     EXPECT_NEAR(allocated, ggv.at("allocated").get<double>(), 1e-9);
     EXPECT_LE(ggv.at("allocated").get<double>(), result.at("year1").at("totals").at("selfUse").get<double>() + 1e-6);
     EXPECT_EQ(ggv.at("notes").size(), 5u);
+}
+
+TEST(GgvCalculation, ResultWithoutYearAllocationSplitsTheHourlyFirstYear) {
+    Json result = calculateProject(data(), ggvProject(), nullptr);
+    const Json stored = result.at("ggv");
+    result["year1"]["totals"].erase("ggvAllocation");
+    const Json again = computeGgvResult(result, CalculationEngine(data()));
+    // On the hourly axis the fallback sees the same unit series and flows.
+    EXPECT_NEAR(again.at("allocated").get<double>(), stored.at("allocated").get<double>(), 1e-6);
+    EXPECT_NEAR(again.at("feed").get<double>(), stored.at("feed").get<double>(), 1e-6);
+    EXPECT_EQ(again.at("notes").back(), "Langfristige Wirtschaftlichkeit: Verteilungsquote des ersten Jahres fortgeschrieben.");
+    EXPECT_NE(stored.at("notes").back(), again.at("notes").back());
 }
 
 TEST(GgvCalculation, OperatorCashFlowNeedsPriceAndMeterCost) {
