@@ -4,37 +4,14 @@
 #include "consumption/demand_helpers.hpp"
 #include "consumption_fixtures.hpp"
 #include "document/clock.hpp"
+#include "support/timeline_fixture.hpp"
 
 namespace vantero {
 namespace {
 
 using testing_fixtures::failureOf;
-
-Json completeVehicle(const std::string& id) {
-    Json v = defaultTimelineVehicle();
-    v["id"] = id;
-    v["name"] = "Kombi";
-    v["source"] = "Fahrtenbuch 2024";
-    v["capacityKwh"] = 60.0;
-    v["initialKwh"] = 30.0;
-    v["targetKwh"] = 50.0;
-    v["dailyDriveKwh"] = 12.0;
-    v["powerKw"] = 11.0;
-    v["minimumKw"] = 1.4;
-    v["efficiency"] = 0.9;
-    return v;
-}
-
-Json copMap(int airs, int waters) {
-    Json cop = Json::array();
-    for (int a = 0; a < airs; ++a) {
-        for (int w = 0; w < waters; ++w) {
-            cop.push_back(Json::object({{"airC", -10.0 + 10 * a}, {"waterC", 35.0 + 20 * w}, {"cop", 3.0},
-                                        {"thermalKw", 8.0}}));
-        }
-    }
-    return cop;
-}
+using testing_support::completeTimelineVehicle;
+using testing_support::timelineCopMap;
 
 // A strict-ready project: timeline enabled and confirmed, one vehicle and
 // a complete heat pump with a 3 × 2 map.
@@ -45,7 +22,7 @@ Json timelineProject() {
     timeline["enabled"] = true;
     timeline["confirmed"] = true;
     timeline["source"] = "Betriebsplanung mit Kunde";
-    timeline["vehicles"].push_back(completeVehicle("ev-1"));
+    timeline["vehicles"].push_back(completeTimelineVehicle("ev-1"));
     Json& thermal = timeline["thermal"];
     thermal["enabled"] = true;
     thermal["source"] = "Datenblatt WP";
@@ -55,7 +32,7 @@ Json timelineProject() {
     thermal["lossWK"] = 2.0;
     thermal["electricMaxKw"] = 4.0;
     thermal["backupKw"] = 0.0;
-    thermal["cop"] = copMap(3, 2);
+    thermal["cop"] = timelineCopMap(3, 2);
     project["consumption"]["timeline"] = std::move(timeline);
     return project;
 }
@@ -127,13 +104,13 @@ TEST(ConsumptionTimeline, VehicleRules) {
     EXPECT_EQ(check(project, false), "name: Text mit höchstens 1000 Zeichen erforderlich.");
 
     project = timelineProject();
-    timelineOf(project)["vehicles"].push_back(completeVehicle("ev-1"));
+    timelineOf(project)["vehicles"].push_back(completeTimelineVehicle("ev-1"));
     EXPECT_EQ(check(project, false), "Fahrzeugkennungen müssen eindeutig sein.");
     timelineOf(project)["vehicles"][1]["id"] = "ev-1 ";
     EXPECT_EQ(check(project, false), "");
 
     project = timelineProject();
-    for (int i = 0; i < 20; ++i) timelineOf(project)["vehicles"].push_back(completeVehicle(std::to_string(i) + "v"));
+    for (int i = 0; i < 20; ++i) timelineOf(project)["vehicles"].push_back(completeTimelineVehicle(std::to_string(i) + "v"));
     EXPECT_EQ(check(project, false), "Höchstens 20 Fahrzeugmodelle.");
 
     project = timelineProject();
@@ -194,7 +171,7 @@ TEST(ConsumptionTimeline, ThermalBlockAndMap) {
     }
     Json project = timelineProject();
     timelineOf(project)["thermal"]["enabled"] = false;
-    timelineOf(project)["thermal"]["cop"] = copMap(101, 1);
+    timelineOf(project)["thermal"]["cop"] = timelineCopMap(101, 1);
     EXPECT_EQ(check(project, false), "COP-Kennfeld ungültig.");
 
     // A repeated point fails in every mode, also with the heat pump off.
@@ -260,9 +237,9 @@ TEST(ConsumptionTimeline, StrictRulesOfAnEnabledTimeline) {
     project = timelineProject();
     timelineOf(project)["thermal"]["cop"].erase(5);
     EXPECT_EQ(check(project, true), "Vollständiges rechteckiges COP-/Leistungskennfeld erforderlich.");
-    timelineOf(project)["thermal"]["cop"] = copMap(3, 1);
+    timelineOf(project)["thermal"]["cop"] = timelineCopMap(3, 1);
     EXPECT_EQ(check(project, true), "COP und Heizleistung für mindestens zwei Luft- und zwei Wassertemperaturen angeben.");
-    timelineOf(project)["thermal"]["cop"] = copMap(4, 1);
+    timelineOf(project)["thermal"]["cop"] = timelineCopMap(4, 1);
     EXPECT_EQ(check(project, true), "Vollständiges rechteckiges COP-/Leistungskennfeld erforderlich.");
 
     project = timelineProject();

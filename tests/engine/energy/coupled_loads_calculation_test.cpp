@@ -13,6 +13,7 @@
 #include "engine/energy/ggv_calculation.hpp"
 #include "engine/energy/price_status.hpp"
 #include "study_fixture.hpp"
+#include "support/timeline_fixture.hpp"
 #include "workspace/reference_data.hpp"
 
 namespace vantero {
@@ -32,18 +33,9 @@ Json example() {
 }
 
 Json vehicle(const std::string& id, const char* mode) {
-    Json v = defaultTimelineVehicle();
-    v["id"] = id;
+    Json v = testing_support::completeTimelineVehicle(id);
     v["name"] = "Kombi " + id;
-    v["source"] = "Fahrtenbuch 2024";
     v["mode"] = mode;
-    v["capacityKwh"] = 60.0;
-    v["initialKwh"] = 30.0;
-    v["targetKwh"] = 50.0;
-    v["dailyDriveKwh"] = 12.0;
-    v["powerKw"] = 11.0;
-    v["minimumKw"] = 1.4;
-    v["efficiency"] = 0.9;
     return v;
 }
 
@@ -66,15 +58,10 @@ Json timelineProject() {
     thermal["electricMaxKw"] = 4.0;
     thermal["backupKw"] = 2.0;
     thermal["mode"] = "pv";
-    Json cop = Json::array();
-    for (int a = 0; a < 3; ++a) {
-        for (int w = 0; w < 2; ++w) {
-            cop.push_back(Json::object({{"airC", -10.0 + 10 * a},
-                                        {"waterC", 35.0 + 20 * w},
-                                        {"cop", 4.0 - w - 0.5 * (2 - a)},
-                                        {"thermalKw", 8.0}}));
-        }
-    }
+    // Cold air lowers the COP, more so for hot water.
+    Json cop = testing_support::timelineCopMap(3, 2, 3.5);
+    cop[0]["cop"] = 2.5;
+    cop[1]["cop"] = 2.0;
     thermal["cop"] = cop;
     p["consumption"]["timeline"] = std::move(timeline);
     confirmPriceReview(p);
