@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "consumption/consumption_timeline.hpp"
 #include "document/site_weather.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
 #include "engine/energy/price_status.hpp"
+#include "../tests/support/timeline_fixture.hpp"
 #include "example_project.hpp"
 #include "weather_fixture.hpp"
 
@@ -123,22 +123,6 @@ Json siteWeatherYear() {
     return d;
 }
 
-Json timelineVehicle(const char* id, const char* mode) {
-    Json v = defaultTimelineVehicle();
-    v["id"] = id;
-    v["name"] = "Kombi";
-    v["source"] = "Fahrtenbuch 2024";
-    v["mode"] = mode;
-    v["capacityKwh"] = 60.0;
-    v["initialKwh"] = 30.0;
-    v["targetKwh"] = 50.0;
-    v["dailyDriveKwh"] = 12.0;
-    v["powerKw"] = 11.0;
-    v["minimumKw"] = 1.4;
-    v["efficiency"] = 0.9;
-    return v;
-}
-
 // Two vehicles, a buffer heat pump and the example's storage on quarter hours.
 Json timelineProject() {
     Json p = exampleProject();
@@ -147,31 +131,7 @@ Json timelineProject() {
     Json months = Json::array();
     for (double month : monthlyGhiFromWeather(weather)) months.push_back(month);
     p["location"]["ghiMonthly"] = std::move(months);
-    Json timeline = defaultTimelineRecord();
-    timeline["enabled"] = true;
-    timeline["confirmed"] = true;
-    timeline["source"] = "Betriebsplanung mit Kunde";
-    timeline["vehicles"].push_back(timelineVehicle("ev-1", "pv"));
-    timeline["vehicles"].push_back(timelineVehicle("ev-2", "tariff"));
-    Json& thermal = timeline["thermal"];
-    thermal["enabled"] = true;
-    thermal["source"] = "Datenblatt WP";
-    thermal["annualSpaceKwh"] = 9000.0;
-    thermal["annualDhwKwh"] = 2000.0;
-    thermal["volumeL"] = 500.0;
-    thermal["lossWK"] = 2.0;
-    thermal["electricMaxKw"] = 4.0;
-    thermal["backupKw"] = 2.0;
-    thermal["mode"] = "pv";
-    Json cop = Json::array();
-    for (int a = 0; a < 3; ++a) {
-        for (int w = 0; w < 2; ++w) {
-            cop.push_back(Json::object({{"airC", -10.0 + 10 * a}, {"waterC", 35.0 + 20 * w},
-                                        {"cop", 4.0 - w - 0.5 * (2 - a)}, {"thermalKw", 8.0}}));
-        }
-    }
-    thermal["cop"] = std::move(cop);
-    p["consumption"]["timeline"] = std::move(timeline);
+    p["consumption"]["timeline"] = testing_support::vehiclesAndBufferTimeline();
     p["economics"]["horizon"] = 25;
     confirmPriceReview(p);
     return p;
@@ -202,7 +162,10 @@ Json ggvBuildingProject() {
         Json unit = Json::object({{"id", id}, {"name", name},
                                   {"annualKwh", 1500 + 10 * (i % 50)}, {"participating", true}, {"weight", 1},
                                   {"retailPriceCt", 38.0}});
-        if (i == 0) unit["vehicle"] = timelineVehicle("w-1", "pv");
+        if (i == 0) {
+            unit["vehicle"] = testing_support::completeTimelineVehicle("w-1");
+            unit["vehicle"]["mode"] = "pv";
+        }
         ggv["units"].push_back(std::move(unit));
     }
     p["ggv"] = std::move(ggv);

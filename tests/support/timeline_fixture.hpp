@@ -2,6 +2,7 @@
 // A complete vehicle and a heat pump map of the quarter-hour timeline, as
 // the consumption checks and the calculation tests use them.
 #include <string>
+#include <utility>
 
 #include "consumption/consumption_timeline.hpp"
 #include "document/json.hpp"
@@ -33,6 +34,35 @@ inline Json timelineCopMap(int airs, int waters, double cop = 3.0) {
         }
     }
     return map;
+}
+
+// An enabled, confirmed timeline: vehicles "ev-1" (PV surplus) and "ev-2"
+// (cheapest quarter hours) and a 500 l buffer heat pump in mode "pv".
+inline Json vehiclesAndBufferTimeline() {
+    Json timeline = defaultTimelineRecord();
+    timeline["enabled"] = true;
+    timeline["confirmed"] = true;
+    timeline["source"] = "Betriebsplanung mit Kunde";
+    for (const char* id : {"ev-1", "ev-2"}) {
+        Json v = completeTimelineVehicle(id);
+        v["mode"] = id == std::string("ev-1") ? "pv" : "tariff";
+        timeline["vehicles"].push_back(std::move(v));
+    }
+    Json& thermal = timeline["thermal"];
+    thermal["enabled"] = true;
+    thermal["source"] = "Datenblatt WP";
+    thermal["annualSpaceKwh"] = 9000.0;
+    thermal["annualDhwKwh"] = 2000.0;
+    thermal["volumeL"] = 500.0;
+    thermal["lossWK"] = 2.0;
+    thermal["electricMaxKw"] = 4.0;
+    thermal["backupKw"] = 2.0;
+    thermal["mode"] = "pv";
+    // Cold air lowers the COP, more so for hot water.
+    thermal["cop"] = timelineCopMap(3, 2, 3.5);
+    thermal["cop"][0]["cop"] = 2.5;
+    thermal["cop"][1]["cop"] = 2.0;
+    return timeline;
 }
 
 }  // namespace vantero::testing_support

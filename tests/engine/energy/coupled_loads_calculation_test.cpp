@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "consumption/consumption_timeline.hpp"
 #include "document/project_document.hpp"
 #include "engine/energy/calculation_engine.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
@@ -32,38 +31,10 @@ Json example() {
     return p;
 }
 
-Json vehicle(const std::string& id, const char* mode) {
-    Json v = testing_support::completeTimelineVehicle(id);
-    v["name"] = "Kombi " + id;
-    v["mode"] = mode;
-    return v;
-}
-
 Json timelineProject() {
     Json p = example();
     test::useWeather(p["location"], test::historicalWeatherYear(2023));
-    Json timeline = defaultTimelineRecord();
-    timeline["enabled"] = true;
-    timeline["confirmed"] = true;
-    timeline["source"] = "Betriebsplanung mit Kunde";
-    timeline["vehicles"].push_back(vehicle("ev-1", "pv"));
-    timeline["vehicles"].push_back(vehicle("ev-2", "tariff"));
-    Json& thermal = timeline["thermal"];
-    thermal["enabled"] = true;
-    thermal["source"] = "Datenblatt WP";
-    thermal["annualSpaceKwh"] = 9000.0;
-    thermal["annualDhwKwh"] = 2000.0;
-    thermal["volumeL"] = 500.0;
-    thermal["lossWK"] = 2.0;
-    thermal["electricMaxKw"] = 4.0;
-    thermal["backupKw"] = 2.0;
-    thermal["mode"] = "pv";
-    // Cold air lowers the COP, more so for hot water.
-    Json cop = testing_support::timelineCopMap(3, 2, 3.5);
-    cop[0]["cop"] = 2.5;
-    cop[1]["cop"] = 2.0;
-    thermal["cop"] = cop;
-    p["consumption"]["timeline"] = std::move(timeline);
+    p["consumption"]["timeline"] = testing_support::vehiclesAndBufferTimeline();
     confirmPriceReview(p);
     return p;
 }
@@ -180,7 +151,8 @@ TEST(GgvCalculation, OperatorCashFlowNeedsPriceAndMeterCost) {
 
 TEST(GgvCalculation, WallboxPutsTheBuildingOnQuarterHours) {
     Json project = ggvProject();
-    Json car = vehicle("w-1", "pv");
+    Json car = testing_support::completeTimelineVehicle("w-1");
+    car["mode"] = "pv";
     project["ggv"]["units"][2]["vehicle"] = car;
     confirmPriceReview(project);
     const Json result = calculateProject(data(), project, nullptr);
