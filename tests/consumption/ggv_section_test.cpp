@@ -2,30 +2,23 @@
 
 #include "consumption/ggv_section.hpp"
 #include "consumption_fixtures.hpp"
+#include "support/ggv_fixture.hpp"
 
 namespace vantero {
 namespace {
 
 using testing_fixtures::failureOf;
+using testing_support::ggvUnit;
 
 std::string check(const Json& section, bool strict = false) {
     return failureOf([&] { validateGgvSection(section, strict); });
 }
 
-Json unit(const std::string& id, double annualKwh, bool participating = true) {
-    return Json::object({{"id", id},
-                         {"name", "Wohnung " + id},
-                         {"annualKwh", annualKwh},
-                         {"participating", participating},
-                         {"weight", 1},
-                         {"retailPriceCt", 38.0}});
-}
-
 Json unitsSection() {
     Json section = defaultGgvSection(testing_fixtures::baseProject());
     section["inputMode"] = "units";
-    section["units"].push_back(unit("a", 2500));
-    section["units"].push_back(unit("b", 1800, false));
+    section["units"].push_back(ggvUnit("a", 2500));
+    section["units"].push_back(ggvUnit("b", 1800, false));
     return section;
 }
 
@@ -89,10 +82,10 @@ TEST(GgvSection, SectionFields) {
 
     // 201 entries fail in both modes; in building mode entries are not looked at.
     Json building = defaultGgvSection(testing_fixtures::baseProject());
-    for (int i = 0; i < 199; ++i) building["units"].push_back(unit(std::to_string(i), 1000));
+    for (int i = 0; i < 199; ++i) building["units"].push_back(ggvUnit(std::to_string(i), 1000));
     building["units"].push_back("kein Eintrag");
     EXPECT_EQ(check(building), "");
-    building["units"].push_back(unit("x", 1));
+    building["units"].push_back(ggvUnit("x", 1));
     EXPECT_EQ(check(building), "GGV-Wohneinheiten ungültig.");
     building["inputMode"] = "units";
     EXPECT_EQ(check(building), "GGV-Wohneinheiten ungültig.");
@@ -188,7 +181,7 @@ TEST(GgvSection, StrictParticipantsAndWeights) {
     section["units"][0]["weight"] = 0;
     section["units"][1]["weight"] = 5;  // not participating
     EXPECT_EQ(check(section, true), "Aufteilungsgewichte für Teilnehmer ergänzen.");
-    section["units"].push_back(unit("c", 0));
+    section["units"].push_back(ggvUnit("c", 0));
     EXPECT_EQ(check(section, true), "");
 }
 
@@ -197,7 +190,7 @@ TEST(GgvSection, ListsUnitsOfBothModes) {
     section["unitCount"] = 4;
     section["participantCount"] = 3;
     section["annualBuildingKwh"] = 10000;
-    section["units"].push_back(unit("stored", 1));
+    section["units"].push_back(ggvUnit("stored", 1));
     const Json units = listGgvUnits(section, testing_fixtures::baseProject());
     ASSERT_EQ(units.size(), 4u);
     for (int n = 1; n <= 4; ++n) {

@@ -12,6 +12,7 @@
 #include "engine/energy/ggv_calculation.hpp"
 #include "engine/energy/price_status.hpp"
 #include "study_fixture.hpp"
+#include "support/ggv_fixture.hpp"
 #include "support/timeline_fixture.hpp"
 #include "workspace/reference_data.hpp"
 
@@ -72,22 +73,13 @@ TEST(CoupledLoadsCalculation, TimelineYearsCarryVehiclesAndBuffer) {
     EXPECT_EQ(writeJson(calculateProject(data(), project, nullptr)), writeJson(result));
 }
 
-Json ggvUnit(const std::string& id, double annualKwh, bool participating = true) {
-    return Json::object({{"id", id},
-                         {"name", "Wohnung " + id},
-                         {"annualKwh", annualKwh},
-                         {"participating", participating},
-                         {"weight", 1},
-                         {"retailPriceCt", 38.0}});
-}
-
 Json ggvProject() {
     Json p = example();
     p["ggv"] = parseJson(R"({"enabled":true,"inputMode":"units","unitCount":3,"participantCount":2,
         "annualBuildingKwh":0,"dataQuality":"estimate","allocation":"static","localPriceCt":null,
         "meterCostYear":null,"setupCost":0,"units":[],"checks":{"sameBuilding":false,"meters":true,
         "contracts":false,"allocation":true,"residualSupply":false}})");
-    p["ggv"]["units"] = Json::array({ggvUnit("a", 2500), ggvUnit("b", 1800, false), ggvUnit("c", 3200)});
+    p["ggv"]["units"] = Json::array({testing_support::ggvUnit("a", 2500), testing_support::ggvUnit("b", 1800, false), testing_support::ggvUnit("c", 3200)});
     confirmPriceReview(p);
     return p;
 }

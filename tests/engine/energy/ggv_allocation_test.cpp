@@ -7,24 +7,17 @@
 #include <vector>
 
 #include "support/format_failure.hpp"
+#include "support/ggv_fixture.hpp"
 #include "engine/energy/ggv_calculation.hpp"
 #include "engine/energy/series_map.hpp"
 
 namespace vantero {
 namespace {
 
+using testing_support::ggvUnit;
 using testing_support::sentenceOf;
 
 using Series = std::vector<double>;
-
-Json unit(const std::string& id, double annualKwh, bool participating = true, double weight = 1.0) {
-    return Json::object({{"id", id},
-                         {"name", "Wohnung " + id},
-                         {"annualKwh", annualKwh},
-                         {"participating", participating},
-                         {"weight", weight},
-                         {"retailPriceCt", 38.0}});
-}
 
 Json ggvProject(const std::string& allocation) {
     Json p = parseJson(R"({"system":{"installationType":"roof"},"economics":{"fullFeedIn":false},
@@ -33,7 +26,7 @@ Json ggvProject(const std::string& allocation) {
         "dataQuality":"estimate","localPriceCt":null,"meterCostYear":null,"setupCost":0,"units":[],
         "checks":{"sameBuilding":true,"meters":false,"contracts":false,"allocation":false,"residualSupply":false}}})");
     p["ggv"]["allocation"] = allocation;
-    p["ggv"]["units"] = Json::array({unit("a", 2500), unit("b", 1800, false), unit("c", 700)});
+    p["ggv"]["units"] = Json::array({ggvUnit("a", 2500), ggvUnit("b", 1800, false), ggvUnit("c", 700)});
     return p;
 }
 
