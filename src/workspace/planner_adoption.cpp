@@ -13,8 +13,9 @@ namespace {
 // The irradiation of the adopted site: a stored dataset of this very site
 // wins over the reference grid.
 void settleSiteWeather(Json& location, const Json& referenceData) {
-    const Json& lat = jsonAt(location, "lat");
-    const Json& lon = jsonAt(location, "lon");
+    // Copies: the edits below move the members of location.
+    const Json lat = jsonAt(location, "lat");
+    const Json lon = jsonAt(location, "lon");
     const Json& weather = jsonAt(location, "weather");
     if (weather.is_null() || !weatherMatchesLocation(weather, lat, lon)) {
         Json reference = referenceMonthlyIrradiation(referenceData, readNumber(lat), readNumber(lon));

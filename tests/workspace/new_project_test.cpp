@@ -47,8 +47,7 @@ TEST(NewProject, TemplatesOfEveryKind) {
         if (net) {
             EXPECT_EQ(project["consumption"]["profile"], Json("g0"));
         }
-        EXPECT_EQ(project["ggv"].is_object() && project["ggv"]["enabled"] == Json(true),
-                  key == "multifamily");
+        EXPECT_EQ(jsonAt(jsonAt(project, "ggv"), "enabled") == Json(true), key == "multifamily");
     }
     // "Leeres Projekt" with "Balkonkraftwerk".
     const Json balcony = projectTemplateForKind(service(), "balcony");
