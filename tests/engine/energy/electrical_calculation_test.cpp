@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "design/electrical_selection.hpp"
 #include "electrical_rooftop_fixture.hpp"
@@ -56,6 +57,39 @@ TEST(ElectricalCalculation, RooftopCalculatesWithTheCellLevelModel) {
             << key;
     }
     EXPECT_EQ(writeJson(calculate(r.electrical)), writeJson(result));
+}
+
+// The storage on the AC side, on the DC side of the hybrid device, or none:
+// each closes its balance and stays near the simple model.
+TEST(ElectricalCalculation, StorageCouplings) {
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> change;
+        bool hybrid;
+    };
+    const Case cases[] = {
+        {"dc storage on the hybrid device",
+         [](Json& p) {
+             p["battery"]["coupling"] = "dc";
+             p["system"]["electricalYield"]["batteryVoltage"] = 400.0;
+         },
+         true},
+        {"no storage", [](Json& p) { p["battery"]["enabled"] = false; }, false},
+    };
+    const Rooftop r = rooftop();
+    for (const Case& c : cases) {
+        Json simple = r.simple;
+        Json electrical = r.electrical;
+        c.change(simple);
+        c.change(electrical);
+        const Json result = calculate(electrical);
+        EXPECT_EQ(result["calculationModel"]["electrical"]["hybrid"], c.hybrid) << c.name;
+        const Json& totals = result["year1"]["totals"];
+        EXPECT_TRUE(totals["balance"]["passed"].get<bool>()) << c.name;
+        EXPECT_NEAR(totals["pv"].get<double>() / calculate(simple)["year1"]["totals"]["pv"].get<double>(), 1.0, 0.25)
+            << c.name;
+        EXPECT_GT(totals["electricalConversionLoss"].get<double>(), 0.0) << c.name;
+    }
 }
 
 }  // namespace
