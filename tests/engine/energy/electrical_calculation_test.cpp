@@ -1,0 +1,96 @@
+// "Berechnen" of a rooftop with the cell-level electrical model: a laid-out
+// and adopted roof, an adopted string design, confirmed device curves and
+// the whole calculation pipeline over them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "design/electrical_selection.hpp"
+#include "electrical_rooftop_fixture.hpp"
+#include "engine/electrical/electrical_design_checks.hpp"
+#include "engine/energy/calculation_pipeline.hpp"
+
+namespace vantero {
+namespace {
+
+using test::moduleNetwork;
+using test::rooftop;
+using test::Rooftop;
+
+Json calculate(const Json& project) { return calculateProject(test::studyReferenceData(), project); }
+
+TEST(ElectricalCalculation, TheFixtureIsAPlausibleRooftop) {
+    EXPECT_NEAR(moduleNetworkStcPowerW(moduleNetwork()), 400.0, 4.0);
+    const Rooftop r = rooftop();
+    EXPECT_EQ(r.electrical["system"]["installationType"], "rooftop");
+    EXPECT_EQ(r.electrical["system"]["moduleCount"], 24);
+    EXPECT_TRUE(isElectricalSelectionCurrent(r.electrical));
+    EXPECT_GE(r.electrical["electrical"]["selected"]["strings"].size(), 1u);
+}
+
+TEST(ElectricalCalculation, RooftopCalculatesWithTheCellLevelModel) {
+    const Rooftop r = rooftop();
+    const Json simple = calculate(r.simple);
+    const Json result = calculate(r.electrical);
+
+    const Json& model = result["calculationModel"];
+    ASSERT_TRUE(model.contains("electrical")) << writeJson(model);
+    EXPECT_FALSE(simple["calculationModel"].contains("electrical"));
+    EXPECT_EQ(model["electrical"]["hybrid"], false);
+    EXPECT_EQ(model["electrical"]["moduleSource"], "Herstellerkennlinie");
+    EXPECT_EQ(model["electrical"]["inverterSource"], "OND-Datei");
+
+    const Json& totals = result["year1"]["totals"];
+    const double pv = totals["pv"].get<double>();
+    const double simplePv = simple["year1"]["totals"]["pv"].get<double>();
+    EXPECT_TRUE(std::isfinite(pv));
+    EXPECT_GT(pv, 0.0);
+    EXPECT_NEAR(pv / simplePv, 1.0, 0.25) << pv << " kWh against " << simplePv << " kWh";
+    EXPECT_TRUE(totals["balance"]["passed"].get<bool>());
+    EXPECT_GT(totals["electricalConversionLoss"].get<double>(), 0.0);
+    EXPECT_GT(totals["electricalNetwork"]["independentDcKwh"].get<double>(), pv);
+    for (const char* key : {"konservativ", "mittel", "optimistisch"}) {
+        EXPECT_TRUE(result["results"][key]["econ"].is_object()) << key;
+        EXPECT_TRUE(
+            result["results"][key]["energyByYear"][0]["balance"]["passed"].get<bool>())
+            << key;
+    }
+    EXPECT_EQ(writeJson(calculate(r.electrical)), writeJson(result));
+}
+
+// The storage on the AC side, on the DC side of the hybrid device, or none:
+// each closes its balance and stays near the simple model.
+TEST(ElectricalCalculation, StorageCouplings) {
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> change;
+        bool hybrid;
+    };
+    const Case cases[] = {
+        {"dc storage on the hybrid device",
+         [](Json& p) {
+             p["battery"]["coupling"] = "dc";
+             p["system"]["electricalYield"]["batteryVoltage"] = 400.0;
+         },
+         true},
+        {"no storage", [](Json& p) { p["battery"]["enabled"] = false; }, false},
+    };
+    const Rooftop r = rooftop();
+    for (const Case& c : cases) {
+        Json simple = r.simple;
+        Json electrical = r.electrical;
+        c.change(simple);
+        c.change(electrical);
+        const Json result = calculate(electrical);
+        EXPECT_EQ(result["calculationModel"]["electrical"]["hybrid"], c.hybrid) << c.name;
+        const Json& totals = result["year1"]["totals"];
+        EXPECT_TRUE(totals["balance"]["passed"].get<bool>()) << c.name;
+        EXPECT_NEAR(totals["pv"].get<double>() / calculate(simple)["year1"]["totals"]["pv"].get<double>(), 1.0, 0.25)
+            << c.name;
+        EXPECT_GT(totals["electricalConversionLoss"].get<double>(), 0.0) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace vantero
