@@ -155,7 +155,7 @@ void drawItem(const PdfFonts& fonts, cairo_t* cr, const PageItem& item) {
         }
         case PageItem::Kind::Anchor: {
             const std::string attributes =
-                "name=" + quoted(item.anchor) + " x=" + number(r.x) + " y=" + number(r.y) + " internal";
+                "name=" + quoted(item.anchor) + " x=" + number(r.x) + " y=" + number(r.y);
             cairo_tag_begin(cr, CAIRO_TAG_DEST, attributes.c_str());
             cairo_tag_end(cr, CAIRO_TAG_DEST);
             break;

@@ -20,3 +20,17 @@ std::vector<const PageItem*> fillsOf(const std::vector<PageItem>& items, Color c
 const PageItem* textRun(const std::vector<PageItem>& items, const std::string& text);
 
 }  // namespace vantero::testing_support
+
+namespace vantero::testing_support {
+
+// Writes the PDF to a temporary file and returns the stdout of
+// "<tool> <arguments> <file>" (poppler-utils); "{}" in the command
+// stands for the file where it goes elsewhere.
+std::string popplerOutput(const std::string& pdf, const std::string& toolAndArguments);
+// Renders every page with pdftoppm at low resolution and counts the pages
+// that hold at least one pixel that is not white.
+int inkedPageCount(const std::string& pdf);
+// A small PNG (cairo-made) of the given size.
+std::string pngBytes(int width, int height);
+
+}  // namespace vantero::testing_support

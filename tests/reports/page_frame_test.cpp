@@ -1,0 +1,230 @@
+// Page groups, header and footer, page numbers, logos and the finished PDF
+// as poppler-utils read it.
+#include <gtest/gtest.h>
+
+#include "document/base64.hpp"
+#include "document/clock.hpp"
+#include "report_fixture.hpp"
+#include "reports/page_frame.hpp"
+#include "reports/report_blocks.hpp"
+#include "support/format_failure.hpp"
+
+namespace vantero {
+namespace {
+
+using namespace testing_support;
+
+Json resultWith(Json meta = Json::object(), Json extra = Json::object()) {
+    Json project = Json::object({{"meta", meta}});
+    for (auto& [k, v] : extra.items()) project[k] = v;
+    return Json::object({{"project", project}});
+}
+
+ReportContext contextFor(Json result, bool demonstration = false) {
+    ReportContextOptions options;
+    options.demonstration = demonstration;
+    options.installer = Json::object({{"name", "Sonnenbau GmbH"}, {"logo", ""}});
+    return initReportContext(std::move(result), regularFontBytes(), boldFontBytes(), options);
+}
+
+std::string allText(const std::vector<PageItem>& items) {
+    std::string out;
+    for (const PageItem& item : items)
+        if (item.kind == PageItem::Kind::Text) out += item.text + "|";
+    return out;
+}
+
+TEST(PageFrame, HeaderAndFooterPrefixes) {
+    const Json sensitivity = Json::object({{"purpose", "sensitivity"}});
+    struct Case {
+        const char* name;
+        bool demonstration;
+        bool sensitive;
+        const char* header;
+        const char* footerStart;
+    };
+    const Case cases[] = {
+        {"plain", false, false, "Vantero · Sonnenbau GmbH", "Planungsprognose · 2025-03-01"},
+        {"demonstration", true, false, "MUSTERPLANUNG · Vantero · Sonnenbau GmbH",
+         "MUSTERPLANUNG · DEMO · Planungsprognose · 2025-03-01"},
+        {"sensitivity", false, true, "SENSITIVITÄT · Vantero · Sonnenbau GmbH", "Planungsprognose · 2025-03-01"},
+        {"both", true, true, "MUSTERPLANUNG · Vantero · Sonnenbau GmbH",
+         "MUSTERPLANUNG · DEMO · Planungsprognose · 2025-03-01"},
+    };
+    for (const Case& c : cases) {
+        Json extra = Json::object();
+        if (c.sensitive) extra["planningWorkflow"] = sensitivity;
+        ReportContext context = contextFor(resultWith({{"date", "2025-03-01"}}, extra), c.demonstration);
+        EXPECT_EQ(reportHeaderText(context), c.header) << c.name;
+        EXPECT_EQ(reportFooterText(context), c.footerStart) << c.name;
+    }
+}
+
+TEST(PageFrame, EmptyDateGivesToday) {
+    const FixedClock clock(1740787200000000);  // 2025-03-01T00:00:00Z
+    const ScopedClock scoped(clock);
+    ReportContext context = contextFor(resultWith({{"date", ""}}));
+    EXPECT_EQ(reportFooterText(context), "Planungsprognose · 2025-03-01");
+}
+
+TEST(PageFrame, HeadingMovesWhenLessThan120PointsRemain) {
+    struct Case {
+        const char* name;
+        double left;
+        std::size_t headingPage;
+    };
+    const PageLayout layout(*sharedTheme().fonts);
+    for (const Case c : {Case{"100 pt left", 100, 1}, Case{"130 pt left", 130, 0}}) {
+        ReportContext context = fontContext();
+        FlowSettings settings;
+        settings.margins = {42, 42, 42, 38};
+        const double area = 841.8898 - 42 - 38;
+        const auto pages = flowPages(layout, {spacerBlock(area - c.left), reportSectionHeading(context, "Kosten")}, settings);
+        ASSERT_EQ(pages.size(), c.headingPage + 1) << c.name;
+        EXPECT_NE(textRun(pages[c.headingPage].items, "Kosten"), nullptr) << c.name;
+    }
+}
+
+TEST(PageFrame, InsertedGroupIsNumberedAndRecordsNoHeading) {
+    ReportContext context = contextFor(resultWith({{"date", "2025-03-01"}, {"projectNo", "P-17"}}));
+    ReportBuild build(context, {"Kundenbericht", "Vantero", "", ""});
+    build.addReportPages({reportSectionHeading(context, "Deckblatt")});
+    build.addReportPages({reportSectionHeading(context, "Anlage"), reportParagraph(context, "Text")});
+    build.addReportPages({reportParagraph(context, "ohne Überschrift")});
+    build.addReportPages({reportSectionHeading(context, "Leitfaden")}, 1);
+    ASSERT_EQ(build.recordedHeadings().size(), 2u);
+    EXPECT_EQ(build.recordedHeadings()[1]->anchor, "report-section-1");
+    EXPECT_EQ(build.firstGroupPageCount(), 1);
+    const FixedClock clock(1740787200000000);
+    const ScopedClock scoped(clock);
+    const std::string pdf = savePdfDocument(build.document());
+    const auto& pages = build.document().pages();
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_NE(textRun(pages[1].items, "Leitfaden"), nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const std::string frame = allText(pages[static_cast<std::size_t>(i)].frameItems);
+        EXPECT_NE(frame.find(std::to_string(i + 1) + " / 4|"), std::string::npos) << frame;
+        EXPECT_NE(frame.find("Vantero · Sonnenbau GmbH|P-17|"), std::string::npos) << frame;
+        EXPECT_NE(frame.find("Planungsprognose · 2025-03-01|"), std::string::npos) << frame;
+    }
+    // The teal rule spans the text width under the header row.
+    const auto rules = fillsOf(pages[0].frameItems, kTeal);
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_NEAR(rules[0]->rect.w, 595.2756 - 84, 1e-6);
+    EXPECT_NEAR(rules[0]->rect.h, 1, 1e-9);
+    std::string text = popplerOutput(pdf, "pdftotext {} -");
+    std::erase(text, ' ');
+    for (const char* number : {"1/4", "2/4", "3/4", "4/4"}) EXPECT_NE(text.find(number), std::string::npos) << text;
+    EXPECT_EQ(inkedPageCount(pdf), 4);
+}
+
+TEST(PageFrame, PdfCarriesInformationFontsAnchorsAndOutline) {
+    ReportContext context = contextFor(resultWith({{"date", "2025-03-01"}}));
+    ReportBuild build(context, {"Vantero Kundenbericht", "Vantero", "Vantero 0.1", ""});
+    BlockPtr link = reportParagraph(context, "Zur Anlage");
+    link->linkAnchor = "report-section-1";
+    build.addReportPages({reportSectionHeading(context, "Ihre Energie.\nIhre Möglichkeiten."), link});
+    std::vector<std::vector<ReportCell>> rows;
+    for (int i = 0; i < 60; ++i) rows.push_back({Json("Posten " + std::to_string(i)), Json(i * 1.5)});
+    build.addReportPages({reportSectionHeading(context, "Anlage"), reportTable(context, {Json("A"), Json("B")}, rows)});
+    const FixedClock clock(1740787200000000);
+    const ScopedClock scoped(clock);
+    const std::string pdf = savePdfDocument(build.document());
+    EXPECT_EQ(pdf, savePdfDocument(build.document()));
+
+    const std::string info = popplerOutput(pdf, "pdfinfo");
+    EXPECT_NE(info.find("Title:           Vantero Kundenbericht"), std::string::npos) << info;
+    EXPECT_NE(info.find("Author:          Vantero\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Creator:         Vantero 0.1"), std::string::npos) << info;
+    EXPECT_NE(info.find("Pages:           4"), std::string::npos) << info;
+    EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
+    EXPECT_NE(info.find("CreationDate:    Sat Mar  1 00:00:00 2025"), std::string::npos) << info;
+
+    const std::string dests = popplerOutput(pdf, "pdfinfo -dests");
+    EXPECT_NE(dests.find("report-section-0"), std::string::npos) << dests;
+    EXPECT_NE(dests.find("report-section-1"), std::string::npos) << dests;
+    EXPECT_NE(dests.find("\n   2 [ XYZ   42  761 null      ] \"report-section-1\""), std::string::npos) << dests;
+
+    const std::string fonts = popplerOutput(pdf, "pdffonts");
+    std::size_t lines = 0;
+    for (std::size_t at = fonts.find('\n', fonts.find("----")); at != std::string::npos && at + 1 < fonts.size();
+         at = fonts.find('\n', at + 1)) {
+        const std::string line = fonts.substr(at + 1, fonts.find('\n', at + 1) - at - 1);
+        if (line.empty()) continue;
+        ++lines;
+        EXPECT_TRUE(line.find("+NotoSans-Regular ") == 6 || line.find("+NotoSans-Bold ") == 6) << line;
+        EXPECT_NE(line.find(" yes yes "), std::string::npos) << line;  // embedded, subset
+    }
+    EXPECT_EQ(lines, 2u) << fonts;
+
+    const std::string xml = popplerOutput(pdf, "pdftohtml -xml -stdout -i -q");
+    EXPECT_NE(xml.find("<outline>"), std::string::npos) << xml.substr(0, 400);
+    EXPECT_NE(xml.find(">Ihre Energie. Ihre Möglichkeiten.</item>"), std::string::npos);
+    EXPECT_NE(xml.find("page=\"2\">Anlage</item>"), std::string::npos);
+    EXPECT_NE(xml.find(".html#2\">Zur Anlage</a>"), std::string::npos) << xml;
+
+    const std::string text = popplerOutput(pdf, "pdftotext {} -");
+    EXPECT_NE(text.find("Ihre Möglichkeiten."), std::string::npos);
+    EXPECT_NE(text.find("Posten 59"), std::string::npos);
+    EXPECT_EQ(inkedPageCount(pdf), 4);
+}
+
+std::string dataUri(const std::string& type, const std::string& bytes) {
+    return "data:" + type + ";base64," + encodeBase64(bytes);
+}
+
+TEST(PageFrame, LogosFitTheirBoxAndBadOnesFail) {
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"100\">"
+                            "<rect width=\"300\" height=\"100\" fill=\"#16655D\"/>"
+                            "<text x=\"10\" y=\"60\" font-family=\"Comic Sans\" font-size=\"40\">Logo</text></svg>";
+    struct Good {
+        const char* name;
+        std::string logo;
+        double w;
+        double h;
+    };
+    const Good good[] = {
+        {"png wide", dataUri("image/png", pngBytes(200, 50)), 140, 35},
+        {"png tall", dataUri("image/png", pngBytes(50, 100)), 32.5, 65},
+        {"svg", dataUri("image/svg+xml", svg), 140, 140.0 / 3},
+        {"svg percent-encoded", "data:image/svg+xml," + svg, 140, 140.0 / 3},
+    };
+    for (const Good& c : good) {
+        ReportContext context = contextFor(resultWith());
+        context.installer["logo"] = c.logo;
+        BlockPtr logo = buildCompanyLogo(context);
+        ASSERT_NE(logo, nullptr) << c.name;
+        const Fragment f = PageLayout(*sharedTheme().fonts).layout(*logo, 500);
+        EXPECT_NEAR(f.w, 140, 1e-9) << c.name;
+        EXPECT_NEAR(f.h, 65, 1e-9) << c.name;
+        const auto images = itemsOf(f.items, PageItem::Kind::Image);
+        ASSERT_EQ(images.size(), 1u) << c.name;
+        EXPECT_NEAR(images[0]->rect.w, c.w, 1e-6) << c.name;
+        EXPECT_NEAR(images[0]->rect.h, c.h, 1e-6) << c.name;
+        EXPECT_NEAR(images[0]->rect.x, (140 - c.w) / 2, 1e-6) << c.name;
+        ReportBuild build(context, {"Logo", "Vantero", "", ""});
+        build.addReportPages({logo});
+        EXPECT_EQ(inkedPageCount(savePdfDocument(build.document())), 1) << c.name;
+    }
+    std::string damaged = pngBytes(20, 20);
+    damaged.resize(damaged.size() / 2);
+    const std::string bad[] = {
+        "https://example.com/logo.png",
+        "data:image/png;base64,@@@",
+        dataUri("image/png", damaged),
+        dataUri("image/png", "not an image"),
+        dataUri("image/svg+xml", "<svg"),
+        dataUri("image/svg+xml", "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><text>&x;</text></svg>"),
+    };
+    for (const std::string& logo : bad) {
+        ReportContext context = contextFor(resultWith());
+        context.installer["logo"] = logo;
+        EXPECT_EQ(sentenceOf([&] { buildCompanyLogo(context); }), kLogoUnusable) << logo.substr(0, 40);
+    }
+    ReportContext empty = contextFor(resultWith());
+    EXPECT_EQ(buildCompanyLogo(empty), nullptr);
+}
+
+}  // namespace
+}  // namespace vantero
