@@ -3,6 +3,7 @@
 #include "document/clock.hpp"
 #include "document/format_error.hpp"
 #include "document/planning_workflow.hpp"
+#include "exports/export_worker.hpp"
 #include "reports/pdf_images.hpp"
 #include "reports/report_blocks.hpp"
 
@@ -61,6 +62,7 @@ ReportBuild::ReportBuild(ReportContext& context, DocumentInfo info)
     : context_(context), document_(buildReportTheme(context.regularFont, context.boldFont), std::move(info)) {}
 
 void ReportBuild::addReportPages(const std::vector<BlockPtr>& blocks, std::optional<int> index) {
+    throwIfExportCancelled();
     if (!index) {
         for (const BlockPtr& b : blocks) {
             if (b && b->sectionHeading) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "exports/export_worker.hpp"
 #include "reports/pdf_fonts.hpp"
 
 namespace vantero {
@@ -333,6 +334,7 @@ std::vector<Page> flowPages(const PageLayout& layout, const std::vector<BlockPtr
     double y = top;
     bool pageHasContent = false;
     auto newPage = [&] {
+        throwIfExportCancelled();
         Page page;
         page.size = settings.size;
         page.margins = settings.margins;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "document/clock.hpp"
+#include "exports/export_worker.hpp"
 #include "reports/pdf_fonts.hpp"
 
 namespace vantero {
@@ -183,6 +184,7 @@ std::string renderPdf(const PdfFonts& fonts, const std::vector<Page>& pages, con
     cairo_t* cr = cairo_create(surface);
     try {
         for (const Page& page : pages) {
+            throwIfExportCancelled();
             cairo_pdf_surface_set_size(surface, page.size.width, page.size.height);
             for (const PageItem& item : page.items) drawItem(fonts, cr, item);
             for (const PageItem& item : page.frameItems) drawItem(fonts, cr, item);

@@ -1,6 +1,7 @@
 #include "reports/report_context.hpp"
 
 #include "document/format_error.hpp"
+#include "reports/report_pieces.hpp"
 
 namespace vantero {
 
@@ -20,9 +21,7 @@ const Json& ReportContext::project() {
     if (!project_) {
         const Json& p = jsonAt(result, "project");
         if (!p.is_object()) throw FormatError("Bericht: Das Ergebnis enthält kein Projekt.");
-        Json copy = p;
-        copy["installer"] = installer;
-        project_ = std::move(copy);
+        project_ = withCurrentInstaller(p, installer);
     }
     return *project_;
 }

@@ -4,6 +4,7 @@
 
 #include "document/base64.hpp"
 #include "document/clock.hpp"
+#include "exports/export_worker.hpp"
 #include "report_fixture.hpp"
 #include "reports/page_frame.hpp"
 #include "reports/report_blocks.hpp"
@@ -224,6 +225,19 @@ TEST(PageFrame, LogosFitTheirBoxAndBadOnesFail) {
     }
     ReportContext empty = contextFor(resultWith());
     EXPECT_EQ(buildCompanyLogo(empty), nullptr);
+}
+
+TEST(PageFrame, CancelledExportStopsBetweenPageGroups) {
+    auto flag = std::make_shared<std::atomic<bool>>(false);
+    const CancellationToken token(flag);
+    const JobProgress progress = [](Json) {};
+    const ExportWorkerScope scope(progress, &token);
+    ReportContext context = contextFor(resultWith());
+    ReportBuild build(context, {"Abbruch", "Vantero", "", ""});
+    build.addReportPages({reportParagraph(context, "eins")});
+    flag->store(true);
+    EXPECT_THROW(build.addReportPages({reportParagraph(context, "zwei")}), BackgroundJobCancelled);
+    EXPECT_THROW(savePdfDocument(build.document()), BackgroundJobCancelled);
 }
 
 }  // namespace
