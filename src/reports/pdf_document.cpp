@@ -24,8 +24,7 @@ std::vector<BlockPtr> blocksOf(const std::function<std::vector<BlockPtr>(int, in
 PdfDocument::PdfDocument(ReportTheme theme, DocumentInfo info)
     : theme_(std::move(theme)), layout_(*theme_.fonts), info_(std::move(info)) {}
 
-int PdfDocument::addPageGroup(const std::vector<BlockPtr>& blocks, const PageGroupSettings& settings,
-                              std::optional<int> index) {
+FlowSettings PdfDocument::flowSettingsOf(const PageGroupSettings& settings) const {
     const double width = settings.size.width - settings.margins.left - settings.margins.right;
     FlowSettings flow;
     flow.size = settings.size;
@@ -33,7 +32,16 @@ int PdfDocument::addPageGroup(const std::vector<BlockPtr>& blocks, const PageGro
     // The frame's height does not depend on the numbers; measured with wide ones.
     flow.headerHeight = stackHeight(layout_, blocksOf(settings.frame.header, 999, 999), width);
     flow.footerHeight = stackHeight(layout_, blocksOf(settings.frame.footer, 999, 999), width);
-    std::vector<Page> group = flowPages(layout_, blocks, flow);
+    return flow;
+}
+
+int PdfDocument::measurePageCount(const std::vector<BlockPtr>& blocks, const PageGroupSettings& settings) const {
+    return static_cast<int>(flowPages(layout_, blocks, flowSettingsOf(settings)).size());
+}
+
+int PdfDocument::addPageGroup(const std::vector<BlockPtr>& blocks, const PageGroupSettings& settings,
+                              std::optional<int> index) {
+    std::vector<Page> group = flowPages(layout_, blocks, flowSettingsOf(settings));
     auto shared = std::make_shared<PageFrameBlocks>(settings.frame);
     for (Page& page : group) {
         page.id = nextPageId_++;

@@ -42,6 +42,9 @@ public:
     int addPageGroup(const std::vector<BlockPtr>& blocks, const PageGroupSettings& settings,
                      std::optional<int> index = std::nullopt);
 
+    // The number of pages the blocks would fill as one group.
+    int measurePageCount(const std::vector<BlockPtr>& blocks, const PageGroupSettings& settings) const;
+
     const std::vector<Page>& pages() const { return pages_; }
     // Outline entries in the order their groups were added.
     const std::vector<OutlineEntry>& outline() const { return outline_; }
@@ -52,6 +55,8 @@ public:
     void completeFrames();
 
 private:
+    FlowSettings flowSettingsOf(const PageGroupSettings& settings) const;
+
     ReportTheme theme_;
     PageLayout layout_;
     DocumentInfo info_;
