@@ -66,6 +66,7 @@ Fragment PageLayout::layout(const Block& block, double maxWidth, double forcedWi
         case BlockKind::Box: f = layoutBox(block, maxWidth, forcedWidth, forcedHeight); break;
         case BlockKind::Column: f = layoutColumn(block, forcedWidth >= 0 ? forcedWidth : maxWidth); break;
         case BlockKind::Row: f = layoutRow(block, forcedWidth >= 0 ? forcedWidth : maxWidth); break;
+        case BlockKind::Wrap: f = layoutWrap(block, forcedWidth >= 0 ? forcedWidth : maxWidth); break;
         case BlockKind::Image: f = layoutImage(block, forcedWidth >= 0 ? forcedWidth : maxWidth); break;
         case BlockKind::Table: {
             TableParts parts = layoutTable(block, maxWidth);
@@ -222,6 +223,25 @@ Fragment PageLayout::layoutRow(const Block& block, double maxWidth) const {
     }
     f.w = shares > 0 ? maxWidth : std::min(x, maxWidth);
     f.h = rowH;
+    return f;
+}
+
+Fragment PageLayout::layoutWrap(const Block& block, double maxWidth) const {
+    Fragment f;
+    double x = 0, y = 0, lineH = 0;
+    for (const BlockPtr& c : block.children) {
+        const Fragment part = layout(*c, maxWidth);
+        if (x > 0 && x + part.w > maxWidth) {
+            y += lineH + block.lineGap;
+            x = 0;
+            lineH = 0;
+        }
+        appendFragment(f.items, part, x, y);
+        f.w = std::max(f.w, x + part.w);
+        x += part.w + block.gap;
+        lineH = std::max(lineH, part.h);
+    }
+    f.h = block.children.empty() ? 0 : y + lineH;
     return f;
 }
 

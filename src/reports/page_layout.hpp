@@ -38,6 +38,7 @@ private:
     Fragment layoutBox(const Block& block, double maxWidth, double forcedWidth, double forcedHeight) const;
     Fragment layoutColumn(const Block& block, double maxWidth) const;
     Fragment layoutRow(const Block& block, double maxWidth) const;
+    Fragment layoutWrap(const Block& block, double maxWidth) const;
     Fragment layoutImage(const Block& block, double maxWidth) const;
     Fragment layoutCells(const std::vector<BlockPtr>& cells, const std::vector<double>& widths,
                          std::optional<Color> rowFill) const;

@@ -47,6 +47,15 @@ BlockPtr rowBlock(std::vector<BlockPtr> children, std::vector<ColumnWidth> width
     return b;
 }
 
+BlockPtr wrapBlock(std::vector<BlockPtr> children, double gap, double lineGap) {
+    auto b = std::make_shared<Block>();
+    b->kind = BlockKind::Wrap;
+    b->children = std::move(children);
+    b->gap = gap;
+    b->lineGap = lineGap;
+    return b;
+}
+
 BlockPtr imageBlock(std::shared_ptr<const ImageData> image, double boxWidth, double boxHeight) {
     auto b = std::make_shared<Block>();
     b->kind = BlockKind::Image;

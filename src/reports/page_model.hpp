@@ -51,7 +51,7 @@ struct ImageData {
     double height = 0;
 };
 
-enum class BlockKind { Text, Box, Column, Row, Table, Image, Spacer, PageBreak };
+enum class BlockKind { Text, Box, Column, Row, Wrap, Table, Image, Spacer, PageBreak };
 
 struct Block;
 using BlockPtr = std::shared_ptr<Block>;
@@ -83,10 +83,13 @@ struct Block {
     double bottomRuleWidth = 0;
     double spaceRight = 0;
 
-    // Box, Column, Row children; Row widths per child (Content when absent).
+    // Box, Column, Row and Wrap children; Row widths per child (Content when
+    // absent). A Wrap places its children at their natural widths from left
+    // to right and starts a new line where the next one does not fit.
     std::vector<BlockPtr> children;
     std::vector<ColumnWidth> childWidths;
-    double gap = 0;  // Row: between children; Spacer: its height
+    double gap = 0;  // Row, Wrap: between children; Spacer: its height
+    double lineGap = 0;  // Wrap: between lines
     VAlign rowAlign = VAlign::Top;
     HAlign columnAlign = HAlign::Left;
 
@@ -120,6 +123,7 @@ BlockPtr boxBlock(BlockPtr child, Insets padding = {}, std::optional<Color> fill
 BlockPtr columnBlock(std::vector<BlockPtr> children, HAlign align = HAlign::Left);
 BlockPtr rowBlock(std::vector<BlockPtr> children, std::vector<ColumnWidth> widths, VAlign align = VAlign::Top,
                   double gap = 0);
+BlockPtr wrapBlock(std::vector<BlockPtr> children, double gap, double lineGap);
 BlockPtr imageBlock(std::shared_ptr<const ImageData> image, double boxWidth, double boxHeight);
 BlockPtr pageBreakBlock();
 

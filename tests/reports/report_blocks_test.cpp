@@ -160,3 +160,58 @@ TEST(ReportBlocks, ElectricianPlanLine) {
 
 }  // namespace
 }  // namespace vantero
+
+namespace vantero {
+namespace {
+
+using namespace testing_support;
+
+TEST(PageLayoutRules, WrapRowBreaksAndLinksKeepTheirTargets) {
+    std::vector<BlockPtr> links;
+    for (int i = 0; i < 12; ++i) {
+        BlockPtr link = textBlock("Verweis Nummer " + std::to_string(i), 9, false, kTeal);
+        link->linkUri = "https://example.org/" + std::to_string(i);
+        links.push_back(link);
+    }
+    const Fragment f = PageLayout(*sharedTheme().fonts).layout(*wrapBlock(links, 10, 4), 300);
+    EXPECT_LE(f.w, 300);
+    const auto runs = itemsOf(f.items, PageItem::Kind::Link);
+    ASSERT_EQ(runs.size(), 12u);
+    EXPECT_EQ(runs[3]->uri, "https://example.org/3");
+    EXPECT_NEAR(runs[0]->rect.x, 0, 1e-9);
+    int lines = 1;
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        if (runs[i]->rect.y > runs[i - 1]->rect.y) {
+            ++lines;
+            EXPECT_NEAR(runs[i]->rect.x, 0, 1e-9);
+            EXPECT_NEAR(runs[i]->rect.y, runs[i - 1]->rect.y + runs[i - 1]->rect.h + 4, 1e-9);
+        } else {
+            EXPECT_NEAR(runs[i]->rect.x, runs[i - 1]->rect.x + runs[i - 1]->rect.w + 10, 1e-9);
+        }
+        EXPECT_LE(runs[i]->rect.x + runs[i]->rect.w, 300 + 1e-9);
+    }
+    EXPECT_GT(lines, 2);
+}
+
+TEST(PageLayoutRules, PageBreakAndBlockTallerThanAPage) {
+    const PageLayout layout(*sharedTheme().fonts);
+    FlowSettings settings;
+    settings.size = PageSize::a4Landscape();
+    settings.margins = {42, 42, 42, 38};
+    const auto pages = flowPages(layout, {textBlock("eins", 10, false, kBlack), pageBreakBlock(), pageBreakBlock(),
+                                          textBlock("zwei", 10, false, kBlack)},
+                                 settings);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_DOUBLE_EQ(pages[1].size.width, 841.8898);
+    EXPECT_NE(textRun(pages[1].items, "zwei"), nullptr);
+    EXPECT_THROW(flowPages(layout, {spacerBlock(10), [] {
+                                        BlockPtr tall = boxBlock(nullptr);
+                                        tall->height = 600;
+                                        return tall;
+                                    }()},
+                           settings),
+                 std::runtime_error);
+}
+
+}  // namespace
+}  // namespace vantero
