@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -20,9 +21,21 @@ namespace {
 
 // fontconfig and harfbuzz read fonts from files: the bytes are written
 // once per process into a private folder, named by their hash.
+// The folder goes when the process ends.
+struct FontFolder {
+    std::string path;
+    ~FontFolder() {
+        if (!path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+};
+
 std::string fontFileFor(const std::string& bytes) {
     static std::mutex mutex;
-    static std::string folder;
+    static FontFolder folderOwner;
+    std::string& folder = folderOwner.path;
     static std::map<std::string, std::string> files;
     const std::string key = sha256Hex(bytes);
     std::lock_guard<std::mutex> lock(mutex);

@@ -98,24 +98,25 @@ void storeRgba(ImageData& image, int x, int y, unsigned r, unsigned g, unsigned 
                 &pixel, 4);
 }
 
+std::shared_ptr<const ImageData> encodedImage(ImageData::Kind kind, const std::string& bytes, int w, int h) {
+    auto image = std::make_shared<ImageData>();
+    image->kind = kind;
+    image->bytes = bytes;
+    image->pixelWidth = w;
+    image->pixelHeight = h;
+    image->width = w;
+    image->height = h;
+    return image;
+}
+
 std::shared_ptr<const ImageData> readPng(const std::string& bytes) {
     if (bytes.size() < 24) unreadable();
     checkSize(be32(bytes, 16), be32(bytes, 20));
-    PngReader reader{&bytes};
-    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readPngChunk, &reader);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        unreadable();
-    }
+    cairo_surface_t* surface = decodePngSurface(bytes);
+    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
-    auto image = std::make_shared<ImageData>();
-    image->kind = ImageData::Kind::Png;
-    image->bytes = bytes;
-    image->pixelWidth = static_cast<int>(be32(bytes, 16));
-    image->pixelHeight = static_cast<int>(be32(bytes, 20));
-    image->width = image->pixelWidth;
-    image->height = image->pixelHeight;
-    return image;
+    if (!ok) unreadable();
+    return encodedImage(ImageData::Kind::Png, bytes, static_cast<int>(be32(bytes, 16)), static_cast<int>(be32(bytes, 20)));
 }
 
 std::shared_ptr<const ImageData> readJpeg(const std::string& bytes) {
@@ -123,14 +124,7 @@ std::shared_ptr<const ImageData> readJpeg(const std::string& bytes) {
     if (!jpegSize(bytes, w, h)) unreadable();
     checkSize(w, h);
     // The bytes go into the file unchanged; the pixels are never decoded.
-    auto image = std::make_shared<ImageData>();
-    image->kind = ImageData::Kind::Jpeg;
-    image->bytes = bytes;
-    image->pixelWidth = w;
-    image->pixelHeight = h;
-    image->width = w;
-    image->height = h;
-    return image;
+    return encodedImage(ImageData::Kind::Jpeg, bytes, w, h);
 }
 
 std::shared_ptr<const ImageData> readGif(const std::string& bytes) {
@@ -188,6 +182,11 @@ std::shared_ptr<const ImageData> readWebp(const std::string& bytes) {
 }
 
 }  // namespace
+
+cairo_surface_t* decodePngSurface(const std::string& bytes) {
+    PngReader reader{&bytes};
+    return cairo_image_surface_create_from_png_stream(readPngChunk, &reader);
+}
 
 std::optional<DataUri> parseDataUri(const std::string& text) {
     if (text.size() < 5 || lower(text.substr(0, 5)) != "data:") return std::nullopt;

@@ -8,6 +8,8 @@
 
 #include "reports/page_model.hpp"
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace vantero {
 
 struct DataUri {
@@ -22,6 +24,10 @@ std::optional<DataUri> parseDataUri(const std::string& text);
 // kind, too large, or (SVG) refers to entities.
 std::shared_ptr<const ImageData> readSvgImage(const std::string& svg);
 std::shared_ptr<const ImageData> readRasterImage(const std::string& bytes);
+
+// A cairo image surface of PNG bytes; the caller destroys it and checks
+// its status.
+cairo_surface_t* decodePngSurface(const std::string& bytes);
 
 inline constexpr long long kMaxImagePixels = 25'000'000;
 inline constexpr int kMaxImageSide = 10'000;

@@ -13,6 +13,7 @@
 #include "document/clock.hpp"
 #include "exports/export_worker.hpp"
 #include "reports/pdf_fonts.hpp"
+#include "reports/pdf_images.hpp"
 
 namespace vantero {
 
@@ -41,19 +42,6 @@ std::string number(double v) {
 
 void setColor(cairo_t* cr, Color c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
 
-struct PngReader {
-    const std::string* bytes;
-    std::size_t at = 0;
-};
-
-cairo_status_t readChunk(void* closure, unsigned char* data, unsigned int length) {
-    auto* reader = static_cast<PngReader*>(closure);
-    if (reader->at + length > reader->bytes->size()) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, reader->bytes->data() + reader->at, length);
-    reader->at += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
 void drawSvg(const PdfFonts& fonts, cairo_t* cr, const ImageData& image, const Rect& r) {
     RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(image.bytes.data()),
                                                    image.bytes.size(), nullptr);
@@ -76,8 +64,7 @@ void drawSvg(const PdfFonts& fonts, cairo_t* cr, const ImageData& image, const R
 cairo_surface_t* rasterSurface(const ImageData& image) {
     cairo_surface_t* surface = nullptr;
     if (image.kind == ImageData::Kind::Png) {
-        PngReader reader{&image.bytes};
-        surface = cairo_image_surface_create_from_png_stream(readChunk, &reader);
+        surface = decodePngSurface(image.bytes);
     } else if (image.kind == ImageData::Kind::Jpeg) {
         surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.pixelWidth, image.pixelHeight);
         auto* copy = static_cast<unsigned char*>(std::malloc(image.bytes.size()));

@@ -103,6 +103,16 @@ TEST(PageFrame, InsertedGroupIsNumberedAndRecordsNoHeading) {
     const std::string pdf = savePdfDocument(build.document());
     const auto& pages = build.document().pages();
     ASSERT_EQ(pages.size(), 4u);
+    {
+        // A second build of the same input gives the same bytes.
+        ReportContext again = contextFor(resultWith({{"date", "2025-03-01"}, {"projectNo", "P-17"}}));
+        ReportBuild twin(again, {"Kundenbericht", "Vantero", "", ""});
+        twin.addReportPages({reportSectionHeading(again, "Deckblatt")});
+        twin.addReportPages({reportSectionHeading(again, "Anlage"), reportParagraph(again, "Text")});
+        twin.addReportPages({reportParagraph(again, "ohne Überschrift")});
+        twin.addReportPages({reportSectionHeading(again, "Leitfaden")}, 1);
+        EXPECT_EQ(savePdfDocument(twin.document()), pdf);
+    }
     EXPECT_NE(textRun(pages[1].items, "Leitfaden"), nullptr);
     for (int i = 0; i < 4; ++i) {
         const std::string frame = allText(pages[static_cast<std::size_t>(i)].frameItems);
