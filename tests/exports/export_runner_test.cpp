@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <thread>
 
 #include "exports/export_runner.hpp"
 #include "exports/export_worker.hpp"
@@ -49,6 +51,11 @@ struct RunnerFixture : testing::Test {
     }
 };
 
+// Waits for worker threads without posting anything to the main queue.
+void waitFor(const std::function<bool()>& done) {
+    while (!done()) std::this_thread::yield();
+}
+
 // A builder that waits for the test's release and reports its start.
 struct GatedBuilder {
     std::promise<void> release;
@@ -74,7 +81,10 @@ TEST_F(RunnerFixture, StatusTextFollowsTwoExports) {
     start("materials", {{"transfer", {{"n", 1}}}, {"project", Json::object()}}, a);
     EXPECT_EQ(registry.exportProgressText.value(), "Export vorbereiten …");
     start("materials", {{"transfer", {{"n", 2}}}, {"project", Json::object()}}, b);
-    ASSERT_TRUE(dispatcher->runUntil([&] { return first.started && second.started; }));
+    // The workers start on their own; the brand data and the job starts
+    // need the main thread's queue first.
+    dispatcher->runPending();
+    waitFor([&] { return first.started && second.started; });
     EXPECT_FALSE(insideExportWorker());
     first.release.set_value();
     ASSERT_TRUE(dispatcher->runUntil([&] { return a.done(); }));
@@ -120,13 +130,14 @@ TEST_F(RunnerFixture, CancelWhileTwoRunDeliversNoAnswer) {
     Outcome a, b;
     start("materials", {{"transfer", Json::object()}, {"project", Json::object()}}, a);
     start("materials", {{"transfer", Json::object()}, {"project", Json::object()}}, b);
-    ASSERT_TRUE(dispatcher->runUntil([&] { return started == 2; }));
+    dispatcher->runPending();
+    waitFor([&] { return started == 2; });
     cancelAllBackgroundJobs(registry);
     EXPECT_EQ(a.failure, "cancelled");
     EXPECT_EQ(b.failure, "cancelled");
     EXPECT_EQ(registry.exportProgressText.value(), "");
     gate.release.set_value();
-    ASSERT_TRUE(dispatcher->runUntil([&] { return returned == 2; }));
+    waitFor([&] { return returned == 2; });
     dispatcher->runPending();
     EXPECT_FALSE(a.bytes);
     EXPECT_FALSE(b.bytes);
