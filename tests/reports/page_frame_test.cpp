@@ -189,7 +189,7 @@ std::string dataUri(const std::string& type, const std::string& bytes) {
 TEST(PageFrame, LogosFitTheirBoxAndBadOnesFail) {
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"100\">"
                             "<rect width=\"300\" height=\"100\" fill=\"#16655D\"/>"
-                            "<text x=\"10\" y=\"60\" font-family=\"Comic Sans\" font-size=\"40\">Logo</text></svg>";
+                            "<text x=\"10\" y=\"60\" font-family=\"monospace\" font-weight=\"bold\" font-size=\"40\">Logo</text></svg>";
     struct Good {
         const char* name;
         std::string logo;
@@ -217,7 +217,16 @@ TEST(PageFrame, LogosFitTheirBoxAndBadOnesFail) {
         EXPECT_NEAR(images[0]->rect.x, (140 - c.w) / 2, 1e-6) << c.name;
         ReportBuild build(context, {"Logo", "Vantero", "", ""});
         build.addReportPages({logo});
-        EXPECT_EQ(inkedPageCount(savePdfDocument(build.document())), 1) << c.name;
+        const std::string pdf = savePdfDocument(build.document());
+        EXPECT_EQ(inkedPageCount(pdf), 1) << c.name;
+        // A bold monospace text inside the SVG is drawn with the regular document font.
+        const std::string fonts = popplerOutput(pdf, "pdffonts");
+        EXPECT_NE(fonts.find("+NotoSans-Regular "), std::string::npos) << fonts;
+        EXPECT_EQ(fonts.find("DejaVu"), std::string::npos) << fonts;
+        EXPECT_EQ(fonts.find("Bold"), std::string::npos) << fonts;
+        if (std::string(c.name).rfind("svg", 0) == 0) {
+            EXPECT_NE(popplerOutput(pdf, "pdftotext {} -").find("Logo"), std::string::npos) << c.name;
+        }
     }
     std::string damaged = pngBytes(20, 20);
     damaged.resize(damaged.size() / 2);
