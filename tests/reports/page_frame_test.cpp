@@ -63,6 +63,25 @@ TEST(PageFrame, HeaderAndFooterPrefixes) {
     }
 }
 
+TEST(PageFrame, LongInstallerNameKeepsTwoHeaderLines) {
+    ReportContext context = contextFor(resultWith({{"date", "2025-03-01"}, {"projectNo", "P-17"}}));
+    context.installer["name"] = std::string(40, 'x') + " " + std::string(60, 'y') + " " + std::string(80, 'z') + " " +
+                                std::string(80, 'w');
+    ReportBuild build(context, {"Kopf", "Vantero", "", ""});
+    build.addReportPages({reportParagraph(context, "Text")});
+    build.document().completeFrames();
+    const auto& frame = build.document().pages()[0].frameItems;
+    const PageItem* header = textRun(frame, reportHeaderText(context));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->lines.size(), 2u);
+    const PageItem* number = textRun(frame, "P-17");
+    ASSERT_NE(number, nullptr);
+    EXPECT_LE(header->rect.x + header->rect.w, number->rect.x + 1e-9);
+    EXPECT_NEAR(number->rect.x + number->rect.w, 595.2756 - 42, 1e-6);
+    // Both parts are centred on the row.
+    EXPECT_NEAR(header->rect.y + header->rect.h / 2, number->rect.y + number->rect.h / 2, 1e-6);
+}
+
 TEST(PageFrame, EmptyDateGivesToday) {
     const FixedClock clock(1740787200000000);  // 2025-03-01T00:00:00Z
     const ScopedClock scoped(clock);
@@ -136,7 +155,9 @@ TEST(PageFrame, PdfCarriesInformationFontsAnchorsAndOutline) {
     ReportBuild build(context, {"Vantero Kundenbericht", "Vantero", "Vantero 0.1", ""});
     BlockPtr link = reportParagraph(context, "Zur Anlage");
     link->linkAnchor = "report-section-1";
-    build.addReportPages({reportSectionHeading(context, "Ihre Energie.\nIhre Möglichkeiten."), link});
+    BlockPtr web = reportParagraph(context, "Förderung");
+    web->linkUri = "https://example.org/foerderung?a=1&b='2'";
+    build.addReportPages({reportSectionHeading(context, "Ihre Energie.\nIhre Möglichkeiten."), link, web});
     std::vector<std::vector<ReportCell>> rows;
     for (int i = 0; i < 60; ++i) rows.push_back({Json("Posten " + std::to_string(i)), Json(i * 1.5)});
     build.addReportPages({reportSectionHeading(context, "Anlage"), reportTable(context, {Json("A"), Json("B")}, rows)});
@@ -176,6 +197,9 @@ TEST(PageFrame, PdfCarriesInformationFontsAnchorsAndOutline) {
     EXPECT_NE(xml.find("page=\"2\">Anlage</item>"), std::string::npos);
     EXPECT_NE(xml.find(".html#2\">Zur Anlage</a>"), std::string::npos) << xml;
 
+    EXPECT_NE(xml.find("href=\"https://example.org/foerderung?a=1&amp;b='2'\">Förderung</a>"),
+              std::string::npos)
+        << xml;
     const std::string text = popplerOutput(pdf, "pdftotext {} -");
     EXPECT_NE(text.find("Ihre Möglichkeiten."), std::string::npos);
     EXPECT_NE(text.find("Posten 59"), std::string::npos);
