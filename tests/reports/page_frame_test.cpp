@@ -210,7 +210,31 @@ std::string dataUri(const std::string& type, const std::string& bytes) {
     return "data:" + type + ";base64," + encodeBase64(bytes);
 }
 
+std::string jpegBytes(int w, int h) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
+    gdk_pixbuf_fill(pixbuf, 0x16655DFF);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", nullptr, nullptr);
+    std::string out(buffer, size);
+    g_free(buffer);
+    g_object_unref(pixbuf);
+    return out;
+}
+
+std::string webpBytes(int w, int h) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * h * 4), 0x80);
+    std::uint8_t* output = nullptr;
+    const std::size_t size = WebPEncodeRGBA(rgba.data(), w, h, w * 4, 80, &output);
+    std::string out(reinterpret_cast<const char*>(output), size);
+    WebPFree(output);
+    return out;
+}
+
 TEST(PageFrame, LogosFitTheirBoxAndBadOnesFail) {
+    const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00!\xf9\x04\x00\x00\x00\x00\x00,"
+                          "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                          43);
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"100\">"
                             "<rect width=\"300\" height=\"100\" fill=\"#16655D\"/>"
                             "<text x=\"10\" y=\"60\" font-family=\"monospace\" font-weight=\"bold\" font-size=\"40\">Logo</text></svg>";
@@ -225,6 +249,9 @@ TEST(PageFrame, LogosFitTheirBoxAndBadOnesFail) {
         {"png tall", dataUri("image/png", pngBytes(50, 100)), 32.5, 65},
         {"svg", dataUri("image/svg+xml", svg), 140, 140.0 / 3},
         {"svg percent-encoded", "data:image/svg+xml," + svg, 140, 140.0 / 3},
+        {"jpeg", dataUri("image/jpeg", jpegBytes(130, 65)), 130, 65},
+        {"gif", dataUri("image/gif", gif), 65, 65},
+        {"webp", dataUri("image/webp", webpBytes(280, 65)), 140, 32.5},
     };
     for (const Good& c : good) {
         ReportContext context = contextFor(resultWith());
@@ -250,6 +277,10 @@ TEST(PageFrame, LogosFitTheirBoxAndBadOnesFail) {
         EXPECT_EQ(fonts.find("Bold"), std::string::npos) << fonts;
         if (std::string(c.name).rfind("svg", 0) == 0) {
             EXPECT_NE(popplerOutput(pdf, "pdftotext {} -").find("Logo"), std::string::npos) << c.name;
+        }
+        if (std::string(c.name) == "jpeg") {
+            // Embedded unchanged, as a JPEG stream.
+            EXPECT_NE(popplerOutput(pdf, "pdfimages -list").find(" jpeg "), std::string::npos) << c.name;
         }
     }
     std::string damaged = pngBytes(20, 20);
@@ -285,60 +316,7 @@ TEST(PageFrame, CancelledExportStopsBetweenPageGroups) {
     EXPECT_THROW(savePdfDocument(build.document()), BackgroundJobCancelled);
 }
 
-std::string jpegBytes(int w, int h) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
-    gdk_pixbuf_fill(pixbuf, 0x16655DFF);
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", nullptr, nullptr);
-    std::string out(buffer, size);
-    g_free(buffer);
-    g_object_unref(pixbuf);
-    return out;
-}
-
-std::string webpBytes(int w, int h) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * h * 4), 0x80);
-    std::uint8_t* output = nullptr;
-    const std::size_t size = WebPEncodeRGBA(rgba.data(), w, h, w * 4, 80, &output);
-    std::string out(reinterpret_cast<const char*>(output), size);
-    WebPFree(output);
-    return out;
-}
-
-TEST(PageFrame, EveryAdmittedLogoTypeAndOversizedImages) {
-    const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00!\xf9\x04\x00\x00\x00\x00\x00,"
-                          "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
-                          43);
-    struct Case {
-        const char* name;
-        std::string uri;
-        double w;
-        double h;
-    };
-    const Case cases[] = {
-        {"jpeg", dataUri("image/jpeg", jpegBytes(130, 65)), 130, 65},
-        {"gif", dataUri("image/gif", gif), 65, 65},
-        {"webp", dataUri("image/webp", webpBytes(280, 65)), 140, 32.5},
-    };
-    for (const Case& c : cases) {
-        ReportContext context = contextFor(resultWith());
-        context.installer["logo"] = c.uri;
-        BlockPtr logo = buildCompanyLogo(context);
-        ASSERT_NE(logo, nullptr) << c.name;
-        const Fragment f = PageLayout(*sharedTheme().fonts).layout(*logo, 500);
-        const auto images = itemsOf(f.items, PageItem::Kind::Image);
-        ASSERT_EQ(images.size(), 1u) << c.name;
-        EXPECT_NEAR(images[0]->rect.w, c.w, 1e-6) << c.name;
-        EXPECT_NEAR(images[0]->rect.h, c.h, 1e-6) << c.name;
-        ReportBuild build(context, {"Logo", "Vantero", "", ""});
-        build.addReportPages({logo});
-        const std::string pdf = savePdfDocument(build.document());
-        EXPECT_EQ(inkedPageCount(pdf), 1) << c.name;
-        if (std::string(c.name) == "jpeg") {
-            EXPECT_NE(popplerOutput(pdf, "pdfimages -list").find(" jpeg "), std::string::npos) << c.name;
-        }
-    }
+TEST(PageFrame, OversizedImagesAreRefusedBeforeDecoding) {
     // A header that claims a huge picture is refused before anything is decoded.
     std::string huge = pngBytes(4, 4);
     const char side[4] = {0, 0, 0x4E, 0x20};  // 20000
