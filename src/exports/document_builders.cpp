@@ -1,0 +1,38 @@
+#include "exports/document_builders.hpp"
+
+#include "document/pending.hpp"
+
+namespace vantero {
+
+std::string buildSingleLineExportPdf(const Json&, const std::string&, const std::string&, const ExportFonts&) {
+    VANTERO_PENDING("buildSingleLineExportPdf");
+}
+std::string buildElectricalPrePlanningPdf(const Json&, const ExportFonts&) {
+    VANTERO_PENDING("buildElectricalPrePlanningPdf");
+}
+std::string buildPlanningPackage(const Json&, const Json&, const Json&, const Json*, const ExportFonts&) {
+    VANTERO_PENDING("buildPlanningPackage");
+}
+std::string buildQuotaraPlanPackage(const Json&, const ExportFonts&) { VANTERO_PENDING("buildQuotaraPlanPackage"); }
+std::string buildCustomerReportPdf(ReportContext&) { VANTERO_PENDING("buildCustomerReportPdf"); }
+std::string buildHandoverMaterialListPdf(const Json&, const Json&, const ExportFonts&) {
+    VANTERO_PENDING("buildHandoverMaterialListPdf");
+}
+std::string buildInstallationReportPdf(const Json&, const Json&, const Json&, bool, const ExportFonts&) {
+    VANTERO_PENDING("buildInstallationReportPdf");
+}
+std::string buildMaterialChangesPdf(const Json&, const Json&, const Json&, const ExportFonts&) {
+    VANTERO_PENDING("buildMaterialChangesPdf");
+}
+std::string buildOpenPointsPdf(const Json&, const Json&, const Json&, const ExportFonts&) {
+    VANTERO_PENDING("buildOpenPointsPdf");
+}
+std::string buildSiteSheetPdf(const Json&, const Json&, const Json&, const ExportFonts&) {
+    VANTERO_PENDING("buildSiteSheetPdf");
+}
+std::string buildVariantComparisonPdf(const Json&, const Json&, const ExportFonts&) {
+    VANTERO_PENDING("buildVariantComparisonPdf");
+}
+std::string buildTechnicalPackage(const Json&, const ExportFonts&) { VANTERO_PENDING("buildTechnicalPackage"); }
+
+}  // namespace vantero

@@ -1,0 +1,94 @@
+#include "reports/page_frame.hpp"
+
+#include "document/clock.hpp"
+#include "document/format_error.hpp"
+#include "document/planning_workflow.hpp"
+#include "exports/export_worker.hpp"
+#include "reports/pdf_images.hpp"
+#include "reports/report_blocks.hpp"
+
+namespace vantero {
+
+namespace {
+
+std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : reportCellText(value); }
+
+}  // namespace
+
+std::string reportHeaderText(ReportContext& context) {
+    const Json& project = context.project();
+    std::string prefix;
+    if (context.demonstration) {
+        prefix = "MUSTERPLANUNG · ";
+    } else if (isHypotheticalPlanning(project)) {
+        prefix = "SENSITIVITÄT · ";
+    }
+    return prefix + "Vantero · " + textOf(jsonAt(jsonAt(project, "installer"), "name"));
+}
+
+std::string reportFooterText(ReportContext& context) {
+    const Json& date = jsonAt(jsonAt(context.project(), "meta"), "date");
+    const std::string day = date.is_string() && !date.get<std::string>().empty() ? date.get<std::string>() : localTodayIso();
+    return std::string(context.demonstration ? "MUSTERPLANUNG · DEMO · " : "") + "Planungsprognose · " + day;
+}
+
+PageGroupSettings reportPageSettings(ReportContext& context) {
+    PageGroupSettings settings;
+    settings.size = PageSize::a4();
+    settings.margins = {42, 42, 42, 38};
+    const std::string header = reportHeaderText(context);
+    const std::string footer = reportFooterText(context);
+    const std::string projectNo = textOf(jsonAt(jsonAt(context.project(), "meta"), "projectNo"));
+    settings.frame.header = [header, projectNo](int, int) {
+        BlockPtr left = textBlock(header, 9, false, kDarkBlueGrey);
+        left->maxLines = 2;
+        BlockPtr row = rowBlock({left, textBlock(projectNo, 8, false, kBlack)},
+                                {ColumnWidth::flex(1), ColumnWidth{}}, VAlign::Center);
+        BlockPtr rule = boxBlock(nullptr, {}, kTeal);
+        rule->expand = true;
+        rule->height = 1;
+        return std::vector<BlockPtr>{row, spacerBlock(12), rule};
+    };
+    settings.frame.footer = [footer](int page, int pages) {
+        BlockPtr row = rowBlock({textBlock(footer, 8, false, kBlack), spacerBlock(0),
+                                 textBlock(std::to_string(page) + " / " + std::to_string(pages), 8, false, kBlack)},
+                                {ColumnWidth{}, ColumnWidth::flex(1), ColumnWidth{}}, VAlign::Center);
+        return std::vector<BlockPtr>{spacerBlock(14), row};
+    };
+    return settings;
+}
+
+ReportBuild::ReportBuild(ReportContext& context, DocumentInfo info)
+    : context_(context), document_(buildReportTheme(context.regularFont, context.boldFont), std::move(info)) {}
+
+void ReportBuild::addReportPages(const std::vector<BlockPtr>& blocks, std::optional<int> index) {
+    throwIfExportCancelled();
+    if (!index) {
+        for (const BlockPtr& b : blocks) {
+            if (b && b->sectionHeading) {
+                recordedHeadings_.push_back(b);
+                break;
+            }
+        }
+    }
+    const int count = document_.addPageGroup(blocks, reportPageSettings(context_), index);
+    if (document_.pages().size() == static_cast<std::size_t>(count)) firstGroupPages_ = count;
+}
+
+BlockPtr buildCompanyLogo(ReportContext& context) {
+    const Json& logo = jsonAt(jsonAt(context.project(), "installer"), "logo");
+    if (logo.is_null() || (logo.is_string() && logo.get<std::string>().empty())) return nullptr;
+    if (!logo.is_string()) throw FormatError(kLogoUnusable);
+    try {
+        const std::optional<DataUri> uri = parseDataUri(logo.get<std::string>());
+        if (!uri) throw FormatError(kLogoUnusable);
+        auto image = uri->mediaType == "image/svg+xml" ? readSvgImage(uri->bytes) : readRasterImage(uri->bytes);
+        return imageBlock(std::move(image), 140, 65);
+    } catch (const std::exception&) {
+        throw FormatError(kLogoUnusable);
+    }
+}
+
+void ensureReportResources() {}
+
+}  // namespace vantero

@@ -1,0 +1,42 @@
+#pragma once
+// The building blocks of every document: table, paragraph, note box,
+// numbered section heading, key figure row. Sizes, colours and spacings of
+// all documents are fixed here.
+#include <map>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "document/json.hpp"
+#include "reports/page_model.hpp"
+#include "reports/report_context.hpp"
+
+namespace vantero {
+
+// A table cell: a block used as it is, or a value written as its text.
+using ReportCell = std::variant<BlockPtr, Json>;
+
+struct ReportTableOptions {
+    double fontSize = 9;
+    std::optional<double> verticalPadding;
+    std::map<int, CellAlign> alignments;
+    std::map<int, ColumnWidth> columnWidths;
+};
+
+BlockPtr reportTable(ReportContext& context, const std::vector<ReportCell>& header,
+                     const std::vector<std::vector<ReportCell>>& rows, const ReportTableOptions& options = {});
+BlockPtr reportParagraph(ReportContext& context, const std::string& text);
+BlockPtr reportNoteBox(ReportContext& context, const std::string& text);
+// Anchor "report-section-<n>" and a top-level outline entry; advances the
+// context's section counter.
+BlockPtr reportSectionHeading(ReportContext& context, const std::string& text);
+BlockPtr reportKeyFigureRow(ReportContext& context, const std::vector<std::pair<std::string, std::string>>& figures);
+
+std::string describeElectricianPlanSelection(const Json& project);
+
+// The text form of a cell value: texts as they are, numbers as plain
+// number texts, null as the empty text, everything else as JSON.
+std::string reportCellText(const Json& value);
+
+}  // namespace vantero
