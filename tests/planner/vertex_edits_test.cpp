@@ -53,7 +53,9 @@ TEST(RemovePolygonVertex, EaveEdgeIsKeptRenumberedOrDropped) {
         EXPECT_FALSE(isPresent(roof["mountingSettings"]["flat"], "eaveEdge")) << c.name;
         EXPECT_EQ(roof["mountingSettings"]["flat"]["azimuthConfirmed"], Json(false)) << c.name;
         EXPECT_EQ(planner["layoutReady"], Json(false)) << c.name;
-        if (c.eave.is_null()) EXPECT_EQ(roof["azimuthConfirmed"], Json(false)) << c.name;
+        if (c.eave.is_null()) {
+            EXPECT_EQ(roof["azimuthConfirmed"], Json(false)) << c.name;
+        }
     }
 }
 
