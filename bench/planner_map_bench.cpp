@@ -74,29 +74,54 @@ void BM_MoveVertexChecked(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveVertexChecked)->Unit(benchmark::kMillisecond);
 
-void BM_DragStepWithRepaint(benchmark::State& state) {
-    app();
+// The screen over the busy planner with roof 5 selected (200 handles), no
+// map background, fitted to the roofs.
+struct DragScene {
+    DragScene() {
+        app();
+        WorkspaceController& controller = workspace.controller();
+        controller.project()["planner"] = busyPlanner();
+        controller.markProjectChanged();
+        screen = std::make_unique<PlannerScreenState>(controller, view);
+        screen->mapBackgroundKey = "none";
+        screen->selected = 5;
+        area = std::make_unique<PlannerMapArea>(*screen, nullptr, Json::array(), MapTileHosts{});
+        area->resize(1200, 800);
+        area->fitMapToRoofs();
+    }
+    void repaint() {
+        QPainter painter(&frame);
+        area->map().render(&painter);
+    }
     bench::PlannerWorkspace workspace;
     bench::SilentView view;
-    WorkspaceController& controller = workspace.controller();
-    controller.project()["planner"] = busyPlanner();
-    controller.markProjectChanged();
-    PlannerScreenState screen(controller, view);
-    screen.mapBackgroundKey = "none";
-    screen.selected = 5;
-    PlannerMapArea area(screen, nullptr, Json::array(), MapTileHosts{});
-    area.resize(1200, 800);
-    area.fitMapToRoofs();
-    QImage frame(1200, 800, QImage::Format_ARGB32_Premultiplied);
+    std::unique_ptr<PlannerScreenState> screen;
+    std::unique_ptr<PlannerMapArea> area;
+    QImage frame{1200, 800, QImage::Format_ARGB32_Premultiplied};
+};
+
+void BM_DragStepWithRepaint(benchmark::State& state) {
+    DragScene scene;
     int n = 0;
     for (auto _ : state) {
-        const Json target = dragTarget(++n);
-        if (dragVertexHandle(screen, 50, readLatLng(target))) area.refreshOutlines();
-        QPainter painter(&frame);
-        area.map().render(&painter);
+        if (dragVertexHandle(*scene.screen, 50, readLatLng(dragTarget(++n)))) scene.area->refreshOutlines();
+        scene.repaint();
     }
-    if (!view.lastError.empty()) state.SkipWithError(view.lastError.c_str());
+    if (!scene.view.lastError.empty()) state.SkipWithError(scene.view.lastError.c_str());
 }
 BENCHMARK(BM_DragStepWithRepaint)->Unit(benchmark::kMillisecond);
+
+// The parts of the step on their own: the layer update, the repaint.
+void BM_OutlineLayerUpdate(benchmark::State& state) {
+    DragScene scene;
+    for (auto _ : state) scene.area->refreshOutlines();
+}
+BENCHMARK(BM_OutlineLayerUpdate)->Unit(benchmark::kMillisecond);
+
+void BM_MapRepaint(benchmark::State& state) {
+    DragScene scene;
+    for (auto _ : state) scene.repaint();
+}
+BENCHMARK(BM_MapRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "planner/planner_drawing.hpp"
 #include "planner/planner_screen_state.hpp"
@@ -50,13 +52,35 @@ QFont canvasFont(int pixelSize, bool bold) {
     return font;
 }
 
-void paintHandle(QPainter& p, const QRectF& r, int number, bool selected) {
+void drawHandle(QPainter& p, const QRectF& r, int number, bool selected) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(kInk, 2));
     p.setBrush(selected ? kAmber : QColor(Qt::white));
     p.drawEllipse(r.adjusted(1, 1, -1, -1));
     p.setFont(canvasFont(11, true));
     p.drawText(r, Qt::AlignCenter, QString::number(number));
+}
+
+// A drag repaints up to 200 handles every step; their text is drawn once
+// per number, state and pixel ratio.
+void paintHandle(QPainter& p, const QRectF& r, int number, bool selected) {
+    static std::map<std::tuple<int, bool, int, int, int>, QImage> cache;
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const auto key = std::make_tuple(number, selected, static_cast<int>(std::lround(ratio * 100)),
+                                     static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height())));
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        QImage image(QSize(static_cast<int>(std::ceil(r.width() * ratio)), static_cast<int>(std::ceil(r.height() * ratio))),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        drawHandle(painter, QRectF(QPointF(0, 0), r.size()), number, selected);
+        painter.end();
+        if (cache.size() > 2000) cache.clear();
+        found = cache.emplace(key, std::move(image)).first;
+    }
+    p.drawImage(r.topLeft(), found->second);
 }
 
 void paintRoofLabel(QPainter& p, const QRectF& r, const MapSceneRoofLabel& label) {
