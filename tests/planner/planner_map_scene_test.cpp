@@ -3,9 +3,11 @@
 // failures and imported site boundaries.
 #include "planner/planner_screen_fixture.hpp"
 
+#include "design/electrical_inputs.hpp"
 #include "layout/polygon_geometry.hpp"
 #include "planner/planner_drawing.hpp"
 #include "planner/planner_map_scene.hpp"
+#include "planner/string_colors.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
@@ -60,6 +62,28 @@ TEST_F(PlannerMapScene_, ModulesShowOnlyWhileTheLayoutIsReadyAndNothingIsDrawn) 
     scene = buildPlannerMapScene(*screen);
     EXPECT_EQ(moduleShapes(scene), 0u);
     EXPECT_TRUE(scene.labels.empty());
+}
+
+TEST_F(PlannerMapScene_, ModulesInAStringTakeItsColourAndSelectedWins) {
+    openWith(onePlanner());
+    screen->planner = laidOutPlanner();
+    Json& project = controller->project();
+    const Json record = Json{{"roofIndex", 0}, {"moduleIndices", Json::array({0})}, {"device", 0}, {"tracker", 1}, {"port", 0}};
+    project["electrical"] = Json{{"fingerprint", serializeElectricalInputs(project)},
+                                 {"selected", Json{{"acKw", jsonAt(project["system"], "inverterKw")},
+                                                   {"strings", Json::array({record})}}}};
+    PlannerMapScene scene = buildPlannerMapScene(*screen);
+    ASSERT_EQ(moduleShapes(scene), 2u);
+    EXPECT_EQ(scene.shapes[1].style.outline, stringColorHex(record));
+    EXPECT_EQ(scene.shapes[1].style.outlineWidth, 1.5);
+    EXPECT_EQ(scene.shapes[2].style.outline, "#62676C");
+    screen->moduleMode = true;
+    screen->selectedModules = {0};
+    scene = buildPlannerMapScene(*screen);
+    EXPECT_EQ(scene.shapes[1].style.outline, kSelectionColour);
+    // Not laid out: no string design is read.
+    screen->planner["layoutReady"] = false;
+    EXPECT_EQ(moduleShapes(buildPlannerMapScene(*screen)), 0u);
 }
 
 TEST_F(PlannerMapScene_, DrawnPointsAddHandlesThenTheLineThenTheFill) {
