@@ -12,6 +12,7 @@
 #include "layout/roof_face.hpp"
 #include "layout/roof_validation.hpp"
 #include "parks/ground_site.hpp"
+#include "planner/planner_map_scene.hpp"
 #include "planner/planner_screen_state.hpp"
 #include "workspace/workspace_controller.hpp"
 
@@ -29,19 +30,6 @@ std::string trimmed(const std::string& text) {
     if (first == std::string::npos) return {};
     const auto last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
-}
-
-// The plain vertex mean of an outline.
-LatLng vertexMean(const Json& polygon) {
-    LatLng sum;
-    if (!polygon.is_array() || polygon.empty()) return sum;
-    for (const Json& point : polygon) {
-        const LatLng p = readLatLng(point);
-        sum.lat += p.lat;
-        sum.lng += p.lng;
-    }
-    const double n = static_cast<double>(polygon.size());
-    return {sum.lat / n, sum.lng / n};
 }
 
 }  // namespace
@@ -183,7 +171,7 @@ void applyAreaFromDimensions(PlannerScreenState& state, const Json& area, std::i
     state.selectedModules.clear();
     state.measureMode = false;
     state.moduleMode = false;
-    const LatLng centre = vertexMean(jsonAt(area, "polygon"));
+    const LatLng centre = polygonCentroid(jsonAt(area, "polygon"));
     state.planner["center"] = Json{{"lat", centre.lat}, {"lng", centre.lng}};
     state.plannerMessage =
         describeSurfaceKind(state.controller().project()) + " aus Maßen angelegt. Lage prüfen, dann Module platzieren.";

@@ -57,6 +57,12 @@ std::string sourceText(const Json& entry) {
     return {};
 }
 
+// The sources of all entries joined with single blanks.
+void appendSource(std::string& joined, const Json& entry) {
+    if (!joined.empty()) joined += ' ';
+    joined += sourceText(entry);
+}
+
 std::string baseName(const std::string& path) {
     const auto cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -71,6 +77,8 @@ std::vector<LatLng> toMapCoordinates(const Json& points) {
     for (const Json& point : points) out.push_back(readLatLng(point));
     return out;
 }
+
+LatLng polygonCentroid(const Json& polygon) { return vertexMean(toMapCoordinates(polygon)); }
 
 std::string describeRoofLabel(const Json& roof) {
     const Json& tilt = jsonAt(roof, "tilt");
@@ -206,13 +214,13 @@ std::string describeGeodataNotice(const Json& planner, const Json& buildingCandi
     const Json& roofs = jsonAt(planner, "roofs");
     if (isList(roofs)) {
         for (const Json& roof : roofs) {
-            joined += (joined.empty() ? "" : " ") + sourceText(roof);
+            appendSource(joined, roof);
             osmValues = osmValues || textIs(jsonAt(roof, "azimuthSource"), "osm") || textIs(jsonAt(roof, "tiltSource"), "osm");
         }
     }
     if (isList(buildingCandidates)) {
         for (const Json& candidate : buildingCandidates) {
-            joined += (joined.empty() ? "" : " ") + sourceText(candidate);
+            appendSource(joined, candidate);
             outline = outline || !isPresent(candidate, "roofs");
         }
     }
@@ -223,7 +231,10 @@ std::string describeGeodataNotice(const Json& planner, const Json& buildingCandi
     if (joined.find("OpenStreetMap") != std::string::npos || outline || osmValues)
         notices.push_back("Gebäude: © OpenStreetMap-Mitwirkende");
     std::string text;
-    for (const std::string& notice : notices) text += (text.empty() ? "" : " · ") + notice;
+    for (const std::string& notice : notices) {
+        if (!text.empty()) text += " · ";
+        text += notice;
+    }
     return text;
 }
 

@@ -77,6 +77,8 @@ struct PlannerMapScene {
 
 // Element 0 as latitude, element 1 as longitude, non-numbers read 0.
 std::vector<LatLng> toMapCoordinates(const Json& points);
+// The plain vertex mean of an outline (not the area centroid).
+LatLng polygonCentroid(const Json& polygon);
 PlannerMapScene buildPlannerMapScene(PlannerScreenState& state);
 // "Süd · 30°"; "–" for a tilt that is no finite number.
 std::string describeRoofLabel(const Json& roof);
