@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,55 +15,16 @@
 #include "planner/planner_layout_jobs.hpp"
 #include "planner/planner_roof_edits.hpp"
 #include "planner/planner_screen_state.hpp"
+#include "planner_workspace.hpp"
 #include "weather_fixture.hpp"
-#include "workspace/project_store.hpp"
-#include "workspace/reference_data.hpp"
-#include "workspace/sqlite_statement.hpp"
 #include "workspace/workspace_controller.hpp"
 #include "workspace/workspace_save.hpp"
 
 using namespace vantero;
+using bench::PlannerWorkspace;
+using bench::SilentView;
 
 namespace {
-
-class SilentView final : public PlannerView {
-public:
-    void redraw() override {}
-    void showError(const std::string& sentence) override { lastError = sentence; }
-    bool stillShown() const override { return true; }
-    std::string lastError;
-};
-
-// A controller over a fresh file store with the example project.
-class PlannerWorkspace {
-public:
-    PlannerWorkspace() : controller_(scheduler_, dispatcher_) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantero-planner-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder_ = pattern;
-        controller_.initialize(loadReferenceData(assetsDirectory()), Json::array(), Json::array(), folder_);
-        controller_.setCompany(ActiveCompany{"bench", "Bench Solar", Json::object()});
-        controller_.setCompanyProfile(Json{{"name", "Bench Solar"}});
-        ProjectStore store = openProjectStore((folder_ / "vantero.sqlite").string());
-        writeSetting(store, kCompanyIdSetting, "bench");
-        controller_.setStore(std::move(store));
-        controller_.setProject(
-            controller_.documents().openProjectDocument(jsonAt(controller_.referenceData(), "exampleProject")));
-        controller_.setProjectId("bench-project");
-    }
-    ~PlannerWorkspace() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    WorkspaceController& controller() { return controller_; }
-    ManualDispatcher& dispatcher() { return *dispatcher_; }
-
-private:
-    std::filesystem::path folder_;
-    ManualScheduler scheduler_;
-    std::shared_ptr<ManualDispatcher> dispatcher_ = std::make_shared<ManualDispatcher>();
-    WorkspaceController controller_;
-};
 
 // Twenty south roofs of 10 × 6 m in a row near 51° N, 7° E.
 Json twentyRoofPlanner() {
@@ -81,12 +40,7 @@ Json twentyRoofPlanner() {
             const LatLng p = projection.toLatLng({x, y});
             polygon.push_back(Json::array({p.lat, p.lng}));
         }
-        planner["roofs"].push_back(Json{{"id", "roof-" + std::to_string(r + 1)},
-                                        {"name", "Dach " + std::to_string(r + 1)},
-                                        {"polygon", polygon},
-                                        {"tilt", 30},
-                                        {"azimuth", 0},
-                                        {"mounting", "pitched"}});
+        planner["roofs"].push_back(bench::benchRoof(r + 1, std::move(polygon)));
     }
     return planner;
 }

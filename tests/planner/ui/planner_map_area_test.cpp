@@ -1,0 +1,175 @@
+// The planner map area offscreen: tiles only for a real background, the
+// notice strip, layers brought up to date in place, tile failures, the two
+// dialogs and screenshots of a drawing and of a gable dormer.
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "planner/planner_drawing.hpp"
+#include "planner/planner_screen_fixture.hpp"
+#include "planner/ui/area_from_dimensions_dialog.hpp"
+#include "planner/ui/dormer_dialog.hpp"
+#include "planner/ui/planner_map_area.hpp"
+#include "shell/german_number_field.hpp"
+#include "shell/map/map_fixture.hpp"
+#include "shell/map/map_view.hpp"
+
+namespace vantero {
+namespace {
+
+using test::PlannerScreenFixture;
+
+class PlannerMapAreaTest : public PlannerScreenFixture {
+protected:
+    void SetUp() override {
+        testing::ensureMapTestApplication();
+        PlannerScreenFixture::SetUp();
+        folder = testing::freshFolder("planner-map");
+        TileProvider::Options options;
+        options.diskCacheFolder = folder;
+        tiles = std::make_shared<TileProvider>(std::make_shared<HttpClient>(), options);
+        hosts.osm = server.host() + "/osm";
+    }
+    void TearDown() override {
+        area.reset();
+        tiles.reset();
+        PlannerScreenFixture::TearDown();
+    }
+    void build() {
+        area.reset(buildPlannerMap(*screen, tiles, Json::array(), hosts));
+        area->resize(900, 560);
+        area->show();
+        QApplication::processEvents();
+    }
+    QImage frame() {
+        testing::settleTiles(*tiles);
+        QApplication::processEvents();
+        return area->grab().toImage();
+    }
+    void keep(const QImage& image, const char* name) {
+        const QByteArray dir = qgetenv("VANTERO_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) image.save(QDir(QString::fromUtf8(dir)).filePath(QString::fromUtf8(name)));
+    }
+
+    testing::TileServer server;
+    std::filesystem::path folder;
+    std::shared_ptr<TileProvider> tiles;
+    MapTileHosts hosts;
+    std::unique_ptr<PlannerMapArea> area;
+};
+
+TEST_F(PlannerMapAreaTest, NoBackgroundRequestsNoTile) {
+    openWith(onePlanner());
+    screen->mapBackgroundKey = "none";
+    build();
+    frame();
+    EXPECT_EQ(server.requests(), 0);
+    EXPECT_EQ(area->noticeLabel()->text(), QStringLiteral("Zeichenfläche ohne Kartenhintergrund"));
+    EXPECT_TRUE(area->fitButton()->isVisibleTo(area.get()));
+}
+
+TEST_F(PlannerMapAreaTest, SurveyOfficeNoticesAndLayersUpdatedInPlace) {
+    Json planner = onePlanner();
+    planner["roofs"][0]["dataSource"] = "LoD2 LGL 2024";
+    planner["roofs"].push_back(test::southRoof("roof-2", 5, 4, "pitched", 30, 15, 0));
+    planner["roofs"][1]["source"] = "3D-Gebäudemodell NRW";
+    openWith(planner);
+    screen->mapBackgroundKey = "osm";
+    build();
+    const QString notice = area->noticeLabel()->text();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("© OpenStreetMap-Mitwirkende · LGL BW"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("Geobasis NRW · dl-de/zero-2-0"))) << notice.toStdString();
+
+    MapView* map = &area->map();
+    const int children = static_cast<int>(area->findChildren<QWidget*>().size());
+    startDrawing(*screen, "roof");
+    area->refresh();
+    EXPECT_EQ(&area->map(), map);
+    EXPECT_EQ(static_cast<int>(area->findChildren<QWidget*>().size()), children);
+    EXPECT_TRUE(area->scene().labels.empty());
+}
+
+TEST_F(PlannerMapAreaTest, ASecondTileFailureRebuildsNothing) {
+    openWith(onePlanner());
+    hosts.osm = server.host() + "/fehler";
+    screen->mapBackgroundKey = "osm";
+    build();
+    frame();
+    QApplication::processEvents();
+    EXPECT_EQ(screen->plannerMessage, kTileFailureNotice);
+    const int before = view.redraws;
+    area->reportTileFailure();
+    QApplication::processEvents();
+    EXPECT_EQ(view.redraws, before);
+}
+
+TEST_F(PlannerMapAreaTest, ScreenshotsOfADrawingAndOfAGableDormer) {
+    openWith(onePlanner());
+    screen->mapBackgroundKey = "osm";
+    build();
+    area->fitMapToRoofs();
+    startDrawing(*screen, "obstacle");
+    const LocalProjection projection = initLocalProjection(test::kOrigin);
+    for (const auto& [east, north] : {std::pair{1.0, 1.0}, {3.0, 1.0}, {3.0, 3.0}}) {
+        const LatLng p = projection.toLatLng({east, north});
+        handlePlannerMapTap(*screen, p.lat, p.lng);
+    }
+    area->refresh();
+    EXPECT_EQ(area->scene().handles.size(), 3u);
+    EXPECT_TRUE(area->scene().draftLine);
+    const QImage drawing = frame();
+    EXPECT_FALSE(drawing.isNull());
+    keep(drawing, "planner-drawing.png");
+
+    cancelDrawing(*screen);
+    startDrawing(*screen, "dormer");
+    for (const auto& [east, north] : {std::pair{3.0, 1.0}, {7.0, 1.0}, {7.0, 4.0}, {3.0, 4.0}}) {
+        const LatLng p = projection.toLatLng({east, north});
+        handlePlannerMapTap(*screen, p.lat, p.lng);
+    }
+    applyDormerAnswer(*screen, Json{{"kind", "gable"}, {"tilt", 30}, {"azimuth", 0}, {"clearance", 0.3}});
+    area->refresh();
+    ASSERT_EQ(area->scene().labels.size(), 3u);
+    EXPECT_EQ(area->scene().labels[0].text, "Süd · 30°");
+    EXPECT_EQ(area->scene().labels[1].text, "West · 30°");
+    EXPECT_EQ(area->scene().labels[2].text, "Ost · 30°");
+    const QImage dormer = frame();
+    keep(dormer, "planner-gable-dormer.png");
+    EXPECT_GT(server.requests(), 0);
+}
+
+TEST_F(PlannerMapAreaTest, DormerDialogFollowsTheKindTable) {
+    openWith(onePlanner());
+    DormerDialog dialog(screen->planner["roofs"][0]);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Gaube belegen"));
+    EXPECT_EQ(dialog.dialogState().tilt, 20.0);
+    EXPECT_TRUE(dialog.addButton()->isEnabled());
+    dialog.kindBox()->setCurrentIndex(2);
+    EXPECT_EQ(dialog.dialogState().kind, "gable");
+    EXPECT_EQ(dialog.dialogState().tilt, 30.0);
+    EXPECT_EQ(dialog.azimuthField()->labelText(), QStringLiteral("Gaubenfront (Süd 0°, Ost −90°, West 90°)"));
+    dialog.kindBox()->setCurrentIndex(1);
+    EXPECT_EQ(dialog.dialogState().tilt, 12.0);
+    EXPECT_EQ(dialog.tiltField()->labelText(), QStringLiteral("Modulneigung auf flacher Gaube (°)"));
+    dialog.addButton()->click();
+    ASSERT_TRUE(dialog.answer());
+    EXPECT_EQ((*dialog.answer())["kind"], Json("flat"));
+}
+
+TEST_F(PlannerMapAreaTest, AreaDialogPreviewsAndKeepsRefusedInput) {
+    AreaFromDimensionsDialog dialog(LatLng{51.0, 7.0}, "Dachfläche 2", false);
+    EXPECT_EQ(dialog.previewLabel()->text(), QStringLiteral("Dachfläche: 60,00 m² · Grundriss: 49,15 m²"));
+    dialog.dialogState().width.reset();
+    dialog.submit();
+    EXPECT_FALSE(dialog.record());
+    EXPECT_EQ(dialog.errorLabel()->text(), QString::fromUtf8(kDimensionsMissing));
+    dialog.dialogState().width = 10.0;
+    dialog.submit();
+    ASSERT_TRUE(dialog.record());
+    EXPECT_EQ((*dialog.record())["name"], Json("Dachfläche 2"));
+}
+
+}  // namespace
+}  // namespace vantero
