@@ -14,6 +14,9 @@ struct ReportContext {
     bool demonstration = false;
     bool compact = false;
     std::optional<Json> roofView;
+    // Set once the roof view was looked up (given or built), so one build
+    // computes it at most once.
+    bool roofViewResolved = false;
     std::string regularFont;
     std::string boldFont;
     // The company profile current when the build started; `project`

@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include "../layout/planner_fixture.hpp"
-#include "layout/layout_adoption.hpp"
-#include "layout/planner_layout.hpp"
+#include "adopted_layout_fixture.hpp"
 #include "reports/aerial_layout_svg.hpp"
 #include "reports/roof_plan_snapshot.hpp"
 
@@ -15,23 +13,8 @@ using test::basePlanner;
 using test::messageOf;
 using test::southRoof;
 
-Json projectWith(const Json& planner) {
-    return Json{{"kind", "solkit.project"},
-                {"schemaVersion", 25},
-                {"location", Json{{"lat", 51.0}, {"lon", 7.0}}},
-                {"system", Json{{"installationType", "rooftop"}, {"surfaces", Json::array()}}},
-                {"planner", planner},
-                {"roof", nullptr}};
-}
-
-// Two roofs with modules and one too small for any, adopted.
-Json adoptedProject() {
-    Json planner = basePlanner(2, "portrait");
-    planner["roofs"].push_back(southRoof("a", 10, 6));
-    planner["roofs"].push_back(southRoof("b", 1, 1, "pitched", 30, 20, 0));
-    planner["roofs"].push_back(southRoof("c", 8, 5, "pitched", 30, 0, 20));
-    return adoptLayoutIntoProject(projectWith(planner), recomputePlannerLayout(planner));
-}
+Json projectWith(const Json& planner) { return testing_support::projectWithPlanner(planner); }
+Json adoptedProject() { return testing_support::adoptedThreeRoofProject(); }
 
 TEST(RoofPlanSnapshot, NoAdoptedLayoutGivesNone) {
     Json planner = basePlanner(2, "portrait");

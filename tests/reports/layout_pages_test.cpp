@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "adopted_layout_fixture.hpp"
+#include "report_fixture.hpp"
+#include "reports/layout_pages.hpp"
+#include "reports/layout_surface_texts.hpp"
+#include "reports/pdf_document.hpp"
+
+namespace vantero {
+namespace {
+
+using namespace testing_support;
+
+std::vector<std::string> textsOf(const std::vector<BlockPtr>& blocks) {
+    std::vector<std::string> out;
+    const std::function<void(const BlockPtr&)> walk = [&](const BlockPtr& b) {
+        if (!b) return;
+        if (b->kind == BlockKind::Text) out.push_back(b->text);
+        for (const BlockPtr& c : b->children) walk(c);
+        for (const BlockPtr& c : b->headerCells) walk(c);
+        for (const auto& row : b->rows)
+            for (const BlockPtr& c : row) walk(c);
+    };
+    for (const BlockPtr& b : blocks) walk(b);
+    return out;
+}
+
+bool hasText(const std::vector<std::string>& texts, const std::string& t) {
+    return std::find(texts.begin(), texts.end(), t) != texts.end();
+}
+
+TEST(LayoutTexts, MountingTableAndAzimuth) {
+    EXPECT_EQ(describeMountingTable(parseJson(R"({"table":{"columns":4,"rows":2},"mounting":"flat"})")),
+              "4 × 2 Module · einseitig");
+    EXPECT_EQ(describeMountingTable(parseJson(R"({"table":{"columns":3,"rows":1},"mounting":"eastWest"})")),
+              "3 × 1 Module je Seite · paarweise");
+    EXPECT_EQ(describeTableAzimuth(parseJson(R"({"mounting":"pitched","azimuth":22.5})")), "Südwest");
+    EXPECT_EQ(describeTableAzimuth(parseJson(R"({"mounting":"pitched","azimuth":-22.5})")), "Südost");
+}
+
+ReportContext contextFor(Json project) {
+    Json result = Json::object();
+    result["project"] = std::move(project);
+    return fontContext(result);
+}
+
+TEST(LayoutPages, DetailRowsWithoutRoofView) {
+    Json project = adoptedThreeRoofProject();
+    project.erase("planner");  // no snapshot possible: schematic plans
+    Json& surface = project["roof"]["surfaces"][0];
+    surface["mounting"] = "eastWest";
+    surface["pairAzimuth"] = -90;
+    surface["tilt"] = 10;
+    surface["azimuthConfirmed"] = false;
+    ReportContext context = contextFor(project);
+    const auto texts = textsOf(surfaceDetailBlocks(context, 0));
+    EXPECT_TRUE(hasText(texts, "Blau: Ost · Grün: West · paarweise 10° Aufständerung"));
+    EXPECT_TRUE(hasText(texts, "10° / 90,0° und 270,0°"));
+    EXPECT_TRUE(hasText(texts, "Flachdach, paarweise Ost / West"));
+
+    Json south = adoptedThreeRoofProject();
+    south.erase("planner");
+    south["roof"]["surfaces"][0]["tilt"] = 35;
+    south["roof"]["surfaces"][0]["azimuth"] = 0;
+    ReportContext southContext = contextFor(south);
+    const auto southTexts = textsOf(surfaceDetailBlocks(southContext, 0));
+    EXPECT_TRUE(hasText(southTexts, "35° / 180°"));
+    EXPECT_TRUE(hasText(southTexts, "Dachparallel"));
+}
+
+TEST(LayoutPages, OverviewAndDetailsInPdf) {
+    ReportContext context = contextFor(adoptedThreeRoofProject());
+    const auto overview = textsOf(layoutOverviewBlocks(context));
+    EXPECT_TRUE(hasText(overview, "Hauptstraße 1 · Köln"));
+    EXPECT_TRUE(hasText(overview, "Gezeichnete oder importierte Dachflächen; schematischer Grundriss ohne Luftbild."));
+    ASSERT_TRUE(context.roofView.has_value());
+    EXPECT_TRUE(context.roofViewResolved);
+
+    ReportBuild build(context, {"Belegung", "Vantero", "", ""});
+    addLayoutPages(build);
+    const std::string pdf = savePdfDocument(build.document());
+    const std::string text = popplerOutput(pdf, "pdftotext {} -");
+    EXPECT_NE(text.find("Dachbelegung im Überblick"), std::string::npos);
+    EXPECT_NE(text.find("Dachbelegung · Detail"), std::string::npos);
+    EXPECT_NE(text.find("m im Grundriss"), std::string::npos);
+    EXPECT_NE(text.find("Rand- / Modulabstand"), std::string::npos);
+}
+
+TEST(LayoutPages, StaleLayoutStopsTheBuild) {
+    Json project = adoptedThreeRoofProject();
+    project["planner"]["roofs"][0] = test::southRoof("a", 7, 6);
+    ReportContext context = contextFor(project);
+    EXPECT_EQ(test::messageOf([&] { layoutOverviewBlocks(context); }),
+              "Dachbelegung und übernommene Anlagenflächen stimmen nicht überein. Belegung erneut übernehmen.");
+}
+
+}  // namespace
+}  // namespace vantero
