@@ -16,36 +16,37 @@ void appendSvgInt(std::string& out, long long value) {
     out.append(buffer, static_cast<std::size_t>(n));
 }
 
-void appendSvgFix2(std::string& out, double value) {
-    if (!std::isfinite(value)) {
-        out += "0.00";
-        return;
-    }
-    if (value == 0.0) {
-        out += "0.00";
-        return;
-    }
-    if (std::fabs(value) >= 1e15) {
-        char wide[400];
-        const int n = std::snprintf(wide, sizeof wide, "%.2f", value);
-        out.append(wide, static_cast<std::size_t>(n));
+void appendFixedText(std::string& out, double value, int decimals) {
+    static constexpr unsigned long long kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    decimals = decimals < 0 ? 0 : (decimals > 6 ? 6 : decimals);
+    const unsigned long long scale = kScale[decimals];
+    char buffer[400];
+    if (!std::isfinite(value) || value == 0.0 || std::fabs(value) >= 1e12) {
+        const int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::isfinite(value) ? value : 0.0);
+        out.append(buffer, static_cast<std::size_t>(n));
         return;
     }
     char digits[32];
     int point = 0;
     const int count = shortestDigitsInto(value, digits, point);
-    // Digits of the value scaled by 100, cut to whole units, plus the
-    // rounding digit: value = 0.digits × 10^point.
-    const int wholeDigits = point + 2;  // digits left of the cut
+    // value = 0.digits × 10^point; keep the digits down to the last decimal
+    // and round on the next one.
+    const int kept = point + decimals;
     unsigned long long units = 0;
-    for (int i = 0; i < wholeDigits && i < count; ++i) units = units * 10 + static_cast<unsigned>(digits[i] - '0');
-    for (int i = count; i < wholeDigits; ++i) units *= 10;
-    if (wholeDigits >= 0 && wholeDigits < count && digits[wholeDigits] >= '5') ++units;
-    if (wholeDigits < 0) units = 0;
+    for (int i = 0; i < kept && i < count; ++i) units = units * 10 + static_cast<unsigned>(digits[i] - '0');
+    for (int i = count; i < kept; ++i) units *= 10;
+    if (kept >= 0 && kept < count && digits[kept] >= '5') ++units;
+    if (kept < 0) units = 0;
     const bool negative = value < 0 && units != 0;
-    char buffer[40];
-    const int n = std::snprintf(buffer, sizeof buffer, "%s%llu.%02llu", negative ? "-" : "", units / 100, units % 100);
+    int n = 0;
+    if (decimals == 0)
+        n = std::snprintf(buffer, sizeof buffer, "%s%llu", negative ? "-" : "", units);
+    else
+        n = std::snprintf(buffer, sizeof buffer, "%s%llu.%0*llu", negative ? "-" : "", units / scale, decimals,
+                          units % scale);
     out.append(buffer, static_cast<std::size_t>(n));
 }
+
+void appendSvgFix2(std::string& out, double value) { appendFixedText(out, value, 2); }
 
 }  // namespace vantero

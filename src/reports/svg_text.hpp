@@ -10,6 +10,8 @@ void appendSvgDec(std::string& out, double value);
 // Exactly two decimals with ".", half away from zero on the shortest
 // decimal form (12.30, -3.05).
 void appendSvgFix2(std::string& out, double value);
+// The same rule with any number of decimals (0 to 6).
+void appendFixedText(std::string& out, double value, int decimals);
 // Whole number without decimal point.
 void appendSvgInt(std::string& out, long long value);
 
