@@ -65,7 +65,11 @@ std::vector<std::string> moduleColors(const Json& surface, const Json* strings, 
     if (strings != nullptr && strings->is_array() && !strings->empty()) {
         std::vector<std::string> stringColors;
         stringColors.reserve(strings->size());
-        for (const Json& record : *strings) stringColors.push_back("#" + stringColorHex(record));
+        for (const Json& record : *strings) {
+            std::string color(1, '#');
+            color += stringColorHex(record);
+            stringColors.push_back(std::move(color));
+        }
         std::vector<int> owner(count, -1);
         for (std::size_t k = 0; k < strings->size(); ++k) {
             const Json& indices = jsonAt((*strings)[k], "moduleIndices");
