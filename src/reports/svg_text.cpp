@@ -17,9 +17,7 @@ void appendSvgInt(std::string& out, long long value) {
 }
 
 void appendFixedText(std::string& out, double value, int decimals) {
-    static constexpr unsigned long long kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
     decimals = decimals < 0 ? 0 : (decimals > 6 ? 6 : decimals);
-    const unsigned long long scale = kScale[decimals];
     char buffer[400];
     if (!std::isfinite(value) || value == 0.0 || std::fabs(value) >= 1e12) {
         const int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::isfinite(value) ? value : 0.0);
@@ -37,14 +35,18 @@ void appendFixedText(std::string& out, double value, int decimals) {
     for (int i = count; i < kept; ++i) units *= 10;
     if (kept >= 0 && kept < count && digits[kept] >= '5') ++units;
     if (kept < 0) units = 0;
-    const bool negative = value < 0 && units != 0;
+    if (value < 0 && units != 0) out += '-';
+    // Digits of units, with the decimal point before the last `decimals`.
+    char text[32];
     int n = 0;
-    if (decimals == 0)
-        n = std::snprintf(buffer, sizeof buffer, "%s%llu", negative ? "-" : "", units);
-    else
-        n = std::snprintf(buffer, sizeof buffer, "%s%llu.%0*llu", negative ? "-" : "", units / scale, decimals,
-                          units % scale);
-    out.append(buffer, static_cast<std::size_t>(n));
+    do {
+        text[n++] = static_cast<char>('0' + units % 10);
+        units /= 10;
+    } while (units != 0 || n <= decimals);
+    for (int i = n - 1; i >= 0; --i) {
+        out += text[i];
+        if (i == decimals && decimals > 0) out += '.';
+    }
 }
 
 void appendSvgFix2(std::string& out, double value) { appendFixedText(out, value, 2); }
