@@ -2,6 +2,7 @@
 
 #include "adopted_layout_fixture.hpp"
 #include "report_fixture.hpp"
+#include "reports/aerial_layout_svg.hpp"
 #include "reports/layout_pages.hpp"
 #include "reports/layout_surface_texts.hpp"
 #include "reports/pdf_document.hpp"
@@ -92,6 +93,33 @@ TEST(LayoutPages, StaleLayoutStopsTheBuild) {
     ReportContext context = contextFor(project);
     EXPECT_EQ(test::messageOf([&] { layoutOverviewBlocks(context); }),
               "Dachbelegung und übernommene Anlagenflächen stimmen nicht überein. Belegung erneut übernehmen.");
+}
+
+}  // namespace
+}  // namespace vantero
+
+namespace vantero {
+namespace {
+
+using namespace testing_support;
+
+TEST(AerialPicture, ImageLayerUnderTheOverlayRenders) {
+    // A UTM aerial of 160 × 102 px fills the whole frame.
+    Json snapshot = parseJson(R"({"roofs":[],"strings":[],"unoccupied":[],"center":[51.0,7.0],
+        "aerial":{"crs":"EPSG:25832","bbox":[0,0,100,100],"width":160,"height":102}})");
+    snapshot["bbox"] = snapshot["aerial"]["bbox"];
+    const std::string png = pngBytes(160, 102);
+    snapshot["image"] = Json::binary(std::vector<std::uint8_t>(png.begin(), png.end()));
+    const std::string svg = buildAerialPictureSvg(snapshot);
+    EXPECT_NE(svg.find("<image x=\"0.0\" y=\"0.0\" width=\"800.0\" height=\"510.0\" preserveAspectRatio=\"none\" "
+                       "xlink:href=\"data:image/png;base64,"),
+              std::string::npos);
+    EXPECT_NE(svg.find(">Gitter N</text>"), std::string::npos);
+
+    ReportContext context = contextFor(Json::object());
+    ReportBuild build(context, {"Luftbild", "Vantero", "", ""});
+    build.addReportPages({buildAerialLayoutSvg(snapshot)});
+    EXPECT_EQ(inkedPageCount(savePdfDocument(build.document())), 1);
 }
 
 }  // namespace
