@@ -6,6 +6,7 @@
 #include "reports/layout_pages.hpp"
 #include "reports/layout_surface_texts.hpp"
 #include "reports/pdf_document.hpp"
+#include "reports/roof_plan_snapshot.hpp"
 
 namespace vantero {
 namespace {
@@ -120,6 +121,37 @@ TEST(AerialPicture, ImageLayerUnderTheOverlayRenders) {
     ReportBuild build(context, {"Luftbild", "Vantero", "", ""});
     build.addReportPages({buildAerialLayoutSvg(snapshot)});
     EXPECT_EQ(inkedPageCount(savePdfDocument(build.document())), 1);
+}
+
+}  // namespace
+}  // namespace vantero
+
+namespace vantero {
+namespace {
+
+using namespace testing_support;
+
+// The picture of a detail page labels only the view's roof of the same name.
+TEST(LayoutPages, DetailFocusesTheRoofOfTheSameName) {
+    Json project = adoptedThreeRoofProject();
+    const Json& surfaces = project["roof"]["surfaces"];
+    ReportContext context = contextFor(project);
+    for (std::size_t j = 0; j < surfaces.size(); ++j) {
+        const auto blocks = surfaceDetailBlocks(context, j);
+        const BlockPtr& picture = blocks[2];
+        ASSERT_TRUE(picture->image) << j;
+        const std::string& svg = picture->image->bytes;
+        const bool isC = surfaces[j]["name"] == "Dach c";
+        EXPECT_EQ(svg.find(">2.1</text>") != std::string::npos, isC) << j;
+        EXPECT_EQ(svg.find(">1.1</text>") != std::string::npos, !isC) << j;
+    }
+    // A surface whose name no view roof carries draws the whole view unfocused.
+    project["roof"]["surfaces"][0]["name"] = "Umbenannt";
+    ReportContext renamed = contextFor(project);
+    renamed.roofView = buildRoofPlanSnapshot(adoptedThreeRoofProject());
+    const std::string& svg = surfaceDetailBlocks(renamed, 0)[2]->image->bytes;
+    EXPECT_NE(svg.find(">1.1</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">2.1</text>"), std::string::npos);
 }
 
 }  // namespace
