@@ -156,3 +156,28 @@ TEST(LayoutPages, DetailFocusesTheRoofOfTheSameName) {
 
 }  // namespace
 }  // namespace vantero
+
+namespace vantero {
+namespace {
+
+using namespace testing_support;
+
+TEST(AerialPicture, FocusZoomsOnTheRoofAndLeavesTheSnapshot) {
+    Json view = *buildRoofPlanSnapshot(adoptedThreeRoofProject());
+    // An aerial in Web Mercator over the snapshot's own box.
+    view["aerial"] = Json{{"crs", "EPSG:3857"}, {"bbox", view["bbox"]}, {"width", 160}, {"height", 102}};
+    const std::string png = pngBytes(160, 102);
+    view["image"] = Json::binary(std::vector<std::uint8_t>(png.begin(), png.end()));
+    const Json before = view;
+    const std::string whole = buildAerialPictureSvg(view);
+    const std::string focused = buildAerialPictureSvg(view, 0);
+    EXPECT_EQ(view, before);
+    EXPECT_NE(whole.find("<image x=\"0.0\" y=\"0.0\" width=\"800.0\""), std::string::npos);
+    // Zoomed in, the image is larger than the frame and starts left of it.
+    EXPECT_NE(focused.find("<image x=\"-"), std::string::npos);
+    EXPECT_NE(focused.find(">1.1</text>"), std::string::npos);
+    EXPECT_EQ(focused.find(">2.1</text>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantero
