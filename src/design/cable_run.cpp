@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "design/cable_segments.hpp"
 #include "document/blank_text.hpp"
@@ -19,6 +20,12 @@ constexpr const char* kParallelAssumption =
     "gegenseitige Beeinflussung fachlich prüfen.";
 
 double num(const Json& cable, const char* key) { return readNumber(jsonAt(cable, key)); }
+
+// A segment's fields replace the cable's for its stretch.
+const Json& overlaid(const Json& cable, const Json* segment, const char* key) {
+    if (segment && segment->contains(key)) return (*segment)[key];
+    return jsonAt(cable, key);
+}
 
 double routeLength(const Json& route) {
     double total = 0.0;
@@ -36,75 +43,116 @@ double routeLength(const Json& route) {
     return total;
 }
 
+// The numbers and flags one run reads, taken from the record once.
+struct RunInput {
+    double length, allowance, current, voltage, r20, section, temperature, cosPhi, reactance, reactiveSign,
+        dropLimit, iz, in, i2, faultKa, tripSeconds, k;
+    bool copper, dc, ac3, ac1, documented;
+};
+
+RunInput readRunInput(const Json& cable, const Json* segment) {
+    auto n = [&](const char* key) { return readNumber(overlaid(cable, segment, key)); };
+    const Json& circuit = overlaid(cable, segment, "circuit");
+    RunInput in{};
+    in.length = n("length");
+    in.allowance = n("allowance");
+    in.current = n("current");
+    in.voltage = n("voltage");
+    in.r20 = n("r20OhmKm");
+    in.section = n("section");
+    in.temperature = n("temperature");
+    in.cosPhi = n("cosPhi");
+    in.reactance = n("reactance");
+    in.reactiveSign = n("reactiveSign");
+    in.dropLimit = n("dropLimit");
+    in.iz = n("iz");
+    in.in = n("in");
+    in.i2 = n("i2");
+    in.faultKa = n("faultKa");
+    in.tripSeconds = n("tripSeconds");
+    in.k = n("k");
+    in.copper = textIs(overlaid(cable, segment, "material"), "cu");
+    in.dc = textIs(circuit, "dc");
+    in.ac3 = textIs(circuit, "ac3");
+    in.ac1 = textIs(circuit, "ac1");
+    in.documented = !isBlankValue(overlaid(cable, segment, "installation")) &&
+                    !isBlankValue(overlaid(cable, segment, "source"));
+    return in;
+}
+
+struct RunResult {
+    bool complete = false;
+    double length = 0.0, resistance = 0.0, drop = 0.0, dropPercent = 0.0, loss = 0.0;
+    bool hasShortCircuit = false;
+    double shortCircuit = 0.0;
+    std::vector<const char*> issues;
+};
+
+RunResult runCable(const RunInput& in, double routeMetres, bool useRoute) {
+    RunResult out;
+    out.length = (useRoute ? routeMetres : in.length) * (1.0 + in.allowance / 100.0);
+    if (!(out.length > 0.0 && in.current > 0.0 && in.voltage > 0.0)) {
+        out.issues.push_back(kIncompleteText);
+        return out;
+    }
+    out.complete = true;
+    const double perKm = in.r20 > 0.0 ? in.r20 : (in.copper ? 17.5 : 28.2) / in.section;
+    const double alpha = in.copper ? 0.00393 : 0.00403;
+    out.resistance = perKm * (1.0 + alpha * (in.temperature - 20.0)) * out.length / 1000.0;
+
+    const double cosPhi = in.dc ? 1.0 : in.cosPhi;
+    const double factor = in.ac3 ? std::sqrt(3.0) : 2.0;
+    const double reactive = (in.ac3 || in.ac1) ? in.reactance * out.length / 1000.0 *
+                                                     std::sqrt(std::max(0.0, 1.0 - cosPhi * cosPhi)) * in.reactiveSign
+                                               : 0.0;
+    out.drop = factor * in.current * (out.resistance * cosPhi + reactive);
+    out.dropPercent = std::abs(out.drop) / in.voltage * 100.0;
+    out.loss = (in.ac3 ? 3.0 : 2.0) * in.current * in.current * out.resistance;
+
+    if (out.dropPercent > in.dropLimit) out.issues.push_back("Gewählte Spannungsänderungsgrenze überschritten.");
+    if (in.iz > 0.0 && in.in > 0.0) {
+        if (in.current > in.in || in.in > in.iz) out.issues.push_back("Bedingung Ib ≤ In ≤ Iz nicht erfüllt.");
+    } else {
+        if (!(in.iz > 0.0)) out.issues.push_back("Korrigierte Strombelastbarkeit Iz fehlt.");
+        if (!(in.in > 0.0)) out.issues.push_back("Schutzbemessungsstrom In fehlt.");
+    }
+    if (in.i2 > 0.0) {
+        if (in.iz > 0.0 && in.i2 > 1.45 * in.iz) out.issues.push_back("Bedingung I2 ≤ 1,45 × Iz nicht erfüllt.");
+    } else {
+        out.issues.push_back("Auslösestrom I2 des Schutzorgans fehlt.");
+    }
+    if (in.faultKa > 0.0 && in.tripSeconds > 0.0 && in.k > 0.0) {
+        out.hasShortCircuit = true;
+        out.shortCircuit = in.faultKa * 1000.0 * std::sqrt(in.tripSeconds) / in.k;
+        if (in.section < out.shortCircuit) {
+            out.issues.push_back("Adiabatischer Mindestquerschnitt überschreitet die Auswahl.");
+        }
+    } else {
+        out.issues.push_back("Kurzschlussstrom, Abschaltzeit und Werkstoff-/Isolationsfaktor k fehlen.");
+    }
+    if (!in.documented) out.issues.push_back("Verlegebedingungen und Datenquelle fehlen.");
+    if (!(in.r20 > 0.0)) out.issues.push_back("Leiterwiderstand theoretisch angenähert; Herstellerwert R20 ergänzen.");
+    return out;
+}
+
+Json resultJson(const RunResult& run) {
+    Json issues = Json::array();
+    for (const char* issue : run.issues) issues.push_back(issue);
+    if (!run.complete) return Json{{"complete", false}, {"length", run.length}, {"issues", std::move(issues)}};
+    return Json{{"complete", true},
+                {"length", run.length},
+                {"resistanceOhm", run.resistance},
+                {"dropV", run.drop},
+                {"dropPercent", run.dropPercent},
+                {"lossW", run.loss},
+                {"shortCircuitSection", run.hasShortCircuit ? Json(run.shortCircuit) : Json()},
+                {"issues", std::move(issues)}};
+}
+
 Json evaluateSingleRun(const Json& cable) {
     const Json& route = jsonAt(cable, "route");
-    double length = (route.is_array() && route.size() >= 2) ? routeLength(route) : num(cable, "length");
-    length *= 1.0 + num(cable, "allowance") / 100.0;
-
-    const double current = num(cable, "current");
-    const double voltage = num(cable, "voltage");
-    if (!(length > 0.0 && current > 0.0 && voltage > 0.0)) {
-        return Json{{"complete", false}, {"length", length}, {"issues", Json::array({kIncompleteText})}};
-    }
-
-    const bool copper = textIs(jsonAt(cable, "material"), "cu");
-    const double r20 = num(cable, "r20OhmKm");
-    const double perKm = r20 > 0.0 ? r20 : (copper ? 17.5 : 28.2) / num(cable, "section");
-    const double alpha = copper ? 0.00393 : 0.00403;
-    const double resistance = perKm * (1.0 + alpha * (num(cable, "temperature") - 20.0)) * length / 1000.0;
-
-    const Json& circuit = jsonAt(cable, "circuit");
-    const bool dc = textIs(circuit, "dc");
-    const bool ac3 = textIs(circuit, "ac3");
-    const bool ac = ac3 || textIs(circuit, "ac1");
-    const double cosPhi = dc ? 1.0 : num(cable, "cosPhi");
-    const double factor = ac3 ? std::sqrt(3.0) : 2.0;
-    const double reactive = ac ? num(cable, "reactance") * length / 1000.0 *
-                                     std::sqrt(std::max(0.0, 1.0 - cosPhi * cosPhi)) * num(cable, "reactiveSign")
-                               : 0.0;
-    const double drop = factor * current * (resistance * cosPhi + reactive);
-    const double dropPercent = std::abs(drop) / voltage * 100.0;
-    const double loss = (ac3 ? 3.0 : 2.0) * current * current * resistance;
-
-    Json issues = Json::array();
-    if (dropPercent > num(cable, "dropLimit")) issues.push_back("Gewählte Spannungsänderungsgrenze überschritten.");
-
-    const double iz = num(cable, "iz");
-    const double in = num(cable, "in");
-    if (iz > 0.0 && in > 0.0) {
-        if (current > in || in > iz) issues.push_back("Bedingung Ib ≤ In ≤ Iz nicht erfüllt.");
-    } else {
-        if (!(iz > 0.0)) issues.push_back("Korrigierte Strombelastbarkeit Iz fehlt.");
-        if (!(in > 0.0)) issues.push_back("Schutzbemessungsstrom In fehlt.");
-    }
-
-    const double i2 = num(cable, "i2");
-    if (i2 > 0.0) {
-        if (iz > 0.0 && i2 > 1.45 * iz) issues.push_back("Bedingung I2 ≤ 1,45 × Iz nicht erfüllt.");
-    } else {
-        issues.push_back("Auslösestrom I2 des Schutzorgans fehlt.");
-    }
-
-    Json shortCircuit;
-    const double faultKa = num(cable, "faultKa");
-    const double trip = num(cable, "tripSeconds");
-    const double k = num(cable, "k");
-    if (faultKa > 0.0 && trip > 0.0 && k > 0.0) {
-        const double minimum = faultKa * 1000.0 * std::sqrt(trip) / k;
-        shortCircuit = minimum;
-        if (num(cable, "section") < minimum) issues.push_back("Adiabatischer Mindestquerschnitt überschreitet die Auswahl.");
-    } else {
-        issues.push_back("Kurzschlussstrom, Abschaltzeit und Werkstoff-/Isolationsfaktor k fehlen.");
-    }
-
-    if (isBlankValue(jsonAt(cable, "installation")) || isBlankValue(jsonAt(cable, "source"))) {
-        issues.push_back("Verlegebedingungen und Datenquelle fehlen.");
-    }
-    if (!(r20 > 0.0)) issues.push_back("Leiterwiderstand theoretisch angenähert; Herstellerwert R20 ergänzen.");
-
-    return Json{{"complete", true},         {"length", length},     {"resistanceOhm", resistance},
-                {"dropV", drop},            {"dropPercent", dropPercent}, {"lossW", loss},
-                {"shortCircuitSection", shortCircuit}, {"issues", std::move(issues)}};
+    const bool useRoute = route.is_array() && route.size() >= 2;
+    return resultJson(runCable(readRunInput(cable, nullptr), useRoute ? routeLength(route) : 0.0, useRoute));
 }
 
 Json evaluateSegmentedRun(const Json& cable) {
@@ -118,32 +166,38 @@ Json evaluateSegmentedRun(const Json& cable) {
     Json sections = Json::array();
     Json issues = Json::array();
 
+    const double current = num(cable, "current");
+    const double in = num(cable, "in");
+    const double i2 = num(cable, "i2");
+    const double faultKa = num(cable, "faultKa");
     const Json& segments = jsonAt(cable, "segments");
     for (std::size_t index = 0; index < segments.size(); ++index) {
         const Json& segment = segments[index];
         const double p = num(segment, "parallel");
         const double iz1 = num(segment, "izBase") * num(segment, "temperatureFactor") * num(segment, "groupFactor") *
                            num(segment, "installationFactor");
-        Json copy = objectWithout(cable, {"segments"});
-        assignEntries(copy, segment);
-        copy["iz"] = iz1;
-        copy["route"] = Json::array();
-        for (const char* key : {"current", "in", "i2", "faultKa"}) copy[key] = num(cable, key) / p;
+        // The cable overlaid by the segment, carrying one conductor's share; no route.
+        RunInput input = readRunInput(cable, &segment);
+        input.iz = iz1;
+        input.current = current / p;
+        input.in = in / p;
+        input.i2 = i2 / p;
+        input.faultKa = faultKa / p;
 
-        Json result = evaluateSingleRun(copy);
-        requireCondition(jsonAt(result, "complete").is_boolean() && result["complete"].get<bool>(), kSegmentIncomplete);
+        const RunResult run = runCable(input, 0.0, false);
+        requireCondition(run.complete, kSegmentIncomplete);
+        Json result = resultJson(run);
         result["parallel"] = segment["parallel"];
         result["correctedIz"] = iz1 * p;
         result["section"] = segment["section"];
         const std::string prefix = "Abschnitt " + std::to_string(index + 1) + ": ";
-        for (const Json& issue : result["issues"]) issues.push_back(prefix + issue.get<std::string>());
+        for (const char* issue : run.issues) issues.push_back(prefix + issue);
 
-        const double segmentLength = readNumber(result["length"]);
-        length += segmentLength;
-        resistance += readNumber(result["resistanceOhm"]) / p;
-        reactance += num(segment, "reactance") * segmentLength / 1000.0 / p;
-        drop += readNumber(result["dropV"]);
-        loss += readNumber(result["lossW"]) * p;
+        length += run.length;
+        resistance += run.resistance / p;
+        reactance += num(segment, "reactance") * run.length / 1000.0 / p;
+        drop += run.drop;
+        loss += run.loss * p;
         weakest = std::min(weakest, iz1 * p);
         sections.push_back(std::move(result));
     }

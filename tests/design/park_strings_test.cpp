@@ -6,55 +6,13 @@
 #include "design/design_options.hpp"
 #include "design/park_strings.hpp"
 #include "document/format_error.hpp"
-#include "support/design_fixtures.hpp"
+#include "support/park_fixtures.hpp"
 
 namespace vantero {
 namespace {
 
 using design_fixtures::designProject;
-
-Json curve() {
-    return parseJson(R"({"version": 1, "source": "Datenblatt", "standbyW": 2.0, "startupW": 20.0,
-        "curves": [{"voltage": 600.0, "points": [[0.0, 0.0], [500.0, 0.9], [10000.0, 0.97]]}]})");
-}
-
-Json parkModule() {
-    Json module = samples::moduleArticle();
-    module["electrical"]["maxReverseCurrent"] = 100;
-    return samples::released(module);
-}
-
-// A wide-limit inverter of acKw 10 with the given trackers of `inputs` inputs each.
-Json parkInverter(const std::string& id, int trackers, int inputs, double firstMinV = 1) {
-    return design_fixtures::inverterVariant(id, [=](Json& a) {
-        Json& e = a["electrical"];
-        e["maxDcVoltage"] = 1500;
-        e["startVoltage"] = 1;
-        e["maxPvKw"] = 1000.0;
-        Json tracker = e["trackers"][0];
-        for (const char* key : {"maxI", "maxIsc", "inputI", "inputIsc"}) tracker[key] = 1000.0;
-        tracker["minV"] = 1;
-        tracker["maxV"] = 1500;
-        tracker["inputs"] = inputs;
-        tracker["maxPvKw"] = 1000.0;
-        e["trackers"] = Json::array();
-        for (int t = 0; t < trackers; ++t) e["trackers"].push_back(tracker);
-        e["trackers"][0]["minV"] = firstMinV;
-    });
-}
-
-Json block(const std::string& id, int units, Json allocations) {
-    return Json{{"id", id},        {"name", "Gruppe " + id}, {"units", units},
-                {"unitAcKw", 10.0}, {"dcLoss", 0.0},          {"allocations", std::move(allocations)}};
-}
-
-Json allocation(int surface, int strings, int modules) {
-    return Json{{"surface", surface}, {"strings", strings}, {"modulesPerString", modules}};
-}
-
-Json equipment(const std::string& id, const Json& inverter) {
-    return Json{{"id", id}, {"inverter", inverter}, {"curve", curve()}};
-}
+using namespace park_fixtures;
 
 struct Park {
     Json project;

@@ -4,48 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "design/electrician_plan_defaults.hpp"
-#include "design/park_review_stamp.hpp"
 #include "parks/park_infrastructure.hpp"
+#include "support/park_fixtures.hpp"
 
 namespace vantero {
 namespace {
 
 using Texts = std::vector<std::string>;
-
-Json parkCable(const std::string& id, double voltage) {
-    Json cable = newCableRecord(id);
-    cable["length"] = 120.0;
-    cable["voltage"] = voltage;
-    cable["source"] = "Datenblatt";
-    return cable;
-}
-
-// A medium-voltage park with one group on one station: nothing open.
-Json completePark() {
-    Json project = parseJson(R"({
-      "system": {"phases": 3, "inverterKw": 200.0, "surfaces": [{"name": "Feld 1", "modules": 400}]},
-      "economics": {"fullFeedIn": true}, "battery": {"enabled": false}, "roof": {"surfaces": []},
-      "groundPark": {"enabled": true,
-        "blocks": [{"id": "g1", "name": "Gruppe 1", "units": 2, "unitAcKw": 100.0, "dcLoss": 0, "model": "WR 100",
-                    "source": "Datenblatt", "stationId": "s1", "acCableId": "ac1",
-                    "allocations": [{"surface": 0, "strings": 20, "modulesPerString": 20}]}],
-        "stations": [{"id": "s1", "name": "Station 1", "ratedKva": 250, "noLoadKw": 0.4, "loadLossKw": 2.5,
-                      "model": "Trafo", "source": "Datenblatt", "mvCableId": "mv1"}],
-        "collectorCableId": "col",
-        "contract": {"kind": "fixed", "reference": "V-1", "counterparty": "Abnehmer", "feeCt": 0.2, "years": 20,
-                     "priceCt": 7.1, "afterCt": 4.0},
-        "costs": {"importPriceCt": 25.0}}})");
-    Json design = defaultElectricalDesign();
-    design["voltageLevel"] = "mv";
-    design["exportKw"] = 200.0;
-    design["referencePoint"] = "Übergabestation";
-    design["gridOperator"] = "Netz AG";
-    design["cables"] = Json::array({parkCable("ac1", 690.0), parkCable("mv1", 20000.0), parkCable("col", 20000.0)});
-    project["electricalDesign"] = design;
-    project["groundPark"]["inputReview"] = computeParkReviewStamp(project);
-    return project;
-}
+using namespace park_fixtures;
 
 bool has(const Texts& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
