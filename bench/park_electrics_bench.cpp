@@ -2,6 +2,7 @@
 // every save worker), cable evaluation and the infrastructure check.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 #include "../tests/support/park_fixtures.hpp"
@@ -37,10 +38,16 @@ BENCHMARK(BM_AssignParkStrings600Modules)->Unit(benchmark::kMillisecond);
 void BM_Evaluate200SegmentedCables(benchmark::State& state) {
     Json cables = Json::array();
     for (int c = 0; c < 200; ++c) {
-        std::string id = std::to_string(c);
-        id.insert(0, "k");
+        char id[16];
+        std::snprintf(id, sizeof id, "k%d", c);
         Json cable = parkCable(id, 690.0);
+        // A fully documented cable: protection and short-circuit data given.
         cable["current"] = 150.0;
+        cable["in"] = 160.0;
+        cable["i2"] = 232.0;
+        cable["faultKa"] = 10.0;
+        cable["tripSeconds"] = 0.1;
+        cable["k"] = 115.0;
         cable["segments"] = Json::array();
         for (int s = 0; s < 24; ++s) {
             cable["segments"].push_back(Json{{"length", 10.0 + s}, {"section", 95.0}, {"temperature", 70.0},

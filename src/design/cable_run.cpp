@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "design/cable_segments.hpp"
@@ -20,12 +21,6 @@ constexpr const char* kParallelAssumption =
     "gegenseitige Beeinflussung fachlich prüfen.";
 
 double num(const Json& cable, const char* key) { return readNumber(jsonAt(cable, key)); }
-
-// A segment's fields replace the cable's for its stretch.
-const Json& overlaid(const Json& cable, const Json* segment, const char* key) {
-    if (segment && segment->contains(key)) return (*segment)[key];
-    return jsonAt(cable, key);
-}
 
 double routeLength(const Json& route) {
     double total = 0.0;
@@ -45,38 +40,59 @@ double routeLength(const Json& route) {
 
 // The numbers and flags one run reads, taken from the record once.
 struct RunInput {
-    double length, allowance, current, voltage, r20, section, temperature, cosPhi, reactance, reactiveSign,
-        dropLimit, iz, in, i2, faultKa, tripSeconds, k;
-    bool copper, dc, ac3, ac1, documented;
+    double length = 0, allowance = 0, current = 0, voltage = 0, r20 = 0, section = 0, temperature = 0, cosPhi = 0,
+           reactance = 0, reactiveSign = 0, dropLimit = 0, iz = 0, in = 0, i2 = 0, faultKa = 0, tripSeconds = 0,
+           k = 0;
+    bool copper = false, dc = false, ac3 = false, ac1 = false, installationFilled = false, sourceFilled = false;
 };
 
-RunInput readRunInput(const Json& cable, const Json* segment) {
-    auto n = [&](const char* key) { return readNumber(overlaid(cable, segment, key)); };
-    const Json& circuit = overlaid(cable, segment, "circuit");
-    RunInput in{};
-    in.length = n("length");
-    in.allowance = n("allowance");
-    in.current = n("current");
-    in.voltage = n("voltage");
-    in.r20 = n("r20OhmKm");
-    in.section = n("section");
-    in.temperature = n("temperature");
-    in.cosPhi = n("cosPhi");
-    in.reactance = n("reactance");
-    in.reactiveSign = n("reactiveSign");
-    in.dropLimit = n("dropLimit");
-    in.iz = n("iz");
-    in.in = n("in");
-    in.i2 = n("i2");
-    in.faultKa = n("faultKa");
-    in.tripSeconds = n("tripSeconds");
-    in.k = n("k");
-    in.copper = textIs(overlaid(cable, segment, "material"), "cu");
-    in.dc = textIs(circuit, "dc");
-    in.ac3 = textIs(circuit, "ac3");
-    in.ac1 = textIs(circuit, "ac1");
-    in.documented = !isBlankValue(overlaid(cable, segment, "installation")) &&
-                    !isBlankValue(overlaid(cable, segment, "source"));
+struct NumberField {
+    std::string_view key;
+    double RunInput::*field;
+};
+
+constexpr NumberField kNumberFields[] = {
+    {"length", &RunInput::length},       {"allowance", &RunInput::allowance},
+    {"current", &RunInput::current},     {"voltage", &RunInput::voltage},
+    {"r20OhmKm", &RunInput::r20},        {"section", &RunInput::section},
+    {"temperature", &RunInput::temperature}, {"cosPhi", &RunInput::cosPhi},
+    {"reactance", &RunInput::reactance}, {"reactiveSign", &RunInput::reactiveSign},
+    {"dropLimit", &RunInput::dropLimit}, {"iz", &RunInput::iz},
+    {"in", &RunInput::in},               {"i2", &RunInput::i2},
+    {"faultKa", &RunInput::faultKa},     {"tripSeconds", &RunInput::tripSeconds},
+    {"k", &RunInput::k},
+};
+
+// Sets the run value a record field stands for; one pass over a record's
+// entries instead of a key search per value.
+void applyField(RunInput& in, std::string_view key, const Json& value) {
+    for (const NumberField& f : kNumberFields) {
+        if (key == f.key) {
+            in.*f.field = readNumber(value);
+            return;
+        }
+    }
+    if (key == "material") {
+        in.copper = textIs(value, "cu");
+    } else if (key == "circuit") {
+        in.dc = textIs(value, "dc");
+        in.ac3 = textIs(value, "ac3");
+        in.ac1 = textIs(value, "ac1");
+    } else if (key == "installation") {
+        in.installationFilled = !isBlankValue(value);
+    } else if (key == "source") {
+        in.sourceFilled = !isBlankValue(value);
+    }
+}
+
+void applyRecord(RunInput& in, const Json& record) {
+    if (!record.is_object()) return;
+    for (const auto& [key, value] : record.items()) applyField(in, key, value);
+}
+
+RunInput readRunInput(const Json& cable) {
+    RunInput in;
+    applyRecord(in, cable);
     return in;
 }
 
@@ -130,29 +146,32 @@ RunResult runCable(const RunInput& in, double routeMetres, bool useRoute) {
     } else {
         out.issues.push_back("Kurzschlussstrom, Abschaltzeit und Werkstoff-/Isolationsfaktor k fehlen.");
     }
-    if (!in.documented) out.issues.push_back("Verlegebedingungen und Datenquelle fehlen.");
+    if (!(in.installationFilled && in.sourceFilled)) out.issues.push_back("Verlegebedingungen und Datenquelle fehlen.");
     if (!(in.r20 > 0.0)) out.issues.push_back("Leiterwiderstand theoretisch angenähert; Herstellerwert R20 ergänzen.");
     return out;
 }
 
+// Built key by key: brace lists would copy every value once more.
 Json resultJson(const RunResult& run) {
-    Json issues = Json::array();
+    Json result = Json::object();
+    result["complete"] = run.complete;
+    result["length"] = run.length;
+    if (run.complete) {
+        result["resistanceOhm"] = run.resistance;
+        result["dropV"] = run.drop;
+        result["dropPercent"] = run.dropPercent;
+        result["lossW"] = run.loss;
+        result["shortCircuitSection"] = run.hasShortCircuit ? Json(run.shortCircuit) : Json();
+    }
+    Json& issues = result["issues"] = Json::array();
     for (const char* issue : run.issues) issues.push_back(issue);
-    if (!run.complete) return Json{{"complete", false}, {"length", run.length}, {"issues", std::move(issues)}};
-    return Json{{"complete", true},
-                {"length", run.length},
-                {"resistanceOhm", run.resistance},
-                {"dropV", run.drop},
-                {"dropPercent", run.dropPercent},
-                {"lossW", run.loss},
-                {"shortCircuitSection", run.hasShortCircuit ? Json(run.shortCircuit) : Json()},
-                {"issues", std::move(issues)}};
+    return result;
 }
 
 Json evaluateSingleRun(const Json& cable) {
     const Json& route = jsonAt(cable, "route");
     const bool useRoute = route.is_array() && route.size() >= 2;
-    return resultJson(runCable(readRunInput(cable, nullptr), useRoute ? routeLength(route) : 0.0, useRoute));
+    return resultJson(runCable(readRunInput(cable), useRoute ? routeLength(route) : 0.0, useRoute));
 }
 
 Json evaluateSegmentedRun(const Json& cable) {
@@ -170,6 +189,7 @@ Json evaluateSegmentedRun(const Json& cable) {
     const double in = num(cable, "in");
     const double i2 = num(cable, "i2");
     const double faultKa = num(cable, "faultKa");
+    const RunInput cableInput = readRunInput(cable);
     const Json& segments = jsonAt(cable, "segments");
     for (std::size_t index = 0; index < segments.size(); ++index) {
         const Json& segment = segments[index];
@@ -177,7 +197,8 @@ Json evaluateSegmentedRun(const Json& cable) {
         const double iz1 = num(segment, "izBase") * num(segment, "temperatureFactor") * num(segment, "groupFactor") *
                            num(segment, "installationFactor");
         // The cable overlaid by the segment, carrying one conductor's share; no route.
-        RunInput input = readRunInput(cable, &segment);
+        RunInput input = cableInput;
+        applyRecord(input, segment);
         input.iz = iz1;
         input.current = current / p;
         input.in = in / p;
