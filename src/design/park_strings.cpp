@@ -9,6 +9,7 @@
 #include "design/design_options.hpp"
 #include "design/electrical_inputs.hpp"
 #include "design/module_groups.hpp"
+#include "design/module_temperatures.hpp"
 #include "design/product_checks.hpp"
 #include "engine/electrical/device_profiles.hpp"
 
@@ -32,26 +33,13 @@ const Json& listOrEmpty(const Json& value) {
 long wholePart(double value) { return std::isfinite(value) && value > 0.0 ? static_cast<long>(value) : 0; }
 
 struct ModuleValues {
-    double vocCold, vocHot, vmpHot, vmpCold, current, wp, maxSystemVoltage, maxReverseCurrent;
+    ModuleTemperatures t;
+    double wp, maxSystemVoltage, maxReverseCurrent;
 };
 
 ModuleValues deriveModuleValues(const Json& electrical, const Json& options) {
-    const double cold = num(options, "minCellTemp") - 25.0;
-    const double hot = num(options, "maxCellTemp") - 25.0;
-    const double vf = num(options, "voltageFactor");
-    const double voc = num(electrical, "voc");
-    const double betaVoc = num(electrical, "betaVoc") / 100.0;
-    const double vmp = num(electrical, "vmp");
-    const double betaVmp = num(electrical, "betaVmp") / 100.0;
-    return ModuleValues{voc * (1.0 + betaVoc * cold) * vf,
-                        voc * (1.0 + betaVoc * hot) / vf,
-                        vmp * (1.0 + betaVmp * hot) / vf,
-                        vmp * (1.0 + betaVmp * cold) * vf,
-                        num(electrical, "isc") * (1.0 + num(electrical, "alphaIsc") / 100.0 * hot) *
-                            num(options, "currentFactor"),
-                        num(electrical, "wp"),
-                        num(electrical, "maxSystemVoltage"),
-                        num(electrical, "maxReverseCurrent")};
+    return ModuleValues{moduleTemperatures(electrical, options), num(electrical, "wp"),
+                        num(electrical, "maxSystemVoltage"), num(electrical, "maxReverseCurrent")};
 }
 
 struct ParkString {
@@ -125,14 +113,14 @@ private:
     bool fits(const ParkString& x, double n, double p, const Tracker& t, const std::vector<std::size_t>& placed,
               double unitSum) const {
         const double k = static_cast<double>(placed.size());
-        const double current = module_.current;
+        const double current = module_.t.iscHot;
         if (!placed.empty()) {
             const ParkString& first = strings_[placed.front()];
             if (first.group != x.group || first.length != x.length) return false;
         }
-        return module_.vocCold * n <= std::min(inverter_.maxDcVoltage, module_.maxSystemVoltage) &&
-               module_.vocHot * n >= inverter_.startVoltage && module_.vmpHot * n >= t.minV &&
-               module_.vmpCold * n <= t.maxV && k + 1.0 <= t.inputs && (k + 1.0) * current <= t.maxI &&
+        return module_.t.vocCold * n <= std::min(inverter_.maxDcVoltage, module_.maxSystemVoltage) &&
+               module_.t.vocHot * n >= inverter_.startVoltage && module_.t.vmpHot * n >= t.minV &&
+               module_.t.vmpCold * n <= t.maxV && k + 1.0 <= t.inputs && (k + 1.0) * current <= t.maxI &&
                (k + 1.0) * current <= t.maxIsc && current <= t.inputI && current <= t.inputIsc &&
                k * current <= module_.maxReverseCurrent && (k + 1.0) * p <= t.maxPvKw &&
                unitSum + p <= inverter_.maxPvKw;
@@ -274,11 +262,11 @@ Json assignParkStrings(const Json& project, const Json& module, const Json& park
                     {"device", devicesBefore + slot / trackers},
                     {"tracker", slot % trackers},
                     {"port", port},
-                    {"vocCold", values.vocCold * n},
-                    {"vmpHot", values.vmpHot * n},
-                    {"vmpCold", values.vmpCold * n},
-                    {"isc", values.current},
-                    {"imp", values.current},
+                    {"vocCold", values.t.vocCold * n},
+                    {"vmpHot", values.t.vmpHot * n},
+                    {"vmpCold", values.t.vmpCold * n},
+                    {"isc", values.t.iscHot},
+                    {"imp", values.t.iscHot},
                 });
             }
         }
