@@ -1,6 +1,8 @@
 #include "design/cable_segments.hpp"
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace vantero {
 
@@ -34,14 +36,22 @@ void validateCableSegments(const Json& cable) {
     requireCondition(routeIsEmpty(jsonAt(cable, "route")),
                      "Bei Verlegeabschnitten die Gesamttrasse entfernen und ihre Längen auf die Abschnitte "
                      "verteilen.");
+    // Labels built once: segment lists are checked in every cable evaluation.
+    static const std::vector<std::string> labels = [] {
+        std::vector<std::string> built;
+        for (const SegmentBound& bound : kSegmentBounds) built.push_back(std::string("Verlegeabschnitt ") + bound.key);
+        return built;
+    }();
+    static const std::string sourceLabel = "Abschnittsquelle";
+    static const std::string installationLabel = "Verlegebedingungen";
     for (const Json& segment : segments) {
         requireCondition(segment.is_object(), "Verlegeabschnitt ungültig.");
-        for (const SegmentBound& bound : kSegmentBounds) {
-            requireNumberInRange(jsonAt(segment, bound.key), std::string("Verlegeabschnitt ") + bound.key,
-                                 Json(bound.min), Json(bound.max), bound.whole);
+        for (std::size_t b = 0; b < std::size(kSegmentBounds); ++b) {
+            const SegmentBound& bound = kSegmentBounds[b];
+            requireNumberInRange(jsonAt(segment, bound.key), labels[b], Json(bound.min), Json(bound.max), bound.whole);
         }
-        requireTextMaxLength(jsonAt(segment, "source"), "Abschnittsquelle", 1500);
-        requireTextMaxLength(jsonAt(segment, "installation"), "Verlegebedingungen", 600);
+        requireTextMaxLength(jsonAt(segment, "source"), sourceLabel, 1500);
+        requireTextMaxLength(jsonAt(segment, "installation"), installationLabel, 600);
     }
 }
 

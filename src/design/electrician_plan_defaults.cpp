@@ -76,4 +76,12 @@ bool isElectricalDesignEnabled(const Json& project) {
     return numberIs(jsonAt(design, "version"), 1) || (enabled.is_boolean() && enabled.get<bool>());
 }
 
+Json setElectricalPlanScope(const Json& project, bool enabled) {
+    const Json& stored = jsonAt(project, "electricalDesign");
+    Json design = stored.is_object() ? Json(stored) : defaultElectricalDesign();
+    design["version"] = 2;
+    design["enabled"] = enabled;
+    return design;
+}
+
 }  // namespace vantero

@@ -16,5 +16,8 @@ Json newCableRecord(const std::string& id);
 // True when the plan belongs to the planning scope: version 1 (documents
 // from before the plan became optional) or enabled.
 bool isElectricalDesignEnabled(const Json& project);
+// A copy of the stored record (the default one when none is stored) at
+// version 2 with the plan taken into or out of scope; captured data stay.
+Json setElectricalPlanScope(const Json& project, bool enabled);
 
 }  // namespace vantero

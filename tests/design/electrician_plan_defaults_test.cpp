@@ -124,3 +124,23 @@ TEST(ParkInverterPower, SumsUnitsTimesPower) {
 
 }  // namespace
 }  // namespace vantero
+
+namespace vantero {
+namespace {
+
+TEST(ElectricianPlanDefaults, SetPlanScopeKeepsCapturedData) {
+    Json project = Json::object();
+    Json fresh = setElectricalPlanScope(project, true);
+    Json expected = defaultElectricalDesign();
+    expected["enabled"] = true;
+    EXPECT_EQ(writeJson(fresh), writeJson(expected));
+
+    project["electricalDesign"] = Json::object({{"version", 1}, {"gridOperator", "Netz AG"}});
+    const Json scoped = setElectricalPlanScope(project, false);
+    EXPECT_EQ(writeJson(scoped), R"({"version":2,"gridOperator":"Netz AG","enabled":false})");
+    EXPECT_EQ(project["electricalDesign"]["version"], 1);  // the stored record is untouched
+    EXPECT_TRUE(isElectricalDesignEnabled(Json::object({{"electricalDesign", setElectricalPlanScope(project, true)}})));
+}
+
+}  // namespace
+}  // namespace vantero

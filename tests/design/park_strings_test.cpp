@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "design/design_options.hpp"
+#include "design/park_strings.hpp"
+#include "document/format_error.hpp"
+#include "support/park_fixtures.hpp"
+
+namespace vantero {
+namespace {
+
+using design_fixtures::designProject;
+using namespace park_fixtures;
+
+struct Park {
+    Json project;
+    Json equipment = Json::array();
+};
+
+Park parkOf(const std::vector<int>& faces, const Json& blocks, const Json& inverter) {
+    Park park{designProject(faces)};
+    park.project["groundPark"] = Json{{"enabled", true}, {"blocks", blocks}};
+    for (const Json& b : blocks) park.equipment.push_back(equipment(b["id"], inverter));
+    return park;
+}
+
+Json assign(const Park& park) {
+    return assignParkStrings(park.project, parkModule(), park.equipment, defaultDesignOptions());
+}
+
+std::string failureOf(const Park& park) {
+    try {
+        assign(park);
+    } catch (const FormatError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// Three groups of one unit sharing a surface of 600 modules.
+Park threeGroupPark(int lastStrings) {
+    Json blocks = Json::array({block("a", 1, Json::array({allocation(0, 10, 20)})),
+                               block("b", 1, Json::array({allocation(0, 10, 20)})),
+                               block("c", 1, Json::array({allocation(0, lastStrings, 20)}))});
+    return parkOf({600}, blocks, parkInverter("wr", 10, 2));
+}
+
+TEST(ParkStrings, FirstStringOnSecondTrackerOfFirstUnit) {
+    const Json inverter = parkInverter("wr", 2, 1, 1400);  // tracker 1 out of reach for ten modules
+    Park park = parkOf({20}, Json::array({block("g", 2, Json::array({allocation(0, 2, 10)}))}), inverter);
+    const Json result = assign(park);
+    const Json& selected = result["selected"];
+    ASSERT_EQ(selected["strings"].size(), 2u);
+    const Json& first = selected["strings"][0];
+    EXPECT_EQ(first["id"], "g-WR1-M2-S1");
+    EXPECT_EQ(first["device"], 0);
+    EXPECT_EQ(first["tracker"], 1);
+    EXPECT_EQ(first["port"], 0);
+    EXPECT_EQ(selected["strings"][1]["id"], "g-WR2-M2-S1");
+    EXPECT_EQ(selected["strings"][1]["device"], 1);
+    EXPECT_EQ(selected["units"], 2);
+    EXPECT_DOUBLE_EQ(readNumber(selected["acKw"]), 20.0);
+    EXPECT_EQ(selected["devices"][1]["indexInBlock"], 1);
+    EXPECT_EQ(selected["devices"][0]["blockId"], "g");
+    EXPECT_EQ(first["moduleIndices"].size(), 10u);
+    // imp carries the corrected short-circuit current, not the module's MPP current.
+    EXPECT_EQ(first["imp"], first["isc"]);
+    EXPECT_NEAR(readNumber(first["isc"]), 10.8 * (1.0 + 0.0005 * 45.0) * 1.25, 1e-12);
+    EXPECT_EQ(result["parkFingerprint"].get<std::string>().size(), 64u);
+}
+
+TEST(ParkStrings, RunsAreDeterministic) {
+    Park park = threeGroupPark(10);
+    const Json one = assign(park);
+    const Json two = assign(park);
+    EXPECT_EQ(canonicalJson(one["selected"]), canonicalJson(two["selected"]));
+    EXPECT_EQ(one["parkFingerprint"], two["parkFingerprint"]);
+    EXPECT_EQ(one["parkFingerprint"],
+              fingerprintParkStringInputs(park.project, parkModule(), park.equipment, defaultDesignOptions()));
+    EXPECT_EQ(one["selected"]["strings"].size(), 30u);
+
+    Park changed = park;
+    changed.project["groundPark"]["blocks"][0]["name"] = "Anders";
+    EXPECT_NE(fingerprintParkStringInputs(changed.project, parkModule(), changed.equipment, defaultDesignOptions()),
+              one["parkFingerprint"]);
+}
+
+TEST(ParkStrings, TrackersHoldOneSurfaceAndOneLength) {
+    // Two surfaces with one string each of equal length: one tracker of two inputs cannot take both.
+    Park shared = parkOf({10, 10}, Json::array({block("g", 1, Json::array({allocation(0, 1, 10), allocation(1, 1, 10)}))}),
+                         parkInverter("wr", 1, 2));
+    EXPECT_EQ(failureOf(shared),
+              "Parkgruppe Gruppe g: Strings lassen sich mit diesen Geräte-/MPPT-Grenzen nicht vollständig zuordnen.");
+    Park split = parkOf({10, 10}, Json::array({block("g", 1, Json::array({allocation(0, 1, 10), allocation(1, 1, 10)}))}),
+                        parkInverter("wr", 2, 2));
+    const Json strings = assign(split)["selected"]["strings"];
+    EXPECT_NE(strings[0]["tracker"], strings[1]["tracker"]);
+
+    Park lengths = parkOf({41}, Json::array({block("g", 1, Json::array({allocation(0, 1, 20), allocation(0, 1, 21)}))}),
+                          parkInverter("wr", 2, 2));
+    const Json mixed = assign(lengths)["selected"]["strings"];
+    EXPECT_EQ(mixed[0]["length"], 21);  // longest first
+    EXPECT_NE(mixed[0]["tracker"], mixed[1]["tracker"]);
+}
+
+TEST(ParkStrings, Refusals) {
+    struct Case {
+        const char* name;
+        Park park;
+        const char* message;
+    };
+    std::vector<Case> cases;
+    const Json wr = parkInverter("wr", 10, 2);
+    const Json oneBlock = Json::array({block("a", 1, Json::array({allocation(0, 1, 20)}))});
+
+    Park disabled = parkOf({20}, oneBlock, wr);
+    disabled.project["groundPark"]["enabled"] = false;
+    cases.push_back({"park not enabled", disabled, "Parkbetrieb zuerst einrichten."});
+
+    Park extra = parkOf({20}, oneBlock, wr);
+    extra.equipment.push_back(equipment("b", wr));
+    cases.push_back({"more equipment than groups", extra, "Jede Parkgruppe benötigt genau einen Gerätedatensatz."});
+
+    Park twice = parkOf({20}, Json::array({block("a", 1, Json::array({allocation(0, 1, 10)})),
+                                           block("b", 1, Json::array({allocation(0, 1, 10)}))}),
+                        wr);
+    twice.equipment[1]["id"] = "a";
+    cases.push_back({"repeated equipment id", twice, "Jede Parkgruppe benötigt genau einen Gerätedatensatz."});
+
+    Park other = twice;
+    other.project["groundPark"]["blocks"][1]["id"] = "c";
+    other.project["groundPark"]["blocks"][1]["name"] = "Gruppe c";
+    other.equipment[1]["id"] = "b";
+    cases.push_back({"groups a/c against a/b", other, "Gerätedaten für Gruppe c fehlen."});
+
+    Park noCurve = parkOf({20}, oneBlock, wr);
+    noCurve.equipment[0]["curve"] = "keine";
+    cases.push_back({"curve not an object", noCurve, "Gerätedaten für Gruppe a fehlen."});
+
+    Park badBlocks = parkOf({20}, oneBlock, wr);
+    badBlocks.project["groundPark"]["blocks"] = "viele";
+    badBlocks.equipment = Json::array();
+    cases.push_back({"blocks not a list", badBlocks, "Parkdaten ungültig."});
+
+    Park badAllocations = parkOf({20}, oneBlock, wr);
+    badAllocations.project["groundPark"]["blocks"][0]["allocations"] = 3;
+    cases.push_back({"allocations not a list", badAllocations, "Parkdaten ungültig."});
+
+    Park ac = parkOf({20}, oneBlock, wr);
+    ac.project["groundPark"]["blocks"][0]["unitAcKw"] = 10.0 + 1e-7;
+    cases.push_back({"AC power 1e-7 off", ac, "Gerätedaten und AC-Leistung der Parkgruppe widersprechen sich."});
+
+    Park single = parkOf({20}, oneBlock, design_fixtures::inverterVariant("x", [](Json& a) {
+                             a["electrical"]["phases"] = 1;
+                         }));
+    cases.push_back({"single-phase inverter", single, "Gerätedaten und AC-Leistung der Parkgruppe widersprechen sich."});
+
+    Park loss = parkOf({20}, oneBlock, wr);
+    loss.project["groundPark"]["blocks"][0]["dcLoss"] = 0.02;
+    cases.push_back({"flat DC loss", loss,
+                     "Pauschalen DC-Verlust der Parkgruppe auf 0 setzen: Leitungsverluste werden mit den "
+                     "tatsächlichen Strings gerechnet."});
+
+    Park surface = parkOf({20}, Json::array({block("a", 1, Json::array({allocation(1, 1, 20)}))}), wr);
+    cases.push_back({"surface outside", surface, "Parkfläche nicht vorhanden."});
+
+    Park empty = parkOf({20}, Json::array({block("a", 1, Json::array())}), wr);
+    cases.push_back({"units without allocations", empty,
+                     "Parkgruppe Gruppe a: Strings lassen sich mit diesen Geräte-/MPPT-Grenzen nicht vollständig "
+                     "zuordnen."});
+
+    Park idle = parkOf({0}, Json::array({block("a", 0, Json::array())}), wr);
+    cases.push_back({"units 0 without allocations", idle, "Keine Parkgeräte."});
+
+    cases.push_back({"one string too many", threeGroupPark(11), "Parkgruppe belegt Module mehrfach."});
+    cases.push_back({"modules left over", threeGroupPark(9), "Parkzuordnung lässt belegte Module unverschaltet."});
+    cases.push_back({"exact use", threeGroupPark(10), ""});
+
+    for (const Case& c : cases) EXPECT_EQ(failureOf(c.park), c.message) << c.name;
+
+    Park close = parkOf({20}, oneBlock, wr);
+    close.project["groundPark"]["blocks"][0]["unitAcKw"] = 10.0 + 1e-9;
+    EXPECT_EQ(failureOf(close), "");
+}
+
+TEST(ParkStrings, GroupWithoutUnitsAddsNoDevices) {
+    Park park = parkOf({20}, Json::array({block("a", 1, Json::array({allocation(0, 1, 20)})), block("b", 0, Json::array())}),
+                       parkInverter("wr", 2, 1));
+    const Json selected = assign(park)["selected"];
+    EXPECT_EQ(selected["devices"].size(), 1u);
+    EXPECT_EQ(selected["strings"].size(), 1u);
+}
+
+}  // namespace
+}  // namespace vantero

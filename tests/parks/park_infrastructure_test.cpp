@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "parks/park_infrastructure.hpp"
+#include "support/park_fixtures.hpp"
+
+namespace vantero {
+namespace {
+
+using Texts = std::vector<std::string>;
+using namespace park_fixtures;
+
+bool has(const Texts& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+std::string infra(const std::string& text) { return "Elektrische Infrastruktur: " + text; }
+
+TEST(ParkInfrastructure, CompleteParkAndRooftop) {
+    EXPECT_EQ(checkParkElectricalInfrastructure(completePark()), Texts{});
+    EXPECT_EQ(checkParkElectricalInfrastructure(parseJson(R"({"system": {"phases": 1}})")), Texts{});
+}
+
+TEST(ParkInfrastructure, LowVoltageWithStation) {
+    Json project = completePark();
+    project["electricalDesign"]["voltageLevel"] = "lv";
+    const Texts texts = checkParkElectricalInfrastructure(project, false);
+    EXPECT_TRUE(has(texts, infra("Gruppe 1: Stationszuordnung passt nicht zur Netzebene")));
+    EXPECT_TRUE(has(texts, infra("NS-Anschluss ohne Trafostationen planen")));
+    // The 20 kV collector is no low-voltage cable.
+    EXPECT_TRUE(has(texts, infra("Sammelleitung zum Netzanschlusspunkt: dreiphasige Leitung mit Länge/Trasse, "
+                                 "Spannung und Quelle zuordnen")));
+}
+
+TEST(ParkInfrastructure, CableChecks) {
+    Json project = completePark();
+    Json second = project["groundPark"]["blocks"][0];
+    second["name"] = "Gruppe 2";
+    project["groundPark"]["blocks"].push_back(second);
+    project["system"]["inverterKw"] = 400.0;
+    project["system"]["surfaces"][0]["modules"] = 800;
+    Texts texts = checkParkElectricalInfrastructure(project, false);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), infra("Gruppe 2: Leitung mehrfach verwendet")), 1);
+    EXPECT_EQ(texts.size(), 1u);
+
+    Json noCollector = completePark();
+    noCollector["groundPark"]["collectorCableId"] = "";
+    EXPECT_EQ(checkParkElectricalInfrastructure(noCollector, false),
+              Texts{infra("Sammelleitung zum Netzanschlusspunkt: dreiphasige Leitung mit Länge/Trasse, Spannung "
+                          "und Quelle zuordnen")});
+
+    Json thousand = completePark();
+    thousand["electricalDesign"]["cables"][0]["voltage"] = 1000.0;  // group cable: still low voltage
+    thousand["electricalDesign"]["cables"][1]["voltage"] = 1000.0;  // station cable: no medium voltage
+    EXPECT_EQ(checkParkElectricalInfrastructure(thousand, false),
+              (Texts{infra("Station 1: dreiphasige Leitung mit Länge/Trasse, Spannung und Quelle zuordnen"),
+                     infra("Leitungen am selben Sammelpunkt benötigen dieselbe Betriebsspannung")}));
+
+    Json noLength = completePark();
+    noLength["electricalDesign"]["cables"][0]["length"] = 0.0;
+    EXPECT_EQ(checkParkElectricalInfrastructure(noLength, false),
+              Texts{infra("Gruppe 1: dreiphasige Leitung mit Länge/Trasse, Spannung und Quelle zuordnen")});
+}
+
+TEST(ParkInfrastructure, CollectionPointVoltages) {
+    Json project = completePark();
+    project["electricalDesign"]["voltageLevel"] = "lv";
+    project["groundPark"]["stations"] = Json::array();
+    project["electricalDesign"]["cables"] = Json::array({parkCable("ac1", 400.0), parkCable("ac2", 690.0),
+                                                         parkCable("col", 400.0)});
+    Json second = project["groundPark"]["blocks"][0];
+    second["name"] = "Gruppe 2";
+    second["acCableId"] = "ac2";
+    second["stationId"] = "";
+    project["groundPark"]["blocks"][0]["stationId"] = "";
+    project["groundPark"]["blocks"].push_back(second);
+    project["system"]["inverterKw"] = 400.0;
+    project["system"]["surfaces"][0]["modules"] = 800;
+    EXPECT_EQ(checkParkElectricalInfrastructure(project, false),
+              Texts{infra("Leitungen am selben Sammelpunkt benötigen dieselbe Betriebsspannung")});
+
+    project["electricalDesign"]["cables"][1]["voltage"] = 0.0;  // not compared, but no longer acceptable
+    EXPECT_EQ(checkParkElectricalInfrastructure(project, false),
+              Texts{infra("Gruppe 2: dreiphasige Leitung mit Länge/Trasse, Spannung und Quelle zuordnen")});
+}
+
+TEST(ParkInfrastructure, AllocationsSurfacesAndPower) {
+    Json project = completePark();
+    project["groundPark"]["blocks"][0]["allocations"] =
+        parseJson(R"([{"surface": 0, "strings": 7, "modulesPerString": 20}, {"surface": 3, "strings": 2,
+                       "modulesPerString": 20}])");
+    project["system"]["surfaces"].push_back(parseJson(R"({"name": "Feld 2"})"));
+    project["system"]["inverterKw"] = 200.0 + 1e-7;
+    EXPECT_EQ(checkParkElectricalInfrastructure(project, false),
+              (Texts{infra("Gruppe 1: Strings je Teilfläche gleichmäßig auf die Geräte verteilen"),
+                     infra("Gruppe 1: Teilfläche fehlt"), infra("Feld 1: 140 von 400 Modulen zugeordnet"),
+                     infra("Feld 2: 0 von offenen Modulen zugeordnet")}));
+
+    Json power = completePark();
+    power["system"]["inverterKw"] = 200.0 + 1e-5;
+    EXPECT_EQ(checkParkElectricalInfrastructure(power, false),
+              Texts{infra("Gesamt-AC-Leistung erneut aus den Parkgruppen übernehmen")});
+}
+
+TEST(ParkInfrastructure, ContractMarketAndReview) {
+    Json unpaid = completePark();
+    unpaid["groundPark"]["contract"] =
+        parseJson(R"({"kind": "unpaid", "reference": "V-2", "counterparty": "Nachbar", "feeCt": 0})");
+    EXPECT_EQ(checkParkElectricalInfrastructure(unpaid, false), Texts{});
+
+    Json market = completePark();
+    market["groundPark"]["contract"]["kind"] = "market";
+    EXPECT_EQ(checkParkElectricalInfrastructure(market, false), Texts{"Stundenprofil für die Vermarktung fehlt"});
+    EXPECT_EQ(checkParkMarketInputs(market), Texts{"Stundenprofil für die Vermarktung fehlt"});
+
+    market["groundPark"]["market"] = parseJson(R"({"pricesCt": [1, 2], "source": "Börse", "sourceDate": "2026",
+        "storage": {"enabled": true, "source": "Datenblatt"}})");
+    EXPECT_EQ(checkParkMarketInputs(market), (Texts{"Vollständiges Stundenprofil mit Quelle und Stand importieren",
+                                                    "Parkspeicher: technische Daten, Preisgrenzen und Quelle ergänzen"}));
+    EXPECT_EQ(checkParkMarketInputs(completePark()), Texts{});
+
+    Json stale = completePark();
+    stale["groundPark"]["stations"][0]["ratedKva"] = 300;
+    EXPECT_EQ(checkParkElectricalInfrastructure(stale, false), Texts{});
+    EXPECT_EQ(checkParkElectricalInfrastructure(stale), Texts{infra("aktuellen Eingabestand anhand der Quellen prüfen")});
+
+    Json missing = completePark();
+    missing["groundPark"]["contract"]["kind"] = "fixed";
+    missing["groundPark"]["contract"].erase("afterCt");
+    missing["groundPark"]["costs"] = Json::object();
+    EXPECT_EQ(checkParkElectricalInfrastructure(missing, false),
+              (Texts{infra("Stromabnahmevertrag: Abnehmer, Nachweis, Laufzeit, Preise und Entgelt ergänzen"),
+                     infra("Bezugsstrompreis für Parkverluste ergänzen (auch 0 möglich)")}));
+}
+
+TEST(ParkInfrastructure, IllTypedListIsRefusedInGerman) {
+    Json project = completePark();
+    project["groundPark"]["blocks"] = "keine";
+    EXPECT_THROW(checkParkElectricalInfrastructure(project), FormatError);
+}
+
+}  // namespace
+}  // namespace vantero

@@ -1,0 +1,89 @@
+#pragma once
+// Ground parks for the string assignment and infrastructure tests and
+// benchmarks: wide-limit inverters, groups, equipment and a complete park.
+#include <string>
+
+#include "design/electrician_plan_defaults.hpp"
+#include "design/park_review_stamp.hpp"
+#include "design_fixtures.hpp"
+
+namespace vantero::park_fixtures {
+
+inline Json curve() {
+    return parseJson(R"({"version": 1, "source": "Datenblatt", "standbyW": 2.0, "startupW": 20.0,
+        "curves": [{"voltage": 600.0, "points": [[0.0, 0.0], [500.0, 0.9], [10000.0, 0.97]]}]})");
+}
+
+inline Json parkModule() {
+    Json module = samples::moduleArticle();
+    module["electrical"]["maxReverseCurrent"] = 100;
+    return samples::released(module);
+}
+
+// A wide-limit inverter of acKw 10 with the given trackers of `inputs` inputs each.
+inline Json parkInverter(const std::string& id, int trackers, int inputs, double firstMinV = 1) {
+    return design_fixtures::inverterVariant(id, [=](Json& a) {
+        Json& e = a["electrical"];
+        e["maxDcVoltage"] = 1500;
+        e["startVoltage"] = 1;
+        e["maxPvKw"] = 1000.0;
+        Json tracker = e["trackers"][0];
+        for (const char* key : {"maxI", "maxIsc", "inputI", "inputIsc"}) tracker[key] = 1000.0;
+        tracker["minV"] = 1;
+        tracker["maxV"] = 1500;
+        tracker["inputs"] = inputs;
+        tracker["maxPvKw"] = 1000.0;
+        e["trackers"] = Json::array();
+        for (int t = 0; t < trackers; ++t) e["trackers"].push_back(tracker);
+        e["trackers"][0]["minV"] = firstMinV;
+    });
+}
+
+inline Json block(const std::string& id, int units, Json allocations) {
+    return Json{{"id", id},        {"name", "Gruppe " + id}, {"units", units},
+                {"unitAcKw", 10.0}, {"dcLoss", 0.0},          {"allocations", std::move(allocations)}};
+}
+
+inline Json allocation(int surface, int strings, int modules) {
+    return Json{{"surface", surface}, {"strings", strings}, {"modulesPerString", modules}};
+}
+
+inline Json equipment(const std::string& id, const Json& inverter) {
+    return Json{{"id", id}, {"inverter", inverter}, {"curve", curve()}};
+}
+
+inline Json parkCable(const std::string& id, double voltage) {
+    Json cable = newCableRecord(id);
+    cable["length"] = 120.0;
+    cable["voltage"] = voltage;
+    cable["source"] = "Datenblatt";
+    return cable;
+}
+
+// A medium-voltage park with one group on one station: nothing open.
+inline Json completePark() {
+    Json project = parseJson(R"({
+      "system": {"phases": 3, "inverterKw": 200.0, "surfaces": [{"name": "Feld 1", "modules": 400}]},
+      "economics": {"fullFeedIn": true}, "battery": {"enabled": false}, "roof": {"surfaces": []},
+      "groundPark": {"enabled": true,
+        "blocks": [{"id": "g1", "name": "Gruppe 1", "units": 2, "unitAcKw": 100.0, "dcLoss": 0, "model": "WR 100",
+                    "source": "Datenblatt", "stationId": "s1", "acCableId": "ac1",
+                    "allocations": [{"surface": 0, "strings": 20, "modulesPerString": 20}]}],
+        "stations": [{"id": "s1", "name": "Station 1", "ratedKva": 250, "noLoadKw": 0.4, "loadLossKw": 2.5,
+                      "model": "Trafo", "source": "Datenblatt", "mvCableId": "mv1"}],
+        "collectorCableId": "col",
+        "contract": {"kind": "fixed", "reference": "V-1", "counterparty": "Abnehmer", "feeCt": 0.2, "years": 20,
+                     "priceCt": 7.1, "afterCt": 4.0},
+        "costs": {"importPriceCt": 25.0}}})");
+    Json design = defaultElectricalDesign();
+    design["voltageLevel"] = "mv";
+    design["exportKw"] = 200.0;
+    design["referencePoint"] = "Übergabestation";
+    design["gridOperator"] = "Netz AG";
+    design["cables"] = Json::array({parkCable("ac1", 690.0), parkCable("mv1", 20000.0), parkCable("col", 20000.0)});
+    project["electricalDesign"] = design;
+    project["groundPark"]["inputReview"] = computeParkReviewStamp(project);
+    return project;
+}
+
+}  // namespace vantero::park_fixtures
