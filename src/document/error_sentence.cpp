@@ -5,13 +5,14 @@
 
 namespace vantero {
 
-std::string errorSentence(const std::exception& error) {
+bool isPendingMarker(const std::exception& error) {
     // The message start of VANTERO_PENDING.
     constexpr std::string_view marker = "not built yet: ";
-    if (dynamic_cast<const std::logic_error*>(&error) && std::string_view(error.what()).starts_with(marker)) {
-        return kFunctionNotAvailable;
-    }
-    return error.what();
+    return dynamic_cast<const std::logic_error*>(&error) && std::string_view(error.what()).starts_with(marker);
+}
+
+std::string errorSentence(const std::exception& error) {
+    return isPendingMarker(error) ? std::string(kFunctionNotAvailable) : std::string(error.what());
 }
 
 std::string errorSentence(std::exception_ptr error) {

@@ -9,6 +9,9 @@ namespace vantero {
 
 inline constexpr const char* kFunctionNotAvailable = "Diese Funktion ist in dieser Version noch nicht verfügbar.";
 
+// True for the error of VANTERO_PENDING.
+bool isPendingMarker(const std::exception& error);
+
 std::string errorSentence(const std::exception& error);
 std::string errorSentence(std::exception_ptr error);
 

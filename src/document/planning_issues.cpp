@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "document/error_sentence.hpp"
 #include "document/planning_check.hpp"
 
 namespace vantero {
@@ -19,10 +20,6 @@ int stepForInputError(std::string_view text) {
         if (text.find(word) != std::string_view::npos) return 0;
     }
     return 3;
-}
-
-bool isPendingMarker(const std::logic_error& error) {
-    return startsWith(error.what(), "not built yet: ");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "document/planner_validation.hpp"
 #include "document/schema_version.hpp"
 #include "layout/planner_copy.hpp"
+#include "parks/ground_site.hpp"
 #include "layout/roof_validation.hpp"
 #include "layout/table_geometry.hpp"
 #include "layout/terrain_grid.hpp"
@@ -46,12 +47,7 @@ std::string textOf(const Json& value) { return value.is_string() ? value.get<std
 
 Json trackerWithGcr(const Json& roof, const Json& planner) {
     Json tracker = jsonAt(roof, "tracker");
-    double gcr = 0.0;
-    if (isTrackerEnabled(roof)) {
-        const double depth = tableDepthOfRoof(roof, planner);
-        gcr = depth / (depth + readNumber(jsonAt(roof, "rowGap")));
-    }
-    tracker["gcr"] = gcr;
+    tracker["gcr"] = isTrackerEnabled(roof) ? groundCoverageRatio(roof, planner) : 0.0;
     return tracker;
 }
 

@@ -11,14 +11,13 @@ std::string describeInverterPreference(const Json& project) {
     const std::string brand = valueText(jsonAt(requirements, "manufacturer"));
     const Json& mode = jsonAt(requirements, "mode");
     std::string text = "Wechselrichter-Marke: " + (brand.empty() ? std::string("alle") : brand) + ". ";
-    if (textIs(mode, "emergency")) {
-        text += "Notstrom für ausgewählte Verbraucher";
-    } else if (textIs(mode, "backup")) {
-        text += "Ersatzstrom für Haus / Anlage";
-    } else {
-        return text + "Kein Not- oder Ersatzstrom.";
+    const BackupLabel* chosen = nullptr;
+    for (const BackupLabel& label : backupModeLabels()) {
+        if (textIs(mode, label.key)) chosen = &label;
     }
-    return text + ": " + formatOneDecimalOrOpen(jsonAt(requirements, "loadKw")) + " kW gleichzeitige Dauerlast, " +
+    // An unknown mode reads as "none", as the record's default.
+    if (chosen == nullptr || textIs(mode, "none")) return text + backupModeLabels().front().label + ".";
+    return text + chosen->label + ": " + formatOneDecimalOrOpen(jsonAt(requirements, "loadKw")) + " kW gleichzeitige Dauerlast, " +
            valueText(jsonAt(requirements, "phases")) + "-phasig.";
 }
 

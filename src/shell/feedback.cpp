@@ -140,11 +140,7 @@ QString stripFormatPrefix(const QString& text) {
 }
 
 QString errorSnackBarText(const std::exception& error) {
-    // The message start of VANTERO_PENDING.
-    constexpr std::string_view prefix = "not built yet: ";
-    if (dynamic_cast<const std::logic_error*>(&error) && std::string_view(error.what()).substr(0, prefix.size()) == prefix) {
-        return QString::fromUtf8(kNotAvailableText);
-    }
+    if (isPendingMarker(error)) return QString::fromUtf8(kNotAvailableText);
     return stripFormatPrefix(QString::fromUtf8(error.what()));
 }
 

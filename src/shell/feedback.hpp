@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/error_sentence.hpp"
 #include "document/json.hpp"
 
 class QWidget;
@@ -24,7 +25,7 @@ inline constexpr const char* kSnackBarAreaProperty = "snackBarArea";
 
 // What a user reads for a function that is not built yet; the marker's
 // English text stays in the error for logs and tests.
-inline constexpr const char* kNotAvailableText = "Diese Funktion ist in dieser Version noch nicht verfügbar.";
+inline constexpr const char* kNotAvailableText = kFunctionNotAvailable;
 
 // The text a snack bar shows for an error: its message with the first
 // "FormatException: " removed, or kNotAvailableText for a pending marker.

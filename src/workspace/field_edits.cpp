@@ -8,6 +8,7 @@
 #include "design/electrical_inputs.hpp"
 #include "design/electrical_selection.hpp"
 #include "document/clock.hpp"
+#include "document/error_sentence.hpp"
 #include "geodata/reference_irradiation.hpp"
 #include "geodata/site_coordinates.hpp"
 #include "layout/planner_copy.hpp"
@@ -224,8 +225,6 @@ bool rulesReadValue(std::string_view path) {
     }
     return false;
 }
-
-bool isPendingMarker(const std::logic_error& error) { return startsWith(error.what(), "not built yet: "); }
 
 }  // namespace
 

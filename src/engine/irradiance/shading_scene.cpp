@@ -11,6 +11,7 @@
 #include "layout/polygon_geometry.hpp"
 #include "layout/table_geometry.hpp"
 #include "layout/terrain_grid.hpp"
+#include "parks/ground_site.hpp"
 #include "planner/geometry_kit.hpp"
 
 namespace vantero {
@@ -211,8 +212,7 @@ private:
             if (trackerAngle_) {
                 angle = *trackerAngle_;
             } else {
-                const double depth = tableDepthOfRoof(roof, planner());
-                const double gcr = depth / (depth + readNumber(jsonAt(roof, "rowGap")));
+                const double gcr = groundCoverageRatio(roof, planner());
                 const double east = sun_ ? sun_->x : 0.0;
                 const double up = sun_ ? sun_->z : 1.0;
                 angle = trackerRotationAngle(jsonAt(record, "backtrack") == Json(true), east, up, maxAngle, gcr);
