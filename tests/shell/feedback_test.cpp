@@ -12,6 +12,7 @@
 
 #include "document/format_error.hpp"
 #include "fake_workspace.hpp"
+#include "scripted_file_dialogs.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/workspace_action.hpp"
@@ -135,25 +136,9 @@ TEST(IsNotBlankText, WhiteSpaceOnlyIsBlank) {
     EXPECT_TRUE(isNotBlankText(" a "));
 }
 
-namespace {
-
-class ScriptedDialogs final : public FileDialogs {
-public:
-    std::optional<QString> answer;
-    QString suggested;
-    std::optional<QString> saveFile(QWidget*, const QString& name) override {
-        suggested = name;
-        return answer;
-    }
-    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override { return answer; }
-    std::optional<QString> pickFolder(QWidget*, const QString&) override { return answer; }
-};
-
-}  // namespace
-
 TEST(SaveJsonWithDialog, WritesIndentedJsonWithoutTrailingBreakAndCancelWritesNothing) {
     ensureTestApplication();
-    ScriptedDialogs dialogs;
+    test::ScriptedFileDialogs dialogs;
     setFileDialogs(&dialogs);
     const QString path = QDir::temp().filePath(QStringLiteral("vantero-save-json-test.json"));
     QFile::remove(path);
@@ -183,7 +168,7 @@ TEST(SaveJsonWithDialog, WritesIndentedJsonWithoutTrailingBreakAndCancelWritesNo
 
 TEST(PickTextFile, RefusesAFileAboveTheLimit) {
     ensureTestApplication();
-    ScriptedDialogs dialogs;
+    test::ScriptedFileDialogs dialogs;
     setFileDialogs(&dialogs);
     const QString path = QDir::temp().filePath(QStringLiteral("vantero-pick-test.txt"));
     QFile file(path);

@@ -16,6 +16,7 @@
 #include "results/ui/result_blocks.hpp"
 #include "results/ui/results_page.hpp"
 #include "results/ui/yield_audit_view.hpp"
+#include "scripted_file_dialogs.hpp"
 #include "shell/file_dialogs.hpp"
 #include "support/result_fixtures.hpp"
 
@@ -251,25 +252,6 @@ TEST(KeyFigureGrid, ColumnsFollowTheWidth) {
     }
 }
 
-namespace {
-
-class SaveTo final : public FileDialogs {
-public:
-    explicit SaveTo(QString path) : path_(std::move(path)) {}
-    std::optional<QString> saveFile(QWidget*, const QString& name) override {
-        suggested = name;
-        return path_;
-    }
-    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override { return {}; }
-    std::optional<QString> pickFolder(QWidget*, const QString&) override { return {}; }
-    QString suggested;
-
-private:
-    QString path_;
-};
-
-}  // namespace
-
 TEST(YieldAuditView, ExportHoldsTheHiddenSteps) {
     ensureTestApplication();
     Json result = loadResultFixture("rooftop");
@@ -286,7 +268,8 @@ TEST(YieldAuditView, ExportHoldsTheHiddenSteps) {
 
     const QString path = QDir::temp().filePath(QStringLiteral("vantero-yield-audit-test.json"));
     QFile::remove(path);
-    SaveTo dialogs(path);
+    test::ScriptedFileDialogs dialogs;
+    dialogs.answer = path;
     setFileDialogs(&dialogs);
     view.findChild<QPushButton*>(QStringLiteral("exportYieldAudit"))->click();
     setFileDialogs(nullptr);

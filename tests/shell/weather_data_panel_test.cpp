@@ -12,6 +12,7 @@
 #include "geodata/weather_panel_state.hpp"
 #include "geodata/weather_series.hpp"
 #include "shell/app_theme.hpp"
+#include "scripted_file_dialogs.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/german_number_field.hpp"
 
@@ -21,17 +22,9 @@ namespace {
 constexpr double kLat = 50.12346;
 constexpr double kLon = 8.0;
 
-class OpenDialogs final : public FileDialogs {
-public:
-    std::optional<QString> answer;
-    std::optional<QString> saveFile(QWidget*, const QString&) override { return std::nullopt; }
-    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override { return answer; }
-    std::optional<QString> pickFolder(QWidget*, const QString&) override { return std::nullopt; }
-};
-
 class WeatherPanelTest : public test::FormsFixture {
 protected:
-    OpenDialogs dialogs;
+    test::ScriptedFileDialogs dialogs;
     std::unique_ptr<WeatherDataPanel> panel;
 
     void SetUp() override {
