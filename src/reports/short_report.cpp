@@ -298,7 +298,10 @@ std::vector<BlockPtr> shortReportNextStepBlocks(ReportContext& context) {
         BlockPtr own = textBlock("Eigene Sonne\n" + kwh(f.solar), 10, true, kTeal);
         BlockPtr grid = textBlock("Strom aus dem Netz\n" + kwh(std::max(f.demand - f.solar, 0.0)), 10, false, kDarkBlueGrey);
         grid->textAlign = HAlign::Right;
-        blocks.push_back(rowBlock({own, grid}, {ColumnWidth::flex(1), ColumnWidth::flex(1)}));
+        // A box takes its half's full width, so the right text ends at the margin.
+        BlockPtr right = boxBlock(grid);
+        right->contentAlign = {HAlign::Right, VAlign::Top};
+        blocks.push_back(rowBlock({own, right}, {ColumnWidth::flex(1), ColumnWidth::flex(1)}));
         blocks.push_back(spacerBlock(12));
     }
     std::vector<std::vector<ReportCell>> rows{{Json("Solarstromerzeugung"), Json(kwh(f.pv))},
