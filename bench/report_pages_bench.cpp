@@ -3,33 +3,24 @@
 // weather provenance table (target: each under 150 ms on one core).
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "asset_file.hpp"
 #include "reports/economics_pages.hpp"
 #include "reports/evidence_pages.hpp"
 #include "reports/ggv_pages.hpp"
-#include "workspace/reference_data.hpp"
 
 using namespace vantero;
 
 namespace {
 
-std::string readAsset(const std::string& name) {
-    std::ifstream in(assetsDirectory() + "/" + name, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 const std::string& regularFont() {
-    static const std::string bytes = readAsset("fonts/NotoSans-Regular.ttf");
+    static const std::string bytes = bench::readAssetFile("fonts/NotoSans-Regular.ttf");
     return bytes;
 }
 
 const std::string& boldFont() {
-    static const std::string bytes = readAsset("fonts/NotoSans-Bold.ttf");
+    static const std::string bytes = bench::readAssetFile("fonts/NotoSans-Bold.ttf");
     return bytes;
 }
 

@@ -25,13 +25,6 @@ std::string paybackYears(const Json& value) {
     return value.is_number() ? formatReportNumber(value, 1) + " Jahre" : std::string("–");
 }
 
-bool isNetBasis(const Json& project) { return textIs(jsonAt(jsonAt(project, "economics"), "priceBasis"), "net"); }
-
-const Json& listOrEmpty(const Json& value) {
-    static const Json empty = Json::array();
-    return value.is_array() ? value : empty;
-}
-
 std::string tariffInput(ReportContext& context) {
     const Json& project = context.project();
     const Json& economics = jsonAt(project, "economics");

@@ -19,11 +19,6 @@ constexpr Color kLossRed{0xB6, 0x5B, 0x43};
 constexpr double kTrackHeight = 7;
 constexpr double kShortestBar = 0.5;
 
-const Json& listOrEmpty(const Json& value) {
-    static const Json empty = Json::array();
-    return value.is_array() ? value : empty;
-}
-
 BlockPtr fixedBox(double width, double height, std::optional<Color> fill) {
     BlockPtr box = boxBlock(nullptr, {}, fill);
     box->width = width;

@@ -18,13 +18,6 @@ std::string kwh(const Json& value) { return formatReportNumber(value) + " kWh"; 
 
 const Json& ggvOf(ReportContext& context) { return jsonAt(context.result, "ggv"); }
 
-const Json& listOrEmpty(const Json& value) {
-    static const Json empty = Json::array();
-    return value.is_array() ? value : empty;
-}
-
-bool isNetBasis(const Json& project) { return textIs(jsonAt(jsonAt(project, "economics"), "priceBasis"), "net"); }
-
 }  // namespace
 
 std::vector<BlockPtr> ggvSupplyBlocks(ReportContext& context) {

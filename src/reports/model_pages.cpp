@@ -23,11 +23,6 @@ BlockPtr inlineSubheading(const std::string& text) {
     return b;
 }
 
-const Json& listOrEmpty(const Json& value) {
-    static const Json empty = Json::array();
-    return value.is_array() ? value : empty;
-}
-
 }  // namespace
 
 std::string reportWeatherSourceText(const Json& project) {

@@ -24,6 +24,13 @@ std::string plainNumberText(const Json& value) {
 
 bool isTrueValue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
 
+const Json& listOrEmpty(const Json& value) {
+    static const Json empty = Json::array();
+    return value.is_array() ? value : empty;
+}
+
+bool isNetBasis(const Json& project) { return textIs(jsonAt(jsonAt(project, "economics"), "priceBasis"), "net"); }
+
 double sumOf(const Json& record, std::initializer_list<const char*> keys) {
     double sum = 0;
     for (const char* key : keys) sum += readNumber(jsonAt(record, key));

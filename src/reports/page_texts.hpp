@@ -18,6 +18,10 @@ std::string requireReportText(const Json& value, const std::string& field);
 // The plain stored number form ("1.0", "0.25", "3"); "–" for no number.
 std::string plainNumberText(const Json& value);
 bool isTrueValue(const Json& value);
+// The value when it is a list, else an empty list.
+const Json& listOrEmpty(const Json& value);
+// The project prices are net (`economics.priceBasis` "net"), else gross.
+bool isNetBasis(const Json& project);
 // Sum of readNumber of the given keys of one record.
 double sumOf(const Json& record, std::initializer_list<const char*> keys);
 
