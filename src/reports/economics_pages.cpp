@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "document/trim_text.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "engine/energy/price_status.hpp"
 #include "forms/cost_texts.hpp"
@@ -252,11 +253,9 @@ std::vector<BlockPtr> productsAndCostsBlocks(ReportContext& context) {
                                                   " · übernommene Projektpreise"));
     Rows rows;
     for (const Json& item : items) {
-        const std::string sku = reportCellText(jsonAt(item, "sku"));
-        std::string name = requireReportText(jsonAt(item, "name"), "name");
-        const std::size_t first = name.find_first_not_of(' ');
-        name = first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(' ') - first + 1);
-        rows.push_back({Json(sku.empty() ? name : sku + " " + name),
+        const std::string article =
+            reportCellText(jsonAt(item, "sku")) + " " + requireReportText(jsonAt(item, "name"), "name");
+        rows.push_back({Json(std::string(trimWhitespace(article))),
                         Json(formatReportNumber(jsonAt(item, "quantity"), 2)),
                         Json(requireReportText(jsonAt(item, "unit"), "unit")),
                         Json(formatReportNumber(jsonAt(item, "price"), 2)),

@@ -125,6 +125,11 @@ TEST(CalculationBasis, CoupledLoadsElectricalChainAndCurves) {
                                         {"optimizer", Json::object({{"manufacturer", "Tigo"}, {"product", "TS4"}, {"modules", 12},
                                                                     {"source", "Katalog"}, {"model", "Wandler je Modul."}})},
                                         {"lossBasis", "Verluste einzeln."}, {"limits", "Grenzen."}});
+    model["moduleCurve"] = Json::object({{"module", "XY-400"}, {"referencePowerW", 400}, {"source", "Profil"},
+                                         {"range", Json::object({{"irradianceMin", 100}, {"irradianceMax", 1100},
+                                                                 {"temperatureMin", -5}, {"temperatureMax", 70}})},
+                                         {"irradianceEffectKwh", -120.6}, {"outsideProfileFraction", 0.012},
+                                         {"basis", "Linear skaliert."}});
     model["temperature"] = Json::object({{"minC", -10}, {"maxC", 61.26}, {"weightedMeanC", 30}, {"effectKwh", -400},
                                          {"effectFraction", -0.04}, {"basis", "Faiman."}});
     result["project"]["consumption"]["management"] = Json::object({{"enabled", true}, {"source", "Tarifdatei"}});
@@ -138,6 +143,9 @@ TEST(CalculationBasis, CoupledLoadsElectricalChainAndCurves) {
     EXPECT_TRUE(contains(text, "Modulquelle: PAN. Wechselrichterquelle: OND."));
     EXPECT_TRUE(contains(text, "Leistungsoptimierer: Tigo TS4 · 12 Module. Quelle: Katalog. Zusatzinvestition: offen."));
     EXPECT_TRUE(contains(text, "Parameterquelle: Datenblatt XY"));
+    EXPECT_TRUE(contains(text, "Modulkennlinie: XY-400 · Referenz 400,0 W. Quelle: Profil. Angegebener Bereich: 100 bis "
+                               "1.100 W/m²; -5 bis 70 °C.\nEinstrahlungseffekt bei 25 °C: -121 kWh. Einstrahlungsanteil "
+                               "außerhalb des Profilbereichs: 1,2 %.\nLinear skaliert."));
     EXPECT_TRUE(contains(text, "Berechnete Zelltemperatur: -10,0 bis 61,3 °C; einstrahlungsgewichtet 30,0 °C."));
     EXPECT_TRUE(contains(text, "Temperatureffekt gegenüber 25 °C: -400 kWh (-4,0 %). Faiman."));
     EXPECT_TRUE(contains(text, "Betriebs- und Tarifquelle: Tarifdatei\nVerschiebbare Anteile"));
