@@ -3,28 +3,19 @@
 // and the number text every table cell goes through.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "asset_file.hpp"
 #include "reports/page_frame.hpp"
 #include "reports/pdf_images.hpp"
 #include "reports/reading_guide.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
 #include "results/monthly_energy_chart.hpp"
-#include "workspace/reference_data.hpp"
 
 using namespace vantero;
 
 namespace {
-
-std::string readAsset(const std::string& name) {
-    std::ifstream in(assetsDirectory() + "/" + name, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 Json monthly() {
     Json pv = Json::array(), imp = Json::array(), discharge = Json::array(), load = Json::array();
@@ -50,8 +41,8 @@ std::string overlaySvg() {
 }
 
 void BM_FortyPageReport(benchmark::State& state) {
-    const std::string regular = readAsset("fonts/NotoSans-Regular.ttf");
-    const std::string bold = readAsset("fonts/NotoSans-Bold.ttf");
+    const std::string regular = bench::readAssetFile("fonts/NotoSans-Regular.ttf");
+    const std::string bold = bench::readAssetFile("fonts/NotoSans-Bold.ttf");
     const auto chart = readSvgImage(buildMonthlyEnergyChartSvg(monthly()));
     const auto overlay = readSvgImage(overlaySvg());
     ReportContextOptions options;

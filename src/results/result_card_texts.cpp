@@ -15,8 +15,9 @@ std::string num(const Json& record, const char* key, int decimals) {
 
 std::string text(const Json& record, const char* key) { return valueText(jsonAt(record, key)); }
 
-// The component name behind an id of a correlation; an unknown id as stored.
-std::string componentName(const Json& components, const Json& id) {
+}  // namespace
+
+std::string uncertaintyComponentName(const Json& components, const Json& id) {
     if (components.is_array()) {
         for (const Json& component : components) {
             if (!id.is_null() && jsonEquals(jsonAt(component, "id"), id)) return text(component, "name");
@@ -25,7 +26,17 @@ std::string componentName(const Json& components, const Json& id) {
     return valueText(id);
 }
 
-}  // namespace
+std::span<const ElectricalLossItem> electricalLossItems() {
+    static const ElectricalLossItem kItems[] = {
+        {"independentDcKwh", "Summe unabhängig betriebener Module"},
+        {"optimizerLossKwh", "Optimierer: Umwandlung und Eingangsgrenzen"},
+        {"stringMismatchKwh", "Elektrischer Mismatch in den Strings"},
+        {"cableLossKwh", "DC-Leitungsverluste"},
+        {"mpptLossKwh", "Gemeinsamer MPPT und elektrische Grenzen"},
+        {"residualLossKwh", "Weitere bestätigte DC-Verluste"},
+    };
+    return kItems;
+}
 
 UncertaintyTexts describeYieldUncertainty(const Json& u) {
     UncertaintyTexts texts;
@@ -53,8 +64,8 @@ UncertaintyTexts describeYieldUncertainty(const Json& u) {
     const Json& correlations = jsonAt(u, "correlations");
     if (correlations.is_array()) {
         for (const Json& c : correlations) {
-            texts.budget.push_back(componentName(components, jsonAt(c, "a")) + " ↔ " +
-                                   componentName(components, jsonAt(c, "b")) + ": " + text(c, "rho") + " · " +
+            texts.budget.push_back(uncertaintyComponentName(components, jsonAt(c, "a")) + " ↔ " +
+                                   uncertaintyComponentName(components, jsonAt(c, "b")) + ": " + text(c, "rho") + " · " +
                                    text(c, "source"));
         }
     }
@@ -107,16 +118,10 @@ std::vector<CardLine> describeCalculationBasis(const Json& result) {
     const Json& e = jsonAt(m, "electrical");
     if (e.is_object()) {
         line("Modulquelle: " + text(e, "moduleSource") + "\nWechselrichterquelle: " + text(e, "inverterSource"));
-        static const std::pair<const char*, const char*> kSteps[] = {
-            {"independentDcKwh", "Summe unabhängig betriebener Module"},
-            {"optimizerLossKwh", "Optimierer: Umwandlung und Eingangsgrenzen"},
-            {"stringMismatchKwh", "Elektrischer Mismatch in den Strings"},
-            {"cableLossKwh", "DC-Leitungsverluste"},
-            {"mpptLossKwh", "Gemeinsamer MPPT und elektrische Grenzen"},
-            {"residualLossKwh", "Weitere bestätigte DC-Verluste"},
-        };
         const Json& network = jsonAt(totals, "electricalNetwork");
-        for (const auto& [key, label] : kSteps) line(std::string(label) + ": " + num(network, key, 2) + " kWh");
+        for (const ElectricalLossItem& item : electricalLossItems()) {
+            line(std::string(item.label) + ": " + num(network, item.key, 2) + " kWh");
+        }
         line("Wechselrichterverluste: " + num(totals, "electricalConversionLoss", 2) + " kWh · Hilfsverbrauch: " +
              num(totals, "electricalAuxiliary", 2) + " kWh");
         line(text(e, "lossBasis"));

@@ -2,6 +2,7 @@
 // The texts of the two explanatory cards of the results page that carry
 // the most rules: the yield uncertainty and the calculation basis with its
 // balance check. The page lays them out; the rules live here.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,16 @@ struct UncertaintyTexts {
     std::vector<std::string> budget;
 };
 UncertaintyTexts describeYieldUncertainty(const Json& uncertainty);
+// The `name` of the component whose `id` is id; an unknown id as stored.
+std::string uncertaintyComponentName(const Json& components, const Json& id);
+
+// The loss items of the electrical yield chain in `electricalNetwork`, in
+// their order.
+struct ElectricalLossItem {
+    const char* key;
+    const char* label;
+};
+std::span<const ElectricalLossItem> electricalLossItems();
 
 // "Berechnungsgrundlagen und Bilanzprüfung" of a result with a
 // calculationModel. The interval check line appears only when the totals

@@ -8,4 +8,14 @@ const Json& effectiveModuleResponse(const Json& system, const Json& surface) {
     return jsonAt(system, "pvResponse");
 }
 
+bool hasModuleResponseProfile(const Json& system) {
+    const Json& surfaces = jsonAt(system, "surfaces");
+    if (!surfaces.is_array()) return false;
+    for (const Json& surface : surfaces) {
+        const Json& enabled = jsonAt(effectiveModuleResponse(system, surface), "enabled");
+        if (enabled.is_boolean() && enabled.get<bool>()) return true;
+    }
+    return false;
+}
+
 }  // namespace vantero

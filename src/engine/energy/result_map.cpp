@@ -76,15 +76,6 @@ Json monthlyJson(const std::vector<double>& hourly) {
     return list;
 }
 
-bool hasModuleResponseProfile(const Json& system) {
-    const Json& surfaces = jsonAt(system, "surfaces");
-    if (!surfaces.is_array()) return false;
-    for (const Json& surface : surfaces) {
-        if (isTrue(jsonAt(effectiveModuleResponse(system, surface), "enabled"))) return true;
-    }
-    return false;
-}
-
 const char* powerText(const CalculationInputs& in, bool profile, bool ownProfiles) {
     if (in.electricalModel) return kElectricalPower;
     if (profile && ownProfiles) return "Flächenbezogene Modulkennlinien / Faiman / Stundenwetter";

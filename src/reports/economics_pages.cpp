@@ -1,0 +1,294 @@
+#include "reports/economics_pages.hpp"
+
+#include <cmath>
+
+#include "document/trim_text.hpp"
+#include "engine/energy/ground_park.hpp"
+#include "engine/energy/price_status.hpp"
+#include "forms/cost_texts.hpp"
+#include "reports/model_pages.hpp"
+#include "reports/page_texts.hpp"
+#include "reports/report_blocks.hpp"
+#include "reports/report_numbers.hpp"
+#include "reports/report_pieces.hpp"
+
+namespace vantero {
+
+namespace {
+
+using Rows = std::vector<std::vector<ReportCell>>;
+
+void addRow(Rows& rows, const std::string& label, const std::string& value) {
+    rows.push_back({Json(label), Json(value)});
+}
+
+std::string paybackYears(const Json& value) {
+    return value.is_number() ? formatReportNumber(value, 1) + " Jahre" : std::string("–");
+}
+
+std::string tariffInput(ReportContext& context) {
+    const Json& project = context.project();
+    const Json& economics = jsonAt(project, "economics");
+    if (isGroundParkProject(project)) return "Stromabnahmevertrag am Netzanschlusspunkt";
+    if (isTrueValue(jsonAt(economics, "unpaidExport"))) return "Unvergütete Einspeisung";
+    if (isTrueValue(jsonAt(economics, "manualTariffEnabled"))) return "Manuell vorgegeben";
+    const Json& period = jsonAt(jsonAt(context.result, "tariffInfo"), "period");
+    return "Tabelle gültig " + reportCellText(jsonAt(period, "from")) + " bis " + reportCellText(jsonAt(period, "to")) + ". " +
+           reportCellText(jsonAt(context.result, "tariffSource"));
+}
+
+}  // namespace
+
+double offerLineTotal(const Json& item) {
+    const double cents = readNumber(jsonAt(item, "price")) * readNumber(jsonAt(item, "quantity")) * 100.0;
+    return std::round(cents) / 100.0;
+}
+
+std::vector<BlockPtr> economicsBlocks(ReportContext& context) {
+    const Json& project = context.project();
+    const Json& econ = context.mainEconomics();
+    const Json& economics = jsonAt(project, "economics");
+    const bool park = isGroundParkProject(project);
+
+    std::vector<BlockPtr> blocks;
+    blocks.push_back(reportSectionHeading(context, "Wirtschaftlichkeit"));
+    for (BlockPtr& line : offerBasisLines(context)) blocks.push_back(std::move(line));
+    blocks.push_back(reportKeyFigureRow(context, {{formatReportEuro(jsonAt(econ, "investTotal")), "Gesamtinvestition"},
+                                                  {formatReportEuro(jsonAt(econ, "npv")), "Kapitalwert"},
+                                                  {paybackYears(jsonAt(econ, "paybackYear")),
+                                                   "Amortisation im Betrachtungszeitraum"}}));
+    blocks.push_back(spacerBlock(18));
+    blocks.push_back(reportParagraph(context, "Mittleres Szenario · " + requireReportText(jsonAt(econ, "basis"), "basis") +
+                                                  " · " + reportCellText(jsonAt(context.result, "horizon")) + " Jahre · " +
+                                                  (isNetBasis(project) ? "Nettowerte" : "Bruttowerte")));
+    Rows rows;
+    addRow(rows,
+           park ? "Investition PV / Speicher / Sonstiges (ohne zusätzlichen Parkanschluss)"
+                : "Investition PV / Speicher / Sonstiges",
+           formatReportEuro(jsonAt(economics, "invest")) + " / " + formatReportEuro(jsonAt(economics, "investBattery")) +
+               " / " + formatReportEuro(jsonAt(economics, "investOther")));
+    if (const auto storage = parkMarketStorage(context)) {
+        addRow(rows, "Zusätzlicher Parkspeicher inkl. Anschluss", formatReportEuro(jsonAt(*storage, "invest")));
+    }
+    addRow(rows, "Strompreis / Einspeisevergütung",
+           formatReportNumber(jsonAt(economics, "electricityPrice"), 2) + " / " +
+               formatReportNumber(jsonAt(context.result, "feedInTariff"), 3) + " ct/kWh");
+    addRow(rows, "Vergütungseingabe", tariffInput(context));
+    addRow(rows, "Betriebskosten",
+           formatReportPercent(jsonAt(economics, "opexRate")) + " Invest/a + " +
+               formatReportEuro(readNumber(jsonAt(economics, "opexFixed")) + sumGroundParkAnnualCosts(project)) + "/a" +
+               (park ? " zzgl. variable Vermarktung / Parkbezug" : ""));
+    addRow(rows, "Betriebskosteninflation / Kalkulationszins",
+           formatReportPercent(jsonAt(economics, "opexInflation")) + " / " +
+               formatReportPercent(jsonAt(economics, "discountRate")));
+    addRow(rows, "Finanzierung",
+           formatReportEuro(jsonAt(econ, "loan")) + " · " + formatReportPercent(jsonAt(economics, "loanRate")) + " · " +
+               formatReportNumber(jsonAt(economics, "loanYears")) + " Jahre");
+    addRow(rows, "Eigenkapital / jährliche Kreditrate",
+           formatReportEuro(jsonAt(econ, "equity")) + " / " + formatReportEuro(jsonAt(econ, "annuity")));
+    addRow(rows, "Restschuld am Betrachtungsende", formatReportEuro(jsonAt(econ, "remainingDebt")));
+    addRow(rows, "Interner Zinsfuß", formatReportPercent(jsonAt(econ, "irr")));
+    addRow(rows, "Kapitalwert Projekt ohne Finanzierung", formatReportEuro(jsonAt(econ, "npvProject")));
+    addRow(rows, "Stromgestehungskosten", formatReportNumber(jsonAt(econ, "lcoe"), 2) + " ct/kWh");
+    Json after;
+    if (park) {
+        const Json& contract = jsonAt(jsonAt(project, "groundPark"), "contract");
+        after = textIs(jsonAt(contract, "kind"), "unpaid") ? Json(0) : jsonAt(contract, "afterCt");
+    } else {
+        after = jsonAt(economics, "postEegValue");
+    }
+    addRow(rows, park ? "Vergütung nach Vertragsende" : "Vergütung nach 20 Modelljahren",
+           formatReportNumber(after, 2) + " ct/kWh");
+    blocks.push_back(reportTable(context, {Json("Annahme / Ergebnis"), Json("Wert")}, rows));
+    blocks.push_back(reportNoteBox(
+        context,
+        "Kapitalwerte sind mit dem angegebenen Kalkulationszins abgezinst. Bei Finanzierung beziehen sich Kapitalwert, "
+        "interner Zinsfuß und Amortisation auf das Eigenkapital. Eine verbleibende Restschuld wird im letzten Jahr "
+        "abgezogen. Ein Strich bedeutet: Kennzahl nicht bestimmbar bzw. keine Amortisation innerhalb des Zeitraums. "
+        "Steuerliche Sonderfälle und gesetzliche Änderungen sind nicht vollständig modelliert."));
+    return blocks;
+}
+
+std::vector<BlockPtr> openPricesBlocks(ReportContext& context) {
+    const Json& project = context.project();
+    std::vector<BlockPtr> blocks;
+    blocks.push_back(reportSectionHeading(context, "Preise noch offen"));
+    blocks.push_back(reportNoteBox(
+        context,
+        "Anlagenpreise unvollständig oder noch nicht bestätigt. Unter Anlage & Verbrauch die vollständigen Preise "
+        "einschließlich Speicher, Montage, Elektroarbeiten und Nebenkosten erfassen und bestätigen. Bis dahin werden "
+        "nur Energieergebnisse angezeigt."));
+    const std::vector<std::string> missing = listMissingPrices(project);
+    if (!missing.empty()) {
+        std::string text = "Noch offen: ";
+        for (std::size_t i = 0; i < missing.size(); ++i) text += (i ? " · " : "") + missing[i];
+        blocks.push_back(reportParagraph(context, text));
+    }
+    blocks.push_back(reportParagraph(
+        context,
+        "Eine energetische Vorplanung ist möglich. Die Anschaffungskosten und der vollständige Leistungsumfang sind "
+        "noch nicht als Grundlage einer Wirtschaftlichkeitsrechnung bestätigt."));
+    const Json& economics = jsonAt(project, "economics");
+    blocks.push_back(reportTable(
+        context, {Json("Energiepreisannahme"), Json("Wert")},
+        {{Json("Strompreis"), Json(formatReportNumber(jsonAt(economics, "electricityPrice"), 2) + " ct/kWh")},
+         {Json("Einspeisevergütung"), Json(formatReportNumber(jsonAt(context.result, "feedInTariff"), 3) + " ct/kWh")}}));
+    return blocks;
+}
+
+std::vector<BlockPtr> scenarioComparisonBlocks(ReportContext& context, const std::string& weatherSource) {
+    const Json& project = context.project();
+    const bool prices = areReportPricesAvailable(context);
+    const bool park = isGroundParkProject(project);
+    const Json& scenarios = listOrEmpty(jsonAt(project, "scenarios"));
+    const Json& results = jsonAt(context.result, "results");
+
+    std::vector<BlockPtr> blocks;
+    blocks.push_back(reportSectionHeading(context, "Drei Szenarien im Vergleich"));
+    if (!prices) {
+        blocks.push_back(reportNoteBox(context, "Preise offen. Die Szenarien zeigen nur die Modellannahmen; finanzielle "
+                                                "Kennzahlen werden nicht ausgewiesen."));
+    }
+    std::vector<ReportCell> header{Json("Annahme / Ergebnis")};
+    for (const Json& s : scenarios) header.push_back(Json(reportCellText(jsonAt(s, "label"))));
+    Rows rows;
+    const auto scenarioRow = [&](const std::string& label, auto text) {
+        std::vector<ReportCell> row{Json(label)};
+        for (const Json& s : scenarios) row.push_back(Json(text(s)));
+        rows.push_back(std::move(row));
+    };
+    scenarioRow("Strompreissteigerung / Jahr", [](const Json& s) { return formatReportPercent(jsonAt(s, "priceIncrease")); });
+    scenarioRow("Ertragsfaktor", [](const Json& s) { return formatReportPercent(jsonAt(s, "yieldFactor")); });
+    if (!park) {
+        scenarioRow("Unvergütete Einspeisung",
+                    [](const Json& s) { return formatReportPercent(jsonAt(s, "negPriceShare")); });
+    }
+    if (prices) {
+        const auto econOf = [&](const Json& s) -> const Json& {
+            return jsonAt(jsonAt(results, reportCellText(jsonAt(s, "key"))), "econ");
+        };
+        scenarioRow("Kapitalwert", [&](const Json& s) { return formatReportEuro(jsonAt(econOf(s), "npv")); });
+        scenarioRow("Saldo am Ende", [&](const Json& s) { return formatReportEuro(jsonAt(econOf(s), "netBenefit")); });
+        scenarioRow("Amortisation", [&](const Json& s) {
+            const Json& year = jsonAt(econOf(s), "paybackYear");
+            return year.is_number() ? formatReportNumber(year, 1) + " Jahre" : std::string("Nicht im Zeitraum");
+        });
+    }
+    ReportTableOptions small;
+    small.fontSize = 8;
+    blocks.push_back(reportTable(context, header, rows, small));
+    blocks.push_back(reportNoteBox(
+        context, std::string("Die Szenarien variieren Ertrag und Strompreissteigerung") +
+                     (park ? "; der erfasste Festpreisvertrag bleibt unverändert"
+                           : " sowie den pauschalen Anteil nicht vergüteter Einspeisung") +
+                     ". Sie bilden eine Bandbreite der gewählten Annahmen ab, keine Eintrittswahrscheinlichkeiten."));
+    if (isPresent(context.result, "noBattery")) {
+        const Json& without = context.result["noBattery"];
+        Rows storage;
+        storage.push_back({Json("Autarkie"), Json(formatReportPercent(jsonAt(context.firstYearTotals(), "autarky"))),
+                           Json(formatReportPercent(jsonAt(jsonAt(without, "totals"), "autarky")))});
+        if (prices) {
+            const Json& econ = context.mainEconomics();
+            storage.push_back({Json("Kapitalwert"), Json(formatReportEuro(jsonAt(econ, "npv"))),
+                               Json(formatReportEuro(jsonAt(jsonAt(without, "econ"), "npv")))});
+            storage.push_back({Json("Investition"), Json(formatReportEuro(jsonAt(econ, "investTotal"))),
+                               Json(formatReportEuro(jsonAt(jsonAt(without, "econ"), "investTotal")))});
+        }
+        blocks.push_back(reportSectionHeading(context, "Speicher im Vergleich"));
+        blocks.push_back(
+            reportTable(context, {Json("Mittleres Szenario"), Json("Mit Speicher"), Json("Ohne Speicher")}, storage));
+        blocks.push_back(reportNoteBox(
+            context,
+            "Der Vergleich entfernt Speicherinvestition, Speichertausch und Speicherbetrieb aus derselben "
+            "PV-Konfiguration. Zusätzlicher Eigenverbrauch bedeutet nicht automatisch einen wirtschaftlichen Vorteil."));
+    }
+    blocks.push_back(buildModelAndDataBlock(context, weatherSource));
+    return blocks;
+}
+
+std::vector<BlockPtr> paymentOverviewBlocks(ReportContext& context) {
+    const Json& econ = context.mainEconomics();
+    const Json& rows = listOrEmpty(jsonAt(econ, "rows"));
+    std::vector<BlockPtr> blocks;
+    blocks.push_back(reportSectionHeading(context, "Zahlungsübersicht"));
+    blocks.push_back(reportParagraph(context, "Mittleres Szenario · alle Beträge in Euro · Start: −" +
+                                                  formatReportNumber(jsonAt(econ, "equity")) + " € Eigenkapital"));
+    Rows table;
+    table.reserve(rows.size());
+    for (const Json& row : rows) {
+        table.push_back({Json(formatReportNumber(jsonAt(row, "year"))), Json(formatReportNumber(jsonAt(row, "savings"))),
+                         Json(formatReportNumber(jsonAt(row, "feedRevenue"))),
+                         Json(formatReportNumber(sumOf(row, {"opex", "replacement"}))),
+                         Json(formatReportNumber(sumOf(row, {"debt", "terminalDebt"}))),
+                         Json(formatReportNumber(jsonAt(row, "cf"))), Json(formatReportNumber(jsonAt(row, "cum")))});
+    }
+    ReportTableOptions small;
+    small.fontSize = 7.5;
+    blocks.push_back(reportTable(context,
+                                 {Json("Jahr"), Json("Ersparnis"), Json("Vergütung"), Json("Betrieb /\nErsatz"),
+                                  Json("Kredit /\nRestschuld"), Json("Zahlfluss"), Json("Kumuliert")},
+                                 table, small));
+    blocks.push_back(spacerBlock(12));
+    for (const Json& row : rows) {
+        const Json& notes = jsonAt(row, "notes");
+        if (!notes.is_array() || notes.empty()) continue;
+        std::string text = "Jahr " + reportCellText(jsonAt(row, "year")) + ": ";
+        for (std::size_t i = 0; i < notes.size(); ++i) text += (i ? ", " : "") + reportCellText(notes[i]);
+        blocks.push_back(reportParagraph(context, text));
+    }
+    blocks.push_back(reportNoteBox(
+        context,
+        "Rundungsdifferenzen möglich. Ersparnis = vermiedener Netzbezug zum jeweiligen Strompreis; Vergütung "
+        "berücksichtigt den gewählten Anteil unvergüteter Einspeisung."));
+    return blocks;
+}
+
+std::vector<BlockPtr> productsAndCostsBlocks(ReportContext& context) {
+    const Json& project = context.project();
+    const Json& items = listOrEmpty(jsonAt(project, "offerItems"));
+    if (items.empty()) return {};
+    std::vector<BlockPtr> blocks;
+    blocks.push_back(reportSectionHeading(context, "Produkte und Kosten"));
+    blocks.push_back(reportParagraph(context, std::string("Preisbasis: ") + (isNetBasis(project) ? "netto" : "brutto") +
+                                                  " · übernommene Projektpreise"));
+    Rows rows;
+    for (const Json& item : items) {
+        const std::string article =
+            reportCellText(jsonAt(item, "sku")) + " " + requireReportText(jsonAt(item, "name"), "name");
+        rows.push_back({Json(std::string(trimWhitespace(article))),
+                        Json(formatReportNumber(jsonAt(item, "quantity"), 2)),
+                        Json(requireReportText(jsonAt(item, "unit"), "unit")),
+                        Json(formatReportNumber(jsonAt(item, "price"), 2)),
+                        Json(formatReportNumber(offerLineTotal(item), 2))});
+    }
+    ReportTableOptions small;
+    small.fontSize = 8;
+    blocks.push_back(reportTable(
+        context, {Json("Artikel"), Json("Menge"), Json("Einheit"), Json("Einzelpreis €"), Json("Gesamt €")}, rows, small));
+    blocks.push_back(spacerBlock(15));
+    if (areReportPricesAvailable(context)) {
+        blocks.push_back(
+            reportParagraph(context, "Gesamtinvestition: " + formatReportEuro(jsonAt(context.mainEconomics(), "investTotal"))));
+    } else {
+        blocks.push_back(
+            reportNoteBox(context, "Preise offen: Die aufgeführten Positionen sind noch keine bestätigte Gesamtinvestition."));
+    }
+    blocks.push_back(reportNoteBox(
+        context,
+        "Dies ist eine Planungs- und Kostenübersicht. Leistungsumfang, technische Eignung, Steuerbehandlung und "
+        "verbindliche Angebotsbedingungen müssen durch den ausführenden Betrieb festgelegt werden."));
+    return blocks;
+}
+
+void addEconomicsSection(ReportBuild& build) { build.addReportPages(economicsBlocks(build.context())); }
+void addOpenPricesSection(ReportBuild& build) { build.addReportPages(openPricesBlocks(build.context())); }
+void addScenarioComparisonSection(ReportBuild& build, const std::string& weatherSource) {
+    build.addReportPages(scenarioComparisonBlocks(build.context(), weatherSource));
+}
+void addPaymentOverviewSection(ReportBuild& build) { build.addReportPages(paymentOverviewBlocks(build.context())); }
+void addProductsAndCostsSection(ReportBuild& build) {
+    std::vector<BlockPtr> blocks = productsAndCostsBlocks(build.context());
+    if (!blocks.empty()) build.addReportPages(blocks);
+}
+
+}  // namespace vantero
