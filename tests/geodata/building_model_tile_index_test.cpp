@@ -6,34 +6,16 @@
 #include <cmath>
 
 #include "layout/map_projection.hpp"
+#include "geodata/vector_tile_writer.hpp"
 #include "support/format_failure.hpp"
 
 namespace vantero {
 namespace {
 
 using testing_support::sentenceOf;
-
-std::string varint(std::uint64_t v) {
-    std::string out;
-    while (v >= 0x80) {
-        out.push_back(static_cast<char>((v & 0x7F) | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<char>(v));
-    return out;
-}
-
-std::string lengthField(std::uint64_t field, const std::string& payload) {
-    return varint(field << 3 | 2) + varint(payload.size()) + payload;
-}
-
-// A vector tile with one layer whose values are the given strings, with a
-// varint and a fixed field in between so the reader has to skip them.
-std::string tileWithStrings(const std::vector<std::string>& texts) {
-    std::string layer = lengthField(1, "lod2") + varint(15 << 3 | 0) + varint(2);
-    for (const std::string& text : texts) layer += lengthField(4, lengthField(1, text) + varint(2 << 3 | 5) + "abcd");
-    return lengthField(3, layer);
-}
+using test::lengthField;
+using test::tileWithStrings;
+using test::varint;
 
 std::string gzip(const std::string& bytes) {
     z_stream s{};
