@@ -1,38 +1,32 @@
 #include "geodata/citygml_prefilter.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
 
+#include "geodata/citygml_scan.hpp"
 #include "layout/map_projection.hpp"
 
 namespace vantero {
 
 namespace {
 
-bool isWordChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 // The qualified name "<[prefix:]local" starting at text[pos] == '<', when
 // its local part is `local` and a non-word character (or the end) follows.
 std::optional<std::string_view> tagNameAt(std::string_view text, std::size_t pos, std::string_view local) {
     std::size_t i = pos + 1;
     const std::size_t start = i;
-    while (i < text.size() && isWordChar(text[i])) ++i;
+    while (i < text.size() && isAsciiWordChar(text[i])) ++i;
     if (i == start) return std::nullopt;
     std::size_t localStart = start;
     if (i < text.size() && text[i] == ':') {
         localStart = i + 1;
         i = localStart;
-        while (i < text.size() && isWordChar(text[i])) ++i;
+        while (i < text.size() && isAsciiWordChar(text[i])) ++i;
     }
     if (text.substr(localStart, i - localStart) != local) return std::nullopt;
-    if (i < text.size() && isWordChar(text[i])) return std::nullopt;
+    if (i < text.size() && isAsciiWordChar(text[i])) return std::nullopt;
     return text.substr(start, i - start);
 }
 
@@ -80,14 +74,6 @@ std::size_t endOfEndTag(std::string_view text, std::size_t pos, std::string_view
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-std::optional<double> readNumber(std::string_view word) {
-    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size()) return std::nullopt;
-    return value;
-}
-
 struct Box {
     double minX = std::numeric_limits<double>::infinity();
     double minY = std::numeric_limits<double>::infinity();
@@ -102,15 +88,15 @@ void addPosList(std::string_view list, int zone, Box& box) {
     int count = 0;
     std::size_t i = 0;
     while (i < list.size()) {
-        while (i < list.size() && isSpace(list[i])) ++i;
+        while (i < list.size() && isXmlSpace(list[i])) ++i;
         const std::size_t start = i;
-        while (i < list.size() && !isSpace(list[i])) ++i;
+        while (i < list.size() && !isXmlSpace(list[i])) ++i;
         if (i == start) break;
         words[count++] = list.substr(start, i - start);
         if (count < 3) continue;
         count = 0;
-        auto x = readNumber(words[0]);
-        const auto y = readNumber(words[1]);
+        auto x = readDecimalWord(words[0]);
+        const auto y = readDecimalWord(words[1]);
         if (!x || !y) continue;
         if (*x >= 32000000.0 && *x < 34000000.0) *x -= zone * 1000000.0;
         box.minX = std::min(box.minX, *x);

@@ -1,13 +1,13 @@
 #include "geodata/citygml_reader.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "document/format_error.hpp"
 #include "engine/irradiance/shading_scene.hpp"
 #include "geodata/citygml_prefilter.hpp"
+#include "geodata/citygml_scan.hpp"
 #include "geodata/roof_plane_fit.hpp"
 #include "geodata/site_coordinates.hpp"
 #include "layout/local_projection.hpp"
@@ -21,11 +21,9 @@ namespace {
 
 constexpr const char* kBadNumber = "3D-Koordinaten enthalten einen ungültigen Zahlenwert.";
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isXmlSpace(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -34,26 +32,17 @@ template <class F>
 void forEachWord(std::string_view text, F&& f) {
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && isSpace(text[i])) ++i;
+        while (i < text.size() && isXmlSpace(text[i])) ++i;
         const std::size_t start = i;
-        while (i < text.size() && !isSpace(text[i])) ++i;
+        while (i < text.size() && !isXmlSpace(text[i])) ++i;
         if (i > start) f(text.substr(start, i - start));
     }
-}
-
-// The whole word as a number, or nothing.
-std::optional<double> readDouble(std::string_view word) {
-    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size()) return std::nullopt;
-    return value;
 }
 
 std::vector<double> readNumbersStrict(std::string_view text) {
     std::vector<double> values;
     forEachWord(text, [&](std::string_view word) {
-        const auto value = readDouble(word);
+        const auto value = readDecimalWord(word);
         if (!value) throw FormatError(kBadNumber);
         values.push_back(*value);
     });
@@ -261,7 +250,7 @@ std::vector<double> groundHeights(const pugi::xml_node& building) {
             std::size_t index = 0;
             forEachWord(trimmed(list.child_value()), [&](std::string_view word) {
                 if (++index % 3 != 0) return;
-                const auto value = readDouble(word);
+                const auto value = readDecimalWord(word);
                 if (value && std::isfinite(*value)) heights.push_back(*value);
             });
         }
@@ -389,15 +378,12 @@ std::vector<pugi::xml_node> elementsByLocalName(const pugi::xml_node& node, std:
 bool isDormerName(std::string_view text) {
     static constexpr std::string_view kWords[] = {"gaube",    "schleppgaube", "flachdachgaube",
                                                   "satteldachgaube", "dachgaube", "dormer"};
-    const auto isWordChar = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    };
     std::size_t i = 0;
     std::string word;
     while (i < text.size()) {
-        while (i < text.size() && !isWordChar(text[i])) ++i;
+        while (i < text.size() && !isAsciiWordChar(text[i])) ++i;
         word.clear();
-        while (i < text.size() && isWordChar(text[i])) {
+        while (i < text.size() && isAsciiWordChar(text[i])) {
             const char c = text[i++];
             word.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
         }
@@ -482,6 +468,10 @@ Json parseCityGmlBuildings(std::string_view text, const std::optional<std::array
         throw FormatError(kCityGmlDoctype);
     }
     std::string buffer = position ? prefilterCityGmlAround(text, *position) : std::string(text);
+    // Every node costs the parser memory of its own; markup made of tiny
+    // elements would need gigabytes for a file within the size limit.
+    requireCondition(static_cast<std::size_t>(std::count(buffer.begin(), buffer.end(), '<')) <= kCityGmlMaxTags,
+                     kCityGmlTooManyElements);
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
         document.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_default, pugi::encoding_utf8);

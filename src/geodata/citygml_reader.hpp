@@ -18,6 +18,10 @@
 namespace vantero {
 
 inline constexpr std::size_t kBuildingModelMaxChars = 100663296;
+// Markup characters "<" per document (elements, end tags, comments).
+inline constexpr std::size_t kCityGmlMaxTags = 8000000;
+inline constexpr const char* kCityGmlTooManyElements =
+    "3D-Datei enthält zu viele XML-Elemente. Kleineren Ausschnitt verwenden.";
 inline constexpr const char* kCityGmlTextTooLarge = "3D-Datei zu groß. Kleineren Ausschnitt verwenden.";
 inline constexpr const char* kCityGmlDoctype = "XML mit Dokumenttyp oder Entitäten wird nicht unterstützt.";
 inline constexpr const char* kCityGmlNoBuildings = "Keine CityGML-Gebäude gefunden. LoD2 mit Dachflächen verwenden.";

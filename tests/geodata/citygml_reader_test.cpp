@@ -258,6 +258,9 @@ TEST(CityGmlReader, WholeDocumentFailures) {
     EXPECT_EQ(sentenceOf([] { parse(test::cityModelXml("")); }), kCityGmlNoBuildings);
     EXPECT_EQ(parseCityGmlBuildings(test::cityModelXml(""), std::array<double, 2>{48.756, 8.862}, kLabel), Json::array());
     EXPECT_NE(sentenceOf([] { parse("<core:CityModel><unclosed>"); }), "");
+    std::string tiny = "<a>";
+    for (std::size_t i = 0; i < kCityGmlMaxTags; ++i) tiny += "<b/>";
+    EXPECT_EQ(sentenceOf([&] { parse(tiny + "</a>"); }), kCityGmlTooManyElements);
     // Every surface failing names the first three distinct messages.
     const std::string bad = test::roofSurfaceXml("<gml:surfaceMember xlink:href=\"#x\"/>") +
                             test::roofSurfaceXml("<gml:surfaceMember/>") +
