@@ -85,9 +85,9 @@ double peakMemoryMiB() {
 }
 
 void BM_CityGmlPrefilter90MB(benchmark::State& state) {
-    // About 30,000 houses over 10 × 7.5 km of one zone-32 tile.
-    static const std::string text = cityModel(30000, 200, 50.0, 10);
-    const auto position = utmToLatLng(kEast0 + 5000, kNorth0 + 3750, 32);
+    // About 21,000 houses over 7.5 × 7 km of one zone-32 tile.
+    static const std::string text = cityModel(21000, 150, 50.0, 10);
+    const auto position = utmToLatLng(kEast0 + 3750, kNorth0 + 3500, 32);
     std::size_t kept = 0;
     for (auto _ : state) {
         const std::string filtered = prefilterCityGmlAround(text, position);
@@ -100,7 +100,7 @@ void BM_CityGmlPrefilter90MB(benchmark::State& state) {
 BENCHMARK(BM_CityGmlPrefilter90MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CityGmlRead2000Buildings(benchmark::State& state) {
-    static const std::string text = cityModel(2000, 50, 30.0, 240);
+    static const std::string text = cityModel(2000, 50, 30.0, 220);
     std::size_t count = 0;
     for (auto _ : state) {
         const Json buildings = parseCityGmlBuildings(text, std::nullopt, "CityGML · bench.gml");

@@ -202,6 +202,24 @@ TEST(CityGmlFixtures, GableHipFlatAndDormerRoofs) {
     EXPECT_FALSE(hasWarning(dormer, kNoMarkedDormers));
 }
 
+TEST(CityGmlReader, ADormerOverTwoMainRoofsStaysSeparate) {
+    std::string doc = test::cityGmlFixture("dormer_roof");
+    const std::size_t start = doc.find("<bldg:boundedBy><bldg:RoofSurface gml:id=\"dormer-south\"");
+    const std::size_t end = doc.find("</bldg:boundedBy>", start) + 17;
+    std::string twin = doc.substr(start, end - start);
+    for (std::size_t at = twin.find("dormer-south"); at != std::string::npos; at = twin.find("dormer-south", at + 1)) {
+        twin.replace(at, 12, "dormer-twins");
+    }
+    doc.insert(end, twin);
+    const Json building = onlyBuilding(parse(doc));
+    ASSERT_EQ(building["roofs"].size(), 4u);
+    const Json& dormer = building["roofs"][3];
+    EXPECT_EQ(dormer["dormerKind"], "model");
+    EXPECT_FALSE(dormer.contains("parentRoofId"));
+    EXPECT_TRUE(hasWarning(building, "3D-Gaube 4: Hauptdach nicht eindeutig zugeordnet; als separate Fläche übernommen. "
+                                     "Überlappungen im Dachplaner prüfen."));
+}
+
 TEST(CityGmlReader, SurfaceFailuresBecomeWarnings) {
     const std::string good = "<gml:surfaceMember>" +
                              test::polygonXml("G", test::posListText({{0, 0, 306}, {10, 0, 306}, {10, 4, 310}, {0, 4, 310}})) +
