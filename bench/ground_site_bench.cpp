@@ -55,7 +55,7 @@ Json fullSitePlanner() {
 }
 
 Json fullSiteProject() {
-    Json project = parseJson(R"({"system":{"installationType":"ground"},"groundSite":{}})");
+    Json project = parseJson(R"({"system":{"installationType":"ground"},"groundSite":{"sourceKind":"survey"}})");
     project["planner"] = fullSitePlanner();
     return project;
 }
@@ -67,7 +67,8 @@ std::string padded(std::string text) {
 }
 
 void BM_ReadGeoJson2MiB(benchmark::State& state) {
-    const std::string text = padded(writeJsonIndented(siteBoundariesToGeoJson(fullSiteProject())));
+    // Indented the file would pass the limit; compact with blanks it fills it.
+    const std::string text = padded(writeJson(siteBoundariesToGeoJson(fullSiteProject())));
     for (auto _ : state) benchmark::DoNotOptimize(readGeodataFile(text, "grenzen.geojson"));
     state.counters["bytes"] = static_cast<double>(text.size());
 }
