@@ -55,7 +55,9 @@ TerrainModelDialog::TerrainModelDialog(const Json& plannerCopy, QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
+    content->setFixedWidth(760);
     auto* column = new QVBoxLayout(content);
     auto* title = new QLabel(QStringLiteral("Gelände und Tischhöhen"), content);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
@@ -150,6 +152,8 @@ TerrainModelDialog::TerrainModelDialog(const Json& plannerCopy, QWidget* parent)
     };
     place(kOriginLat, 0, 0, 1);
     place(kOriginLng, 0, 1, 1);
+    // The long labels of the source texts need both columns.
+    for (const Field f : {kSource, kDatum}) fields_[static_cast<std::size_t>(f)]->setFixedWidth(700);
     place(kSource, 1, 0, 2);
     place(kSourceDate, 2, 0, 1);
     place(kDatum, 3, 0, 2);
@@ -244,7 +248,7 @@ TerrainModelDialog::TerrainModelDialog(const Json& plannerCopy, QWidget* parent)
     outer->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(apply_, &QPushButton::clicked, this, &TerrainModelDialog::applyTerrain);
-    resize(720, 760);
+    resize(800, 760);
     refresh();
 }
 

@@ -141,6 +141,8 @@ TEST_F(GroundSiteDialogs, TerrainDialogChecksTicksAndResets) {
     dialog.reviewBox()->click();
     EXPECT_TRUE(dialog.summaryLabel()->text().endsWith(
         QStringLiteral("Prüfstatus Gelände: Quelle, Höhenbezug, Genauigkeit und Abdeckung bestätigt")));
+    dialog.resize(800, 1240);
+    QApplication::processEvents();
     keepScreenshot(dialog, "terrain-dialog-checked.png");
 
     // Any edit takes the tick and the summary away.
