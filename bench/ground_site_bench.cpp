@@ -13,21 +13,14 @@
 #include "geodata/site_boundary_import.hpp"
 #include "geodata/terrain_dialog_state.hpp"
 #include "layout/local_projection.hpp"
+#include "ring_polygon.hpp"
 #include "planner/area_from_dimensions.hpp"
 
 namespace {
 
 using namespace vantero;
 
-Json ringPolygon(const LocalProjection& projection, double cx, double cy, double radius, int n) {
-    Json polygon = Json::array();
-    for (int i = 0; i < n; ++i) {
-        const double a = 2.0 * std::numbers::pi * i / n;
-        const LatLng p = projection.toLatLng({cx + radius * std::cos(a), cy + radius * std::sin(a)});
-        polygon.push_back(Json::array({p.lat, p.lng}));
-    }
-    return polygon;
-}
+using bench::ringPolygon;
 
 // 20 site areas of 200 corners 40 m apart and 100 round exclusions south
 // of them: the most one file may hold.

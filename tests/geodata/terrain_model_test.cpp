@@ -7,6 +7,7 @@
 #include <string>
 
 #include "document/terrain_review.hpp"
+#include "geodata/terrain_csv_fixture.hpp"
 #include "geodata/terrain_dialog_state.hpp"
 #include "geodata/terrain_model.hpp"
 #include "layout/geo_fixture.hpp"
@@ -26,22 +27,12 @@ Json baseRecord() {
         "accuracyM":0.2,"horizontalAccuracyM":0.5})");
 }
 
-// One "\neast,north,height" line.
-void csvLine(std::string& csv, int east, int north, double height) {
-    csv += '\n';
-    csv += std::to_string(east);
-    csv += ',';
-    csv += std::to_string(north);
-    csv += ',';
-    csv += std::to_string(height);
-}
-
 // An n × m grid 10 m apart from (-20, -20), height 100 + east / 100.
 std::string gridCsv(int eastCount, int northCount) {
     std::string csv = "east_m,north_m,elevation_m";
     for (int j = 0; j < northCount; ++j) {
         for (int i = 0; i < eastCount; ++i) {
-            csvLine(csv, -20 + 10 * i, -20 + 10 * j, 100 + i / 10.0);
+            test::csvLine(csv, -20 + 10 * i, -20 + 10 * j, 100 + i / 10.0);
         }
     }
     return csv;

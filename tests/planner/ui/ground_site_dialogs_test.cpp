@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "geodata/site_boundary_import.hpp"
+#include "geodata/terrain_csv_fixture.hpp"
 #include "geodata/terrain_model.hpp"
 #include "layout/geo_fixture.hpp"
 #include "planner/area_from_dimensions.hpp"
@@ -64,21 +65,11 @@ void keepScreenshot(QWidget& widget, const char* name) {
     widget.grab().save(QDir(dir).filePath(QString::fromUtf8(name)));
 }
 
-// One "\neast,north,height" line.
-void csvLine(std::string& csv, int east, int north, double height) {
-    csv += '\n';
-    csv += std::to_string(east);
-    csv += ',';
-    csv += std::to_string(north);
-    csv += ',';
-    csv += std::to_string(height);
-}
-
 std::string gridCsv() {
     std::string csv = "east_m,north_m,elevation_m";
     for (int j = 0; j < 6; ++j)
         for (int i = 0; i < 7; ++i)
-            csvLine(csv, -20 + 10 * i, -20 + 10 * j, 101.5 + 0.05 * i);
+            test::csvLine(csv, -20 + 10 * i, -20 + 10 * j, 101.5 + 0.05 * i);
     return csv;
 }
 
