@@ -1,5 +1,6 @@
 #include "geodata/terrain_dialog_state.hpp"
 
+#include "document/error_sentence.hpp"
 #include "document/terrain_review.hpp"
 #include "document/utf8_text.hpp"
 #include "geodata/terrain_model.hpp"
@@ -91,8 +92,8 @@ std::optional<Json> checkOrApplyTerrain(TerrainModelDialogState& state, bool app
         state.error.reset();
         if (apply) return record;
         state.checkResult = std::move(record);
-    } catch (const FormatError& error) {
-        state.error = error.what();
+    } catch (const std::exception& error) {
+        state.error = errorSentence(error);
     }
     return std::nullopt;
 }

@@ -267,6 +267,14 @@ TEST(SiteBoundaryImport, HostileAndBrokenFilesAddNothing) {
         "<Polygon><outerBoundaryIs><LinearRing><coordinates>7.0,51.0 7.001,51.0 7.001,51.001 7.0,51.0"
         "</coordinates></LinearRing></outerBoundaryIs></Polygon>";
     const auto kml = [](const std::string& body) { return "<kml><Document>" + body + "</Document></kml>"; };
+    std::string polygons121 = "<Placemark><MultiGeometry>";
+    for (int i = 0; i < 121; ++i) polygons121 += kmlPolygon;
+    polygons121 += "</MultiGeometry></Placemark>";
+    // Placemarks nested a thousand deep: refused for the count, not read a
+    // thousand times over.
+    std::string nested;
+    for (int i = 0; i < 1000; ++i) nested += "<Placemark>" + kmlPolygon;
+    for (int i = 0; i < 1000; ++i) nested += "</Placemark>";
 
     struct Case {
         const char* name;
@@ -312,6 +320,8 @@ TEST(SiteBoundaryImport, HostileAndBrokenFilesAddNothing) {
         {"network link", kml("<NetworkLink><href>http://x</href></NetworkLink>"),
          "Verknüpfte KML-Dateien zuerst lokal als Polygone exportieren."},
         {"no placemark", kml(""), "Keine KML-Placemark-Flächen gefunden."},
+        {"121 KML polygons", kml(polygons121), "1 bis 120 Geodaten-Objekte erforderlich."},
+        {"nested placemarks", kml(nested), "1 bis 120 Geodaten-Objekte erforderlich."},
         {"point", kml("<Placemark><Point><coordinates>7,51</coordinates></Point>" + kmlPolygon + "</Placemark>"),
          "KML enthält Punkte oder Linien. Zufahrten und Wege als Flächen mit tatsächlicher Breite exportieren."},
         {"line string", kml("<Placemark><LineString/></Placemark>"),

@@ -45,7 +45,10 @@ void importSiteBoundaries(PlannerScreenState& state, QWidget* context) {
             {QStringLiteral("geojson"), QStringLiteral("json"), QStringLiteral("kml")});
         if (!picked) return;
         path = picked->toStdString();
-        requireCondition(std::filesystem::file_size(path) <= kGeodataFileLimit, kGeodataFileTooLarge);
+        std::error_code failure;
+        const std::uintmax_t size = std::filesystem::file_size(path, failure);
+        requireCondition(!failure, "Datei kann nicht gelesen werden.");
+        requireCondition(size <= kGeodataFileLimit, kGeodataFileTooLarge);
         // The size is checked again on the text: the file may have grown.
         geodata = readGeodataFile(readTextFile(path), pathBaseName(path));
         if (!shown(alive, state)) return;
