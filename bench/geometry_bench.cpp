@@ -8,20 +8,13 @@
 #include "document/planner_validation.hpp"
 #include "layout/local_projection.hpp"
 #include "layout/roof_validation.hpp"
+#include "ring_polygon.hpp"
 
 namespace {
 
 using namespace vantero;
 
-Json ringPolygon(const LocalProjection& projection, double cx, double cy, double radius, int n) {
-    Json polygon = Json::array();
-    for (int i = 0; i < n; ++i) {
-        const double a = 2.0 * std::numbers::pi * i / n;
-        const LatLng p = projection.toLatLng({cx + radius * std::cos(a), cy + radius * std::sin(a)});
-        polygon.push_back(Json::array({p.lat, p.lng}));
-    }
-    return polygon;
-}
+using bench::ringPolygon;
 
 // spacing 40 m: roofs well apart; 30.02 m: neighbouring outlines almost
 // touch, so every neighbour pair runs the full edge-by-edge test.

@@ -13,6 +13,7 @@
 #include "planner/planner_screen_state.hpp"
 #include "planner/string_colors.hpp"
 #include "reports/layout_surface_texts.hpp"
+#include "workspace/files.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
@@ -63,12 +64,9 @@ void appendSource(std::string& joined, const Json& entry) {
     joined += sourceText(entry);
 }
 
-std::string baseName(const std::string& path) {
-    const auto cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 }  // namespace
+
+LatLng pointToMapCoordinate(const Json& point) { return readLatLng(point); }
 
 std::vector<LatLng> toMapCoordinates(const Json& points) {
     std::vector<LatLng> out;
@@ -77,6 +75,8 @@ std::vector<LatLng> toMapCoordinates(const Json& points) {
     for (const Json& point : points) out.push_back(readLatLng(point));
     return out;
 }
+
+std::vector<LatLng> roofPolygonCoordinates(const Json& roof) { return toMapCoordinates(jsonAt(roof, "polygon")); }
 
 LatLng polygonCentroid(const Json& polygon) { return vertexMean(toMapCoordinates(polygon)); }
 
@@ -261,7 +261,7 @@ void adoptImportedGeodata(PlannerScreenState& state, std::int64_t revision, cons
     checkRoofsDoNotOverlap(copy);
     state.planner = std::move(copy);
     Json& project = controller.project();
-    if (textIs(jsonAt(jsonAt(project, "groundSite"), "source"), "")) project["groundSite"]["source"] = baseName(filePath);
+    if (textIs(jsonAt(jsonAt(project, "groundSite"), "source"), "")) project["groundSite"]["source"] = pathBaseName(filePath);
     state.selected = 0;
     state.obstacle = false;
     state.point.reset();

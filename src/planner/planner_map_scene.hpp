@@ -76,7 +76,10 @@ struct PlannerMapScene {
 };
 
 // Element 0 as latitude, element 1 as longitude, non-numbers read 0.
+LatLng pointToMapCoordinate(const Json& point);
 std::vector<LatLng> toMapCoordinates(const Json& points);
+// The map coordinates of a roof's outline.
+std::vector<LatLng> roofPolygonCoordinates(const Json& roof);
 // The plain vertex mean of an outline (not the area centroid).
 LatLng polygonCentroid(const Json& polygon);
 PlannerMapScene buildPlannerMapScene(PlannerScreenState& state);

@@ -93,6 +93,11 @@ void writeFileReplacing(const fs::path& file, std::string_view bytes) {
     syncFolder(file.parent_path());
 }
 
+std::string pathBaseName(std::string_view path) {
+    const auto cut = path.find_last_of("/\\");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
 std::string readTextFile(const fs::path& file) {
     FileDescriptor fd(file, O_RDONLY);
     std::string text;

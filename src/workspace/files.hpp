@@ -17,6 +17,9 @@ void writeFileReplacing(const std::filesystem::path& file, std::string_view byte
 
 std::string readTextFile(const std::filesystem::path& file);
 
+// The part of a path after its last slash or backslash, whichever system wrote it.
+std::string pathBaseName(std::string_view path);
+
 // Lower-case hexadecimal SHA-256 of the file's whole content.
 std::string fileSha256(const std::filesystem::path& file);
 

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "report_fixture.hpp"
+#include "layout/terrain_grid.hpp"
 #include "reports/pdf_document.hpp"
 #include "reports/site_pages.hpp"
 #include "reports/svg_text.hpp"
@@ -71,6 +72,25 @@ TEST(TerrainRows, WithoutAndWithTerrain) {
     const auto sloped = terrainReportRows(planner);
     EXPECT_NE(sloped[5].second.find("° ab Nord, fallend"), std::string::npos) << sloped[5].second;
     EXPECT_THROW(terrainReportRows(parseJson(R"({"terrain":[1]})")), FormatError);
+}
+
+TEST(TerrainRows, ReviewedPlane) {
+    Json plane = parseJson(R"({"version":1,"mode":"plane","source":"Vermessung","sourceDate":"2026-03-04",
+        "datum":"NHN","origin":[51,7.5],"accuracyM":0.05,"horizontalAccuracyM":1234.5,
+        "east":[0.0,10.0],"north":[0.0,10.0],"heights":[[100.0,100.0],[99.0,99.0]]})");
+    plane["review"] = computeTerrainStamp(plane);
+    Json planner = Json::object();
+    planner["terrain"] = plane;
+    const auto rows = terrainReportRows(planner);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0].second, "Vereinfachte geneigte Ebene · 2 × 2 Punkte");
+    EXPECT_EQ(rows[2].second, "NHN · WGS84 51, 7.5");
+    EXPECT_EQ(rows[3].second, "Höhe ±0,05 m · Lage ±1234,50 m");
+    EXPECT_EQ(rows[4].second, "99,00 bis 100,00 m");
+    EXPECT_EQ(rows[5].second, "5,7° im Mittel · 0,0° ab Nord, fallend · lokal bis 5,7°");
+    EXPECT_EQ(rows[6].second, "Quelle, Höhenbezug, Genauigkeit und Abdeckung bestätigt");
+    planner["terrain"]["source"] = "DGM1";
+    EXPECT_EQ(terrainReportRows(planner)[6].second, "Offen / erneut prüfen");
 }
 
 ReportContext contextFor(Json project) {
