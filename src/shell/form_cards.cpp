@@ -54,6 +54,9 @@ CollapsibleGroup::CollapsibleGroup(const QString& key, const QString& title, QWi
     header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header_->setAutoRaise(true);
     layout->addWidget(header_);
+    subtitle_ = makeSmallText(QString(), this);
+    subtitle_->hide();
+    layout->addWidget(subtitle_);
     content_->setParent(this);
     layout->addWidget(content_);
     connect(header_, &QToolButton::clicked, this, [this] { setOpen(!open_); });
@@ -69,6 +72,13 @@ void CollapsibleGroup::setOpen(bool open) {
 void CollapsibleGroup::setTitle(const QString& title) {
     if (header_->text() != title) header_->setText(title);
 }
+
+void CollapsibleGroup::setSubtitle(const QString& subtitle) {
+    if (subtitle_->text() != subtitle) subtitle_->setText(subtitle);
+    subtitle_->setVisible(!subtitle.isEmpty());
+}
+
+QString CollapsibleGroup::subtitle() const { return subtitle_->text(); }
 
 QLabel* makeSmallText(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);

@@ -47,12 +47,16 @@ public:
     bool isOpen() const { return open_; }
     void setOpen(bool open);
     void setTitle(const QString& title);
+    // A small line under the header, shown open or closed; empty hides it.
+    void setSubtitle(const QString& subtitle);
+    QString subtitle() const;
     QWidget* content() const { return content_; }
     QToolButton* header() const { return header_; }
 
 private:
     QString key_;
     QToolButton* header_ = nullptr;
+    QLabel* subtitle_ = nullptr;
     QWidget* content_ = nullptr;
     bool open_ = false;
 };
