@@ -463,6 +463,11 @@ TEST_F(PvResponseEditorsTest, ScreenshotsOfTheTileAndTheBifacialEditor) {
     QApplication::processEvents();
     const QPixmap tile = shown.grab();
     EXPECT_GT(tile.height(), 300);
+    Json linear = value("system.pvResponse");
+    linear["model"] = "linear";
+    shown.setBlock(linear, QStringLiteral("Berechnungsgrundlagen · Modultemperatur"), QStringLiteral("shot"));
+    QApplication::processEvents();
+    const QPixmap linearTile = shown.grab();
 
     Json roof = Json{{"name", "Freifläche"}, {"mounting", "ground"}};
     BifacialSettingsEditor bifacial(roof, [] {}, QStringLiteral("p:planner.roofs.0"));
@@ -477,6 +482,7 @@ TEST_F(PvResponseEditorsTest, ScreenshotsOfTheTileAndTheBifacialEditor) {
     if (!dir.isEmpty()) {
         tile.save(QDir(dir).filePath(QStringLiteral("module-temperature-tile.png")));
         rear.save(QDir(dir).filePath(QStringLiteral("bifacial-editor.png")));
+        linearTile.save(QDir(dir).filePath(QStringLiteral("module-temperature-linear.png")));
     }
 }
 
