@@ -88,4 +88,18 @@ QLabel* makeSmallText(const QString& text, QWidget* parent) {
     return label;
 }
 
+QLabel* makeWrappedText(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* makeRefusalText(QWidget* parent) {
+    auto* label = makeWrappedText(QString(), parent);
+    label->setStyleSheet(QStringLiteral("color: #b3261e; font-size: 11px;"));
+    label->hide();
+    return label;
+}
+
 }  // namespace vantero

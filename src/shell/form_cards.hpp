@@ -63,5 +63,9 @@ private:
 
 // A small grey explanatory text.
 QLabel* makeSmallText(const QString& text, QWidget* parent = nullptr);
+// A plain text that wraps at the width it is given.
+QLabel* makeWrappedText(const QString& text, QWidget* parent = nullptr);
+// A small red line for a refusal shown at a control; hidden at first.
+QLabel* makeRefusalText(QWidget* parent = nullptr);
 
 }  // namespace vantero

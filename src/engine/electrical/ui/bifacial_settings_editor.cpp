@@ -16,13 +16,6 @@ namespace {
 
 bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
 
-QLabel* wrappedText(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 struct NumberKey {
     const char* key;
     const char* label;
@@ -49,9 +42,7 @@ BifacialSettingsEditor::BifacialSettingsEditor(Json& roof, std::function<void()>
     layout->addWidget(makeSmallText(
         QStringLiteral("Für frei aufgeständerte Module. Herstellerwert, Untergrund und Rückseitenverluste prüfen."),
         this));
-    message_ = wrappedText(QString(), this);
-    message_->setStyleSheet(QStringLiteral("color: #b3261e; font-size: 11px;"));
-    message_->hide();
+    message_ = makeRefusalText(this);
     layout->addWidget(message_);
 
     details_ = new QWidget(this);
@@ -59,7 +50,7 @@ BifacialSettingsEditor::BifacialSettingsEditor(Json& roof, std::function<void()>
     details->setContentsMargins(0, 0, 0, 0);
     details->setSpacing(8);
     layout->addWidget(details_);
-    details->addWidget(wrappedText(
+    details->addWidget(makeWrappedText(
         QStringLiteral("Vorbelegte Zahlen sind unbestätigte Planungsannahmen. Änderungen müssen erneut geprüft werden."),
         details_));
     auto* numbers = new QWidget(details_);
@@ -86,7 +77,7 @@ BifacialSettingsEditor::BifacialSettingsEditor(Json& roof, std::function<void()>
     confirmed_ = new QCheckBox(QStringLiteral("Modul, Untergrund und Verluste geprüft"), details_);
     connect(confirmed_, &QCheckBox::clicked, this, [this](bool on) { changeKey("confirmed", on, false); });
     details->addWidget(confirmed_);
-    details->addWidget(wrappedText(QStringLiteral("Der Mehrertrag wird geometrisch berechnet. Erhöhter Modulstrom und "
+    details->addWidget(makeWrappedText(QStringLiteral("Der Mehrertrag wird geometrisch berechnet. Erhöhter Modulstrom und "
                                                   "Wechselrichtergrenzen sind zusätzlich in der Verschaltung zu prüfen."),
                                    details_));
     // Extra height stays below the editor, not between its lines.

@@ -30,20 +30,6 @@ std::string textAt(const Json& object, const char* key) {
     return value.is_string() ? value.get<std::string>() : std::string();
 }
 
-QLabel* wrappedText(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QLabel* messageLabel(QWidget* parent) {
-    auto* label = wrappedText(QString(), parent);
-    label->setStyleSheet(QStringLiteral("color: #b3261e; font-size: 11px;"));
-    label->hide();
-    return label;
-}
-
 struct NumberKey {
     const char* key;
     const char* label;
@@ -100,7 +86,7 @@ void PvResponseEditor::build() {
         notifyPvResponseChange(copy, "enabled");
     });
     column->addWidget(enabled_);
-    messages_["enabled"] = messageLabel(content);
+    messages_["enabled"] = makeRefusalText(content);
     column->addWidget(messages_["enabled"]);
 
     details_ = new QWidget(content);
@@ -128,14 +114,14 @@ void PvResponseEditor::build() {
     buttonFlow->addWidget(import_);
     buttonFlow->addWidget(model_);
     details->addWidget(buttons);
-    messages_["model"] = messageLabel(details_);
+    messages_["model"] = makeRefusalText(details_);
     details->addWidget(messages_["model"]);
 
     sapm_ = new QWidget(details_);
     auto* sapm = new QVBoxLayout(sapm_);
     sapm->setContentsMargins(0, 0, 0, 0);
     for (QLabel*& line : profileLines_) {
-        line = wrappedText(QString(), sapm_);
+        line = makeWrappedText(QString(), sapm_);
         sapm->addWidget(line);
     }
     sapm->addWidget(new HintBox(QString::fromUtf8(kSapmHint), sapm_));
@@ -172,9 +158,9 @@ void PvResponseEditor::build() {
         notifyPvResponseChange(copy, "confirmed");
     });
     details->addWidget(confirmed_);
-    messages_["confirmed"] = messageLabel(details_);
+    messages_["confirmed"] = makeRefusalText(details_);
     details->addWidget(messages_["confirmed"]);
-    details->addWidget(wrappedText(QString::fromUtf8(kClosingNote), details_));
+    details->addWidget(makeWrappedText(QString::fromUtf8(kClosingNote), details_));
 }
 
 void PvResponseEditor::setBlock(const Json& block, const QString& title, const QString& identity) {

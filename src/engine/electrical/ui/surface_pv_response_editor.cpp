@@ -34,10 +34,7 @@ SurfacePvResponseEditor::SurfacePvResponseEditor(Json& record, const Json& share
     layout->addWidget(switch_);
     subtitle_ = makeSmallText(QString(), this);
     layout->addWidget(subtitle_);
-    message_ = new QLabel(this);
-    message_->setWordWrap(true);
-    message_->setStyleSheet(QStringLiteral("color: #b3261e; font-size: 11px;"));
-    message_->hide();
+    message_ = makeRefusalText(this);
     layout->addWidget(message_);
     render();
 }
