@@ -462,7 +462,8 @@ void ProjectInputForm::refreshPlantPart(const Json& project) {
 
     const bool planner = isPresent(project, "planner");
     moduleCard_->setVisible(!planner);
-    if (!planner) refreshModuleTiles(host_.editableProject());
+    // Also while hidden: the editors always hold the surfaces of the current document.
+    refreshModuleTiles(host_.editableProject());
     const std::string kind = describeSurfaceKind(project);
     surfaceCard_->setTitle(qt(planner ? kind + "n aus Ihrer Belegung" : kind + "n"));
     surfaceEditor_->setVisible(!planner);
