@@ -1,16 +1,23 @@
 // The input form under typing: a keystroke into a surface field of a
 // project with 20 surfaces, and the refresh of the whole plant form that
-// every change notification runs. Offscreen Qt platform.
+// every change notification runs; the module temperature tile after a
+// keystroke and the own module parameters of 20 surfaces. Offscreen Qt
+// platform.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "document/project_document.hpp"
+#include "engine/electrical/pv_response_settings.hpp"
+#include "engine/electrical/ui/pv_response_editor.hpp"
+#include "engine/electrical/ui/pv_response_section.hpp"
+#include "engine/electrical/ui/surface_pv_response_editor.hpp"
 #include "shell/form_fields.hpp"
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
@@ -133,6 +140,67 @@ void BM_KeystrokeInInvestment(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KeystrokeInInvestment)->Unit(benchmark::kMillisecond);
+
+Json enabledBlock() {
+    Json block = defaultPvResponse();
+    block["enabled"] = true;
+    block["source"] = "Datenblatt";
+    return block;
+}
+
+// One character into the source field of the open module temperature tile:
+// check, write, notify and the tile's refresh in place.
+void BM_ModuleTileKeystroke(benchmark::State& state) {
+    application();
+    BenchHost host;
+    host.setProjectField("system.pvResponse", enabledBlock());
+    PvResponseSection section(host);
+    host.addListener([&section] { section.refresh(); });
+    section.editor()->tile()->setOpen(true);
+    section.resize(1000, 900);
+    section.show();
+    QLineEdit* edit = section.editor()->field("source")->lineEdit();
+    edit->setFocus();
+    int n = 0;
+    for (auto _ : state) {
+        if (++n % 50 == 0) edit->clear();
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(edit, &press);
+    }
+    if (!textIs(readValueAtPath(host.project(), "system.pvResponse.source"), edit->text().toStdString())) {
+        state.SkipWithError("the typed source was not stored");
+    }
+}
+BENCHMARK(BM_ModuleTileKeystroke)->Unit(benchmark::kMillisecond);
+
+// The refresh of "Modulparameter je Fläche" with 20 surfaces, each with an
+// own open block: every editor handed its surface again.
+void BM_SurfaceModuleParametersRefresh(benchmark::State& state) {
+    application();
+    BenchHost host;
+    Json& surfaces = host.editableProject()["system"]["surfaces"];
+    for (Json& surface : surfaces) surface["pvResponse"] = enabledBlock();
+    const Json shared = enabledBlock();
+    QWidget card;
+    auto* column = new QVBoxLayout(&card);
+    std::vector<SurfacePvResponseEditor*> editors;
+    for (std::size_t i = 0; i < surfaces.size(); ++i) {
+        auto* editor = new SurfacePvResponseEditor(surfaces[i], shared, [] {},
+                                                   QStringLiteral("bench:system.surfaces.%1").arg(i), &card);
+        editor->editor()->tile()->setOpen(true);
+        column->addWidget(editor);
+        editors.push_back(editor);
+    }
+    card.resize(1000, 900);
+    card.show();
+    for (auto _ : state) {
+        Json& current = host.editableProject()["system"]["surfaces"];
+        for (std::size_t i = 0; i < editors.size(); ++i) {
+            editors[i]->rebind(current[i], shared, QStringLiteral("bench:system.surfaces.%1").arg(i));
+        }
+    }
+}
+BENCHMARK(BM_SurfaceModuleParametersRefresh)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantero

@@ -54,6 +54,9 @@ CollapsibleGroup::CollapsibleGroup(const QString& key, const QString& title, QWi
     header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header_->setAutoRaise(true);
     layout->addWidget(header_);
+    subtitle_ = makeSmallText(QString(), this);
+    subtitle_->hide();
+    layout->addWidget(subtitle_);
     content_->setParent(this);
     layout->addWidget(content_);
     connect(header_, &QToolButton::clicked, this, [this] { setOpen(!open_); });
@@ -70,11 +73,32 @@ void CollapsibleGroup::setTitle(const QString& title) {
     if (header_->text() != title) header_->setText(title);
 }
 
+void CollapsibleGroup::setSubtitle(const QString& subtitle) {
+    if (subtitle_->text() != subtitle) subtitle_->setText(subtitle);
+    subtitle_->setVisible(!subtitle.isEmpty());
+}
+
+QString CollapsibleGroup::subtitle() const { return subtitle_->text(); }
+
 QLabel* makeSmallText(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: #5f6b7a; font-size: 11px;"));
+    return label;
+}
+
+QLabel* makeWrappedText(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* makeRefusalText(QWidget* parent) {
+    auto* label = makeWrappedText(QString(), parent);
+    label->setStyleSheet(QStringLiteral("color: #b3261e; font-size: 11px;"));
+    label->hide();
     return label;
 }
 

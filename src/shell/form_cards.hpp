@@ -47,17 +47,25 @@ public:
     bool isOpen() const { return open_; }
     void setOpen(bool open);
     void setTitle(const QString& title);
+    // A small line under the header, shown open or closed; empty hides it.
+    void setSubtitle(const QString& subtitle);
+    QString subtitle() const;
     QWidget* content() const { return content_; }
     QToolButton* header() const { return header_; }
 
 private:
     QString key_;
     QToolButton* header_ = nullptr;
+    QLabel* subtitle_ = nullptr;
     QWidget* content_ = nullptr;
     bool open_ = false;
 };
 
 // A small grey explanatory text.
 QLabel* makeSmallText(const QString& text, QWidget* parent = nullptr);
+// A plain text that wraps at the width it is given.
+QLabel* makeWrappedText(const QString& text, QWidget* parent = nullptr);
+// A small red line for a refusal shown at a control; hidden at first.
+QLabel* makeRefusalText(QWidget* parent = nullptr);
 
 }  // namespace vantero

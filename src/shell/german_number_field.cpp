@@ -87,7 +87,12 @@ void GermanNumberField::finishFocusedEdit() {
 }
 
 void GermanNumberField::showState() {
-    if (label_->text() != config_.label) label_->setText(config_.label);
+    if (label_->text() != config_.label) {
+        label_->setText(config_.label);
+        // Only a label too long for the field wraps; a short one keeps its
+        // one-line height.
+        label_->setWordWrap(label_->fontMetrics().horizontalAdvance(config_.label) > kFieldWidth);
+    }
     edit_->setEnabled(config_.enabled);
     edit_->setInputMethodHints(config_.numberMode ? Qt::ImhFormattedNumbersOnly : Qt::ImhNone);
     help_->setText(config_.helpText);

@@ -20,7 +20,7 @@
 #include "document/planning_predicates.hpp"
 #include "document/schema_version.hpp"
 #include "engine/electrical/ui/pv_response_section.hpp"
-#include "engine/electrical/ui/surface_module_parameters_tile.hpp"
+#include "engine/electrical/ui/surface_pv_response_editor.hpp"
 #include "engine/electrical/yield_settings.hpp"
 #include "forms/cost_texts.hpp"
 #include "geodata/reference_irradiation.hpp"
@@ -242,9 +242,8 @@ void ProjectInputForm::buildPlantPart() {
 
     auto* system = new DefinitionSection(host_, QStringLiteral("system."), QStringLiteral("PV-Anlage & Wechselrichter"),
                                          this);
-    auto* response = new PvResponseSection(host_);
-    pending_.push_back(response);
-    system->addExtra(response);
+    pvResponse_ = new PvResponseSection(host_);
+    system->addExtra(pvResponse_);
     sections_.push_back(system);
     addCard(system);
 
@@ -334,6 +333,7 @@ void ProjectInputForm::refresh() {
     Json& project = host_.editableProject();
     for (DefinitionSection* section : sections_) section->refresh();
     for (PendingFormCard* card : pending_) card->refresh();
+    if (pvResponse_) pvResponse_->refresh();
     if (projectPart_) {
         refreshProjectPart(project);
     } else {
@@ -430,12 +430,14 @@ void ProjectInputForm::refreshModuleTiles(Json& project) {
         moduleTiles_.pop_back();
     }
     for (std::size_t i = 0; i < count; ++i) {
+        const QString identity = qt(host_.projectId() + ":system.surfaces." + std::to_string(i));
         if (i < moduleTiles_.size()) {
-            moduleTiles_[i]->rebind(surfaces[i], pvResponse);
+            moduleTiles_[i]->rebind(surfaces[i], pvResponse, identity);
             continue;
         }
-        auto* tile = new SurfaceModuleParametersTile(surfaces[i], pvResponse, [this] { host_.markProjectChanged(); },
-                                                     moduleCard_);
+        auto* tile = new SurfacePvResponseEditor(surfaces[i], pvResponse, [this] { host_.markProjectChanged(); },
+                                                 identity, moduleCard_);
+        tile->setErrorSink([this](QWidget* context, const QString& sentence) { host_.showError(context, sentence); });
         moduleCard_->body()->addWidget(tile);
         moduleTiles_.push_back(tile);
     }
@@ -460,7 +462,8 @@ void ProjectInputForm::refreshPlantPart(const Json& project) {
 
     const bool planner = isPresent(project, "planner");
     moduleCard_->setVisible(!planner);
-    if (!planner) refreshModuleTiles(host_.editableProject());
+    // Also while hidden: the editors always hold the surfaces of the current document.
+    refreshModuleTiles(host_.editableProject());
     const std::string kind = describeSurfaceKind(project);
     surfaceCard_->setTitle(qt(planner ? kind + "n aus Ihrer Belegung" : kind + "n"));
     surfaceEditor_->setVisible(!planner);

@@ -28,9 +28,10 @@ class FormHost;
 class HintBox;
 class PendingFormCard;
 class PriceStatusCard;
+class PvResponseSection;
 class SurfaceEditor;
 class SurfaceList;
-class SurfaceModuleParametersTile;
+class SurfacePvResponseEditor;
 class WeatherDataPanel;
 class WorkspaceModel;
 
@@ -107,7 +108,8 @@ private:
     // plant part
     QWidget* balconyHints_ = nullptr;
     FormCard* moduleCard_ = nullptr;
-    std::vector<SurfaceModuleParametersTile*> moduleTiles_;
+    std::vector<SurfacePvResponseEditor*> moduleTiles_;
+    PvResponseSection* pvResponse_ = nullptr;
     FormCard* surfaceCard_ = nullptr;
     SurfaceEditor* surfaceEditor_ = nullptr;
     SurfaceList* surfaceList_ = nullptr;
