@@ -3,7 +3,6 @@
 #include <sodium.h>
 
 #include <optional>
-#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -15,6 +14,7 @@
 #include "document/base64.hpp"
 #include "document/catalog_file.hpp"
 #include "document/clock.hpp"
+#include "document/ed25519.hpp"
 #include "document/utf8_text.hpp"
 
 namespace vantero {
@@ -65,12 +65,8 @@ VerifiedCatalogUpdate readSignedCatalogUpdate(const std::string& text, const std
     const std::string key = decodeUpdateBase64(publisherKey);
     requireCondition(key.size() == crypto_sign_PUBLICKEYBYTES && signature.size() == crypto_sign_BYTES,
                      "Schlüssel oder Signatur ungültig.");
-    if (sodium_init() < 0) throw std::runtime_error("Kryptobibliothek nicht verfügbar.");
-    const bool verified =
-        crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
-                                    reinterpret_cast<const unsigned char*>(payloadBytes.data()), payloadBytes.size(),
-                                    reinterpret_cast<const unsigned char*>(key.data())) == 0;
-    requireCondition(verified, "Katalogsignatur ungültig. Datei verändert oder falscher Herausgeber.");
+    requireCondition(verifyEd25519(payloadBytes, signature, key),
+                     "Katalogsignatur ungültig. Datei verändert oder falscher Herausgeber.");
 
     requireCondition(isValidUtf8(payloadBytes), "Katalogupdate-Inhalt ist kein gültiger UTF-8-Text.");
     const Json payload = parseJson(payloadBytes);

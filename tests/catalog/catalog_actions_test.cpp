@@ -7,6 +7,7 @@
 #include "catalog/catalog_replace.hpp"
 #include "catalog/supplier_price_list.hpp"
 #include "catalog_update_fixture.hpp"
+#include "product_rows.hpp"
 #include "workspace/backups.hpp"
 #include "workspace/files.hpp"
 #include "workspace/workspace_fixture.hpp"
@@ -149,7 +150,7 @@ TEST_F(CatalogActions, UnsignedRefusalsComeBeforeAnyQuestion) {
     Json module = samples::moduleArticle();
     tooMany["products"] = Json::array();
     for (int k = 0; k < 5001; ++k) {
-        module["id"] = "m" + std::to_string(k);
+        module["id"] = test::numbered("m", k);
         tooMany["products"].push_back(module);
     }
     host->file = writeJson(tooMany);
@@ -183,11 +184,25 @@ TEST_F(CatalogActions, SupplierPricesAreWrittenAfterReviewAndBackup) {
     EXPECT_EQ(host->snackBars, std::vector<std::string>{"1 Preise aktualisiert."});
     EXPECT_EQ(backupCount(), 1u);
     for (const Json& article : controller->catalog()["products"]) {
-        if (article["id"] == id) EXPECT_EQ(article["price"], Json(12.5));
+        if (article["id"] == id) {
+            EXPECT_EQ(article["price"], Json(12.5));
+        }
     }
     host->priceChoice = SupplierPriceChoice{"net", true};
     EXPECT_THROW(importSupplierPrices(*controller, *host), FormatError);
     EXPECT_EQ(backupCount(), 1u);
+}
+
+class StartupMerge : public test::WorkspaceFixture {};
+
+TEST_F(StartupMerge, AFailingMergeIsRolledBackAndStartupGoesOn) {
+    Json shipped = parseJson(readTextFile(assets / "manufacturer_catalog.json"));
+    shipped["products"][1]["price"] = 99;
+    shipped["products"][1]["pricePending"] = false;
+    writeFileReplacing(assets / "manufacturer_catalog.json", writeJson(shipped));
+    start();
+    EXPECT_EQ(controller->status(), "Hersteller-Erstkatalog muss offene Kundenpreise verwenden.");
+    EXPECT_EQ(controller->catalog()["products"], Json::array());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "catalog/catalog_receipts.hpp"
 #include "catalog/catalog_store.hpp"
 #include "catalog_update_fixture.hpp"
+#include "product_rows.hpp"
 #include "workspace/sqlite_statement.hpp"
 
 namespace vantero {
@@ -17,18 +18,8 @@ using namespace testing_update;
 using samples::sentenceOf;
 namespace fs = std::filesystem;
 
-Json storedArticle(const ProjectStore& store, const std::string& id) {
-    Statement st(store.connection(), "SELECT content FROM products WHERE id=?");
-    st.bind(1, id);
-    if (!st.step()) return nullptr;
-    return parseJson(st.text(0));
-}
-
-std::int64_t productCount(const ProjectStore& store) {
-    Statement st(store.connection(), "SELECT count(*) FROM products");
-    st.step();
-    return st.int64(0);
-}
+using test::productCount;
+using test::storedArticle;
 
 class ApplyUpdateTest : public ::testing::Test {
 protected:
@@ -124,7 +115,7 @@ TEST_F(ApplyUpdateTest, CapacityRollsEverythingBack) {
         WriteTransaction tx(store.connection());
         for (int k = 0; k < 4998; ++k) {
             Json article = samples::moduleArticle();
-            article["id"] = "m" + std::to_string(k);
+            article["id"] = test::numbered("m", k);
             upsertCatalogArticle(store, article);
         }
         tx.commit();
@@ -171,7 +162,7 @@ TEST_F(ReceiptTest, ChangedReceiptFileIsRewrittenAndTooManyFilesRefused) {
     std::ifstream in(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 
-    for (int k = 0; k < 1000; ++k) std::ofstream(folder / kCatalogReceiptFolder / (std::to_string(k) + ".json")) << "{}";
+    for (int k = 0; k < 1000; ++k) std::ofstream(folder / kCatalogReceiptFolder / test::numbered("", k).append(".json")) << "{}";
     std::ofstream(folder / kCatalogReceiptFolder / "liesmich.txt") << "x";
     EXPECT_EQ(sentenceOf([&] { loadNewestCatalogReceipt(folder, store, keys.publicKey); }),
               "Zu viele Aktualisierungsbelege.");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/catalog_store.hpp"
+#include "product_rows.hpp"
 #include "support/catalog_samples.hpp"
 #include "workspace/catalog_snapshot.hpp"
 #include "workspace/sqlite_statement.hpp"
@@ -47,7 +48,7 @@ TEST(PriceListCsv, QuotesSeparatorsAndBlankRecords) {
     };
     for (const Case& c : cases) EXPECT_EQ(sentenceOf([&] { parsePriceListCsv(c.text); }), c.sentence) << c.name;
     std::string many = "id;preis\n";
-    for (int k = 0; k < 10000; ++k) many += "x" + std::to_string(k) + ";1\n";
+    for (int k = 0; k < 10000; ++k) many += test::numbered("x", k) + ";1\n";
     EXPECT_EQ(parsePriceListCsv(many).size(), 10001u);
     EXPECT_EQ(sentenceOf([&] { parsePriceListCsv(many + "y;1\n"); }), "CSV benötigt Kopfzeile und 1–10.000 Datenzeilen.");
 }
@@ -138,12 +139,7 @@ protected:
         upsertCatalogArticle(store, article("b", "s2", "m", 7));
     }
     Json preview() { return buildPriceUpdatePreview("id;preis\na;0\nb;8\n", loadCatalogSnapshot(store, "F"), "gross", true); }
-    Json stored(const std::string& id) {
-        Statement st(store.connection(), "SELECT content FROM products WHERE id=?");
-        st.bind(1, id);
-        if (!st.step()) return nullptr;
-        return parseJson(st.text(0));
-    }
+    Json stored(const std::string& id) { return test::storedArticle(store, id); }
 };
 
 TEST_F(ApplyPrices, WritesEveryPriceOrNone) {
