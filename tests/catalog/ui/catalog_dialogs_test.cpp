@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "catalog/supplier_price_list.hpp"
 #include "shell/scripted_file_dialogs.hpp"
@@ -36,11 +37,12 @@ class CatalogDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureApplication();
+        screen = std::make_unique<QWidget>();
         setFileDialogs(&files);
     }
     void TearDown() override { setFileDialogs(nullptr); }
     test::ScriptedFileDialogs files;
-    QWidget screen;
+    std::unique_ptr<QWidget> screen;
 };
 
 TEST_F(CatalogDialogs, CatalogUpdatePreviewListsItsRowsOrSaysThereAreNone) {
@@ -52,7 +54,7 @@ TEST_F(CatalogDialogs, CatalogUpdatePreviewListsItsRowsOrSaysThereAreNone) {
     CatalogUpdatePreviewDialog empty("2026-03-15T11:00:00Z", Json::array());
     EXPECT_EQ(texts(empty.rowList()), QStringList{"Keine inhaltlichen Änderungen."});
 
-    ScreenCatalogActionHost host(&screen);
+    ScreenCatalogActionHost host(screen.get());
     host.runDialog = [](QDialog& d) {
         dynamic_cast<CatalogUpdatePreviewDialog&>(d).applyButton()->click();
         return d.result();
@@ -66,10 +68,10 @@ TEST_F(CatalogDialogs, CatalogUpdatePreviewListsItsRowsOrSaysThereAreNone) {
 }
 
 TEST_F(CatalogDialogs, SupplierOptionsStartAtTheCatalogBasisAndSaveTheTemplate) {
-    TempDir dir;
+    test::TempDir dir;
     const std::filesystem::path file = dir.path() / "vorlage.csv";
     files.answer = QString::fromStdString(file.string());
-    ScreenCatalogActionHost host(&screen);
+    ScreenCatalogActionHost host(screen.get());
     host.runDialog = [](QDialog& d) {
         auto& options = dynamic_cast<SupplierPriceOptionsDialog&>(d);
         EXPECT_EQ(options.basisSelector()->currentText(), "Netto");
@@ -105,11 +107,11 @@ TEST_F(CatalogDialogs, PriceReviewShowsChangesAndEnablesOnlyWithUpdates) {
 }
 
 TEST_F(CatalogDialogs, HostPicksTheFileThroughTheFileDialogs) {
-    TempDir dir;
+    test::TempDir dir;
     const std::filesystem::path file = dir.path() / "preise.csv";
     std::ofstream(file) << "id;preis\na;1\n";
     files.answer = QString::fromStdString(file.string());
-    ScreenCatalogActionHost host(&screen);
+    ScreenCatalogActionHost host(screen.get());
     EXPECT_EQ(host.pickTextFile("CSV", {"csv"}, kPriceListMaxBytes), "id;preis\na;1\n");
     files.answer.reset();
     EXPECT_FALSE(host.pickTextFile("CSV", {"csv"}, kPriceListMaxBytes));
