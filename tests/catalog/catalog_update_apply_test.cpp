@@ -21,11 +21,8 @@ namespace fs = std::filesystem;
 using test::productCount;
 using test::storedArticle;
 
-class ApplyUpdateTest : public ::testing::Test {
+class ApplyUpdateTest : public SignedUpdateFixture {
 protected:
-    FixedClock clock{samples::kNow, 3600};
-    ScopedClock scoped{clock};
-    KeyPair keys = makeKeyPair();
     ProjectStore store = openProjectStore(kInMemoryStorePath);
 
     VerifiedCatalogUpdate verified(const Json& payload) const {

@@ -99,4 +99,12 @@ inline std::string signedEnvelope(const Json& payload, const KeyPair& keys, bool
     return envelopeAround(bytes, signBytes(bytes, keys.secretKey), urlSafeAlphabet);
 }
 
+// The sample clock and a key pair of the test's own.
+class SignedUpdateFixture : public ::testing::Test {
+protected:
+    FixedClock clock{samples::kNow, 3600};
+    ScopedClock scoped{clock};
+    KeyPair keys = makeKeyPair();
+};
+
 }  // namespace vantero::testing_update

@@ -12,11 +12,8 @@ namespace {
 using namespace testing_update;
 using samples::sentenceOf;
 
-class SignedUpdateTest : public ::testing::Test {
+class SignedUpdateTest : public SignedUpdateFixture {
 protected:
-    FixedClock clock{samples::kNow, 3600};
-    ScopedClock scoped{clock};
-    KeyPair keys = makeKeyPair();
 
     std::string readSentence(const std::string& text) const {
         return sentenceOf([&] { readSignedCatalogUpdate(text, keys.publicKey); });
