@@ -67,6 +67,7 @@ CatalogUpdatePreviewDialog::CatalogUpdatePreviewDialog(const std::string& releas
                               content));
     column->addSpacing(12);
     rows_ = new QListWidget(content);
+    rows_->setSpacing(3);
     if (rows.empty()) {
         rows_->addItem(QStringLiteral("Keine inhaltlichen Änderungen."));
     } else {
@@ -129,6 +130,7 @@ PriceUpdatePreviewDialog::PriceUpdatePreviewDialog(const Json& preview, QWidget*
                                              "enthalten; es wird kein Verkaufsaufschlag ergänzt."),
                               this));
     entries_ = new QListWidget(this);
+    entries_->setSpacing(3);
     for (const Json& update : jsonAt(preview, "updates")) {
         addEntry(entries_, valueText(jsonAt(update, "name")), describePriceChange(update));
     }
