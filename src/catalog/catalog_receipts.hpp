@@ -1,21 +1,33 @@
 #pragma once
-// Signed publisher catalog updates kept by the installation (receipts), as
-// the restore needs them: the newest verified one, and applying it again.
+// Receipts of applied signed catalog updates: one file per update in
+// <company data folder>/catalog-receipts, named by the SHA-256 of the
+// envelope text. A restore re-applies the newest one so that revocations
+// applied after the backup survive it.
 #include <filesystem>
 #include <optional>
+#include <string>
 
-#include "document/json.hpp"
+#include "catalog/catalog_update.hpp"
 #include "workspace/project_store.hpp"
 
 namespace vantero {
 
-// The newest verified signed catalog update known to the installation: the
-// store's setting signedCatalogEnvelope and the ".json" files directly in
-// <company data folder>/catalog-receipts. Nothing when there is no candidate.
-std::optional<Json> loadNewestCatalogReceipt(const std::filesystem::path& companyFolder, const ProjectStore& store);
+inline constexpr const char* kCatalogReceiptFolder = "catalog-receipts";
+inline constexpr std::size_t kMaxCatalogReceipts = 1000;
 
-// Applies a verified update to the store in one transaction; applyAgain
-// accepts the same release once more.
-void applySignedCatalogUpdate(const ProjectStore& store, const Json& update, bool applyAgain = false);
+// <company folder>/catalog-receipts/<sha256 of the text>.json
+std::filesystem::path catalogReceiptFile(const std::filesystem::path& companyFolder, const std::string& envelopeText);
+
+// Writes the receipt through a temporary name and a rename; an existing
+// file stays only when it holds exactly the envelope text.
+void writeCatalogReceipt(const std::filesystem::path& companyFolder, const std::string& envelopeText);
+
+// The verified update with the latest releasedAt among the store's setting
+// signedCatalogEnvelope and the receipt files, or nothing. Files are counted
+// and sized before any is read; one that cannot be read or verified is
+// skipped, so that one broken file does not block every later restore.
+std::optional<VerifiedCatalogUpdate> loadNewestCatalogReceipt(const std::filesystem::path& companyFolder,
+                                                              const ProjectStore& store,
+                                                              const std::string& publisherKey);
 
 }  // namespace vantero

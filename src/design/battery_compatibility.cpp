@@ -1,5 +1,6 @@
 #include "design/battery_compatibility.hpp"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +61,15 @@ std::vector<std::string> firmwareEntries(const std::string& list) {
     return entries;
 }
 
+// Category and unit count, which no rule can make up for.
+std::optional<Json> checkPairShape(const Json& inverter, const Json& battery, int units) {
+    if (!textIs(jsonAt(inverter, "category"), "inverter") || !textIs(jsonAt(battery, "category"), "battery")) {
+        return result("blocked", "Produktkategorien passen nicht.");
+    }
+    if (units != 1) return result("unknown", "Speicherzuordnung zu mehreren Wechselrichtern ist nicht freigegeben.");
+    return std::nullopt;
+}
+
 }  // namespace
 
 void validateCompatibilityRule(const Json& rule) {
@@ -106,10 +116,7 @@ Json evaluateInverterBatteryCompatibility(const Json& catalog, const std::string
     const Json* inverter = findProduct(products, inverterId);
     const Json* battery = findProduct(products, batteryId);
     if (!inverter || !battery) return result("unknown", "Wechselrichter oder Speicher nicht im Katalog.");
-    if (!textIs(jsonAt(*inverter, "category"), "inverter") || !textIs(jsonAt(*battery, "category"), "battery")) {
-        return result("blocked", "Produktkategorien passen nicht.");
-    }
-    if (units != 1) return result("unknown", "Speicherzuordnung zu mehreren Wechselrichtern ist nicht freigegeben.");
+    if (const auto refused = checkPairShape(*inverter, *battery, units)) return *refused;
 
     const Json& rules = jsonAt(catalog, "compatibilityRules");
     const Json* match = nullptr;
@@ -123,8 +130,17 @@ Json evaluateInverterBatteryCompatibility(const Json& catalog, const std::string
         }
     }
     if (!match) return result("unknown", "Keine geprüfte Herstellerregel für diese konkrete Kombination.");
+    return evaluateCompatibilityRule(*inverter, *battery, *match, fingerprintProduct(*inverter),
+                                     fingerprintProduct(*battery), units, selection, strict);
+}
 
-    const Json rule = *match;
+Json evaluateCompatibilityRule(const Json& inverterRef, const Json& batteryRef, const Json& matched,
+                               const std::string& inverterStamp, const std::string& batteryStamp, int units,
+                               const Json& selection, bool strict) {
+    if (const auto refused = checkPairShape(inverterRef, batteryRef, units)) return *refused;
+    const Json* inverter = &inverterRef;
+    const Json* battery = &batteryRef;
+    const Json rule = matched;
     try {
         validateCompatibilityRule(rule);
     } catch (const FormatError& error) {
@@ -142,8 +158,7 @@ Json evaluateInverterBatteryCompatibility(const Json& catalog, const std::string
             return resultWithRule("unknown", valueText(jsonAt(*product, "name")) + ": " + *reason, rule);
         }
     }
-    if (!textIs(jsonAt(rule, "inverterStamp"), fingerprintProduct(*inverter)) ||
-        !textIs(jsonAt(rule, "batteryStamp"), fingerprintProduct(*battery))) {
+    if (!textIs(jsonAt(rule, "inverterStamp"), inverterStamp) || !textIs(jsonAt(rule, "batteryStamp"), batteryStamp)) {
         return resultWithRule("unknown", "Produktdaten geändert; Kompatibilitätsregel erneut prüfen.", rule);
     }
     const double modules = readNumber(jsonAt(jsonAt(*battery, "batterySpec"), "moduleCount"));

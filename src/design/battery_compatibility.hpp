@@ -16,6 +16,13 @@ Json evaluateInverterBatteryCompatibility(const Json& catalog, const std::string
                                           const std::string& batteryId, int units = 1,
                                           const Json& selection = Json(), bool strict = true);
 
+// The same rating for a pair whose one matching rule is already known,
+// with the product stamps (fingerprintProduct) computed by the caller: the
+// catalog update check rates 10,000 rules this way without scanning.
+Json evaluateCompatibilityRule(const Json& inverter, const Json& battery, const Json& rule,
+                               const std::string& inverterStamp, const std::string& batteryStamp, int units = 1,
+                               const Json& selection = Json(), bool strict = true);
+
 // The guard before a calculation, export or hand-over: throws
 // "Speicherprüfung: <reason>" while an enabled storage has a battery
 // selection that is not compatible with the catalog.

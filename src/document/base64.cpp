@@ -55,6 +55,21 @@ std::optional<std::string> decodeBase64Strict(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> decodeBase64EitherAlphabet(std::string_view text) {
+    const bool urlSafe = text.find_first_of("-_") != std::string_view::npos ||
+                         (text.find_first_of("+/=") == std::string_view::npos && text.size() % 4 != 0);
+    if (!urlSafe) return decodeBase64Strict(text);
+    // URL-safe: neither the standard's 62/63 characters nor padding.
+    if (text.find_first_of("+/=") != std::string_view::npos || text.size() % 4 == 1) return std::nullopt;
+    std::string normal(text);
+    for (char& c : normal) {
+        if (c == '-') c = '+';
+        if (c == '_') c = '/';
+    }
+    if (normal.size() % 4 != 0) normal.append(4 - normal.size() % 4, '=');
+    return decodeBase64Strict(normal);
+}
+
 std::string encodeBase64(std::string_view bytes) {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);

@@ -12,4 +12,11 @@ namespace vantero {
 std::optional<std::string> decodeBase64Strict(std::string_view text);
 std::string encodeBase64(std::string_view bytes);
 
+// Either RFC 4648 alphabet, one per text: the standard one with its "="
+// padding, or the URL-safe one ("-", "_") without padding. Nothing is
+// ignored and unused bits must be zero, so a changed text never gives the
+// same bytes (except by swapping every 62/63 character at once, when the
+// standard text needs no padding).
+std::optional<std::string> decodeBase64EitherAlphabet(std::string_view text);
+
 }  // namespace vantero

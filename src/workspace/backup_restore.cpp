@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "catalog/catalog_receipts.hpp"
+#include "catalog/catalog_update_apply.hpp"
 #include "document/clock.hpp"
 #include "workspace/backups.hpp"
 #include "workspace/catalog_snapshot.hpp"
@@ -136,7 +137,8 @@ void restoreBackup(RestoreTarget& target, const VerifiedBackup& backup, const Re
 
     const ProjectStore& open = target.openStore();
     step(RestoreStep::LoadReceipt);
-    const std::optional<Json> receipt = loadNewestCatalogReceipt(target.companyFolder(), open);
+    const std::optional<VerifiedCatalogUpdate> receipt =
+        loadNewestCatalogReceipt(target.companyFolder(), open, target.publisherKey());
 
     RestoredState state;
     {
@@ -147,7 +149,10 @@ void restoreBackup(RestoreTarget& target, const VerifiedBackup& backup, const Re
         loadVerifiedTables(backup, staging);
 
         step(RestoreStep::ApplyReceipt);
-        if (receipt) applySignedCatalogUpdate(staging, *receipt, true);
+        // A backup that already holds a later release keeps it.
+        if (receipt && isNewerCatalogUpdate(staging, receipt->payload, true)) {
+            applySignedCatalogUpdate(staging, *receipt, true);
+        }
 
         step(RestoreStep::LoadCatalog);
         state.catalog = loadCatalogSnapshot(staging, target.activeCompanyName());

@@ -42,6 +42,8 @@ public:
     // Used when the backup holds no reportInstaller.
     virtual Json defaultCompanyProfile() const = 0;
     virtual std::filesystem::path companyFolder() const = 0;
+    // Base64 of the Ed25519 key that verifies the catalog receipts.
+    virtual std::string publisherKey() const = 0;
     // resolveBackupFolder of the open store.
     virtual std::filesystem::path backupFolder() const = 0;
     virtual const ProjectDocumentService& documents() const = 0;

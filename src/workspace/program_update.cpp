@@ -9,6 +9,7 @@
 #include "document/base64.hpp"
 #include "document/clock.hpp"
 #include "document/utf8_text.hpp"
+#include "document/ed25519.hpp"
 #include "workspace/files.hpp"
 
 #ifndef VANTERO_PUBLISHER_KEY
@@ -170,12 +171,7 @@ Json verifyProgramUpdateProof(const std::string& text, bool requireNewer, const 
     const std::string key = decodeProofBase64(Json(context.publisherKey));
     requireCondition(signature.size() == crypto_sign_BYTES && key.size() == crypto_sign_PUBLICKEYBYTES,
                      "Signatur oder Prüfschlüssel ungültig.");
-    if (sodium_init() < 0) throw std::runtime_error("Kryptobibliothek nicht verfügbar.");
-    const bool signed_ =
-        crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
-                                    reinterpret_cast<const unsigned char*>(payloadBytes.data()), payloadBytes.size(),
-                                    reinterpret_cast<const unsigned char*>(key.data())) == 0;
-    requireCondition(signed_, "Programmupdate-Signatur ungültig.");
+    requireCondition(verifyEd25519(payloadBytes, signature, key), "Programmupdate-Signatur ungültig.");
 
     requireCondition(isValidUtf8(payloadBytes), "Programmupdate-Inhalt ist kein gültiger UTF-8-Text.");
     const Json payload = parseJson(payloadBytes);

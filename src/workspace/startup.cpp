@@ -8,6 +8,7 @@
 #include "workspace/field_edits.hpp"
 #include "workspace/catalog_snapshot.hpp"
 #include "workspace/files.hpp"
+#include "workspace/program_update.hpp"
 #include "workspace/reference_data.hpp"
 #include "workspace/stored_projects.hpp"
 #include "workspace/workspace_save.hpp"
@@ -58,6 +59,7 @@ std::unique_ptr<WorkspaceController> startWorkspace(const fs::path& assetsFolder
     auto controller = std::make_unique<WorkspaceController>(scheduler, std::move(dispatcher));
     controller->initialize(std::move(referenceData), std::move(fieldDefinitions), std::move(mapSources),
                            supportFolder);
+    controller->setPublisherKey(builtInProgramUpdateContext().publisherKey);
     openCompanyStore(*controller, assetsFolder);
     return controller;
 }
@@ -79,7 +81,12 @@ void openCompanyStore(WorkspaceController& controller, const fs::path& assetsFol
 
         const Json manufacturerCatalog = readAssetJson(assetsFolder, kManufacturerCatalogFile);
         requireCondition(manufacturerCatalog.is_object(), "Herstellerkatalog ist kein JSON-Objekt.");
-        mergeManufacturerCatalog(store, manufacturerCatalog);
+        try {
+            mergeManufacturerCatalog(store, manufacturerCatalog);
+        } catch (const FormatError& e) {
+            // The merge has rolled back; the existing catalog still opens.
+            status = e.what();
+        }
 
         const auto currentProject = readSetting(store, kCurrentProjectSetting);
         std::optional<Json> stored;

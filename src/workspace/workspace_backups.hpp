@@ -89,6 +89,7 @@ public:
     std::string activeCompanyName() const override;
     Json defaultCompanyProfile() const override;
     std::filesystem::path companyFolder() const override;
+    std::string publisherKey() const override { return controller_.publisherKey(); }
     const ProjectDocumentService& documents() const override;
     // restoreVerifiedBackup has settled before it restores; a direct caller
     // that has not is refused.

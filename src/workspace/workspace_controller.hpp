@@ -167,6 +167,10 @@ public:
     std::string backupError;
     RoofComputationCache roofCache;
 
+    // Drops the variant comparison rows and raises its generation, so that
+    // a running comparison's answer is ignored.
+    void dropVariantComparison();
+
     // ---- changes ----------------------------------------------------------
     // The step after every change of the project: installer, format
     // version, revisions, status, the 450 ms autosave timer, notification.
@@ -247,7 +251,6 @@ private:
     std::string newSaveToken();
     void scheduleDailyBackup();
     void setSavedStatus();
-    void dropVariantComparison();
 
     Scheduler& scheduler_;
     std::shared_ptr<MainThreadDispatcher> dispatcher_;

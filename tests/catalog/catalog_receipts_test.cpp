@@ -16,11 +16,11 @@ TEST(CatalogReceipts, NoSignedUpdateYetGivesNone) {
     const fs::path folder = pattern;
     {
         ProjectStore store = openProjectStore(kInMemoryStorePath);
-        EXPECT_FALSE(loadNewestCatalogReceipt(folder, store));
+        EXPECT_FALSE(loadNewestCatalogReceipt(folder, store, ""));
         // A receipts folder holding nothing that counts as a receipt.
         fs::create_directories(folder / "catalog-receipts" / "alt.json");
         std::ofstream(folder / "catalog-receipts" / "notiz.JSON") << "{}";
-        EXPECT_FALSE(loadNewestCatalogReceipt(folder, store));
+        EXPECT_FALSE(loadNewestCatalogReceipt(folder, store, ""));
     }
     fs::remove_all(folder);
 }

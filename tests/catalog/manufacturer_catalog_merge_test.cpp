@@ -4,6 +4,7 @@
 
 #include "catalog/catalog_article.hpp"
 #include "support/format_failure.hpp"
+#include "product_rows.hpp"
 #include "workspace/catalog_snapshot.hpp"
 #include "workspace/reference_data.hpp"
 #include "workspace/sqlite_statement.hpp"
@@ -11,18 +12,8 @@
 namespace vantero {
 namespace {
 
-Json storedArticle(const ProjectStore& store, const std::string& id) {
-    Statement st(store.connection(), "SELECT content FROM products WHERE id=?");
-    st.bind(1, id);
-    if (!st.step()) return nullptr;
-    return parseJson(st.text(0));
-}
-
-std::int64_t productCount(const ProjectStore& store) {
-    Statement st(store.connection(), "SELECT count(*) FROM products");
-    st.step();
-    return st.int64(0);
-}
+using test::productCount;
+using test::storedArticle;
 
 Json draftArticle(const std::string& id, const std::string& category = "pv") {
     Json article = {{"id", id},       {"sku", id + "-sku"},    {"name", "Artikel " + id}, {"unit", "Stück"},

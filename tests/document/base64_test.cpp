@@ -39,3 +39,28 @@ TEST(Base64, RefusesEverythingButCanonicalText) {
     EXPECT_EQ(decodeBase64Strict("Zm8=").value(), "fo");
     EXPECT_EQ(decodeBase64Strict("+/8=").value(), std::string("\xfb\xff"));
 }
+
+TEST(Base64, EitherAlphabetOnePerTextWithItsPaddingRule) {
+    struct Case {
+        const char* text;
+        const char* bytes;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"Zm8=", "fo"},            {"Zm8", "fo"},           // standard padded, URL-safe unpadded
+        {"-_8", "\xfb\xff"},       {"+/8=", "\xfb\xff"},     // the same bytes in each alphabet
+        {"Zm9v", "foo"},           {"", ""},                  // valid in both
+        {"-_8=", nullptr},         {"+/8", nullptr},          // padding rule of the other alphabet
+        {"-/8=", nullptr},         {"+_8", nullptr},          // both alphabets in one text
+        {"Zh", nullptr},           {"Zm9", nullptr},          // unused bits set
+        {"Z", nullptr},            {"Zm 9v", nullptr},        // length, blank
+    };
+    for (const Case& c : cases) {
+        const auto decoded = decodeBase64EitherAlphabet(c.text);
+        if (c.bytes == nullptr) {
+            EXPECT_FALSE(decoded.has_value()) << c.text;
+        } else {
+            ASSERT_TRUE(decoded.has_value()) << c.text;
+            EXPECT_EQ(*decoded, c.bytes) << c.text;
+        }
+    }
+}

@@ -81,6 +81,7 @@ public:
     std::string activeCompanyName() const override { return "Solar Nord GmbH"; }
     Json defaultCompanyProfile() const override { return companyProfileNamed("Solar Nord GmbH"); }
     std::filesystem::path companyFolder() const override { return folder_; }
+    std::string publisherKey() const override { return key; }
     std::filesystem::path backupFolder() const override { return resolveBackupFolder(store_, folder_, companyId); }
     const ProjectDocumentService& documents() const override { return backupDocuments(); }
     void settleBeforeRestore() override { ++settled; }
@@ -92,6 +93,7 @@ public:
     void adoptRestoredState(RestoredState state) override { adopted = std::move(state); }
 
     std::string companyId = kCompany;
+    std::string key;
     int settled = 0;
     mutable int catalogChecks = 0;
     mutable Json lastCatalog;
