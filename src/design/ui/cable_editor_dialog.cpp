@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "shell/dialog_look.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
@@ -131,11 +131,7 @@ CableEditorDialog::CableEditorDialog(const Json& cable, QWidget* parent)
     setWindowTitle(QStringLiteral("Leitung und Teilprüfungen"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    content->setFixedWidth(kContentWidth);
+    QWidget* content = addScrollingContent(layout, kContentWidth);
     auto* column = new QVBoxLayout(content);
 
     column->addWidget(wrappedText("Betriebswerte und Schutzdaten aus der konkreten Auslegung übernehmen. Vorbelegte "
@@ -191,8 +187,6 @@ CableEditorDialog::CableEditorDialog(const Json& cable, QWidget* parent)
     error_ = new HintBox(QString(), content);
     column->addWidget(error_);
     column->addStretch(1);
-    scroll->setWidget(content);
-    layout->addWidget(scroll);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
