@@ -74,11 +74,11 @@ const std::vector<FieldDef>& fieldDefs() {
 }
 
 FieldSpec column(const char* key, const char* label, bool numeric = true) {
-    FieldSpec spec;
-    spec.key = key;
-    spec.label = label;
-    spec.numeric = numeric;
-    return spec;
+    FieldSpec entry;
+    entry.key = key;
+    entry.label = label;
+    entry.numeric = numeric;
+    return entry;
 }
 
 std::vector<FieldSpec> segmentColumns() {
