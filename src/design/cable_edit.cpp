@@ -5,7 +5,10 @@
 
 #include "consumption/german_number_input.hpp"
 #include "design/cable_segments.hpp"
+#include "design/electrician_plan_defaults.hpp"
+#include "document/format_error.hpp"
 #include "document/trim_text.hpp"
+#include "electrician_plan/electrician_plan.hpp"
 
 namespace vantero {
 
@@ -83,6 +86,29 @@ Json readCableRoute(std::string_view text) {
         start = end + 1;  // "\r\n" leaves an empty line, which is dropped
     }
     return route;
+}
+
+CableEditorDialogState initCableEditorDialogState(const Json& cable) {
+    CableEditorDialogState state;
+    state.cable = deepCopyJson(cable);
+    state.routeText = formatCableRoute(jsonAt(cable, "route"));
+    return state;
+}
+
+bool acceptCableEdit(CableEditorDialogState& state) {
+    try {
+        state.cable["route"] = readCableRoute(state.routeText);
+        // Alone in a fresh plan: clashes with the plan's other cables are
+        // the plan's business.
+        Json plan = defaultElectricalDesign();
+        plan["cables"] = Json::array({state.cable});
+        validateElectricalDesign(plan);
+    } catch (const FormatError& error) {
+        state.error = error.sentence();
+        return false;
+    }
+    state.error.reset();
+    return true;
 }
 
 }  // namespace vantero

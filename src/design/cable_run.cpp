@@ -20,7 +20,6 @@ constexpr const char* kParallelAssumption =
     "Parallele Leiter gleicher Länge, Bauart und Impedanz mit gleichmäßiger Stromaufteilung; Anordnung und "
     "gegenseitige Beeinflussung fachlich prüfen.";
 
-double num(const Json& cable, const char* key) { return readNumber(jsonAt(cable, key)); }
 
 double routeLength(const Json& route) {
     double total = 0.0;
@@ -90,6 +89,39 @@ void applyRecord(RunInput& in, const Json& record) {
     for (const auto& [key, value] : record.items()) applyField(in, key, value);
 }
 
+const Json kNoValue;
+
+// What a laying segment carries beyond the cable's run values.
+struct SegmentExtras {
+    double parallel = 0, izBase = 0, temperatureFactor = 0, groupFactor = 0, installationFactor = 0, reactance = 0;
+    const Json* parallelValue = &kNoValue;
+    const Json* section = &kNoValue;
+};
+
+// The cable's run values overlaid by the segment's, and the segment's own
+// values, in one pass over its entries.
+void applySegment(RunInput& in, SegmentExtras& extras, const Json& segment) {
+    for (const auto& [key, value] : segment.items()) {
+        const std::string_view k = key;
+        if (k == "parallel") {
+            extras.parallel = readNumber(value);
+            extras.parallelValue = &value;
+        } else if (k == "izBase") {
+            extras.izBase = readNumber(value);
+        } else if (k == "temperatureFactor") {
+            extras.temperatureFactor = readNumber(value);
+        } else if (k == "groupFactor") {
+            extras.groupFactor = readNumber(value);
+        } else if (k == "installationFactor") {
+            extras.installationFactor = readNumber(value);
+        } else {
+            if (k == "section") extras.section = &value;
+            if (k == "reactance") extras.reactance = readNumber(value);
+            applyField(in, k, value);
+        }
+    }
+}
+
 RunInput readRunInput(const Json& cable) {
     RunInput in;
     applyRecord(in, cable);
@@ -151,20 +183,26 @@ RunResult runCable(const RunInput& in, double routeMetres, bool useRoute) {
     return out;
 }
 
-// Built key by key: brace lists would copy every value once more.
-Json resultJson(const RunResult& run) {
+// Appended entry by entry into room reserved for the segment's extra
+// keys: brace lists would copy every value once more, and the map's own
+// insert searches every key already there.
+Json resultJson(const RunResult& run, std::size_t extraKeys = 0) {
     Json result = Json::object();
-    result["complete"] = run.complete;
-    result["length"] = run.length;
+    JsonEntries& entries = objectEntries(result);
+    entries.reserve(8 + extraKeys);
+    entries.emplace_back("complete", run.complete);
+    entries.emplace_back("length", run.length);
     if (run.complete) {
-        result["resistanceOhm"] = run.resistance;
-        result["dropV"] = run.drop;
-        result["dropPercent"] = run.dropPercent;
-        result["lossW"] = run.loss;
-        result["shortCircuitSection"] = run.hasShortCircuit ? Json(run.shortCircuit) : Json();
+        entries.emplace_back("resistanceOhm", run.resistance);
+        entries.emplace_back("dropV", run.drop);
+        entries.emplace_back("dropPercent", run.dropPercent);
+        entries.emplace_back("lossW", run.loss);
+        entries.emplace_back("shortCircuitSection", run.hasShortCircuit ? Json(run.shortCircuit) : Json());
     }
-    Json& issues = result["issues"] = Json::array();
+    Json issues = Json::array();
+    issues.get_ref<Json::array_t&>().reserve(run.issues.size());
     for (const char* issue : run.issues) issues.push_back(issue);
+    entries.emplace_back("issues", std::move(issues));
     return result;
 }
 
@@ -182,23 +220,24 @@ Json evaluateSegmentedRun(const Json& cable) {
     double drop = 0.0;
     double loss = 0.0;
     double weakest = std::numeric_limits<double>::infinity();
+    const Json& segments = jsonAt(cable, "segments");
     Json sections = Json::array();
+    sections.get_ref<Json::array_t&>().reserve(segments.size());
     Json issues = Json::array();
 
-    const double current = num(cable, "current");
-    const double in = num(cable, "in");
-    const double i2 = num(cable, "i2");
-    const double faultKa = num(cable, "faultKa");
     const RunInput cableInput = readRunInput(cable);
-    const Json& segments = jsonAt(cable, "segments");
+    const double current = cableInput.current;
+    const double in = cableInput.in;
+    const double i2 = cableInput.i2;
+    const double faultKa = cableInput.faultKa;
     for (std::size_t index = 0; index < segments.size(); ++index) {
         const Json& segment = segments[index];
-        const double p = num(segment, "parallel");
-        const double iz1 = num(segment, "izBase") * num(segment, "temperatureFactor") * num(segment, "groupFactor") *
-                           num(segment, "installationFactor");
         // The cable overlaid by the segment, carrying one conductor's share; no route.
         RunInput input = cableInput;
-        applyRecord(input, segment);
+        SegmentExtras extras;
+        applySegment(input, extras, segment);
+        const double p = extras.parallel;
+        const double iz1 = extras.izBase * extras.temperatureFactor * extras.groupFactor * extras.installationFactor;
         input.iz = iz1;
         input.current = current / p;
         input.in = in / p;
@@ -207,24 +246,25 @@ Json evaluateSegmentedRun(const Json& cable) {
 
         const RunResult run = runCable(input, 0.0, false);
         requireCondition(run.complete, kSegmentIncomplete);
-        Json result = resultJson(run);
-        result["parallel"] = segment["parallel"];
-        result["correctedIz"] = iz1 * p;
-        result["section"] = segment["section"];
+        Json result = resultJson(run, 3);
+        JsonEntries& entries = objectEntries(result);
+        entries.emplace_back("parallel", *extras.parallelValue);
+        entries.emplace_back("correctedIz", iz1 * p);
+        entries.emplace_back("section", *extras.section);
         const std::string prefix = "Abschnitt " + std::to_string(index + 1) + ": ";
         for (const char* issue : run.issues) issues.push_back(prefix + issue);
 
         length += run.length;
         resistance += run.resistance / p;
-        reactance += num(segment, "reactance") * run.length / 1000.0 / p;
+        reactance += extras.reactance * run.length / 1000.0 / p;
         drop += run.drop;
         loss += run.loss * p;
         weakest = std::min(weakest, iz1 * p);
         sections.push_back(std::move(result));
     }
 
-    const double dropPercent = std::abs(drop) / num(cable, "voltage") * 100.0;
-    if (dropPercent > num(cable, "dropLimit")) {
+    const double dropPercent = std::abs(drop) / cableInput.voltage * 100.0;
+    if (dropPercent > cableInput.dropLimit) {
         issues.push_back("Spannungsänderung über alle Abschnitte überschreitet die gewählte Grenze.");
     }
     return Json{{"complete", true},

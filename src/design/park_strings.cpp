@@ -75,40 +75,95 @@ public:
           slots_(static_cast<std::size_t>(units) * inverter.trackers.size()),
           unitSums_(static_cast<std::size_t>(units), 0.0) {}
 
-    bool run() { return step(0); }
+    // The first complete placement in slot order, found without recursion:
+    // a group may hold tens of thousands of strings and the search runs on
+    // save workers with small stacks.
+    bool run() {
+        const std::size_t count = strings_.size();
+        if (count == 0) return everyUnitCarries();
+        std::vector<Frame> frames(count);
+        std::size_t depth = 0;
+        enter(frames[0]);
+        while (true) {
+            Frame& frame = frames[depth];
+            if (frame.placed) {
+                unplace(depth, frame.slot);
+                frame.placed = false;
+            }
+            bool descended = false;
+            while (!descended && frame.nextSlot < slots_.size()) {
+                const std::size_t slot = frame.nextSlot++;
+                if (!tryPlace(depth, slot, frame.tried)) continue;
+                frame.placed = true;
+                frame.slot = slot;
+                if (depth + 1 == count) {
+                    if (everyUnitCarries()) return true;
+                    unplace(depth, slot);
+                    frame.placed = false;
+                    continue;
+                }
+                ++depth;
+                enter(frames[depth]);
+                descended = true;
+            }
+            if (descended) continue;
+            if (depth == 0) return false;
+            --depth;
+        }
+    }
     const std::vector<std::vector<std::size_t>>& slots() const { return slots_; }
     std::size_t trackerCount() const { return trackerCount_; }
 
 private:
-    bool step(std::size_t i) {
-        if (i == strings_.size()) {
-            return std::all_of(unitSums_.begin(), unitSums_.end(), [](double sum) { return sum > 0.0; });
-        }
+    // The search state of one string: the next slot to try, the keys tried
+    // in this step and where the string stands now.
+    struct Frame {
+        std::size_t nextSlot = 0;
+        std::vector<SlotKey> tried;
+        bool placed = false;
+        std::size_t slot = 0;
+    };
+
+    // Every step that still has a string to place counts against the budget.
+    void enter(Frame& frame) {
         requireCondition(++steps_ <= kStepBudget,
                          "Parkzuordnung überschreitet das Suchbudget. Gruppen oder MPPT-Aufteilung vereinfachen.");
+        frame.nextSlot = 0;
+        frame.tried.clear();
+        frame.placed = false;
+    }
+
+    bool everyUnitCarries() const {
+        return std::all_of(unitSums_.begin(), unitSums_.end(), [](double sum) { return sum > 0.0; });
+    }
+
+    // Places string i in the slot unless an equivalent slot was tried in
+    // this step or the slot's limits refuse it.
+    bool tryPlace(std::size_t i, std::size_t slot, std::vector<SlotKey>& tried) {
+        std::vector<std::size_t>& placed = slots_[slot];
+        const std::size_t unit = slot / trackerCount_;
+        SlotKey key{slot % trackerCount_, unitSums_[unit], placed.size(), 0, 0};
+        if (!placed.empty()) {
+            key.group = strings_[placed.front()].group;
+            key.length = strings_[placed.front()].length;
+        }
+        if (std::find(tried.begin(), tried.end(), key) != tried.end()) return false;
+        tried.push_back(key);
         const ParkString& x = strings_[i];
         const double n = static_cast<double>(x.length);
-        const double p = module_.wp * n / 1000.0;
-        std::vector<SlotKey> tried;
-        for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
-            std::vector<std::size_t>& placed = slots_[slot];
-            const std::size_t unit = slot / trackerCount_;
-            SlotKey key{slot % trackerCount_, unitSums_[unit], placed.size(), 0, 0};
-            if (!placed.empty()) {
-                key.group = strings_[placed.front()].group;
-                key.length = strings_[placed.front()].length;
-            }
-            if (std::find(tried.begin(), tried.end(), key) != tried.end()) continue;
-            tried.push_back(key);
-            if (!fits(x, n, p, inverter_.trackers[key.tracker], placed, unitSums_[unit])) continue;
-            placed.push_back(i);
-            unitSums_[unit] += p;
-            if (step(i + 1)) return true;
-            placed.pop_back();
-            unitSums_[unit] -= p;
-        }
-        return false;
+        const double p = power(x);
+        if (!fits(x, n, p, inverter_.trackers[key.tracker], placed, unitSums_[unit])) return false;
+        placed.push_back(i);
+        unitSums_[unit] += p;
+        return true;
     }
+
+    void unplace(std::size_t i, std::size_t slot) {
+        slots_[slot].pop_back();
+        unitSums_[slot / trackerCount_] -= power(strings_[i]);
+    }
+
+    double power(const ParkString& x) const { return module_.wp * static_cast<double>(x.length) / 1000.0; }
 
     bool fits(const ParkString& x, double n, double p, const Tracker& t, const std::vector<std::size_t>& placed,
               double unitSum) const {

@@ -6,6 +6,8 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace vantero {
 namespace {
@@ -93,6 +95,17 @@ void fitDialogToText(QDialog& dialog, int width) {
     const int h = dialog.hasHeightForWidth() ? dialog.heightForWidth(w) : dialog.sizeHint().height();
     dialog.setMinimumSize(w, std::max(h, layout->minimumSize().height()));
     dialog.resize(dialog.minimumSize());
+}
+
+QWidget* addScrollingContent(QVBoxLayout* dialogColumn, int width) {
+    auto* scroll = new QScrollArea(dialogColumn->parentWidget());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setFixedWidth(width);
+    scroll->setWidget(content);
+    dialogColumn->addWidget(scroll);
+    return content;
 }
 
 }  // namespace vantero

@@ -4,6 +4,7 @@
 // is open.
 class QApplication;
 class QDialog;
+class QVBoxLayout;
 class QWidget;
 
 namespace vantero {
@@ -17,5 +18,9 @@ QWidget* dialogDimLayer(const QDialog* dialog);
 // width wide (wider when a line cannot wrap) and as tall as its wrapped
 // texts need.
 void fitDialogToText(QDialog& dialog, int width);
+
+// A frameless scroll area appended to the dialog's column, holding a content
+// widget of the given width for the caller to fill.
+QWidget* addScrollingContent(QVBoxLayout* dialogColumn, int width);
 
 }  // namespace vantero

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "shell/dialog_look.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
@@ -130,19 +130,13 @@ FieldsDialog::FieldsDialog(std::vector<FieldSpec> fields, const Json& initial, c
     setWindowTitle(title);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    content->setFixedWidth(700);
+    QWidget* content = addScrollingContent(layout, 700);
     auto* column = new QVBoxLayout(content);
     list_ = new FieldList(working_, std::move(fields), [this](const Json& values) { working_ = values; }, content);
     column->addWidget(list_);
     error_ = new HintBox(QString(), content);
     error_->hide();
     column->addWidget(error_);
-    scroll->setWidget(content);
-    layout->addWidget(scroll);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);

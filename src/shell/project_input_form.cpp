@@ -156,9 +156,8 @@ void ProjectInputForm::buildProjectPart() {
     addCard(groundSite_);
 
     auto* scope = new FormCard(QStringLiteral("Optionale Planungsposten"), this);
-    auto* toggle = new ElectricianPlanScopeToggle(host_, scope);
-    pending_.push_back(toggle);
-    scope->body()->addWidget(toggle);
+    planScope_ = new ElectricianPlanScopeToggle(host_, scope);
+    scope->body()->addWidget(planScope_);
     addCard(scope);
 
     auto* location = new FormCard(QStringLiteral("Standort"), this);
@@ -334,6 +333,7 @@ void ProjectInputForm::refresh() {
     for (DefinitionSection* section : sections_) section->refresh();
     for (PendingFormCard* card : pending_) card->refresh();
     if (pvResponse_) pvResponse_->refresh();
+    if (planScope_) planScope_->refresh();
     if (projectPart_) {
         refreshProjectPart(project);
     } else {

@@ -23,6 +23,7 @@ class CollapsibleGroup;
 class DefinitionField;
 class DefinitionFieldFlow;
 class DefinitionSection;
+class ElectricianPlanScopeToggle;
 class FormCard;
 class FormHost;
 class HintBox;
@@ -94,6 +95,7 @@ private:
     // project part
     FormCard* typeCard_ = nullptr;
     PendingFormCard* groundSite_ = nullptr;
+    ElectricianPlanScopeToggle* planScope_ = nullptr;
     QPushButton* openAddress_ = nullptr;
     HintBox* locationHint_ = nullptr;
     QComboBox* places_ = nullptr;

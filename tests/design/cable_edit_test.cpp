@@ -60,5 +60,66 @@ TEST(CableEdit, NewSegmentAndEntryCheck) {
     EXPECT_THROW(checkCableSegmentEntry(cable, entry), FormatError);
 }
 
+TEST(CableEdit, TakeOverChecksTheCableAlone) {
+    struct Case {
+        const char* name;
+        std::string routeText;
+        void (*change)(Json&);
+        std::string error;  // empty: taken over
+        Json route;         // the route after the take-over, also after a failed check
+    };
+    const Case cases[] = {
+        {"unchanged new cable", "", [](Json&) {}, "", Json::array()},
+        {"two points", "0;0;0\n\n12,5;3;0\n", [](Json&) {}, "", parseJson("[[0.0,0.0,0.0],[12.5,3.0,0.0]]")},
+        {"one point", "1;2;3", [](Json&) {}, "Trasse: leer oder 2 bis 100 Punkte.", parseJson("[[1.0,2.0,3.0]]")},
+        {"two coordinates", "0;0;0\n1;2", [](Json&) {}, "Trassenpunkt benötigt X, Y und Z.",
+         parseJson("[[0.0,0.0,0.0],[1.0,2.0]]")},
+        {"empty coordinate", "0;0;0\n1;2;", [](Json&) {}, "Ungültige Trassenkoordinate.", Json::array()},
+        {"emptied section", "", [](Json& c) { c["section"] = nullptr; },
+         "section: gültige Zahl von 0.1 bis 2500.0 erforderlich.", Json::array()},
+        {"empty id", "", [](Json& c) { c["id"] = ""; }, "Leitungskennungen müssen eindeutig sein.", Json::array()},
+        {"segments and a route", "0;0;0\n1;0;0",
+         [](Json& c) {
+             Json segment = newCableSegment(c);
+             segment["length"] = 10.0;
+             segment["r20OhmKm"] = 3.08;
+             c["segments"] = Json::array({segment});
+         },
+         "Bei Verlegeabschnitten die Gesamttrasse entfernen und ihre Längen auf die Abschnitte verteilen.",
+         parseJson("[[0.0,0.0,0.0],[1.0,0.0,0.0]]")},
+    };
+    for (const Case& c : cases) {
+        Json cable = newCableRecord("k1");
+        cable["note"] = "bleibt";
+        c.change(cable);
+        CableEditorDialogState state = initCableEditorDialogState(cable);
+        state.routeText = c.routeText;
+        const bool accepted = acceptCableEdit(state);
+        EXPECT_EQ(accepted, c.error.empty()) << c.name;
+        EXPECT_EQ(state.error.value_or(""), c.error) << c.name;
+        EXPECT_EQ(state.cable["route"], c.route) << c.name;
+        EXPECT_EQ(state.cable["id"], cable["id"]) << c.name;
+        EXPECT_EQ(state.cable["note"], "bleibt") << c.name;
+    }
+}
+
+TEST(CableEdit, EditorWorksOnItsOwnCopy) {
+    Json cable = newCableRecord("k1");
+    cable["route"] = parseJson("[[12.345,0,0],[1,2,3]]");
+    CableEditorDialogState state = initCableEditorDialogState(cable);
+    EXPECT_EQ(state.routeText, "12.3450;0;0\n1;2;3");
+    state.cable["name"] = "Geändert";
+    EXPECT_EQ(cable["name"], "Neue Leitung");
+    // An unchanged route text reads back to the stored route.
+    ASSERT_TRUE(acceptCableEdit(state));
+    EXPECT_EQ(readNumber(state.cable["route"][0][0]), 12.345);
+    // A later success clears the sentence of an earlier failure.
+    state.routeText = "x";
+    EXPECT_FALSE(acceptCableEdit(state));
+    state.routeText.clear();
+    EXPECT_TRUE(acceptCableEdit(state));
+    EXPECT_FALSE(state.error.has_value());
+}
+
 }  // namespace
 }  // namespace vantero

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "design/design_options.hpp"
+#include "design/module_temperatures.hpp"
 #include "design/park_strings.hpp"
 #include "document/format_error.hpp"
 #include "support/park_fixtures.hpp"
@@ -191,6 +192,67 @@ TEST(ParkStrings, GroupWithoutUnitsAddsNoDevices) {
     const Json selected = assign(park)["selected"];
     EXPECT_EQ(selected["devices"].size(), 1u);
     EXPECT_EQ(selected["strings"].size(), 1u);
+}
+
+// A search of exactly 60,000 counted steps, worked out by hand from the
+// search order. Lengths F 10 > X 8 > M 6 > Z 4 > Y 2; each tracker's voltage
+// window takes one band of lengths:
+//   trackers 0-8 take M (inputs 1,3,3,3,3,3,4,4,4), 9 takes Z to X (1 input),
+//   10 takes X, 11 and 12 take F, 13 takes Y (8 inputs each).
+// 16 F strings take 16 steps. X goes first to tracker 9, where Z alone fits,
+// so all placements of the five M strings on trackers 0-8 are tried, Z failing
+// below each: 1 + 59,957 steps (the sum over d = 0..5 of the sequences of d
+// strings within those inputs). Then X on tracker 10, five M, Z and the Y
+// strings: 1 + 5 + 1 + y. With y = 4 that is 60,000.
+Json bandTracker(const ModuleTemperatures& t, double lowLength, double highLength, int inputs) {
+    Json tracker = Json::object();
+    for (const char* key : {"maxI", "maxIsc", "inputI", "inputIsc"}) tracker[key] = 1000.0;
+    tracker["maxPvKw"] = 1000.0;
+    tracker["inputs"] = inputs;
+    // Halfway to the next length used, so that only the band fits.
+    tracker["minV"] = lowLength <= 2 ? 1.0 : t.vmpHot * (lowLength - 1.0);
+    tracker["maxV"] = highLength >= 10 ? 1500.0 : t.vmpCold * (highLength + 1.0);
+    return tracker;
+}
+
+TEST(ParkStrings, StepBudgetBoundary) {
+    const Json module = parkModule();
+    const ModuleTemperatures t = moduleTemperatures(module["electrical"], defaultDesignOptions());
+    Json trackers = Json::array();
+    for (const int inputs : {1, 3, 3, 3, 3, 3, 4, 4, 4}) trackers.push_back(bandTracker(t, 6, 6, inputs));
+    trackers.push_back(bandTracker(t, 4, 8, 1));
+    trackers.push_back(bandTracker(t, 8, 8, 1));
+    trackers.push_back(bandTracker(t, 10, 10, 8));
+    trackers.push_back(bandTracker(t, 10, 10, 8));
+    trackers.push_back(bandTracker(t, 2, 2, 8));
+    const Json inverter = design_fixtures::inverterVariant("bands", [&](Json& a) {
+        Json& e = a["electrical"];
+        e["maxDcVoltage"] = 1500;
+        e["startVoltage"] = 1;
+        e["maxPvKw"] = 1000.0;
+        e["trackers"] = trackers;
+    });
+    struct Case {
+        int tinyStrings;
+        std::string message;
+    };
+    for (const Case& c : {Case{4, ""}, Case{5, "Parkzuordnung überschreitet das Suchbudget. Gruppen oder "
+                                               "MPPT-Aufteilung vereinfachen."}}) {
+        const Json allocations = Json::array({allocation(0, 16, 10), allocation(0, 1, 8), allocation(0, 5, 6),
+                                              allocation(0, 1, 4), allocation(0, c.tinyStrings, 2)});
+        const int modules = 160 + 8 + 30 + 4 + 2 * c.tinyStrings;
+        Park park = parkOf({modules}, Json::array({block("g", 1, allocations)}), inverter);
+        EXPECT_EQ(failureOf(park), c.message) << c.tinyStrings;
+        if (!c.message.empty()) continue;
+        const Json strings = assign(park)["selected"]["strings"];
+        ASSERT_EQ(strings.size(), 27u);
+        // Slot order: the M strings on trackers 0, 1, 1, 1 and 2, then Z, X, F, Y.
+        EXPECT_EQ(strings[0]["length"], 6);
+        EXPECT_EQ(strings[4]["tracker"], 2);
+        EXPECT_EQ(strings[5]["length"], 4);
+        EXPECT_EQ(strings[5]["tracker"], 9);  // where X went first
+        EXPECT_EQ(strings[6]["tracker"], 10);
+    }
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStringList>
 #include <QVBoxLayout>
 
 #include "consumption/measured_load_profile.hpp"
 #include "document/german_number.hpp"
+#include "shell/dialog_look.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
@@ -40,11 +40,7 @@ LoadProfileImportDialog::LoadProfileImportDialog(const Json& record, const std::
     setWindowTitle(QStringLiteral("Gemessenen Gesamtverbrauch übernehmen"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    content->setFixedWidth(560);
+    QWidget* content = addScrollingContent(layout, 560);
     auto* column = new QVBoxLayout(content);
     column->addWidget(new QLabel(QStringLiteral("Quelle / Messung"), content));
     source_ = new QLineEdit(QString::fromStdString(source), content);
@@ -65,8 +61,6 @@ LoadProfileImportDialog::LoadProfileImportDialog(const Json& record, const std::
                        "sind der gesamte Verbrauch, nicht der Netzbezug nach PV. Der 29. Februar wird für das "
                        "365-Tage-Modell ausgelassen."),
         content));
-    scroll->setWidget(content);
-    layout->addWidget(scroll);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);

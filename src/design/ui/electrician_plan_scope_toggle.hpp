@@ -1,13 +1,32 @@
 #pragma once
-// The switch that takes the electrician plan into the planning scope.
-#include "shell/pending_form_card.hpp"
+// "Elektrikerplan einbeziehen · optional": the switch row that takes the
+// electrician plan into or out of the planning scope. Switching off keeps
+// every captured plan value.
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
 
 namespace vantero {
 
-class ElectricianPlanScopeToggle final : public PendingFormCard {
+class FormHost;
+
+class ElectricianPlanScopeToggle final : public QWidget {
     Q_OBJECT
 public:
     explicit ElectricianPlanScopeToggle(FormHost& host, QWidget* parent = nullptr);
+    // Shows whether the open project's plan is in scope.
+    void refresh();
+
+    QCheckBox* switchBox() const { return switch_; }
+    QLabel* subtitle() const { return subtitle_; }
+
+private:
+    void write(bool enabled);
+
+    FormHost& host_;
+    QCheckBox* switch_ = nullptr;
+    QLabel* subtitle_ = nullptr;
 };
 
 }  // namespace vantero

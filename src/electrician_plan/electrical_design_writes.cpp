@@ -1,0 +1,48 @@
+#include "electrician_plan/electrical_design_writes.hpp"
+
+#include "design/electrician_plan_defaults.hpp"
+#include "electrician_plan/connection_checklist.hpp"
+#include "electrician_plan/electrician_plan.hpp"
+
+namespace vantero {
+
+ElectricalDesignWrites::ElectricalDesignWrites(ProjectSource project, FieldWriter setProjectField)
+    : project_(std::move(project)), setProjectField_(std::move(setProjectField)) {}
+
+Json ElectricalDesignWrites::storedRecord() const {
+    const Json& stored = jsonAt(project_(), "electricalDesign");
+    return stored.is_object() ? deepCopyJson(stored) : defaultElectricalDesign();
+}
+
+void ElectricalDesignWrites::storeElectricalDesign(Json record) {
+    // A version-1 plan counted as included; writing it keeps it so.
+    if (jsonAt(record, "enabled").is_null()) record["enabled"] = true;
+    record["version"] = 2;
+    validateElectricalDesign(record);
+    setProjectField_("electricalDesign", record);
+    ++revision_;
+}
+
+void ElectricalDesignWrites::setElectricalDesignField(const std::string& key, const Json& value) {
+    Json record = storedRecord();
+    record[key] = value;
+    if (key == "metering" || key == "meteringReference" || key == "gridOperator" || key == "voltageLevel") {
+        record["meteringApproved"] = false;
+    }
+    storeElectricalDesign(std::move(record));
+}
+
+void ElectricalDesignWrites::answerMeteringQuestion(const std::string& key, const Json& value) {
+    Json answers = readMeteringAdvisorAnswers(project_());
+    answers[key] = value;
+    Json record = storedRecord();
+    record["meteringAdvisor"] = std::move(answers);
+    record["meteringApproved"] = false;
+    storeElectricalDesign(std::move(record));
+}
+
+void ElectricalDesignWrites::applyMeteringSuggestion(const std::string& kind) {
+    setElectricalDesignField("metering", kind);
+}
+
+}  // namespace vantero
