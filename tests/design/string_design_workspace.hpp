@@ -18,19 +18,22 @@ protected:
     Json module = design_fixtures::releasedModule();
     Json inverter = design_fixtures::inverterVariant("a");
     Json battery = samples::released(samples::batteryArticle());
+    // The controller, also after a screen test handed it to its model.
+    WorkspaceController* live = nullptr;
 
     void SetUp() override {
         WorkspaceFixture::SetUp();
         start();
+        live = controller.get();
         useCatalog(Json::array({module, inverter, battery}));
         adoptRoof();
     }
 
     void useCatalog(const Json& products, const Json& rules = Json::array()) {
-        Json catalog = controller->catalog();
+        Json catalog = live->catalog();
         catalog["products"] = products;
         catalog["compatibilityRules"] = rules;
-        controller->setCatalog(catalog);
+        live->setCatalog(catalog);
     }
 
     static Json laidOutPlanner() {
@@ -40,7 +43,7 @@ protected:
         return recomputePlannerLayout(std::move(planner));
     }
 
-    void adoptRoof() { controller->adoptPlannerResult(laidOutPlanner()); }
+    void adoptRoof() { live->adoptPlannerResult(laidOutPlanner()); }
 
     // A released rule for the sample inverter "a" and battery.
     Json compatibilityRule(const std::string& status = "released") const {
