@@ -275,6 +275,9 @@ void StringDesignScreen::refreshModuleCard(const Json& project, const Json& cata
     hybrid_->setEnabled(!busy);
     run_->setText(busy ? QStringLiteral("Vorschläge werden berechnet …")
                        : buttonText(QStringLiteral("Verschaltung & Wechselrichter vorschlagen")));
+    // A disabled button that holds the focus passes it on, and the page
+    // would scroll to whatever takes it.
+    if (busy && run_->hasFocus()) run_->clearFocus();
     run_->setEnabled(!busy);
     progress_->setVisible(busy);
     const std::string& error = state_->errorText();

@@ -104,7 +104,7 @@ void InverterRequirementsCard::store(const std::string& key, const Json& value) 
             refusals_.erase(key);
         } catch (const FormatError& error) {
             refusals_[key] = error.what();
-            if (onChange) onChange();
+            show();
             return;
         }
     }
@@ -115,14 +115,21 @@ void InverterRequirementsCard::store(const std::string& key, const Json& value) 
 
 void InverterRequirementsCard::refresh(const Json& articles, bool editable) {
     editable_ = editable;
+    catalogBrands_.clear();
+    for (const std::string& name : listCatalogInverterManufacturers(articles)) catalogBrands_.push_back(qt(name));
+    show();
+}
+
+void InverterRequirementsCard::show() {
+    const bool editable = editable_;
     const Json requirements = readBackupPowerRequirements(project_());
     const Json& manufacturer = jsonAt(requirements, "manufacturer");
     const QString brand = manufacturer.is_string() ? qt(manufacturer.get<std::string>()) : QString();
     LabelledCombo::Entries brands{{QString(), QStringLiteral("Alle Hersteller")}};
     bool listed = brand.isEmpty();
-    for (const std::string& name : listCatalogInverterManufacturers(articles)) {
-        brands.emplace_back(qt(name), qt(name));
-        listed = listed || qt(name) == brand;
+    for (const QString& name : catalogBrands_) {
+        brands.emplace_back(name, name);
+        listed = listed || name == brand;
     }
     if (!listed) brands.emplace_back(brand, brand);
     brand_->setEntries(brands);

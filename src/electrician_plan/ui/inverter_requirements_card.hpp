@@ -3,7 +3,7 @@
 // brand, supply during a grid failure and its load figures, written into
 // the project's inverterRequirements in place. The host marks the project
 // changed in onChange.
-#include <array>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <string>
@@ -42,6 +42,8 @@ public:
 
 private:
     void store(const std::string& key, const Json& value);
+    // The controls from the stored record, the brands of the last refresh.
+    void show();
 
     std::function<Json&()> project_;
     QString identity_;
@@ -53,6 +55,7 @@ private:
     std::map<std::string, GermanNumberField*> loads_;
     // A load figure the section rules refuse stays at its field unstored.
     std::map<std::string, std::string> refusals_;
+    QStringList catalogBrands_;  // of the last refresh
     bool editable_ = true;
 };
 

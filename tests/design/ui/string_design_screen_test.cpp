@@ -342,8 +342,9 @@ TEST(InverterRequirementsCardTest, BrandsModesAndLoadFields) {
     GermanNumberField* kw = card.loadField("loadKw");
     kw->lineEdit()->selectAll();
     typeText(kw->lineEdit(), QStringLiteral("5000"));
+    const int before = changes;
     kw->finishEdit();
-    card.refresh(articles, true);
+    EXPECT_EQ(changes, before);  // nothing stored, nothing to report
     EXPECT_TRUE(project["inverterRequirements"]["loadKw"].is_null());
     EXPECT_EQ(kw->shownError(), QStringLiteral("Gleichzeitige Dauerlast (kW): gültige Zahl von 0.001 bis 1000.0 erforderlich."));
     kw->lineEdit()->selectAll();
