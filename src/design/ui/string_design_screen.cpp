@@ -1,10 +1,337 @@
 #include "design/ui/string_design_screen.hpp"
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "design/electrical_selection.hpp"
+#include "design/string_design_screen_state.hpp"
+#include "design/string_design_texts.hpp"
+#include "design/ui/battery_selection_card.hpp"
+#include "design/ui/string_design_cards.hpp"
+#include "electrician_plan/ui/inverter_requirements_card.hpp"
+#include "shell/feedback.hpp"
+#include "shell/flow_layout.hpp"
+#include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
+#include "shell/icons.hpp"
+#include "shell/keyed_rows.hpp"
+#include "shell/labelled_combo.hpp"
+#include "shell/workspace_action.hpp"
+#include "shell/workspace_model.hpp"
+
 namespace vantero {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
+
+constexpr int kOptionWidth = 300;
+
+struct OptionField {
+    const char* key;
+    const char* label;
+};
+constexpr std::array<OptionField, 5> kOptionFields = {{
+    {"minCellTemp", "Min. Zelltemperatur (°C)"},
+    {"maxCellTemp", "Max. Zelltemperatur (°C)"},
+    {"currentFactor", "Stromfaktor inkl. Reserven"},
+    {"voltageFactor", "Spannungsfaktor inkl. Reserven"},
+    {"maxInverters", "Maximale Geräteanzahl (1–4)"},
+}};
+
+QLabel* wrappedText(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+bool anyBifacialSurface(const Json& project) {
+    const Json& surfaces = jsonAt(jsonAt(project, "system"), "surfaces");
+    if (!surfaces.is_array()) return false;
+    for (const Json& surface : surfaces) {
+        if (jsonAt(jsonAt(surface, "bifacial"), "enabled") == Json(true)) return true;
+    }
+    return false;
+}
+
+void showHint(HintBox* hint, const std::optional<std::string>& text) {
+    hint->setVisible(text.has_value());
+    if (text && hint->text() != qt(*text)) hint->setText(qt(*text));
+}
+
+}  // namespace
 
 StringDesignScreen::StringDesignScreen(WorkspaceModel& model, OpenSection openSection, QWidget* parent)
     : WorkspacePage(parent), model_(model), openSection_(std::move(openSection)) {
-    buildPendingPageContent(this, QStringLiteral("Verschaltung"));
+    setObjectName(QStringLiteral("stringDesignScreen"));
+    WorkspaceController* controller = model_.workspaceController();
+    if (!controller) {
+        // A workspace without a controller (some screen tests) has nothing to design with.
+        buildPendingPageContent(this, QStringLiteral("Verschaltung"));
+        return;
+    }
+    state_ = std::make_unique<StringDesignScreenState>(*controller);
+    build();
+    QPointer<StringDesignScreen> self(this);
+    state_->setOnChange([self] {
+        if (self) self->refresh();
+    });
+    refresh();
+}
+
+StringDesignScreen::~StringDesignScreen() = default;
+
+GermanNumberField* StringDesignScreen::optionField(const std::string& key) const {
+    for (std::size_t i = 0; i < kOptionFields.size(); ++i) {
+        if (key == kOptionFields[i].key) return options_[i];
+    }
+    return nullptr;
+}
+
+void StringDesignScreen::build() {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(16);
+    const QString pid = qt(model_.projectId());
+
+    requirements_ = new InverterRequirementsCard([this]() -> Json& { return model_.editableProject(); },
+                                                 pid + QStringLiteral(":requirements"), this);
+    requirements_->onChange = [this] {
+        state_->dropLastResult();
+        model_.markProjectChanged(true);
+    };
+    layout_->addWidget(requirements_);
+    staleHint_ = new HintBox(QStringLiteral("Anforderungen oder Belegung geändert. Verschaltung erneut prüfen."), this);
+    layout_->addWidget(staleHint_);
+
+    auto* card = new FormCard(QStringLiteral("Modul auswählen & Auslegung festlegen"), this);
+    card->setObjectName(QStringLiteral("moduleCard"));
+    QVBoxLayout* body = card->body();
+    body->addWidget(wrappedText(
+        QStringLiteral("Nach der übernommenen Dachbelegung werden passende Wechselrichter und vollständige "
+                       "Stringaufteilungen aus Ihrem Produktkatalog gesucht. Unterschiedliche Teilflächen erhalten "
+                       "getrennte MPP-Tracker."),
+        card));
+    module_ = new LabelledCombo(QStringLiteral("PV-Modul aus dem Produktkatalog"), card);
+    module_->onChosen = [this](const QString& id) {
+        runWorkspaceAction(this, [this, id] { state_->selectDesignModule(id.toStdString()); });
+    };
+    body->addWidget(module_);
+    moduleHint_ = new HintBox(QString(), card);
+    body->addWidget(moduleHint_);
+
+    auto* buttons = new QWidget(card);
+    auto* buttonFlow = new FlowLayout(buttons, 12);
+    auto* products = new QPushButton(buttonText(QStringLiteral("Produkte & Datenblätter pflegen")), buttons);
+    pushModule_ = new QPushButton(QStringLiteral("Modulmaße im Dachplaner verwenden"), buttons);
+    buttonFlow->addWidget(products);
+    buttonFlow->addWidget(pushModule_);
+    body->addWidget(buttons);
+    connect(products, &QPushButton::clicked, this, [this] {
+        if (openSection_) openSection_(4);
+    });
+    connect(pushModule_, &QPushButton::clicked, this, [this] {
+        QPointer<StringDesignScreen> self(this);
+        const OpenSection open = openSection_;
+        if (runWorkspaceAction(this, [this] { applyChosenModuleToPlanner(*model_.workspaceController(), state_->moduleId()); }) &&
+            open) {
+            open(1);
+        }
+    });
+
+    noLayoutHint_ = new HintBox(QStringLiteral("Zuerst Module im Dachplaner platzieren und die Belegung übernehmen."), card);
+    body->addWidget(noLayoutHint_);
+    bifacialHint_ = new HintBox(
+        QStringLiteral("Bifaziale Module: Stromfaktor inklusive Rückseitenbestrahlung anhand Herstellerdaten und "
+                       "maximalem Auslegungsfall festlegen. Der Jahresmehrertrag wird nicht automatisch als Stromfaktor "
+                       "übernommen."),
+        card);
+    body->addWidget(bifacialHint_);
+
+    auto* fields = new QWidget(card);
+    auto* fieldFlow = new FlowLayout(fields, 12);
+    for (std::size_t i = 0; i < kOptionFields.size(); ++i) {
+        auto* field = new GermanNumberField(GermanNumberField::Config{}, fields);
+        field->setFixedWidth(kOptionWidth);
+        const std::string key = kOptionFields[i].key;
+        field->onChanged = [this, key](const Json& value) {
+            runWorkspaceAction(this, [&] { state_->setDesignOption(key, value); });
+        };
+        field->onInvalid = [this, key] {
+            runWorkspaceAction(this, [&] { state_->setDesignOption(key, Json()); });
+        };
+        options_[i] = field;
+        fieldFlow->addWidget(field);
+    }
+    phases_ = new LabelledCombo(QStringLiteral("Netzanschluss"), fields);
+    phases_->setFixedWidth(kOptionWidth);
+    phases_->setEntries({{QStringLiteral("1"), QStringLiteral("Einphasig")}, {QStringLiteral("3"), QStringLiteral("Dreiphasig")}});
+    phases_->onChosen = [this](const QString& value) {
+        runWorkspaceAction(this, [&] { state_->setDesignOption("phases", value.toInt()); });
+    };
+    fieldFlow->addWidget(phases_);
+    body->addWidget(fields);
+    hybrid_ = new QCheckBox(QStringLiteral("Nur Hybridwechselrichter vorschlagen"), card);
+    connect(hybrid_, &QCheckBox::clicked, this, [this](bool on) {
+        runWorkspaceAction(this, [&] { state_->setDesignOption("hybrid", on); });
+    });
+    body->addWidget(hybrid_);
+    body->addWidget(buildHintBox(
+        QStringLiteral("Temperaturen beziehen sich auf die Zellen. Die Startwerte −15 / 70 °C und Reserven sind prüfbare "
+                       "Planungsannahmen. Lokales Klima, Aufständerung, bifazialen Mehrertrag und Herstellerbedingungen "
+                       "berücksichtigen."),
+        card));
+    run_ = new QPushButton(card);
+    run_->setObjectName(QStringLiteral("runProposal"));
+    run_->setProperty("primary", true);
+    run_->setIcon(appIcon(AppIcon::SectionWiring, Qt::white));
+    connect(run_, &QPushButton::clicked, this, [this] {
+        runWorkspaceAction(this, [this] { state_->runStringProposal(); });
+    });
+    body->addWidget(run_, 0, Qt::AlignLeft);
+    progress_ = new QProgressBar(card);
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setMaximumHeight(6);
+    body->addWidget(progress_);
+    errorHint_ = new HintBox(QString(), card);
+    errorHint_->setObjectName(QStringLiteral("proposalError"));
+    body->addWidget(errorHint_);
+    layout_->addWidget(card);
+
+    adoptedHost_ = new QVBoxLayout();
+    adoptedHost_->setContentsMargins(0, 0, 0, 0);
+    layout_->addLayout(adoptedHost_);
+    WorkspaceController* controller = model_.workspaceController();
+    battery_ = new BatterySelectionCard(*controller, QStringLiteral("battery:") + pid, this);
+    layout_->addWidget(battery_);
+    resultsHost_ = new QVBoxLayout();
+    resultsHost_->setContentsMargins(0, 0, 0, 0);
+    layout_->addLayout(resultsHost_);
+    layout_->addStretch(1);
+}
+
+void StringDesignScreen::refresh() {
+    if (!state_) return;
+    try {
+        const Json& project = model_.project();
+        const Json& catalog = model_.catalog();
+        requirements_->refresh(jsonAt(catalog, "products"), !state_->busy());
+        staleHint_->setVisible(jsonAt(project, "electrical").is_object() && !isElectricalSelectionCurrent(project));
+        refreshModuleCard(project, catalog);
+        refreshAdoptedCard(project);
+        battery_->refresh();
+        refreshResultCards();
+    } catch (const std::exception& error) {
+        // A project of an unexpected shape must not take the workspace down.
+        showErrorSnackBar(this, error);
+    }
+}
+
+void StringDesignScreen::refreshModuleCard(const Json& project, const Json& catalog) {
+    const bool busy = state_->busy();
+    LabelledCombo::Entries modules;
+    const Json& products = jsonAt(catalog, "products");
+    if (products.is_array()) {
+        for (const Json& article : products) {
+            if (textIs(jsonAt(article, "category"), "module")) {
+                modules.emplace_back(qt(textOf(jsonAt(article, "id"))), qt(textOf(jsonAt(article, "name"))));
+            }
+        }
+    }
+    module_->setEntries(modules);
+    module_->setCurrentValue(qt(state_->moduleId()));
+    module_->setEnabled(!busy);
+    const Json* article = findCatalogArticle(catalog, state_->moduleId());
+    showHint(moduleHint_, article ? moduleDataHint(*article) : std::nullopt);
+    pushModule_->setEnabled(!state_->moduleId().empty());
+    noLayoutHint_->setVisible(!isPresent(project, "roof"));
+    bifacialHint_->setVisible(anyBifacialSurface(project));
+
+    const Json& options = state_->options();
+    const QString pid = qt(model_.projectId());
+    for (std::size_t i = 0; i < kOptionFields.size(); ++i) {
+        GermanNumberField::Config config;
+        config.label = QString::fromUtf8(kOptionFields[i].label);
+        config.value = jsonAt(options, kOptionFields[i].key);
+        config.enabled = !busy;
+        config.identity = pid + QStringLiteral(":designOptions.") + QString::fromUtf8(kOptionFields[i].key);
+        options_[i]->configure(config);
+    }
+    const Json& phases = jsonAt(options, "phases");
+    phases_->setCurrentValue(phases.is_number() ? QString::number(static_cast<int>(readNumber(phases))) : QString());
+    phases_->setEnabled(!busy);
+    {
+        const QSignalBlocker block(hybrid_);
+        hybrid_->setChecked(jsonAt(options, "hybrid") == Json(true));
+    }
+    hybrid_->setEnabled(!busy);
+    run_->setText(busy ? QStringLiteral("Vorschläge werden berechnet …")
+                       : buttonText(QStringLiteral("Verschaltung & Wechselrichter vorschlagen")));
+    // A disabled button that holds the focus passes it on, and the page
+    // would scroll to whatever takes it.
+    if (busy && run_->hasFocus()) run_->clearFocus();
+    run_->setEnabled(!busy);
+    progress_->setVisible(busy);
+    const std::string& error = state_->errorText();
+    showHint(errorHint_, error.empty() ? std::nullopt : std::optional<std::string>(error));
+}
+
+void StringDesignScreen::refreshAdoptedCard(const Json& project) {
+    std::optional<std::string> key;
+    if (isElectricalSelectionCurrent(project)) {
+        Json shown = Json::object();
+        shown["electrical"] = jsonAt(project, "electrical");
+        shown["surfaces"] = jsonAt(jsonAt(project, "roof"), "surfaces");
+        key = canonicalJson(shown);
+    }
+    if (key == adoptedKey_) return;
+    adoptedKey_ = key;
+    if (adopted_) discardWidget(adopted_);
+    adopted_ = nullptr;
+    if (!key) return;
+    AdoptedCardActions actions;
+    actions.openSystem = [this] {
+        if (openSection_) openSection_(3);
+    };
+    actions.remove = [this] {
+        runWorkspaceAction(this, [this] { removeAdoptedProposal(*model_.workspaceController()); });
+    };
+    adopted_ = buildAdoptedProposalCard(project, actions, this);
+    adoptedHost_->addWidget(adopted_);
+    ++adoptedBuilds_;
+}
+
+void StringDesignScreen::adopt(const Json& proposal, bool loadLimit) {
+    runWorkspaceAction(this, [&] { state_->adoptProposal(proposal, loadLimit); });
+}
+
+void StringDesignScreen::refreshResultCards() {
+    const std::uint64_t generation = state_->resultGeneration();
+    if (shownGeneration_ == generation) return;
+    shownGeneration_ = generation;
+    if (results_) discardWidget(results_);
+    results_ = nullptr;
+    const std::optional<Json>& result = state_->lastResult();
+    if (!result) return;
+
+    QPointer<StringDesignScreen> self(this);
+    QWidget* container = buildResultCards(
+        *result,
+        [self](const Json& proposal, bool loadLimit) {
+            if (self) self->adopt(proposal, loadLimit);
+        },
+        this);
+    results_ = container;
+    resultsHost_->addWidget(container);
+    ++resultBuilds_;
 }
 
 }  // namespace vantero

@@ -1,0 +1,58 @@
+#pragma once
+// The concrete battery system of a project: the card state of "Speicher &
+// Wechselrichter prüfen", the changed project of an adopted inverter-battery
+// pair and the controller actions that store or remove it.
+#include <string>
+
+#include "document/json.hpp"
+
+namespace vantero {
+
+class WorkspaceController;
+
+inline constexpr const char* kCombinationAdopted =
+    "Geprüfte Kombination übernommen. Die Ertragsrechnung verwendet die kleinere Lade-/Entladegrenze als "
+    "gemeinsame Leistungsgrenze.";
+
+// What the card holds until "Gerätekombination verwenden" succeeds; nothing
+// of it reaches the project before.
+struct BatterySelectionCardState {
+    std::string inverterId;
+    std::string batteryId;
+    Json selection;  // the working batterySelection record
+};
+
+// The adopted design's inverter (else the stored selection's), the stored
+// battery, and a copy of the stored selection or an empty record.
+BatterySelectionCardState initialBatterySelectionState(const Json& project);
+// The units of the adopted design's selected proposal, 1 without one.
+int adoptedInverterUnits(const Json& project);
+// The pair as the card shows it: the compatibility result for the chosen
+// ids, the adopted design's units and the working selection.
+Json evaluateBatteryCard(const Json& project, const Json& catalog, const BatterySelectionCardState& state);
+
+// A device choice voids the confirmation and its rule stamp.
+void chooseBatteryCardDevice(BatterySelectionCardState& state, bool inverter, const std::string& id);
+// A firmware or note text (inverterFirmware, batteryFirmware,
+// verificationNote) voids the confirmation; the stamp stays.
+void setBatteryCardText(BatterySelectionCardState& state, const std::string& key, const std::string& text);
+// The confirmation binds to the exact rule content.
+void confirmBatteryConditions(BatterySelectionCardState& state, const Json& rule, bool confirmed);
+
+// A copy of project with the pair adopted: storage enabled with the
+// battery's usable capacity and the smaller of the rule's charge and
+// discharge limits (the discharge value when equal), the selection with
+// ids, rule stamp and units, and without an adopted design the plant's
+// inverter power and phases from the inverter. Throws the evaluation's
+// reason unless the pair is "compatible".
+Json buildBatteryCombinationProject(const Json& project, const Json& catalog, const std::string& inverterId,
+                                    const std::string& batteryId, const Json& selection, int units);
+
+// Adopts the pair into the current project and stores it at once. Throws a
+// FormatError, leaving the project as it was.
+void applyInverterBatteryCombination(WorkspaceController& controller, const std::string& inverterId,
+                                     const std::string& batteryId, const Json& selection);
+// Takes batterySelection out of the current project; the storage values stay.
+void removeBatterySelection(WorkspaceController& controller);
+
+}  // namespace vantero

@@ -1,0 +1,167 @@
+#include "design/string_design_screen_state.hpp"
+
+#include "design/battery_compatibility.hpp"
+#include "design/design_options.hpp"
+#include "design/electrical_selection.hpp"
+#include "document/error_sentence.hpp"
+#include "document/planning_workflow.hpp"
+#include "layout/planner_layout.hpp"
+#include "planner/module_spec.hpp"
+#include "results/planning_job.hpp"
+#include "workspace/selected_products.hpp"
+#include "workspace/workspace_controller.hpp"
+
+namespace vantero {
+
+namespace {
+
+std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
+
+}  // namespace
+
+const Json* findCatalogArticle(const Json& catalog, const std::string& id) {
+    const Json& products = jsonAt(catalog, "products");
+    if (id.empty() || !products.is_array()) return nullptr;
+    for (const Json& article : products) {
+        if (textIs(jsonAt(article, "id"), id)) return &article;
+    }
+    return nullptr;
+}
+
+void adoptStringDesignProposal(WorkspaceController& controller, const Json& designResult, const Json& proposal,
+                               bool loadLimitAccepted) {
+    const Json& catalog = controller.catalog();
+    requireUnchangedProducts(catalog, jsonAt(designResult, "module"), jsonAt(proposal, "inverter"));
+    const Json& project = controller.project();
+    const Json& selection = jsonAt(project, "batterySelection");
+    if (selection.is_object() && jsonAt(jsonAt(project, "battery"), "enabled") == Json(true)) {
+        const Json& units = jsonAt(proposal, "units");
+        const Json compatibility = evaluateInverterBatteryCompatibility(
+            catalog, textOf(jsonAt(jsonAt(proposal, "inverter"), "id")), textOf(jsonAt(selection, "batteryId")),
+            units.is_number() ? static_cast<int>(readNumber(units)) : 1, selection);
+        requireCondition(textIs(jsonAt(compatibility, "status"), "compatible"),
+                         textOf(jsonAt(compatibility, "reason")));
+    }
+    const Json adopted = applyStringDesignProposal(project, designResult, proposal, catalog, loadLimitAccepted);
+    controller.replaceCurrentProject(adopted, controller.projectId());
+}
+
+void applyChosenModuleToPlanner(WorkspaceController& controller, const std::string& moduleId) {
+    const Json* article = findCatalogArticle(controller.catalog(), moduleId);
+    requireCondition(article != nullptr, kChooseModuleFirst);
+    Json spec = moduleSpecFromProduct(*article);
+    const Json& stored = jsonAt(controller.project(), "planner");
+    Json planner = stored.is_object() ? deepCopyJson(stored) : defaultPlannerSection();
+    planner["spec"] = std::move(spec);
+    planner["moduleId"] = moduleId;
+    if (Json& roofs = planner["roofs"]; roofs.is_array()) {
+        for (Json& roof : roofs) {
+            if (roof.is_object() && jsonAt(roof, "bifacial").is_object()) roof["bifacial"]["confirmed"] = false;
+        }
+    } else {
+        roofs = Json::array();
+    }
+    invalidateLayout(planner);
+    controller.storePlannerState(planner);
+}
+
+void removeAdoptedProposal(WorkspaceController& controller) {
+    controller.project()["electrical"] = nullptr;
+    controller.markProjectChanged(true);
+}
+
+StringDesignScreenState::StringDesignScreenState(WorkspaceController& controller) : controller_(controller) {
+    const Json& project = controller_.project();
+    const Json& electrical = jsonAt(project, "electrical");
+    options_ = isPresent(electrical, "options") && electrical["options"].is_object()
+                   ? deepCopyJson(electrical["options"])
+                   : defaultDesignOptions();
+    const Json& adoptedModule = jsonAt(jsonAt(electrical, "module"), "id");
+    moduleId_ = adoptedModule.is_string() ? adoptedModule.get<std::string>()
+                                          : textOf(jsonAt(jsonAt(project, "planner"), "moduleId"));
+}
+
+StringDesignScreenState::~StringDesignScreenState() {
+    life_.reset();
+    cancelBackgroundJob(job_);
+}
+
+void StringDesignScreenState::changed() {
+    if (onChange_) onChange_();
+}
+
+void StringDesignScreenState::dropLastResult() {
+    if (!lastResult_) return;
+    lastResult_.reset();
+    ++resultGeneration_;
+}
+
+void StringDesignScreenState::selectDesignModule(const std::string& moduleId) {
+    moduleId_ = moduleId;
+    dropLastResult();
+    changed();
+}
+
+void StringDesignScreenState::setDesignOption(const std::string& key, const Json& value) {
+    options_[key] = value;
+    dropLastResult();
+    changed();
+}
+
+void StringDesignScreenState::finishRun(std::optional<Json> result, std::string error) {
+    busy_ = false;
+    errorText_ = std::move(error);
+    if (result) {
+        lastResult_ = std::move(result);
+        ++resultGeneration_;
+    }
+    changed();
+}
+
+void StringDesignScreenState::runStringProposal() {
+    if (busy_) return;
+    const Json* module = findCatalogArticle(controller_.catalog(), moduleId_);
+    if (!module) return finishRun(std::nullopt, kChooseModuleFirst);
+    busy_ = true;
+    errorText_.clear();
+    dropLastResult();
+    changed();
+    const std::int64_t revision = controller_.editRevision();
+    const Json& catalog = controller_.catalog();
+    Json input = Json::object();
+    input["project"] = deepCopyJson(controller_.project());
+    input["module"] = *module;
+    input["products"] = jsonAt(catalog, "products");
+    input["options"] = deepCopyJson(options_);
+    input["catalog"] = catalog;
+    std::weak_ptr<int> life = life_;
+    job_ = BackgroundJob();
+    try {
+        runPlanningJob(
+            job_, controller_.dispatcher(), "strings", std::move(input),
+            [this, life, revision](Json result) {
+                if (life.expired()) return;
+                if (controller_.editRevision() != revision) return finishRun(std::nullopt, kProjectChangedDuringProposal);
+                finishRun(std::move(result), "");
+            },
+            [this, life](std::exception_ptr error) {
+                if (life.expired()) return;
+                finishRun(std::nullopt, errorSentence(error));
+            });
+    } catch (...) {
+        finishRun(std::nullopt, errorSentence(std::current_exception()));
+    }
+}
+
+void StringDesignScreenState::adoptProposal(const Json& proposal, bool loadLimitAccepted) {
+    requireCondition(lastResult_.has_value(), "Verschaltung ist nicht mehr gültig.");
+    // The adoption replaces the project and notifies; the result it used is
+    // copied first so that a redraw on the way cannot take it away.
+    const Json result = *lastResult_;
+    const Json chosen = proposal;
+    adoptStringDesignProposal(controller_, result, chosen, loadLimitAccepted);
+    dropLastResult();
+    changed();
+}
+
+}  // namespace vantero

@@ -1,0 +1,87 @@
+#pragma once
+// The state and the actions of the string design screen "Verschaltung":
+// the module and the design options of the next proposal run, the last
+// design result, the run itself as a "strings" planning study in a
+// background worker, and the adoption of a proposal, the removal of the
+// adopted one and pushing the module into the planner. The screen owns one
+// state while it is shown and redraws on every change.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "document/json.hpp"
+#include "workspace/background_job.hpp"
+
+namespace vantero {
+
+class WorkspaceController;
+
+inline constexpr const char* kChooseModuleFirst = "Zuerst ein PV-Modul auswählen.";
+inline constexpr const char* kProjectChangedDuringProposal = "Projekt wurde verändert. Erneut vorschlagen lassen.";
+
+// The catalog article (of any category) with this id, or null.
+const Json* findCatalogArticle(const Json& catalog, const std::string& id);
+
+// Checks the products and the battery pair, then stores the project with
+// the proposal adopted through replaceCurrentProject. A refusal throws a
+// FormatError and changes nothing.
+void adoptStringDesignProposal(WorkspaceController& controller, const Json& designResult, const Json& proposal,
+                               bool loadLimitAccepted);
+// Writes the module's spec and id into (a copy of) the planner, voids the
+// bifacial confirmations, invalidates the layout and stores the planner,
+// which withdraws the adopted layout. Throws and changes nothing on a
+// refusal. Opening the planner is the screen's part.
+void applyChosenModuleToPlanner(WorkspaceController& controller, const std::string& moduleId);
+// electrical becomes null (the key stays), then markProjectChanged.
+void removeAdoptedProposal(WorkspaceController& controller);
+
+class StringDesignScreenState {
+public:
+    explicit StringDesignScreenState(WorkspaceController& controller);
+    // A running proposal is cancelled and its answer dropped.
+    ~StringDesignScreenState();
+    StringDesignScreenState(const StringDesignScreenState&) = delete;
+    StringDesignScreenState& operator=(const StringDesignScreenState&) = delete;
+
+    // Called after every change of busy, the error text or the last result.
+    void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+
+    const Json& options() const { return options_; }
+    const std::string& moduleId() const { return moduleId_; }
+    const std::optional<Json>& lastResult() const { return lastResult_; }
+    // Raised whenever the last result is set or dropped.
+    std::uint64_t resultGeneration() const { return resultGeneration_; }
+    const std::string& errorText() const { return errorText_; }
+    bool busy() const { return busy_; }
+
+    void selectDesignModule(const std::string& moduleId);
+    // value null for a cleared or unreadable field.
+    void setDesignOption(const std::string& key, const Json& value);
+    // After a change of the inverter requirements.
+    void dropLastResult();
+    // Starts the design search; a failure becomes the error text.
+    void runStringProposal();
+    // adoptStringDesignProposal with the last result; drops it on success.
+    // Throws on a refusal and keeps everything.
+    void adoptProposal(const Json& proposal, bool loadLimitAccepted);
+
+private:
+    void changed();
+    void finishRun(std::optional<Json> result, std::string error);
+
+    WorkspaceController& controller_;
+    std::function<void()> onChange_;
+    Json options_;
+    std::string moduleId_;
+    std::optional<Json> lastResult_;
+    std::uint64_t resultGeneration_ = 0;
+    std::string errorText_;
+    bool busy_ = false;
+    BackgroundJob job_;
+    // Expires with the state: late answers see it and do nothing.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+}  // namespace vantero

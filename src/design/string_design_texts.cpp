@@ -1,0 +1,141 @@
+#include "design/string_design_texts.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "catalog/product_release.hpp"
+#include "design/product_checks.hpp"
+#include "document/german_number.hpp"
+
+namespace vantero {
+
+namespace {
+
+bool finite(const Json& value) { return value.is_number() && std::isfinite(readNumber(value)); }
+
+std::string text(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number()) return finite(value) ? numberText(value) : "–";
+    return "";
+}
+
+// "a / b unit", "–" when both are missing.
+std::string pairCell(const Json& a, const Json& b, int decimals, const char* unit) {
+    if (!finite(a) && !finite(b)) return "–";
+    return formatGermanNumber(a, decimals) + " / " + formatGermanNumber(b, decimals) + unit;
+}
+
+std::string singleCell(const Json& value, int decimals, const char* unit) {
+    return finite(value) ? formatGermanNumber(value, decimals) + unit : "–";
+}
+
+std::size_t listSize(const Json& list) { return list.is_array() ? list.size() : 0; }
+
+}  // namespace
+
+const std::array<const char*, 7>& stringsTableHeaders() {
+    static const std::array<const char*, 7> headers = {"String",   "Fläche",          "Module",   "Modulfolge",
+                                                       "Voc kalt", "MPP heiß / kalt", "Isc / Imp"};
+    return headers;
+}
+
+StringsTableRow stringsTableRow(const Json& s) {
+    std::string order;
+    const Json& indices = jsonAt(s, "moduleIndices");
+    if (indices.is_array()) {
+        for (const Json& index : indices) {
+            if (!order.empty()) order += " - ";
+            order += finite(index) ? numberText(Json(std::llround(readNumber(index)) + 1)) : "–";
+        }
+    }
+    return {text(jsonAt(s, "id")),
+            text(jsonAt(s, "surface")),
+            text(jsonAt(s, "length")),
+            order,
+            singleCell(jsonAt(s, "vocCold"), 0, " V"),
+            pairCell(jsonAt(s, "vmpHot"), jsonAt(s, "vmpCold"), 0, " V"),
+            pairCell(jsonAt(s, "isc"), jsonAt(s, "imp"), 1, " A")};
+}
+
+std::vector<StringsTableRow> stringsTableRows(const Json& proposal) {
+    std::vector<StringsTableRow> rows;
+    const Json& strings = jsonAt(proposal, "strings");
+    if (!strings.is_array()) return rows;
+    rows.reserve(strings.size());
+    for (const Json& s : strings) rows.push_back(stringsTableRow(s));
+    return rows;
+}
+
+std::string proposalTitle(const Json& proposal) {
+    return text(jsonAt(proposal, "units")) + " × " + text(jsonAt(jsonAt(proposal, "inverter"), "name"));
+}
+
+std::string proposalSubtitle(const Json& proposal) {
+    return formatGermanNumber(jsonAt(proposal, "acKw"), 2) + " kW AC · " +
+           std::to_string(listSize(jsonAt(proposal, "strings"))) + " Strings · DC/AC " +
+           formatGermanNumber(jsonAt(proposal, "dcAcRatio"), 2);
+}
+
+std::string adoptedProposalLine(const Json& electrical) {
+    const Json& selected = jsonAt(electrical, "selected");
+    return formatGermanNumber(jsonAt(selected, "acKw"), 2) + " kW AC · " +
+           formatGermanNumber(jsonAt(electrical, "kwp"), 2) + " kWp PV · " +
+           std::to_string(listSize(jsonAt(selected, "strings"))) + " Strings";
+}
+
+std::vector<std::string> proposalWarnings(const Json& proposal) {
+    std::vector<std::string> warnings;
+    const Json& list = jsonAt(proposal, "warnings");
+    if (!list.is_array()) return warnings;
+    for (const Json& w : list) {
+        if (w.is_string()) warnings.push_back(w.get<std::string>());
+    }
+    return warnings;
+}
+
+std::string rejectionCountText(std::size_t count) {
+    return std::to_string(count) + " Geräte ausgeschlossen; angezeigt werden bis zu 200 Gründe.";
+}
+
+std::optional<std::string> moduleDataHint(const Json& article) {
+    const std::vector<std::string> missing = listMissingProductData(article);
+    const std::optional<std::string> reason = checkProductRelease(article);
+    if (missing.empty() && !reason) return std::nullopt;
+    std::string hint = reason ? *reason : std::string("Produktdaten unvollständig.");
+    if (!missing.empty()) {
+        hint += "\nNoch zu ergänzen: ";
+        for (std::size_t i = 0; i < missing.size(); ++i) hint += (i ? " · " : "") + missing[i];
+    }
+    hint += "\nUnter „Produkte & Datenblätter pflegen“ den Artikel öffnen, Daten vervollständigen und die "
+            "Produktprüfung abschließen.";
+    return hint;
+}
+
+std::string batteryRuleFacts(const Json& rule) {
+    const auto field = [&rule](const char* key) { return text(jsonAt(rule, key)); };
+    return "Herstellerquelle: " + field("source") + "\nDokument: " + field("documentVersion") +
+           "\nBatteriemodule: " + formatGermanNumber(jsonAt(rule, "minModules")) + "–" +
+           formatGermanNumber(jsonAt(rule, "maxModules")) +
+           "\nLaden / Entladen: " + formatGermanNumber(jsonAt(rule, "maxChargeKw"), 2) + " / " +
+           formatGermanNumber(jsonAt(rule, "maxDischargeKw"), 2) + " kW" +
+           "\nWechselrichter-Firmware: " + field("inverterFirmware") + "\nBMS-Firmware: " + field("batteryFirmware") +
+           "\nZubehör: " + field("accessories");
+}
+
+bool canSketchSurface(const Json& surface) {
+    const Json& polygon = jsonAt(surface, "polygon");
+    if (!polygon.is_array() || polygon.empty()) return false;
+    double minU = INFINITY, maxU = -INFINITY, minV = INFINITY, maxV = -INFINITY;
+    for (const Json& p : polygon) {
+        if (!p.is_array() || p.size() < 2 || !finite(p[0]) || !finite(p[1])) return false;
+        minU = std::min(minU, readNumber(p[0]));
+        maxU = std::max(maxU, readNumber(p[0]));
+        minV = std::min(minV, readNumber(p[1]));
+        maxV = std::max(maxV, readNumber(p[1]));
+    }
+    const double width = maxU - minU;
+    const double height = maxV - minV;
+    return std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
+}
+
+}  // namespace vantero

@@ -1,0 +1,49 @@
+#pragma once
+// The texts of the string design screen built from a design result, a
+// proposal or the adopted record: tile titles, the strings table cells,
+// the module data hint, the rule facts of the battery card, and the check
+// whether a roof face can be sketched at all. Numbers in de_DE notation.
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/json.hpp"
+
+namespace vantero {
+
+inline constexpr int kShownProposalTiles = 8;
+inline constexpr int kShownRejections = 200;
+
+// The seven cells of one string record: "String", "Fläche", "Module",
+// "Modulfolge", "Voc kalt", "MPP heiß / kalt", "Isc / Imp". Voltages without
+// decimals, currents with one; a cell whose values are all missing or not
+// finite reads "–", a single missing value of a pair "–" in its place.
+using StringsTableRow = std::array<std::string, 7>;
+const std::array<const char*, 7>& stringsTableHeaders();
+StringsTableRow stringsTableRow(const Json& stringRecord);
+std::vector<StringsTableRow> stringsTableRows(const Json& proposal);
+
+// "<units> × <inverter name>".
+std::string proposalTitle(const Json& proposal);
+// "<acKw> kW AC · <n> Strings · DC/AC <dcAcRatio>", two decimals each.
+std::string proposalSubtitle(const Json& proposal);
+// "<acKw> kW AC · <kwp> kWp PV · <n> Strings" of the adopted record.
+std::string adoptedProposalLine(const Json& electrical);
+// The texts of a proposal's warnings (none for a missing list).
+std::vector<std::string> proposalWarnings(const Json& proposal);
+// "<n> Geräte ausgeschlossen; angezeigt werden bis zu 200 Gründe."
+std::string rejectionCountText(std::size_t count);
+
+// The hint under the module choice, or nothing when the article is released
+// and complete.
+std::optional<std::string> moduleDataHint(const Json& article);
+
+// The rule facts of the battery card, one line each.
+std::string batteryRuleFacts(const Json& rule);
+
+// True when the face has a polygon whose u and v extents are finite and
+// above zero: only then is there a scale to draw it at.
+bool canSketchSurface(const Json& surface);
+
+}  // namespace vantero

@@ -1,0 +1,179 @@
+#include "design/ui/battery_selection_card.hpp"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "design/string_design_texts.hpp"
+#include "document/battery_selection_status.hpp"
+#include "shell/feedback.hpp"
+#include "shell/flow_layout.hpp"
+#include "shell/german_number_field.hpp"
+#include "shell/labelled_combo.hpp"
+#include "shell/workspace_action.hpp"
+#include "workspace/workspace_controller.hpp"
+
+namespace vantero {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
+
+LabelledCombo::Entries articlesOf(const Json& catalog, const char* category) {
+    LabelledCombo::Entries entries;
+    const Json& products = jsonAt(catalog, "products");
+    if (!products.is_array()) return entries;
+    for (const Json& article : products) {
+        if (textIs(jsonAt(article, "category"), category)) {
+            entries.emplace_back(qt(textOf(jsonAt(article, "id"))), qt(textOf(jsonAt(article, "name"))));
+        }
+    }
+    return entries;
+}
+
+struct TextFieldSpec {
+    const char* key;
+    const char* label;
+};
+constexpr TextFieldSpec kTextFields[] = {
+    {"inverterFirmware", "Installierte Wechselrichter-Firmware"},
+    {"batteryFirmware", "Installierte BMS-Firmware"},
+    {"verificationNote", "Nachweis der Firmwareprüfung / Prüfer und Quelle"},
+};
+
+}  // namespace
+
+BatterySelectionCard::BatterySelectionCard(WorkspaceController& controller, QString identity, QWidget* parent)
+    : FormCard(QStringLiteral("Speicher & Wechselrichter prüfen"), parent),
+      controller_(controller),
+      identity_(std::move(identity)),
+      state_(initialBatterySelectionState(controller.project())) {
+    setObjectName(QStringLiteral("batterySelectionCard"));
+    status_ = new QLabel(this);
+    status_->setWordWrap(true);
+    body()->addWidget(status_);
+    inverter_ = new LabelledCombo(QStringLiteral("Wechselrichter"), this);
+    battery_ = new LabelledCombo(QStringLiteral("Speichersystem"), this);
+    for (LabelledCombo* combo : {inverter_, battery_}) {
+        const bool isInverter = combo == inverter_;
+        combo->onChosen = [this, isInverter](const QString& id) {
+            chooseBatteryCardDevice(state_, isInverter, id.toStdString());
+            refresh();
+        };
+        body()->addWidget(combo);
+    }
+    reason_ = new HintBox(QString(), this);
+    body()->addWidget(reason_);
+
+    ruleBlock_ = new QWidget(this);
+    auto* rule = new QVBoxLayout(ruleBlock_);
+    rule->setContentsMargins(0, 0, 0, 0);
+    rule->setSpacing(0);
+    facts_ = new QLabel(ruleBlock_);
+    facts_->setObjectName(QStringLiteral("batteryRuleFacts"));
+    facts_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    facts_->setTextFormat(Qt::PlainText);
+    rule->addWidget(facts_);
+    rule->addSpacing(12);
+    for (const TextFieldSpec& spec : kTextFields) {
+        auto* field = new GermanNumberField(GermanNumberField::Config{}, ruleBlock_);
+        const std::string key = spec.key;
+        field->onChanged = [this, key](const Json& value) {
+            setBatteryCardText(state_, key, value.is_string() ? value.get<std::string>() : std::string());
+            refresh();
+        };
+        rule->addWidget(field);
+        rule->addSpacing(12);
+        (key == "inverterFirmware" ? inverterFirmware_ : key == "batteryFirmware" ? batteryFirmware_ : note_) = field;
+    }
+    confirm_ = new QCheckBox(QStringLiteral("Firmware, Modulanzahl und erforderliches Zubehör am konkreten System geprüft"),
+                             ruleBlock_);
+    connect(confirm_, &QCheckBox::clicked, this, [this](bool on) {
+        confirmBatteryConditions(state_, rule_, on);
+        refresh();
+    });
+    rule->addWidget(confirm_);
+    body()->addWidget(ruleBlock_);
+
+    auto* buttons = new QWidget(this);
+    auto* flow = new FlowLayout(buttons, 12);
+    use_ = new QPushButton(QStringLiteral("Gerätekombination verwenden"), buttons);
+    use_->setProperty("primary", true);
+    remove_ = new QPushButton(QStringLiteral("Gerätebindung entfernen"), buttons);
+    flow->addWidget(use_);
+    flow->addWidget(remove_);
+    body()->addWidget(buttons);
+    connect(use_, &QPushButton::clicked, this, [this] {
+        QPointer<BatterySelectionCard> self(this);
+        const BatterySelectionCardState chosen = state_;
+        if (runWorkspaceAction(this, [&] {
+                applyInverterBatteryCombination(controller_, chosen.inverterId, chosen.batteryId, chosen.selection);
+            })) {
+            if (self) showSnackBar(this, QString::fromUtf8(kCombinationAdopted));
+        }
+        if (self) refresh();
+    });
+    connect(remove_, &QPushButton::clicked, this, [this] {
+        QPointer<BatterySelectionCard> self(this);
+        runWorkspaceAction(this, [this] {
+            state_.selection["conditionsConfirmed"] = false;
+            removeBatterySelection(controller_);
+        });
+        if (self) refresh();
+    });
+    body()->addSpacing(10);
+    body()->addWidget(makeSmallText(
+        QStringLiteral("Ohne geprüfte Regel bleibt die Kombination unbekannt. Die allgemeinen Speicherannahmen können "
+                       "weiterhin separat bearbeitet werden. Ein gespeichertes konkretes System wird vor Berechnung und "
+                       "Bericht erneut geprüft."),
+        this));
+    refresh();
+}
+
+GermanNumberField* BatterySelectionCard::textField(const std::string& key) const {
+    if (key == "inverterFirmware") return inverterFirmware_;
+    if (key == "batteryFirmware") return batteryFirmware_;
+    if (key == "verificationNote") return note_;
+    return nullptr;
+}
+
+void BatterySelectionCard::refresh() {
+    const Json& project = controller_.project();
+    const Json& catalog = controller_.catalog();
+    const Json evaluation = evaluateBatteryCard(project, catalog, state_);
+    rule_ = jsonAt(evaluation, "rule");
+
+    status_->setText(QStringLiteral("Aktueller Projektstand: ") +
+                     qt(textOf(jsonAt(batterySelectionStatus(project, catalog), "reason"))));
+    inverter_->setEntries(articlesOf(catalog, "inverter"));
+    inverter_->setCurrentValue(qt(state_.inverterId));
+    battery_->setEntries(articlesOf(catalog, "battery"));
+    battery_->setCurrentValue(qt(state_.batteryId));
+    reason_->setText(qt(textOf(jsonAt(evaluation, "reason"))));
+
+    const bool hasRule = rule_.is_object();
+    ruleBlock_->setVisible(hasRule);
+    if (hasRule) {
+        facts_->setText(qt(batteryRuleFacts(rule_)));
+        for (const TextFieldSpec& spec : kTextFields) {
+            GermanNumberField::Config config;
+            config.label = QString::fromUtf8(spec.label);
+            config.value = textOf(jsonAt(state_.selection, spec.key));
+            config.numberMode = false;
+            config.identity = identity_ + QLatin1Char(':') + QString::fromUtf8(spec.key);
+            textField(spec.key)->configure(config);
+        }
+        const QSignalBlocker block(confirm_);
+        confirm_->setChecked(jsonAt(state_.selection, "conditionsConfirmed") == Json(true));
+        confirm_->setEnabled(textIs(jsonAt(rule_, "status"), "released"));
+    }
+    use_->setEnabled(textIs(jsonAt(evaluation, "status"), "compatible"));
+    remove_->setVisible(isPresent(project, "batterySelection"));
+}
+
+}  // namespace vantero

@@ -1,0 +1,424 @@
+// The string design screen offscreen over a started workspace: the main
+// path from the module choice to the adopted card with its sketch, the
+// busy state, refreshing in place, the result and adopted cards, the
+// inverter requirements card and the battery selection card.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "design/electrical_selection.hpp"
+#include "design/string_design.hpp"
+#include "design/string_design_screen_state.hpp"
+#include "design/string_design_workspace.hpp"
+#include "design/ui/battery_selection_card.hpp"
+#include "design/ui/string_design_cards.hpp"
+#include "design/ui/string_design_screen.hpp"
+#include "electrician_plan/ui/inverter_requirements_card.hpp"
+#include "shell/controller_model.hpp"
+#include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
+#include "shell/labelled_combo.hpp"
+
+namespace vantero {
+namespace {
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "test_design_ui";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = nullptr;
+    if (!app) app = new QApplication(argc, argv);
+}
+
+void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void typeText(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+    }
+}
+
+void choose(LabelledCombo* combo, const QString& value) {
+    for (int i = 0; i < static_cast<int>(combo->entries().size()); ++i) {
+        if (combo->entries()[i].first == value) emit combo->comboBox()->activated(i);
+    }
+}
+
+QStringList entryValues(LabelledCombo* combo) {
+    QStringList values;
+    for (const auto& [value, label] : combo->entries()) values << value;
+    return values;
+}
+
+template <typename W>
+QList<W*> shown(QWidget* root, const QString& name = QString()) {
+    QList<W*> found;
+    for (W* w : root->findChildren<W*>(name)) {
+        if (w->isVisibleTo(root)) found << w;
+    }
+    return found;
+}
+
+class StringDesignScreenTest : public test::StringDesignWorkspace {
+protected:
+    std::unique_ptr<ControllerModel> model;
+    WorkspaceController* c = nullptr;
+    std::unique_ptr<StringDesignScreen> screen;
+    std::vector<int> opened;
+    WorkspaceModel::ListenerId listener = 0;
+
+    void SetUp() override {
+        ensureApplication();
+        StringDesignWorkspace::SetUp();
+        c = controller.get();
+        model = std::make_unique<ControllerModel>(std::move(controller));
+        // The page frame refreshes its page on every notification.
+        listener = model->addListener([this] {
+            if (screen) screen->refresh();
+        });
+    }
+    void TearDown() override {
+        if (screen && screen->state()) dispatcher->runUntil([this] { return !screen->state()->busy(); });
+        model->removeListener(listener);
+        screen.reset();
+        model.reset();
+        StringDesignWorkspace::TearDown();
+    }
+    void open() {
+        screen = std::make_unique<StringDesignScreen>(*model, [this](int section) { opened.push_back(section); });
+        screen->resize(1280, 2400);
+        screen->show();
+        settle();
+    }
+    void finishRun() {
+        ASSERT_TRUE(dispatcher->runUntil([this] { return !screen->state()->busy(); }));
+        settle();
+    }
+};
+
+TEST_F(StringDesignScreenTest, ChooseRunAdoptAndSeeTheSketch) {
+    open();
+    EXPECT_TRUE(screen->noLayoutHint()->isHidden());
+    EXPECT_EQ(entryValues(screen->moduleChoice()), QStringList{QStringLiteral("mod-400")});
+    EXPECT_FALSE(screen->pushModuleButton()->isEnabled());
+    choose(screen->moduleChoice(), QStringLiteral("mod-400"));
+    EXPECT_EQ(screen->moduleChoice()->currentValue(), QStringLiteral("mod-400"));
+    EXPECT_TRUE(screen->pushModuleButton()->isEnabled());
+
+    screen->runButton()->click();
+    EXPECT_EQ(screen->runButton()->text(), QStringLiteral("Vorschläge werden berechnet …"));
+    for (QWidget* w : {static_cast<QWidget*>(screen->runButton()), static_cast<QWidget*>(screen->moduleChoice()),
+                       static_cast<QWidget*>(screen->optionField("minCellTemp")->lineEdit()),
+                       static_cast<QWidget*>(screen->phasesChoice()), static_cast<QWidget*>(screen->hybridBox()),
+                       static_cast<QWidget*>(screen->requirementsCard()->brandChoice())}) {
+        EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+    }
+    EXPECT_TRUE(screen->progress()->isVisibleTo(screen.get()));
+    finishRun();
+    EXPECT_TRUE(screen->errorHint()->isHidden()) << screen->errorHint()->text().toStdString();
+    EXPECT_EQ(screen->runButton()->text(), QStringLiteral("Verschaltung && Wechselrichter vorschlagen"));
+    ASSERT_NE(screen->resultCards(), nullptr);
+    const QList<CollapsibleGroup*> tiles = screen->resultCards()->findChildren<CollapsibleGroup*>("proposalTile");
+    ASSERT_FALSE(tiles.isEmpty());
+    EXPECT_TRUE(tiles[0]->header()->text().startsWith(QStringLiteral("1 × Gerät a\n")))
+        << tiles[0]->header()->text().toStdString();
+    EXPECT_FALSE(tiles[0]->isOpen());
+    tiles[0]->setOpen(true);
+    auto* adopt = tiles[0]->findChild<QPushButton*>(QStringLiteral("adoptProposal"));
+    ASSERT_NE(adopt, nullptr);
+    EXPECT_EQ(adopt->text(), QStringLiteral("Verschaltung übernehmen"));
+    adopt->click();
+    settle();
+
+    EXPECT_TRUE(isElectricalSelectionCurrent(c->project()));
+    EXPECT_EQ(screen->resultCards(), nullptr);
+    ASSERT_NE(screen->adoptedCard(), nullptr);
+    EXPECT_EQ(screen->adoptedCard()->findChild<QLabel*>(QStringLiteral("adoptedTitle"))->text(),
+              QStringLiteral("1 × Gerät a"));
+    const QList<StringSketchView*> sketches = shown<StringSketchView>(screen->adoptedCard());
+    ASSERT_EQ(sketches.size(), 1);
+    EXPECT_EQ(sketches[0]->height(), 300);
+    EXPECT_EQ(sketches[0]->strings().size(), c->project()["electrical"]["selected"]["strings"].size());
+    auto* table = screen->adoptedCard()->findChild<QTableWidget*>(QStringLiteral("stringsTable"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), static_cast<int>(c->project()["electrical"]["selected"]["strings"].size()));
+    EXPECT_EQ(table->horizontalHeaderItem(5)->text(), QStringLiteral("MPP heiß / kalt"));
+    const std::optional<Json> stored = storedProject(c->projectId());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ((*stored)["electrical"]["selected"]["inverter"]["id"], "a");
+
+    const QString dir = qEnvironmentVariable("VANTERO_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) screen->grab().save(QDir(dir).filePath(QStringLiteral("string-design-adopted.png")));
+
+    // A refresh with nothing changed rebuilds neither card.
+    const int adoptedBuilds = screen->adoptedBuilds();
+    const int resultBuilds = screen->resultBuilds();
+    c->markProjectChanged(false);
+    EXPECT_EQ(screen->adoptedBuilds(), adoptedBuilds);
+    EXPECT_EQ(screen->resultBuilds(), resultBuilds);
+
+    screen->adoptedCard()->findChild<QPushButton*>(QStringLiteral("openSystem"))->click();
+    EXPECT_EQ(opened, std::vector<int>{3});
+    screen->adoptedCard()->findChild<QPushButton*>(QStringLiteral("removeProposal"))->click();
+    settle();
+    EXPECT_EQ(screen->adoptedCard(), nullptr);
+    EXPECT_TRUE(c->project().contains("electrical"));
+    EXPECT_TRUE(c->project()["electrical"].is_null());
+}
+
+TEST_F(StringDesignScreenTest, RunningWithoutAModuleShowsTheHint) {
+    open();
+    screen->runButton()->click();
+    settle();
+    EXPECT_FALSE(screen->errorHint()->isHidden());
+    EXPECT_EQ(screen->errorHint()->text(), QString::fromUtf8(kChooseModuleFirst));
+    EXPECT_FALSE(screen->state()->busy());
+    EXPECT_EQ(dispatcher->queued(), 0u);
+}
+
+TEST_F(StringDesignScreenTest, AModuleIdOfAnotherCategoryShowsNoChoiceButCanBePushed) {
+    c->project()["planner"]["moduleId"] = "a";
+    c->markProjectChanged(false);
+    open();
+    EXPECT_EQ(screen->moduleChoice()->comboBox()->currentIndex(), -1);
+    EXPECT_TRUE(screen->pushModuleButton()->isEnabled());
+    // The inverter is no module: the push fails and the planner stays.
+    const Json planner = c->project()["planner"];
+    screen->pushModuleButton()->click();
+    EXPECT_EQ(c->project()["planner"], planner);
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(StringDesignScreenTest, PushingTheModuleOpensThePlannerWithoutLayout) {
+    open();
+    choose(screen->moduleChoice(), QStringLiteral("mod-400"));
+    screen->pushModuleButton()->click();
+    settle();
+    EXPECT_EQ(opened, std::vector<int>{1});
+    EXPECT_FALSE(isPresent(c->project(), "roof"));
+    EXPECT_FALSE(screen->noLayoutHint()->isHidden());
+}
+
+TEST_F(StringDesignScreenTest, AnOptionFieldKeepsItsTextAcrossRefreshes) {
+    open();
+    GermanNumberField* field = screen->optionField("minCellTemp");
+    EXPECT_EQ(field->text(), QStringLiteral("-15"));
+    EXPECT_EQ(field->width(), 300);
+    field->lineEdit()->selectAll();
+    typeText(field->lineEdit(), QStringLiteral("-2"));
+    c->markProjectChanged(false);  // a notification while the planner types
+    EXPECT_EQ(field->text(), QStringLiteral("-2"));
+    field->finishEdit();
+    EXPECT_EQ(screen->state()->options()["minCellTemp"], -2.0);
+
+    // Emptied: null, and the next run names the option.
+    field->lineEdit()->selectAll();
+    field->lineEdit()->del();
+    field->finishEdit();
+    EXPECT_TRUE(screen->state()->options()["minCellTemp"].is_null());
+    choose(screen->moduleChoice(), QStringLiteral("mod-400"));
+    screen->runButton()->click();
+    finishRun();
+    EXPECT_EQ(screen->errorHint()->text(),
+              QStringLiteral("Minimale Zelltemperatur: gültige Zahl von -50.0 bis 25.0 erforderlich."));
+}
+
+Json proposalRecord(const std::string& name, bool loadLimit) {
+    Json p = parseJson(R"({"units": 1, "acKw": 10.0, "dcAcRatio": 1.2, "strings": [], "warnings": ["Prüfen."]})");
+    p["inverter"] = {{"id", name}, {"name", name}};
+    p["loadLimitingRequired"] = loadLimit;
+    return p;
+}
+
+TEST(StringDesignCards, ResultCardsLimitTilesAndRows) {
+    ensureApplication();
+    Json result = Json::object({{"matches", Json::array()}, {"conditionalMatches", Json::array()},
+                                {"rejected", Json::array()}});
+    for (int i = 0; i < 2; ++i) result["conditionalMatches"].push_back(proposalRecord(std::string("c").append(std::to_string(i)), true));
+    for (int i = 0; i < 350; ++i) result["rejected"].push_back({{"name", "Gerät"}, {"reason", "Phasenanzahl passt nicht."}});
+    std::vector<std::pair<std::string, bool>> adopted;
+    std::unique_ptr<QWidget> cards(buildResultCards(result, [&](const Json& p, bool flag) {
+        adopted.emplace_back(p["inverter"]["id"].get<std::string>(), flag);
+    }));
+    QStringList texts;
+    for (QLabel* l : cards->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Kein vollständiger Vorschlag gefunden. Gründe und fehlende Daten stehen unten.")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("350 Geräte ausgeschlossen; angezeigt werden bis zu 200 Gründe.")));
+    EXPECT_EQ(cards->findChildren<QWidget*>(QStringLiteral("rejectionRow")).size(), 200);
+    auto* conditional = cards->findChild<QWidget*>(QStringLiteral("conditionalCard"));
+    ASSERT_NE(conditional, nullptr);
+    const QList<QPushButton*> buttons = conditional->findChildren<QPushButton*>(QStringLiteral("adoptProposal"));
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->text(), QStringLiteral("Mit Lastbegrenzung übernehmen"));
+    buttons[1]->click();
+    EXPECT_EQ(adopted, (std::vector<std::pair<std::string, bool>>{{"c1", true}}));
+
+    // At most eight tiles; no empty cards.
+    Json many = Json::object({{"matches", Json::array()}});
+    for (int i = 0; i < 10; ++i) many["matches"].push_back(proposalRecord(std::string("m").append(std::to_string(i)), false));
+    std::unique_ptr<QWidget> manyCards(buildResultCards(many, {}));
+    EXPECT_EQ(manyCards->findChildren<CollapsibleGroup*>(QStringLiteral("proposalTile")).size(), 8);
+    EXPECT_EQ(manyCards->findChild<QWidget*>(QStringLiteral("conditionalCard")), nullptr);
+    EXPECT_EQ(manyCards->findChild<QWidget*>(QStringLiteral("rejectedCard")), nullptr);
+}
+
+TEST(StringDesignCards, TheAdoptedCardSketchesOnlyFacesWithAnExtent) {
+    ensureApplication();
+    Json project = parseJson(R"({"electrical": {"kwp": 9.6, "selected": {"units": 1, "acKw": 8.0,
+        "inverter": {"id": "a", "name": "Gerät a"}, "loadLimitingRequired": true,
+        "strings": [{"id": "WR1-M1-S1", "roofIndex": 0, "moduleIndices": [0], "device": 0, "tracker": 0, "port": 0}]}},
+      "roof": {"surfaces": [
+        {"name": "Süd", "polygon": [[0, 0], [10, 0], [10, 6], [0, 6]], "modules": [[1, 1, 1.1, 1.7], [3, 1, 1.1, 1.7]]},
+        {"name": "Ohne Umriss", "modules": [[0, 0, 1, 1]]},
+        {"name": "Linie", "polygon": [[0, 0], [10, 0]], "modules": [[0, 0, 1, 1]]}]}})");
+    std::unique_ptr<QWidget> card(buildAdoptedProposalCard(project, {}));
+    card->resize(900, 1400);
+    card->show();
+    settle();
+    QStringList texts;
+    for (QLabel* l : card->findChildren<QLabel*>()) texts << l->text();
+    for (const char* name : {"Süd", "Ohne Umriss", "Linie"}) EXPECT_TRUE(texts.contains(QString::fromUtf8(name))) << name;
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("Nur mit Lastbegrenzung übernommen. Die Last muss bei Netzausfall gedrosselt werden.")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("8,00 kW AC · 9,60 kWp PV · 1 Strings")));
+    const QList<StringSketchView*> sketches = card->findChildren<StringSketchView*>();
+    ASSERT_EQ(sketches.size(), 1);
+
+    // Module 1 belongs to the string, module 2 to none: both in its colour.
+    const QImage image = sketches[0]->grab().toImage();
+    const double scale = std::min((sketches[0]->width() - 32) / 10.0, (300 - 32) / 6.0);
+    const auto pixel = [&](double u, double v) {
+        return image.pixel(static_cast<int>(u * scale + 16), static_cast<int>((6 - v) * scale + 16));
+    };
+    EXPECT_EQ(QColor(pixel(1.5, 1.3)).name(), QStringLiteral("#2878b5"));
+    EXPECT_EQ(QColor(pixel(3.5, 1.3)).name(), QStringLiteral("#2878b5"));
+    // Without strings every module is #1267A0.
+    StringSketchView plain(project["roof"]["surfaces"][0], Json::array());
+    plain.resize(sketches[0]->size());
+    const QImage bare = plain.grab().toImage();
+    EXPECT_EQ(QColor(bare.pixel(static_cast<int>(1.5 * scale + 16), static_cast<int>(4.7 * scale + 16))).name(),
+              QStringLiteral("#1267a0"));
+}
+
+TEST(InverterRequirementsCardTest, BrandsModesAndLoadFields) {
+    ensureApplication();
+    Json project = parseJson(R"({"schemaVersion": 1, "inverterRequirements": {"version": 1, "manufacturer": "Gamma",
+      "mode": "none", "phases": 3}})");
+    const Json articles = parseJson(R"([{"category": "inverter", "manufacturer": " Alpha"},
+      {"category": "inverter", "manufacturer": "alpha"}, {"category": "battery", "manufacturer": "Delta"},
+      {"category": "inverter", "manufacturer": "Beta"}])");
+    int changes = 0;
+    InverterRequirementsCard card([&]() -> Json& { return project; }, QStringLiteral("p1"));
+    card.onChange = [&] { ++changes; };
+    card.refresh(articles, true);
+    EXPECT_EQ(entryValues(card.brandChoice()), (QStringList{QString(), QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                                                            QStringLiteral("Gamma")}));
+    EXPECT_EQ(card.brandChoice()->comboBox()->itemText(0), QStringLiteral("Alle Hersteller"));
+    EXPECT_EQ(card.brandChoice()->currentValue(), QStringLiteral("Gamma"));
+    EXPECT_TRUE(card.loadBlock()->isHidden());
+
+    choose(card.modeChoice(), QStringLiteral("backup"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(project["inverterRequirements"]["mode"], "backup");
+    EXPECT_EQ(project["inverterRequirements"]["manufacturer"], "Gamma");
+    EXPECT_GE(project["schemaVersion"].get<int>(), 21);
+    card.refresh(articles, true);
+    EXPECT_FALSE(card.loadBlock()->isHidden());
+    EXPECT_EQ(card.loadField("loadKw")->labelText(), QStringLiteral("Gleichzeitige Dauerlast (kW)"));
+
+    // A figure the section rules refuse stays at its field.
+    GermanNumberField* kw = card.loadField("loadKw");
+    kw->lineEdit()->selectAll();
+    typeText(kw->lineEdit(), QStringLiteral("5000"));
+    const int before = changes;
+    kw->finishEdit();
+    EXPECT_EQ(changes, before);  // nothing stored, nothing to report
+    EXPECT_TRUE(project["inverterRequirements"]["loadKw"].is_null());
+    EXPECT_EQ(kw->shownError(), QStringLiteral("Gleichzeitige Dauerlast (kW): gültige Zahl von 0.001 bis 1000.0 erforderlich."));
+    kw->lineEdit()->selectAll();
+    typeText(kw->lineEdit(), QStringLiteral("5"));
+    kw->finishEdit();
+    EXPECT_EQ(project["inverterRequirements"]["loadKw"], 5.0);
+
+    card.refresh(articles, false);
+    EXPECT_FALSE(card.brandChoice()->isEnabled());
+}
+
+class BatteryCardTest : public StringDesignScreenTest {
+protected:
+    std::unique_ptr<BatterySelectionCard> card;
+    void TearDown() override {
+        card.reset();
+        StringDesignScreenTest::TearDown();
+    }
+    void build() {
+        card = std::make_unique<BatterySelectionCard>(*c, QStringLiteral("battery:p1"));
+        card->show();
+        choose(card->inverterChoice(), QStringLiteral("a"));
+        choose(card->batteryChoice(), QStringLiteral("bat-9"));
+    }
+};
+
+TEST_F(BatteryCardTest, WithoutARuleNothingCanBeAdopted) {
+    build();
+    EXPECT_EQ(card->reasonHint()->text(), QStringLiteral("Keine geprüfte Herstellerregel für diese konkrete Kombination."));
+    EXPECT_TRUE(card->ruleBlock()->isHidden());
+    EXPECT_FALSE(card->useButton()->isEnabled());
+    EXPECT_TRUE(card->removeButton()->isHidden());
+}
+
+TEST_F(BatteryCardTest, ADraftRuleShowsItsFactsButNoConfirmation) {
+    useCatalog(Json::array({module, inverter, battery}), Json::array({compatibilityRule("draft")}));
+    build();
+    EXPECT_FALSE(card->ruleBlock()->isHidden());
+    EXPECT_TRUE(card->ruleFacts()->text().contains(QStringLiteral("Laden / Entladen: 5,00 / 4,60 kW")));
+    EXPECT_FALSE(card->conditionsBox()->isEnabled());
+}
+
+TEST_F(BatteryCardTest, ConfirmTypeAndAdopt) {
+    const Json rule = compatibilityRule();
+    useCatalog(Json::array({module, inverter, battery}), Json::array({rule}));
+    build();
+    for (const auto& [key, text] : {std::pair{"inverterFirmware", "1.2"}, std::pair{"batteryFirmware", "B-4"}}) {
+        GermanNumberField* field = card->textField(key);
+        typeText(field->lineEdit(), QString::fromUtf8(text));
+    }
+    ASSERT_TRUE(card->conditionsBox()->isEnabled());
+    card->conditionsBox()->click();
+    EXPECT_EQ(card->state().selection["ruleStamp"], canonicalJson(rule));
+    EXPECT_TRUE(card->useButton()->isEnabled());
+    // A firmware edit unticks the box.
+    typeText(card->textField("batteryFirmware")->lineEdit(), QStringLiteral("x"));
+    EXPECT_FALSE(card->conditionsBox()->isChecked());
+    EXPECT_FALSE(card->useButton()->isEnabled());
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(card->textField("batteryFirmware")->lineEdit(), &back);
+    card->conditionsBox()->click();
+    EXPECT_FALSE(isPresent(c->project(), "batterySelection"));  // nothing written while typing
+
+    card->useButton()->click();
+    settle();
+    ASSERT_TRUE(isPresent(c->project(), "batterySelection")) << card->reasonHint()->text().toStdString();
+    EXPECT_EQ(c->project()["battery"]["powerKw"], 4.6);
+    EXPECT_TRUE(card->statusLine()->text().startsWith(QStringLiteral("Aktueller Projektstand: ")));
+    EXPECT_FALSE(card->removeButton()->isHidden());
+    card->removeButton()->click();
+    EXPECT_FALSE(c->project().contains("batterySelection"));
+    EXPECT_EQ(c->project()["battery"]["powerKw"], 4.6);
+    EXPECT_EQ(card->state().selection["conditionsConfirmed"], false);
+}
+
+}  // namespace
+}  // namespace vantero
