@@ -14,14 +14,14 @@ using namespace vantero;
 
 namespace {
 
-// 3,000 round houses of 58 corners on a 60 × 50 grid, 25 m apart.
+// 3,000 round houses of 50 corners on a 60 × 50 grid, 25 m apart.
 const std::string& largeOutlineAnswer() {
     static const std::string text = [] {
         Json elements = Json::array();
         for (int i = 0; i < 3000; ++i) {
             const double x = 25.0 * (i % 60) - 750.0;
             const double y = 25.0 * (i / 60) - 625.0;
-            elements.push_back(test::overpassWay(100000000 + i, test::circleMetres(58, 7.5, x, y),
+            elements.push_back(test::overpassWay(100000000 + i, test::circleMetres(50, 7.5, x, y),
                                                  Json{{"building", "house"}, {"roof:shape", "gabled"}}));
         }
         return test::overpassAnswer(elements);
