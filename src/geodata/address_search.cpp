@@ -6,7 +6,6 @@
 #include "document/planner_validation.hpp"
 #include "document/schema_version.hpp"
 #include "document/trim_text.hpp"
-#include "geodata/answer_text.hpp"
 #include "geodata/geocoder_answers.hpp"
 #include "geodata/planner_geodata_requests.hpp"
 #include "geodata/reference_irradiation.hpp"
@@ -21,11 +20,6 @@ constexpr std::chrono::seconds kGeocoderDeadline{20};
 
 std::string trimmedText(std::string_view text) { return std::string(trimWhitespace(text)); }
 
-Json readGeocoderResponse(const HttpResponse& response) {
-    requireCondition(response.status == 200, kAddressSearchFailed);
-    return readGeocoderHits(decodeAnswerText(response.body, response.header("content-type"), kAddressSearchFailed));
-}
-
 }  // namespace
 
 void searchAddress(PlannerScreenState& state, PlannerGeodataRequests& requests) {
@@ -39,16 +33,10 @@ void searchAddress(PlannerScreenState& state, PlannerGeodataRequests& requests) 
     state.plannerMessage = kAddressSearching;
     state.view().redraw();
 
-    GeodataExchange exchange;
-    exchange.request.url = geocoderSearchUrl(requests.hosts().geocoder, text);
-    setWholeExchangeDeadline(exchange.request, kGeocoderDeadline);
-    exchange.request.maxBodyBytes = kGeocoderAnswerMaxBytes;
-    exchange.request.followRedirects = false;
-    // A refused status ends the exchange before its body is read.
-    exchange.request.onHead = [](long status, const HttpHeaders&) {
-        requireCondition(status == 200, kAddressSearchFailed);
-    };
-    exchange.read = readGeocoderResponse;
+    HttpRequest request;
+    request.url = geocoderSearchUrl(requests.hosts().geocoder, text);
+    GeodataExchange exchange = textExchange(std::move(request), kGeocoderDeadline, kGeocoderAnswerMaxBytes,
+                                            kAddressSearchFailed, kAddressSearchFailed, readGeocoderHits);
     requests.start(
         generation, std::move(exchange),
         [](PlannerScreenState& screen, Json hits) {

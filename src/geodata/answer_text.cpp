@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "document/json.hpp"
 #include "document/trim_text.hpp"
 #include "document/utf8_text.hpp"
 
@@ -61,6 +60,16 @@ std::string decodeAnswerText(std::string_view body, std::string_view contentType
     requireCondition(!charset || *charset == "utf-8" || *charset == "utf8", unreadable);
     requireCondition(isValidUtf8(body), unreadable);
     return std::string(body);
+}
+
+Json parseAnswerJson(std::string_view text, const char* unreadable) {
+    try {
+        Json answer = parseJson(text);
+        checkImportedJson(answer);
+        return answer;
+    } catch (const std::exception&) {
+        throw FormatError(unreadable);
+    }
 }
 
 }  // namespace vantero

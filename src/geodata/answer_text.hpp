@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "document/json.hpp"
+
 namespace vantero {
 
 // The charset parameter of a content type, lower case and unquoted, or
@@ -15,5 +17,8 @@ std::optional<std::string> contentTypeCharset(std::string_view contentType);
 // The body as UTF-8 text; throws FormatError(unreadable) for another
 // charset or bytes that are not what the charset says.
 std::string decodeAnswerText(std::string_view body, std::string_view contentType, const char* unreadable);
+
+// The text as checked JSON; throws FormatError(unreadable) when it is none.
+Json parseAnswerJson(std::string_view text, const char* unreadable);
 
 }  // namespace vantero

@@ -9,6 +9,7 @@
 #include "document/trim_text.hpp"
 #include "layout/roof_face.hpp"
 #include "layout/roof_validation.hpp"
+#include "geodata/answer_text.hpp"
 #include "workspace/url_query.hpp"
 
 namespace vantero {
@@ -77,13 +78,7 @@ std::string buildingOutlineRequestBody(double lat, double lng) {
 }
 
 Json readBuildingOutlines(std::string_view text) {
-    Json answer;
-    try {
-        answer = parseJson(text);
-        checkImportedJson(answer);
-    } catch (const std::exception&) {
-        throw FormatError(kBuildingAnswerUnreadable);
-    }
+    const Json answer = parseAnswerJson(text, kBuildingAnswerUnreadable);
     const Json& elements = jsonAt(answer, "elements");
     requireCondition(elements.is_array(), kBuildingAnswerUnreadable);
     Json outlines = Json::array();

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "geodata/answer_text.hpp"
 #include "workspace/url_query.hpp"
 
 namespace vantero {
@@ -39,13 +40,7 @@ bool isGeocoderHitInGermany(const Json& feature) {
 }
 
 Json readGeocoderHits(std::string_view text) {
-    Json answer;
-    try {
-        answer = parseJson(text);
-        checkImportedJson(answer);
-    } catch (const std::exception&) {
-        throw FormatError(kAddressSearchFailed);
-    }
+    const Json answer = parseAnswerJson(text, kAddressSearchFailed);
     const Json& features = jsonAt(answer, "features");
     requireCondition(features.is_array(), kAddressSearchFailed);
     Json hits = Json::array();

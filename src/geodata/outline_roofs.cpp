@@ -4,7 +4,6 @@
 #include <string>
 
 #include "document/json.hpp"
-#include "geodata/answer_text.hpp"
 #include "geodata/building_outlines.hpp"
 #include "geodata/planner_geodata_requests.hpp"
 #include "geodata/roof_proposals.hpp"
@@ -17,12 +16,6 @@ namespace {
 
 constexpr std::chrono::seconds kOutlineDeadline{25};
 
-Json readOutlineResponse(const HttpResponse& response) {
-    requireCondition(response.status == 200, kBuildingServiceUnreachable);
-    return readBuildingOutlines(
-        decodeAnswerText(response.body, response.header("content-type"), kBuildingAnswerUnreadable));
-}
-
 }  // namespace
 
 void loadBuildingOutlines(PlannerScreenState& state, PlannerGeodataRequests& requests, LatLng mapCentre) {
@@ -31,19 +24,15 @@ void loadBuildingOutlines(PlannerScreenState& state, PlannerGeodataRequests& req
     state.plannerMessage = kOutlinesLoading;
     state.view().redraw();
 
-    GeodataExchange exchange;
-    exchange.request.method = "POST";
-    exchange.request.url = requests.hosts().buildingOutlines + kBuildingOutlinePath;
-    exchange.request.headers = {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}};
-    exchange.request.body = buildingOutlineRequestBody(mapCentre.lat, mapCentre.lng);
-    setWholeExchangeDeadline(exchange.request, kOutlineDeadline);
-    // Stops reading at the 8,000,000th byte.
-    exchange.request.maxBodyBytes = kBuildingOutlineAnswerLimit - 1;
-    exchange.request.followRedirects = false;
-    exchange.request.onHead = [](long status, const HttpHeaders&) {
-        requireCondition(status == 200, kBuildingServiceUnreachable);
-    };
-    exchange.read = readOutlineResponse;
+    HttpRequest request;
+    request.method = "POST";
+    request.url = requests.hosts().buildingOutlines + kBuildingOutlinePath;
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}};
+    request.body = buildingOutlineRequestBody(mapCentre.lat, mapCentre.lng);
+    // The cap stops reading at the 8,000,000th byte.
+    GeodataExchange exchange =
+        textExchange(std::move(request), kOutlineDeadline, kBuildingOutlineAnswerLimit - 1, kBuildingServiceUnreachable,
+                     kBuildingAnswerUnreadable, readBuildingOutlines);
     requests.start(
         generation, std::move(exchange),
         [](PlannerScreenState& screen, Json outlines) {

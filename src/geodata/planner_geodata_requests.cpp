@@ -4,6 +4,7 @@
 #include <atomic>
 #include <utility>
 
+#include "geodata/answer_text.hpp"
 #include "geodata/building_outlines.hpp"
 #include "geodata/geocoder_answers.hpp"
 #include "planner/planner_screen_state.hpp"
@@ -17,11 +18,27 @@ GeodataHosts readGeodataHosts(const ProjectStore& store) {
                         readServiceHost(store, kSettingBuildingOutlineHost, kDefaultBuildingOutlineHost)};
 }
 
-void setWholeExchangeDeadline(HttpRequest& request, std::chrono::milliseconds deadline) {
+GeodataExchange textExchange(HttpRequest request, std::chrono::milliseconds deadline, std::size_t maxBodyBytes,
+                             const char* statusSentence, const char* unreadable,
+                             std::function<Json(std::string_view text)> readText) {
+    // One deadline for the whole exchange, connection and head included.
     request.connectTimeout = deadline;
     request.answerTimeout = deadline;
     request.readTimeout = deadline;
     request.totalTimeout = deadline;
+    request.maxBodyBytes = maxBodyBytes;
+    request.followRedirects = false;
+    // A refused status ends the exchange before its body is read.
+    request.onHead = [statusSentence](long status, const HttpHeaders&) {
+        requireCondition(status == 200, statusSentence);
+    };
+    GeodataExchange exchange;
+    exchange.request = std::move(request);
+    exchange.read = [statusSentence, unreadable, readText = std::move(readText)](const HttpResponse& response) {
+        requireCondition(response.status == 200, statusSentence);
+        return readText(decodeAnswerText(response.body, response.header("content-type"), unreadable));
+    };
+    return exchange;
 }
 
 PlannerGeodataRequests::PlannerGeodataRequests(PlannerScreenState& state, std::shared_ptr<HttpClient> http,

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/json.hpp"
@@ -37,8 +38,13 @@ struct GeodataExchange {
     std::function<Json(const HttpResponse& response)> read;
 };
 
-// The whole exchange within `deadline`: connection, head and body.
-void setWholeExchangeDeadline(HttpRequest& request, std::chrono::milliseconds deadline);
+// An exchange that takes only a 200 answer, whole within the deadline and
+// at most maxBodyBytes long, no redirects; the body's text (decoded by its
+// charset) goes to readText. A refused status fails with statusSentence,
+// an undecodable body with unreadable.
+GeodataExchange textExchange(HttpRequest request, std::chrono::milliseconds deadline, std::size_t maxBodyBytes,
+                             const char* statusSentence, const char* unreadable,
+                             std::function<Json(std::string_view text)> readText);
 
 class PlannerGeodataRequests {
 public:
