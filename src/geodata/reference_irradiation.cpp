@@ -168,12 +168,13 @@ Json referenceMonthlyIrradiation(const CalculationEngine& engine, double lat, do
 void setProjectLocation(Json& project, const Json& referenceData, const std::string& city,
                         double lat, double lon) {
     requireCondition(project.is_object(), "Projektdatei ungültig.");
+    // Checks the position first: a refused one loses no stored weather.
+    Json update = referenceMonthlyIrradiation(referenceData, lat, lon);
     Json& location = project["location"];
     if (!location.is_object()) location = Json::object();
     location.erase("weather");
     location.erase("weatherYears");
 
-    Json update = referenceMonthlyIrradiation(referenceData, lat, lon);
     update["lat"] = lat;
     update["lon"] = lon;
     update["city"] = city;

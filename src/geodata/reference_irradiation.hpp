@@ -24,9 +24,10 @@ Json referenceMonthlyIrradiation(const Json& referenceData, double lat, double l
 // The same as an operation of the calculation engine on its reference data.
 Json referenceMonthlyIrradiation(const CalculationEngine& engine, double lat, double lon);
 
-// Writes a new site into the project's location: drops the stored weather
-// (before the range check), then merges the reference values with lat, lon,
-// city and mode "custom", and sets roof to null. Neither notifies nor saves.
+// Writes a new site into the project's location: checks the position,
+// drops the stored weather, then merges the reference values with lat, lon,
+// city and mode "custom", and sets roof to null. A refused position changes
+// nothing. Neither notifies nor saves.
 void setProjectLocation(Json& project, const Json& referenceData, const std::string& city,
                         double lat, double lon);
 

@@ -87,6 +87,8 @@ public:
     // Where the map camera should move at its present zoom (after undo or
     // redo); the screen takes it on its next redraw.
     std::optional<LatLng> cameraCenterRequest;
+    // The zoom to go with it (an adopted address), else the present one.
+    std::optional<double> cameraZoomRequest;
     // The sentence of the last store the planner rules refused; it leaves
     // plannerMessage again once a store passes.
     std::string storeRefusal;

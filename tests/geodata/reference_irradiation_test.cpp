@@ -268,12 +268,12 @@ TEST(SetProjectLocation, WritesTheSiteAndDropsStoredWeatherAndRoof) {
     EXPECT_TRUE(project.at("roof").is_null());
 }
 
-TEST(SetProjectLocation, RefusedCoordinatesHaveAlreadyDroppedTheWeather) {
+TEST(SetProjectLocation, RefusedCoordinatesKeepTheStoredWeather) {
     Json project = projectWithStoredWeather();
     EXPECT_THROW(setProjectLocation(project, smallReferenceData(), "Weit weg", 60.0, 7.0), FormatError);
     const Json& loc = project.at("location");
-    EXPECT_FALSE(loc.contains("weather"));
-    EXPECT_FALSE(loc.contains("weatherYears"));
+    EXPECT_TRUE(loc.contains("weather"));
+    EXPECT_TRUE(loc.contains("weatherYears"));
     EXPECT_EQ(loc.at("city"), "Alt");
     EXPECT_EQ(loc.at("source"), "alt");
     EXPECT_FALSE(project.at("roof").is_null());

@@ -243,10 +243,12 @@ void PlannerMapArea::applyMarkers() {
 }
 
 void PlannerMapArea::refresh() {
-    // Undo and redo ask the camera to follow at its present zoom.
+    // Undo and redo ask the camera to follow at its present zoom, an adopted
+    // address at its own.
     if (state_.cameraCenterRequest) {
-        map_->moveTo(geo(*state_.cameraCenterRequest), map_->camera().zoom());
+        map_->moveTo(geo(*state_.cameraCenterRequest), state_.cameraZoomRequest.value_or(map_->camera().zoom()));
         state_.cameraCenterRequest.reset();
+        state_.cameraZoomRequest.reset();
     }
     scene_ = buildPlannerMapScene(state_);
     applyTileLayer();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "geodata/address_search.hpp"
 #include "planner/planner_drawing.hpp"
 #include "planner/planner_screen_fixture.hpp"
 #include "planner/ui/area_from_dimensions_dialog.hpp"
@@ -89,6 +90,26 @@ TEST_F(PlannerMapAreaTest, SurveyOfficeNoticesAndLayersUpdatedInPlace) {
     EXPECT_EQ(&area->map(), map);
     EXPECT_EQ(static_cast<int>(area->findChildren<QWidget*>().size()), children);
     EXPECT_TRUE(area->scene().labels.empty());
+}
+
+TEST_F(PlannerMapAreaTest, AnAdoptedAddressMovesTheMapToItsZoom) {
+    openWith(onePlanner());
+    screen->mapBackgroundKey = "none";
+    build();
+    area->moveMapTo(LatLng{51.0, 7.0}, 17.0);
+    const Json hit = Json{{"geometry", {{"coordinates", Json::array({9.1829, 48.7758})}}},
+                          {"properties", {{"city", "Stuttgart"}}}};
+    adoptAddressHit(*screen, hit);
+    area->refresh();
+    EXPECT_DOUBLE_EQ(area->map().camera().zoom(), 20.0);
+    EXPECT_NEAR(area->map().camera().center().latDeg, 48.7758, 1e-9);
+    EXPECT_NEAR(area->map().camera().center().lonDeg, 9.1829, 1e-9);
+
+    // Undo follows at the present zoom.
+    area->moveMapTo(LatLng{48.7758, 9.1829}, 18.0);
+    screen->cameraCenterRequest = LatLng{48.78, 9.19};
+    area->refresh();
+    EXPECT_DOUBLE_EQ(area->map().camera().zoom(), 18.0);
 }
 
 TEST_F(PlannerMapAreaTest, ASecondTileFailureRebuildsNothing) {
