@@ -12,6 +12,7 @@
 
 #include "document/format_error.hpp"
 #include "fake_workspace.hpp"
+#include "modal_dialog_answers.hpp"
 #include "scripted_file_dialogs.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
@@ -19,6 +20,8 @@
 
 using namespace vantero;
 using namespace vantero::testing;
+using vantero::test::ModalDialogSeen;
+using vantero::test::answerNextDialog;
 
 namespace {
 
@@ -26,27 +29,6 @@ QString snackText(QWidget* w) {
     QFrame* bar = currentSnackBar(w);
     if (!bar) return {};
     return bar->findChild<QLabel*>(QStringLiteral("snackBarText"))->text();
-}
-
-// Answers the next modal dialog by clicking the button with this text, or
-// by Escape when text is empty; records the dialog's title and message.
-void answerNextDialog(const QString& button, QString* title = nullptr, QString* message = nullptr) {
-    QTimer::singleShot(20, [=]() {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return answerNextDialog(button, title, message);
-        if (title) *title = dialog->windowTitle();
-        if (message) {
-            for (QLabel* l : dialog->findChildren<QLabel*>())
-                if (l->wordWrap()) *message = l->text();
-        }
-        if (button.isEmpty()) {
-            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(dialog, &esc);
-            return;
-        }
-        for (QPushButton* b : dialog->findChildren<QPushButton*>())
-            if (b->text() == button) b->click();
-    });
 }
 
 }  // namespace
@@ -97,12 +79,11 @@ TEST(ConfirmAction, AnswersByButtonAndCountsEscapeAsNo) {
     ensureTestApplication();
     QWidget window;
     window.show();
-    QString title;
-    QString message;
-    answerNextDialog(QStringLiteral("Fortfahren"), &title, &message);
+    ModalDialogSeen seen;
+    answerNextDialog(QStringLiteral("Fortfahren"), &seen);
     EXPECT_TRUE(confirmAction(&window, QStringLiteral("Wirklich?")));
-    EXPECT_EQ(title, QStringLiteral("Bitte bestätigen"));
-    EXPECT_EQ(message, QStringLiteral("Wirklich?"));
+    EXPECT_EQ(seen.title, QStringLiteral("Bitte bestätigen"));
+    EXPECT_EQ(seen.message, QStringLiteral("Wirklich?"));
     answerNextDialog(QStringLiteral("Abbrechen"));
     EXPECT_FALSE(confirmAction(&window, QStringLiteral("Wirklich?")));
     answerNextDialog(QString());

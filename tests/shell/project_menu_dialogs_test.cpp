@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_workspace.hpp"
+#include "modal_dialog_answers.hpp"
 #include "shell/controller_model.hpp"
 #include "shell/new_project_wizard.hpp"
 #include "shell/project_menu.hpp"
@@ -21,23 +22,10 @@
 #include "workspace/workspace_fixture.hpp"
 
 using namespace vantero;
+using vantero::test::ModalDialogSeen;
+using vantero::test::answerNextDialog;
 
 namespace {
-
-// Answers the next modal dialog by clicking the button with this text and
-// records the message of a confirmation.
-void answerNextDialog(const QString& button, QString* message = nullptr) {
-    QTimer::singleShot(20, [=]() {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return answerNextDialog(button, message);
-        if (message) {
-            for (QLabel* l : dialog->findChildren<QLabel*>())
-                if (l->wordWrap()) *message = l->text();
-        }
-        for (QPushButton* b : dialog->findChildren<QPushButton*>())
-            if (b->text() == button && b->isVisible()) return b->click();
-    });
-}
 
 class ProjectMenuDialogs : public test::WorkspaceFixture {
 protected:
@@ -157,10 +145,10 @@ TEST_F(SavedProjectsScreen, SearchDeleteAndChoose) {
     EXPECT_EQ(rowTitle(dialog.rowWidgets()[0]), QStringLiteral("Kunde 1"));
 
     // "Abbrechen" keeps the row; the question names the project.
-    QString question;
-    answerNextDialog(QStringLiteral("Abbrechen"), &question);
+    ModalDialogSeen seen;
+    answerNextDialog(QStringLiteral("Abbrechen"), &seen);
     dialog.rowWidgets()[0]->findChild<QToolButton*>(QStringLiteral("deleteProject"))->click();
-    EXPECT_EQ(question, QStringLiteral("Projekt „Kunde 1“ endgültig aus der lokalen Datenbank löschen?"));
+    EXPECT_EQ(seen.message, QStringLiteral("Projekt „Kunde 1“ endgültig aus der lokalen Datenbank löschen?"));
     EXPECT_EQ(dialog.rowWidgets().size(), 1);
     EXPECT_EQ(dialog.rowWidgets()[0]->findChild<QToolButton*>(QStringLiteral("deleteProject"))->toolTip(),
               QStringLiteral("Projekt löschen"));

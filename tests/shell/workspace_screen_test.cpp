@@ -15,6 +15,7 @@
 #include "document/planning_workflow.hpp"
 #include "document/ui/planning_checks_panel.hpp"
 #include "fake_workspace.hpp"
+#include "modal_dialog_answers.hpp"
 #include "shell/app_root.hpp"
 #include "shell/feedback.hpp"
 #include "shell/help_dialog.hpp"
@@ -27,6 +28,8 @@
 
 using namespace vantero;
 using namespace vantero::testing;
+using vantero::test::ModalDialogSeen;
+using vantero::test::answerNextDialog;
 
 namespace {
 
@@ -54,21 +57,6 @@ struct ScreenFixture {
         return bar ? bar->findChild<QLabel*>(QStringLiteral("snackBarText"))->text() : QString();
     }
 };
-
-// Answers the next modal dialog with the button of this text and records its message.
-void answerNextDialog(const QString& button, QString* message = nullptr, bool* asked = nullptr) {
-    QTimer::singleShot(20, [=]() {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return answerNextDialog(button, message, asked);
-        if (asked) *asked = true;
-        if (message) {
-            for (QLabel* l : dialog->findChildren<QLabel*>())
-                if (l->wordWrap()) *message = l->text();
-        }
-        for (QPushButton* b : dialog->findChildren<QPushButton*>())
-            if (b->text() == button) b->click();
-    });
-}
 
 }  // namespace
 
@@ -292,13 +280,12 @@ TEST(WorkspacePageFrame, ExpertOptionsStayOpenAcrossSectionsAndKeyedPagesFollowT
 TEST(WorkspaceScreen, ClosingAfterAFailedSaveAsksBeforeDiscarding) {
     ScreenFixture f;
     f.model.saveError = std::make_exception_ptr(FormatError("Speichern fehlgeschlagen."));
-    QString message;
-    bool asked = false;
-    answerNextDialog(QStringLiteral("Abbrechen"), &message, &asked);
+    ModalDialogSeen seen;
+    answerNextDialog(QStringLiteral("Abbrechen"), &seen);
     f.screen->close();
     wait(300);
-    EXPECT_TRUE(asked);
-    EXPECT_EQ(message, QStringLiteral("Das Projekt konnte nicht gespeichert werden. Anwendung trotzdem schließen und "
+    EXPECT_TRUE(seen.asked);
+    EXPECT_EQ(seen.message, QStringLiteral("Das Projekt konnte nicht gespeichert werden. Anwendung trotzdem schließen und "
                                       "ungespeicherte Änderungen verwerfen?"));
     EXPECT_TRUE(f.screen->isVisible());
     EXPECT_EQ(f.model.backupsFinished, 0);

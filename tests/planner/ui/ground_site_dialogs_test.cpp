@@ -29,11 +29,15 @@
 #include "shell/app_theme.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/map/map_fixture.hpp"
+#include "shell/modal_dialog_answers.hpp"
 #include "shell/scripted_file_dialogs.hpp"
 #include "workspace/reference_data.hpp"
 
 namespace vantero {
 namespace {
+
+using test::ModalDialogSeen;
+using test::answerNextDialog;
 
 void typeInto(GermanNumberField* field, const QString& text) {
     QLineEdit* edit = field->lineEdit();
@@ -42,21 +46,6 @@ void typeInto(GermanNumberField* field, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
     QApplication::sendEvent(edit, &press);
     field->finishEdit();
-}
-
-// Clicks the button of the next modal dialog once it is shown; records its
-// wrapped text.
-void answerNextDialog(const QString& button, QString* message = nullptr) {
-    QTimer::singleShot(0, [=]() {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return answerNextDialog(button, message);
-        if (message) {
-            for (QLabel* l : dialog->findChildren<QLabel*>())
-                if (l->wordWrap()) *message = l->text();
-        }
-        for (QPushButton* b : dialog->findChildren<QPushButton*>())
-            if (b->text() == button) return b->click();
-    });
 }
 
 void keepScreenshot(QWidget& widget, const char* name) {
@@ -225,8 +214,8 @@ TEST_F(GroundSiteDialogs, BoundariesGoOutAndComeBackWhole) {
     ASSERT_TRUE(std::filesystem::exists(folder / "grenzen.geojson"));
 
     // Read back into the same planner the area overlaps the first: refused whole.
-    QString question;
-    answerNextDialog(QStringLiteral("Fortfahren"), &question);
+    ModalDialogSeen seen;
+    answerNextDialog(QStringLiteral("Fortfahren"), &seen);
     importSiteBoundaries(*screen, nullptr);
     ASSERT_EQ(view.errors.size(), 1u);
     EXPECT_EQ(view.errors[0].rfind("„Feld Nord“ und „Feld Nord“ überlappen.", 0), 0u) << view.errors[0];
@@ -235,10 +224,10 @@ TEST_F(GroundSiteDialogs, BoundariesGoOutAndComeBackWhole) {
     // Into a project without areas it is asked for and added.
     screen->planner["roofs"] = Json::array();
     commitPlannerEdit(*screen);
-    answerNextDialog(QStringLiteral("Fortfahren"), &question);
+    answerNextDialog(QStringLiteral("Fortfahren"), &seen);
     importSiteBoundaries(*screen, nullptr);
     ASSERT_EQ(view.errors.size(), 1u) << view.errors.back();
-    EXPECT_TRUE(question.startsWith(QStringLiteral("1 Grundstücksflächen und 0 Ausschlussflächen/Wege hinzufügen?")));
+    EXPECT_TRUE(seen.message.startsWith(QStringLiteral("1 Grundstücksflächen und 0 Ausschlussflächen/Wege hinzufügen?")));
     ASSERT_EQ(screen->planner["roofs"].size(), 1u);
     EXPECT_EQ(screen->planner["roofs"][0]["name"], Json("Feld Nord"));
     EXPECT_EQ(screen->planner["roofs"][0]["dataSource"], Json("grenzen.geojson"));
