@@ -20,6 +20,9 @@ inline constexpr GgvCheck kGgvChecks[] = {
     {"residualSupply", "Freie Wahl des Reststromlieferanten sichergestellt"},
 };
 
+// The official online text of § 42b EnWG, named as the legal basis.
+inline constexpr const char* kGgvLegalBasisUrl = "https://www.gesetze-im-internet.de/enwg_2005/__42b.html";
+
 // A new, enabled section in building mode; reads only consumption.annualKwh.
 Json defaultGgvSection(const Json& project);
 

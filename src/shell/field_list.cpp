@@ -64,6 +64,7 @@ FieldList::FieldList(Json values, std::vector<FieldSpec> fields, std::function<v
         flow->addWidget(control);
         controls_.push_back(control);
     }
+    errors_.resize(fields_.size());
     refreshControls();
     layoutFields();
 }
@@ -104,6 +105,7 @@ void FieldList::refreshControls() {
             config.value = value;
             config.numberMode = field.numeric;
             config.identity = qt(field.key);
+            config.errorText = errors_[i];
             input->configure(config);
             continue;
         }
@@ -114,6 +116,14 @@ void FieldList::refreshControls() {
             const QSignalBlocker blocker(combo);
             combo->setCurrentIndex(index);
         }
+    }
+}
+
+void FieldList::setFieldError(const std::string& key, const QString& sentence) {
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].key != key || errors_[i] == sentence) continue;
+        errors_[i] = sentence;
+        refreshControls();
     }
 }
 

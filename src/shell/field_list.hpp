@@ -35,6 +35,8 @@ public:
     void setValues(Json values);
     const Json& values() const { return values_; }
     QWidget* control(const std::string& key) const;
+    // The owner's refusal shown at the field of key; empty clears it.
+    void setFieldError(const std::string& key, const QString& sentence);
     // Width of one field for the list's width: whole rows below 600 px.
     static int fieldWidth(int available);
 
@@ -50,6 +52,7 @@ private:
     std::vector<FieldSpec> fields_;
     std::function<void(const Json&)> onChanged_;
     std::vector<QWidget*> controls_;
+    std::vector<QString> errors_;
     int width_ = -1;
 };
 
@@ -94,6 +97,7 @@ public:
     };
     explicit RepeatableEntryList(Config config, QWidget* parent = nullptr);
     void setEntries(Json entries);
+    const Json& entries() const { return config_.entries; }
 
     int rowCount() const { return static_cast<int>(rows_.size()); }
     QString rowTitle(int index) const;

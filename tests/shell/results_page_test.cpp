@@ -138,7 +138,9 @@ TEST(ResultsPage, SharedSupplyShowsOnlyItsColumn) {
     const QStringList titles = f.cardTitles();
     EXPECT_EQ(titles.value(0), QStringLiteral("Empfohlene nächste Schritte"));
     EXPECT_EQ(titles.value(1), QStringLiteral("GGV · Ergebnis der Vorplanung"));
-    EXPECT_EQ(titles.value(2), QStringLiteral("Vom Modul bis zur nutzbaren Energie"));
+    EXPECT_EQ(titles.value(2), QStringLiteral("Betreiberwirtschaftlichkeit"));
+    EXPECT_EQ(titles.value(4), QStringLiteral("Annahmen & nächste Schritte"));
+    EXPECT_EQ(titles.value(5), QStringLiteral("Vom Modul bis zur nutzbaren Energie"));
     EXPECT_EQ(indexOf(titles, "Energie im Jahresverlauf"), -1);
     EXPECT_EQ(f.page->findChild<KeyFigureGrid*>(), nullptr);
 }

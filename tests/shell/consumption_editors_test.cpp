@@ -1,0 +1,596 @@
+// The consumption editors offscreen over a started workspace: operating
+// rules with the tariff import, the quarter-hour timeline, the shared
+// building supply form and its result summary.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <fstream>
+
+#include "consumption/consumption_timeline.hpp"
+#include "consumption/ggv_section.hpp"
+#include "consumption/tariff_csv.hpp"
+#include "consumption/ui/ggv_form.hpp"
+#include "consumption/ui/ggv_summary_card.hpp"
+#include "consumption/ui/operating_rules_editor.hpp"
+#include "consumption/ui/timeline_editor.hpp"
+#include "forms_fixture.hpp"
+#include "scripted_file_dialogs.hpp"
+#include "shell/field_list.hpp"
+#include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
+
+namespace vantero::test {
+namespace {
+
+using Runner = RepeatableEntryList::DialogRunner;
+
+// Answers every entry dialog with the entry changed by edit, after the
+// dialog's own check; a refusal is kept and the dialog counts as cancelled.
+struct ScriptedEntryDialog {
+    std::function<void(Json&)> edit;
+    std::string refusal;
+    int opened = 0;
+    Runner runner() {
+        return [this](const std::vector<FieldSpec>&, const Json& initial, const QString&, const FieldsCheck& check)
+                   -> std::optional<Json> {
+            ++opened;
+            Json values = initial;
+            if (edit) edit(values);
+            try {
+                if (check) check(values);
+            } catch (const std::exception& error) {
+                refusal = error.what();
+                return std::nullopt;
+            }
+            return values;
+        };
+    }
+};
+
+// Changes the project while the file dialog is open.
+class ChangingFileDialogs final : public FileDialogs {
+public:
+    std::function<void()> whileOpen;
+    QString answer;
+    std::optional<QString> saveFile(QWidget*, const QString&) override { return std::nullopt; }
+    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override {
+        if (whileOpen) whileOpen();
+        return answer;
+    }
+    std::optional<QString> pickFolder(QWidget*, const QString&) override { return std::nullopt; }
+};
+
+std::string tariffText(int count, const std::string& value = "25,5") {
+    std::string text = "ct/kWh\n";
+    for (int i = 0; i < count; ++i) text += value + "\n";
+    return text;
+}
+
+// One year of hourly values of 0,5 kWh.
+std::string loadProfileCsv() {
+    std::string text = "Zeitstempel;kWh\n";
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    char line[64];
+    for (int month = 1; month <= 12; ++month) {
+        for (int day = 1; day <= days[month - 1]; ++day) {
+            for (int hour = 0; hour < 24; ++hour) {
+                std::snprintf(line, sizeof line, "2025-%02d-%02dT%02d:00;0,5\n", month, day, hour);
+                text += line;
+            }
+        }
+    }
+    return text;
+}
+
+Json newTimelineVehicleForTest(int n) {
+    Json vehicle = defaultTimelineVehicle();
+    vehicle["id"] = "ev-" + std::to_string(n);
+    return vehicle;
+}
+
+class ConsumptionEditorsTest : public FormsFixture {
+protected:
+    ScriptedFileDialogs files;
+    ScriptedEntryDialog entries;
+
+    void SetUp() override {
+        FormsFixture::SetUp();
+        setFileDialogs(&files);
+    }
+    void TearDown() override {
+        setFileDialogs(nullptr);
+        FormsFixture::TearDown();
+    }
+    void writeFile(const std::string& name, const std::string& text) {
+        const std::filesystem::path path = dir.path() / name;
+        std::ofstream(path, std::ios::binary) << text;
+        files.answer = QString::fromStdString(path.string());
+    }
+    std::int64_t revision() { return host->editRevision(); }
+};
+
+// ---- operating rules ----
+
+TEST_F(ConsumptionEditorsTest, OperatingRulesShowDefaultsAndWriteOnTheFirstChange) {
+    OperatingRulesEditor editor(*host);
+    EXPECT_FALSE(editor.group()->isOpen());
+    EXPECT_EQ(editor.group()->header()->text(), "Intervalltarife, Lastspitzen und Betriebsregeln");
+    EXPECT_FALSE(editor.enabledSwitch()->isChecked());
+    EXPECT_EQ(editor.importButton()->text(), "Bezugstarif importieren · 0 Werte");
+    EXPECT_TRUE(editor.uniformPriceButton()->isHidden());
+    EXPECT_TRUE(value("consumption.management").is_null());
+
+    editor.enabledSwitch()->click();
+    EXPECT_EQ(value("consumption.management.enabled"), Json(true));
+    EXPECT_GE(readNumber(value("schemaVersion")), 18.0);
+    editor.confirmedBox()->click();
+    EXPECT_EQ(value("consumption.management.confirmed"), Json(true));
+    auto* reserve = qobject_cast<GermanNumberField*>(editor.mainFields()->control("reserveKwh"));
+    retype(reserve->lineEdit(), "1,5");
+    EXPECT_TRUE(jsonEquals(value("consumption.management.reserveKwh"), Json(1.5)));
+    EXPECT_EQ(value("consumption.management.confirmed"), Json(false));
+}
+
+TEST_F(ConsumptionEditorsTest, ClearedReserveIsRefusedAtTheFieldAndNothingIsWritten) {
+    OperatingRulesEditor editor(*host);
+    editor.enabledSwitch()->click();
+    const std::int64_t before = revision();
+    auto* reserve = qobject_cast<GermanNumberField*>(editor.mainFields()->control("reserveKwh"));
+    clearText(reserve->lineEdit());
+    pressReturn(reserve->lineEdit());
+    EXPECT_EQ(revision(), before);
+    EXPECT_TRUE(jsonEquals(value("consumption.management.reserveKwh"), Json(0)));
+    EXPECT_EQ(reserve->shownError().toStdString(), "reserveKwh: gültige Zahl von 0.0 bis 10000.0 erforderlich.");
+}
+
+TEST_F(ConsumptionEditorsTest, TariffImportStoresPricesAndTheUniformPriceButtonClearsThem) {
+    OperatingRulesEditor editor(*host);
+    editor.confirmedBox()->click();
+    writeFile("tarif.csv", tariffText(96));
+    editor.importButton()->click();
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    EXPECT_EQ(value("consumption.management.pricesCt").size(), 96u);
+    EXPECT_TRUE(jsonEquals(value("consumption.management.pricesCt")[0], Json(25.5)));
+    EXPECT_EQ(value("consumption.management.confirmed"), Json(false));
+    EXPECT_EQ(editor.importButton()->text(), "Bezugstarif importieren · 96 Werte");
+    EXPECT_FALSE(editor.uniformPriceButton()->isHidden());
+    editor.uniformPriceButton()->click();
+    EXPECT_TRUE(value("consumption.management.pricesCt").empty());
+    EXPECT_TRUE(editor.uniformPriceButton()->isHidden());
+}
+
+TEST_F(ConsumptionEditorsTest, TariffImportFailuresGoToTheSnackBarAndWriteNothing) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"count", tariffText(25), kTariffCountMessage},
+        {"header", "CT/KWH\n" + tariffText(24).substr(7), kTariffHeaderMessage},
+        {"value", tariffText(24, "1000,5"), kTariffValueMessage},
+    };
+    OperatingRulesEditor editor(*host);
+    for (const Case& c : cases) {
+        errors.clear();
+        writeFile("tarif.csv", c.text);
+        const std::int64_t before = revision();
+        editor.importButton()->click();
+        EXPECT_EQ(revision(), before) << c.name;
+        ASSERT_EQ(errors.size(), 1u) << c.name;
+        EXPECT_EQ(errors[0].toStdString(), c.message) << c.name;
+    }
+    errors.clear();
+    files.answer.reset();
+    editor.importButton()->click();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(value("consumption.management").is_null());
+}
+
+TEST_F(ConsumptionEditorsTest, TariffImportRefusesAProjectChangedWhileTheDialogWasOpen) {
+    OperatingRulesEditor editor(*host);
+    ChangingFileDialogs changing;
+    const std::filesystem::path path = dir.path() / "tarif.csv";
+    std::ofstream(path, std::ios::binary) << tariffText(24);
+    changing.answer = QString::fromStdString(path.string());
+    changing.whileOpen = [this] { controller->setProjectField("consumption.annualKwh", 4321); };
+    setFileDialogs(&changing);
+    editor.importButton()->click();
+    setFileDialogs(&files);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].toStdString(), kImportChangedMessage);
+    EXPECT_TRUE(value("consumption.management").is_null());
+}
+
+TEST_F(ConsumptionEditorsTest, FlexibleLoadsGoThroughTheCheckedDialog) {
+    OperatingRulesEditor editor(*host);
+    editor.flexLoads()->setDialogRunner(entries.runner());
+    // A new load without power is what the save would refuse.
+    editor.flexLoads()->addButton()->click();
+    EXPECT_EQ(entries.refusal, "Verfügbare Leistung kW: gültige Zahl von 0.01 bis 10000.0 erforderlich.");
+    EXPECT_TRUE(value("consumption.management").is_null());
+    entries.edit = [](Json& load) {
+        load["powerKw"] = 2.0;
+        load["energyKwh"] = 4.0;
+        load["start"] = 10;
+        load["end"] = 16;
+    };
+    entries.refusal.clear();
+    editor.flexLoads()->addButton()->click();
+    ASSERT_TRUE(entries.refusal.empty()) << entries.refusal;
+    ASSERT_EQ(value("consumption.management.flexLoads").size(), 1u);
+    Json loads = Json::array();
+    for (int i = 0; i < 12; ++i) loads.push_back(value("consumption.management.flexLoads")[0]);
+    controller->setProjectField("consumption.management.flexLoads", loads);
+    editor.refresh();
+    EXPECT_FALSE(editor.flexLoads()->addButton()->isEnabled());
+}
+
+TEST_F(ConsumptionEditorsTest, GridChargingFieldsFollowTheSwitchAndKeepTheirValues) {
+    OperatingRulesEditor editor(*host);
+    editor.group()->setOpen(true);
+    EXPECT_FALSE(editor.gridFields()->isVisibleTo(&editor));
+    editor.gridSwitch()->click();
+    EXPECT_TRUE(editor.gridFields()->isVisibleTo(&editor));
+    auto* fraction = qobject_cast<GermanNumberField*>(editor.gridFields()->control("gridTargetFraction"));
+    retype(fraction->lineEdit(), "0,7");
+    EXPECT_TRUE(jsonEquals(value("consumption.management.gridTargetFraction"), Json(0.7)));
+    editor.gridSwitch()->click();
+    EXPECT_FALSE(editor.gridFields()->isVisibleTo(&editor));
+    EXPECT_TRUE(jsonEquals(value("consumption.management.gridTargetFraction"), Json(0.7)));
+}
+
+// ---- timeline ----
+
+TEST_F(ConsumptionEditorsTest, TimelineWithoutRecordShowsDefaultsAndWritesNothing) {
+    TimelineEditor editor(*host);
+    EXPECT_FALSE(editor.group()->isOpen());
+    EXPECT_FALSE(editor.enabledSwitch()->isChecked());
+    EXPECT_FALSE(editor.thermalSwitch()->isChecked());
+    EXPECT_EQ(editor.vehicles()->rowCount(), 0);
+    EXPECT_FALSE(editor.thermalFields()->isVisibleTo(&editor));
+    EXPECT_TRUE(value("consumption.timeline").is_null());
+}
+
+TEST_F(ConsumptionEditorsTest, NewVehicleSwitchesTheFlatProfileOffInTheSameWrite) {
+    controller->setProjectField("consumption.ev.enabled", true);
+    TimelineEditor editor(*host);
+    editor.vehicles()->setDialogRunner(entries.runner());
+    Json shown;
+    entries.edit = [&shown](Json& vehicle) {
+        shown = vehicle;
+        vehicle["arrival"] = "95";
+    };
+    const std::int64_t before = revision();
+    editor.vehicles()->addButton()->click();
+    ASSERT_TRUE(entries.refusal.empty()) << entries.refusal;
+    EXPECT_EQ(shown["arrival"], Json(72));
+    EXPECT_EQ(shown["departure"], Json(28));
+    EXPECT_EQ(shown["mode"], Json("pv"));
+    EXPECT_EQ(fieldValueSummary(vehicleFieldSpecs()[6], Json(72)), "18:00");
+    EXPECT_EQ(fieldValueSummary(vehicleFieldSpecs()[7], Json(28)), "07:00");
+    EXPECT_EQ(revision(), before + 1);
+    EXPECT_EQ(value("consumption.timeline.vehicles")[0]["arrival"], Json(95));
+    EXPECT_EQ(value("consumption.ev.enabled"), Json(false));
+    EXPECT_GE(readNumber(value("schemaVersion")), 24.0);
+    editor.vehicles()->deleteButton(0)->click();
+    EXPECT_TRUE(value("consumption.timeline.vehicles").empty());
+    EXPECT_EQ(value("consumption.ev.enabled"), Json(false));
+}
+
+TEST_F(ConsumptionEditorsTest, NormaliseVehicleTimesReadsOptionTexts) {
+    struct Case {
+        const char* name;
+        Json in;
+        Json out;
+    };
+    const Case cases[] = {
+        {"option text", Json("72"), Json(72)},
+        {"stored integer", Json(72), Json(72)},
+        {"whole real", Json(72.0), Json(72)},
+        {"last quarter", Json("95"), Json(95)},
+        {"not a number", Json("x"), Json("x")},
+    };
+    for (const Case& c : cases) {
+        Json vehicle = Json::object();
+        vehicle["arrival"] = c.in;
+        const Json out = normaliseVehicleTimes(vehicle);
+        EXPECT_TRUE(jsonEquals(out["arrival"], c.out)) << c.name;
+        EXPECT_EQ(out["arrival"].is_number_integer(), c.out.is_number_integer()) << c.name;
+    }
+}
+
+TEST_F(ConsumptionEditorsTest, TimelineListsStopAtTheirLimits) {
+    Json record = timelineWorkingRecord(controller->project());
+    for (int i = 0; i < 20; ++i) {
+        Json vehicle = newTimelineVehicleForTest(i);
+        record["vehicles"].push_back(vehicle);
+    }
+    record["thermal"]["enabled"] = true;
+    for (int i = 0; i < 100; ++i) {
+        record["thermal"]["cop"].push_back(
+            Json{{"airC", -20 + i % 10}, {"waterC", 30 + i / 10}, {"cop", 3.0}, {"thermalKw", 8.0}});
+    }
+    commitTimeline(*host, record);
+    TimelineEditor editor(*host);
+    EXPECT_EQ(editor.vehicles()->rowCount(), 20);
+    EXPECT_FALSE(editor.vehicles()->addButton()->isEnabled());
+    EXPECT_EQ(editor.copPoints()->rowCount(), 100);
+    EXPECT_FALSE(editor.copPoints()->addButton()->isEnabled());
+    EXPECT_EQ(value("consumption.heatPump.enabled"), Json(false));
+}
+
+TEST_F(ConsumptionEditorsTest, ConfirmationHoldsUntilTheNextEditAndNullMapPointsAreRefused) {
+    TimelineEditor editor(*host);
+    editor.confirmedBox()->click();
+    EXPECT_EQ(value("consumption.timeline.confirmed"), Json(true));
+    auto* source = qobject_cast<GermanNumberField*>(editor.sourceField()->control("source"));
+    typeText(source->lineEdit(), "A");
+    EXPECT_EQ(value("consumption.timeline.source"), Json("A"));
+    EXPECT_EQ(value("consumption.timeline.confirmed"), Json(false));
+
+    editor.group()->setOpen(true);
+    editor.thermalSwitch()->click();
+    EXPECT_TRUE(editor.thermalFields()->isVisibleTo(&editor));
+    editor.copPoints()->setDialogRunner(entries.runner());
+    editor.copPoints()->addButton()->click();
+    EXPECT_FALSE(entries.refusal.empty());
+    EXPECT_TRUE(value("consumption.timeline.thermal.cop").empty());
+}
+
+TEST_F(ConsumptionEditorsTest, SharedSupplyHidesGlobalModelsAndOffersToRemoveThem) {
+    Json record = timelineWorkingRecord(controller->project());
+    record["vehicles"].push_back(newTimelineVehicleForTest(1));
+    commitTimeline(*host, record);
+    Json ggv = defaultGgvSection(controller->project());
+    controller->setProjectField("ggv", ggv);
+    TimelineEditor editor(*host);
+    EXPECT_FALSE(editor.ggvWarning()->isHidden());
+    EXPECT_FALSE(editor.ggvText()->isHidden());
+    EXPECT_FALSE(editor.vehicles()->isVisibleTo(&editor));
+    editor.removeGlobalButton()->click();
+    EXPECT_TRUE(value("consumption.timeline.vehicles").empty());
+    EXPECT_EQ(value("consumption.timeline.thermal.enabled"), Json(false));
+    EXPECT_TRUE(editor.ggvWarning()->isHidden());
+}
+
+// ---- shared building supply form ----
+
+class GgvFormTest : public ConsumptionEditorsTest {
+protected:
+    std::unique_ptr<GgvForm> form() {
+        auto created = std::make_unique<GgvForm>(*host, QString::fromStdString("ggv:" + host->projectId()));
+        created->setDialogRunner(entries.runner());
+        return created;
+    }
+    void storeGgv(const std::function<void(Json&)>& edit) {
+        Json ggv = defaultGgvSection(controller->project());
+        edit(ggv);
+        controller->setProjectField("ggv", ggv);
+    }
+    std::string unitId(int index) { return value("ggv.units")[static_cast<std::size_t>(index)]["id"].get<std::string>(); }
+};
+
+TEST_F(GgvFormTest, SwitchingOnCreatesTheDefaultSectionInOneWrite) {
+    auto ggv = form();
+    EXPECT_FALSE(ggv->enabledSwitch()->isChecked());
+    EXPECT_TRUE(value("ggv").is_null());
+    const std::int64_t before = revision();
+    ggv->enabledSwitch()->click();
+    EXPECT_EQ(revision(), before + 1);
+    EXPECT_EQ(canonicalJson(value("ggv")), canonicalJson(defaultGgvSection(controller->project())));
+}
+
+TEST_F(GgvFormTest, ModeSwitchBuildsUnitsOnceFromValidBuildingValues) {
+    storeGgv([](Json& ggv) {
+        ggv["unitCount"] = 1;
+        ggv["dataQuality"] = "bill";
+    });
+    auto ggv = form();
+    ggv->modeChip("units")->click();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].toStdString(), "Wohneinheiten: gültige Zahl von 2.0 bis 200.0 erforderlich.");
+    EXPECT_EQ(value("ggv.inputMode"), Json("building"));
+
+    storeGgv([](Json& ggv) {
+        ggv["unitCount"] = 6;
+        ggv["participantCount"] = 4;
+        ggv["dataQuality"] = "bill";
+    });
+    ggv->refresh();
+    ggv->modeChip("units")->click();
+    ASSERT_EQ(value("ggv.units").size(), 6u);
+    int participating = 0;
+    for (const Json& unit : value("ggv.units")) participating += unit["participating"] == Json(true) ? 1 : 0;
+    EXPECT_EQ(participating, 4);
+    EXPECT_EQ(value("ggv.dataQuality"), Json("estimate"));
+    EXPECT_EQ(ggv->unitCardCount(), 6);
+
+    // Edited units survive going back and forth.
+    auto* name = ggv->field(QString::fromStdString("ggv-name-" + unitId(0)));
+    ASSERT_NE(name, nullptr);
+    retype(name->lineEdit(), "Laden EG");
+    ggv->modeChip("building")->click();
+    ggv->modeChip("units")->click();
+    EXPECT_EQ(value("ggv.units")[0]["name"], Json("Laden EG"));
+    EXPECT_EQ(value("ggv.units").size(), 6u);
+}
+
+TEST_F(GgvFormTest, HugeStoredUnitCountGivesTheRangeMessageInsteadOfUnits) {
+    storeGgv([](Json&) {});
+    host->editableProject()["ggv"]["unitCount"] = 100000000;
+    auto ggv = form();
+    ggv->modeChip("units")->click();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].toStdString(), "Wohneinheiten: gültige Zahl von 2.0 bis 200.0 erforderlich.");
+    EXPECT_TRUE(value("ggv.units").empty());
+}
+
+TEST_F(GgvFormTest, WallboxShareIsShownInPercentAndRefusedTextWritesNothing) {
+    storeGgv([](Json& ggv) { ggv["unitCount"] = 2; ggv["participantCount"] = 2; });
+    auto ggv = form();
+    ggv->modeChip("units")->click();
+    const std::string id = unitId(0);
+    auto* wallbox = qobject_cast<QCheckBox*>(ggv->unitControl(id, "wallbox"));
+    ASSERT_NE(wallbox, nullptr);
+    wallbox->click();
+    EXPECT_TRUE(jsonEquals(value("ggv.units")[0]["ev"]["homeShare"], Json(0.8)));
+    auto* share = ggv->field(QString::fromStdString("ggv-ev-" + id + "-homeShare"));
+    EXPECT_EQ(share->text(), "80");
+    retype(share->lineEdit(), "65");
+    EXPECT_TRUE(jsonEquals(value("ggv.units")[0]["ev"]["homeShare"], Json(0.65)));
+    auto* km = ggv->field(QString::fromStdString("ggv-ev-" + id + "-kmPerYear"));
+    retype(km->lineEdit(), "15000");
+    EXPECT_TRUE(jsonEquals(value("ggv.units")[0]["ev"]["kmPerYear"], Json(15000)));
+    clearText(share->lineEdit());
+    pressReturn(share->lineEdit());
+    EXPECT_TRUE(jsonEquals(value("ggv.units")[0]["ev"]["homeShare"], Json(0)));
+
+    // "abc" is refused by the field itself; the stored demand stays.
+    auto* kwh = ggv->field(QString::fromStdString("ggv-kwh-" + id));
+    const Json before = value("ggv.units")[0]["annualKwh"];
+    retype(kwh->lineEdit(), "abc");
+    EXPECT_TRUE(jsonEquals(value("ggv.units")[0]["annualKwh"], before));
+    EXPECT_FALSE(kwh->shownError().isEmpty());
+}
+
+TEST_F(GgvFormTest, MeasuredProfileReplacesWallboxAndDisablesVehicle) {
+    storeGgv([](Json& ggv) { ggv["unitCount"] = 2; ggv["participantCount"] = 2; });
+    auto ggv = form();
+    ggv->modeChip("units")->click();
+    const std::string id = unitId(0);
+    qobject_cast<QCheckBox*>(ggv->unitControl(id, "wallbox"))->click();
+    ASSERT_TRUE(value("ggv.units")[0].contains("ev"));
+
+    // A blank source keeps the dialog open; cancelling changes nothing.
+    entries.edit = [](Json& values) { values["source"] = "  "; };
+    ggv->importUnitMeterProfile(id);
+    EXPECT_EQ(entries.refusal, "Quelle angeben.");
+    EXPECT_TRUE(value("ggv.units")[0].contains("ev"));
+
+    entries.refusal.clear();
+    entries.edit = [](Json& values) { values["source"] = "Zähler 4711"; };
+    writeFile("zaehler.csv", loadProfileCsv());
+    ggv->importUnitMeterProfile(id);
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    const Json unit = value("ggv.units")[0];
+    EXPECT_TRUE(unit["measured"].is_object());
+    EXPECT_FALSE(unit.contains("ev"));
+    EXPECT_NEAR(readNumber(unit["annualKwh"]), 4380.0, 1e-6);
+    EXPECT_FALSE(ggv->unitControl(id, "vehicle")->isEnabled());
+    EXPECT_FALSE(ggv->unitControl(id, "wallbox")->isEnabled());
+    EXPECT_TRUE(qobject_cast<QLabel*>(ggv->unitControl(id, "lines"))->text().startsWith("60-Minuten-Einzelmessung"));
+}
+
+TEST_F(GgvFormTest, SavingAVehicleRemovesTheWallbox) {
+    storeGgv([](Json& ggv) { ggv["unitCount"] = 2; ggv["participantCount"] = 2; });
+    auto ggv = form();
+    ggv->modeChip("units")->click();
+    const std::string id = unitId(1);
+    qobject_cast<QCheckBox*>(ggv->unitControl(id, "wallbox"))->click();
+    entries.edit = [](Json& vehicle) { vehicle["departure"] = "30"; };
+    ggv->editUnitVehicle(id);
+    ASSERT_TRUE(entries.refusal.empty()) << entries.refusal;
+    const Json unit = value("ggv.units")[1];
+    EXPECT_EQ(unit["vehicle"]["id"], Json("ggv-" + id));
+    EXPECT_EQ(unit["vehicle"]["departure"], Json(30));
+    EXPECT_FALSE(unit.contains("ev"));
+    qobject_cast<QPushButton*>(ggv->unitControl(id, "removeVehicle"))->click();
+    EXPECT_FALSE(value("ggv.units")[1].contains("vehicle"));
+    EXPECT_FALSE(value("ggv.units")[1].contains("ev"));
+}
+
+TEST_F(GgvFormTest, ChangeElsewhereIsTakenAfreshAndTypedTextStaysWithItsUnit) {
+    storeGgv([](Json& ggv) { ggv["unitCount"] = 3; ggv["participantCount"] = 3; });
+    auto ggv = form();
+    ggv->modeChip("units")->click();
+    // The plan page changes the section while the form is shown.
+    Json changed = value("ggv");
+    changed["setupCost"] = 500;
+    controller->setProjectField("ggv", changed);
+    ggv->refresh();
+    qobject_cast<QCheckBox*>(ggv->check("meters"))->click();
+    EXPECT_TRUE(jsonEquals(value("ggv.setupCost"), Json(500)));
+    EXPECT_EQ(value("ggv.checks.meters"), Json(true));
+
+    const std::string last = unitId(2);
+    auto* kwh = ggv->field(QString::fromStdString("ggv-kwh-" + last));
+    typeText(kwh->lineEdit(), "12");
+    qobject_cast<QToolButton*>(ggv->unitControl(unitId(0), "remove"))->click();
+    EXPECT_EQ(ggv->unitCardCount(), 2);
+    EXPECT_EQ(ggv->field(QString::fromStdString("ggv-kwh-" + last)), kwh);
+    EXPECT_TRUE(kwh->text().endsWith("12"));
+}
+
+// ---- summary ----
+
+Json summaryResult(bool building) {
+    Json ggv = Json::object();
+    ggv["units"] = 2;
+    ggv["participants"] = 2;
+    ggv["inputMode"] = building ? "building" : "units";
+    ggv["dataQuality"] = "estimate";
+    ggv["allocation"] = "dynamic";
+    ggv["annualBuildingKwh"] = 12000.4;
+    ggv["allocated"] = 4000;
+    ggv["feed"] = 3000;
+    ggv["participantDemand"] = 10000;
+    ggv["localPriceCt"] = 25;
+    ggv["rows"] = Json::array({Json{{"name", "EG"}, {"annualKwh", 5000}, {"allocated", 2000}, {"grid", 3000},
+                                    {"savings", 100}},
+                               Json{{"name", "OG"}, {"annualKwh", 5000}, {"allocated", 2000}, {"grid", 3000},
+                                    {"savings", 50.5}}});
+    ggv["financial"] = Json{{"npvProject", 1234.4},
+                            {"paybackYearProject", 9.46},
+                            {"investTotal", 20000},
+                            {"rows", Json::array({Json{{"savings", 800}, {"feedRevenue", 200}}})}};
+    ggv["openChecks"] = Json::array({"Viertelstündliche Messung und Messkonzept abgestimmt"});
+    ggv["notes"] = Json::array({"Zeitauflösung Stunden", "Hinweis zwei"});
+    Json result = Json::object();
+    result["ggv"] = ggv;
+    result["project"] = Json{{"economics", Json{{"priceBasis", "net"}}}};
+    return result;
+}
+
+TEST_F(ConsumptionEditorsTest, SummaryShowsFiguresPaybackAndSavings) {
+    Json result = summaryResult(false);
+    result["ggv"]["rows"][0]["savings"] = nullptr;
+    result["ggv"]["rows"][1]["savings"] = 123.456;
+    GgvSummaryCard card(result);
+    const QStringList texts = card.texts();
+    const auto has = [&texts](const QString& text) { return texts.contains(text); };
+    EXPECT_TRUE(has("2 Einheiten · 2 Teilnehmer · Einzelverbräuche · Verbräuche geschätzt"));
+    EXPECT_TRUE(has("12.000 kWh/Jahr"));
+    EXPECT_TRUE(has("Kapitalwert des Projekts: 1.234 € · Amortisation: 9,5 Jahre"));
+    EXPECT_TRUE(has("Erstes Jahr: 800 € Gebäudestromerlös + 200 € Einspeiseerlös"));
+    EXPECT_TRUE(has("Investition gesamt: 20.000 € · Projektpreise netto"));
+    EXPECT_TRUE(has("EG | 5.000 | 2.000 | 3.000 | offen"));
+    EXPECT_TRUE(has("OG | 5.000 | 2.000 | 3.000 | 123,46"));
+    EXPECT_TRUE(has("Hinweis zwei"));
+    EXPECT_FALSE(has("Zeitauflösung Stunden"));
+    EXPECT_TRUE(has("Viertelstündliche Messung und Messkonzept abgestimmt"));
+    EXPECT_TRUE(has(QStringLiteral("Rechtsgrundlage: ") + QString::fromUtf8(kGgvLegalBasisUrl)));
+
+    result["ggv"]["financial"]["paybackYearProject"] = nullptr;
+    GgvSummaryCard open(result);
+    EXPECT_TRUE(open.texts().contains("Kapitalwert des Projekts: 1.234 € · Amortisation: nicht im Zeitraum"));
+}
+
+TEST_F(ConsumptionEditorsTest, SummaryInBuildingModeAddsSavingsOrLeavesTheTariffOpen) {
+    Json result = summaryResult(true);
+    GgvSummaryCard priced(result);
+    EXPECT_TRUE(priced.texts().contains("Ersparnis: 150,50 €/Jahr"));
+    EXPECT_TRUE(priced.texts().contains("Reststrombedarf: 6.000 kWh/Jahr"));
+    result["ggv"]["localPriceCt"] = nullptr;
+    result["ggv"]["financial"] = nullptr;
+    GgvSummaryCard open(result);
+    EXPECT_TRUE(open.texts().contains("Ersparnis: Tarif noch offen"));
+    bool financialOpen = false;
+    for (const QString& text : open.texts()) financialOpen |= text.startsWith("Noch offen: Vollständige Anlagenpreise");
+    EXPECT_TRUE(financialOpen);
+}
+
+}  // namespace
+}  // namespace vantero::test
