@@ -5,6 +5,8 @@
 
 #include "design/electrician_plan_defaults.hpp"
 #include "design/park_review_stamp.hpp"
+#include "parks/ground_park.hpp"
+#include "parks/ground_site.hpp"
 #include "design_fixtures.hpp"
 
 namespace vantero::park_fixtures {
@@ -83,6 +85,54 @@ inline Json completePark() {
     design["cables"] = Json::array({parkCable("ac1", 690.0), parkCable("mv1", 20000.0), parkCable("col", 20000.0)});
     project["electricalDesign"] = design;
     project["groundPark"]["inputReview"] = computeParkReviewStamp(project);
+    return project;
+}
+
+// The reference example moved onto a ground site with the complete park:
+// 400 modules of 400 Wp on one field, two 100 kW inverters behind one
+// 250 kVA station; ready for the calculation. example: the reference
+// data's exampleProject.
+inline Json calculableGroundPark(Json example) {
+    const Json park = completePark();
+    Json& system = example["system"];
+    system["installationType"] = "ground";
+    system["surfaces"] = Json::array({Json{{"name", "Feld 1"}, {"kwp", 160.0}, {"tilt", 25},
+                                           {"azimuth", 0}, {"modules", 400}, {"moduleWp", 400}}});
+    system["moduleCount"] = 400;
+    system["inverterKw"] = 200.0;
+    example["economics"]["fullFeedIn"] = true;
+    example["battery"]["enabled"] = false;
+    Json groundPark = defaultGroundPark();
+    for (const auto& [key, value] : park["groundPark"].items()) groundPark[key] = value;
+    groundPark["contract"]["escalation"] = 0.0;
+    example["groundPark"] = std::move(groundPark);
+    example["groundSite"] = defaultGroundSiteEvidence();
+    example["groundPark"]["stations"][0]["powerFactor"] = 1.0;
+    example["electricalDesign"] = park["electricalDesign"];
+    return example;
+}
+
+// The park under a market contract with a park storage: cheap middays
+// (negative every seventh day), dear evenings, a 150 kW hourly export limit.
+inline Json withMarketContract(Json project) {
+    Json& park = project["groundPark"];
+    park["contract"]["kind"] = "market";
+    park["contract"]["escalation"] = 0.01;
+    Json market = parseJson(R"({"version": 1, "timeBasis": "CET-fixed", "source": "Börse",
+        "sourceDate": "2025-01-01", "referenceYear": 2023, "curtailBelowCt": 0.0,
+        "storage": {"enabled": true, "usableKwh": 200.0, "powerKw": 100.0, "roundTripEff": 0.9,
+                    "annualDegradation": 0.02, "replacementYear": 0, "standbyKw": 0.5,
+                    "chargeBelowCt": 2.0, "dischargeAboveCt": 9.0, "source": "Datenblatt"}})");
+    Json prices = Json::array();
+    Json limits = Json::array();
+    for (int h = 0; h < 8760; ++h) {
+        const int hour = h % 24;
+        prices.push_back(hour >= 11 && hour <= 14 ? (h / 24 % 7 == 0 ? -1.0 : 1.5) : hour >= 18 ? 12.0 : 6.0);
+        limits.push_back(150.0);
+    }
+    market["pricesCt"] = std::move(prices);
+    market["exportLimitsKw"] = std::move(limits);
+    park["market"] = std::move(market);
     return project;
 }
 
