@@ -8,6 +8,10 @@
 #include "parks/ground_park.hpp"
 #include "parks/ground_site.hpp"
 #include "design_fixtures.hpp"
+#include "../layout/planner_fixture.hpp"
+#include "layout/layout_adoption.hpp"
+#include "layout/planner_layout.hpp"
+#include "parks/ground_site_review.hpp"
 
 namespace vantero::park_fixtures {
 
@@ -134,6 +138,57 @@ inline Json withMarketContract(Json project) {
     market["exportLimitsKw"] = std::move(limits);
     park["market"] = std::move(market);
     return project;
+}
+
+// The reference example on a laid-out and adopted ground field of 357
+// modules of 490 Wp (about 175 kWp). example: the reference data's
+// exampleProject.
+inline Json adoptedGroundField(Json example) {
+    Json planner = test::basePlanner(2);
+    planner["roofs"] = Json::array({test::southRoof("f1", 60.0, 24.0, "ground", 20)});
+    planner["layoutReady"] = true;
+    example["location"]["lat"] = test::kOrigin.lat;
+    example["location"]["lon"] = test::kOrigin.lng;
+    example["system"]["installationType"] = "ground";
+    example["planner"] = planner;
+    example["roof"] = nullptr;
+    return adoptLayoutIntoProject(example, recomputePlannerLayout(planner));
+}
+
+// A park of calculableGroundPark put on the adopted field: the field's
+// surfaces, all its modules in strings spread over the blocks (one inverter
+// each, 150 kW AC in all), the site evidence and every review stamped last.
+inline Json reviewedGroundPark(Json p, const Json& field) {
+    p["system"]["surfaces"] = field["system"]["surfaces"];
+    p["system"]["moduleCount"] = field["system"]["moduleCount"];
+    p["roof"] = field["roof"];
+    p["planner"] = field["planner"];
+    p["location"] = field["location"];
+    const int modules = p["system"]["surfaces"][0]["modules"].get<int>();
+    int perString = 20;
+    while (perString > 1 && modules % perString != 0) --perString;
+    Json& blocks = p["groundPark"]["blocks"];
+    const int count = static_cast<int>(blocks.size());
+    const int strings = modules / perString;
+    for (int b = 0; b < count; ++b) {
+        Json& block = blocks[static_cast<std::size_t>(b)];
+        block["units"] = 1;
+        block["unitAcKw"] = 150.0 / count;
+        block["allocations"] = Json::array({allocation(0, strings / count + (b < strings % count ? 1 : 0), perString)});
+    }
+    p["system"]["inverterKw"] = 150.0;
+
+    Json& site = p["groundSite"];
+    site["sourceKind"] = "survey";
+    site["source"] = "Vermessung 2025";
+    site["sourceDate"] = "2025-04-01";
+    site["useReference"] = "Pachtvertrag";
+    site["gridReference"] = "Netzauskunft 12";
+    for (const char* kind : {"boundary", "use", "grid"}) {
+        site[std::string(kind) + "Review"] = computeGroundEvidenceStamp(p, kind);
+    }
+    p["groundPark"]["inputReview"] = computeParkReviewStamp(p);
+    return p;
 }
 
 }  // namespace vantero::park_fixtures

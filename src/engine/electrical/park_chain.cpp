@@ -221,6 +221,8 @@ std::optional<SeriesMap> simulateParkChain(const Json& project, const std::vecto
 
     for (std::size_t t = 0; t < n; ++t) {
         std::fill(stationSum.begin(), stationSum.end(), 0.0);
+        // Interval sums kept local, written once per interval.
+        double inputT = 0.0, dcLossT = 0.0, clippingT = 0.0, cableT = 0.0, trafoT = 0.0, stationClipT = 0.0;
         double s = 0.0;  // kW at the collector
         for (const BlockRun& b : blocks) {
             double d = 0.0;
@@ -236,10 +238,10 @@ std::optional<SeriesMap> simulateParkChain(const Json& project, const std::vecto
                 a = std::min(d - l, b.acLimitKw);
             }
             const double c = lineLossKw(b.cable, a);
-            input[t] += d;
-            dcLoss[t] += l;
-            clipping[t] += (d - l) - a;
-            cableLoss[t] += c;
+            inputT += d;
+            dcLossT += l;
+            clippingT += (d - l) - a;
+            cableT += c;
             if (b.station < 0) {
                 s += a - c;
             } else {
@@ -253,18 +255,24 @@ std::optional<SeriesMap> simulateParkChain(const Json& project, const std::vecto
             const double load = passed / st.limitKw;
             const double trafo = st.noLoadKw + st.loadLossKw * load * load;
             const double mv = lineLossKw(st.cable, passed - trafo);
-            stationClipping[t] += in - passed;
-            transformerLoss[t] += trafo;
-            cableLoss[t] += mv;
+            stationClipT += in - passed;
+            trafoT += trafo;
+            cableT += mv;
             s += (passed - trafo) - mv;
         }
         const double g = lineLossKw(collector, s);
-        cableLoss[t] += g;
+        cableT += g;
         s -= g;
         // A not-a-number would pass both comparisons below as 0 kWh.
         requireCondition(std::isfinite(s), kNotANumber);
         pv[t] = s > 0.0 ? s : 0.0;
         auxImport[t] = s < 0.0 ? -s : 0.0;
+        input[t] = inputT;
+        dcLoss[t] = dcLossT;
+        clipping[t] = clippingT;
+        cableLoss[t] = cableT;
+        transformerLoss[t] = trafoT;
+        stationClipping[t] = stationClipT;
     }
     for (const std::vector<double>* values : {&input, &dcLoss, &clipping, &cableLoss, &transformerLoss, &stationClipping}) {
         requireCondition(allFinite(*values), kNotANumber);

@@ -7,12 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "design/park_review_stamp.hpp"
 #include "engine/energy/energy_balance.hpp"
-#include "layout/layout_adoption.hpp"
-#include "layout/planner_fixture.hpp"
-#include "layout/planner_layout.hpp"
-#include "parks/ground_site_review.hpp"
 #include "support/park_fixtures.hpp"
 #include "workspace/reference_data.hpp"
 
@@ -30,56 +25,19 @@ protected:
     }
 
     // The fixtures' park on a laid-out, adopted and reviewed ground field
-    // of the reference example: all its modules in one block of two
-    // 150 kW inverter behind one 250 kVA station (the field holds about 175 kWp).
-    static Json groundProject() { return reviewed(park_fixtures::calculableGroundPark(fieldProject())); }
-    static Json marketProject() {
-        return reviewed(park_fixtures::withMarketContract(park_fixtures::calculableGroundPark(fieldProject())));
-    }
-
-    static Json fieldProject() {
-        Json planner = test::basePlanner(2);
-        planner["roofs"] = Json::array({test::southRoof("f1", 60.0, 24.0, "ground", 20)});
-        planner["layoutReady"] = true;
-        Json p = engine_->referenceData()["exampleProject"];
+    // of the reference example: all its modules in one block of one 150 kW
+    // inverter behind one 250 kVA station.
+    static Json field() {
+        Json p = park_fixtures::adoptedGroundField(engine_->referenceData()["exampleProject"]);
         p["scenarios"] = engine_->referenceData()["scenarios"];
-        p["location"]["lat"] = test::kOrigin.lat;
-        p["location"]["lon"] = test::kOrigin.lng;
-        p["system"]["installationType"] = "ground";
-        p["planner"] = planner;
-        p["roof"] = nullptr;
-        return adoptLayoutIntoProject(p, recomputePlannerLayout(planner));
-    }
-
-    // The adopted surfaces back in place of the fixture's, all modules in
-    // strings, every review stamped last.
-    static Json reviewed(Json p) {
-        const Json adopted = fieldProject();
-        p["system"]["surfaces"] = adopted["system"]["surfaces"];
-        p["system"]["moduleCount"] = adopted["system"]["moduleCount"];
-        p["roof"] = adopted["roof"];
-        const int modules = p["system"]["surfaces"][0]["modules"].get<int>();
-        int perString = 20;
-        while (perString > 1 && modules % perString != 0) --perString;
-        Json& block = p["groundPark"]["blocks"][0];
-        block["units"] = 1;
-        block["unitAcKw"] = 150.0;
-        p["system"]["inverterKw"] = 150.0;
-        Json& allocation = p["groundPark"]["blocks"][0]["allocations"][0];
-        allocation["modulesPerString"] = perString;
-        allocation["strings"] = modules / perString;
-
-        Json& site = p["groundSite"];
-        site["sourceKind"] = "survey";
-        site["source"] = "Vermessung 2025";
-        site["sourceDate"] = "2025-04-01";
-        site["useReference"] = "Pachtvertrag";
-        site["gridReference"] = "Netzauskunft 12";
-        for (const char* kind : {"boundary", "use", "grid"}) {
-            site[std::string(kind) + "Review"] = computeGroundEvidenceStamp(p, kind);
-        }
-        p["groundPark"]["inputReview"] = computeParkReviewStamp(p);
         return p;
+    }
+    static Json groundProject() {
+        return park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(field()), field());
+    }
+    static Json marketProject() {
+        return park_fixtures::reviewedGroundPark(
+            park_fixtures::withMarketContract(park_fixtures::calculableGroundPark(field())), field());
     }
 
     static Json calculate(const Json& project) { return calculateEnergyBalance(*engine_, project, {}); }
