@@ -11,6 +11,7 @@
 #include "document/site_weather.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
 #include "engine/energy/price_status.hpp"
+#include "../tests/support/park_fixtures.hpp"
 #include "../tests/support/timeline_fixture.hpp"
 #include "example_project.hpp"
 #include "weather_fixture.hpp"
@@ -58,6 +59,61 @@ Json measuredQuarterHourProject() {
     confirmPriceReview(p);
     return p;
 }
+
+// Prefix and number as one id; built in place, as "x" + std::to_string(i)
+// trips a false -Wrestrict of g++ 12 at -O3.
+std::string joined(const char* prefix, const std::string& rest) {
+    std::string text(prefix);
+    text += rest;
+    return text;
+}
+
+// The largest market park the park rules allow (four blocks of one
+// inverter, two stations) with its storage on an adopted, reviewed field
+// of about 175 kWp over 25 years, shading off.
+Json marketParkProject() {
+    const Json field = park_fixtures::adoptedGroundField(exampleProject());
+    Json p = park_fixtures::withMarketContract(park_fixtures::calculableGroundPark(field));
+    Json& park = p["groundPark"];
+    Json& cables = p["electricalDesign"]["cables"];
+    Json block = park["blocks"][0];
+    Json station = park["stations"][0];
+    park["blocks"] = Json::array();
+    park["stations"] = Json::array();
+    cables = Json::array({park_fixtures::parkCable("col", 20000.0)});
+    for (int s = 0; s < 2; ++s) {
+        station["id"] = joined("s", std::to_string(s));
+        station["name"] = joined("Station ", std::to_string(s + 1));
+        station["mvCableId"] = joined("mv", std::to_string(s));
+        park["stations"].push_back(station);
+        cables.push_back(park_fixtures::parkCable(joined("mv", std::to_string(s)), 20000.0));
+    }
+    for (int b = 0; b < 4; ++b) {
+        block["id"] = joined("g", std::to_string(b));
+        block["name"] = joined("Gruppe ", std::to_string(b + 1));
+        block["stationId"] = joined("s", std::to_string(b / 2));
+        block["acCableId"] = joined("ac", std::to_string(b));
+        park["blocks"].push_back(block);
+        cables.push_back(park_fixtures::parkCable(joined("ac", std::to_string(b)), 690.0));
+    }
+    p["economics"]["horizon"] = 25;
+    for (const char* key : {"invest", "opexAnnual", "replacementCost"}) park["market"]["storage"][key] = 0.0;
+    for (const char* key : {"connectionInvest", "leaseAnnual", "careAnnual", "marketingAnnual", "decommissioning"}) {
+        park["costs"][key] = 0.0;
+    }
+    p = park_fixtures::reviewedGroundPark(std::move(p), field);
+    confirmPriceReview(p);
+    return p;
+}
+
+void MarketParkStorage25Years(benchmark::State& state) {
+    const Json project = marketParkProject();
+    for (auto _ : state) {
+        Json result = calculateProject(referenceData(), project);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(MarketParkStorage25Years)->Unit(benchmark::kMillisecond);
 
 void ExampleProject(benchmark::State& state) {
     const Json project = exampleProject();

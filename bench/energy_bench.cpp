@@ -1,7 +1,8 @@
 // Costs of the energy kernels that every calculation runs: storage dispatch
 // under operating rules on both axes, the interval balance check of a
 // quarter-hour year, the load profile of a year and the cash flow of a
-// scenario with both rates of return.
+// scenario with both rates of return, and the ground-park loss chain and
+// market dispatch.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,7 +16,9 @@
 #include "engine/energy/cash_flow_model.hpp"
 #include "engine/energy/consumption_series.hpp"
 #include "engine/energy/coupled_loads.hpp"
+#include "engine/electrical/park_chain.hpp"
 #include "engine/energy/energy_balance_check.hpp"
+#include "engine/energy/park_marketing.hpp"
 #include "engine/energy/storage_dispatch.hpp"
 #include "workspace/reference_data.hpp"
 
@@ -215,5 +218,81 @@ void FlexibleLoads12(benchmark::State& state) {
     }
 }
 BENCHMARK(FlexibleLoads12)->Unit(benchmark::kMillisecond);
+
+// Prefix and number as one id; built in place, as "x" + std::to_string(i)
+// trips a false -Wrestrict of g++ 12 at -O3.
+std::string joined(const char* prefix, const std::string& rest) {
+    std::string text(prefix);
+    text += rest;
+    return text;
+}
+
+// 20 blocks on 20 surfaces, four blocks behind each of 5 stations, every
+// run a real cable.
+struct ParkYear {
+    Json project = Json::object();
+    Json cables = Json::object();
+    std::vector<std::vector<double>> surfaces;
+
+    ParkYear() {
+        const DispatchYear year(1.0);
+        Json park = Json{{"enabled", true}, {"collectorCableId", "col"}, {"blocks", Json::array()},
+                         {"stations", Json::array()}};
+        project["system"]["surfaces"] = Json::array();
+        cables["col"] = Json{{"id", "col"}, {"voltage", 20000.0}, {"cosPhi", 0.95}, {"resistance", 0.4}};
+        for (int s = 0; s < 5; ++s) {
+            const std::string id = joined("s", std::to_string(s));
+            park["stations"].push_back(Json{{"id", id}, {"ratedKva", 1000.0}, {"powerFactor", 0.95},
+                                            {"noLoadKw", 1.2}, {"loadLossKw", 9.0}, {"mvCableId", joined("mv", id)}});
+            cables[joined("mv", id)] = Json{{"id", joined("mv", id)}, {"voltage", 20000.0}, {"cosPhi", 0.95}, {"resistance", 0.6}};
+        }
+        for (int b = 0; b < 20; ++b) {
+            const std::string id = joined("b", std::to_string(b));
+            project["system"]["surfaces"].push_back(Json{{"modules", 600}});
+            park["blocks"].push_back(Json{{"id", id}, {"units", 2}, {"unitAcKw", 110.0}, {"dcLoss", 0.015},
+                                          {"acCableId", joined("ac", id)}, {"stationId", joined("s", std::to_string(b / 4))},
+                                          {"allocations", Json::array({Json{{"surface", b}, {"strings", 30},
+                                                                           {"modulesPerString", 20}}})}});
+            cables[joined("ac", id)] = Json{{"id", joined("ac", id)}, {"voltage", 800.0}, {"cosPhi", 0.95}, {"resistance", 0.002}};
+            std::vector<double> series(year.pv.size());
+            for (std::size_t h = 0; h < series.size(); ++h) series[h] = year.pv[h] * (24.0 + b * 0.1);
+            surfaces.push_back(std::move(series));
+        }
+        project["groundPark"] = std::move(park);
+    }
+};
+
+void ParkChain20Blocks5Stations(benchmark::State& state) {
+    const ParkYear park;
+    for (auto _ : state) {
+        std::optional<SeriesMap> chain = simulateParkChain(park.project, park.surfaces, park.cables, nullptr, 0.99);
+        benchmark::DoNotOptimize(chain);
+    }
+}
+BENCHMARK(ParkChain20Blocks5Stations)->Unit(benchmark::kMicrosecond);
+
+void ParkMarketingStorageQuarterHours(benchmark::State& state) {
+    const DispatchYear year(0.25);
+    Json park = parseJson(R"({"contract": {"years": 15, "escalation": 0.01, "afterCt": 5.0},
+        "market": {"curtailBelowCt": 0.0, "storage": {"enabled": true, "usableKwh": 20.0, "powerKw": 5.0,
+            "roundTripEff": 0.88, "annualDegradation": 0.02, "replacementYear": 12, "standbyKw": 0.05,
+            "chargeBelowCt": 3.0, "dischargeAboveCt": 9.0}}})");
+    Json prices = Json::array();
+    Json limits = Json::array();
+    for (int h = 0; h < 8760; ++h) {
+        prices.push_back(h % 24 >= 11 && h % 24 <= 14 ? -0.5 + (h % 7) : 6.0 + (h % 24 >= 18 ? 6.0 : 0.0));
+        limits.push_back(6.0);
+    }
+    park["market"]["pricesCt"] = std::move(prices);
+    park["market"]["exportLimitsKw"] = std::move(limits);
+    SeriesMap chain;
+    chain.set("pv", year.pv);
+    chain.set("parkAuxImport", std::vector<double>(year.pv.size(), 0.0));
+    for (auto _ : state) {
+        SeriesMap market = simulateParkMarketing(park, chain, 3, 8.0, 4.0, 0.25);
+        benchmark::DoNotOptimize(market.entries().data());
+    }
+}
+BENCHMARK(ParkMarketingStorageQuarterHours)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "design/electrician_plan_defaults.hpp"
 #include "design/park_review_stamp.hpp"
 #include "document/trim_text.hpp"
+#include "engine/electrical/park_chain.hpp"
 #include "engine/energy/price_status.hpp"
 
 namespace vantero {
@@ -37,18 +38,13 @@ std::string describeParkLossModel(const Json& project) {
 }
 
 std::vector<std::pair<std::string, std::string>> labelParkLossSteps(const Json& project) {
-    const bool electrical = isElectricalYieldEnabled(project);
-    return {
-        {"parkInput", electrical ? "DC nach Strings, MPPT und DC-Leitungen" : "PV vor Parkverlusten"},
-        {"parkDcLoss", electrical ? "Wechselrichterumwandlung und Hilfsverbrauch" : "DC-Leitungsverluste"},
-        {"acClipping", "Wechselrichterbegrenzung"},
-        {"parkCableLoss", "AC-Leitungsverluste inkl. Sammelnetz"},
-        {"parkTransformerLoss", "Trafoverluste inkl. Leerlauf"},
-        {"parkStationClipping", "Stationsbegrenzung"},
-        {"parkAuxImport", "Netzbezug für Parkverluste"},
-        {"curtail", "Abregelung am Netzanschlusspunkt"},
-        {"feed", "Vergütbare Netzeinspeisung"},
-    };
+    std::vector<std::pair<std::string, std::string>> labels = parkLossLabels();
+    if (isElectricalYieldEnabled(project)) {
+        // The cell-level model puts the inverter conversion where the flat DC loss stood.
+        labels[0].second = "DC nach Strings, MPPT und DC-Leitungen";
+        labels[1].second = "Wechselrichterumwandlung und Hilfsverbrauch";
+    }
+    return labels;
 }
 
 std::vector<ParkRow> summarizeParkGridAndContract(const Json& project) {

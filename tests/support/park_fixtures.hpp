@@ -5,7 +5,13 @@
 
 #include "design/electrician_plan_defaults.hpp"
 #include "design/park_review_stamp.hpp"
+#include "parks/ground_park.hpp"
+#include "parks/ground_site.hpp"
 #include "design_fixtures.hpp"
+#include "../layout/planner_fixture.hpp"
+#include "layout/layout_adoption.hpp"
+#include "layout/planner_layout.hpp"
+#include "parks/ground_site_review.hpp"
 
 namespace vantero::park_fixtures {
 
@@ -84,6 +90,105 @@ inline Json completePark() {
     project["electricalDesign"] = design;
     project["groundPark"]["inputReview"] = computeParkReviewStamp(project);
     return project;
+}
+
+// The reference example moved onto a ground site with the complete park:
+// 400 modules of 400 Wp on one field, two 100 kW inverters behind one
+// 250 kVA station; ready for the calculation. example: the reference
+// data's exampleProject.
+inline Json calculableGroundPark(Json example) {
+    const Json park = completePark();
+    Json& system = example["system"];
+    system["installationType"] = "ground";
+    system["surfaces"] = Json::array({Json{{"name", "Feld 1"}, {"kwp", 160.0}, {"tilt", 25},
+                                           {"azimuth", 0}, {"modules", 400}, {"moduleWp", 400}}});
+    system["moduleCount"] = 400;
+    system["inverterKw"] = 200.0;
+    example["economics"]["fullFeedIn"] = true;
+    example["battery"]["enabled"] = false;
+    Json groundPark = defaultGroundPark();
+    for (const auto& [key, value] : park["groundPark"].items()) groundPark[key] = value;
+    groundPark["contract"]["escalation"] = 0.0;
+    example["groundPark"] = std::move(groundPark);
+    example["groundSite"] = defaultGroundSiteEvidence();
+    example["groundPark"]["stations"][0]["powerFactor"] = 1.0;
+    example["electricalDesign"] = park["electricalDesign"];
+    return example;
+}
+
+// The park under a market contract with a park storage: cheap middays
+// (negative every seventh day), dear evenings, a 150 kW hourly export limit.
+inline Json withMarketContract(Json project) {
+    Json& park = project["groundPark"];
+    park["contract"]["kind"] = "market";
+    park["contract"]["escalation"] = 0.01;
+    Json market = parseJson(R"({"version": 1, "timeBasis": "CET-fixed", "source": "Börse",
+        "sourceDate": "2025-01-01", "referenceYear": 2023, "curtailBelowCt": 0.0,
+        "storage": {"enabled": true, "usableKwh": 200.0, "powerKw": 100.0, "roundTripEff": 0.9,
+                    "annualDegradation": 0.02, "replacementYear": 0, "standbyKw": 0.5,
+                    "chargeBelowCt": 2.0, "dischargeAboveCt": 9.0, "source": "Datenblatt"}})");
+    Json prices = Json::array();
+    Json limits = Json::array();
+    for (int h = 0; h < 8760; ++h) {
+        const int hour = h % 24;
+        prices.push_back(hour >= 11 && hour <= 14 ? (h / 24 % 7 == 0 ? -1.0 : 1.5) : hour >= 18 ? 12.0 : 6.0);
+        limits.push_back(150.0);
+    }
+    market["pricesCt"] = std::move(prices);
+    market["exportLimitsKw"] = std::move(limits);
+    park["market"] = std::move(market);
+    return project;
+}
+
+// The reference example on a laid-out and adopted ground field of 357
+// modules of 490 Wp (about 175 kWp). example: the reference data's
+// exampleProject.
+inline Json adoptedGroundField(Json example) {
+    Json planner = test::basePlanner(2);
+    planner["roofs"] = Json::array({test::southRoof("f1", 60.0, 24.0, "ground", 20)});
+    planner["layoutReady"] = true;
+    example["location"]["lat"] = test::kOrigin.lat;
+    example["location"]["lon"] = test::kOrigin.lng;
+    example["system"]["installationType"] = "ground";
+    example["planner"] = planner;
+    example["roof"] = nullptr;
+    return adoptLayoutIntoProject(example, recomputePlannerLayout(planner));
+}
+
+// A park of calculableGroundPark put on the adopted field: the field's
+// surfaces, all its modules in strings spread over the blocks (one inverter
+// each, 150 kW AC in all), the site evidence and every review stamped last.
+inline Json reviewedGroundPark(Json p, const Json& field) {
+    p["system"]["surfaces"] = field["system"]["surfaces"];
+    p["system"]["moduleCount"] = field["system"]["moduleCount"];
+    p["roof"] = field["roof"];
+    p["planner"] = field["planner"];
+    p["location"] = field["location"];
+    const int modules = p["system"]["surfaces"][0]["modules"].get<int>();
+    int perString = 20;
+    while (perString > 1 && modules % perString != 0) --perString;
+    Json& blocks = p["groundPark"]["blocks"];
+    const int count = static_cast<int>(blocks.size());
+    const int strings = modules / perString;
+    for (int b = 0; b < count; ++b) {
+        Json& block = blocks[static_cast<std::size_t>(b)];
+        block["units"] = 1;
+        block["unitAcKw"] = 150.0 / count;
+        block["allocations"] = Json::array({allocation(0, strings / count + (b < strings % count ? 1 : 0), perString)});
+    }
+    p["system"]["inverterKw"] = 150.0;
+
+    Json& site = p["groundSite"];
+    site["sourceKind"] = "survey";
+    site["source"] = "Vermessung 2025";
+    site["sourceDate"] = "2025-04-01";
+    site["useReference"] = "Pachtvertrag";
+    site["gridReference"] = "Netzauskunft 12";
+    for (const char* kind : {"boundary", "use", "grid"}) {
+        site[std::string(kind) + "Review"] = computeGroundEvidenceStamp(p, kind);
+    }
+    p["groundPark"]["inputReview"] = computeParkReviewStamp(p);
+    return p;
 }
 
 }  // namespace vantero::park_fixtures

@@ -8,6 +8,7 @@
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "engine/electrical/yield_settings.hpp"
+#include "engine/energy/park_marketing.hpp"
 #include "engine/energy/price_status.hpp"
 #include "forms/cost_texts.hpp"
 #include "results/monthly_energy_chart.hpp"
@@ -175,15 +176,7 @@ QWidget* buildParkBalanceCard(const ResultView& view) {
     }
     const bool market = isGroundParkMarketContract(view.project);
     if (market) {
-        static const std::pair<const char*, const char*> kMarketFlows[] = {
-            {"parkMarketCurtail", "Davon preisbedingte Abregelung"},
-            {"parkStorageCharge", "PV-Ladung am Speicheranschluss"},
-            {"parkStorageDischarge", "Speicherentladung am Anschluss"},
-            {"parkStorageLoss", "Speicherverluste inkl. Kapazitätsabbau"},
-            {"parkStorageAuxLoad", "Speicherhilfsverbrauch"},
-            {"parkStorageDelta", "Änderung gespeicherter Energie"},
-        };
-        for (const auto& [key, label] : kMarketFlows) flows.push_back({QString::fromUtf8(label), num(view.totals, key, 2)});
+        for (const auto& [key, label] : parkMarketingLabels()) flows.push_back({qt(label), num(view.totals, key.c_str(), 2)});
     }
     std::vector<QStringList> contract;
     for (const ParkRow& row : summarizeParkGridAndContract(view.project)) contract.push_back({qt(row.first), qt(row.second)});

@@ -1,0 +1,97 @@
+// A ground park through the whole calculation entry: the loss chain feeds
+// the balance, its sums reach every year record, and a market contract
+// with a park storage sells hour by hour.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/energy/energy_balance.hpp"
+#include "support/park_fixtures.hpp"
+#include "workspace/reference_data.hpp"
+
+namespace vantero {
+namespace {
+
+class ParkCalculation : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        engine_ = new CalculationEngine(std::make_shared<const Json>(loadReferenceData(assetsDirectory())));
+    }
+    static void TearDownTestSuite() {
+        delete engine_;
+        engine_ = nullptr;
+    }
+
+    // The fixtures' park on a laid-out, adopted and reviewed ground field
+    // of the reference example: all its modules in one block of one 150 kW
+    // inverter behind one 250 kVA station.
+    static Json field() {
+        Json p = park_fixtures::adoptedGroundField(engine_->referenceData()["exampleProject"]);
+        p["scenarios"] = engine_->referenceData()["scenarios"];
+        return p;
+    }
+    static Json groundProject() {
+        return park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(field()), field());
+    }
+    static Json marketProject() {
+        return park_fixtures::reviewedGroundPark(
+            park_fixtures::withMarketContract(park_fixtures::calculableGroundPark(field())), field());
+    }
+
+    static Json calculate(const Json& project) { return calculateEnergyBalance(*engine_, project, {}); }
+
+private:
+    static inline CalculationEngine* engine_ = nullptr;
+};
+
+double num(const Json& record, const char* key) { return record[key].get<double>(); }
+
+TEST_F(ParkCalculation, FixedPriceParkCalculatesThroughTheLossChain) {
+    const Json r = calculate(groundProject());
+    const Json& year1 = r["results"]["mittel"]["energyByYear"][0];
+    EXPECT_TRUE(year1["balance"]["passed"].get<bool>());
+    EXPECT_GT(num(year1, "pv"), 100000.0);
+    EXPECT_GT(num(year1, "parkInput"), num(year1, "pv"));
+    EXPECT_GT(num(year1, "parkCableLoss"), 0.0);
+    // The station's no-load loss runs all year and is bought at night.
+    EXPECT_GT(num(year1, "parkTransformerLoss"), 0.4 * 8760.0);
+    EXPECT_GT(num(year1, "parkAuxImport"), 0.0);
+    EXPECT_GT(num(year1, "acClipping"), 0.0);
+    EXPECT_NEAR(num(year1, "parkInput") + num(year1, "parkAuxImport"),
+                num(year1, "feed") + num(year1, "curtail") + num(year1, "parkDcLoss") + num(year1, "acClipping") +
+                    num(year1, "parkCableLoss") + num(year1, "parkTransformerLoss") +
+                    num(year1, "parkStationClipping"),
+                1e-6 * num(year1, "parkInput"));
+    for (const Json& record : r["results"]["konservativ"]["energyByYear"]) {
+        EXPECT_TRUE(record.contains("parkTransformerLoss"));
+    }
+    EXPECT_EQ(r["yieldAudit"]["endLabel"], "Netzeinspeisung");
+    EXPECT_EQ(r["yieldAudit"]["selfUseKwh"], 0.0);
+    EXPECT_TRUE(r["groundPark"]["model"].is_string());
+    EXPECT_EQ(r["feedInTariff"], 7.1);
+}
+
+TEST_F(ParkCalculation, MarketParkSellsHourByHourWithItsStorage) {
+    const Json r = calculate(marketProject());
+    const Json& energy = r["results"]["mittel"]["energyByYear"];
+    const Json& year1 = energy[0];
+    EXPECT_TRUE(year1["balance"]["passed"].get<bool>());
+    EXPECT_GT(num(year1, "parkStorageCharge"), 0.0);
+    EXPECT_GT(num(year1, "parkStorageDischarge"), 0.0);
+    EXPECT_GT(num(year1, "parkMarketCurtail"), 0.0);
+    EXPECT_DOUBLE_EQ(num(year1, "parkStorageAuxLoad"), 0.5 * 8760.0);
+    EXPECT_EQ(num(year1, "selfUse"), 0.0);
+    const double feed = num(year1, "feed");
+    ASSERT_GT(feed, 0.0);
+    EXPECT_NEAR(r["feedInTariff"].get<double>(), num(year1, "marketRevenue") / feed * 100.0, 1e-9);
+    EXPECT_EQ(r["yieldAudit"]["endLabel"], "Netzeinspeisung");
+    EXPECT_EQ(r["yieldAudit"]["selfUseKwh"], 0.0);
+    // The storage content is carried from year to year.
+    EXPECT_NEAR(num(energy[1], "parkStorageDelta") + num(year1, "parkStorageEndSoc"),
+                num(energy[1], "parkStorageEndSoc"), 1e-6);
+}
+
+}  // namespace
+}  // namespace vantero
