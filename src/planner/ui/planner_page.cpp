@@ -207,6 +207,7 @@ void PlannerPage::build() {
     sideScroll_->setWidgetResizable(true);
     sideScroll_->setFrameShape(QFrame::NoFrame);
     sideScroll_->setFixedWidth(kSideColumnWidth);
+    sideScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* sideContent = new QWidget;
     sideLayout_ = new QVBoxLayout(sideContent);
     sideLayout_->setContentsMargins(0, 0, 0, 0);
@@ -410,7 +411,8 @@ void PlannerPage::refreshToolsCard() {
 
 void PlannerPage::refreshAddressTile(bool ground) {
     PlannerScreenState& s = *state_;
-    addressTile_->setTitle(ground ? QStringLiteral("Adresse & Karten") : QStringLiteral("Adresse, Gebäude & Karten"));
+    addressTile_->setTitle(
+        buttonText(ground ? QStringLiteral("Adresse & Karten") : QStringLiteral("Adresse, Gebäude & Karten")));
     addressTile_->setSubtitle(ground ? QStringLiteral("Standort suchen, Kartenhintergrund wählen")
                                      : QStringLiteral("Standort suchen, Dachmodelle laden, Kartenhintergrund wählen"));
     KeyedColumn& col = *addressBody_;

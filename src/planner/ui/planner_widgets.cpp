@@ -1,12 +1,14 @@
 #include "planner/ui/planner_widgets.hpp"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "planner/ui/keyed_column.hpp"
+#include "shell/feedback.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
@@ -41,7 +43,7 @@ QWidget* keyedButtonRow(KeyedColumn& column, const QString& key, const std::vect
         auto* w = new QWidget;
         auto* flow = new FlowLayout(w, spacing);
         for (const RowButton& b : buttons) {
-            auto* button = new QPushButton(b.text, w);
+            auto* button = new QPushButton(buttonText(b.text), w);
             button->setFlat(b.flat);
             QObject::connect(button, &QPushButton::clicked, button, [action = b.action] {
                 if (action) action();
@@ -60,14 +62,14 @@ QWidget* keyedButtonRow(KeyedColumn& column, const QString& key, const std::vect
 QPushButton* keyedButton(KeyedColumn& column, const QString& key, const QString& text, bool enabled,
                          const std::function<void()>& action, bool flat) {
     auto* button = column.widget<QPushButton>(key, [&] {
-        auto* b = new QPushButton(text);
+        auto* b = new QPushButton(buttonText(text));
         b->setFlat(flat);
         QObject::connect(b, &QPushButton::clicked, b, [action] {
             if (action) action();
         });
         return b;
     });
-    if (button->text() != text) button->setText(text);
+    if (button->text() != buttonText(text)) button->setText(buttonText(text));
     button->setEnabled(enabled);
     return button;
 }
@@ -121,6 +123,9 @@ LabelledCombo* keyedCombo(KeyedColumn& column, const QString& key, const QString
                           const std::function<void(const QString&)>& onChosen, bool enabled) {
     auto* combo = column.widget<LabelledCombo>(key, [&] {
         auto* c = new LabelledCombo(caption);
+        // Long entries (module names) must not widen the side column.
+        c->comboBox()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->comboBox()->setMinimumContentsLength(12);
         c->onChosen = onChosen;
         return c;
     });
