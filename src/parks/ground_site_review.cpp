@@ -68,4 +68,26 @@ bool isGroundSiteReviewCurrent(const Json& project, std::string_view kind) {
     return review.is_string() && review.get_ref<const std::string&>() == computeGroundEvidenceStamp(project, kind);
 }
 
+std::string computeTrackerReviewStamp(const Json& roof, const Json& planner) {
+    const Json& tracker = jsonAt(roof, "tracker");
+    requireCondition(tracker.is_object(), "Trackerdaten fehlen.");
+    Json trackerCopy = tracker;
+    trackerCopy.erase("review");
+    trackerCopy.erase("confirmed");
+    Json hashed = Json::object();
+    hashed["roof"] = pick(roof, {"polygon", "mounting", "tilt", "azimuth", "lowerEdgeM", "baseHeightM", "table", "rowGap",
+                                 "manualLayout"});
+    hashed["tracker"] = std::move(trackerCopy);
+    const Json plannerKeys = pick(planner, {"spec", "orientation", "gap", "terrain"});
+    for (const auto& [key, value] : plannerKeys.items()) hashed[key] = value;
+    return fingerprint(hashed);
+}
+
+bool isTrackerReviewCurrent(const Json& roof, const Json& planner) {
+    const Json& tracker = jsonAt(roof, "tracker");
+    if (!tracker.is_object() || jsonAt(tracker, "confirmed") != Json(true)) return false;
+    const Json& review = jsonAt(tracker, "review");
+    return review.is_string() && review.get_ref<const std::string&>() == computeTrackerReviewStamp(roof, planner);
+}
+
 }  // namespace vantero

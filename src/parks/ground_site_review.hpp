@@ -21,4 +21,13 @@ bool hasGroundEvidence(const Json& project, std::string_view kind);
 // the current stamp.
 bool isGroundSiteReviewCurrent(const Json& project, std::string_view kind);
 
+
+// The tracker review stamp of a planner area: its geometry and table keys,
+// its tracker record without review and confirmation, and the planner's
+// spec, orientation, gap and terrain. The area must carry a tracker record
+// (FormatError otherwise).
+std::string computeTrackerReviewStamp(const Json& roof, const Json& planner);
+// The tracker is confirmed and its review equals the current stamp.
+bool isTrackerReviewCurrent(const Json& roof, const Json& planner);
+
 }  // namespace vantero

@@ -1,19 +1,112 @@
 #pragma once
+// The page of the workspace section "Dachplaner" / "Flächenplaner": the
+// busy card, "Standort & Werkzeuge" with the toolbar, the measuring hint,
+// the module selection bar and the address tile, the area check card, the
+// map with the side panels and the action row, and the building check of
+// rooftop projects. Refreshed in place from the planner screen state.
+#include <QPointer>
+#include <memory>
+
+#include "planner/planner_screen_state.hpp"
+#include "planner/ui/keyed_column.hpp"
 #include "shell/workspace_page.hpp"
+
+class QBoxLayout;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace vantero {
 
+class BuildingCheckPanel;
+class BuildingModelLoad;
+class CollapsibleGroup;
+class FormCard;
+class HttpClient;
+class PlannerGeodataRequests;
+class PlannerMapArea;
+class PlannerSidePanels;
+class TextFileDialog;
+class TileProvider;
 class WorkspaceModel;
 
-// The page of the workspace section "Dachplaner".
 class PlannerPage final : public WorkspacePage {
     Q_OBJECT
 public:
     PlannerPage(WorkspaceModel& model, OpenSection openSection, QWidget* parent = nullptr);
+    ~PlannerPage() override;
+    void refresh() override;
+
+    // For tests and benchmarks.
+    PlannerScreenState* state() const { return state_.get(); }
+    PlannerMapArea* mapArea() const { return map_; }
+    PlannerSidePanels* sidePanels() const { return panels_; }
+    BuildingCheckPanel* buildingCheck() const { return buildingCheck_; }
+    FormCard* busyCard() const { return busyCard_; }
+    FormCard* toolsCard() const { return toolsCard_; }
+    FormCard* checkCard() const { return checkCard_; }
+    QWidget* blocks() const { return blocks_; }
+    QPushButton* placeButton() const { return place_; }
+    QPushButton* adoptButton() const { return adopt_; }
+    CollapsibleGroup* addressTile() const { return addressTile_; }
+    QLineEdit* addressField() const { return address_; }
+    // Any widget of the toolbar, the address tile or the check card by key.
+    QWidget* toolWidget(const QString& key) const;
+    bool wideLayout() const { return wide_; }
+    // Tests replace the file dialog of the 3D import.
+    void setFileDialog(std::shared_ptr<TextFileDialog> dialog);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class View;
+    void build();
+    void arrangeMainArea();
+    void refreshToolsCard();
+    void refreshAddressTile(bool ground);
+    void refreshCheckCard();
+    void refreshActions();
+    void run(const std::function<void()>& action);
+    void startBuildingLoad(bool fromFile);
+
     WorkspaceModel& model_;
     OpenSection openSection_;
+    std::unique_ptr<View> view_;
+    std::shared_ptr<HttpClient> http_;
+    std::shared_ptr<TileProvider> tiles_;
+    std::unique_ptr<PlannerScreenState> state_;
+    std::unique_ptr<PlannerGeodataRequests> requests_;
+    std::shared_ptr<BuildingModelLoad> buildingLoad_;
+    std::shared_ptr<TextFileDialog> fileDialog_;
+    bool built_ = false;
+    bool wide_ = true;
+    bool arranged_ = false;
+
+    QVBoxLayout* root_ = nullptr;
+    FormCard* busyCard_ = nullptr;
+    QWidget* blocks_ = nullptr;
+    FormCard* toolsCard_ = nullptr;
+    std::unique_ptr<KeyedColumn> tools_;
+    CollapsibleGroup* addressTile_ = nullptr;
+    std::unique_ptr<KeyedColumn> addressBody_;
+    QLineEdit* address_ = nullptr;
+    FormCard* checkCard_ = nullptr;
+    std::unique_ptr<KeyedColumn> check_;
+    QWidget* mainArea_ = nullptr;
+    QBoxLayout* mainLayout_ = nullptr;
+    PlannerMapArea* map_ = nullptr;
+    QScrollArea* sideScroll_ = nullptr;
+    QVBoxLayout* sideLayout_ = nullptr;
+    PlannerSidePanels* panels_ = nullptr;
+    QWidget* actionRow_ = nullptr;
+    QPushButton* place_ = nullptr;
+    QPushButton* adopt_ = nullptr;
+    BuildingCheckPanel* buildingCheck_ = nullptr;
+    std::uint64_t listener_ = 0;
+    bool listening_ = false;
 };
 
 }  // namespace vantero

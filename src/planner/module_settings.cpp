@@ -1,0 +1,172 @@
+#include "planner/module_settings.hpp"
+
+#include <cmath>
+
+#include "document/format_error.hpp"
+#include "document/schema_version.hpp"
+#include "parks/ground_site.hpp"
+#include "planner/module_spec.hpp"
+#include "planner/planner_screen_state.hpp"
+#include "workspace/workspace_controller.hpp"
+
+namespace vantero {
+
+namespace {
+
+Json optionalNumber(std::optional<double> value) { return value ? Json(*value) : Json(); }
+
+void storeOrErase(Json& object, const std::string& key, std::optional<double> value) {
+    if (value) {
+        object[key] = *value;
+    } else if (object.is_object()) {
+        object.erase(key);
+    }
+}
+
+const Json* catalogProduct(const Json& catalog, const std::string& id) {
+    const Json& products = jsonAt(catalog, "products");
+    if (!products.is_array()) return nullptr;
+    for (const Json& product : products) {
+        if (textIs(jsonAt(product, "id"), id)) return &product;
+    }
+    return nullptr;
+}
+
+double laidOutKwp(const Json& planner) {
+    double kwp = 0.0;
+    const Json& roofs = jsonAt(planner, "roofs");
+    if (!roofs.is_array()) return 0.0;
+    for (const Json& roof : roofs) {
+        const double value = readNumber(jsonAt(jsonAt(roof, "result"), "kwp"));
+        if (std::isfinite(value)) kwp += value;
+    }
+    return kwp;
+}
+
+}  // namespace
+
+void applyModuleProduct(PlannerScreenState& state, const std::string& productId) {
+    const Json* product = catalogProduct(state.controller().catalog(), productId);
+    if (product == nullptr) throw FormatError("Moduldaten fehlen.");
+    Json spec = moduleSpecFromProduct(*product);
+    state.planner["spec"] = std::move(spec);
+    state.planner["moduleId"] = productId;
+    resetModuleConfirmations(state.planner);
+    commitPlannerEdit(state);
+}
+
+void resetModuleConfirmations(Json& planner) {
+    if (!planner.contains("roofs") || !planner["roofs"].is_array()) return;
+    for (Json& roof : planner["roofs"]) {
+        for (const char* key : {"pvResponse", "bifacial"}) {
+            if (roof.is_object() && roof.contains(key) && roof[key].is_object()) roof[key]["confirmed"] = false;
+        }
+    }
+}
+
+void setModuleDimension(PlannerScreenState& state, const std::string& key, std::optional<double> value) {
+    state.planner.erase("moduleId");
+    if (!state.planner.contains("spec") || !state.planner["spec"].is_object()) state.planner["spec"] = Json::object();
+    state.planner["spec"][key] = optionalNumber(value);
+    resetModuleConfirmations(state.planner);
+    commitPlannerEdit(state);
+}
+
+void setPlannerSpacing(PlannerScreenState& state, const std::string& key, std::optional<double> value) {
+    state.planner[key] = optionalNumber(value);
+    commitPlannerEdit(state);
+}
+
+void setModuleOrientation(PlannerScreenState& state, const std::string& orientation) {
+    state.planner["orientation"] = orientation;
+    commitPlannerEdit(state);
+}
+
+void setPowerLimitEnabled(PlannerScreenState& state, bool on) {
+    if (on) {
+        const double kwp = laidOutKwp(state.planner);
+        state.planner["maxKwp"] = kwp > 0.0 ? std::ceil(kwp * 100.0 - 1e-9) / 100.0 : 10.0;
+    } else {
+        state.planner.erase("maxKwp");
+    }
+    commitPlannerEdit(state);
+}
+
+void setPowerLimit(PlannerScreenState& state, std::optional<double> value, bool unreadable) {
+    if (unreadable) {
+        state.planner["maxKwp"] = 0.0;
+    } else {
+        state.planner["maxKwp"] = optionalNumber(value);
+    }
+    commitPlannerEdit(state);
+}
+
+void setShadingEnabled(PlannerScreenState& state, bool on) {
+    state.planner["shadingEnabled"] = on;
+    if (on && !isPresent(state.planner, "shadingModel")) state.planner["shadingModel"] = "scene3d";
+    commitPlannerEdit(state, {.invalidate = false});
+}
+
+void setShadingModel(PlannerScreenState& state, const std::string& model) {
+    state.planner["shadingModel"] = model;
+    commitPlannerEdit(state, {.invalidate = false});
+}
+
+bool anyRoofHasTable(const Json& planner) {
+    const Json& roofs = jsonAt(planner, "roofs");
+    if (!roofs.is_array()) return false;
+    for (const Json& roof : roofs) {
+        if (roofHasTable(roof)) return true;
+    }
+    return false;
+}
+
+std::string shownShadingModel(const Json& planner) {
+    if (anyRoofHasTable(planner)) return "scene3d";
+    const Json& model = jsonAt(planner, "shadingModel");
+    return model.is_string() ? model.get<std::string>() : std::string("legacy");
+}
+
+void afterBifacialChange(PlannerScreenState& state) {
+    Json* item = state.obstacle ? nullptr : selectedPlannerItem(state);
+    if (item != nullptr && jsonAt(jsonAt(*item, "bifacial"), "enabled") == Json(true)) {
+        state.planner["shadingModel"] = "scene3d";
+        state.planner["shadingEnabled"] = true;
+    }
+    commitPlannerEdit(state, {.invalidate = false});
+}
+
+void setSelectedItemNumber(PlannerScreenState& state, const std::string& key, std::optional<double> value) {
+    Json* item = selectedPlannerItem(state);
+    if (item == nullptr) return;
+    storeOrErase(*item, key, value);
+    commitPlannerEdit(state);
+}
+
+void setSelectedTableEnabled(PlannerScreenState& state, bool on) {
+    Json* item = state.obstacle ? nullptr : selectedPlannerItem(state);
+    if (item == nullptr) return;
+    if (on) {
+        (*item)["table"] = defaultTableGrid();
+        state.planner["shadingModel"] = "scene3d";
+    } else {
+        item->erase("table");
+    }
+    commitPlannerEdit(state);
+}
+
+void setSelectedTableValue(PlannerScreenState& state, const std::string& key, std::optional<double> value) {
+    Json* item = state.obstacle ? nullptr : selectedPlannerItem(state);
+    if (item == nullptr || !item->contains("table") || !(*item)["table"].is_object()) return;
+    Json& table = (*item)["table"];
+    if (!value) {
+        table[key] = nullptr;
+    } else if (key != "gap" && std::isfinite(*value) && *value == std::floor(*value)) {
+        table[key] = static_cast<std::int64_t>(*value);
+    } else {
+        table[key] = *value;
+    }
+    commitPlannerEdit(state);
+}
+
+}  // namespace vantero

@@ -1,0 +1,50 @@
+#pragma once
+// What the module placement panel and the area settings write into the
+// planner's working copy: the catalog module or hand-typed dimensions, the
+// margin, gap, orientation, power limit and shading settings, and the row
+// spacing, heights and tables of the selected area. Each change commits.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "document/json.hpp"
+
+namespace vantero {
+
+class PlannerScreenState;
+
+inline constexpr const char* kInvalidPowerLimit = "Eine gültige Leistungsgrenze größer als 0 eingeben.";
+
+// The catalog module becomes the planner's spec and moduleId; every roof's
+// response confirmations are reset. Throws and changes nothing when the
+// article is refused.
+void applyModuleProduct(PlannerScreenState& state, const std::string& productId);
+// Sets confirmed false in every roof's pvResponse and bifacial record.
+void resetModuleConfirmations(Json& planner);
+// "w", "h" or "wp" typed by hand: the spec is no catalog module any more.
+void setModuleDimension(PlannerScreenState& state, const std::string& key, std::optional<double> value);
+// "margin" or "gap".
+void setPlannerSpacing(PlannerScreenState& state, const std::string& key, std::optional<double> value);
+void setModuleOrientation(PlannerScreenState& state, const std::string& orientation);
+// On: the laid-out kWp rounded up to 2 decimals, else 10; off removes maxKwp.
+void setPowerLimitEnabled(PlannerScreenState& state, bool on);
+// An unreadable entry stores 0 (shown as an invalid limit).
+void setPowerLimit(PlannerScreenState& state, std::optional<double> value, bool unreadable);
+void setShadingEnabled(PlannerScreenState& state, bool on);
+void setShadingModel(PlannerScreenState& state, const std::string& model);
+// The model the drop-down shows: "scene3d" with any table, else the stored
+// model, else "legacy".
+std::string shownShadingModel(const Json& planner);
+bool anyRoofHasTable(const Json& planner);
+// The bifacial editor changed the selected area: 3D shading when it is on.
+void afterBifacialChange(PlannerScreenState& state);
+
+// Settings of the selected item: "baseHeightM" (obstacles too),
+// "lowerEdgeM", "rowGap"; none removes the key.
+void setSelectedItemNumber(PlannerScreenState& state, const std::string& key, std::optional<double> value);
+// On: the default table grid and 3D shading; off removes the table.
+void setSelectedTableEnabled(PlannerScreenState& state, bool on);
+// "columns", "rows" (stored whole) or "gap".
+void setSelectedTableValue(PlannerScreenState& state, const std::string& key, std::optional<double> value);
+
+}  // namespace vantero

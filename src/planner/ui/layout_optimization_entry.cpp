@@ -1,0 +1,11 @@
+#include "planner/ui/layout_optimization_entry.hpp"
+
+#include "document/pending.hpp"
+
+namespace vantero {
+
+void openScene3dView(PlannerScreenState&, QWidget*) { VANTERO_PENDING("Scene3dViewDialog"); }
+
+void showLayoutOptimizationDialog(PlannerScreenState&, QWidget*) { VANTERO_PENDING("showLayoutOptimizationDialog"); }
+
+}  // namespace vantero

@@ -1,0 +1,192 @@
+// The card "2 · Module platzieren" of the planner's side column.
+#include <QCheckBox>
+#include <QLabel>
+#include <cmath>
+
+#include "catalog/product_release.hpp"
+#include "design/product_checks.hpp"
+#include "document/german_number.hpp"
+#include "document/schema_version.hpp"
+#include "engine/electrical/ui/bifacial_settings_editor.hpp"
+#include "engine/electrical/ui/surface_pv_response_editor.hpp"
+#include "planner/module_settings.hpp"
+#include "planner/planner_screen_state.hpp"
+#include "planner/planner_screen_texts.hpp"
+#include "planner/ui/layout_optimization_entry.hpp"
+#include "planner/ui/planner_side_panels.hpp"
+#include "planner/ui/planner_widgets.hpp"
+#include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
+#include "workspace/workspace_controller.hpp"
+
+namespace vantero {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
+
+constexpr const char* kScene3dHint =
+    "3D-Strahlprüfung · 365 Tage stündlich · 16 Punkte/Modul, Teilschatten 256 · bis 64 Module je Teilfläche · "
+    "diffuse Himmelsabschattung. Geometrische Stichprobe, keine elektrische Bypass-/Mismatch-Simulation. "
+    "Undurchsichtige Flächen und Hindernisse; keine Vegetationsdurchlässigkeit oder Schneedecke. Rückseite: isotrope "
+    "Sichtfaktoren, eine Bodenreflexion, bis 256 Bodenpunkte; keine Reflexionen an Fassaden oder Gestellen. Gelände "
+    "nur innerhalb eines erfassten Höhenrasters. Höhen und Geometrie müssen geprüft sein.";
+constexpr const char* kLegacyHint =
+    "Höhen aller Flächen und Hindernisse prüfen. Höhe 0 am Hindernis bedeutet nur Sperrfläche. Die bisherige "
+    "Näherung reduziert direkte Einstrahlung; elektrische Teilverschattungsverluste und diffuse Abschattung sind "
+    "nicht enthalten.";
+
+const Json* productById(const Json& catalog, const std::string& id) {
+    const Json& products = jsonAt(catalog, "products");
+    if (!products.is_array() || id.empty()) return nullptr;
+    for (const Json& product : products) {
+        if (textIs(jsonAt(product, "id"), id)) return &product;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void PlannerSidePanels::refreshModuleCard() {
+    WorkspaceController& controller = state_.controller();
+    const Json& project = controller.project();
+    const Json& catalog = controller.catalog();
+    const bool ground = isGroundProject(project);
+    Json& planner = state_.planner;
+    KeyedColumn& body = cardBody(QStringLiteral("modules"), QStringLiteral("2 · Module platzieren"));
+    body.begin();
+    const QString pk = QString::number(state_.panelKey);
+
+    // 1. Catalog module.
+    std::vector<std::pair<QString, QString>> modules;
+    const Json& products = jsonAt(catalog, "products");
+    if (products.is_array()) {
+        for (const Json& product : products) {
+            if (textIs(jsonAt(product, "category"), "module") && jsonAt(product, "electrical").is_object()) {
+                modules.emplace_back(qt(textOf(jsonAt(product, "id"))), qt(textOf(jsonAt(product, "name"))));
+            }
+        }
+    }
+    const std::string moduleId = textOf(jsonAt(planner, "moduleId"));
+    const Json* chosen = productById(catalog, moduleId);
+    keyedCombo(body, QStringLiteral("module"), QStringLiteral("Modul für die Dachbelegung"), modules,
+               chosen ? qt(moduleId) : QString(), [this](const QString& id) {
+                   run([this, id] { applyModuleProduct(state_, id.toStdString()); });
+               });
+    // 2. Release hint.
+    if (chosen != nullptr) {
+        if (const std::optional<std::string> reason = checkProductRelease(*chosen)) {
+            std::string missing;
+            for (const std::string& item : listMissingProductData(*chosen)) {
+                missing += (missing.empty() ? "" : " · ") + item;
+            }
+            keyedHint(body, QStringLiteral("release"), qt(*reason + " " + missing));
+        }
+    }
+    // 3. Shading.
+    keyedGap(body, QStringLiteral("gap1"), 4);
+    const bool shading = jsonAt(planner, "shadingEnabled") == Json(true);
+    keyedCheck(body, QStringLiteral("shading"), QStringLiteral("Geometrische Verschattung im Ertrag berücksichtigen"),
+               shading, !isPresent(planner, "terrain"),
+               [this](bool on) { run([this, on] { setShadingEnabled(state_, on); }); },
+               QStringLiteral("Hindernishöhen und gegenseitige Reihenabschattung; benötigt eine neue Übernahme der "
+                              "Belegung."));
+    // 4. Shading model.
+    if (shading) {
+        const bool tables = anyRoofHasTable(planner);
+        std::vector<std::pair<QString, QString>> models;
+        if (!tables) models.emplace_back(QStringLiteral("legacy"), QStringLiteral("Bisherige Näherung · 12 Referenztage"));
+        models.emplace_back(QStringLiteral("scene3d"), QStringLiteral("3D · 365 Tage und diffuse Abschattung"));
+        keyedCombo(body, QStringLiteral("shadingModel"), QStringLiteral("Verschattungsverfahren"), models,
+                   qt(shownShadingModel(planner)), [this](const QString& model) {
+                       run([this, model] { setShadingModel(state_, model.toStdString()); });
+                   });
+        const bool scene3d = tables || textIs(jsonAt(planner, "shadingModel"), "scene3d");
+        keyedHint(body, QStringLiteral("shadingHint"), QString::fromUtf8(scene3d ? kScene3dHint : kLegacyHint));
+    }
+    // 5./6. Response editors of the selected area.
+    Json* item = state_.obstacle ? nullptr : selectedPlannerItem(state_);
+    if (item != nullptr) {
+        const QString identity = qt(controller.projectId()) + QStringLiteral(":planner.roofs.%1").arg(state_.selected);
+        const std::string mounting = textOf(jsonAt(*item, "mounting"));
+        if (mounting == "flat" || mounting == "eastWest" || mounting == "ground") {
+            auto* bifacial = body.widget<BifacialSettingsEditor>(identity + QStringLiteral(":bifacial:") + pk, [&] {
+                return new BifacialSettingsEditor(
+                    *item, [this] { run([this] { afterBifacialChange(state_); }); }, identity);
+            });
+            bifacial->rebind(*item, identity);
+        }
+        const Json& shared = jsonAt(jsonAt(project, "system"), "pvResponse");
+        auto* response = body.widget<SurfacePvResponseEditor>(identity + QStringLiteral(":response:") + pk, [&] {
+            return new SurfacePvResponseEditor(
+                *item, shared, [this] { run([this] { commitPlannerEdit(state_, {.invalidate = false}); }); }, identity);
+        });
+        response->rebind(*item, shared, identity);
+    }
+    // 7. Dimensions and spacing.
+    const Json& spec = jsonAt(planner, "spec");
+    const struct {
+        const char* key;
+        const char* label;
+    } dims[] = {{"w", "Modulbreite (m)"}, {"h", "Modulhöhe (m)"}, {"wp", "Modulleistung (Wp)"}};
+    for (const auto& d : dims) {
+        const std::string key = d.key;
+        keyedNumber(body, pk + QStringLiteral(":spec:") + d.key, QString::fromUtf8(d.label), jsonAt(spec, d.key),
+                    [this, key](std::optional<double> v) { run([this, key, v] { setModuleDimension(state_, key, v); }); });
+    }
+    const struct {
+        const char* key;
+        const char* label;
+    } spacing[] = {{"margin", "Randabstand (m)"}, {"gap", "Modulabstand (m)"}};
+    for (const auto& s : spacing) {
+        const std::string key = s.key;
+        keyedNumber(body, pk + QStringLiteral(":") + s.key, QString::fromUtf8(s.label), jsonAt(planner, s.key),
+                    [this, key](std::optional<double> v) { run([this, key, v] { setPlannerSpacing(state_, key, v); }); });
+    }
+    // 8./9. Power limit.
+    const bool limited = isPresent(planner, "maxKwp");
+    keyedCheck(body, QStringLiteral("limit"), QStringLiteral("Anlagenleistung begrenzen"), limited, true,
+               [this](bool on) { run([this, on] { setPowerLimitEnabled(state_, on); }); },
+               QStringLiteral("Automatische Belegung hält die Grenze ein; manuelle Positionen bleiben erhalten."));
+    if (limited) {
+        const double maxKwp = readNumber(planner["maxKwp"]);
+        keyedNumber(
+            body, pk + QStringLiteral(":maxKwp"), QStringLiteral("Maximale Anlagenleistung (kWp)"), planner["maxKwp"],
+            [this](std::optional<double> v) { run([this, v] { setPowerLimit(state_, v, false); }); },
+            !(maxKwp > 0.0) ? QString::fromUtf8(kInvalidPowerLimit) : QString(),
+            [this] { run([this] { setPowerLimit(state_, std::nullopt, true); }); });
+        keyedText(body, QStringLiteral("limitText"), qt(moduleLimitText(planner)));
+    }
+    // 10. Orientation.
+    keyedCombo(body, QStringLiteral("orientation"), QStringLiteral("Modullage"),
+               {{QStringLiteral("auto"), QStringLiteral("Automatisch vergleichen")},
+                {QStringLiteral("portrait"), QStringLiteral("Hochformat")},
+                {QStringLiteral("landscape"), QStringLiteral("Querformat")}},
+               qt(textOf(jsonAt(planner, "orientation"))), [this](const QString& value) {
+                   run([this, value] { setModuleOrientation(state_, value.toStdString()); });
+               });
+    keyedGap(body, QStringLiteral("gap2"), 4);
+    // 11. Results.
+    if (jsonAt(planner, "layoutReady") == Json(true)) {
+        if (!ground || anyRoofHasTable(planner)) {
+            keyedButton(body, QStringLiteral("optimize"),
+                        ground ? QStringLiteral("Modultische & Varianten vergleichen")
+                               : QStringLiteral("Belegung & Flachdach optimieren"),
+                        true, [this] { run([this] { showLayoutOptimizationDialog(state_, this); }); });
+        }
+        QStringList lines;
+        const Json& roofs = jsonAt(planner, "roofs");
+        if (roofs.is_array()) {
+            for (const Json& roof : roofs) lines << qt(roofResultLine(roof));
+        }
+        keyedText(body, QStringLiteral("results"), lines.join(QLatin1Char('\n')));
+    }
+    // 12.
+    keyedHint(body, QStringLiteral("closing"),
+              QStringLiteral("Module werden erst auf Knopfdruck gesetzt. Hindernisse können jederzeit ergänzt werden. "
+                             "Jede Geometrieänderung erfordert eine neue Belegung."));
+    body.end();
+}
+
+}  // namespace vantero

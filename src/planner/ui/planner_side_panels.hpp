@@ -1,0 +1,55 @@
+#pragma once
+// The scrolling column beside the planner map: "Grundstücksdaten" and
+// "Gelände & Tischhöhen" (ground projects), "1 · Flächen & Hindernisse" with
+// the drawing tools, the list and the editor of the selected item, and
+// "2 · Module platzieren". Refreshed in place: inputs are keyed by the
+// selected item and the state's panelKey.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "document/json.hpp"
+#include "planner/ui/keyed_column.hpp"
+
+class QVBoxLayout;
+
+namespace vantero {
+
+class FormCard;
+class PlannerMapArea;
+class PlannerScreenState;
+
+class PlannerSidePanels final : public QWidget {
+    Q_OBJECT
+public:
+    PlannerSidePanels(PlannerScreenState& state, std::function<PlannerMapArea*()> map, QWidget* parent = nullptr);
+    ~PlannerSidePanels() override;
+    void refresh();
+    // The card of a title key ("site", "terrain", "areas", "modules"), or null.
+    FormCard* card(const QString& key) const;
+
+private:
+    KeyedColumn& cardBody(const QString& key, const QString& title);
+    void refreshSiteCard();
+    void refreshTerrainCard();
+    void refreshAreasCard();
+    void refreshItemEditor(KeyedColumn& body, const QString& id);
+    void refreshRoofEditor(KeyedColumn& body, const QString& id, const Json& roof, bool ground, bool terrain);
+    void refreshModuleCard();
+    void run(const std::function<void()>& action);
+    QString itemKey() const;
+
+    PlannerScreenState& state_;
+    std::function<PlannerMapArea*()> map_;
+    QVBoxLayout* layout_ = nullptr;
+    KeyedColumn cards_;
+    struct CardBody {
+        QPointer<FormCard> card;
+        std::unique_ptr<KeyedColumn> body;
+    };
+    std::map<QString, CardBody> bodies_;
+};
+
+}  // namespace vantero

@@ -1,0 +1,53 @@
+#pragma once
+// Small keyed building blocks of the planner's cards: each call hands back
+// the widget of its key from the last refresh (updated) or a new one.
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "document/json.hpp"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace vantero {
+
+class GermanNumberField;
+class HintBox;
+class KeyedColumn;
+class LabelledCombo;
+
+struct RowButton {
+    QString text;
+    bool enabled = true;
+    std::function<void()> action;
+    bool flat = false;
+};
+
+HintBox* keyedHint(KeyedColumn& column, const QString& key, const QString& text);
+QLabel* keyedText(KeyedColumn& column, const QString& key, const QString& text, bool small = false);
+// A wrapping row of buttons; the row is built again when its texts change.
+QWidget* keyedButtonRow(KeyedColumn& column, const QString& key, const std::vector<RowButton>& buttons,
+                        int spacing = 8);
+QPushButton* keyedButton(KeyedColumn& column, const QString& key, const QString& text, bool enabled,
+                         const std::function<void()>& action, bool flat = false);
+// A number field: a value, none for an emptied field; onInvalid for text
+// that is no number (none when not given: the same as emptied).
+GermanNumberField* keyedNumber(KeyedColumn& column, const QString& key, const QString& label, const Json& value,
+                               const std::function<void(std::optional<double>)>& onChanged,
+                               const QString& errorText = {}, const std::function<void()>& onInvalid = {});
+GermanNumberField* keyedTextField(KeyedColumn& column, const QString& key, const QString& label,
+                                  const std::string& value, const std::function<void(const std::string&)>& onChanged,
+                                  bool reportOnFinish = false);
+LabelledCombo* keyedCombo(KeyedColumn& column, const QString& key, const QString& caption,
+                          const std::vector<std::pair<QString, QString>>& entries, const QString& value,
+                          const std::function<void(const QString&)>& onChosen, bool enabled = true);
+// A check box (or switch) with an optional small line under it.
+QCheckBox* keyedCheck(KeyedColumn& column, const QString& key, const QString& text, bool checked, bool enabled,
+                      const std::function<void(bool)>& onToggled, const QString& line = {});
+// A fixed gap.
+void keyedGap(KeyedColumn& column, const QString& key, int height);
+
+}  // namespace vantero

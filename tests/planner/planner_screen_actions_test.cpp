@@ -1,0 +1,216 @@
+// The planner screen's own handlers on the real controller: module choice
+// and dimensions, power limit, shading, tables, bifacial, the module
+// selection bar and the building check.
+#include "document/building_check.hpp"
+#include "planner/building_check_actions.hpp"
+#include "planner/module_selection_actions.hpp"
+#include "planner/module_settings.hpp"
+#include "planner/planner_screen_fixture.hpp"
+#include "support/design_fixtures.hpp"
+
+namespace vantero {
+namespace {
+
+using test::PlannerScreenFixture;
+
+class PlannerScreenActionsTest : public PlannerScreenFixture {
+protected:
+    Json module = design_fixtures::releasedModule();
+
+    void useModuleCatalog() {
+        Json catalog = controller->catalog();
+        catalog["products"] = Json::array({module});
+        controller->setCatalog(catalog);
+    }
+
+    // Two roofs, one with response records.
+    Json twoRoofs() {
+        Json planner = onePlanner();
+        planner["roofs"][0]["pvResponse"] = Json::object({{"confirmed", true}});
+        planner["roofs"][0]["bifacial"] = Json::object({{"confirmed", true}, {"enabled", false}});
+        planner["roofs"].push_back(test::southRoof("roof-2", 5, 4, "flat", 10, 20, 0));
+        return planner;
+    }
+};
+
+TEST_F(PlannerScreenActionsTest, CatalogModuleSetsSpecAndIdTypedWidthDropsTheId) {
+    useModuleCatalog();
+    openWith(twoRoofs());
+    const std::string id = module["id"].get<std::string>();
+    runPlannerEdit(*screen, [&] { applyModuleProduct(*screen, id); });
+    EXPECT_TRUE(view.errors.empty()) << (view.errors.empty() ? "" : view.errors[0]);
+    EXPECT_EQ(screen->planner["moduleId"], Json(id));
+    EXPECT_EQ(screen->planner["spec"]["wp"], module["electrical"]["wp"]);
+    EXPECT_EQ(screen->planner["roofs"][0]["pvResponse"]["confirmed"], Json(false));
+    EXPECT_EQ(screen->planner["roofs"][0]["bifacial"]["confirmed"], Json(false));
+    EXPECT_FALSE(screen->planner["roofs"][1].contains("pvResponse"));
+
+    screen->planner["roofs"][0]["pvResponse"]["confirmed"] = true;
+    setModuleDimension(*screen, "w", 1.2);
+    EXPECT_FALSE(screen->planner.contains("moduleId"));
+    EXPECT_EQ(screen->planner["spec"]["w"], Json(1.2));
+    EXPECT_EQ(screen->planner["roofs"][0]["pvResponse"]["confirmed"], Json(false));
+}
+
+TEST_F(PlannerScreenActionsTest, UnknownOrRefusedModuleChangesNothing) {
+    openWith(twoRoofs());
+    const Json before = screen->planner;
+    runPlannerEdit(*screen, [&] { applyModuleProduct(*screen, "nope"); });
+    ASSERT_EQ(view.errors.size(), 1u);
+    EXPECT_EQ(view.errors[0], "Moduldaten fehlen.");
+    EXPECT_EQ(screen->planner, before);
+}
+
+TEST_F(PlannerScreenActionsTest, PowerLimitStartsAtTheLaidOutPowerAndUnreadableStoresZero) {
+    openWith(onePlanner());
+    setPowerLimitEnabled(*screen, true);
+    EXPECT_EQ(screen->planner["maxKwp"], Json(10.0));
+    setPowerLimitEnabled(*screen, false);
+    EXPECT_FALSE(screen->planner.contains("maxKwp"));
+    placeModules();
+    const double kwp = readNumber(screen->planner["roofs"][0]["result"]["kwp"]);
+    setPowerLimitEnabled(*screen, true);
+    EXPECT_GE(readNumber(screen->planner["maxKwp"]), kwp);
+    EXPECT_LT(readNumber(screen->planner["maxKwp"]), kwp + 0.01);
+    setPowerLimit(*screen, std::nullopt, true);
+    EXPECT_EQ(screen->planner["maxKwp"], Json(0.0));
+}
+
+TEST_F(PlannerScreenActionsTest, ShadingSwitchKeepsTheLayoutAndTablesForceScene3d) {
+    openWith(onePlanner());
+    placeModules();
+    setShadingEnabled(*screen, true);
+    EXPECT_EQ(screen->planner["shadingModel"], Json("scene3d"));
+    EXPECT_EQ(screen->planner["layoutReady"], Json(true));
+    setShadingModel(*screen, "legacy");
+    EXPECT_EQ(shownShadingModel(screen->planner), "legacy");
+    screen->planner["roofs"][0] = test::withTable(screen->planner["roofs"][0], 4, 2);
+    EXPECT_EQ(shownShadingModel(screen->planner), "scene3d");
+    // Margin invalidates.
+    setPlannerSpacing(*screen, "margin", 0.4);
+    EXPECT_NE(screen->planner["layoutReady"], Json(true));
+}
+
+TEST_F(PlannerScreenActionsTest, TableSwitchSetsTheDefaultGridAndWholeValues) {
+    controller->project()["system"]["installationType"] = "ground";
+    openWith(Json(test::basePlanner()));
+    screen->planner["roofs"].push_back(test::southRoof("roof-1", 30, 20, "ground", 20));
+    screen->selected = 0;
+    setSelectedTableEnabled(*screen, true);
+    EXPECT_EQ(screen->planner["roofs"][0]["table"]["columns"], Json(4));
+    EXPECT_EQ(screen->planner["shadingModel"], Json("scene3d"));
+    setSelectedTableValue(*screen, "columns", 6.0);
+    EXPECT_TRUE(screen->planner["roofs"][0]["table"]["columns"].is_number_integer());
+    setSelectedTableValue(*screen, "gap", 1.0);
+    EXPECT_TRUE(screen->planner["roofs"][0]["table"]["gap"].is_number_float());
+    setSelectedTableEnabled(*screen, false);
+    EXPECT_FALSE(screen->planner["roofs"][0].contains("table"));
+}
+
+TEST_F(PlannerScreenActionsTest, BifacialOnTurnsThe3dShadingOn) {
+    openWith(twoRoofs());
+    screen->selected = 1;
+    screen->planner["roofs"][1]["bifacial"] = Json::object({{"enabled", true}});
+    afterBifacialChange(*screen);
+    EXPECT_EQ(screen->planner["shadingEnabled"], Json(true));
+    EXPECT_EQ(screen->planner["shadingModel"], Json("scene3d"));
+}
+
+TEST_F(PlannerScreenActionsTest, ShiftNeedsBothOffsetsAndRefusesOutOfRange) {
+    openWith(onePlanner());
+    placeModules();
+    screen->moduleMode = true;
+    screen->selected = 0;
+    screen->selectedModules = {0};
+    screen->shiftAlongRow.reset();
+    runPlannerEdit(*screen, [&] { shiftSelectedModules(*screen); });
+    ASSERT_EQ(view.errors.size(), 1u);
+    EXPECT_EQ(view.errors[0], kShiftMissing);
+    EXPECT_FALSE(screen->layoutBusy);
+
+    screen->shiftAlongRow = 150.0;
+    screen->shiftAcrossRows = 0.0;
+    runPlannerEdit(*screen, [&] { shiftSelectedModules(*screen); });
+    EXPECT_TRUE(screen->layoutBusy);
+    finishLayout();
+    ASSERT_EQ(view.errors.size(), 2u);
+    EXPECT_NE(view.errors[1].find("Seitliche Verschiebung"), std::string::npos) << view.errors[1];
+    EXPECT_FALSE(screen->planner["roofs"][0].contains("manualLayout"));
+}
+
+TEST_F(PlannerScreenActionsTest, ExcludeMakesAManualLayoutAndSelectAllFollowsTheSelection) {
+    openWith(onePlanner());
+    placeModules();
+    const auto count = static_cast<std::size_t>(readNumber(screen->planner["roofs"][0]["result"]["count"]));
+    screen->selected = 0;
+    selectAllModulesOfArea(*screen);
+    EXPECT_EQ(screen->selectedModules.size(), count);
+    screen->obstacle = true;
+    selectAllModulesOfArea(*screen);
+    EXPECT_TRUE(screen->selectedModules.empty());
+    screen->obstacle = false;
+    screen->selectedModules = {0};
+    excludeSelectedModules(*screen);
+    finishLayout();
+    EXPECT_TRUE(screen->planner["roofs"][0].contains("manualLayout"));
+    EXPECT_TRUE(screen->selectedModules.empty());
+    EXPECT_LT(readNumber(screen->planner["roofs"][0]["result"]["count"]), static_cast<double>(count));
+}
+
+// A rooftop project whose building check lacks only the adoption.
+class BuildingCheckActionsTest : public PlannerScreenActionsTest {
+protected:
+    void SetUp() override {
+        PlannerScreenActionsTest::SetUp();
+        controller->project()["system"]["installationType"] = "rooftop";
+        controller->project()["meta"]["customerStreet"] = "Hauptstraße 1";
+        controller->project()["meta"]["customerCity"] = "Köln";
+        Json planner = onePlanner();
+        Json& roof = planner["roofs"][0];
+        roof["tiltConfirmed"] = true;
+        roof["azimuthConfirmed"] = true;
+        roof["azimuthSource"] = "manual";
+        roof["tiltSource"] = "manual";
+        roof["dataSource"] = "Aufmaß vor Ort";
+        openWith(planner);
+        Json record = readBrowserWorkflow(controller->project());
+        record["source"] = "Aufmaß vor Ort";
+        record["sourceDate"] = "2024-05-01";
+        record["buildingChecked"] = true;
+        record["obstaclesChecked"] = true;
+        controller->setProjectField("browserWorkflow", record);
+    }
+};
+
+TEST_F(BuildingCheckActionsTest, ConfirmationNeedsTheAdoptedLayout) {
+    EXPECT_EQ(confirmBuildingCheck(*controller), std::optional<std::string>(kAdoptLayoutFirst));
+    EXPECT_EQ(controller->project()["browserWorkflow"]["stamp"], Json(""));
+    placeModules();
+    adoptPlannerLayout(*screen);
+    EXPECT_EQ(confirmBuildingCheck(*controller), std::nullopt);
+    EXPECT_EQ(controller->project()["browserWorkflow"]["stamp"], Json(buildingCheckStamp(controller->project())));
+    EXPECT_EQ(buildingCheckStatusLine(controller->project()), "Gebäudeprüfung für die aktuelle Belegung bestätigt.");
+
+    setBuildingCheckField(*controller, "notes", Json("x"));
+    EXPECT_EQ(controller->project()["browserWorkflow"]["stamp"], Json(""));
+    EXPECT_NE(buildingCheckStatusLine(controller->project()).find("Gebäudeprüfung für den aktuellen Dachstand bestätigen"),
+              std::string::npos);
+}
+
+TEST_F(BuildingCheckActionsTest, ImpossibleDateIsStoredThenRefused) {
+    placeModules();
+    adoptPlannerLayout(*screen);
+    setBuildingCheckField(*controller, "sourceDate", Json("2024-13-01"));
+    EXPECT_EQ(controller->project()["browserWorkflow"]["sourceDate"], Json("2024-13-01"));
+    EXPECT_EQ(confirmBuildingCheck(*controller),
+              std::optional<std::string>("Stand der Dachquelle: gültiges Datum erforderlich."));
+    EXPECT_EQ(controller->project()["browserWorkflow"]["stamp"], Json(""));
+}
+
+TEST_F(BuildingCheckActionsTest, SensitivityPurposeShowsThePlanningPurpose) {
+    controller->project()["planningWorkflow"] = Json::object({{"purpose", "sensitivity"}});
+    EXPECT_EQ(buildingCheckStatusLine(controller->project()), "Hypothetische Sensitivität · keine Kundenempfehlung");
+}
+
+}  // namespace
+}  // namespace vantero

@@ -1,0 +1,91 @@
+// The planner screen's texts: list lines, measuring, the check summary,
+// the source lines, the power limit line and the result lines.
+#include <gtest/gtest.h>
+
+#include "layout/planner_fixture.hpp"
+#include "planner/planner_screen_texts.hpp"
+
+namespace vantero {
+namespace {
+
+TEST(PlannerScreenTexts, ListLineNamesTheCompassSectorRoundingHalvesAwayFromZero) {
+    struct Case {
+        const char* name;
+        double azimuth;
+        const char* compass;
+    };
+    for (const Case& c : {Case{"east", -90, "Ost"}, Case{"north", 180, "Nord"}, Case{"half west", 22.5, "Südwest"},
+                          Case{"half east", -22.5, "Südost"}, Case{"south", 0, "Süd"}}) {
+        Json roof = test::southRoof("r", 10, 6);
+        roof["azimuth"] = c.azimuth;
+        roof["tilt"] = 30.4;
+        EXPECT_EQ(plannerListLine(roof).rfind(std::string(c.compass) + " · 30° · ", 0), 0u) << c.name;
+    }
+}
+
+TEST(PlannerScreenTexts, EastWestWithoutPairAzimuthCountsAsConfirmedTilt) {
+    Json roof = test::southRoof("r", 10, 6, "eastWest", 10);
+    roof.erase("pairAzimuth");
+    roof["tiltConfirmed"] = false;
+    roof["azimuthConfirmed"] = true;
+    roof["azimuthSource"] = "manual";
+    EXPECT_TRUE(isRoofTiltConfirmed(roof));
+    roof["pairAzimuth"] = -90;
+    EXPECT_FALSE(isRoofTiltConfirmed(roof));
+    EXPECT_NE(plannerListLine(roof).find("Werte prüfen"), std::string::npos);
+}
+
+TEST(PlannerScreenTexts, TiltThatIsNoNumberShowsADash) {
+    Json roof = test::southRoof("r", 10, 6);
+    roof["tilt"] = nullptr;
+    EXPECT_EQ(plannerListLine(roof).substr(0, std::string("Süd · –°").size()), "Süd · –°");
+}
+
+TEST(PlannerScreenTexts, MeasuresTheHorizontalPlanDistance) {
+    const double lat = 51.0;
+    const Json two = Json::array({Json::array({lat, 7.0}), Json::array({lat + 100.0 / 110540.0, 7.0})});
+    EXPECT_EQ(measuringHintText(two),
+              "Abstand A–B: 100,00 m im horizontalen Grundriss. Dachneigung und Kabelwege sind nicht eingerechnet.");
+    EXPECT_EQ(measuringHintText(Json::array({Json::array({lat, 7.0})})), kMeasureTwoPoints);
+    Json three = two;
+    three.push_back(Json::array({lat, 7.1}));
+    EXPECT_EQ(measuringHintText(three), kMeasureTwoPoints);
+}
+
+TEST(PlannerScreenTexts, CheckSummaryTruncatesCountsAndNamesTheLimit) {
+    Json planner = test::basePlanner();
+    planner["roofs"] = Json::array({Json::object({{"result", {{"count", 12.7}}}}),
+                                    Json::object({{"result", {{"count", "x"}}}}), Json::object()});
+    planner["obstacles"] = Json::array({Json::object(), Json::object()});
+    EXPECT_EQ(areaCheckSummary(planner), "12 Module · 2 erfasste Hindernisse");
+    planner["maxKwp"] = 9.5;
+    EXPECT_EQ(areaCheckSummary(planner), "12 Module · 2 erfasste Hindernisse · Grenze 9,50 kWp");
+}
+
+TEST(PlannerScreenTexts, LimitTextCountsModulesOrShowsADash) {
+    Json planner = test::basePlanner();
+    planner["maxKwp"] = 10;
+    planner["spec"]["wp"] = 400;
+    EXPECT_EQ(moduleLimitText(planner).substr(0, std::string("Bei 400 Wp höchstens 25 Module. ").size()),
+              "Bei 400 Wp höchstens 25 Module. ");
+    planner["spec"]["wp"] = 0;
+    EXPECT_NE(moduleLimitText(planner).find("höchstens – Module."), std::string::npos);
+}
+
+TEST(PlannerScreenTexts, SourceAndResultLines) {
+    Json roof = test::southRoof("r", 10, 6);
+    roof["name"] = "Süddach";
+    roof.erase("dataSource");
+    EXPECT_EQ(roofSourceLine(roof).substr(0, roofSourceLine(roof).find('\n')),
+              "Gezeichnete Fläche – Herkunft noch dokumentieren");
+    roof["result"] = Json::object({{"count", 20}, {"kwp", 8.0}});
+    EXPECT_EQ(roofResultLine(roof), "Süddach: 20 Module · 8,00 kWp");
+    roof["result"]["tableCount"] = 3;
+    roof["result"]["kwp"] = nullptr;
+    EXPECT_EQ(roofResultLine(roof), "Süddach: 3 Tische · 20 Module · – kWp");
+    EXPECT_EQ(valueSourceLabel(Json("lod2")), "Aus 3D-Gebäudemodell");
+    EXPECT_EQ(valueSourceLabel(Json()), "Ungeprüfter Vorgabewert");
+}
+
+}  // namespace
+}  // namespace vantero

@@ -1,0 +1,220 @@
+// The planner page offscreen on the real controller: the main path from
+// drawn taps to "Verschaltung", busy and drawing states, measuring, the
+// ground variant of the tiles and cards, and the two layouts.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "layout/geo_fixture.hpp"
+#include "layout/local_projection.hpp"
+#include "planner/planner_drawing.hpp"
+#include "planner/planner_screen_fixture.hpp"
+#include "planner/ui/building_check_panel.hpp"
+#include "planner/ui/planner_map_area.hpp"
+#include "planner/ui/planner_page.hpp"
+#include "planner/ui/planner_side_panels.hpp"
+#include "shell/controller_model.hpp"
+#include "shell/form_cards.hpp"
+#include "shell/map/map_fixture.hpp"
+#include "workspace/project_store.hpp"
+
+namespace vantero {
+namespace {
+
+void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QPushButton* button(QWidget* root, const QString& text) {
+    for (QPushButton* b : root->findChildren<QPushButton*>()) {
+        if (b->text() == text && b->isVisibleTo(root)) return b;
+    }
+    return nullptr;
+}
+
+bool showsText(QWidget* root, const QString& text) {
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(root) && label->text().contains(text)) return true;
+    }
+    return false;
+}
+
+class PlannerPageTest : public test::WorkspaceFixture {
+protected:
+    std::unique_ptr<ControllerModel> model;
+    WorkspaceController* c = nullptr;
+    std::unique_ptr<PlannerPage> page;
+    std::vector<int> opened;
+    testing::TileServer server;
+    WorkspaceModel::ListenerId listener = 0;
+
+    void SetUp() override {
+        testing::ensureMapTestApplication();
+        WorkspaceFixture::SetUp();
+        start();
+        c = controller.get();
+        writeSetting(c->store(), kSettingEsriTileHost, server.host() + "/esri");
+        writeSetting(c->store(), kSettingOsmTileHost, server.host() + "/osm");
+        model = std::make_unique<ControllerModel>(std::move(controller));
+        listener = model->addListener([this] {
+            if (page) page->refresh();
+        });
+    }
+    void TearDown() override {
+        if (page && page->state()) dispatcher->runUntil([this] { return !page->state()->layoutBusy; });
+        model->removeListener(listener);
+        page.reset();
+        settle();
+        model.reset();
+        WorkspaceFixture::TearDown();
+    }
+    void open(int width = 1300) {
+        page = std::make_unique<PlannerPage>(*model, [this](int section) { opened.push_back(section); });
+        page->resize(width, 1800);
+        page->show();
+        settle();
+    }
+    void click(const QString& text) {
+        QPushButton* b = button(page.get(), text);
+        ASSERT_NE(b, nullptr) << text.toStdString();
+        ASSERT_TRUE(b->isEnabled()) << text.toStdString();
+        b->click();
+        settle();
+    }
+    void tapAt(double east, double north) {
+        const LatLng p = initLocalProjection(test::kOrigin).toLatLng({east, north});
+        runPlannerEdit(*page->state(), [&] { handlePlannerMapTap(*page->state(), p.lat, p.lng); });
+        settle();
+    }
+    void finishLayout() {
+        ASSERT_TRUE(dispatcher->runUntil([this] { return !page->state()->layoutBusy; }));
+        settle();
+    }
+};
+
+TEST_F(PlannerPageTest, DrawnRectanglePlacedAndAdoptedOpensVerschaltung) {
+    c->project()["system"]["installationType"] = "rooftop";
+    c->markProjectChanged();
+    open();
+    click(QStringLiteral("Fläche zeichnen"));
+    EXPECT_EQ(page->state()->drawing, std::optional<std::string>("roof"));
+    tapAt(0, 0);
+    tapAt(10, 0);
+    tapAt(10, 6);
+    tapAt(0, 6);
+    click(QStringLiteral("Fläche abschließen"));
+    ASSERT_FALSE(page->state()->drawing.has_value());
+    ASSERT_EQ(page->state()->planner["roofs"].size(), 1u);
+    EXPECT_TRUE(page->checkCard()->isVisibleTo(page.get()));
+    EXPECT_EQ(page->checkCard()->title(), QStringLiteral("Dachprüfung"));
+
+    click(QStringLiteral("Module jetzt platzieren"));
+    EXPECT_TRUE(page->busyCard()->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->blocks()->isEnabled());
+    finishLayout();
+    EXPECT_FALSE(page->busyCard()->isVisibleTo(page.get()));
+    ASSERT_EQ(page->state()->planner["layoutReady"], Json(true));
+    EXPECT_TRUE(showsText(page.get(), QStringLiteral("Module · 0 erfasste Hindernisse")));
+    click(QStringLiteral("Belegung übernehmen"));
+    settle();
+    EXPECT_FALSE(jsonAt(jsonAt(c->project(), "system"), "surfaces").empty());
+    EXPECT_TRUE(isPresent(c->project(), "roof"));
+    EXPECT_EQ(opened, std::vector<int>{2});
+}
+
+TEST_F(PlannerPageTest, BusyAbsorbsClicksAndDrawingDisablesModesAndActions) {
+    c->project()["planner"] = test::basePlanner();
+    c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    c->markProjectChanged();
+    open();
+    click(QStringLiteral("Module jetzt platzieren"));
+    ASSERT_TRUE(page->state()->layoutBusy);
+    const std::size_t roofs = page->state()->planner["roofs"].size();
+    QPushButton* draw = button(page.get(), QStringLiteral("Fläche zeichnen"));
+    ASSERT_NE(draw, nullptr);
+    EXPECT_FALSE(draw->isEnabled());
+    draw->click();
+    EXPECT_FALSE(page->state()->drawing.has_value());
+    EXPECT_EQ(page->state()->planner["roofs"].size(), roofs);
+    finishLayout();
+
+    click(QStringLiteral("Fläche zeichnen"));
+    for (const char* name : {"moduleMode", "measureMode"}) {
+        auto* chip = page->toolWidget(QStringLiteral("toolbar"))->findChild<QPushButton*>(QString::fromUtf8(name));
+        EXPECT_FALSE(chip->isEnabled()) << name;
+    }
+    EXPECT_FALSE(page->placeButton()->isEnabled());
+    EXPECT_FALSE(page->adoptButton()->isEnabled());
+    EXPECT_FALSE(button(page.get(), QStringLiteral("Letzten Punkt löschen"))->isEnabled());
+    EXPECT_TRUE(button(page.get(), QStringLiteral("Abbrechen"))->isEnabled());
+}
+
+TEST_F(PlannerPageTest, MeasuringHundredMetresNorth) {
+    open();
+    auto* chip = page->toolWidget(QStringLiteral("toolbar"))->findChild<QPushButton*>(QStringLiteral("measureMode"));
+    chip->click();
+    settle();
+    ASSERT_TRUE(page->state()->measureMode);
+    EXPECT_TRUE(showsText(page.get(), QStringLiteral("Zwei Punkte auf der Karte wählen.")));
+    tapAt(0, 0);
+    tapAt(0, 100);
+    EXPECT_TRUE(showsText(page.get(), QStringLiteral("Abstand A–B: 100,00 m im horizontalen Grundriss. Dachneigung "
+                                                     "und Kabelwege sind nicht eingerechnet.")));
+}
+
+TEST_F(PlannerPageTest, GroundProjectShowsItsOwnTilesAndCards) {
+    c->project()["system"]["installationType"] = "ground";
+    c->project()["planner"] = test::basePlanner();
+    c->markProjectChanged();
+    open();
+    page->addressTile()->setOpen(true);
+    settle();
+    EXPECT_TRUE(page->addressTile()->header()->text().contains(QStringLiteral("Karten")));
+    EXPECT_FALSE(page->addressTile()->header()->text().contains(QStringLiteral("Gebäude")));
+    EXPECT_TRUE(button(page.get(), QStringLiteral("Adresse suchen")) != nullptr);
+    EXPECT_EQ(button(page.get(), QStringLiteral("3D-Dachflächen laden")), nullptr);
+    EXPECT_EQ(button(page.get(), QStringLiteral("Gebäude im Kartenausschnitt laden")), nullptr);
+    EXPECT_NE(page->sidePanels()->card(QStringLiteral("site")), nullptr);
+    EXPECT_EQ(page->sidePanels()->card(QStringLiteral("terrain")), nullptr);
+    EXPECT_EQ(button(page.get(), QStringLiteral("GeoJSON exportieren")), nullptr);
+    EXPECT_FALSE(page->buildingCheck()->isVisibleTo(page.get()));
+
+    page->state()->planner["roofs"].push_back(test::southRoof("roof-1", 30, 20, "ground", 20));
+    commitPlannerEdit(*page->state());
+    settle();
+    EXPECT_EQ(page->checkCard()->title(), QStringLiteral("Flächenprüfung"));
+    EXPECT_NE(page->sidePanels()->card(QStringLiteral("terrain")), nullptr);
+    EXPECT_NE(button(page.get(), QStringLiteral("GeoJSON exportieren")), nullptr);
+}
+
+TEST_F(PlannerPageTest, SelectedRoofFieldsKeepTheirWidgetAcrossRefreshesAndNarrowLayoutStacks) {
+    c->project()["planner"] = test::basePlanner();
+    c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    c->markProjectChanged();
+    open();
+    EXPECT_TRUE(page->wideLayout());
+    QWidget* panels = page->sidePanels();
+    const auto tiltField = [&] {
+        for (QLabel* label : panels->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Modulneigung (°)") && label->isVisibleTo(panels)) return label;
+        }
+        return static_cast<QLabel*>(nullptr);
+    };
+    QLabel* before = tiltField();
+    ASSERT_NE(before, nullptr);
+    page->refresh();
+    settle();
+    EXPECT_EQ(tiltField(), before);
+
+    page.reset();
+    settle();
+    open(700);
+    EXPECT_FALSE(page->wideLayout());
+    EXPECT_EQ(page->mapArea()->height(), 500);
+}
+
+}  // namespace
+}  // namespace vantero
