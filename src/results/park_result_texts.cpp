@@ -99,6 +99,7 @@ std::vector<ParkRow> summarizeParkMarketAndStorage(const Json& project) {
     const Json& market = jsonAt(jsonAt(project, "groundPark"), "market");
     if (!market.is_object()) return {{"Stundenprofil", "Offen"}};
     std::vector<ParkRow> rows;
+    rows.reserve(8);
     const Json& prices = jsonAt(market, "pricesCt");
     const std::size_t hours = prices.is_array() ? prices.size() : 0;
     rows.emplace_back("Stundenvermarktung", std::to_string(hours) + " Stunden · Referenz " +
