@@ -10,6 +10,7 @@
 
 #include "design/device_profile_edits.hpp"
 #include "design/device_profile_texts.hpp"
+#include "design/ui/design_field_spec.hpp"
 #include "document/error_sentence.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/field_list.hpp"
@@ -22,14 +23,6 @@ namespace {
 
 constexpr int kContentWidth = 720;
 constexpr int kMaxCurveRows = 12;
-
-FieldSpec spec(const char* key, const char* label, bool numeric = true) {
-    FieldSpec field;
-    field.key = key;
-    field.label = label;
-    field.numeric = numeric;
-    return field;
-}
 
 Json objectOr(const Json& value) { return value.is_object() ? value : Json::object(); }
 
@@ -69,9 +62,9 @@ ModuleProfileDialog::ModuleProfileDialog(const Json& profile, QWidget* parent) :
 
     // Every change goes into the working profile at once, so edits add up.
     profileFields_ = new FieldList(working_,
-                                   {spec("source", "Quelle und Parameterfit", false),
-                                    spec("rows", "Zellreihen entlang der langen Modulkante"),
-                                    spec("columns", "Zellspalten entlang der kurzen Kante")},
+                                   {designFieldSpec("source", "Quelle und Parameterfit", false),
+                                    designFieldSpec("rows", "Zellreihen entlang der langen Modulkante"),
+                                    designFieldSpec("columns", "Zellspalten entlang der kurzen Kante")},
                                    [this](const Json& values) {
                                        for (const char* key : {"source", "rows", "columns"}) working_[key] = values[key];
                                    },
@@ -81,12 +74,12 @@ ModuleProfileDialog::ModuleProfileDialog(const Json& profile, QWidget* parent) :
         for (const auto& entry : values.items()) working_["reference"][entry.key()] = entry.value();
     };
     referenceFields_ = new FieldList(objectOr(working_["reference"]),
-                                     {spec("il", "Lichtstrom IL bei STC (A)"), spec("io", "Sättigungsstrom I0 bei STC (A)"),
-                                      spec("rs", "Modul-Serienwiderstand (Ω)"),
-                                      spec("rsh", "Modul-Parallelwiderstand (Ω)"),
-                                      spec("a", "Modul n·Ns·Vth bei Referenz (V)"),
-                                      spec("alpha", "Isc-Temperaturkoeffizient (A/K)"),
-                                      spec("bypass", "Bypass-Durchlassspannung (V)")},
+                                     {designFieldSpec("il", "Lichtstrom IL bei STC (A)"), designFieldSpec("io", "Sättigungsstrom I0 bei STC (A)"),
+                                      designFieldSpec("rs", "Modul-Serienwiderstand (Ω)"),
+                                      designFieldSpec("rsh", "Modul-Parallelwiderstand (Ω)"),
+                                      designFieldSpec("a", "Modul n·Ns·Vth bei Referenz (V)"),
+                                      designFieldSpec("alpha", "Isc-Temperaturkoeffizient (A/K)"),
+                                      designFieldSpec("bypass", "Bypass-Durchlassspannung (V)")},
                                      writeReference, content);
     column->addWidget(referenceFields_);
     if (textIs(jsonAt(working_["reference"], "model"), "pvsyst")) {
@@ -95,10 +88,10 @@ ModuleProfileDialog::ModuleProfileDialog(const Json& profile, QWidget* parent) :
             content));
         pvsystFields_ = new FieldList(
             objectOr(working_["reference"]),
-            {spec("gamma", "Diodenfaktor Gamma"), spec("muGamma", "Gamma-Temperaturkoeffizient (1/K)"),
-             spec("rsh0", "Rsh bei Dunkelheit (Ω)"), spec("rshExp", "Rsh-Exponent"), spec("cellsSeries", "Serielle Zellen"),
-             spec("gref", "Referenzeinstrahlung (W/m²)"), spec("tref", "Referenztemperatur (°C)"),
-             spec("eg", "Bandlücke (eV)")},
+            {designFieldSpec("gamma", "Diodenfaktor Gamma"), designFieldSpec("muGamma", "Gamma-Temperaturkoeffizient (1/K)"),
+             designFieldSpec("rsh0", "Rsh bei Dunkelheit (Ω)"), designFieldSpec("rshExp", "Rsh-Exponent"), designFieldSpec("cellsSeries", "Serielle Zellen"),
+             designFieldSpec("gref", "Referenzeinstrahlung (W/m²)"), designFieldSpec("tref", "Referenztemperatur (°C)"),
+             designFieldSpec("eg", "Bandlücke (eV)")},
             writeReference, content);
         column->addWidget(pvsystFields_);
     }
@@ -148,9 +141,9 @@ InverterCurveDialog::InverterCurveDialog(const Json& profile, QWidget* parent)
                        "Verschaltung übernommen."),
         content));
     profileFields_ = new FieldList(working_,
-                                   {spec("source", "Datenblatt/Messung und Stand", false),
-                                    spec("standbyW", "Nachtverbrauch AC (W)"),
-                                    spec("startupW", "Einschaltleistung DC (W)")},
+                                   {designFieldSpec("source", "Datenblatt/Messung und Stand", false),
+                                    designFieldSpec("standbyW", "Nachtverbrauch AC (W)"),
+                                    designFieldSpec("startupW", "Einschaltleistung DC (W)")},
                                    [this](const Json& values) {
                                        for (const char* key : {"source", "standbyW", "startupW"}) {
                                            working_[key] = values[key];
@@ -161,7 +154,7 @@ InverterCurveDialog::InverterCurveDialog(const Json& profile, QWidget* parent)
     RepeatableEntryList::Config list;
     list.title = QStringLiteral("Kennlinie bei DC-Spannung");
     list.entries = rows_;
-    list.columns = {spec("voltage", "DC-Spannung (V)"), spec("points", "DC-Watt:Wirkungsgrad; weitere Punkte", false)};
+    list.columns = {designFieldSpec("voltage", "DC-Spannung (V)"), designFieldSpec("points", "DC-Watt:Wirkungsgrad; weitere Punkte", false)};
     list.newEntry = [] { return Json{{"voltage", nullptr}, {"points", ""}}; };
     list.onChanged = [this](const Json& rows) { rows_ = rows; };
     list.maxEntries = kMaxCurveRows;

@@ -12,6 +12,7 @@
 #include "design/park_equipment.hpp"
 #include "design/product_checks.hpp"
 #include "design/ui/catalog_choice.hpp"
+#include "design/ui/design_field_spec.hpp"
 #include "design/ui/device_profile_dialogs.hpp"
 #include "design/ui/optimizer_planning_panel.hpp"
 #include "document/error_sentence.hpp"
@@ -35,14 +36,6 @@ constexpr const char* kOtherProject = "Projekt wurde inzwischen gewechselt. Prof
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
-
-FieldSpec spec(const char* key, const char* label, bool numeric = true) {
-    FieldSpec field;
-    field.key = key;
-    field.label = label;
-    field.numeric = numeric;
-    return field;
-}
 
 // A copy of settings with the field list's changed keys, confirmed false.
 Json withChangedFields(const Json& settings, const Json& values, std::initializer_list<const char*> keys) {
@@ -106,11 +99,11 @@ DeviceProfilesEditor::DeviceProfilesEditor(WorkspaceController& controller, QWid
     column->addWidget(inverterLine_);
 
     thermal_ = new FieldList(settings,
-                             {spec("u0", "Faiman u0 (W/m²K)"), spec("u1", "Faiman u1 (W·s/m³K)"),
-                              spec("deltaT", "Zelle über Modul bei 1000 W/m² (K)"),
-                              spec("thermalSource", "Temperaturparameter: Quelle", false),
-                              spec("residualLoss", "Weitere DC-Verluste (0…0,5)"),
-                              spec("lossSource", "Restverluste und Leitungen: Quelle", false)},
+                             {designFieldSpec("u0", "Faiman u0 (W/m²K)"), designFieldSpec("u1", "Faiman u1 (W·s/m³K)"),
+                              designFieldSpec("deltaT", "Zelle über Modul bei 1000 W/m² (K)"),
+                              designFieldSpec("thermalSource", "Temperaturparameter: Quelle", false),
+                              designFieldSpec("residualLoss", "Weitere DC-Verluste (0…0,5)"),
+                              designFieldSpec("lossSource", "Restverluste und Leitungen: Quelle", false)},
                              [this](const Json& values) {
                                  store(withChangedFields(currentElectricalYieldSettings(controller_.project()), values,
                                                          {"u0", "u1", "deltaT", "thermalSource", "residualLoss",
@@ -119,8 +112,8 @@ DeviceProfilesEditor::DeviceProfilesEditor(WorkspaceController& controller, QWid
                              this);
     column->addWidget(thermal_);
     battery_ = new FieldList(settings,
-                             {spec("batteryDevice", "Index des Hybridgeräts (erstes Gerät = 0)"),
-                              spec("batteryVoltage", "DC-Zwischenkreis bei Batteriebetrieb (V)")},
+                             {designFieldSpec("batteryDevice", "Index des Hybridgeräts (erstes Gerät = 0)"),
+                              designFieldSpec("batteryVoltage", "DC-Zwischenkreis bei Batteriebetrieb (V)")},
                              [this](const Json& values) {
                                  store(withChangedFields(currentElectricalYieldSettings(controller_.project()), values,
                                                          {"batteryDevice", "batteryVoltage"}));
@@ -191,8 +184,8 @@ void DeviceProfilesEditor::buildParkSection(QVBoxLayout* column) {
     park->addLayout(parkRowsBox_);
     parkOptions_ = new FieldList(
         workingParkOptions(currentElectricalYieldSettings(controller_.project())),
-        {spec("minCellTemp", "Niedrigste Zelltemperatur (°C)"), spec("maxCellTemp", "Höchste Zelltemperatur (°C)"),
-         spec("voltageFactor", "Spannungsreserve (Faktor)"), spec("currentFactor", "Stromreserve (Faktor)")},
+        {designFieldSpec("minCellTemp", "Niedrigste Zelltemperatur (°C)"), designFieldSpec("maxCellTemp", "Höchste Zelltemperatur (°C)"),
+         designFieldSpec("voltageFactor", "Spannungsreserve (Faktor)"), designFieldSpec("currentFactor", "Stromreserve (Faktor)")},
         [this](const Json& values) { store(withParkOptions(currentElectricalYieldSettings(controller_.project()), values)); },
         content);
     park->addWidget(parkOptions_);
@@ -326,7 +319,7 @@ void DeviceProfilesEditor::refreshResistances(const Json& project, const Json& s
         ids,
         [this](const QString& id) -> QWidget* {
             const std::string key = id.toStdString();
-            return new FieldList(Json::object(), {spec(key.c_str(), (key + " · Ω").c_str())},
+            return new FieldList(Json::object(), {designFieldSpec(key.c_str(), (key + " · Ω").c_str())},
                                  [this, key](const Json& values) {
                                      Json next = currentElectricalYieldSettings(controller_.project());
                                      Json map = jsonAt(next, "stringResistance").is_object() ? next["stringResistance"]

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "design/ui/catalog_choice.hpp"
+#include "design/ui/design_field_spec.hpp"
 #include "shell/feedback.hpp"
 #include "shell/field_list.hpp"
 #include "shell/flow_layout.hpp"
@@ -26,41 +27,33 @@ namespace {
 
 constexpr const char* kChipKey = "moduleKey";
 
-FieldSpec spec(const char* key, const char* label, bool numeric = true) {
-    FieldSpec field;
-    field.key = key;
-    field.label = label;
-    field.numeric = numeric;
-    return field;
-}
-
 std::vector<FieldSpec> deviceFieldSpecs() {
-    FieldSpec mode = spec("mode", "Betriebsart", false);
+    FieldSpec mode = designFieldSpec("mode", "Betriebsart", false);
     mode.options = FieldOptions{{"buck", "Abwärtswandler / selektive Optimierung (z. B. Tigo)"},
                                 {"fixedBus", "Volloptimierung mit fester Stringspannung (z. B. SolarEdge)"}};
-    return {spec("manufacturer", "Hersteller", false),
-            spec("model", "Exaktes Modell / Revision", false),
+    return {designFieldSpec("manufacturer", "Hersteller", false),
+            designFieldSpec("model", "Exaktes Modell / Revision", false),
             mode,
-            spec("source", "Datenblatt und Stringregeln: Quelle/Stand", false),
-            spec("compatibilitySource", "Freigabe der konkreten Modul-/WR-Kombination", false),
-            spec("inputMinV", "MPPT-Eingang mindestens (V)"),
-            spec("inputMaxV", "Eingang / kalte Leerlaufspannung höchstens (V)"),
-            spec("inputMaxI", "Maximaler Betriebsstrom Eingang (A)"),
-            spec("inputMaxIsc", "Zulässiger Modul-Kurzschlussstrom (A)"),
-            spec("inputMaxW", "Zulässige Modulleistung (W)"),
-            spec("outputMaxV", "Maximale Ausgangsspannung (V)"),
-            spec("outputMaxI", "Maximaler Ausgangsstrom (A)"),
-            spec("efficiency", "Belegter mittlerer Wirkungsgrad (0…1)"),
-            spec("minString", "Mindestlänge je String (Module)"),
-            spec("maxString", "Höchstlänge je String (Module)"),
-            spec("maxStringW", "Zulässige angeschlossene Leistung je String (W)"),
-            spec("fixedVoltage", "Feste Stringspannung, falls erforderlich (V)"),
-            spec("systemMaxVoltage", "Maximale Systemspannung laut Freigabe (V, Festspannung)"),
-            spec("stringIsc", "Maximaler String-Kurzschlussstrom am WR (A, Festspannung)"),
-            spec("accessories", "Erforderliches Zubehör / Überwachung", false),
-            spec("unitCost", "Zusätzlicher Preis pro Optimierer (€)"),
-            spec("accessoryCost", "Zusätzlicher Zubehör-/Montagepreis (€)"),
-            spec("priceSource", "Preisquelle, gleiche Preisbasis wie Anlage", false)};
+            designFieldSpec("source", "Datenblatt und Stringregeln: Quelle/Stand", false),
+            designFieldSpec("compatibilitySource", "Freigabe der konkreten Modul-/WR-Kombination", false),
+            designFieldSpec("inputMinV", "MPPT-Eingang mindestens (V)"),
+            designFieldSpec("inputMaxV", "Eingang / kalte Leerlaufspannung höchstens (V)"),
+            designFieldSpec("inputMaxI", "Maximaler Betriebsstrom Eingang (A)"),
+            designFieldSpec("inputMaxIsc", "Zulässiger Modul-Kurzschlussstrom (A)"),
+            designFieldSpec("inputMaxW", "Zulässige Modulleistung (W)"),
+            designFieldSpec("outputMaxV", "Maximale Ausgangsspannung (V)"),
+            designFieldSpec("outputMaxI", "Maximaler Ausgangsstrom (A)"),
+            designFieldSpec("efficiency", "Belegter mittlerer Wirkungsgrad (0…1)"),
+            designFieldSpec("minString", "Mindestlänge je String (Module)"),
+            designFieldSpec("maxString", "Höchstlänge je String (Module)"),
+            designFieldSpec("maxStringW", "Zulässige angeschlossene Leistung je String (W)"),
+            designFieldSpec("fixedVoltage", "Feste Stringspannung, falls erforderlich (V)"),
+            designFieldSpec("systemMaxVoltage", "Maximale Systemspannung laut Freigabe (V, Festspannung)"),
+            designFieldSpec("stringIsc", "Maximaler String-Kurzschlussstrom am WR (A, Festspannung)"),
+            designFieldSpec("accessories", "Erforderliches Zubehör / Überwachung", false),
+            designFieldSpec("unitCost", "Zusätzlicher Preis pro Optimierer (€)"),
+            designFieldSpec("accessoryCost", "Zusätzlicher Zubehör-/Montagepreis (€)"),
+            designFieldSpec("priceSource", "Preisquelle, gleiche Preisbasis wie Anlage", false)};
 }
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
