@@ -13,6 +13,7 @@
 #include "engine/electrical/pv_response_settings.hpp"
 #include "engine/electrical/ui/bifacial_settings_editor.hpp"
 #include "engine/electrical/ui/pv_response_editor.hpp"
+#include "design/ui/device_profiles_editor.hpp"
 #include "engine/electrical/ui/pv_response_section.hpp"
 #include "engine/electrical/ui/surface_pv_response_editor.hpp"
 #include "forms_fixture.hpp"
@@ -306,12 +307,10 @@ TEST_F(PvResponseEditorsTest, ElectricalYieldShowsTheDeviceProfilesTileInstead) 
     EXPECT_EQ(section->electricalTile()->header()->text(), "Elektrische Jahresrechnung aktiv");
     EXPECT_EQ(section->electricalTile()->subtitle(), "Zellnetz, tatsächliche Strings und Wechselrichterkennlinien");
     EXPECT_FALSE(section->electricalTile()->isOpen());
-    // The device profiles editor is not built yet: the tile says so.
-    bool notice = false;
-    for (QLabel* label : section->electricalTile()->content()->findChildren<QLabel*>()) {
-        notice = notice || label->text() == kFunctionNotAvailable;
-    }
-    EXPECT_TRUE(notice);
+    // The tile holds the device profiles editor with its switch on.
+    auto* profiles = section->electricalTile()->content()->findChild<DeviceProfilesEditor*>();
+    ASSERT_NE(profiles, nullptr);
+    EXPECT_TRUE(profiles->enabledSwitch()->isChecked());
     controller->project()["system"]["electricalYield"]["enabled"] = false;
     controller->markProjectChanged();
     EXPECT_NE(section->editor(), nullptr);
