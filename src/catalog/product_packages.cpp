@@ -48,7 +48,7 @@ Json buildOwnPackage(const std::string& id, const std::string& name, const Json&
     Json items = Json::array();
     for (const Json& position : positions) {
         const Json& quantity = jsonAt(position, "quantity");
-        requireNumberInRange(quantity, "Menge", Json(0.001), Json(100000));
+        requireNumberInRange(quantity, "Menge", Json(0.001), Json(100000.0));
         items.push_back(Json{{"productId", jsonAt(position, "id")}, {"quantity", quantity}});
     }
     return Json{{"id", id}, {"name", trimmed}, {"items", std::move(items)}};
