@@ -25,4 +25,8 @@ void upsertCatalogArticle(const ProjectStore& store, const Json& article) {
     }
 }
 
+void deleteCatalogArticle(const ProjectStore& store, const std::string& id) {
+    Statement(store.connection(), "DELETE FROM products WHERE id=?").bind(1, id).run();
+}
+
 }  // namespace vantero

@@ -1,6 +1,8 @@
 #pragma once
 // The write of one catalog article into the products table, shared by every
 // catalog writer.
+#include <string>
+
 #include "document/json.hpp"
 #include "workspace/project_store.hpp"
 
@@ -12,5 +14,8 @@ inline constexpr const char* kCatalogFullMessage =
 // Validates the article and inserts or updates its row by id. The store's
 // capacity trigger becomes the German sentence above.
 void upsertCatalogArticle(const ProjectStore& store, const Json& article);
+
+// Removes the article's row; an unknown id changes nothing.
+void deleteCatalogArticle(const ProjectStore& store, const std::string& id);
 
 }  // namespace vantero

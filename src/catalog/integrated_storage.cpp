@@ -1,6 +1,11 @@
 #include "catalog/integrated_storage.hpp"
 
+#include "catalog/catalog_texts.hpp"
+
 #include <algorithm>
+#include <vector>
+
+#include "document/format_error.hpp"
 
 namespace vantero {
 
@@ -36,6 +41,29 @@ Json acceptIntegratedStorage(const Json& project, const Json& deviceItem, const 
     battery["coupling"] = "dc";
     copy["integratedStorage"] = Json{{"productId", jsonAt(deviceItem, "id")}, {"confirmedUsableKwh", usableKwh}};
     return copy;
+}
+
+const Json* findIntegratedStorageDevice(const Json& positions) {
+    std::vector<const Json*> devices;
+    bool battery = false;
+    for (const Json& position : listOrEmpty(positions)) {
+        if (isPresent(jsonAt(position, "manufacturerSpec"), "integratedBattery")) {
+            devices.push_back(&position);
+        } else if (textIs(jsonAt(position, "category"), "battery")) {
+            battery = true;
+        }
+    }
+    if (devices.empty()) return nullptr;
+    if (devices.size() != 1 || readNumber(jsonAt(*devices.front(), "quantity")) != 1.0) {
+        throw FormatError(
+            "All-in-One-Systeme zunächst einzeln planen. Kaskaden und Gerätegeneration mit dem Hersteller abstimmen.");
+    }
+    if (battery) {
+        throw FormatError(
+            "Der Speicher ist im All-in-One-System enthalten. Eine weitere Speicherposition vor der Übernahme prüfen "
+            "und entfernen.");
+    }
+    return devices.front();
 }
 
 }  // namespace vantero

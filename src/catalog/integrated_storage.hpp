@@ -15,4 +15,9 @@ Json integratedStoragePowerStart(const Json& integratedBattery);
 Json acceptIntegratedStorage(const Json& project, const Json& deviceItem, const Json& usableKwh,
                              const Json& powerKw);
 
+// The one all-in-one device among draft positions, or null when there is
+// none. Refuses more than one such device, one with a quantity other than
+// 1, and a battery article beside it.
+const Json* findIntegratedStorageDevice(const Json& positions);
+
 }  // namespace vantero

@@ -249,10 +249,4 @@ void IntegratedStorageDialog::tryAccept() {
     }
 }
 
-std::optional<Json> confirmIntegratedStorageValues(QWidget* context, const Json& projectCopy, const Json& deviceItem) {
-    IntegratedStorageDialog dialog(projectCopy, deviceItem, context);
-    dialog.exec();
-    return dialog.result();
-}
-
 }  // namespace vantero

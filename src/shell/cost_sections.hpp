@@ -92,6 +92,5 @@ private:
     QPushButton* accept_ = nullptr;
 };
 
-std::optional<Json> confirmIntegratedStorageValues(QWidget* context, const Json& projectCopy, const Json& deviceItem);
 
 }  // namespace vantero

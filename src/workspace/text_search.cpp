@@ -223,13 +223,15 @@ char32_t lowerCodePoint(char32_t cp) {
     return cp;
 }
 
-bool isWhiteSpace(char32_t cp) {
+bool isWhiteSpace(char32_t cp) { return isUnicodeWhiteSpace(cp); }
+
+}  // namespace
+
+bool isUnicodeWhiteSpace(char32_t cp) {
     return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
            (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
            cp == 0x3000 || cp == 0xFEFF;
 }
-
-}  // namespace
 
 std::string lowerCaseUnicode(std::string_view utf8) {
     std::string out;

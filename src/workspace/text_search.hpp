@@ -11,6 +11,9 @@ namespace vantero {
 // Malformed bytes are kept as they are.
 std::string lowerCaseUnicode(std::string_view utf8);
 
+// White space by the Unicode property (the byte order mark included).
+bool isUnicodeWhiteSpace(char32_t cp);
+
 // The lower-cased words of a search text; blanks alone give none.
 std::vector<std::string> searchWords(std::string_view text);
 

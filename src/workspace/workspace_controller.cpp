@@ -196,6 +196,7 @@ void WorkspaceController::adoptRestoredStore(Json project, std::string projectId
     project_ = std::move(project);
     projectId_ = std::move(projectId);
     catalog_ = std::move(catalog);
+    ++catalogGeneration_;
     companyProfile_ = std::move(companyProfile);
     if (documents_) documents_->setCompanyProfile(companyProfile_);
     ++companyRevision_;

@@ -130,7 +130,13 @@ public:
     void setProjectId(std::string id) { projectId_ = std::move(id); }
 
     const Json& catalog() const { return catalog_; }
-    void setCatalog(Json catalog) { catalog_ = std::move(catalog); }
+    void setCatalog(Json catalog) {
+        catalog_ = std::move(catalog);
+        ++catalogGeneration_;
+    }
+    // Raised by every setCatalog: screens keep what they built from one
+    // in-memory catalog until it changes.
+    std::uint64_t catalogGeneration() const { return catalogGeneration_; }
 
     const Json& companyProfile() const { return companyProfile_; }
     // A fresh copy, so that no project shares its installer with another.
@@ -160,6 +166,9 @@ public:
     std::vector<BackgroundJob> calculationJobs;
     bool preparingDatasheets = false;
     std::map<std::string, Json> screenStates;
+    // Project id → the catalog screen's view state (search, filters,
+    // comparison, scroll); lives until the program ends, never stored.
+    std::map<std::string, Json> catalogViewStates;
     std::optional<Json> variantResults;
     bool comparingVariants = false;
     bool backupRunning = false;
@@ -267,6 +276,7 @@ private:
     ProjectStore store_;
     std::optional<Json> project_;
     Json catalog_;
+    std::uint64_t catalogGeneration_ = 0;
     std::int64_t companyRevision_ = 0;
     std::string projectId_;
     std::string status_;

@@ -16,16 +16,10 @@
 #include "shell/scripted_file_dialogs.hpp"
 #include "workspace/temp_dir.hpp"
 
+#include "catalog_ui_application.hpp"
+
 namespace vantero {
 namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "test_catalog_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = nullptr;
-    if (!app) app = new QApplication(argc, argv);
-}
 
 QStringList texts(QListWidget* list) {
     QStringList out;
@@ -36,7 +30,7 @@ QStringList texts(QListWidget* list) {
 class CatalogDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
-        ensureApplication();
+        test::ensureCatalogUiApplication();
         screen = std::make_unique<QWidget>();
         setFileDialogs(&files);
     }

@@ -1,0 +1,179 @@
+// Texts of the product details, the comparison table and the row summary.
+#include "catalog/product_comparison.hpp"
+
+#include <algorithm>
+
+#include "catalog/catalog_texts.hpp"
+#include "catalog/product_release.hpp"
+#include "design/product_checks.hpp"
+#include "document/german_number.hpp"
+#include "forms/cost_texts.hpp"
+
+namespace vantero {
+namespace {
+
+// A value as its text: strings as they are, other values as JSON.
+std::string valueText(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+    return writeJson(value);
+}
+
+}  // namespace
+
+const std::vector<ComparisonRow>& comparisonRows() {
+    static const std::vector<ComparisonRow> rows = {
+        {"manufacturer", "Hersteller"},
+        {"sku", "Artikelnummer"},
+        {"price", "Preis / Einheit"},
+        {"electrical.wp", "Modulleistung (Wp)"},
+        {"electrical.acKw", "AC-Leistung (kW)"},
+        {"electrical.phases", "Phasen"},
+        {"electrical.maxPvKw", "PV-Anschlussleistung (kWp)"},
+        {"electrical.width", "Modulbreite (m)"},
+        {"electrical.height", "Modulhöhe (m)"},
+        {"electrical.voc", "Leerlaufspannung (V)"},
+        {"electrical.imp", "MPP-Strom (A)"},
+        {"batterySpec.usableKwh", "Nutzbare Kapazität (kWh)"},
+        {"manufacturerSpec.integratedBattery.nominalKwh", "Integrierter Speicher, Nennenergie (kWh)"},
+        {"batterySpec.nominalKwh", "Nennkapazität (kWh)"},
+        {"review", "Prüfstatus"},
+    };
+    return rows;
+}
+
+std::vector<ComparisonRow> shownComparisonRows(const Json& articles) {
+    std::vector<ComparisonRow> shown;
+    for (const ComparisonRow& row : comparisonRows()) {
+        const std::string key = row.key;
+        const bool always = key == "manufacturer" || key == "sku" || key == "price" || key == "review";
+        const bool any = std::any_of(articles.begin(), articles.end(),
+                                     [&](const Json& article) { return !readValueAtPath(article, key).is_null(); });
+        if (always || any) shown.push_back(row);
+    }
+    return shown;
+}
+
+std::string formatComparisonValue(const Json& article, const std::string& key, const std::string& priceBasis) {
+    if (key == "price") {
+        if (jsonAt(article, "pricePending") == Json(true)) return "Preis offen";
+        return formatGermanNumber(jsonAt(article, "price"), 2) + " € " + (priceBasis == "gross" ? "brutto" : "netto");
+    }
+    if (key == "review") {
+        const std::optional<std::string> reason = checkProductRelease(article, true);
+        return reason ? *reason : "Produktdaten freigegeben";
+    }
+    const Json value = readValueAtPath(article, key);
+    if (value.is_null()) return "Nicht dokumentiert";
+    if (value.is_number()) return formatGermanNumber(value, 3);
+    return valueText(value);
+}
+
+std::vector<std::string> describeSourceHealth(const Json& article, const Json& healthFile) {
+    const Json& evidence = jsonAt(jsonAt(article, "provenance"), "evidence");
+    const Json& sources = jsonAt(healthFile, "sources");
+    std::vector<std::string> lines;
+    for (const Json& source : listOrEmpty(sources)) {
+        const Json& url = jsonAt(source, "url");
+        const Json& expected = jsonAt(source, "expectedSha256");
+        const bool matches = evidence.is_array() && std::any_of(evidence.begin(), evidence.end(), [&](const Json& e) {
+                                 return url.is_string() && jsonAt(e, "url") == url && jsonAt(e, "sha256") == expected;
+                             });
+        if (!matches) continue;
+        const std::string status = textOr(jsonAt(source, "status"));
+        const char* state = status == "verified"  ? "Originaldatei unverändert"
+                            : status == "changed" ? "Datei geändert · neue Revision prüfen"
+                                                  : "Quelle derzeit nicht erreichbar · gespeicherte Originalfassung erhalten";
+        lines.push_back(std::string(state) + ": " + url.get<std::string>());
+    }
+    if (lines.empty()) return {"Für diese Produktrevision liegt keine aktuelle Quellenprüfung vor."};
+    lines.insert(lines.begin(), "Letzter Quellenabruf: " + textOr(jsonAt(healthFile, "checkedAt")));
+    return lines;
+}
+
+ProductDetailsText describeProductDetails(const Json& article) {
+    ProductDetailsText out;
+    out.identity = textOr(jsonAt(article, "manufacturer"), "Eigener Artikel") + " · " + textOr(jsonAt(article, "sku"));
+    const Json& electrical = jsonAt(article, "electrical");
+    const Json& battery = jsonAt(article, "batterySpec");
+    const Json& spec = jsonAt(article, "manufacturerSpec");
+    if (isPresent(electrical, "acKw")) {
+        const Json& maxPv = jsonAt(electrical, "maxPvKw");
+        const std::string limit =
+            maxPv.is_number() ? formatGermanNumber(maxPv, 1) + " kWp PV" : std::string("PV-Gesamtgrenze offen");
+        const Json& trackers = jsonAt(electrical, "trackers");
+        out.values.push_back(formatGermanNumber(jsonAt(electrical, "acKw"), 1) + " kW AC · " + limit + " · " +
+                             std::to_string(trackers.is_array() ? trackers.size() : 0) + " MPPT");
+    }
+    if (battery.is_object()) {
+        out.values.push_back(formatKwhOrOpen(jsonAt(battery, "usableKwh"), "Nutzkapazität"));
+        const Json& modules = jsonAt(battery, "moduleCount");
+        out.values.push_back(formatKwhOrOpen(jsonAt(battery, "nominalKwh"), "Nennkapazität") + " · " +
+                             (modules.is_null() ? std::string("–") : valueText(modules)) + " Batteriemodule");
+        if (isPresent(spec, "usableKwhDerivation")) out.values.push_back("Kapazität rechnerisch abgeleitet; siehe Hinweise.");
+    }
+    if (isPresent(spec, "integratedBattery")) {
+        const Json& integrated = jsonAt(spec, "integratedBattery");
+        out.values.push_back("Integrierter Speicher: " + formatKwhOrOpen(jsonAt(integrated, "nominalKwh"), "Nennkapazität") +
+                             "; " + formatKwhOrOpen(jsonAt(integrated, "usableKwh"), "Nutzkapazität") +
+                             ". Ein komplettes Gerät; nicht zusätzlich als separaten Speicher berechnen. Nutzkapazität "
+                             "für die Wirtschaftlichkeit anhand der Betriebsreserve prüfen.");
+    }
+    out.notes = textOr(jsonAt(article, "notes"));
+    const std::string category = textOr(jsonAt(article, "category"));
+    if (category == "module" || category == "inverter" || category == "battery") {
+        std::vector<std::string> distinct;
+        for (const std::string& entry : listMissingProductData(article)) {
+            if (std::find(distinct.begin(), distinct.end(), entry) == distinct.end()) distinct.push_back(entry);
+        }
+        if (!distinct.empty()) out.openData = "Offene Planungsdaten: " + joinTexts(distinct, ", ");
+    }
+    out.sourceState = "Quellenstand: " + textOr(jsonAt(jsonAt(article, "provenance"), "accessedAt"), "nicht hinterlegt");
+    if (isPresent(electrical, "source")) {
+        out.dataSource = textOr(jsonAt(electrical, "source"));
+    } else if (isPresent(battery, "source")) {
+        out.dataSource = textOr(jsonAt(battery, "source"));
+    } else if (isPresent(spec, "source")) {
+        out.dataSource = textOr(jsonAt(spec, "source"));
+    } else {
+        out.dataSource = "Keine Datenquelle hinterlegt.";
+    }
+    return out;
+}
+
+std::string describeCatalogProduct(const Json& article) {
+    std::vector<std::string> parts;
+    parts.push_back(textOr(jsonAt(article, "sku")));
+    const Json& electrical = jsonAt(article, "electrical");
+    const Json& battery = jsonAt(article, "batterySpec");
+    const Json& spec = jsonAt(article, "manufacturerSpec");
+    if (isPresent(electrical, "acKw")) {
+        parts.push_back(formatGermanNumber(jsonAt(electrical, "acKw"), 3) + " kW AC · " +
+                        valueText(jsonAt(electrical, "phases")) + "-phasig");
+    }
+    if (isPresent(spec, "integratedBattery")) {
+        parts.push_back(formatKwhOrOpen(jsonAt(jsonAt(spec, "integratedBattery"), "usableKwh"), "nutzbar") + " integriert");
+    }
+    if (isPresent(battery, "usableKwh")) {
+        parts.push_back(formatGermanNumber(jsonAt(battery, "usableKwh"), 2) + " kWh nutzbar" +
+                        (isPresent(spec, "usableKwhDerivation") ? " (berechnet)" : ""));
+    } else if (battery.is_object()) {
+        parts.emplace_back(std::string_view("Nutzkapazität offen"));
+    }
+    if (jsonAt(spec, "integratedPcs") == Json(true)) parts.emplace_back(std::string_view("AC-Speichersystem inkl. Wechselrichter"));
+    if (readNumber(jsonAt(spec, "nominalAcVoltageV"), 0) == 800) parts.emplace_back(std::string_view("800 V AC · Transformator erforderlich"));
+    if (jsonAt(article, "pricePending") == Json(true)) {
+        parts.emplace_back(std::string_view("Preis offen"));
+    } else {
+        parts.push_back(formatGermanNumber(jsonAt(article, "price"), 2) + " € / " + textOr(jsonAt(article, "unit")));
+    }
+    const std::string status = textOr(jsonAt(jsonAt(article, "release"), "status"));
+    if (status == "blocked") {
+        parts.emplace_back(std::string_view("Gesperrt"));
+    } else if (status == "draft" || (electrical.is_object() && jsonAt(electrical, "reviewed") != Json(true))) {
+        parts.emplace_back(std::string_view("Datenprüfung offen"));
+    }
+    return joinTexts(parts, " · ");
+}
+
+}  // namespace vantero

@@ -1,0 +1,323 @@
+// "Produkte & Preise" offscreen on a started workspace: the real controller
+// and store, dialogs answered by the test.
+#include "catalog/ui/product_catalog_screen.hpp"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QKeyEvent>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "catalog/catalog_reload.hpp"
+#include "catalog/catalog_store.hpp"
+#include "catalog/product_packages.hpp"
+#include "catalog/ui/catalog_product_list.hpp"
+#include "catalog/ui/product_dialogs.hpp"
+#include "shell/controller_model.hpp"
+#include "shell/cost_sections.hpp"
+#include "shell/feedback.hpp"
+#include "shell/german_number_field.hpp"
+#include "shell/labelled_combo.hpp"
+#include "support/catalog_samples.hpp"
+#include "workspace/workspace_controller.hpp"
+#include "workspace/workspace_fixture.hpp"
+
+#include "catalog_ui_application.hpp"
+
+namespace vantero {
+namespace {
+
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+std::string snackText(QWidget* w) {
+    QFrame* bar = currentSnackBar(w);
+    if (!bar) return {};
+    QStringList texts;
+    for (QLabel* label : bar->findChildren<QLabel*>()) texts << label->text();
+    return texts.join(' ').toStdString();
+}
+
+// Types text into a number field as a user would and ends the edit.
+void typeInto(GermanNumberField* field, const QString& text) {
+    field->lineEdit()->setFocus();
+    field->lineEdit()->selectAll();
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(field->lineEdit(), &press);
+    field->finishEdit();
+}
+
+// Answers the next "Bitte bestätigen" with "Fortfahren".
+void confirmNext() {
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "confirmDialog" && w->isVisible()) {
+                for (QPushButton* b : w->findChildren<QPushButton*>()) {
+                    if (b->text() == "Fortfahren") b->click();
+                }
+            }
+        }
+    });
+}
+
+class CatalogScreen : public test::WorkspaceFixture {
+protected:
+    void SetUp() override {
+        test::ensureCatalogUiApplication();
+        WorkspaceFixture::SetUp();
+        start();
+        const ProjectStore& store = controller->store();
+        upsertCatalogArticle(store, samples::moduleArticle());
+        upsertCatalogArticle(store, samples::inverterArticle());
+        upsertCatalogArticle(store, samples::batteryArticle());
+        reloadCatalogSnapshot(*controller);
+        model = std::make_unique<ControllerModel>(std::move(controller));
+    }
+    void TearDown() override {
+        screen.reset();
+        if (model && c().saveRunning()) {
+            EXPECT_TRUE(dispatcher->runUntil([&] { return !c().saveRunning(); }));
+        }
+        model.reset();
+    }
+    WorkspaceController& c() { return *model->workspaceController(); }
+    ProductCatalogScreen& open(int width = 1280) {
+        screen = std::make_unique<ProductCatalogScreen>(*model, [](int) {});
+        screen->resize(width, 900);
+        screen->show();
+        settle();
+        return *screen;
+    }
+    std::size_t indexOf(const std::string& id) {
+        const Json& products = screen->searchModel().products();
+        for (std::size_t k = 0; k < products.size(); ++k) {
+            if (products[k]["id"] == id) return k;
+        }
+        ADD_FAILURE() << id;
+        return 0;
+    }
+    std::unique_ptr<ControllerModel> model;
+    std::unique_ptr<ProductCatalogScreen> screen;
+};
+
+TEST_F(CatalogScreen, MainPathFilterCompareAddAndAdoptCosts) {
+    ProductCatalogScreen& s = open();
+    EXPECT_EQ(s.countLine()->text(), "10 von 10 Produkten");
+    s.categoryChoice()->setCurrentValue("inverter");
+    s.categoryChoice()->comboBox()->activated(s.categoryChoice()->comboBox()->currentIndex());
+    EXPECT_EQ(s.countLine()->text(), "3 von 10 Produkten");
+    s.categoryChoice()->comboBox()->setCurrentIndex(0);
+    s.categoryChoice()->comboBox()->activated(0);
+
+    s.searchField()->setFocus();
+    s.searchField()->setText("HX-10");
+    EXPECT_EQ(s.countLine()->text(), "1 von 10 Produkten");
+    EXPECT_EQ(s.searchField()->text(), "HX-10");
+    s.searchField()->setText("");
+
+    // Tick two rows in view and compare them.
+    std::vector<CatalogProductRow*> rows = s.productList()->rowsInView();
+    ASSERT_GE(rows.size(), 3u);
+    rows[0]->compare->click();
+    EXPECT_FALSE(s.compareButton()->isEnabled());
+    EXPECT_EQ(s.compareButton()->text(), "1 Produkte vergleichen");
+    rows[1]->compare->click();
+    EXPECT_TRUE(s.compareButton()->isEnabled());
+    int columns = 0;
+    s.setDialogRunner([&](QDialog& d) {
+        auto& comparison = dynamic_cast<ProductComparisonDialog&>(d);
+        columns = comparison.table()->columnCount();
+        return int(QDialog::Rejected);
+    });
+    s.compareButton()->click();
+    EXPECT_EQ(columns, 3);
+
+    // Add the module twice, then adopt.
+    s.addToPositions(indexOf("mod-400"));
+    s.addToPositions(indexOf("mod-400"));
+    ASSERT_EQ(s.positions().items.size(), 2u);
+    EXPECT_TRUE(c().project().contains("catalogDraft"));
+    EXPECT_TRUE(s.draftHint()->isVisibleTo(&s));
+    EXPECT_TRUE(s.applyButton()->isEnabled());
+    EXPECT_EQ(s.positionsTitle()->text(), "Positionen für dieses Projekt · Brutto");
+    s.applyButton()->click();
+    EXPECT_FALSE(c().project().contains("catalogDraft"));
+    EXPECT_EQ(c().project()["offerItems"].size(), 2u);
+    EXPECT_DOUBLE_EQ(readNumber(c().project()["economics"]["invest"]), 241.0);
+    EXPECT_EQ(snackText(&s), "Kosten übernommen. Technische Anlagendaten separat prüfen.");
+    EXPECT_FALSE(s.applyButton()->isEnabled());
+}
+
+TEST_F(CatalogScreen, TwoColumnsFromExactly1050Pixels) {
+    ProductCatalogScreen& s = open(1050);
+    EXPECT_TRUE(s.twoColumns());
+    s.resize(1049, 900);
+    settle();
+    EXPECT_FALSE(s.twoColumns());
+    EXPECT_LT(s.positionsCard()->y(), s.productList()->mapTo(&s, QPoint()).y());
+}
+
+TEST_F(CatalogScreen, AFourthTickIsRefusedAndTheViewStateReturnsPerProject) {
+    ProductCatalogScreen& s = open();
+    for (const char* id : {"mod-400", "inv-10", "bat-9"}) s.setCompared(id, true);
+    s.setCompared("hk-wr-string-6", true);
+    EXPECT_EQ(s.comparison().size(), 3u);
+    EXPECT_EQ(snackText(&s), "Bis zu drei Produkte gleichzeitig vergleichen.");
+    s.searchField()->setText("wandel");
+    s.balconyChip()->click();
+    const std::string first = c().projectId();
+    screen.reset();
+
+    ProductCatalogScreen& again = open();
+    EXPECT_EQ(again.searchField()->text(), "wandel");
+    EXPECT_TRUE(again.balconyChip()->isChecked());
+    EXPECT_EQ(again.comparison(), (std::vector<std::string>{"mod-400", "inv-10", "bat-9"}));
+    EXPECT_EQ(again.countLine()->text(), "0 von 10 Produkten");
+    EXPECT_TRUE(again.noMatchHint()->isVisibleTo(&again));
+    EXPECT_EQ(c().catalogViewStates.count(first), 1u);
+}
+
+TEST_F(CatalogScreen, EmptyCatalogShowsTheStockHint) {
+    Statement(c().store().connection(), "DELETE FROM products").run();
+    reloadCatalogSnapshot(c());
+    ProductCatalogScreen& s = open();
+    EXPECT_EQ(s.countLine()->text(), "0 von 0 Produkten");
+    EXPECT_TRUE(s.emptyHint()->isVisibleTo(&s));
+    EXPECT_TRUE(s.loadStockButton()->isVisibleTo(&s));
+    EXPECT_FALSE(s.noMatchHint()->isVisibleTo(&s));
+}
+
+TEST_F(CatalogScreen, BasisSwitchKeepsPositionsAndRefusesMixing) {
+    ProductCatalogScreen& s = open();
+    s.addToPositions(indexOf("inv-10"));
+    s.choosePriceBasis("net");
+    EXPECT_EQ(c().catalog()["priceBasis"], "net");
+    EXPECT_EQ(s.positions().priceBasis, "gross");
+    EXPECT_EQ(s.positions().items[0]["price"], 2400);
+    s.addToPositions(indexOf("mod-400"));
+    EXPECT_EQ(snackText(&s), "Projekt und Katalog haben verschiedene Preisbasen. Positionen zuerst entfernen.");
+    s.removePosition(0);
+    EXPECT_FALSE(c().project().contains("catalogDraft"));
+    s.addToPositions(indexOf("mod-400"));
+    EXPECT_EQ(s.positionsTitle()->text(), "Positionen für dieses Projekt · Netto");
+}
+
+TEST_F(CatalogScreen, DeletionKeepsTheFavouriteAndLeavesTheComparison) {
+    ProductCatalogScreen& s = open();
+    s.toggleFavorite("bat-9");
+    EXPECT_EQ(setting("catalog.favorites"), "[\"bat-9\"]");
+    s.setCompared("bat-9", true);
+    confirmNext();
+    s.deleteProduct(indexOf("bat-9"));
+    EXPECT_TRUE(s.comparison().empty());
+    EXPECT_EQ(s.countLine()->text(), "9 von 9 Produkten");
+    EXPECT_EQ(setting("catalog.favorites"), "[\"bat-9\"]");
+}
+
+TEST_F(CatalogScreen, EmptiedQuantityIsSavedAndRefusedOnAdoption) {
+    ProductCatalogScreen& s = open();
+    s.addToPositions(indexOf("mod-400"));
+    s.setPositionQuantity(0, Json());
+    EXPECT_FALSE(c().project()["catalogDraft"]["items"][0].contains("quantity"));
+    s.applyPositions();
+    EXPECT_EQ(snackText(&s), "Menge: gültige Zahl von 0.001 bis 100000.0 erforderlich.");
+    EXPECT_TRUE(c().project().contains("catalogDraft"));
+    s.setPositionQuantity(0, 4);
+    ASSERT_NE(s.quantityField(0), nullptr);
+    EXPECT_EQ(c().project()["catalogDraft"]["items"][0]["quantity"], 4);
+}
+
+TEST_F(CatalogScreen, AnEditWhileTheStorageDialogIsOpenStopsTheAdoption) {
+    Json device = samples::inverterArticle();
+    device["id"] = "aio-1";
+    device["name"] = "Kompakt 10";
+    device["manufacturerSpec"] = Json{{"integratedBattery", {{"nominalKwh", 10.0}, {"usableKwh", 9.0}}}};
+    upsertCatalogArticle(c().store(), device);
+    reloadCatalogSnapshot(c());
+    ProductCatalogScreen& s = open();
+    s.addToPositions(indexOf("aio-1"));
+    s.setDialogRunner([&](QDialog& d) {
+        auto& storage = dynamic_cast<IntegratedStorageDialog&>(d);
+        typeInto(storage.capacityField(), "8");
+        typeInto(storage.powerField(), "5");
+        c().setProjectField("meta.customerName", Json("Inzwischen"));
+        storage.acceptButton()->click();
+        return d.result();
+    });
+    s.applyPositions();
+    EXPECT_EQ(snackText(&s), "Projekt inzwischen geändert. Kostenstand erneut wählen.");
+    EXPECT_TRUE(c().project().contains("catalogDraft"));
+    EXPECT_FALSE(c().project().contains("integratedStorage"));
+}
+
+TEST_F(CatalogScreen, DraftCostChoiceChecksTheRevisionAndAnOpenPrice) {
+    ProductCatalogScreen& s = open();
+    s.addToPositions(indexOf("mod-400"));
+    // "keep" after an edit in another view.
+    const DialogRunner editThenKeep = [&](QDialog& d) {
+        c().setProjectField("meta.customerName", Json("Anders"));
+        dynamic_cast<CatalogDraftCostDialog&>(d).keepButton()->click();
+        return d.result();
+    };
+    try {
+        adoptCatalogDraftCosts(&s, *model, editThenKeep);
+        ADD_FAILURE() << "no refusal";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Projekt inzwischen geändert. Kostenstand erneut wählen.");
+    }
+    // "apply" adopts the draft.
+    EXPECT_TRUE(adoptCatalogDraftCosts(&s, *model, [](QDialog& d) {
+        dynamic_cast<CatalogDraftCostDialog&>(d).applyButton()->click();
+        return d.result();
+    }));
+    EXPECT_FALSE(c().project().contains("catalogDraft"));
+    // An open price disables "Neue Kosten übernehmen".
+    Json project = c().project();
+    Json open = samples::moduleArticle();
+    open.erase("price");
+    open["pricePending"] = true;
+    open["quantity"] = 1;
+    project["catalogDraft"] = Json{{"items", Json::array({open})}, {"priceBasis", "gross"}};
+    CatalogDraftCostDialog dialog(project);
+    EXPECT_FALSE(dialog.applyButton()->isEnabled());
+}
+
+TEST_F(CatalogScreen, PackagesAreAddedSavedAndDeleted) {
+    ProductCatalogScreen& s = open();
+    s.addToPositions(indexOf("mod-400"));
+    s.setDialogRunner([](QDialog& d) {
+        auto& name = dynamic_cast<PackageNameDialog&>(d);
+        name.nameField()->setText("  Eigenes Dach  ");
+        return int(QDialog::Accepted);
+    });
+    s.savePackageButton()->click();
+    const Json own = loadOwnPackages(c().store());
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0]["name"], "Eigenes Dach");
+    const std::string ownId = own[0]["id"].get<std::string>();
+
+    s.setDialogRunner([&](QDialog& d) {
+        auto& packages = dynamic_cast<SystemPackagesDialog&>(d);
+        EXPECT_NE(packages.card("starter:efh-6"), nullptr);
+        EXPECT_EQ(packages.deleteButton("starter:efh-6"), nullptr);
+        EXPECT_FALSE(packages.addButton("starter:efh-6")->isEnabled());
+        EXPECT_NE(packages.deleteButton(ownId), nullptr);
+        packages.addButton(ownId)->click();
+        return d.result();
+    });
+    s.addPackage();
+    EXPECT_EQ(s.positions().items.size(), 2u);
+    EXPECT_EQ(c().project()["catalogDraft"]["items"].size(), 2u);
+}
+
+}  // namespace
+}  // namespace vantero
