@@ -6,6 +6,7 @@
 
 #include "engine/energy/price_status.hpp"
 #include "engine/energy/study_fixture.hpp"
+#include "engine/energy/planning_job_dispatch.hpp"
 #include "layout/layout_variant_search.hpp"
 #include "planner_fixture.hpp"
 
@@ -158,4 +159,10 @@ TEST(LayoutVariantSearch, CancelledBetweenVariants) {
                                            }),
                  Cancelled);
     EXPECT_EQ(checks, 3);
+}
+
+TEST(LayoutVariantSearch, RunsAsThePlanningStudyRoofAlternatives) {
+    Json input = searchInput();
+    input["project"]["system"]["inverterKw"] = 0;
+    EXPECT_EQ(messageOf([&] { dispatchPlanningJob("roof-alternatives", input, nullptr); }), kLayoutSearchNoAcPower);
 }
