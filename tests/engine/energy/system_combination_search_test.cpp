@@ -52,6 +52,13 @@ Json inverterOption(const std::string& id) {
     return Json{{"id", id}, {"costDelta", 500}, {"replacementCost", 1500}, {"source", "Angebot"}};
 }
 
+// Appended, not concatenated: g++ 12 warns on the temporary strings.
+std::string numbered(const char* prefix, int i) {
+    std::string text = prefix;
+    text += std::to_string(i);
+    return text;
+}
+
 Json storageSize(double capacity) {
     return Json{{"capacity", capacity}, {"power", capacity / 2}, {"cost", 1000 * capacity}, {"replacementCost", 0}};
 }
@@ -86,10 +93,10 @@ TEST(SystemCombinationSearch, StartChecks) {
     const Json project = houseProject();
     const Json one = Json::array({entry("v1", "Haus", project)});
     Json eight = Json::array();
-    for (int i = 0; i < 8; ++i) eight.push_back(entry("v" + std::to_string(i), "Haus", project));
+    for (int i = 0; i < 8; ++i) eight.push_back(entry(numbered("v", i), "Haus", project));
     Json wide = jobSettings();
     for (int i = 0; i < 6; ++i) {
-        wide["inverters"].push_back(inverterOption("wr-" + std::to_string(i)));
+        wide["inverters"].push_back(inverterOption(numbered("wr-", i)));
         wide["storage"].push_back(storageSize(2.0 + i));
     }
     Json unconfirmed = jobSettings();
@@ -121,7 +128,7 @@ TEST(SystemCombinationSearch, StartChecks) {
     Json bare = project;
     bare["roof"] = nullptr;
     Json medium = jobSettings();
-    for (int i = 0; i < 3; ++i) medium["inverters"].push_back(inverterOption("wr-" + std::to_string(i)));
+    for (int i = 0; i < 3; ++i) medium["inverters"].push_back(inverterOption(numbered("wr-", i)));
     for (int i = 0; i < 5; ++i) medium["storage"].push_back(storageSize(2.0 + i));
     EXPECT_EQ(sentenceOf([&] {
                   searchSystemCombinations(searchInput(medium, Json::array({entry("a", "A", bare), entry("b", "B", bare)})));
