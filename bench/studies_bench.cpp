@@ -4,6 +4,7 @@
 // calculation called directly (the difference is the job's overhead).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -14,8 +15,11 @@
 #include "engine/energy/energy_balance.hpp"
 #include "engine/energy/price_status.hpp"
 #include "document/site_weather.hpp"
+#include "engine/energy/roof_layout_alternatives.hpp"
 #include "engine/energy/weather_years.hpp"
 #include "example_project.hpp"
+#include "layout/layout_variant_search.hpp"
+#include "layout/local_projection.hpp"
 #include "results/planning_job.hpp"
 #include "weather_fixture.hpp"
 #include "workspace/main_thread_dispatcher.hpp"
@@ -93,6 +97,113 @@ void CalculateThroughPlanningJob(benchmark::State& state) {
     }
 }
 BENCHMARK(CalculateThroughPlanningJob)->Unit(benchmark::kMillisecond);
+
+// ---- layout variant searches ------------------------------------------------
+
+// A rectangle of local (east, north) metres around the example's site.
+Json localRectangle(double x0, double y0, double x1, double y1) {
+    const LocalProjection projection = initLocalProjection({52.52, 13.405});
+    Json polygon = Json::array();
+    for (const auto& [x, y] : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x1, y1}, std::pair{x0, y1}}) {
+        const LatLng p = projection.toLatLng({x, y});
+        polygon.push_back(Json::array({p.lat, p.lng}));
+    }
+    return polygon;
+}
+
+Json layoutPlanner(const std::string& orientation) {
+    Json planner = parseJson(R"({"version": 1, "spec": {"w": 1.134, "h": 1.762, "wp": 400},
+        "margin": 0.3, "gap": 0.02, "layoutReady": false, "center": null, "address": null,
+        "roofs": [], "obstacles": [], "layoutVersion": 2})");
+    planner["orientation"] = orientation;
+    return planner;
+}
+
+Json pitchedRoof(const std::string& id, double x0, double width, double depth, double azimuth) {
+    const double c = std::cos(35.0 * 3.141592653589793 / 180.0);
+    return Json{{"id", id}, {"name", "Dach " + id}, {"polygon", localRectangle(x0, 0, x0 + width, depth * c)},
+                {"tilt", 35}, {"azimuth", azimuth}, {"mounting", "pitched"}};
+}
+
+// Main roof, garage and dormer-free rear face: about 60 modules in all.
+Json threeRoofHouse() {
+    Json planner = layoutPlanner("portrait");
+    planner["roofs"].push_back(pitchedRoof("s", 0, 11, 7, 0));
+    planner["roofs"].push_back(pitchedRoof("w", 14, 6, 5, 90));
+    planner["roofs"].push_back(pitchedRoof("o", 22, 5, 4, -90));
+    return planner;
+}
+
+void GenerateRoofAlternativesThreeRoofs(benchmark::State& state) {
+    const Json planner = threeRoofHouse();
+    std::size_t count = 0;
+    for (auto _ : state) {
+        Json alternatives = generateRoofLayoutAlternatives(planner);
+        count = alternatives.size();
+        benchmark::DoNotOptimize(alternatives);
+    }
+    state.counters["alternatives"] = static_cast<double>(count);
+}
+BENCHMARK(GenerateRoofAlternativesThreeRoofs)->Unit(benchmark::kMillisecond);
+
+// The general search without costs: every alternative adopted and
+// calculated energy-only for the main scenario.
+void GeneralLayoutSearchWithoutCosts(benchmark::State& state) {
+    Json input = Json::object();
+    input["project"] = exampleProject();
+    input["data"] = *referenceData();
+    input["planner"] = threeRoofHouse();
+    double tested = 0;
+    for (auto _ : state) {
+        Json answer = searchTableLayoutVariants(input, nullptr);
+        tested = readNumber(answer["tested"]);
+        benchmark::DoNotOptimize(answer);
+    }
+    state.counters["tested"] = tested;
+}
+BENCHMARK(GeneralLayoutSearchWithoutCosts)->Unit(benchmark::kMillisecond);
+
+// 24 table configurations (two mountings, two orientations, three tilts,
+// two table heights) on 1 ha with the 3D shading scene; progress after
+// every variant.
+void GroundTableSearchOneHectare(benchmark::State& state) {
+    Json planner = layoutPlanner("auto");
+    Json area = Json{{"id", "feld"}, {"name", "Feld"}, {"polygon", localRectangle(0, 0, 100, 100)}, {"tilt", 20},
+                     {"azimuth", 0}, {"mounting", "ground"}, {"rowGap", 3.0}};
+    area["table"] = Json{{"columns", 4}, {"rows", 2}, {"gap", 0.5}};
+    planner["roofs"].push_back(area);
+    // The example's figures with the ground records of a new ground project.
+    Json project = exampleProject();
+    const Json ground = ProjectDocumentService(referenceData(), project["installer"]).createProjectDocument("ground");
+    for (const auto& [key, value] : ground.items()) {
+        if (!project.contains(key)) project[key] = value;
+    }
+    project["system"]["installationType"] = "ground";
+    project["system"]["inverterKw"] = 400.0;
+    Json input = Json::object();
+    input["project"] = project;
+    input["data"] = *referenceData();
+    input["planner"] = planner;
+    input["groundTables"] = Json{{"roofIndex", 0}, {"mounting", "both"}, {"tilts", Json::array({15, 20, 25})},
+                                 {"rows", Json::array({2, 3})}, {"rowGaps", Json::array({3.0})}, {"columns", 4},
+                                 {"tableGap", 0.5}};
+    double steps = 0;
+    double tested = 0;
+    for (auto _ : state) {
+        try {
+            Json answer = searchTableLayoutVariants(input, [&](const Json&) { ++steps; });
+            tested = readNumber(answer["tested"]);
+            benchmark::DoNotOptimize(answer);
+        } catch (const FormatError& error) {
+            // The site records of a ground project are still missing here.
+            state.SkipWithError(error.what());
+            break;
+        }
+    }
+    state.counters["tested"] = tested;
+    state.counters["progressSteps"] = steps;
+}
+BENCHMARK(GroundTableSearchOneHectare)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "layout/layout_stamp.hpp"
+#include "layout/layout_signature.hpp"
 #include "layout/planner_layout.hpp"
 #include "layout/table_geometry.hpp"
 
 namespace vantero {
 
 namespace {
-
-Json frozenLayout(const Json& roof, const Json& planner, Json modules) {
-    Json manual = Json::object();
-    manual["stamp"] = computeLayoutStamp(roof, planner);
-    manual["orientation"] = jsonAt(jsonAt(roof, "result"), "orientation");
-    manual["modules"] = std::move(modules);
-    return manual;
-}
 
 const Json& planeModules(const Json& roof) { return jsonAt(jsonAt(jsonAt(roof, "result"), "plane"), "modules"); }
 
@@ -54,7 +46,7 @@ Json editSelectedModules(const Json& planner, std::int64_t roofIndex, const std:
         // The power limit then leaves the other roofs as they stand.
         for (Json& roof : copy["roofs"]) {
             if (!roof.is_object()) continue;
-            roof["manualLayout"] = frozenLayout(roof, copy, planeModules(roof));
+            roof["manualLayout"] = freezeRoofLayout(roof, copy, planeModules(roof));
         }
     }
     const Json& roof = copy["roofs"][index];
@@ -73,7 +65,7 @@ Json editSelectedModules(const Json& planner, std::int64_t roofIndex, const std:
             modules.push_back(Json::array({readNumber(at(0)) + s * dx, readNumber(at(1)) + s * dy, at(2), at(3)}));
         }
     }
-    Json manual = frozenLayout(roof, copy, std::move(modules));
+    Json manual = freezeRoofLayout(roof, copy, std::move(modules));
     copy["roofs"][index]["manualLayout"] = std::move(manual);
     return recomputePlannerLayout(std::move(copy));
 }

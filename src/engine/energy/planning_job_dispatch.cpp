@@ -12,6 +12,8 @@
 #include "engine/energy/battery_size_comparison.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
 #include "engine/energy/optimizer_comparison.hpp"
+#include "engine/energy/system_combination_search.hpp"
+#include "layout/layout_variant_search.hpp"
 #include "layout/module_selection.hpp"
 #include "layout/planner_layout.hpp"
 
@@ -100,13 +102,13 @@ Json dispatchPlanningJob(std::string_view kind, Json input, const PlanningProgre
                                          jsonAt(input, "options"), jsonAt(input, "catalog"));
     if (kind == "diode") VANTERO_PENDING("runDiodeStudy");
     if (kind == "optimizer-compare") return runOptimizerComparison(std::move(input), progress, checkCancelled);
-    if (kind == "joint") VANTERO_PENDING("searchSystemCombinations");
+    if (kind == "joint") return searchSystemCombinations(input, checkCancelled);
     if (kind == "routing") VANTERO_PENDING("runRoutingStudyJob");
     if (kind == "battery-sizes") {
         requireProject(input);
         return compareBatterySizes(std::move(input), progress, checkCancelled);
     }
-    if (kind == "roof-alternatives") VANTERO_PENDING("searchTableLayoutVariants");
+    if (kind == "roof-alternatives") return searchTableLayoutVariants(input, progress, checkCancelled);
     return runCalculate(std::move(input), checkCancelled);
 }
 
