@@ -20,19 +20,12 @@
 #include "shell/controller_model.hpp"
 #include "shell/form_cards.hpp"
 #include "workspace/workspace_controller.hpp"
+#include "fake_workspace.hpp"
 #include "scripted_file_dialogs.hpp"
 #include "workspace/workspace_fixture.hpp"
 
 namespace vantero {
 namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "test_shell";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = nullptr;
-    if (!app) app = new QApplication(argc, argv);
-}
 
 Json studyRecord() {
     Json record = defaultDiodeStudy();
@@ -46,7 +39,7 @@ Json studyRecord() {
 class AnalysisPage : public test::WorkspaceFixture {
 protected:
     void SetUp() override {
-        ensureApplication();
+        vantero::testing::ensureTestApplication();
         WorkspaceFixture::SetUp();
         start();
         model = std::make_unique<ControllerModel>(std::move(controller));
