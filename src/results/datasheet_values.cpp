@@ -64,12 +64,19 @@ const CompiledPatterns& compiledPatterns() {
     return patterns;
 }
 
-std::string withAsciiMinus(std::string text) {
-    static const std::string kMinus = "\xE2\x88\x92";
-    for (std::size_t at = text.find(kMinus); at != std::string::npos; at = text.find(kMinus, at)) {
-        text.replace(at, kMinus.size(), "-");
+std::string withAsciiMinus(std::string_view text) {
+    static constexpr std::string_view kMinus = "\xE2\x88\x92";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.substr(at, kMinus.size()) == kMinus) {
+            out.push_back('-');
+            at += kMinus.size();
+        } else {
+            out.push_back(text[at++]);
+        }
     }
-    return text;
+    return out;
 }
 
 struct Match {

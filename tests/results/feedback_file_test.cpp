@@ -86,7 +86,11 @@ TEST(FeedbackFile, RefusesOtherFilesStatesAndConflicts) {
         EXPECT_EQ(sentenceOf([&] { importFeedbackFile(c.project, dossier, c.file); }), c.message) << c.name;
     }
     Json shifted = tooMany;
-    for (Json& entry : shifted["comments"]) entry["id"] = "x" + entry["id"].get<std::string>();
+    for (Json& entry : shifted["comments"]) {
+        std::string id = entry["id"].get<std::string>();
+        id.insert(id.begin(), 'x');
+        entry["id"] = id;
+    }
     EXPECT_EQ(sentenceOf([&] { importFeedbackFile(p, dossier, shifted); }),
               "Höchstens 300 Einträge je Aktenbereich.");
 }
