@@ -16,12 +16,15 @@ pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp libwebpdemux)
 pkg_check_modules(EXIF REQUIRED IMPORTED_TARGET libexif)
+# Data sheet patterns: UTF-8 aware, caseless, with a match limit.
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 
 add_library(vantero_deps_core INTERFACE)
 target_link_libraries(vantero_deps_core INTERFACE
   nlohmann_json::nlohmann_json SQLite::SQLite3 ZLIB::ZLIB CURL::libcurl PNG::PNG JPEG::JPEG
   Threads::Threads PkgConfig::SODIUM PkgConfig::LIBZIP PkgConfig::PUGIXML PkgConfig::PANGOCAIRO
-  PkgConfig::RSVG PkgConfig::QRENCODE PkgConfig::HEIF PkgConfig::WEBP PkgConfig::EXIF)
+  PkgConfig::RSVG PkgConfig::QRENCODE PkgConfig::HEIF PkgConfig::WEBP PkgConfig::EXIF
+  PkgConfig::PCRE2)
 
 if(VANTERO_BUILD_UI)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Svg Multimedia)

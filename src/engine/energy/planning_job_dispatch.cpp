@@ -16,6 +16,7 @@
 #include "layout/layout_variant_search.hpp"
 #include "layout/module_selection.hpp"
 #include "layout/planner_layout.hpp"
+#include "results/diode_study.hpp"
 
 namespace vantero {
 namespace {
@@ -100,7 +101,7 @@ Json dispatchPlanningJob(std::string_view kind, Json input, const PlanningProgre
     if (kind == "strings")
         return designStringsAndInverters(jsonAt(input, "project"), jsonAt(input, "module"), jsonAt(input, "products"),
                                          jsonAt(input, "options"), jsonAt(input, "catalog"));
-    if (kind == "diode") VANTERO_PENDING("runDiodeStudy");
+    if (kind == "diode") return runDiodeStudy(input);
     if (kind == "optimizer-compare") return runOptimizerComparison(std::move(input), progress, checkCancelled);
     if (kind == "joint") return searchSystemCombinations(input, checkCancelled);
     if (kind == "routing") VANTERO_PENDING("runRoutingStudyJob");

@@ -1,0 +1,48 @@
+#pragma once
+// The site visit sheet "Aufmaß- und Baustellenblatt": five site checks and
+// sixteen texts of the hand-over section's site record.
+#include <QDialog>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/json.hpp"
+
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vantero {
+
+class HintBox;
+
+class SiteVisitSheet final : public QDialog {
+    Q_OBJECT
+public:
+    explicit SiteVisitSheet(const Json& site, QWidget* parent = nullptr);
+    // The saved record, set by a successful "Angaben speichern".
+    const std::optional<Json>& result() const { return result_; }
+    QCheckBox* checkBox(const std::string& key) const;
+    // Every text input is a plain text edit; the one-line ones show one line.
+    QPlainTextEdit* textInput(const std::string& key) const;
+    HintBox* errorBox() const { return error_; }
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+private:
+    void save();
+
+    Json working_;
+    std::vector<std::pair<std::string, QCheckBox*>> checks_;
+    std::vector<std::pair<std::string, QPlainTextEdit*>> texts_;
+    std::optional<Json> result_;
+    HintBox* error_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+// Opens the sheet modally over a deep copy of site; the saved record, or
+// nothing when it was closed otherwise.
+std::optional<Json> editSiteHandoffDetails(QWidget* context, const Json& site);
+
+}  // namespace vantero
