@@ -1,10 +1,14 @@
 #include "exports/report_export.hpp"
 
+#include <fstream>
+#include <sstream>
+
 #include "document/format_error.hpp"
 #include "document/planning_check.hpp"
 #include "document/project_document.hpp"
 #include "exports/export_runner.hpp"
 #include "workspace/export_file_name.hpp"
+#include "workspace/reference_data.hpp"
 
 namespace vantero {
 
@@ -80,7 +84,19 @@ void build(const std::shared_ptr<ReportExportHost>& host, bool compact, bool ins
     }
 }
 
+std::string readFontFile(const std::string& name) {
+    std::ifstream in(assetsDirectory() + "/fonts/" + name, std::ios::binary);
+    if (!in) throw FormatError("Schriftdatei fehlt: fonts/" + name);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 }  // namespace
+
+std::pair<std::string, std::string> loadReportFontFiles() {
+    return {readFontFile("NotoSans-Regular.ttf"), readFontFile("NotoSans-Bold.ttf")};
+}
 
 std::string reportExportFileName(const Json& project, bool compact, bool installation) {
     const char* stem = installation ? "Vantero-Installationsbericht"

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "document/json.hpp"
 #include "reports/report_context.hpp"
@@ -49,6 +50,10 @@ public:
     virtual bool saveBytes(const std::string& suggestedName, const std::string& bytes, const std::string& mime) = 0;
     virtual std::shared_ptr<MainThreadDispatcher> dispatcher() const = 0;
 };
+
+// The installed document fonts: regular, bold. A missing file fails with
+// "Schriftdatei fehlt: fonts/<name>".
+std::pair<std::string, std::string> loadReportFontFiles();
 
 // The suggested file name of the document.
 std::string reportExportFileName(const Json& project, bool compact, bool installation);

@@ -2,6 +2,7 @@
 // build in their order, the suggested names and a cancelled dialog.
 #include <gtest/gtest.h>
 
+#include "document/error_sentence.hpp"
 #include "exports/export_runner.hpp"
 #include "exports/report_export.hpp"
 
@@ -151,6 +152,19 @@ TEST_F(ReportExportFixture, BuildFailureIsPassedOnAndNothingSaved) {
     EXPECT_EQ(run.error, "Logo kaputt.");
     EXPECT_TRUE(host->savedNames.empty());
     EXPECT_EQ(host->busyChanges, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ReportExportFixture, InstallationReportShowsTheNoticeOfItsPendingBuilder) {
+    host->result = Json::object({{"project", host->projectDoc}});
+    builders.montage = ExportBuilders().montage;
+    ExportRun run;
+    exportReportPdf(host, false, true, [&run](std::exception_ptr error) {
+        run.finished = true;
+        run.error = errorSentence(error);
+    });
+    ASSERT_TRUE(host->manual->runUntil([&] { return run.finished; }));
+    EXPECT_EQ(run.error, kFunctionNotAvailable);
+    EXPECT_TRUE(host->savedNames.empty());
 }
 
 TEST(ReportExportFileName, StemsByDocument) {
