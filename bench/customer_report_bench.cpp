@@ -57,6 +57,9 @@ Json twentyRoofResult() {
         }
         planner["roofs"] = roofs;
         project = adoptLayoutIntoProject(project, recomputePlannerLayout(planner));
+        // Above 100 kWp the feed-in rate is set by hand.
+        project["economics"]["manualTariffEnabled"] = true;
+        project["economics"]["feedInTariffManual"] = 6.5;
         const CalculationEngine engine(referenceData());
         return calculateEnergyBalance(engine, project);
     }();
