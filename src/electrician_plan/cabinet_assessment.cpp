@@ -66,4 +66,13 @@ bool isCabinetAssessmentCurrent(const Json& project) {
     return stamp.is_string() && stamp.get_ref<const std::string&>() == computeCabinetAssessmentStamp(project);
 }
 
+std::string describeCabinetAssessmentStatus(const Json& project) {
+    if (isCabinetAssessmentCurrent(project)) return "Bewertung für diesen Planungsstand dokumentiert";
+    const Json record = readCabinetAssessment(project);
+    const Json& stamp = jsonAt(record, "stamp");
+    if (stamp.is_string() && !stamp.get_ref<const std::string&>().empty())
+        return "Planung geändert · Bewertung erneut prüfen";
+    return "Vorläufige Einschätzung · fachliche Prüfung offen";
+}
+
 }  // namespace vantero

@@ -18,5 +18,8 @@ std::vector<std::string> checkCabinetAssessment(const Json& record);
 std::string computeCabinetAssessmentStamp(const Json& project);
 // Complete and stamped for the current planning state.
 bool isCabinetAssessmentCurrent(const Json& project);
+// The status line of the assessment for documents: documented for this
+// planning state, stamped for an earlier one, or not yet reviewed.
+std::string describeCabinetAssessmentStatus(const Json& project);
 
 }  // namespace vantero

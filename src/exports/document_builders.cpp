@@ -1,6 +1,8 @@
 #include "exports/document_builders.hpp"
 
 #include "document/pending.hpp"
+#include "reports/customer_report.hpp"
+#include "reports/page_frame.hpp"
 
 namespace vantero {
 
@@ -14,7 +16,10 @@ std::string buildPlanningPackage(const Json&, const Json&, const Json&, const Js
     VANTERO_PENDING("buildPlanningPackage");
 }
 std::string buildQuotaraPlanPackage(const Json&, const ExportFonts&) { VANTERO_PENDING("buildQuotaraPlanPackage"); }
-std::string buildCustomerReportPdf(ReportContext&) { VANTERO_PENDING("buildCustomerReportPdf"); }
+std::string buildCustomerReportPdf(ReportContext& context) {
+    ensureReportResources();
+    return buildCustomerReportDocument(context);
+}
 std::string buildHandoverMaterialListPdf(const Json&, const Json&, const ExportFonts&) {
     VANTERO_PENDING("buildHandoverMaterialListPdf");
 }

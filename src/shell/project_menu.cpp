@@ -9,6 +9,7 @@
 #include "shell/file_dialogs.hpp"
 #include "shell/help_dialog.hpp"
 #include "shell/new_project_wizard.hpp"
+#include "shell/presentation_mode_screen.hpp"
 #include "shell/saved_projects_dialog.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
@@ -75,7 +76,15 @@ private:
             const auto file = backupNowAction(screen.model());
             showSnackBar(&screen, backupCreatedText(file));
         } else if (key == "demo") {
-            VANTERO_PENDING("PresentationModeScreen");
+            WorkspaceController* controller = screen.model().workspaceController();
+            const QPointer<WorkspaceScreen> shown(&screen);
+            auto* page = new PresentationModeScreen(
+                screen.model().referenceData(),
+                [shown] {
+                    if (shown) shown->popFullScreenPage();
+                },
+                controller ? controller->dispatcher() : nullptr);
+            screen.pushFullScreenPage(page, QStringLiteral("Produktvorführung"));
         } else if (key == "vorort") {
             VANTERO_PENDING("openSurveyHomeScreen");
         } else if (key == "crm") {

@@ -33,6 +33,9 @@ public:
     int sectionIndex() const { return sectionIndex_; }
     bool exportingReport() const { return exportingReport_; }
     bool shortReport() const { return shortReport_; }
+    // The report page's choices, kept here across sections and projects.
+    void setShortReport(bool shortReport) { shortReport_ = shortReport; }
+    void setExportingReport(bool exporting) { exportingReport_ = exporting; }
 
     // Drops the focus, shows the section, scrolls the page area to its top.
     void selectWorkspaceSection(int index);

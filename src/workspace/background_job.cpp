@@ -3,6 +3,8 @@
 #include <system_error>
 #include <thread>
 
+#include "document/error_sentence.hpp"
+
 namespace vantero {
 
 namespace detail {
@@ -57,8 +59,8 @@ void failJob(BackgroundJobState& s, std::exception_ptr error) {
 }
 
 // Runtime errors (format errors with their sentence, store and file errors,
-// cancellation) reach the caller unchanged; anything else becomes a generic
-// failure carrying its text.
+// cancellation) and pending markers reach the caller unchanged; anything
+// else becomes a generic failure carrying its text.
 std::exception_ptr classifyError(const std::exception_ptr& error) {
     if (!error) return std::make_exception_ptr(BackgroundJobFailure(kJobEndedUnexpectedly));
     try {
@@ -66,6 +68,9 @@ std::exception_ptr classifyError(const std::exception_ptr& error) {
     } catch (const std::runtime_error&) {
         return error;
     } catch (const std::exception& other) {
+        // A function not built yet keeps its marker, so the caller shows the
+        // German notice instead of the marker's text.
+        if (isPendingMarker(other)) return error;
         return std::make_exception_ptr(BackgroundJobFailure(other.what()));
     } catch (...) {
         return std::make_exception_ptr(BackgroundJobFailure(kJobEndedUnexpectedly));

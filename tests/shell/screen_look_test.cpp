@@ -111,13 +111,13 @@ int visibleRows(QWidget* page) {
 }  // namespace
 
 TEST_F(ScreenLook, APendingFunctionReadsGermanInTheSnackBarAndKeepsItsMarker) {
-    runProjectMenuAction(*screen, QStringLiteral("demo"));
+    runProjectMenuAction(*screen, QStringLiteral("vorort"));
     EXPECT_EQ(snackText(screen), QStringLiteral("Diese Funktion ist in dieser Version noch nicht verfügbar."));
     // The marker's own text stays in the error for logs and tests.
     try {
-        VANTERO_PENDING("PresentationModeScreen");
+        VANTERO_PENDING("openSurveyHomeScreen");
     } catch (const std::logic_error& e) {
-        EXPECT_STREQ(e.what(), "not built yet: PresentationModeScreen");
+        EXPECT_STREQ(e.what(), "not built yet: openSurveyHomeScreen");
         EXPECT_EQ(errorSnackBarText(e), QStringLiteral("Diese Funktion ist in dieser Version noch nicht verfügbar."));
     }
     EXPECT_EQ(errorSnackBarText(std::logic_error("no workspace controller")), QStringLiteral("no workspace controller"));

@@ -5,12 +5,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/feedback.hpp"
+
 namespace vantero {
 
 namespace {
 
 QPushButton* buildChip(const QString& text, QWidget* parent) {
-    auto* chip = new QPushButton(text, parent);
+    auto* chip = new QPushButton(buttonText(text), parent);
     chip->setObjectName(QStringLiteral("choiceChip"));
     chip->setCheckable(true);
     chip->setStyleSheet(QStringLiteral(
