@@ -63,6 +63,14 @@ Json article(const std::string& id, const char* category) {
     return Json{{"id", id}, {"name", "Gerät " + id}, {"category", category}};
 }
 
+// Appending keeps g++ 12's string-overflow check quiet, which a literal plus
+// std::to_string sets off at -O3.
+std::string numbered(const char* prefix, int n) {
+    std::string text = prefix;
+    text += std::to_string(n);
+    return text;
+}
+
 // 200 strings of 20 modules over four park groups, resistances entered.
 Json parkProject() {
     Json project = Json::object();
@@ -70,7 +78,7 @@ Json parkProject() {
     project["battery"] = Json{{"enabled", true}, {"coupling", "dc"}};
     Json blocks = Json::array();
     for (int b = 0; b < 4; ++b) {
-        blocks.push_back(Json{{"id", "g" + std::to_string(b + 1)}, {"name", "Gruppe " + std::to_string(b + 1)},
+        blocks.push_back(Json{{"id", numbered("g", b + 1)}, {"name", numbered("Gruppe ", b + 1)},
                               {"units", 1}, {"allocations", Json::array()}});
     }
     project["groundPark"] = Json{{"enabled", true}, {"blocks", std::move(blocks)}};
@@ -80,15 +88,15 @@ Json parkProject() {
     settings["inverter"] = curveProfile(2, 10);
     Json strings = Json::array();
     for (int s = 0; s < 200; ++s) {
-        const std::string id = "g" + std::to_string(s / 50 + 1) + "-WR1-M" + std::to_string(s % 50 + 1) + "-S1";
+        const std::string id = numbered("g", s / 50 + 1) + numbered("-WR1-M", s % 50 + 1) + "-S1";
         Json indices = Json::array();
         for (int m = 0; m < 20; ++m) indices.push_back((s % 50) * 20 + m);
         strings.push_back(Json{{"id", id}, {"roofIndex", s / 50}, {"surface", "Feld"}, {"moduleIndices", indices}});
         settings["stringResistance"][id] = 0.25;
     }
     for (int b = 0; b < 4; ++b) {
-        settings["parkEquipment"].push_back(Json{{"id", "g" + std::to_string(b + 1)},
-                                                 {"inverter", article("wr-" + std::to_string(b), "inverter")},
+        settings["parkEquipment"].push_back(Json{{"id", numbered("g", b + 1)},
+                                                 {"inverter", article(numbered("wr-", b), "inverter")},
                                                  {"curve", nullptr}});
     }
     project["system"]["electricalYield"] = std::move(settings);
