@@ -20,6 +20,8 @@
 #include "example_project.hpp"
 #include "layout/layout_variant_search.hpp"
 #include "layout/local_projection.hpp"
+#include "parks/ground_site.hpp"
+#include "parks/ground_site_review.hpp"
 #include "results/planning_job.hpp"
 #include "weather_fixture.hpp"
 #include "workspace/main_thread_dispatcher.hpp"
@@ -165,11 +167,12 @@ BENCHMARK(GeneralLayoutSearchWithoutCosts)->Unit(benchmark::kMillisecond);
 
 // 24 table configurations (two mountings, two orientations, three tilts,
 // two table heights) on 1 ha with the 3D shading scene; progress after
-// every variant.
+// every variant. Rows 6 m apart keep every variant under the 1000 kWp one
+// surface may hold.
 void GroundTableSearchOneHectare(benchmark::State& state) {
     Json planner = layoutPlanner("auto");
     Json area = Json{{"id", "feld"}, {"name", "Feld"}, {"polygon", localRectangle(0, 0, 100, 100)}, {"tilt", 20},
-                     {"azimuth", 0}, {"mounting", "ground"}, {"rowGap", 3.0}};
+                     {"azimuth", 0}, {"mounting", "ground"}, {"rowGap", 6.0}};
     area["table"] = Json{{"columns", 4}, {"rows", 2}, {"gap", 0.5}};
     planner["roofs"].push_back(area);
     // The example's figures with the ground records of a new ground project.
@@ -180,25 +183,34 @@ void GroundTableSearchOneHectare(benchmark::State& state) {
     }
     project["system"]["installationType"] = "ground";
     project["system"]["inverterKw"] = 400.0;
+    project["location"]["lat"] = 52.52;
+    project["location"]["lon"] = 13.405;
+    project["planner"] = planner;
+    // Surveyed site evidence, reviewed last; the table variants keep the
+    // area's name and outline, so the stamps stay current in every copy.
+    Json& site = project["groundSite"];
+    if (!site.is_object()) site = defaultGroundSiteEvidence();
+    site["sourceKind"] = "survey";
+    site["source"] = "Vermessung 2025";
+    site["sourceDate"] = "2025-04-01";
+    site["useReference"] = "Pachtvertrag";
+    site["gridReference"] = "Netzauskunft 12";
+    for (const char* kind : {"boundary", "use", "grid"}) {
+        site[std::string(kind) + "Review"] = computeGroundEvidenceStamp(project, kind);
+    }
     Json input = Json::object();
     input["project"] = project;
     input["data"] = *referenceData();
     input["planner"] = planner;
     input["groundTables"] = Json{{"roofIndex", 0}, {"mounting", "both"}, {"tilts", Json::array({15, 20, 25})},
-                                 {"rows", Json::array({2, 3})}, {"rowGaps", Json::array({3.0})}, {"columns", 4},
+                                 {"rows", Json::array({2, 3})}, {"rowGaps", Json::array({6.0})}, {"columns", 4},
                                  {"tableGap", 0.5}};
     double steps = 0;
     double tested = 0;
     for (auto _ : state) {
-        try {
-            Json answer = searchTableLayoutVariants(input, [&](const Json&) { ++steps; });
-            tested = readNumber(answer["tested"]);
-            benchmark::DoNotOptimize(answer);
-        } catch (const FormatError& error) {
-            // The site records of a ground project are still missing here.
-            state.SkipWithError(error.what());
-            break;
-        }
+        Json answer = searchTableLayoutVariants(input, [&](const Json&) { ++steps; });
+        tested = readNumber(answer["tested"]);
+        benchmark::DoNotOptimize(answer);
     }
     state.counters["tested"] = tested;
     state.counters["progressSteps"] = steps;
