@@ -1,13 +1,19 @@
 // The planning studies on the example project: the storage-size comparison
 // with eight priced sizes, the weather-year statistics over 30 historical
 // years, and a "calculate" job through the worker beside the same
-// calculation called directly (the difference is the job's overhead).
+// calculation called directly (the difference is the job's overhead); the
+// layout variant searches and the joint search of layouts, inverters and
+// storage sizes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <optional>
 
+#include "design/design_options.hpp"
+#include "design/electrical_selection.hpp"
+#include "design/product_checks.hpp"
+#include "design/string_design.hpp"
 #include "document/project_document.hpp"
 #include "engine/energy/battery_size_comparison.hpp"
 #include "engine/energy/calculation_engine.hpp"
@@ -16,15 +22,19 @@
 #include "engine/energy/price_status.hpp"
 #include "document/site_weather.hpp"
 #include "engine/energy/roof_layout_alternatives.hpp"
+#include "engine/energy/system_combination_search.hpp"
 #include "engine/energy/weather_years.hpp"
 #include "example_project.hpp"
 #include "layout/layout_variant_search.hpp"
 #include "layout/local_projection.hpp"
+#include "layout/planner_layout.hpp"
 #include "parks/ground_site.hpp"
 #include "parks/ground_site_review.hpp"
+#include "results/analysis_workspace.hpp"
 #include "results/planning_job.hpp"
 #include "weather_fixture.hpp"
 #include "workspace/main_thread_dispatcher.hpp"
+#include "workspace/planner_adoption.hpp"
 
 namespace {
 
@@ -216,6 +226,93 @@ void GroundTableSearchOneHectare(benchmark::State& state) {
     state.counters["progressSteps"] = steps;
 }
 BENCHMARK(GroundTableSearchOneHectare)->Unit(benchmark::kSecond)->Iterations(1);
+
+// ---- joint search of layout variants, inverters and storage sizes ---------
+
+Json releasedArticle(Json article) {
+    article["release"] = {{"status", "released"}, {"reviewer", "A. Prüfer"}, {"reviewedAt", "2026-03-01"},
+                          {"documentVersion", "Rev. 3"}, {"reason", ""}, {"revision", 1},
+                          {"fingerprint", fingerprintProduct(article)}};
+    return article;
+}
+
+Json sampleModule() {
+    return releasedArticle(parseJson(R"({
+      "id": "mod-400", "sku": "SW-400", "name": "Sonnwerk 400", "unit": "Stück", "notes": "",
+      "category": "module", "manufacturer": "Sonnwerk", "price": 120.5,
+      "electrical": {"type": "module", "source": "Datenblatt Rev. 3", "checkedAt": "2026-01-10",
+        "reviewed": true, "wp": 400, "width": 1.134, "height": 1.762, "voc": 48.0, "vmp": 40.0,
+        "isc": 10.8, "imp": 10.0, "maxSeriesFuse": 20, "maxReverseCurrent": 0, "betaVoc": -0.26,
+        "betaVmp": -0.3, "alphaIsc": 0.05, "maxSystemVoltage": 1500}})"));
+}
+
+// A 10 kW hybrid inverter with two trackers, under its own id.
+Json sampleInverter(const std::string& id) {
+    Json article = parseJson(R"({
+      "sku": "HX-10", "unit": "Stück", "notes": "",
+      "category": "inverter", "manufacturer": "Wandel", "price": 2400,
+      "electrical": {"type": "inverter", "source": "Datenblatt 2025-11", "checkedAt": "2026-02-01",
+        "reviewed": true, "acKw": 10.0, "maxPvKw": 15.0, "maxDcVoltage": 1000, "startVoltage": 150,
+        "phases": 3, "hybrid": true,
+        "trackers": [
+          {"minV": 150, "maxV": 950, "maxI": 16, "maxIsc": 22, "inputI": 16, "inputIsc": 22, "inputs": 1, "maxPvKw": 7.5},
+          {"minV": 150, "maxV": 950, "maxI": 16, "maxIsc": 22, "inputI": 16, "inputIsc": 22, "inputs": 2, "maxPvKw": 7.5}]}})");
+    article["id"] = id;
+    article["name"] = "Gerät " + id;
+    return releasedArticle(std::move(article));
+}
+
+// The example with one south roof of the given width laid out, adopted and
+// wired by the string design with the catalog's first inverter. The roof
+// stays centred on one spot: the variants must share their site.
+Json wiredHouse(double width, const Json& catalog) {
+    Json planner = layoutPlanner("portrait");
+    planner["roofs"].push_back(pitchedRoof("dach", -width / 2, width, 6, 0));
+    planner = recomputePlannerLayout(std::move(planner));
+    Json project = prepareAdoptedProject(exampleProject(), planner, PlannerAdoption{},
+                                         FieldEditContext{*referenceData(), catalog});
+    const Json& products = catalog["products"];
+    const Json design = designStringsAndInverters(project, products[0], Json::array({products[1]}),
+                                                  defaultDesignOptions(), catalog);
+    project = applyStringDesignProposal(project, design, design["matches"][0], catalog);
+    confirmPriceReview(project);
+    return project;
+}
+
+// Two layout variants × (the entry's own inverter and three others) ×
+// (the entry's own storage and five sizes) = 48 combinations.
+void JointSearchFortyEightCombinations(benchmark::State& state) {
+    Json catalog = Json{{"products", Json::array({sampleModule(), sampleInverter("inv-10")})}};
+    Json settings = defaultOptimizationJob();
+    settings["confirmed"] = true;
+    settings["source"] = "Angebot Elektro Muster 2026";
+    for (const char* id : {"inv-a", "inv-b", "inv-c"}) {
+        catalog["products"].push_back(sampleInverter(id));
+        settings["inverters"].push_back(
+            Json{{"id", id}, {"costDelta", 500}, {"replacementCost", 1500}, {"source", "Angebot"}});
+    }
+    for (double capacity : {3.0, 5.0, 7.5, 10.0, 15.0}) {
+        settings["storage"].push_back(
+            Json{{"capacity", capacity}, {"power", capacity / 2}, {"cost", 1000 * capacity}, {"replacementCost", 0}});
+    }
+    Json input = Json::object();
+    input["settings"] = settings;
+    input["data"] = *referenceData();
+    input["catalog"] = catalog;
+    input["entries"] = Json::array({Json{{"id", "v1"}, {"name", "Schmal"}, {"project", wiredHouse(8, catalog)}},
+                                    Json{{"id", "v2"}, {"name", "Breit"}, {"project", wiredHouse(11, catalog)}}});
+    double rows = 0;
+    double rejected = 0;
+    for (auto _ : state) {
+        Json result = searchSystemCombinations(input);
+        rows = static_cast<double>(result["rows"].size());
+        rejected = static_cast<double>(result["rejected"].size());
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["rows"] = rows;
+    state.counters["rejected"] = rejected;
+}
+BENCHMARK(JointSearchFortyEightCombinations)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
