@@ -211,7 +211,8 @@ std::vector<BlockPtr> paymentOverviewBlocks(ReportContext& context) {
     const Json& rows = listOrEmpty(jsonAt(econ, "rows"));
     std::vector<BlockPtr> blocks;
     blocks.push_back(reportSectionHeading(context, "Zahlungsübersicht"));
-    blocks.push_back(reportParagraph(context, "Mittleres Szenario · alle Beträge in Euro · Start: −" +
+    // Hyphen-minus: the embedded PDF font has no U+2212.
+    blocks.push_back(reportParagraph(context, "Mittleres Szenario · alle Beträge in Euro · Start: -" +
                                                   formatReportNumber(jsonAt(econ, "equity")) + " € Eigenkapital"));
     Rows table;
     table.reserve(rows.size());

@@ -148,7 +148,8 @@ std::vector<BlockPtr> plantAndConsumptionBlocks(ReportContext& context) {
                                  surfaces));
     blocks.push_back(reportNoteBox(
         context,
-        "Azimut: Süd = 0°, Ost = −90°, West = 90°. Die Modulanzahl wird nur aus einer übernommenen Belegung oder "
+        // Hyphen-minus: the embedded PDF font has no U+2212.
+        "Azimut: Süd = 0°, Ost = -90°, West = 90°. Die Modulanzahl wird nur aus einer übernommenen Belegung oder "
         "bekannten Stückzahlen abgeleitet. Bei rein manueller kWp-Eingabe ist sie nicht bestimmt."));
     return blocks;
 }
