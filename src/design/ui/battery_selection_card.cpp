@@ -12,6 +12,7 @@
 #include "shell/feedback.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/german_number_field.hpp"
+#include "design/ui/catalog_choice.hpp"
 #include "shell/labelled_combo.hpp"
 #include "shell/workspace_action.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -23,18 +24,6 @@ namespace {
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
-
-LabelledCombo::Entries articlesOf(const Json& catalog, const char* category) {
-    LabelledCombo::Entries entries;
-    const Json& products = jsonAt(catalog, "products");
-    if (!products.is_array()) return entries;
-    for (const Json& article : products) {
-        if (textIs(jsonAt(article, "category"), category)) {
-            entries.emplace_back(qt(textOf(jsonAt(article, "id"))), qt(textOf(jsonAt(article, "name"))));
-        }
-    }
-    return entries;
-}
 
 struct TextFieldSpec {
     const char* key;
@@ -150,9 +139,9 @@ void BatterySelectionCard::refresh() {
 
     status_->setText(QStringLiteral("Aktueller Projektstand: ") +
                      qt(textOf(jsonAt(batterySelectionStatus(project, catalog), "reason"))));
-    inverter_->setEntries(articlesOf(catalog, "inverter"));
+    inverter_->setEntries(catalogChoiceEntries(catalog, "inverter"));
     inverter_->setCurrentValue(qt(state_.inverterId));
-    battery_->setEntries(articlesOf(catalog, "battery"));
+    battery_->setEntries(catalogChoiceEntries(catalog, "battery"));
     battery_->setCurrentValue(qt(state_.batteryId));
     reason_->setText(qt(textOf(jsonAt(evaluation, "reason"))));
 

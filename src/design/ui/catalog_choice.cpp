@@ -2,13 +2,7 @@
 
 namespace vantero {
 
-namespace {
-
-constexpr int kMaxNameLength = 60;
-
-}  // namespace
-
-LabelledCombo::Entries catalogChoiceEntries(const Json& catalog, const char* category) {
+LabelledCombo::Entries catalogChoiceEntries(const Json& catalog, const char* category, int maxNameLength) {
     LabelledCombo::Entries entries;
     const Json& products = jsonAt(catalog, "products");
     if (!products.is_array()) return entries;
@@ -16,7 +10,7 @@ LabelledCombo::Entries catalogChoiceEntries(const Json& catalog, const char* cat
         if (!textIs(jsonAt(article, "category"), category) || !jsonAt(article, "id").is_string()) continue;
         QString name = jsonAt(article, "name").is_string() ? QString::fromStdString(article["name"].get<std::string>())
                                                            : QString();
-        if (name.size() > kMaxNameLength) name = name.left(kMaxNameLength - 1) + QChar(0x2026);
+        if (maxNameLength > 0 && name.size() > maxNameLength) name = name.left(maxNameLength - 1) + QChar(0x2026);
         entries.emplace_back(QString::fromStdString(article["id"].get<std::string>()), name);
     }
     return entries;

@@ -341,7 +341,7 @@ void DeviceProfilesEditor::refreshResistances(const Json& project, const Json& s
 
 void DeviceProfilesEditor::refreshPark(const Json& project, const Json& settings) {
     const Json& catalog = controller_.catalog();
-    parkModule_->setEntries(catalogChoiceEntries(catalog, "module"));
+    parkModule_->setEntries(catalogChoiceEntries(catalog, "module", kMaxChoiceNameLength));
     const std::string moduleId = textOf(jsonAt(jsonAt(settings, "parkModule"), "id"));
     parkModule_->setCurrentValue(findCatalogArticleOf(catalog, "module", moduleId) ? qt(moduleId) : QString());
 
@@ -380,7 +380,7 @@ void DeviceProfilesEditor::refreshPark(const Json& project, const Json& settings
             parkRows_.push_back(row);
         }
     }
-    const LabelledCombo::Entries inverters = catalogChoiceEntries(catalog, "inverter");
+    const LabelledCombo::Entries inverters = catalogChoiceEntries(catalog, "inverter", kMaxChoiceNameLength);
     for (std::size_t i = 0; i < parkRows_.size(); ++i) {
         ParkRow& row = parkRows_[i];
         row.name->setText(qt(textOf(jsonAt(blocks[i], "name"))));

@@ -174,7 +174,7 @@ void OptimizerPlanningPanel::refresh() {
     const Json& project = controller_.project();
     const Json s = currentOptimizerSettings(project);
     enabled_->setChecked(jsonAt(s, "enabled") == Json(true));
-    inverter_->setEntries(catalogChoiceEntries(controller_.catalog(), "inverter"));
+    inverter_->setEntries(catalogChoiceEntries(controller_.catalog(), "inverter", kMaxChoiceNameLength));
     inverter_->setCurrentValue(qt(jsonAt(s, "inverterId").is_string() ? s["inverterId"].get<std::string>() : ""));
     fields_->setValues(s);
     assignment_->setText(qt(optimizerAssignmentLine(project, s)));

@@ -19,6 +19,7 @@
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
 #include "shell/keyed_rows.hpp"
+#include "design/ui/catalog_choice.hpp"
 #include "shell/labelled_combo.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
@@ -28,8 +29,6 @@ namespace vantero {
 namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
 constexpr int kOptionWidth = 300;
 
@@ -237,16 +236,7 @@ void StringDesignScreen::refresh() {
 
 void StringDesignScreen::refreshModuleCard(const Json& project, const Json& catalog) {
     const bool busy = state_->busy();
-    LabelledCombo::Entries modules;
-    const Json& products = jsonAt(catalog, "products");
-    if (products.is_array()) {
-        for (const Json& article : products) {
-            if (textIs(jsonAt(article, "category"), "module")) {
-                modules.emplace_back(qt(textOf(jsonAt(article, "id"))), qt(textOf(jsonAt(article, "name"))));
-            }
-        }
-    }
-    module_->setEntries(modules);
+    module_->setEntries(catalogChoiceEntries(catalog, "module"));
     module_->setCurrentValue(qt(state_->moduleId()));
     module_->setEnabled(!busy);
     const Json* article = findCatalogArticle(catalog, state_->moduleId());
