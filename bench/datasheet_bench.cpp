@@ -19,20 +19,25 @@ namespace fs = std::filesystem;
 const Json kMeta = {{"projectNo", "B-1"}, {"title", "Bench"}, {"customerName", "K"}, {"customerStreet", "S"},
                     {"customerCity", "C"}};
 
+// "prefix" followed by n (GCC 12 warns wrongly on literal + to_string).
+std::string numbered(const char* prefix, long long n) {
+    std::string s(prefix);
+    s += std::to_string(n);
+    return s;
+}
+
 std::string pdfOfSize(std::size_t size, int seed) {
-    std::string bytes(size, 'x');
-    bytes.replace(0, 5, "%PDF-");
-    const std::string tag = std::to_string(seed);
-    bytes.replace(5, tag.size(), tag);
+    std::string bytes = numbered("%PDF-", seed) + "\n";
+    bytes.resize(size, 'x');
     return bytes;
 }
 
 Json article(int i, const std::string& sha) {
-    const std::string id = "art-" + std::to_string(i);
+    const std::string id = numbered("art-", i);
     const std::string url = "https://hersteller.example.com/" + id + ".pdf";
     return {{"id", id},
-            {"sku", "SKU-" + std::to_string(i)},
-            {"name", "Artikel " + std::to_string(i)},
+            {"sku", numbered("SKU-", i)},
+            {"name", numbered("Artikel ", i)},
             {"manufacturer", "Hersteller"},
             {"category", "other"},
             {"electrical", {{"source", url}}},
@@ -56,8 +61,8 @@ void BM_ListingAndSelectionKey100Positions(benchmark::State& state) {
                     {"battery", {{"enabled", false}}}};
     Json extras = Json::array();
     for (int i = 0; i < 98; ++i) {
-        extras.push_back({{"id", "row-" + std::to_string(i)}, {"kind", "accessory"}, {"name", "Teil " + std::to_string(i)},
-                          {"manufacturer", "Hersteller"}, {"sku", "T" + std::to_string(i)}, {"quantity", 2},
+        extras.push_back({{"id", numbered("row-", i)}, {"kind", "accessory"}, {"name", numbered("Teil ", i)},
+                          {"manufacturer", "Hersteller"}, {"sku", numbered("T", i)}, {"quantity", 2},
                           {"unit", "Stück"}, {"notes", ""}});
     }
     project["materialExtras"] = extras;
@@ -69,7 +74,7 @@ void BM_ListingAndSelectionKey100Positions(benchmark::State& state) {
 BENCHMARK(BM_ListingAndSelectionKey100Positions)->Unit(benchmark::kMillisecond);
 
 void BM_CollectTwentyCachedPdfs(benchmark::State& state) {
-    const fs::path folder = fs::temp_directory_path() / ("vantero-datasheet-bench-" + std::to_string(::getpid()));
+    const fs::path folder = fs::temp_directory_path() / (numbered("vantero-datasheet-bench-", ::getpid()));
     fs::create_directories(folder);
     Json catalog = {{"products", Json::array()}};
     Json project = {{"meta", kMeta}, {"system", {{"moduleCount", 0}}}, {"battery", {{"enabled", false}}},

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cctype>
@@ -31,6 +32,23 @@ bool urlPart(CURLU* url, CURLUPart part, std::string& out, unsigned flags = 0) {
 
 bool endsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// OpenSSL uses the CPU's SHA instructions: a 10 MiB file hashes several
+// times faster than with the portable implementation.
+std::string fastSha256Hex(std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1 || length != 32) {
+        return sha256Hex(bytes);
+    }
+    static const char* const kHex = "0123456789abcdef";
+    std::string out(64, '0');
+    for (unsigned i = 0; i < 32; ++i) {
+        out[2 * i] = kHex[digest[i] >> 4];
+        out[2 * i + 1] = kHex[digest[i] & 0x0F];
+    }
+    return out;
 }
 
 [[noreturn]] void refuse() { throw FormatError(kNotPublicHttpsSource); }
@@ -123,7 +141,7 @@ void checkDatasheetPdf(std::string_view bytes, std::string_view expectedSha256) 
     if (bytes.size() < 5 || bytes.size() > kMaxDatasheetBytes || bytes.substr(0, 5) != "%PDF-") {
         throw FormatError(kNotAPdf);
     }
-    if (sha256Hex(bytes) != expectedSha256) throw FormatError(kPdfChanged);
+    if (fastSha256Hex(bytes) != expectedSha256) throw FormatError(kPdfChanged);
 }
 
 std::string describeDatasheetError(const std::exception_ptr& error) {

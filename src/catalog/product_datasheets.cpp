@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <thread>
+#include <unordered_map>
 
 #include "document/clock.hpp"
 #include "document/trim_text.hpp"
@@ -36,14 +37,27 @@ bool endsWith(const std::string& text, std::string_view tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-const Json* firstProduct(const Json& catalog, const Json& id) {
-    const Json& products = jsonAt(catalog, "products");
-    if (!products.is_array()) return nullptr;
-    for (const Json& p : products) {
-        if (p.is_object() && jsonEquals(jsonAt(p, "id"), id)) return &p;
+// Catalog products by text id, the first of each id.
+class ProductIndex {
+public:
+    explicit ProductIndex(const Json& catalog) {
+        const Json& products = jsonAt(catalog, "products");
+        if (!products.is_array()) return;
+        byId_.reserve(products.size());
+        for (const Json& p : products) {
+            const Json& id = jsonAt(p, "id");
+            if (p.is_object() && id.is_string()) byId_.emplace(id.get_ref<const std::string&>(), &p);
+        }
     }
-    return nullptr;
-}
+    const Json* find(const Json& id) const {
+        if (!id.is_string()) return nullptr;
+        const auto it = byId_.find(id.get_ref<const std::string&>());
+        return it == byId_.end() ? nullptr : it->second;
+    }
+
+private:
+    std::unordered_map<std::string, const Json*> byId_;
+};
 
 bool isManaged(const Json& attachment) { return textIs(jsonAt(attachment, "managedBy"), kManagedDatasheets); }
 
@@ -101,6 +115,7 @@ std::string datasheetProductKey(const Json& product) {
 Json listDatasheetProducts(const Json& project, const Json& catalog) {
     const Json list = buildMaterialListWithExtras(project, catalog, "datasheets", kListingInstant, false);
     const Json& electrical = jsonAt(project, "electrical");
+    const ProductIndex index(catalog);
     Json entries = Json::array();
     auto findEntry = [&entries](const std::string& key) -> Json* {
         for (Json& e : entries) {
@@ -109,7 +124,8 @@ Json listDatasheetProducts(const Json& project, const Json& catalog) {
         return nullptr;
     };
     for (const Json& item : list["items"]) {
-        const Json position = buildOfferProductPosition(item, catalog);
+        const Json* article = index.find(item["productId"]);
+        const Json position = buildOfferProductPosition(item, article);
         const std::string category = textOf(position["category"]);
         const bool selected = position["selected"] == Json(true);
         if (!selected && category != "module" && category != "inverter" && category != "battery" &&
@@ -117,7 +133,6 @@ Json listDatasheetProducts(const Json& project, const Json& catalog) {
             continue;
         }
         const std::string positionId = textOf(position["positionId"]);
-        const Json* article = firstProduct(catalog, item["productId"]);
         const Json* design = nullptr;
         if (positionId == "auto-module" && isPresent(electrical, "module")) design = &electrical["module"];
         if (positionId == "auto-inverter" && isPresent(jsonAt(electrical, "selected"), "inverter")) {
@@ -159,7 +174,7 @@ Json listDatasheetProducts(const Json& project, const Json& catalog) {
             const Json& quantity = jsonAt(item, "quantity");
             if (!quantity.is_number() || !(quantity.get<double>() > 0)) continue;
             const std::string itemKey = datasheetProductKey(item);
-            const Json* article = firstProduct(catalog, jsonAt(item, "id"));
+            const Json* article = index.find(jsonAt(item, "id"));
             const Json& product = article != nullptr && datasheetProductKey(*article) == itemKey ? *article : item;
             const std::string key = itemKey;
             if (findEntry(key) != nullptr) continue;

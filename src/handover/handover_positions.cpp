@@ -272,6 +272,10 @@ Json buildOfferProductPosition(const Json& item, const Json& catalog) {
             }
         }
     }
+    return buildOfferProductPosition(item, article);
+}
+
+Json buildOfferProductPosition(const Json& item, const Json* article) {
     const std::string positionId = textOf(jsonAt(item, "positionId"));
     Json keyed = Json::object();
     for (const char* key : {"productId", "manufacturer", "articleNumber", "name"}) keyed[key] = jsonAt(item, key);

@@ -30,5 +30,7 @@ Json buildMaterialListWithExtras(const Json& project, const Json& catalog, const
 
 // {positionId, id, name, selected, category, productKey} of a list item.
 Json buildOfferProductPosition(const Json& item, const Json& catalog);
+// The same with the item's catalog article already looked up (null: none).
+Json buildOfferProductPosition(const Json& item, const Json* article);
 
 }  // namespace vantero
