@@ -248,6 +248,20 @@ TEST_F(DatasheetDownloadTest, CertificateOutsideTheTrustIsRefused) {
     EXPECT_TRUE(cacheEntries().empty());
 }
 
+TEST_F(DatasheetDownloadTest, SpentDeadlineEndsAsTimeOut) {
+    DatasheetDownloader d = downloader();
+    d.deadline = std::chrono::milliseconds(0);
+    std::exception_ptr error;
+    try {
+        fetchCachedDatasheet(d, source("/sheet.pdf", kSheet));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    EXPECT_EQ(describeDatasheetError(error), "Herstellerdownload hat zu lange gedauert. Erneut versuchen.");
+    EXPECT_EQ(requests.load(), 0);
+    EXPECT_TRUE(cacheEntries().empty());
+}
+
 TEST_F(DatasheetDownloadTest, AddressRuleComesBeforeAnyRequest) {
     const DatasheetSource s{"https://datasheets.example.com:8443/sheet.pdf", sha256Hex(kSheet), ""};
     EXPECT_EQ(sentenceOf([&] { fetchCachedDatasheet(downloader(), s); }), kNotPublicHttpsSource);
