@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/product_datasheets.hpp"
-#include "document/planning_workflow.hpp"
+#include "catalog/datasheet_fixtures.hpp"
 #include "workspace/workspace_fixture.hpp"
 
 namespace vantero {
@@ -11,26 +11,13 @@ namespace {
 
 const std::string kSheet = "%PDF-1.7\nModul\n%%EOF\n";
 
-Json sheetArticle() {
-    const std::string url = "https://hersteller.example.com/modul.pdf";
-    return {{"id", "ds-mod"}, {"sku", "DS-1"}, {"name", "Datenblattmodul"}, {"manufacturer", "Sonnwerk"},
-            {"category", "module"}, {"electrical", {{"source", url}}},
-            {"provenance", {{"evidence", Json::array({{{"url", url}, {"sha256", sha256Hex(kSheet)}}})}}}};
-}
 
 class DatasheetPreparationTest : public test::WorkspaceFixture {
 protected:
     void SetUp() override {
         WorkspaceFixture::SetUp();
         start();
-        Json catalog = controller->catalog();
-        catalog["products"].push_back(sheetArticle());
-        controller->setCatalog(catalog);
-        controller->project()["system"]["moduleCount"] = 20;
-        Json planner = defaultPlannerSection();
-        planner["moduleId"] = "ds-mod";
-        controller->project()["planner"] = planner;
-        controller->markProjectChanged(false);
+        test::planSheetModule(*controller, "Datenblattmodul", kSheet);
         waitForSave();
     }
     std::filesystem::path cacheFolder() const { return support / kDefaultCompanyId / "product-datasheets"; }

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "catalog/product_datasheets.hpp"
-#include "document/planning_workflow.hpp"
 #include "shell/controller_model.hpp"
 #include "shell/form_cards.hpp"
 #include "workspace/workspace_controller.hpp"
+#include "catalog/datasheet_fixtures.hpp"
 #include "workspace/workspace_fixture.hpp"
 
 #include "catalog_ui_application.hpp"
@@ -20,12 +20,6 @@ namespace {
 
 const std::string kSheet = "%PDF-1.7\nPanel\n%%EOF\n";
 
-Json sheetArticle() {
-    const std::string url = "https://hersteller.example.com/panel.pdf";
-    return {{"id", "ds-mod"}, {"sku", "DS-1"}, {"name", "Panelmodul"}, {"manufacturer", "Sonnwerk"},
-            {"category", "module"}, {"electrical", {{"source", url}}},
-            {"provenance", {{"evidence", Json::array({{{"url", url}, {"sha256", sha256Hex(kSheet)}}})}}}};
-}
 
 void settle() {
     for (int i = 0; i < 3; ++i) {
@@ -40,14 +34,7 @@ protected:
         test::ensureCatalogUiApplication();
         WorkspaceFixture::SetUp();
         start();
-        Json catalog = controller->catalog();
-        catalog["products"].push_back(sheetArticle());
-        controller->setCatalog(catalog);
-        controller->project()["system"]["moduleCount"] = 20;
-        Json planner = defaultPlannerSection();
-        planner["moduleId"] = "ds-mod";
-        controller->project()["planner"] = planner;
-        controller->markProjectChanged(false);
+        test::planSheetModule(*controller, "Panelmodul", kSheet);
         model = std::make_unique<ControllerModel>(std::move(controller));
         waitSaved();
         const auto folder = support / kDefaultCompanyId / "product-datasheets";
