@@ -6,8 +6,8 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/irradiance/scene_fixture.hpp"
 #include "planner/depth_order.hpp"
+#include "planner/scene3d_fixture.hpp"
 #include "planner/scene3d_view.hpp"
 
 namespace vantero {
@@ -36,34 +36,6 @@ struct HandScene {
     }
 };
 
-Json terrainPlanner() {
-    Json roof = roofWithModules("Feld", {{0, 0}, {12, 0}, {12, 6}, {0, 6}}, "ground",
-                                {{0, 0, 1.134, 1.6}, {1.154, 0, 2.288, 1.6}, {2.308, 0, 3.442, 1.6}});
-    roof["tilt"] = 20;
-    roof["table"] = Json{{"columns", 3}, {"rows", 1}, {"gap", 0.5}};
-    roof["rowGap"] = 3.0;
-    roof["result"]["tableLatlngs"] = Json::array({rectangle(0, 0, 3.442, 1.6)});
-    roof["result"]["tableCount"] = 1;
-    Json planner = plannerWith(Json::array({roof}));
-    Json terrain = Json::object();
-    terrain["origin"] = Json::array({kOrigin.lat, kOrigin.lng});
-    terrain["east"] = Json::array({-40.0, 0.0, 40.0});
-    terrain["north"] = Json::array({-40.0, 0.0, 40.0});
-    Json heights = Json::array();
-    for (const double n : {-40.0, 0.0, 40.0}) heights.push_back(Json::array({100 + 0.05 * n, 100.0, 100 + 0.05 * n}));
-    terrain["heights"] = heights;
-    planner["terrain"] = terrain;
-    return planner;
-}
-
-Json housePlanner() {
-    Json roof = roofWithModules("Süddach", {{0, 0}, {8, 0}, {8, 5}, {0, 5}}, "pitched",
-                                {{1, 1, 2.134, 2.762}, {2.2, 1, 3.334, 2.762}});
-    roof["tilt"] = 30;
-    roof["baseHeightM"] = 4.0;
-    return plannerWith(Json::array({roof}));
-}
-
 Scene3dViewDialogState opened(Json planner) {
     Scene3dViewDialogState state = initialScene3dViewState(std::move(planner));
     buildSceneAndSunVisibility(state);
@@ -90,15 +62,15 @@ TEST(Scene3dView, ControlTexts) {
     EXPECT_EQ(scene3dSunStatement({0.0, -0.8660254037844386, 0.5}),
               "Blau: unverschattet · Rot: geometrisch abgeschattet · Sonnenhöhe 30,0°");
     EXPECT_EQ(scene3dSunStatement({0.0, -1.0, 0.0}), "Sonne unter dem Horizont.");
-    EXPECT_EQ(scene3dTitle(housePlanner()), "3D-Dach und Verschattung");
-    EXPECT_EQ(scene3dTitle(terrainPlanner()), "3D-Gelände und Verschattung");
-    Json nullTerrain = housePlanner();
+    EXPECT_EQ(scene3dTitle(scene3dHousePlanner()), "3D-Dach und Verschattung");
+    EXPECT_EQ(scene3dTitle(scene3dTerrainPlanner()), "3D-Gelände und Verschattung");
+    Json nullTerrain = scene3dHousePlanner();
     nullTerrain["terrain"] = nullptr;
     EXPECT_EQ(scene3dTitle(nullTerrain), "3D-Dach und Verschattung");
 }
 
 TEST(Scene3dView, OpeningValuesAndRecomputation) {
-    Scene3dViewDialogState house = opened(housePlanner());
+    Scene3dViewDialogState house = opened(scene3dHousePlanner());
     EXPECT_EQ(house.viewYaw, -0.5);
     EXPECT_EQ(house.viewPitch, 0.7);
     EXPECT_EQ(house.viewZoom, 1.0);
@@ -108,7 +80,7 @@ TEST(Scene3dView, OpeningValuesAndRecomputation) {
     EXPECT_FALSE(house.showShadeColours);
     ASSERT_NE(house.scene, nullptr);
     EXPECT_FALSE(house.scene->hasTerrain());
-    EXPECT_EQ(house.moduleShares, (std::vector<double>{1.0, 1.0}));
+    EXPECT_EQ(house.moduleShares, (std::vector<double>{1.0, 1.0, 1.0}));
 
     // The depth order is built once per scene; a new hour brings a new one.
     const DepthSortTree* tree = &scene3dDepthTree(house);
@@ -117,14 +89,14 @@ TEST(Scene3dView, OpeningValuesAndRecomputation) {
     const auto before = house.scene;
     setScene3dHour(house, 23.0);
     EXPECT_NE(house.scene, before);
-    EXPECT_EQ(house.moduleShares, (std::vector<double>{0.0, 0.0}));
+    EXPECT_EQ(house.moduleShares, (std::vector<double>{0.0, 0.0, 0.0}));
     EXPECT_EQ(house.pickedText, "Süddach");
     Scene3dFrame frame;
     buildScene3dFrame(house, kW, kH, frame);
     EXPECT_EQ(house.depthTreeScene, house.scene);
     EXPECT_FALSE(frame.sunShown);  // the sun is below the horizon
 
-    Scene3dViewDialogState park = opened(terrainPlanner());
+    Scene3dViewDialogState park = opened(scene3dTerrainPlanner());
     EXPECT_TRUE(park.focusTables);
     EXPECT_TRUE(park.scene->hasTerrain());
 }
@@ -174,7 +146,7 @@ TEST(Scene3dView, TurnFramingAndNorthArrow) {
 }
 
 TEST(Scene3dView, FocusFramesTheModulesOverTheTerrain) {
-    Scene3dViewDialogState state = opened(terrainPlanner());
+    Scene3dViewDialogState state = opened(scene3dTerrainPlanner());
     const auto modulesSpan = [&](const Scene3dFraming& f) {
         double minX = 1e9, maxX = -1e9;
         for (int index : state.scene->moduleFaces) {

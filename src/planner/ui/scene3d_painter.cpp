@@ -13,6 +13,8 @@ namespace vantero {
 
 namespace {
 
+constexpr std::size_t kSmoothFillPieces = 4000;
+
 QColor colourOf(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 QPointF at(const Point2& p) { return {p.x, p.y}; }
 
@@ -75,6 +77,10 @@ void Scene3dPainter::paint(QPainter& painter, const QSizeF& canvas) {
         }
     };
     const double w = canvas.width(), h = canvas.height();
+    // A park's mesh splits into tens of thousands of pieces: there the
+    // fills are aliased under their anti-aliased outlines, which cover the
+    // stepped edges, so a drag frame stays smooth.
+    const bool smoothFills = frame_.items.size() <= kSmoothFillPieces;
     for (const Scene3dDrawItem& item : frame_.items) {
         polygon.clear();
         double minX = std::numeric_limits<double>::infinity(), maxX = -minX, minY = minX, maxY = -minX;
@@ -90,8 +96,17 @@ void Scene3dPainter::paint(QPainter& painter, const QSizeF& canvas) {
         if (maxX < -2.0 || minX > w + 2.0 || maxY < -2.0 || minY > h + 2.0) continue;
         const int count = static_cast<int>(polygon.size());
         const QPen& outline = item.module ? moduleOutline : faceOutline;
-        if (item.lineCount == 0) {
+        if (item.lineCount == 0 && smoothFills) {
             use(&outline, &item.fill);
+            painter.drawPolygon(polygon.data(), count);
+            continue;
+        }
+        if (item.lineCount == 0) {
+            use(nullptr, &item.fill);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.drawPolygon(polygon.data(), count);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            use(&outline, nullptr);
             painter.drawPolygon(polygon.data(), count);
             continue;
         }

@@ -12,7 +12,7 @@
 #include <QSlider>
 #include <QToolButton>
 
-#include "engine/irradiance/scene_fixture.hpp"
+#include "planner/scene3d_fixture.hpp"
 #include "planner/ui/scene3d_view_dialog.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/map/map_fixture.hpp"
@@ -21,33 +21,6 @@ namespace vantero {
 namespace {
 
 using namespace vantero::test;
-
-Json housePlanner() {
-    Json roof = roofWithModules("Süddach", {{0, 0}, {8, 0}, {8, 5}, {0, 5}}, "pitched",
-                                {{1, 1, 2.134, 2.762}, {2.2, 1, 3.334, 2.762}, {3.4, 1, 4.534, 2.762}});
-    roof["tilt"] = 30;
-    roof["baseHeightM"] = 4.0;
-    return plannerWith(Json::array({roof}), Json::array({obstacleRecord({{6, 3}, {6.6, 3}, {6.6, 3.6}, {6, 3.6}}, 8.0)}));
-}
-
-Json terrainPlanner() {
-    Json roof = roofWithModules("Feld", {{0, 0}, {12, 0}, {12, 6}, {0, 6}}, "ground",
-                                {{0, 0, 1.134, 1.6}, {1.154, 0, 2.288, 1.6}, {2.308, 0, 3.442, 1.6}});
-    roof["tilt"] = 20;
-    roof["table"] = Json{{"columns", 3}, {"rows", 1}, {"gap", 0.5}};
-    roof["rowGap"] = 3.0;
-    roof["result"]["tableLatlngs"] = Json::array({rectangle(0, 0, 3.442, 1.6)});
-    roof["result"]["tableCount"] = 1;
-    Json planner = plannerWith(Json::array({roof}));
-    Json terrain = Json::object();
-    terrain["origin"] = Json::array({kOrigin.lat, kOrigin.lng});
-    terrain["east"] = Json::array({-40.0, 0.0, 40.0});
-    terrain["north"] = Json::array({-40.0, 0.0, 40.0});
-    terrain["heights"] = Json::array({Json::array({98.0, 100.0, 98.0}), Json::array({100.0, 100.0, 100.0}),
-                                      Json::array({102.0, 100.0, 102.0})});
-    planner["terrain"] = terrain;
-    return planner;
-}
 
 void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -65,7 +38,7 @@ protected:
 };
 
 TEST_F(Scene3dViewDialogTest, HouseOpensAtMidsummerNoonAndOnlyDayAndHourRecompute) {
-    Scene3dViewDialog dialog(housePlanner());
+    Scene3dViewDialog dialog(scene3dHousePlanner());
     dialog.show();
     QApplication::processEvents();
     EXPECT_EQ(dialog.titleLabel()->text(), QStringLiteral("3D-Dach und Verschattung"));
@@ -104,7 +77,7 @@ TEST_F(Scene3dViewDialogTest, HouseOpensAtMidsummerNoonAndOnlyDayAndHourRecomput
 }
 
 TEST_F(Scene3dViewDialogTest, TerrainOffersTheFocusChipSwitchedOn) {
-    Scene3dViewDialog dialog(terrainPlanner());
+    Scene3dViewDialog dialog(scene3dTerrainPlanner());
     dialog.show();
     QApplication::processEvents();
     EXPECT_EQ(dialog.titleLabel()->text(), QStringLiteral("3D-Gelände und Verschattung"));
@@ -120,7 +93,7 @@ TEST_F(Scene3dViewDialogTest, TerrainOffersTheFocusChipSwitchedOn) {
 }
 
 TEST_F(Scene3dViewDialogTest, CanvasPaintsTapsAndDrags) {
-    Scene3dViewDialog dialog(housePlanner());
+    Scene3dViewDialog dialog(scene3dHousePlanner());
     dialog.show();
     QApplication::processEvents();
     Scene3dCanvas* canvas = dialog.canvas();
@@ -165,7 +138,7 @@ TEST_F(Scene3dViewDialogTest, CanvasPaintsTapsAndDrags) {
 }
 
 TEST_F(Scene3dViewDialogTest, FailedSceneShowsItsSentenceInPlaceOfTheCanvas) {
-    Json planner = housePlanner();
+    Json planner = scene3dHousePlanner();
     planner["roofs"] = Json::array();
     Scene3dViewDialog dialog(planner);
     dialog.show();
