@@ -177,7 +177,7 @@ void WorkspaceController::refreshResultSnapshotMeta() {
             copy["project"] = std::move(rowProject);
             rows.push_back(std::move(copy));
         }
-        variantResults = std::move(rows);
+        variantResults = std::make_shared<const Json>(std::move(rows));
     }
 }
 

@@ -200,7 +200,7 @@ protected:
 };
 
 TEST_F(RestoreThroughController, RestoreReplacesProjectProfileCatalogAndCaches) {
-    controller->variantResults = Json::array({Json::object({{"id", projectId}})});
+    controller->variantResults = std::make_shared<const Json>(Json::array({Json::object({{"id", projectId}})}));
     controller->screenStates[projectId] = Json::object({{"search", "Wechselrichter"}});
     controller->roofCache.layouts.emplace_back("k", Json::object());
     const std::int64_t generation = controller->roofCache.generation;
