@@ -20,6 +20,7 @@
 #include "workspace/project_menu_actions.hpp"
 #include "workspace/workspace_controller.hpp"
 #include "fake_workspace.hpp"
+#include "modal_dialog_answers.hpp"
 #include "scripted_file_dialogs.hpp"
 #include "workspace/workspace_fixture.hpp"
 
@@ -217,6 +218,30 @@ TEST_F(VariantsPage, RefusalsGoToTheSnackBar) {
     ASSERT_TRUE(dispatcher->runUntil([&] { return !page->exporting(); }));
     EXPECT_EQ(snackText(), QStringLiteral("Planungsstand inzwischen geändert. Vergleich erneut berechnen."));
     EXPECT_FALSE(QFile::exists(*dialogs.answer));
+}
+
+TEST_F(VariantsPage, OpenDraftsOfOtherVariantsAreConfirmedFirst) {
+    c().project()["catalogDraft"] = Json{{"priceBasis", "gross"}, {"items", Json::array()}};
+    c().markProjectChanged(false);
+    copyVariant(QStringLiteral("Süd"));
+    c().project().erase("catalogDraft");
+    c().markProjectChanged(false);
+
+    test::ModalDialogSeen seen;
+    test::answerNextDialog(QStringLiteral("Abbrechen"), &seen);
+    page->compareButton()->click();
+    EXPECT_TRUE(seen.asked);
+    EXPECT_EQ(seen.message, QStringLiteral("Offene Produktentwürfe in Ausgangsplanung. Diese Varianten mit den bisher "
+                                           "übernommenen Kosten vergleichen?"));
+    EXPECT_FALSE(c().comparingVariants);
+    EXPECT_EQ(c().variantResults, nullptr);
+
+    test::answerNextDialog(QStringLiteral("Fortfahren"));
+    page->compareButton()->click();
+    ASSERT_TRUE(dispatcher->runUntil([&] { return c().variantResults != nullptr || !snackText().isEmpty(); }));
+    EXPECT_EQ(snackText(), QString());
+    ASSERT_NE(c().variantResults, nullptr);
+    EXPECT_TRUE(isPresent((*c().variantResults)[0]["project"], "catalogDraft"));
 }
 
 }  // namespace

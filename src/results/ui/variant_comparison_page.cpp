@@ -256,6 +256,9 @@ void VariantComparisonPage::rebuildComparisonCard() {
     int height = table_->horizontalHeader()->height() + 2 * table_->frameWidth() + 18;
     for (int r = 0; r < table_->rowCount(); ++r) height += table_->rowHeight(r);
     table_->setFixedHeight(height);
+    int width = 2 * table_->frameWidth();
+    for (int col = 0; col < table_->columnCount(); ++col) width += table_->columnWidth(col);
+    table_->setMaximumWidth(width);
     children.push_back(table_);
     for (const std::string& line : variantSourceLines(rows)) children.push_back(wrappedLabel(qt(line)));
 
