@@ -11,18 +11,13 @@
 #include "reports/report_numbers.hpp"
 #include "reports/report_theme.hpp"
 #include "results/differing_input_groups.hpp"
+#include "results/variant_comparison_texts.hpp"
 
 namespace vantero {
 
 namespace {
 
 constexpr double kMargin = 32;
-
-bool pricesComplete(const Json& row) { return jsonAt(row, "pricesComplete") == Json(true); }
-
-std::string withUnit(const Json& value, int decimals, const char* unit) {
-    return formatReportNumber(value, decimals) + unit;
-}
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
@@ -72,9 +67,9 @@ std::vector<BlockPtr> comparisonContent(ReportContext& context, const Json& rows
     std::vector<ReportCell> header{Json("Kennzahl")};
     for (const Json& row : rows) header.emplace_back(Json(textOf(jsonAt(row, "name"))));
     std::vector<std::vector<ReportCell>> lines;
-    for (const VariantKeyFigure& figure : variantDocumentKeyFigures(rows)) {
+    for (const ComparisonLine& figure : variantComparisonLines(rows, ComparisonForm::Document)) {
         std::vector<ReportCell> line{Json(figure.label)};
-        for (const Json& row : rows) line.emplace_back(Json(figure.text(row)));
+        for (const std::string& cell : figure.cells) line.emplace_back(Json(cell));
         lines.push_back(std::move(line));
     }
     blocks.push_back(reportTable(context, header, lines));
@@ -107,47 +102,6 @@ std::vector<BlockPtr> comparisonContent(ReportContext& context, const Json& rows
 }
 
 }  // namespace
-
-std::vector<VariantKeyFigure> variantDocumentKeyFigures(const Json& rows) {
-    std::vector<VariantKeyFigure> figures = {
-        {"PV-Leistung", [](const Json& r) { return withUnit(jsonAt(r, "kwp"), 2, " kWp"); }},
-        {"AC-Leistungsgrenze",
-         [](const Json& r) {
-             return readNumber(jsonAt(r, "inverterKw")) > 0 ? withUnit(jsonAt(r, "inverterKw"), 1, " kW")
-                                                            : std::string("Nicht begrenzt");
-         }},
-        {"Speicher nutzbar", [](const Json& r) { return withUnit(jsonAt(r, "batteryKwh"), 1, " kWh"); }},
-        {"Investition", [](const Json& r) { return formatReportEuro(jsonAt(r, "invest")); }},
-        {"Preisbasis",
-         [](const Json& r) { return std::string(textIs(jsonAt(r, "priceBasis"), "net") ? "Netto" : "Brutto"); }},
-        {"Ertrag im ersten Jahr", [](const Json& r) { return withUnit(jsonAt(r, "pv"), 0, " kWh"); }},
-        {"Eigenverbrauchsquote", [](const Json& r) { return formatReportPercent(jsonAt(r, "selfConsumption")); }},
-        {"Autarkie", [](const Json& r) { return formatReportPercent(jsonAt(r, "autarky")); }},
-        {"Netzbezug im ersten Jahr", [](const Json& r) { return withUnit(jsonAt(r, "gridImport"), 0, " kWh"); }},
-        {"Einspeisung im ersten Jahr", [](const Json& r) { return withUnit(jsonAt(r, "feed"), 0, " kWh"); }},
-        {"Preisstatus",
-         [](const Json& r) { return std::string(pricesComplete(r) ? "Vollständig bestätigt" : "Preise offen"); }},
-    };
-    bool anyPriced = false;
-    if (rows.is_array()) {
-        for (const Json& row : rows) anyPriced = anyPriced || pricesComplete(row);
-    }
-    if (anyPriced) {
-        figures.push_back({"Kapitalwert", [](const Json& r) {
-                               return pricesComplete(r) ? formatReportEuro(jsonAt(r, "npv"))
-                                                        : std::string("Preise offen");
-                           }});
-        figures.push_back({"Amortisation", [](const Json& r) {
-                               if (!pricesComplete(r)) return std::string("Preise offen");
-                               const Json& payback = jsonAt(r, "payback");
-                               if (payback.is_null()) return std::string("Nicht im Zeitraum");
-                               return withUnit(payback, 1, " Jahre");
-                           }});
-    }
-    figures.push_back(
-        {"Betrachtungszeitraum", [](const Json& r) { return valueText(jsonAt(r, "horizon")) + " Jahre"; }});
-    return figures;
-}
 
 std::string describeVariantAssumptions(const Json& row) {
     const Json& source = jsonAt(row, "source");

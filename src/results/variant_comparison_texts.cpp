@@ -40,8 +40,12 @@ std::string describeVariantEntry(const Json& project) {
     return formatGermanNumber(kwp, 2) + " kWp · " + storage;
 }
 
-std::vector<ComparisonLine> variantComparisonLines(const Json& rows) {
+std::vector<ComparisonLine> variantComparisonLines(const Json& rows, ComparisonForm form) {
     using Cell = std::function<std::string(const Json&)>;
+    const bool page = form == ComparisonForm::Page;
+    const Cell share = [page](const Json& value) {
+        return !page && value.is_null() ? std::string("–") : formatPercentFromFraction(value);
+    };
     std::vector<std::pair<std::string, Cell>> figures = {
         {"PV-Leistung", [](const Json& r) { return withUnit(jsonAt(r, "kwp"), 2, " kWp"); }},
         {"AC-Leistungsgrenze",
@@ -53,11 +57,14 @@ std::vector<ComparisonLine> variantComparisonLines(const Json& rows) {
         {"Investition", [](const Json& r) { return formatEuro(jsonAt(r, "invest")); }},
         {"Preisbasis",
          [](const Json& r) { return std::string(textIs(jsonAt(r, "priceBasis"), "net") ? "Netto" : "Brutto"); }},
-        {"PV-Ertrag · Jahr 1", [](const Json& r) { return withUnit(jsonAt(r, "pv"), 0, " kWh"); }},
-        {"Eigenverbrauchsquote", [](const Json& r) { return formatPercentFromFraction(jsonAt(r, "selfConsumption")); }},
-        {"Autarkie", [](const Json& r) { return formatPercentFromFraction(jsonAt(r, "autarky")); }},
-        {"Netzbezug · Jahr 1", [](const Json& r) { return withUnit(jsonAt(r, "gridImport"), 0, " kWh"); }},
-        {"Einspeisung · Jahr 1", [](const Json& r) { return withUnit(jsonAt(r, "feed"), 0, " kWh"); }},
+        {page ? "PV-Ertrag · Jahr 1" : "Ertrag im ersten Jahr",
+         [](const Json& r) { return withUnit(jsonAt(r, "pv"), 0, " kWh"); }},
+        {"Eigenverbrauchsquote", [share](const Json& r) { return share(jsonAt(r, "selfConsumption")); }},
+        {"Autarkie", [share](const Json& r) { return share(jsonAt(r, "autarky")); }},
+        {page ? "Netzbezug · Jahr 1" : "Netzbezug im ersten Jahr",
+         [](const Json& r) { return withUnit(jsonAt(r, "gridImport"), 0, " kWh"); }},
+        {page ? "Einspeisung · Jahr 1" : "Einspeisung im ersten Jahr",
+         [](const Json& r) { return withUnit(jsonAt(r, "feed"), 0, " kWh"); }},
         {"Preisstatus",
          [](const Json& r) { return std::string(pricesComplete(r) ? "Vollständig bestätigt" : "Preise offen"); }},
     };
@@ -71,7 +78,8 @@ std::vector<ComparisonLine> variantComparisonLines(const Json& rows) {
         });
         figures.emplace_back("Amortisation", paybackText);
     }
-    figures.emplace_back("Betrachtung", [](const Json& r) { return valueText(jsonAt(r, "horizon")) + " Jahre"; });
+    figures.emplace_back(page ? "Betrachtung" : "Betrachtungszeitraum",
+                         [](const Json& r) { return valueText(jsonAt(r, "horizon")) + " Jahre"; });
 
     std::vector<ComparisonLine> lines;
     for (const auto& [label, cell] : figures) {

@@ -17,9 +17,13 @@ struct ComparisonLine {
 // "<kWp of the surfaces, 2 decimals> kWp · <U> kWh Speicher" or "… · Ohne Speicher".
 std::string describeVariantEntry(const Json& project);
 
+// The page and the comparison PDF show the same figures; they differ in
+// four labels and in a missing share (0 on the page, "–" in the document).
+enum class ComparisonForm { Page, Document };
+
 // The key figures of the rows, in table order; "Kapitalwert" and
-// "Amortisation" only when a row has complete and confirmed prices.
-std::vector<ComparisonLine> variantComparisonLines(const Json& rows);
+// "Amortisation" only when a row has pricesComplete exactly true.
+std::vector<ComparisonLine> variantComparisonLines(const Json& rows, ComparisonForm form = ComparisonForm::Page);
 
 // "<name>: <source>" per row, "Hinterlegte Standortdaten" without a source.
 std::vector<std::string> variantSourceLines(const Json& rows);

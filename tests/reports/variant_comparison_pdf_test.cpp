@@ -6,6 +6,7 @@
 
 #include "exports/document_builders.hpp"
 #include "report_fixture.hpp"
+#include "results/variant_comparison_texts.hpp"
 #include "support/format_failure.hpp"
 
 namespace vantero {
@@ -32,13 +33,13 @@ const Json kInstaller = Json{{"name", "Sonnenbau GmbH"}, {"city", "Ulm"}, {"logo
 
 std::vector<std::string> labelsOf(const Json& rows) {
     std::vector<std::string> labels;
-    for (const auto& figure : variantDocumentKeyFigures(rows)) labels.push_back(figure.label);
+    for (const auto& line : variantComparisonLines(rows, ComparisonForm::Document)) labels.push_back(line.label);
     return labels;
 }
 
 std::string cellOf(const Json& rows, const std::string& label, std::size_t index) {
-    for (const auto& figure : variantDocumentKeyFigures(rows)) {
-        if (figure.label == label) return figure.text(rows[index]);
+    for (const auto& line : variantComparisonLines(rows, ComparisonForm::Document)) {
+        if (line.label == label) return line.cells.at(index);
     }
     return "no such line";
 }
