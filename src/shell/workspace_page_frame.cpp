@@ -26,6 +26,7 @@
 #include "shell/report_page.hpp"
 #include "shell/section_anchor.hpp"
 #include "shell/workspace_model.hpp"
+#include "workspace/workspace_variants.hpp"
 
 namespace vantero {
 namespace {
@@ -159,11 +160,8 @@ std::string WorkspacePageFrame::pageKey(int index) {
     switch (index) {
         case 1: case 2: case 4: case 8: case 10: case 11:
             return model_.projectId();
-        case 6: {
-            const Json& variant = jsonAt(model_.project(), "variant");
-            const Json& group = jsonAt(variant, "variantGroupId");
-            return group.is_string() ? group.get<std::string>() : std::string();
-        }
+        case 6:
+            return variantGroupId(model_.project(), model_.projectId());
         default:
             return {};
     }

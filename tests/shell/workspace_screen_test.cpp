@@ -277,6 +277,23 @@ TEST(WorkspacePageFrame, ExpertOptionsStayOpenAcrossSectionsAndKeyedPagesFollowT
     EXPECT_NE(frame->page(), nullptr);
 }
 
+TEST(WorkspacePageFrame, VariantsPageFollowsTheVariantGroupNotTheVariant) {
+    ScreenFixture f;
+    WorkspacePageFrame* frame = f.screen->pageFrame();
+    f.model.project_["variant"] = Json{{"groupId", "g1"}, {"name", "Ausgangsplanung"}};
+    f.screen->selectWorkspaceSection(6);
+    QPointer<WorkspacePage> page = frame->page();
+    f.model.projectId_ = "p2";  // another variant of the same group
+    f.model.notify();
+    settleEvents();
+    EXPECT_EQ(frame->page(), page.data());
+    f.model.project_["variant"]["groupId"] = "g2";
+    f.model.notify();
+    settleEvents();
+    EXPECT_TRUE(page.isNull());
+    EXPECT_NE(frame->page(), nullptr);
+}
+
 TEST(WorkspaceScreen, ClosingAfterAFailedSaveAsksBeforeDiscarding) {
     ScreenFixture f;
     f.model.saveError = std::make_exception_ptr(FormatError("Speichern fehlgeschlagen."));
