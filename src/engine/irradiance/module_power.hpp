@@ -41,4 +41,11 @@ double modulePower(const ModuleResponseModel& model, double irradiance, double c
 // True when a SAPM hour lies outside the profile's range (bounds inclusive).
 bool outsideProfileRange(const ModuleResponseModel& model, double irradiance, double cellTemp);
 
+// The same over the 8,760 hours of a year, value for value; cellTemp null
+// takes 25 °C for every hour.
+void cellTemperatures(const ModuleResponseModel& model, const double* irradiance, const double* ambient,
+                      const double* wind, double* out);
+void modulePowers(const ModuleResponseModel& model, const double* irradiance, const double* cellTemp, double kwp,
+                  double* out);
+
 }  // namespace vantero

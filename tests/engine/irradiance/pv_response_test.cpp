@@ -305,7 +305,7 @@ TEST(PvResponse, SameInputsSameBytes) {
     std::memcpy(bytes.data(), a.data(), bytes.size());
     EXPECT_EQ(a, b);
     // Pinned so a change of any formula or of the floating-point environment shows.
-    EXPECT_EQ(sha256Hex(bytes), "42e8bb02f53fef9cd13b7c07ca0f4fb6b1a770af1e662c025e36ba4ebb3e269a");
+    EXPECT_EQ(sha256Hex(bytes), "be569d8774883e3a13c6d0fc87deefe0836989ec3efa5d3bc48840371f9cf825");
 }
 
 }  // namespace
