@@ -15,14 +15,14 @@ constexpr double kZeroCelsius = 273.15;
 
 double number(const Json& object, const char* key) { return readNumber(jsonAt(object, key), 0.0); }
 
-double linearPower(const ModuleResponseModel& model, double irradiance, double cellTemp, double kwp) {
+double linearPower(double gammaP, double reference, double irradiance, double cellTemp, double kwp) {
     const double g = std::max(irradiance, 0.0);
-    return std::max(0.0, kwp * (g / 1000.0) * (1.0 + model.gammaP * (cellTemp - 25.0)));
+    return std::max(0.0, kwp * (g / reference) * (1.0 + gammaP * (cellTemp - 25.0)));
 }
 
 double sapmPower(const ModuleResponseModel& model, double irradiance, double cellTemp, double kwp) {
     if (!(irradiance > 0.0) || !(kwp > 0.0)) return 0.0;
-    const double ee = irradiance / 1000.0;
+    const double ee = irradiance / model.referenceIrradiance;
     const double x = model.N * kBoltzmannOverCharge * (cellTemp + kZeroCelsius) * std::log(ee);
     double vmp = model.Vmpo + model.C2 * model.cellsInSeries * x + model.C3 * model.cellsInSeries * x * x +
                  (model.Bvmpo + model.Mbvmp * (1.0 - ee)) * (cellTemp - 25.0);
@@ -33,15 +33,29 @@ double sapmPower(const ModuleResponseModel& model, double irradiance, double cel
     return std::max(0.0, kwp * current * (vmp / model.Vmpo));
 }
 
-using PowerModel = double (*)(const ModuleResponseModel&, double, double, double);
-
-template <PowerModel kPower>
-void powerLoop(const ModuleResponseModel& model, const double* __restrict irradiance,
-               const double* __restrict cellTemp, double kwp, double* __restrict out) {
+// One loop per model and temperature source; a null cellTemp is 25 °C.
+void linearPowers(const ModuleResponseModel& model, const double* __restrict irradiance,
+                  const double* __restrict cellTemp, double kwp, double* __restrict out) {
+    const double gammaP = model.gammaP;
+    const double reference = model.referenceIrradiance;
     if (cellTemp == nullptr) {
-        for (std::size_t h = 0; h < kHoursPerYear; ++h) out[h] = kPower(model, irradiance[h], 25.0, kwp);
+        for (std::size_t h = 0; h < kHoursPerYear; ++h) {
+            out[h] = linearPower(gammaP, reference, irradiance[h], 25.0, kwp);
+        }
     } else {
-        for (std::size_t h = 0; h < kHoursPerYear; ++h) out[h] = kPower(model, irradiance[h], cellTemp[h], kwp);
+        for (std::size_t h = 0; h < kHoursPerYear; ++h) {
+            out[h] = linearPower(gammaP, reference, irradiance[h], cellTemp[h], kwp);
+        }
+    }
+}
+
+// The logarithm keeps these loops scalar.
+void sapmPowers(const ModuleResponseModel& model, const double* __restrict irradiance,
+                const double* __restrict cellTemp, double kwp, double* __restrict out) {
+    if (cellTemp == nullptr) {
+        for (std::size_t h = 0; h < kHoursPerYear; ++h) out[h] = sapmPower(model, irradiance[h], 25.0, kwp);
+    } else {
+        for (std::size_t h = 0; h < kHoursPerYear; ++h) out[h] = sapmPower(model, irradiance[h], cellTemp[h], kwp);
     }
 }
 
@@ -80,11 +94,12 @@ double cellTemperature(const ModuleResponseModel& model, double irradiance, doub
                        double wind) {
     const double g = std::max(irradiance, 0.0);
     const double v = std::max(wind, 0.0);
-    return ambient + g / (model.u0 + model.u1 * v) + g / 1000.0 * model.cellDeltaT;
+    return ambient + g / (model.u0 + model.u1 * v) + g / model.referenceIrradiance * model.cellDeltaT;
 }
 
 double modulePower(const ModuleResponseModel& model, double irradiance, double cellTemp, double kwp) {
-    return model.sapm ? sapmPower(model, irradiance, cellTemp, kwp) : linearPower(model, irradiance, cellTemp, kwp);
+    return model.sapm ? sapmPower(model, irradiance, cellTemp, kwp)
+                      : linearPower(model.gammaP, model.referenceIrradiance, irradiance, cellTemp, kwp);
 }
 
 bool outsideProfileRange(const ModuleResponseModel& model, double irradiance, double cellTemp) {
@@ -101,9 +116,9 @@ void cellTemperatures(const ModuleResponseModel& model, const double* __restrict
 void modulePowers(const ModuleResponseModel& model, const double* irradiance, const double* cellTemp, double kwp,
                   double* out) {
     if (model.sapm) {
-        powerLoop<sapmPower>(model, irradiance, cellTemp, kwp, out);
+        sapmPowers(model, irradiance, cellTemp, kwp, out);
     } else {
-        powerLoop<linearPower>(model, irradiance, cellTemp, kwp, out);
+        linearPowers(model, irradiance, cellTemp, kwp, out);
     }
 }
 

@@ -28,6 +28,10 @@ struct ModuleResponseModel {
     double irradianceMax = 0.0;
     double temperatureMin = 0.0;
     double temperatureMax = 0.0;
+    // W/m², the irradiance of the reference conditions. Read at run time,
+    // so that the series loops keep their divisions unconditional and
+    // vectorise.
+    double referenceIrradiance = 1000.0;
 };
 
 // Missing numbers read as 0; a null block gives a disabled linear model.

@@ -116,6 +116,7 @@ Json& auditSurfaceList(Json& audit) {
 // Surfaces with the same tracker settings share one series.
 struct TrackerSeries {
     bool ready = false;
+    int generation = 0;  // counts the series computed
     bool backtrack = false;
     double maxAngle = 0.0;
     double gcr = 0.0;
@@ -128,6 +129,7 @@ struct TrackerSeries {
         const double ratio = readNumber(jsonAt(tracker, "gcr"));
         if (ready && turnBack == backtrack && limit == maxAngle && ratio == gcr) return;
         ready = true;
+        ++generation;
         backtrack = turnBack;
         maxAngle = limit;
         gcr = ratio;
@@ -207,6 +209,11 @@ void flatEnergy(const double* __restrict front, const double* __restrict rear, d
     }
 }
 
+// W/m² to the STC energy of the hour in kWh.
+void toStcEnergy(double* __restrict irradiance, double kwp) {
+    for (std::size_t h = 0; h < kHoursPerYear; ++h) irradiance[h] = irradiance[h] / 1000.0 * kwp;
+}
+
 void addSum(const double* __restrict a, const double* __restrict b, double* __restrict out) {
     for (std::size_t h = 0; h < kHoursPerYear; ++h) out[h] = a[h] + b[h];
 }
@@ -224,6 +231,17 @@ double* hourArray(std::vector<double>& v) {
 // The arrays of one surface, kept across the surfaces of a call.
 struct SurfaceHours {
     PlaneHours plane;
+    // What the hourly plane was made of, so that surfaces turning alike
+    // (the tables of one tracker field) share it.
+    struct PlaneKey {
+        const HourlyList* tilt = nullptr;
+        const HourlyList* azimuth = nullptr;
+        double tiltDeg = 0.0;
+        double azimuthDeg = 0.0;
+        int trackerGeneration = 0;
+        bool operator==(const PlaneKey&) const = default;
+    };
+    std::optional<PlaneKey> planeKey;
     PlaneShadingHours front;
     std::vector<double> shaded;
     std::vector<double> unshaded;
@@ -324,7 +342,12 @@ std::vector<double> computePvResponse(const CalculationEngine& engine, const Hou
             tiltSeries = &tracked.tilt;
             if (azimuthSeries == nullptr) azimuthSeries = &tracked.azimuth;
         }
-        planeHours(tilt, azimuth, tiltSeries, azimuthSeries, hours.plane);
+        const SurfaceHours::PlaneKey key{tiltSeries, azimuthSeries, tilt, azimuth, tracked.generation};
+        if (!(hours.planeKey == key)) {
+            planeHours(tilt, azimuth, tiltSeries, azimuthSeries, hours.plane);
+            hours.planeKey.reset();
+            if (hours.plane.hourly) hours.planeKey = key;
+        }
 
         planeShadingHours(s != nullptr ? shadedPlaneOptions(*s) : PlaneOfArrayOptions{}, hours.front);
         double* shaded = hourArray(hours.shaded);
@@ -397,13 +420,19 @@ std::vector<double> computePvResponse(const CalculationEngine& engine, const Hou
             double thermal = t.thermalKwh;
             double factor = t.moduleFactorKwh;
             double output = t.outputKwh;
-            const double* unshaded = hours.unshaded.data();
+            // The irradiance arrays are not needed any more: they become
+            // STC energies in place, in a loop that vectorises, so the sums
+            // below only add.
+            double* unshaded = hours.unshaded.data();
+            toStcEnergy(unshaded, kwp);
+            toStcEnergy(shaded, kwp);
+            if (rear != nullptr) toStcEnergy(hours.rear.data(), kwp);
             // Without a rear side every hour adds 0.
             if (rear == nullptr) rearStc += 0.0;
             for (std::size_t h = 0; h < kHoursPerYear; ++h) {
-                front += unshaded[h] / 1000.0 * kwp;
-                shadedStc += shaded[h] / 1000.0 * kwp;
-                if (rear != nullptr) rearStc += rear[h] / 1000.0 * kwp;
+                front += unshaded[h];
+                shadedStc += shaded[h];
+                if (rear != nullptr) rearStc += rear[h];
                 curve += power25[h];
                 thermal += power[h];
                 factor += power[h] * m;

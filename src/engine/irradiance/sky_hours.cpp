@@ -167,9 +167,14 @@ void planeHours(double tiltDeg, double azimuthDeg, const HourlyList* tiltHourly,
     out.up.resize(kHoursPerYear);
     out.sinHalf.resize(kHoursPerYear);
     PlaneAngleMemo memo;
+    const std::size_t tiltCount = tiltHourly != nullptr ? std::min(tiltHourly->size(), kHoursPerYear) : 0;
+    const std::size_t azimuthCount = azimuthHourly != nullptr ? std::min(azimuthHourly->size(), kHoursPerYear) : 0;
     for (std::size_t h = 0; h < kHoursPerYear; ++h) {
-        const PlaneAngles& p =
-            memo.at(hourlyEntryOr(tiltHourly, h, tiltDeg), hourlyEntryOr(azimuthHourly, h, azimuthDeg));
+        double t = h < tiltCount ? (*tiltHourly)[h] : tiltDeg;
+        double a = h < azimuthCount ? (*azimuthHourly)[h] : azimuthDeg;
+        if (std::isnan(t)) t = tiltDeg;
+        if (std::isnan(a)) a = azimuthDeg;
+        const PlaneAngles& p = memo.at(t, a);
         out.east[h] = p.normalEast;
         out.north[h] = p.normalNorth;
         out.up[h] = p.normalUp;
