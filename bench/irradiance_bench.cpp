@@ -30,6 +30,16 @@ const CalculationEngine& engine() {
     return e;
 }
 
+// Surface i of twenty, facing from east over south to west.
+Json fixedSurface(int i) {
+    Json surface = Json::object();
+    surface["name"] = "Fläche " + std::to_string(i + 1);
+    surface["kwp"] = 4.0 + i;
+    surface["tilt"] = 10 + i * 2;
+    surface["azimuth"] = -90 + i * 9;
+    return surface;
+}
+
 void OneSurface(benchmark::State& state) {
     const Json system = parseJson(R"({"surfaces":[{"name":"Süd","kwp":9.6,"tilt":35,"azimuth":-5}]})");
     for (auto _ : state) {
@@ -45,11 +55,7 @@ void TwentySurfacesWithAudit(benchmark::State& state) {
     model["enabled"] = true;
     ShadingResult shading;
     for (int i = 0; i < 20; ++i) {
-        Json surface = Json::object();
-        surface["name"] = "Fläche " + std::to_string(i + 1);
-        surface["kwp"] = 4.0 + i;
-        surface["tilt"] = 10 + i * 2;
-        surface["azimuth"] = -90 + i * 9;
+        Json surface = fixedSurface(i);
         if (i % 4 == 0) surface["pvResponse"] = model;
         system["surfaces"].push_back(surface);
         ShadingSurfaceResult s;
@@ -74,11 +80,7 @@ void TwentySurfacesMixed(benchmark::State& state) {
     Json system = parseJson(R"({"surfaces":[]})");
     ShadingResult shading;
     for (int i = 0; i < 20; ++i) {
-        Json surface = Json::object();
-        surface["name"] = "Fläche " + std::to_string(i + 1);
-        surface["kwp"] = 4.0 + i;
-        surface["tilt"] = 10 + i * 2;
-        surface["azimuth"] = -90 + i * 9;
+        Json surface = fixedSurface(i);
         ShadingSurfaceResult s;
         std::vector<double> table(365 * 24);
         for (std::size_t k = 0; k < table.size(); ++k) table[k] = 0.7 + 0.3 * static_cast<double>(k % 24) / 23.0;
