@@ -103,6 +103,20 @@ SkyHours skyHours(const HourlyWeather& weather, double latitudeDeg, bool withRea
             sky.rearDirect[h] = hasDni && !std::isnan(weather.DNI[h]) ? weather.DNI[h] : rearGb / std::max(cosZ, 0.087);
         }
     }
+    for (std::size_t d = 0; d < 365; ++d) {
+        std::size_t first = 24;
+        std::size_t last = 0;
+        for (std::size_t k = 0; k < 24; ++k) {
+            if (!(sky.g[d * 24 + k] > 0.0)) continue;
+            first = std::min(first, k);
+            last = k;
+        }
+        if (first == 24) continue;
+        const std::size_t begin = first & ~std::size_t{1};
+        const std::size_t end = std::min<std::size_t>(24, (last + 2) & ~std::size_t{1});
+        sky.litBegin[d] = static_cast<std::uint8_t>(begin);
+        sky.litPairs[d] = static_cast<std::uint8_t>((end - begin) / 2);
+    }
     return sky;
 }
 

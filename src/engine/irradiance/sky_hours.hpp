@@ -9,6 +9,7 @@
 // branch; the rear-side arrays are zero as well while the sun is below the
 // horizon.
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/irradiance/hourly_weather.hpp"
@@ -21,6 +22,11 @@ double erbsDiffuseFraction(double kt);
 
 struct SkyHours {
     bool hasDni = false;
+    // Per day, the hours that can have light: from hour litBegin of the day
+    // on, 2 · litPairs hours (an even count, so that the plane loops
+    // vectorise without a remainder). The day's other hours are dark.
+    std::array<std::uint8_t, 365> litBegin{};
+    std::array<std::uint8_t, 365> litPairs{};
     // Front side (8,760 values each)
     std::vector<double> g;          // global horizontal G, W/m²
     std::vector<double> sunEast;    // unit sun vector (east, north, up)

@@ -15,8 +15,9 @@ const HourlyList* listOrNull(const std::optional<HourlyList>& list) { return lis
 
 // One plane over the year, one variant per combination of weather and
 // shading inputs so the loop body holds no branch. Every array has
-// kHoursPerYear entries and none overlaps another, so g++ vectorises the
-// loop at -O2.
+// kHoursPerYear entries and none overlaps another, and each day's loop runs
+// over an even number of hours, so g++ vectorises it at -O2. Dark hours are
+// 0 without being computed.
 template <bool kHourlyPlane, bool kByDay, bool kGroundViews, bool kDni>
 void frontLoop(const SkyHours& sky, const PlaneHours& plane, double albedo, const PlaneShadingHours& shading,
                double* __restrict out) {
@@ -43,37 +44,44 @@ void frontLoop(const SkyHours& sky, const PlaneHours& plane, double albedo, cons
     const double fixedNorth = plane.normalNorth;
     const double fixedUp = plane.normalUp;
     const double fixedSinHalf = plane.sinHalfTilt;
-    for (std::size_t h = 0; h < kHoursPerYear; ++h) {
-        const double nEast = kHourlyPlane ? planeEast[h] : fixedEast;
-        const double nNorth = kHourlyPlane ? planeNorth[h] : fixedNorth;
-        const double cosB = kHourlyPlane ? planeUp[h] : fixedUp;  // the normal's up component is cos β
-        const double sinHalfB = kHourlyPlane ? planeSinHalf[h] : fixedSinHalf;
-        // cos θ of the angle of incidence: the sun vector on the plane normal.
-        const double cosTheta = sunEast[h] * nEast + sunNorth[h] * nNorth + sunUp[h] * cosB;
-        const double incidence = std::max(cosTheta, 0.0);
-        const double rb = incidence / denominator[h];  // HDKR beam ratio Rb
-        const double fh = horizon[h] * sinHalfB * sinHalfB * sinHalfB;
-        const double kiso = (1.0 - ai[h]) * (1.0 + cosB) / 2.0 * (1.0 + fh);
-        double diffuse = 0.0;
-        if constexpr (kByDay) {
-            diffuse = (rb * ai[h] * tau[h] + kiso * skyView[h]) * dhi[h];
-        } else {
-            diffuse = (rb * ai[h] + kiso) * dhi[h] * diffuseTransmission;
+    for (std::size_t d = 0; d < 365; ++d) {
+        const std::size_t first = d * 24 + sky.litBegin[d];
+        const std::size_t count = 2 * static_cast<std::size_t>(sky.litPairs[d]);
+        for (std::size_t h = d * 24; h < first; ++h) out[h] = 0.0;
+        for (std::size_t h = first + count; h < d * 24 + 24; ++h) out[h] = 0.0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t h = first + k;
+            const double nEast = kHourlyPlane ? planeEast[h] : fixedEast;
+            const double nNorth = kHourlyPlane ? planeNorth[h] : fixedNorth;
+            const double cosB = kHourlyPlane ? planeUp[h] : fixedUp;  // the normal's up component is cos β
+            const double sinHalfB = kHourlyPlane ? planeSinHalf[h] : fixedSinHalf;
+            // cos θ of the angle of incidence: the sun vector on the plane normal.
+            const double cosTheta = sunEast[h] * nEast + sunNorth[h] * nNorth + sunUp[h] * cosB;
+            const double incidence = std::max(cosTheta, 0.0);
+            const double rb = incidence / denominator[h];  // HDKR beam ratio Rb
+            const double fh = horizon[h] * sinHalfB * sinHalfB * sinHalfB;
+            const double kiso = (1.0 - ai[h]) * (1.0 + cosB) / 2.0 * (1.0 + fh);
+            double diffuse = 0.0;
+            if constexpr (kByDay) {
+                diffuse = (rb * ai[h] * tau[h] + kiso * skyView[h]) * dhi[h];
+            } else {
+                diffuse = (rb * ai[h] + kiso) * dhi[h] * diffuseTransmission;
+            }
+            double beam = 0.0;
+            if constexpr (kDni) {
+                beam = beamDni[h] * incidence;
+            } else {
+                beam = rb * gb[h];
+            }
+            beam *= tau[h];
+            double ground = 0.0;
+            if constexpr (kGroundViews) {
+                ground = (dhi[h] * groundDiffuse[h] + gb[h] * groundDirect[h]) * albedo;
+            } else {
+                ground = g[h] * albedo * (1.0 - cosB) / 2.0;
+            }
+            out[h] = std::max(0.0, beam + diffuse + ground);
         }
-        double beam = 0.0;
-        if constexpr (kDni) {
-            beam = beamDni[h] * incidence;
-        } else {
-            beam = rb * gb[h];
-        }
-        beam *= tau[h];
-        double ground = 0.0;
-        if constexpr (kGroundViews) {
-            ground = (dhi[h] * groundDiffuse[h] + gb[h] * groundDirect[h]) * albedo;
-        } else {
-            ground = g[h] * albedo * (1.0 - cosB) / 2.0;
-        }
-        out[h] = std::max(0.0, beam + diffuse + ground);
     }
 }
 
