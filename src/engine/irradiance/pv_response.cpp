@@ -434,16 +434,21 @@ std::vector<double> computePvResponse(const CalculationEngine& engine, const Hou
             toStcEnergy(unshaded, kwp);
             toStcEnergy(shaded, kwp);
             if (rear != nullptr) toStcEnergy(hours.rear.data(), kwp);
-            // Without a rear side every hour adds 0.
+            // Without a rear side every hour adds 0, and so does every
+            // dark hour: only the hours that can have light are summed.
             if (rear == nullptr) rearStc += 0.0;
-            for (std::size_t h = 0; h < kHoursPerYear; ++h) {
-                front += unshaded[h];
-                shadedStc += shaded[h];
-                if (rear != nullptr) rearStc += rear[h];
-                curve += power25[h];
-                thermal += power[h];
-                factor += power[h] * m;
-                output += power[h] * w;
+            for (std::size_t d = 0; d < 365; ++d) {
+                const std::size_t first = d * 24 + sky->litBegin[d];
+                const std::size_t end = first + 2 * static_cast<std::size_t>(sky->litPairs[d]);
+                for (std::size_t h = first; h < end; ++h) {
+                    front += unshaded[h];
+                    shadedStc += shaded[h];
+                    if (rear != nullptr) rearStc += rear[h];
+                    curve += power25[h];
+                    thermal += power[h];
+                    factor += power[h] * m;
+                    output += power[h] * w;
+                }
             }
             t.frontStcKwh = front;
             t.shadedStcKwh = shadedStc;
