@@ -237,7 +237,7 @@ double* hourArray(std::vector<double>& v) {
 
 // The arrays of one surface, kept across the surfaces of a call.
 struct SurfaceHours {
-    PlaneHours plane;
+    PlaneHours plane;  // the last hourly plane
     // What the hourly plane was made of, so that surfaces turning alike
     // (the tables of one tracker field) share it.
     struct PlaneKey {
@@ -349,17 +349,25 @@ std::vector<double> computePvResponse(const CalculationEngine& engine, const Hou
             tiltSeries = &tracked.tilt;
             if (azimuthSeries == nullptr) azimuthSeries = &tracked.azimuth;
         }
-        const SurfaceHours::PlaneKey key{tiltSeries, azimuthSeries, tilt, azimuth, tracked.generation};
-        if (!(hours.planeKey == key)) {
+        // A computed tracker series holds a number for every hour, so the
+        // fixed angle it replaces plays no part.
+        const SurfaceHours::PlaneKey key{tiltSeries, azimuthSeries, tiltSeries == &tracked.tilt ? 0.0 : tilt,
+                                         azimuthSeries == &tracked.azimuth ? 0.0 : azimuth, tracked.generation};
+        PlaneHours fixedPlane;
+        const PlaneHours* planePtr = &hours.plane;
+        if (tiltSeries == nullptr && azimuthSeries == nullptr) {
+            planeHours(tilt, azimuth, nullptr, nullptr, fixedPlane);
+            planePtr = &fixedPlane;
+        } else if (!(hours.planeKey == key)) {
             planeHours(tilt, azimuth, tiltSeries, azimuthSeries, hours.plane);
-            hours.planeKey.reset();
-            if (hours.plane.hourly) hours.planeKey = key;
+            hours.planeKey = key;
         }
+        const PlaneHours& plane = *planePtr;
 
         planeShadingHours(s != nullptr ? shadedPlaneOptions(*s) : PlaneOfArrayOptions{}, hours.front);
         double* shaded = hourArray(hours.shaded);
-        frontIrradiance(*sky, hours.plane, albedo, hours.front, shaded);
-        if (audit != nullptr) frontIrradiance(*sky, hours.plane, albedo, open, hourArray(hours.unshaded));
+        frontIrradiance(*sky, plane, albedo, hours.front, shaded);
+        if (audit != nullptr) frontIrradiance(*sky, plane, albedo, open, hourArray(hours.unshaded));
 
         const double* rear = nullptr;  // none: the front alone
         if (withRear) {
@@ -375,10 +383,10 @@ std::vector<double> computePvResponse(const CalculationEngine& engine, const Hou
                                 readNumber(jsonAt(bifacial, "albedo")),
                                 readNumber(jsonAt(bifacial, "factor")),
                                 readNumber(jsonAt(bifacial, "rearLoss"))};
-            if (hours.plane.hourly) {
-                rearLoop<true>(*sky, hours.plane, in, hourArray(hours.rear));
+            if (plane.hourly) {
+                rearLoop<true>(*sky, plane, in, hourArray(hours.rear));
             } else {
-                rearLoop<false>(*sky, hours.plane, in, hourArray(hours.rear));
+                rearLoop<false>(*sky, plane, in, hourArray(hours.rear));
             }
             rear = hours.rear.data();
         }

@@ -228,14 +228,16 @@ TEST(PvResponse, TrackerOrientation) {
     EXPECT_EQ(given[morning], planeOfArrayIrradiance(w, lat, 10.0, 90.0, 0.2)[morning] / 1000.0);
 }
 
-// Trackers with the same settings share one rotation series; a tracker with
-// other settings in between must not see the series of its neighbours.
+// Trackers with the same settings share one rotation series and plane; a
+// tracker with other settings or a fixed plane in between must not see the
+// series of its neighbours.
 TEST(PvResponse, TrackersEachFollowTheirOwnSettings) {
     const Json system = parseJson(R"({"losses":0.1,"moduleFactor":1.0,"surfaces":[
         {"kwp":3,"tilt":0,"azimuth":0,"tracker":{"enabled":true,"maxAngle":55,"backtrack":true,"gcr":0.4}},
         {"kwp":2,"tilt":0,"azimuth":0,"tracker":{"enabled":true,"maxAngle":30,"backtrack":false,"gcr":0.4}},
-        {"kwp":5,"tilt":0,"azimuth":0,"tracker":{"enabled":true,"maxAngle":55,"backtrack":true,"gcr":0.4}},
-        {"kwp":4,"tilt":0,"azimuth":0,"tracker":{"enabled":true,"maxAngle":55,"backtrack":true,"gcr":0.4}}]})");
+        {"kwp":5,"tilt":0,"azimuth":30,"tracker":{"enabled":true,"maxAngle":55,"backtrack":true,"gcr":0.4}},
+        {"kwp":6,"tilt":25,"azimuth":-10},
+        {"kwp":4,"tilt":10,"azimuth":-20,"tracker":{"enabled":true,"maxAngle":55,"backtrack":true,"gcr":0.4}}]})");
     std::vector<double> alone = newHourSeries();
     for (const Json& surface : system["surfaces"]) {
         Json single = system;
