@@ -180,12 +180,9 @@ void rearLoop(const SkyHours& sky, const PlaneHours& plane, const RearInputs& in
     const double factor = in.factor;
     const double rearLoss = in.rearLoss;
     for (std::size_t d = 0; d < 365; ++d) {
-        const std::size_t first = d * 24 + sky.litBegin[d];
-        const std::size_t count = 2 * static_cast<std::size_t>(sky.litPairs[d]);
-        for (std::size_t h = d * 24; h < first; ++h) out[h] = 0.0;
-        for (std::size_t h = first + count; h < d * 24 + 24; ++h) out[h] = 0.0;
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t h = first + k;
+        const LitHours lit = litHoursOfDay(sky, d, out);
+        for (std::size_t k = 0; k < lit.count; ++k) {
+            const std::size_t h = lit.first + k;
             const double nEast = kHourlyPlane ? planeEast[h] : fixedEast;
             const double nNorth = kHourlyPlane ? planeNorth[h] : fixedNorth;
             const double nUp = kHourlyPlane ? planeUp[h] : fixedUp;

@@ -47,6 +47,20 @@ struct SkyHours {
 
 SkyHours skyHours(const HourlyWeather& weather, double latitudeDeg, bool withRear = false);
 
+// The hours of day d that can have light, [first, first + count) of the
+// year; sets the day's other hours of out to 0.
+struct LitHours {
+    std::size_t first = 0;
+    std::size_t count = 0;  // even
+};
+inline LitHours litHoursOfDay(const SkyHours& sky, std::size_t d, double* out) {
+    const std::size_t first = d * 24 + sky.litBegin[d];
+    const std::size_t count = 2 * static_cast<std::size_t>(sky.litPairs[d]);
+    for (std::size_t h = d * 24; h < first; ++h) out[h] = 0.0;
+    for (std::size_t h = first + count; h < d * 24 + 24; ++h) out[h] = 0.0;
+    return {first, count};
+}
+
 // sin δ and cos δ of the 365 days.
 struct DeclinationTable {
     std::array<double, 365> sinDelta{};

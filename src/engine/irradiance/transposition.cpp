@@ -45,12 +45,9 @@ void frontLoop(const SkyHours& sky, const PlaneHours& plane, double albedo, cons
     const double fixedUp = plane.normalUp;
     const double fixedSinHalf = plane.sinHalfTilt;
     for (std::size_t d = 0; d < 365; ++d) {
-        const std::size_t first = d * 24 + sky.litBegin[d];
-        const std::size_t count = 2 * static_cast<std::size_t>(sky.litPairs[d]);
-        for (std::size_t h = d * 24; h < first; ++h) out[h] = 0.0;
-        for (std::size_t h = first + count; h < d * 24 + 24; ++h) out[h] = 0.0;
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t h = first + k;
+        const LitHours lit = litHoursOfDay(sky, d, out);
+        for (std::size_t k = 0; k < lit.count; ++k) {
+            const std::size_t h = lit.first + k;
             const double nEast = kHourlyPlane ? planeEast[h] : fixedEast;
             const double nNorth = kHourlyPlane ? planeNorth[h] : fixedNorth;
             const double cosB = kHourlyPlane ? planeUp[h] : fixedUp;  // the normal's up component is cos β
