@@ -10,19 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "support/fixture_directory.hpp"
+
 namespace vantero::test {
 
-inline std::filesystem::path cityGmlFixturesDirectory() {
-    if (const char* data = std::getenv("VANTERO_TEST_DATA_DIR")) {
-        return std::filesystem::path(data).parent_path() / "fixtures" / "citygml";
-    }
-    for (auto dir = std::filesystem::current_path(); !dir.empty(); dir = dir.parent_path()) {
-        const auto candidate = dir / "tests" / "fixtures" / "citygml";
-        if (std::filesystem::is_directory(candidate)) return candidate;
-        if (dir == dir.parent_path()) break;
-    }
-    throw std::runtime_error("tests/fixtures/citygml not found");
-}
+inline std::filesystem::path cityGmlFixturesDirectory() { return testing_support::fixtureDirectory("citygml"); }
 
 // "gable_roof", "hip_roof", "flat_roof" or "dormer_roof".
 inline std::string cityGmlFixture(const std::string& name) {

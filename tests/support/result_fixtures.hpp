@@ -1,7 +1,6 @@
 #pragma once
 // The calculation results kept under tests/fixtures/results for the
 // screens, reports and benchmarks that read a result.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,22 +8,11 @@
 #include <string>
 
 #include "document/json.hpp"
+#include "support/fixture_directory.hpp"
 
 namespace vantero::testing_support {
 
-// tests/fixtures/results: beside VANTERO_TEST_DATA_DIR (tests/data), else
-// found upwards from the working folder (a build folder in the checkout).
-inline std::filesystem::path resultFixturesDirectory() {
-    if (const char* data = std::getenv("VANTERO_TEST_DATA_DIR")) {
-        return std::filesystem::path(data).parent_path() / "fixtures" / "results";
-    }
-    for (auto dir = std::filesystem::current_path(); !dir.empty(); dir = dir.parent_path()) {
-        const auto candidate = dir / "tests" / "fixtures" / "results";
-        if (std::filesystem::is_directory(candidate)) return candidate;
-        if (dir == dir.parent_path()) break;
-    }
-    throw std::runtime_error("tests/fixtures/results not found");
-}
+inline std::filesystem::path resultFixturesDirectory() { return fixtureDirectory("results"); }
 
 // "rooftop", "ground-park-market", "ggv" or "balcony".
 inline Json loadResultFixture(const std::string& name) {

@@ -28,6 +28,10 @@ struct ModuleResponseModel {
     double irradianceMax = 0.0;
     double temperatureMin = 0.0;
     double temperatureMax = 0.0;
+    // W/m², the irradiance of the reference conditions. Read at run time,
+    // so that the series loops keep their divisions unconditional and
+    // vectorise.
+    double referenceIrradiance = 1000.0;
 };
 
 // Missing numbers read as 0; a null block gives a disabled linear model.
@@ -40,5 +44,12 @@ double cellTemperature(const ModuleResponseModel& model, double irradiance, doub
 double modulePower(const ModuleResponseModel& model, double irradiance, double cellTemp, double kwp);
 // True when a SAPM hour lies outside the profile's range (bounds inclusive).
 bool outsideProfileRange(const ModuleResponseModel& model, double irradiance, double cellTemp);
+
+// The same over the 8,760 hours of a year, value for value; cellTemp null
+// takes 25 °C for every hour.
+void cellTemperatures(const ModuleResponseModel& model, const double* irradiance, const double* ambient,
+                      const double* wind, double* out);
+void modulePowers(const ModuleResponseModel& model, const double* irradiance, const double* cellTemp, double kwp,
+                  double* out);
 
 }  // namespace vantero

@@ -1,13 +1,13 @@
 #include "engine/irradiance/pv_response.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 
 #include "engine/energy/hour_series.hpp"
 #include "engine/energy/module_response.hpp"
 #include "engine/irradiance/module_power.hpp"
+#include "engine/irradiance/sky_hours.hpp"
 #include "engine/irradiance/sun_position.hpp"
 #include "engine/irradiance/transposition.hpp"
 
@@ -15,7 +15,6 @@ namespace vantero {
 
 namespace {
 
-constexpr double kDegree = kPi / 180.0;
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
@@ -112,87 +111,163 @@ Json& auditSurfaceList(Json& audit) {
     return list;
 }
 
-// Tilt and azimuth series of a tracker that turns with the sun, in steps of 5°.
-void trackerSeries(const HourlyWeather& weather, const Json& tracker, std::vector<double>& tilt,
-                   std::vector<double>& azimuth) {
-    const bool backtrack = isTrue(jsonAt(tracker, "backtrack"));
-    const double maxAngle = readNumber(jsonAt(tracker, "maxAngle"));
-    const double gcr = readNumber(jsonAt(tracker, "gcr"));
-    tilt.assign(kHoursPerYear, 0.0);
-    azimuth.assign(kHoursPerYear, 0.0);
-    double cosDelta = 0.0;
-    for (std::size_t h = 0; h < kHoursPerYear; ++h) {
-        if (h % 24 == 0) cosDelta = std::cos(solarDeclination(static_cast<int>(h / 24) + 1));
-        const double east = -cosDelta * std::sin(weather.omega[h]);
-        double alpha = trackerRotationAngle(backtrack, east, weather.cosZ[h], maxAngle, gcr);
-        alpha = std::round(alpha / 5.0) * 5.0;
-        alpha = std::min(std::max(alpha, -maxAngle), maxAngle);
-        tilt[h] = std::fabs(alpha);
-        azimuth[h] = alpha > 0.0 ? -90.0 : 90.0;
+// Tilt and azimuth series of a tracker that turns with the sun, in steps of
+// 5°. Only hours with light need a rotation; the others keep the plane flat.
+// Surfaces with the same tracker settings share one series.
+struct TrackerSeries {
+    bool ready = false;
+    int generation = 0;  // counts the series computed
+    bool backtrack = false;
+    double maxAngle = 0.0;
+    double gcr = 0.0;
+    std::vector<double> tilt;
+    std::vector<double> azimuth;
+
+    void follow(const SkyHours& sky, const HourlyWeather& weather, const Json& tracker) {
+        const bool turnBack = isTrue(jsonAt(tracker, "backtrack"));
+        const double limit = readNumber(jsonAt(tracker, "maxAngle"));
+        const double ratio = readNumber(jsonAt(tracker, "gcr"));
+        if (ready && turnBack == backtrack && limit == maxAngle && ratio == gcr) return;
+        ready = true;
+        ++generation;
+        backtrack = turnBack;
+        maxAngle = limit;
+        gcr = ratio;
+        tilt.assign(kHoursPerYear, 0.0);
+        azimuth.assign(kHoursPerYear, 0.0);
+        for (std::size_t h = 0; h < kHoursPerYear; ++h) {
+            double alpha = 0.0;
+            if (sky.g[h] > 0.0) alpha = trackerRotationAngle(backtrack, sky.sunEast[h], weather.cosZ[h], maxAngle, gcr);
+            alpha = std::round(alpha / 5.0) * 5.0;
+            alpha = std::min(std::max(alpha, -maxAngle), maxAngle);
+            tilt[h] = std::fabs(alpha);
+            azimuth[h] = alpha > 0.0 ? -90.0 : 90.0;
+        }
+    }
+};
+
+// Effective rear irradiance of a bifacial surface over the year, W/m². The
+// rear arrays of the sky are zero while the sun is below the horizon.
+struct RearInputs {
+    const double* tau;
+    const double* skyView;
+    const double* groundDiffuse;
+    const double* groundDirect;
+    double albedo;  // the bifacial record's own, not the system's
+    double factor;
+    double rearLoss;
+};
+
+template <bool kHourlyPlane>
+void rearLoop(const SkyHours& sky, const PlaneHours& plane, const RearInputs& in, double* __restrict out) {
+    const double* __restrict sunEast = sky.sunEast.data();
+    const double* __restrict sunNorth = sky.sunNorth.data();
+    const double* __restrict sunUp = sky.sunUp.data();
+    const double* __restrict dhi = sky.rearDhi.data();
+    const double* __restrict gb = sky.rearGb.data();
+    const double* __restrict direct = sky.rearDirect.data();
+    const double* __restrict tau = in.tau;
+    const double* __restrict skyView = in.skyView;
+    const double* __restrict groundDiffuse = in.groundDiffuse;
+    const double* __restrict groundDirect = in.groundDirect;
+    const double* __restrict planeEast = plane.east.data();
+    const double* __restrict planeNorth = plane.north.data();
+    const double* __restrict planeUp = plane.up.data();
+    const double fixedEast = plane.normalEast;
+    const double fixedNorth = plane.normalNorth;
+    const double fixedUp = plane.normalUp;
+    const double albedo = in.albedo;
+    const double factor = in.factor;
+    const double rearLoss = in.rearLoss;
+    for (std::size_t d = 0; d < 365; ++d) {
+        const LitHours lit = litHoursOfDay(sky, d, out);
+        for (std::size_t k = 0; k < lit.count; ++k) {
+            const std::size_t h = lit.first + k;
+            const double nEast = kHourlyPlane ? planeEast[h] : fixedEast;
+            const double nNorth = kHourlyPlane ? planeNorth[h] : fixedNorth;
+            const double nUp = kHourlyPlane ? planeUp[h] : fixedUp;
+            const double c = std::max(0.0, -(sunEast[h] * nEast + sunNorth[h] * nNorth + sunUp[h] * nUp));
+            out[h] = (direct[h] * c * tau[h] + skyView[h] * dhi[h] +
+                      albedo * (dhi[h] * groundDiffuse[h] + gb[h] * groundDirect[h])) *
+                     factor * (1.0 - rearLoss);
+        }
     }
 }
 
-struct RearSide {
-    const HourlyWeather& weather;
-    const ShadingSurfaceResult& shading;
-    const HourlyList* tiltSeries;
-    const HourlyList* azimuthSeries;
-    double tilt;
-    double azimuth;
-    double albedo;
-    double factor;
-    double rearLoss;
-    double sinPhi;
-    double cosPhi;
-
-    // Effective rear irradiance of hour h in W/m².
-    double at(std::size_t h, double sinDelta, double cosDelta) const {
-        const double g = weather.G[h];
-        const double cosZ = weather.cosZ[h];
-        if (!(g > 0.0) || !(cosZ > 0.0)) return 0.0;
-        const double g0 = weather.G0[h];
-        double dhi = 0.0;
-        if (weather.hasDhi() && !std::isnan(weather.DHI[h])) {
-            dhi = weather.DHI[h];
-        } else {
-            const double kt = g0 > 0.0 ? std::clamp(g / g0, 0.0, 1.0) : 0.0;
-            dhi = erbsDiffuseFraction(kt) * g;
+// Energy of a surface without the module model: the STC energy itself.
+// Without a rear side the irradiance is the front alone (F + 0 is F).
+void flatEnergy(const double* __restrict front, const double* __restrict rear, double kwp, double w,
+                double* __restrict energy, double* __restrict result) {
+    if (rear == nullptr) {
+        for (std::size_t h = 0; h < kHoursPerYear; ++h) {
+            const double e = front[h] / 1000.0 * kwp;
+            energy[h] = e;
+            result[h] += e * w;
         }
-        const double dniEntry = weather.hasDni() ? weather.DNI[h] : kNotANumber;
-        const double gb = weather.hasDni() ? (std::isnan(dniEntry) ? 0.0 : dniEntry) * cosZ : std::max(g - dhi, 0.0);
-        const double omega = weather.omega[h];
-        const double cosW = std::cos(omega);
-        const double sunEast = -cosDelta * std::sin(omega);
-        const double sunNorth = cosPhi * sinDelta - sinPhi * cosDelta * cosW;
-        const double sunUp = sinPhi * sinDelta + cosPhi * cosDelta * cosW;
-        double betaDeg = tilt;
-        double gammaDeg = azimuth;
-        if (tiltSeries != nullptr && h < tiltSeries->size() && !std::isnan((*tiltSeries)[h])) {
-            betaDeg = (*tiltSeries)[h];
-        }
-        if (azimuthSeries != nullptr && h < azimuthSeries->size() && !std::isnan((*azimuthSeries)[h])) {
-            gammaDeg = (*azimuthSeries)[h];
-        }
-        const double beta = betaDeg * kDegree;
-        const double gamma = gammaDeg * kDegree;
-        const double nx = -std::sin(beta) * std::sin(gamma);
-        const double ny = -std::sin(beta) * std::cos(gamma);
-        const double nz = std::cos(beta);
-        const double c = std::max(0.0, -(sunEast * nx + sunNorth * ny + sunUp * nz));
-        const double direct = !std::isnan(dniEntry) ? dniEntry : gb / std::max(cosZ, 0.087);
-        // Same reading of the table as the front side: an absent table lets
-        // the whole beam through.
-        const double tau = shading.directTransmission
-                               ? shading.directTransmission->at(static_cast<int>(h / 24), static_cast<int>(h % 24))
-                               : 1.0;
-        const double sky = hourlyEntryOr(shading.rearSkyViewHourly, h, shading.rearSkyView.value_or(0.0));
-        const double groundDiffuse =
-            hourlyEntryOr(shading.rearGroundDiffuseHourly, h, shading.rearGroundDiffuse.value_or(0.0));
-        const double groundDirect = hourlyEntryOr(shading.rearGroundDirect, h, 0.0);
-        return (direct * c * tau + sky * dhi + albedo * (dhi * groundDiffuse + gb * groundDirect)) * factor *
-               (1.0 - rearLoss);
+        return;
     }
+    for (std::size_t h = 0; h < kHoursPerYear; ++h) {
+        const double e = (front[h] + rear[h]) / 1000.0 * kwp;
+        energy[h] = e;
+        result[h] += e * w;
+    }
+}
+
+// W/m² to the STC energy of the hour in kWh.
+void toStcEnergy(double* __restrict irradiance, double kwp) {
+    for (std::size_t h = 0; h < kHoursPerYear; ++h) irradiance[h] = irradiance[h] / 1000.0 * kwp;
+}
+
+void addSum(const double* __restrict a, const double* __restrict b, double* __restrict out) {
+    for (std::size_t h = 0; h < kHoursPerYear; ++h) out[h] = a[h] + b[h];
+}
+
+void addScaled(const double* __restrict values, double w, double* __restrict result) {
+    for (std::size_t h = 0; h < kHoursPerYear; ++h) result[h] += values[h] * w;
+}
+
+// An array of the hours of the year, sized on first use and then reused.
+double* hourArray(std::vector<double>& v) {
+    v.resize(kHoursPerYear);
+    return v.data();
+}
+
+// The arrays of one surface, kept across the surfaces of a call.
+struct SurfaceHours {
+    PlaneHours plane;  // the last hourly plane
+    // What the hourly plane was made of, so that surfaces turning alike
+    // (the tables of one tracker field) share it.
+    struct PlaneKey {
+        const HourlyList* tilt = nullptr;
+        const HourlyList* azimuth = nullptr;
+        double tiltDeg = 0.0;
+        double azimuthDeg = 0.0;
+        int trackerGeneration = 0;
+        bool operator==(const PlaneKey&) const = default;
+    };
+    std::optional<PlaneKey> planeKey;
+    PlaneShadingHours front;
+    std::vector<double> shaded;
+    std::vector<double> unshaded;
+    std::vector<double> rear;
+    std::vector<double> irradiance;
+    std::vector<double> cellTemp;
+    std::vector<double> power;
+    std::vector<double> power25;
+    std::vector<double> rearSky;
+    std::vector<double> rearGroundDiffuse;
+    std::vector<double> rearGroundDirect;
 };
+
+bool needsRear(const Json& surfaces, bool includeRear) {
+    if (!includeRear) return false;
+    for (const Json& surface : surfaces) {
+        if (readNumber(jsonAt(surface, "kwp")) > 0.0 && isTrue(jsonAt(jsonAt(surface, "bifacial"), "enabled"))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -207,25 +282,17 @@ std::vector<double> computePvResponse(const CalculationEngine& engine, const Hou
     const double albedo = readNumber(jsonAt(system, "albedo"), 0.2);
     const double losses = readNumber(jsonAt(system, "losses"), 0.14);
     const double systemModuleFactor = readNumber(jsonAt(system, "moduleFactor"), engine.defaultModuleFactor());
-    const double phi = latitudeDeg * kDegree;
-    const double sinPhi = std::sin(phi);
-    const double cosPhi = std::cos(phi);
-    std::array<double, 365> sinDelta{};
-    std::array<double, 365> cosDelta{};
-    for (int d = 0; d < 365; ++d) {
-        const double delta = solarDeclination(d + 1);
-        sinDelta[static_cast<std::size_t>(d)] = std::sin(delta);
-        cosDelta[static_cast<std::size_t>(d)] = std::cos(delta);
-    }
 
     Json* audit = options.audit;
     if (audit != nullptr && !audit->is_object()) *audit = Json::object();
     std::optional<AuditTotals> totals;
     if (audit != nullptr) totals.emplace(*audit);
 
-    const ShadingSurfaceResult noShading;
-    std::vector<double> trackerTilt;
-    std::vector<double> trackerAzimuth;
+    // Built with the first surface that has power.
+    std::optional<SkyHours> sky;
+    SurfaceHours hours;
+    PlaneShadingHours open;  // the unshaded front of the audit
+    TrackerSeries tracked;
 
     for (std::size_t j = 0; j < surfaces.size(); ++j) {
         const Json& surface = surfaces[j];
@@ -264,75 +331,139 @@ std::vector<double> computePvResponse(const CalculationEngine& engine, const Hou
             requireCondition(weather.hasTemperature() && weather.hasWind(),
                              "Temperatur und Wind für das Modulleistungsmodell fehlen.");
         }
+        if (!sky) {
+            sky.emplace(skyHours(weather, latitudeDeg, needsRear(surfaces, options.includeRear)));
+            if (audit != nullptr) planeShadingHours(PlaneOfArrayOptions{}, open);
+        }
+
         const double tilt = readNumber(jsonAt(surface, "tilt"));
         const double azimuth = readNumber(jsonAt(surface, "azimuth"));
         const HourlyList* tiltSeries = s != nullptr && s->tiltHourly ? &*s->tiltHourly : nullptr;
         const HourlyList* azimuthSeries = s != nullptr && s->azimuthHourly ? &*s->azimuthHourly : nullptr;
         const Json& tracker = jsonAt(surface, "tracker");
         if (isTrue(jsonAt(tracker, "enabled")) && tiltSeries == nullptr) {
-            trackerSeries(weather, tracker, trackerTilt, trackerAzimuth);
-            tiltSeries = &trackerTilt;
-            if (azimuthSeries == nullptr) azimuthSeries = &trackerAzimuth;
+            tracked.follow(*sky, weather, tracker);
+            tiltSeries = &tracked.tilt;
+            if (azimuthSeries == nullptr) azimuthSeries = &tracked.azimuth;
+        }
+        // A computed tracker series holds a number for every hour, so the
+        // fixed angle it replaces plays no part.
+        const SurfaceHours::PlaneKey key{tiltSeries, azimuthSeries, tiltSeries == &tracked.tilt ? 0.0 : tilt,
+                                         azimuthSeries == &tracked.azimuth ? 0.0 : azimuth, tracked.generation};
+        PlaneHours fixedPlane;
+        const PlaneHours* planePtr = &hours.plane;
+        if (tiltSeries == nullptr && azimuthSeries == nullptr) {
+            planeHours(tilt, azimuth, nullptr, nullptr, fixedPlane);
+            planePtr = &fixedPlane;
+        } else if (!(hours.planeKey == key)) {
+            planeHours(tilt, azimuth, tiltSeries, azimuthSeries, hours.plane);
+            hours.planeKey = key;
+        }
+        const PlaneHours& plane = *planePtr;
+
+        planeShadingHours(s != nullptr ? shadedPlaneOptions(*s) : PlaneOfArrayOptions{}, hours.front);
+        double* shaded = hourArray(hours.shaded);
+        frontIrradiance(*sky, plane, albedo, hours.front, shaded);
+        if (audit != nullptr) frontIrradiance(*sky, plane, albedo, open, hourArray(hours.unshaded));
+
+        const double* rear = nullptr;  // none: the front alone
+        if (withRear) {
+            hourlyValues(s->rearSkyViewHourly ? &*s->rearSkyViewHourly : nullptr, s->rearSkyView.value_or(0.0),
+                         hours.rearSky);
+            hourlyValues(s->rearGroundDiffuseHourly ? &*s->rearGroundDiffuseHourly : nullptr,
+                         s->rearGroundDiffuse.value_or(0.0), hours.rearGroundDiffuse);
+            hourlyValues(&*s->rearGroundDirect, 0.0, hours.rearGroundDirect);
+            const RearInputs in{hours.front.directTransmission.data(),
+                                hours.rearSky.data(),
+                                hours.rearGroundDiffuse.data(),
+                                hours.rearGroundDirect.data(),
+                                readNumber(jsonAt(bifacial, "albedo")),
+                                readNumber(jsonAt(bifacial, "factor")),
+                                readNumber(jsonAt(bifacial, "rearLoss"))};
+            if (plane.hourly) {
+                rearLoop<true>(*sky, plane, in, hourArray(hours.rear));
+            } else {
+                rearLoop<false>(*sky, plane, in, hourArray(hours.rear));
+            }
+            rear = hours.rear.data();
         }
 
-        PlaneOfArrayOptions front = s != nullptr ? shadedPlaneOptions(*s) : PlaneOfArrayOptions{};
-        front.tiltHourly = tiltSeries;
-        front.azimuthHourly = azimuthSeries;
-        const std::vector<double> shaded = planeOfArrayIrradiance(weather, latitudeDeg, tilt, azimuth, albedo, front);
-        std::vector<double> unshaded;
+        // P at the cell temperature and P25 at 25 °C; both the STC energy
+        // itself without the model.
+        double* power = hourArray(hours.power);
+        const double* power25 = power;
+        const double* irradiance = shaded;
+        if (modelOn) {
+            if (rear != nullptr) {
+                addSum(shaded, rear, hourArray(hours.irradiance));
+                irradiance = hours.irradiance.data();
+            }
+            double* cellTemp = hourArray(hours.cellTemp);
+            cellTemperatures(model, irradiance, weather.temperature.data(), weather.wind.data(), cellTemp);
+            modulePowers(model, irradiance, cellTemp, kwp, power);
+            modulePowers(model, irradiance, nullptr, kwp, hourArray(hours.power25));
+            addScaled(power, w, result.data());
+            power25 = hours.power25.data();
+        } else {
+            flatEnergy(shaded, rear, kwp, w, power, result.data());
+        }
+
         if (audit != nullptr) {
-            PlaneOfArrayOptions plain;
-            plain.tiltHourly = tiltSeries;
-            plain.azimuthHourly = azimuthSeries;
-            unshaded = planeOfArrayIrradiance(weather, latitudeDeg, tilt, azimuth, albedo, plain);
-        }
-
-        const RearSide rear{weather,
-                            s != nullptr ? *s : noShading,
-                            tiltSeries,
-                            azimuthSeries,
-                            tilt,
-                            azimuth,
-                            readNumber(jsonAt(bifacial, "albedo")),
-                            readNumber(jsonAt(bifacial, "factor")),
-                            readNumber(jsonAt(bifacial, "rearLoss")),
-                            sinPhi,
-                            cosPhi};
-
-        ModelSums surfaceSums;
-        for (std::size_t h = 0; h < kHoursPerYear; ++h) {
-            const std::size_t d = h / 24;
-            const double r = withRear ? rear.at(h, sinDelta[d], cosDelta[d]) : 0.0;
-            const double irradiance = shaded[h] + r;
-            const double e = irradiance / 1000.0 * kwp;
-            double p = e;
-            double p25 = e;
+            AuditTotals& t = *totals;
             if (modelOn) {
-                const double tc = cellTemperature(model, irradiance, weather.temperature[h], weather.wind[h]);
-                p = modulePower(model, irradiance, tc, kwp);
-                p25 = modulePower(model, irradiance, 25.0, kwp);
-                if (audit != nullptr && irradiance > 0.0) {
-                    const bool outside = outsideProfileRange(model, irradiance, tc);
-                    totals->model.addLitHour(e, p25, p, tc, w, outside);
-                    surfaceSums.addLitHour(e, p25, p, tc, w, outside);
-                    totals->modelTouched = true;
+                ModelSums surfaceSums;
+                for (std::size_t h = 0; h < kHoursPerYear; ++h) {
+                    const double i = irradiance[h];
+                    if (!(i > 0.0)) continue;
+                    const double e = i / 1000.0 * kwp;
+                    const double tc = hours.cellTemp[h];
+                    const bool outside = outsideProfileRange(model, i, tc);
+                    t.model.addLitHour(e, power25[h], power[h], tc, w, outside);
+                    surfaceSums.addLitHour(e, power25[h], power[h], tc, w, outside);
+                    t.modelTouched = true;
+                }
+                writeModelSums(*surfaceAudit, surfaceSums);
+            }
+            // In the order of the hours, as running sums over all surfaces.
+            double front = t.frontStcKwh;
+            double shadedStc = t.shadedStcKwh;
+            double rearStc = t.rearStcKwh;
+            double curve = t.curveStcKwh;
+            double thermal = t.thermalKwh;
+            double factor = t.moduleFactorKwh;
+            double output = t.outputKwh;
+            // The irradiance arrays are not needed any more: they become
+            // STC energies in place, in a loop that vectorises, so the sums
+            // below only add.
+            double* unshaded = hours.unshaded.data();
+            toStcEnergy(unshaded, kwp);
+            toStcEnergy(shaded, kwp);
+            if (rear != nullptr) toStcEnergy(hours.rear.data(), kwp);
+            // Without a rear side every hour adds 0, and so does every
+            // dark hour: only the hours that can have light are summed.
+            if (rear == nullptr) rearStc += 0.0;
+            for (std::size_t d = 0; d < 365; ++d) {
+                const std::size_t first = d * 24 + sky->litBegin[d];
+                const std::size_t end = first + 2 * static_cast<std::size_t>(sky->litPairs[d]);
+                for (std::size_t h = first; h < end; ++h) {
+                    front += unshaded[h];
+                    shadedStc += shaded[h];
+                    if (rear != nullptr) rearStc += rear[h];
+                    curve += power25[h];
+                    thermal += power[h];
+                    factor += power[h] * m;
+                    output += power[h] * w;
                 }
             }
-            result[h] += p * w;
-            if (audit != nullptr) {
-                totals->frontStcKwh += unshaded[h] / 1000.0 * kwp;
-                totals->shadedStcKwh += shaded[h] / 1000.0 * kwp;
-                totals->rearStcKwh += r / 1000.0 * kwp;
-                totals->curveStcKwh += p25;
-                totals->thermalKwh += p;
-                totals->moduleFactorKwh += p * m;
-                totals->outputKwh += p * w;
-            }
-        }
-        if (audit != nullptr) {
-            totals->chainTouched = true;
-            if (modelOn) writeModelSums(*surfaceAudit, surfaceSums);
-            totals->writeTo(*audit);
+            t.frontStcKwh = front;
+            t.shadedStcKwh = shadedStc;
+            t.rearStcKwh = rearStc;
+            t.curveStcKwh = curve;
+            t.thermalKwh = thermal;
+            t.moduleFactorKwh = factor;
+            t.outputKwh = output;
+            t.chainTouched = true;
+            t.writeTo(*audit);
         }
     }
     return result;

@@ -11,22 +11,83 @@ namespace vantero {
 
 namespace {
 
-constexpr double kDegree = kPi / 180.0;
-
 const HourlyList* listOrNull(const std::optional<HourlyList>& list) { return list ? &*list : nullptr; }
 
-struct PlaneAngles {
-    double sinB = 0.0;
-    double cosB = 1.0;
-    double sinG = 0.0;
-    double cosG = 1.0;
-    double sinHalfB = 0.0;
-};
+// One plane over the year, one variant per combination of weather and
+// shading inputs so the loop body holds no branch. Every array has
+// kHoursPerYear entries and none overlaps another, and each day's loop runs
+// over an even number of hours, so g++ vectorises it at -O2. Dark hours are
+// 0 without being computed.
+template <bool kHourlyPlane, bool kByDay, bool kGroundViews, bool kDni>
+void frontLoop(const SkyHours& sky, const PlaneHours& plane, double albedo, const PlaneShadingHours& shading,
+               double* __restrict out) {
+    const double* __restrict g = sky.g.data();
+    const double* __restrict sunEast = sky.sunEast.data();
+    const double* __restrict sunNorth = sky.sunNorth.data();
+    const double* __restrict sunUp = sky.sunUp.data();
+    const double* __restrict denominator = sky.beamRatioDenominator.data();
+    const double* __restrict dhi = sky.dhi.data();
+    const double* __restrict gb = sky.gb.data();
+    const double* __restrict ai = sky.anisotropy.data();
+    const double* __restrict horizon = sky.horizon.data();
+    const double* __restrict beamDni = sky.beamDni.data();
+    const double* __restrict tau = shading.directTransmission.data();
+    const double* __restrict skyView = shading.skyView.data();
+    const double* __restrict groundDiffuse = shading.groundDiffuse.data();
+    const double* __restrict groundDirect = shading.groundDirect.data();
+    const double* __restrict planeEast = plane.east.data();
+    const double* __restrict planeNorth = plane.north.data();
+    const double* __restrict planeUp = plane.up.data();
+    const double* __restrict planeSinHalf = plane.sinHalf.data();
+    const double diffuseTransmission = shading.diffuseTransmission;
+    const double fixedEast = plane.normalEast;
+    const double fixedNorth = plane.normalNorth;
+    const double fixedUp = plane.normalUp;
+    const double fixedSinHalf = plane.sinHalfTilt;
+    for (std::size_t d = 0; d < 365; ++d) {
+        const LitHours lit = litHoursOfDay(sky, d, out);
+        for (std::size_t k = 0; k < lit.count; ++k) {
+            const std::size_t h = lit.first + k;
+            const double nEast = kHourlyPlane ? planeEast[h] : fixedEast;
+            const double nNorth = kHourlyPlane ? planeNorth[h] : fixedNorth;
+            const double cosB = kHourlyPlane ? planeUp[h] : fixedUp;  // the normal's up component is cos β
+            const double sinHalfB = kHourlyPlane ? planeSinHalf[h] : fixedSinHalf;
+            // cos θ of the angle of incidence: the sun vector on the plane normal.
+            const double cosTheta = sunEast[h] * nEast + sunNorth[h] * nNorth + sunUp[h] * cosB;
+            const double incidence = std::max(cosTheta, 0.0);
+            const double rb = incidence / denominator[h];  // HDKR beam ratio Rb
+            const double fh = horizon[h] * sinHalfB * sinHalfB * sinHalfB;
+            const double kiso = (1.0 - ai[h]) * (1.0 + cosB) / 2.0 * (1.0 + fh);
+            double diffuse = 0.0;
+            if constexpr (kByDay) {
+                diffuse = (rb * ai[h] * tau[h] + kiso * skyView[h]) * dhi[h];
+            } else {
+                diffuse = (rb * ai[h] + kiso) * dhi[h] * diffuseTransmission;
+            }
+            double beam = 0.0;
+            if constexpr (kDni) {
+                beam = beamDni[h] * incidence;
+            } else {
+                beam = rb * gb[h];
+            }
+            beam *= tau[h];
+            double ground = 0.0;
+            if constexpr (kGroundViews) {
+                ground = (dhi[h] * groundDiffuse[h] + gb[h] * groundDirect[h]) * albedo;
+            } else {
+                ground = g[h] * albedo * (1.0 - cosB) / 2.0;
+            }
+            out[h] = std::max(0.0, beam + diffuse + ground);
+        }
+    }
+}
 
-PlaneAngles planeAngles(double tiltDeg, double azimuthDeg) {
-    const double beta = tiltDeg * kDegree;
-    const double gamma = azimuthDeg * kDegree;
-    return {std::sin(beta), std::cos(beta), std::sin(gamma), std::cos(gamma), std::sin(beta / 2.0)};
+using FrontLoop = void (*)(const SkyHours&, const PlaneHours&, double, const PlaneShadingHours&, double*);
+
+template <bool kHourlyPlane, bool kByDay>
+FrontLoop frontLoopFor(bool groundViews, bool dni) {
+    if (groundViews) return dni ? frontLoop<kHourlyPlane, kByDay, true, true> : frontLoop<kHourlyPlane, kByDay, true, false>;
+    return dni ? frontLoop<kHourlyPlane, kByDay, false, true> : frontLoop<kHourlyPlane, kByDay, false, false>;
 }
 
 }  // namespace
@@ -44,99 +105,64 @@ PlaneOfArrayOptions shadedPlaneOptions(const ShadingSurfaceResult& shading) {
     return o;
 }
 
-double erbsDiffuseFraction(double kt) {
-    if (kt <= 0.22) return 1.0 - 0.09 * kt;
-    if (kt <= 0.8) {
-        return 0.9511 - 0.1604 * kt + 4.388 * kt * kt - 16.638 * kt * kt * kt + 12.336 * kt * kt * kt * kt;
+void hourlyValues(const HourlyList* list, double fallback, std::vector<double>& out) {
+    out.assign(kHoursPerYear, fallback);
+    if (list == nullptr) return;
+    const std::size_t n = std::min(list->size(), kHoursPerYear);
+    for (std::size_t h = 0; h < n; ++h) {
+        const double v = (*list)[h];
+        out[h] = std::isnan(v) ? fallback : v;
     }
-    return 0.165;
+}
+
+void directTransmissionHours(const DirectTransmissionTable* table, std::vector<double>& out) {
+    out.assign(kHoursPerYear, table != nullptr ? 0.0 : 1.0);
+    if (table == nullptr) return;
+    for (std::size_t d = 0; d < 365; ++d) {
+        const std::size_t row = table->rowOfDay(static_cast<int>(d));
+        if (row >= table->rows) continue;
+        for (std::size_t k = 0; k < 24; ++k) {
+            const double v = table->values[row * 24 + k];
+            out[d * 24 + k] = std::isnan(v) ? 0.0 : v;
+        }
+    }
+}
+
+void planeShadingHours(const PlaneOfArrayOptions& options, PlaneShadingHours& out) {
+    directTransmissionHours(options.directTransmission, out.directTransmission);
+    out.byDay = options.directTransmission != nullptr && options.directTransmission->byDay();
+    out.diffuseTransmission = options.diffuseTransmission;
+    if (out.byDay) hourlyValues(options.diffuseHourly, options.diffuseTransmission, out.skyView);
+    out.groundViews = options.frontGroundDirect != nullptr;
+    if (out.groundViews) {
+        hourlyValues(options.frontGroundDiffuseHourly, options.frontGroundDiffuse.value_or(0.0), out.groundDiffuse);
+        hourlyValues(options.frontGroundDirect, 0.0, out.groundDirect);
+    }
+}
+
+void frontIrradiance(const SkyHours& sky, const PlaneHours& plane, double albedo,
+                     const PlaneShadingHours& shading, double* out) {
+    FrontLoop loop = nullptr;
+    if (plane.hourly) {
+        loop = shading.byDay ? frontLoopFor<true, true>(shading.groundViews, sky.hasDni)
+                             : frontLoopFor<true, false>(shading.groundViews, sky.hasDni);
+    } else {
+        loop = shading.byDay ? frontLoopFor<false, true>(shading.groundViews, sky.hasDni)
+                             : frontLoopFor<false, false>(shading.groundViews, sky.hasDni);
+    }
+    loop(sky, plane, albedo, shading, out);
 }
 
 std::vector<double> planeOfArrayIrradiance(const HourlyWeather& weather, double latitudeDeg,
                                            double tiltDeg, double azimuthDeg, double albedo,
                                            const PlaneOfArrayOptions& options) {
-    requireHourlyWeatherShape(weather);
+    const SkyHours sky = skyHours(weather, latitudeDeg);
+    PlaneHours plane;
+    planeHours(tiltDeg, azimuthDeg, options.tiltHourly, options.azimuthHourly, plane);
+    PlaneShadingHours shading;
+    planeShadingHours(options, shading);
     std::vector<double> out = newHourSeries();
-    const double phi = latitudeDeg * kDegree;
-    const double sinPhi = std::sin(phi);
-    const double cosPhi = std::cos(phi);
-    std::array<double, 365> sinDelta{};
-    std::array<double, 365> cosDelta{};
-    for (int d = 0; d < 365; ++d) {
-        const double delta = solarDeclination(d + 1);
-        sinDelta[static_cast<std::size_t>(d)] = std::sin(delta);
-        cosDelta[static_cast<std::size_t>(d)] = std::cos(delta);
-    }
-    const PlaneAngles fixedPlane = planeAngles(tiltDeg, azimuthDeg);
-    const bool hourlyPlane = options.tiltHourly != nullptr || options.azimuthHourly != nullptr;
-    const bool hasDni = weather.hasDni();
-    const bool hasDhi = weather.hasDhi();
-    const DirectTransmissionTable* table = options.directTransmission;
-    const bool tableByDay = table != nullptr && table->byDay();
-
-    for (std::size_t h = 0; h < kHoursPerYear; ++h) {
-        const double g = weather.G[h];
-        if (!(g > 0.0)) continue;
-        const PlaneAngles plane =
-            hourlyPlane ? planeAngles(hourlyEntryOr(options.tiltHourly, h, tiltDeg),
-                                      hourlyEntryOr(options.azimuthHourly, h, azimuthDeg))
-                        : fixedPlane;
-        const std::size_t d = h / 24;
-        const double sinD = sinDelta[d];
-        const double cosD = cosDelta[d];
-        const double omega = weather.omega[h];
-        const double cosZ = weather.cosZ[h];
-        const double g0 = weather.G0[h];
-        const double cosW = std::cos(omega);
-        const double sinW = std::sin(omega);
-
-        const double cosTheta = sinD * sinPhi * plane.cosB - sinD * cosPhi * plane.sinB * plane.cosG +
-                                cosD * cosPhi * plane.cosB * cosW +
-                                cosD * sinPhi * plane.sinB * plane.cosG * cosW +
-                                cosD * plane.sinB * plane.sinG * sinW;
-        const double kt = g0 > 0.0 ? std::clamp(g / g0, 0.0, 1.0) : 0.0;
-        double dhi = 0.0;
-        if (hasDhi && !std::isnan(weather.DHI[h])) {
-            dhi = weather.DHI[h];
-        } else {
-            dhi = erbsDiffuseFraction(kt) * g;
-        }
-        // A null entry of a measured series adds no beam.
-        const double dni = hasDni && !std::isnan(weather.DNI[h]) ? weather.DNI[h] : 0.0;
-        const double gb = hasDni ? dni * std::max(cosZ, 0.0) : g - dhi;
-        const double rb = std::max(cosTheta, 0.0) / std::max(cosZ, 0.087);
-        double ai = 0.0;
-        if (g0 > 0.0) ai = hasDni ? std::clamp(gb / g0, 0.0, 1.0) : gb / g0;
-        const double fh = gb > 0.0 ? std::sqrt(gb / g) * plane.sinHalfB * plane.sinHalfB * plane.sinHalfB : 0.0;
-        const double kiso = (1.0 - ai) * (1.0 + plane.cosB) / 2.0 * (1.0 + fh);
-        const int hourOfDay = static_cast<int>(h % 24);
-        const double tau = table != nullptr ? table->at(static_cast<int>(d), hourOfDay) : 1.0;
-
-        double sky = 0.0;
-        if (tableByDay) {
-            const double tauD = hourlyEntryOr(options.diffuseHourly, h, options.diffuseTransmission);
-            sky = (rb * ai * tau + kiso * tauD) * dhi;
-        } else {
-            sky = (rb * ai + kiso) * dhi * options.diffuseTransmission;
-        }
-        double beam = 0.0;
-        if (!hasDni) {
-            beam = rb * gb;
-        } else if (cosZ > 0.0) {
-            beam = dni * std::max(cosTheta, 0.0);
-        }
-        beam *= tau;
-        double ground = 0.0;
-        if (options.frontGroundDirect == nullptr) {
-            ground = g * albedo * (1.0 - plane.cosB) / 2.0;
-        } else {
-            const double vd = hourlyEntryOr(options.frontGroundDiffuseHourly, h,
-                                      options.frontGroundDiffuse.value_or(0.0));
-            const double vb = hourlyEntryOr(options.frontGroundDirect, h, 0.0);
-            ground = (dhi * vd + gb * vb) * albedo;
-        }
-        out[h] = std::max(0.0, beam + sky + ground);
-    }
+    frontIrradiance(sky, plane, albedo, shading, out.data());
     return out;
 }
 

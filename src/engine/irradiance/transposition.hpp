@@ -7,6 +7,7 @@
 
 #include "document/json.hpp"
 #include "engine/irradiance/hourly_weather.hpp"
+#include "engine/irradiance/sky_hours.hpp"
 #include "engine/shading/shading_result.hpp"
 
 namespace vantero {
@@ -26,13 +27,34 @@ struct PlaneOfArrayOptions {
 // Every shading value of a surface entry, as the PV response passes them.
 PlaneOfArrayOptions shadedPlaneOptions(const ShadingSurfaceResult& shading);
 
-// Erbs diffuse fraction of a clearness index.
-double erbsDiffuseFraction(double kt);
-
 // 8,760 values in W/m², never negative.
 std::vector<double> planeOfArrayIrradiance(const HourlyWeather& weather, double latitudeDeg,
                                            double tiltDeg, double azimuthDeg, double albedo,
                                            const PlaneOfArrayOptions& options = {});
+
+// 8,760 values: the list entry where it is a number, else the fallback.
+void hourlyValues(const HourlyList* list, double fallback, std::vector<double>& out);
+// 8,760 shares of the direct beam: 1 without a table, 0 for an entry that
+// is not a number or a row the table lacks.
+void directTransmissionHours(const DirectTransmissionTable* table, std::vector<double>& out);
+
+// The shading values of one plane over the 8,760 hours, as the plane loop
+// reads them.
+struct PlaneShadingHours {
+    std::vector<double> directTransmission;  // τ
+    bool byDay = false;                      // 365 rows: the circumsolar part follows τ
+    std::vector<double> skyView;             // τd of the isotropic part, byDay only
+    double diffuseTransmission = 1.0;
+    bool groundViews = false;                // frontGroundDirect given
+    std::vector<double> groundDiffuse;       // vd, groundViews only
+    std::vector<double> groundDirect;        // vb, groundViews only
+};
+void planeShadingHours(const PlaneOfArrayOptions& options, PlaneShadingHours& out);
+
+// Front-side irradiance of one plane into out (8,760 values, W/m², never
+// negative): the plane's own HDKR terms over the shared hours of the sky.
+void frontIrradiance(const SkyHours& sky, const PlaneHours& plane, double albedo,
+                     const PlaneShadingHours& shading, double* out);
 
 // The irradiance of a plant surface for the cell-level yield model; see the
 // yield model for the three variants it takes.

@@ -26,17 +26,17 @@ std::optional<double> readOptionalNumber(const Json& v) {
 
 }  // namespace
 
+std::size_t DirectTransmissionTable::rowOfDay(int dayIndex) const {
+    if (byDay()) return static_cast<std::size_t>(dayIndex);
+    int month = 0;
+    int remaining = dayIndex;
+    static const int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    while (month < 11 && remaining >= kLengths[month]) remaining -= kLengths[month++];
+    return static_cast<std::size_t>(month);
+}
+
 double DirectTransmissionTable::at(int dayIndex, int hour) const {
-    std::size_t row = 0;
-    if (byDay()) {
-        row = static_cast<std::size_t>(dayIndex);
-    } else {
-        int month = 0;
-        int remaining = dayIndex;
-        static const int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        while (month < 11 && remaining >= kLengths[month]) remaining -= kLengths[month++];
-        row = static_cast<std::size_t>(month);
-    }
+    const std::size_t row = rowOfDay(dayIndex);
     if (row >= rows) return 0.0;
     const double v = values[row * 24 + static_cast<std::size_t>(hour)];
     return std::isnan(v) ? 0.0 : v;

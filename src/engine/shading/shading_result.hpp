@@ -17,6 +17,9 @@ struct DirectTransmissionTable {
     std::vector<double> values;  // rows × 24
 
     bool byDay() const { return rows == 365; }
+    // The row that holds day index (0 … 364): the day itself, or its month
+    // in a year of 365 days; may lie beyond the table.
+    std::size_t rowOfDay(int dayIndex) const;
     // Share at day index (0 … 364) and clock hour; a missing row or an entry
     // that is not a number gives 0.
     double at(int dayIndex, int hour) const;

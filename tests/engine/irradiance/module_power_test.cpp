@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "engine/electrical/pv_response_settings.hpp"
 #include "engine/irradiance/module_power.hpp"
 
@@ -66,6 +69,32 @@ TEST(ModulePower, SapmModel) {
     EXPECT_TRUE(outsideProfileRange(m, 1101.0, 25.0));
     EXPECT_TRUE(outsideProfileRange(m, 500.0, -11.0));
     EXPECT_TRUE(outsideProfileRange(m, 500.0, 76.0));
+}
+
+// The year loops give the single-hour values to the bit, dark, negative and
+// calm hours included.
+TEST(ModulePower, SeriesFormsAgreeHourForHour) {
+    std::vector<double> irradiance(8760);
+    std::vector<double> ambient(8760);
+    std::vector<double> wind(8760);
+    for (std::size_t h = 0; h < 8760; ++h) {
+        irradiance[h] = 1150.0 * std::sin(0.26 * static_cast<double>(h)) - 50.0;
+        ambient[h] = 10.0 + 15.0 * std::cos(0.001 * static_cast<double>(h));
+        wind[h] = 4.0 * std::sin(0.7 * static_cast<double>(h));
+    }
+    for (const ModuleResponseModel& m : {linearModel(), readModuleResponseModel(sapmBlock())}) {
+        std::vector<double> cell(8760);
+        std::vector<double> power(8760);
+        std::vector<double> power25(8760);
+        cellTemperatures(m, irradiance.data(), ambient.data(), wind.data(), cell.data());
+        modulePowers(m, irradiance.data(), cell.data(), 7.5, power.data());
+        modulePowers(m, irradiance.data(), nullptr, 7.5, power25.data());
+        for (std::size_t h = 0; h < 8760; ++h) {
+            ASSERT_EQ(cell[h], cellTemperature(m, irradiance[h], ambient[h], wind[h])) << m.sapm << " " << h;
+            ASSERT_EQ(power[h], modulePower(m, irradiance[h], cell[h], 7.5)) << m.sapm << " " << h;
+            ASSERT_EQ(power25[h], modulePower(m, irradiance[h], 25.0, 7.5)) << m.sapm << " " << h;
+        }
+    }
 }
 
 }  // namespace

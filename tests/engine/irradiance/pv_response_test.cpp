@@ -7,7 +7,9 @@
 #include <string>
 
 #include "engine/electrical/pv_response_settings.hpp"
+#include "engine/energy/hour_series.hpp"
 #include "engine/irradiance/pv_response.hpp"
+#include "engine/irradiance/response_blocks.hpp"
 #include "engine/irradiance/transposition.hpp"
 #include "engine/irradiance/weather_fixture.hpp"
 #include "engine/irradiance/weather_synthesis.hpp"
@@ -18,6 +20,7 @@ namespace {
 using testing::darkWeather;
 using testing::hourOf;
 using testing::lightHour;
+using testing::sapmBlock;
 
 constexpr double kLat = 52.5;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -75,15 +78,6 @@ Json enabledLinearBlock() {
     Json block = defaultPvResponse();
     block["enabled"] = true;
     return block;
-}
-
-Json sapmBlock() {
-    return parseJson(R"({"enabled":true,"version":2,"model":"sapm","gammaP":-0.004,"u0":25.0,"u1":6.84,
-        "cellDeltaT":3.0,"source":"x","confirmed":true,"profile":{"kind":"vantero.sapm-profile","version":1,
-        "module":"M","source":"S","referencePowerW":410,
-        "range":{"irradianceMin":100,"irradianceMax":1100,"temperatureMin":-10,"temperatureMax":75},
-        "coefficients":{"C0":1.02,"C1":-0.02,"C2":0.3,"C3":-2.0,"Aimp":0.0004,"Bvmpo":-0.15,
-                        "Mbvmp":0.0,"N":1.1,"Cells_in_Series":66,"Vmpo":38.3}}})");
 }
 
 TEST(PvResponse, FlatScalingWithAudit) {
@@ -234,6 +228,26 @@ TEST(PvResponse, TrackerOrientation) {
     EXPECT_EQ(given[morning], planeOfArrayIrradiance(w, lat, 10.0, 90.0, 0.2)[morning] / 1000.0);
 }
 
+// Trackers with the same settings share one rotation series and plane; a
+// tracker with other settings or a fixed plane in between must not see the
+// series of its neighbours.
+TEST(PvResponse, TrackersEachFollowTheirOwnSettings) {
+    const Json system = parseJson(R"({"losses":0.1,"moduleFactor":1.0,"surfaces":[
+        {"kwp":3,"tilt":0,"azimuth":0,"tracker":{"enabled":true,"maxAngle":55,"backtrack":true,"gcr":0.4}},
+        {"kwp":2,"tilt":0,"azimuth":0,"tracker":{"enabled":true,"maxAngle":30,"backtrack":false,"gcr":0.4}},
+        {"kwp":5,"tilt":0,"azimuth":30,"tracker":{"enabled":true,"maxAngle":55,"backtrack":true,"gcr":0.4}},
+        {"kwp":6,"tilt":25,"azimuth":-10},
+        {"kwp":4,"tilt":10,"azimuth":-20,"tracker":{"enabled":true,"maxAngle":55,"backtrack":true,"gcr":0.4}}]})");
+    std::vector<double> alone = newHourSeries();
+    for (const Json& surface : system["surfaces"]) {
+        Json single = system;
+        single["surfaces"] = Json::array({surface});
+        const std::vector<double> one = computePvResponse(engine(), yearWeather(), single, kLat);
+        for (std::size_t h = 0; h < 8760; ++h) alone[h] += one[h];
+    }
+    EXPECT_EQ(computePvResponse(engine(), yearWeather(), system, kLat), alone);
+}
+
 TEST(PvResponse, RearSideOfBifacialModules) {
     struct Case {
         double omega;
@@ -305,7 +319,7 @@ TEST(PvResponse, SameInputsSameBytes) {
     std::memcpy(bytes.data(), a.data(), bytes.size());
     EXPECT_EQ(a, b);
     // Pinned so a change of any formula or of the floating-point environment shows.
-    EXPECT_EQ(sha256Hex(bytes), "42e8bb02f53fef9cd13b7c07ca0f4fb6b1a770af1e662c025e36ba4ebb3e269a");
+    EXPECT_EQ(sha256Hex(bytes), "be569d8774883e3a13c6d0fc87deefe0836989ec3efa5d3bc48840371f9cf825");
 }
 
 }  // namespace
