@@ -16,12 +16,6 @@ namespace {
 
 using testing_support::sentenceOf;
 
-Json released(Json article) {
-    article["release"] = parseJson(R"({"status": "released", "reason": "Freigegeben",
-        "releasedAt": "2026-01-10T08:00:00Z"})");
-    return article;
-}
-
 TEST(ProductEditRules, NewArticleAndPriceEntries) {
     Json article = newCatalogArticleDraft();
     EXPECT_FALSE(article.contains("pricePending"));
@@ -98,14 +92,14 @@ TEST(ProductEditRules, ReleaseAfterEdit) {
         {"electrical value", [](Json& a) { a["electrical"]["voc"] = 48.5; }, true},
     };
     for (const Case& c : cases) {
-        const Json before = released(samples::moduleArticle());
+        const Json before = samples::released(samples::moduleArticle());
         Json edited = deepCopyJson(before);
         c.edit(edited);
         markEditedRelease(before, edited);
         if (c.drafted) {
             EXPECT_EQ(edited["release"]["status"], "draft") << c.name;
             EXPECT_EQ(edited["release"]["reason"], kEditedReleaseReason) << c.name;
-            EXPECT_EQ(edited["release"]["releasedAt"], before["release"]["releasedAt"]) << c.name;
+            EXPECT_EQ(edited["release"]["reviewer"], before["release"]["reviewer"]) << c.name;
             EXPECT_EQ(edited["electrical"]["reviewed"], false) << c.name;
         } else {
             EXPECT_EQ(edited["release"], before["release"]) << c.name;
