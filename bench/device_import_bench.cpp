@@ -30,11 +30,13 @@ std::string largePanFile() {
     const int fillerLines = 4999 - 32;
     const std::size_t room = vantero::kDeviceFileMaxBytes - head.size() - tail.size();
     const std::size_t perLine = room / fillerLines;
+    const std::size_t longer = room % fillerLines;  // lines one byte longer, to fill 256 KiB exactly
     std::string text = head;
     for (int k = 0; k < fillerLines; ++k) {
         std::string key = "Str_" + std::to_string(k + 1) + "=";
         const std::size_t fixed = 4 + key.size() + 2;  // indentation, key, line end
-        text += line(2, key + std::string(perLine > fixed ? perLine - fixed : 1, 'x'));
+        const std::size_t size = perLine + (static_cast<std::size_t>(k) < longer ? 1 : 0);
+        text += line(2, key + std::string(size > fixed ? size - fixed : 1, 'x'));
     }
     return text + tail;
 }

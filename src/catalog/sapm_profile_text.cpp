@@ -13,22 +13,6 @@ Json parseSapmProfileText(std::string_view text) {
     return profile;
 }
 
-Json emptySapmProfileTemplate() {
-    Json range = Json::object();
-    for (const char* key : {"irradianceMin", "irradianceMax", "temperatureMin", "temperatureMax"}) range[key] = nullptr;
-    Json coefficients = Json::object();
-    for (const char* key : {"C0", "C1", "C2", "C3", "Aimp", "Bvmpo", "Mbvmp", "N", "Cells_in_Series", "Vmpo"}) {
-        coefficients[key] = nullptr;
-    }
-    Json profile = Json::object();
-    profile["kind"] = kSapmProfileKind;
-    profile["version"] = 1;
-    profile["module"] = "";
-    profile["source"] = "";
-    profile["referencePowerW"] = nullptr;
-    profile["range"] = std::move(range);
-    profile["coefficients"] = std::move(coefficients);
-    return profile;
-}
+Json emptySapmProfileTemplate() { return emptySapmProfile(); }
 
 }  // namespace vantero

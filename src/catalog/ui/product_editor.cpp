@@ -35,6 +35,8 @@ std::optional<std::string> askDeviceSource(QWidget* screen, const DialogRunner& 
     };
     FieldsDialog dialog(fields, Json::object({{"source", ""}}), QStringLiteral("Gerätequelle dokumentieren"), check,
                         screen);
+    // The dialog's one field in a 700 px column: sized for it, not for an empty window.
+    dialog.resize(740, 240);
     if (runModalDialog(dialog, runner) != QDialog::Accepted || !dialog.result()) return std::nullopt;
     return valueText(jsonAt(*dialog.result(), "source"));
 }
