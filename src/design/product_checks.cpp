@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "catalog/catalog_article.hpp"
+#include "catalog/datasheet_values.hpp"
 #include "catalog/electrical_product_data.hpp"
 #include "catalog/product_release.hpp"
 #include "document/german_number.hpp"
@@ -13,44 +14,8 @@ namespace vantero {
 
 namespace {
 
-struct Label {
-    const char* key;
-    const char* label;
-};
-
-constexpr Label kModuleLabels[] = {
-    {"wp", "Nennleistung (Wp)"},
-    {"width", "Breite (m)"},
-    {"height", "Höhe (m)"},
-    {"voc", "Leerlaufspannung Voc (V)"},
-    {"vmp", "MPP-Spannung (V)"},
-    {"isc", "Kurzschlussstrom Isc (A)"},
-    {"imp", "MPP-Strom (A)"},
-    {"betaVoc", "Temperaturkoeffizient Voc (%/°C)"},
-    {"betaVmp", "Temperaturkoeffizient Vmp (%/°C)"},
-    {"alphaIsc", "Temperaturkoeffizient Isc (%/°C)"},
-    {"maxSystemVoltage", "Max. Systemspannung (V)"},
-    {"maxSeriesFuse", "Max. zulässige Strangsicherung (A)"},
-    {"maxReverseCurrent", "Zulässiger Rückstrom ohne Sicherung (A, 0 = unbekannt)"},
-};
-
-constexpr Label kInverterLabels[] = {
-    {"acKw", "AC-Nennleistung (kW)"},
-    {"maxPvKw", "Max. anschließbare PV-Leistung (kWp)"},
-    {"maxDcVoltage", "Max. DC-Spannung am Standort (V)"},
-    {"startVoltage", "Startspannung (V)"},
-};
-
-constexpr Label kTrackerLabels[] = {
-    {"minV", "MPP-Untergrenze (V)"},
-    {"maxV", "MPP-Obergrenze (V)"},
-    {"maxI", "Max. Betriebsstrom gesamt (A)"},
-    {"maxIsc", "Max. Kurzschlussstrom gesamt (A)"},
-    {"inputI", "Max. Betriebsstrom je Anschluss (A)"},
-    {"inputIsc", "Max. Kurzschlussstrom je Anschluss (A)"},
-    {"inputs", "Anzahl Stringanschlüsse"},
-    {"maxPvKw", "Max. PV-Leistung am Tracker (kWp)"},
-};
+// The optional DC limits of an inverter and a tracker are never "missing".
+bool isOptionalLimit(const DatasheetField& field) { return std::string_view(field.key) == "maxDcKw"; }
 
 bool emptyTrimmed(const Json& value) { return isBlankText(valueText(value)); }
 
@@ -120,12 +85,12 @@ std::vector<std::string> listMissingProductData(const Json& article) {
     } else {
         const Json& electrical = jsonAt(article, "electrical");
         if (category == "module") {
-            for (const Label& l : kModuleLabels) {
+            for (const DatasheetField& l : moduleDatasheetFields()) {
                 if (jsonAt(electrical, l.key).is_null()) missing.push_back(l.label);
             }
         } else {
-            for (const Label& l : kInverterLabels) {
-                if (jsonAt(electrical, l.key).is_null()) missing.push_back(l.label);
+            for (const DatasheetField& l : inverterDatasheetFields()) {
+                if (!isOptionalLimit(l) && jsonAt(electrical, l.key).is_null()) missing.push_back(l.label);
             }
         }
         if (emptyTrimmed(jsonAt(electrical, "source"))) missing.push_back("Datenblattquelle fehlt");
@@ -134,8 +99,8 @@ std::vector<std::string> listMissingProductData(const Json& article) {
             if (!trackers.is_array() || trackers.empty()) missing.push_back("MPP-Tracker fehlen");
             if (trackers.is_array()) {
                 for (std::size_t n = 0; n < trackers.size(); ++n) {
-                    for (const Label& l : kTrackerLabels) {
-                        if (jsonAt(trackers[n], l.key).is_null()) {
+                    for (const DatasheetField& l : trackerDatasheetFields()) {
+                        if (!isOptionalLimit(l) && jsonAt(trackers[n], l.key).is_null()) {
                             missing.push_back("Tracker " + std::to_string(n + 1) + ": " + l.label);
                         }
                     }

@@ -3,12 +3,14 @@
 // parameters per surface, the SAPM import through a scripted dialog and
 // the bifacial settings of a roof.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QPushButton>
 #include <functional>
 
 #include "catalog/ui/sapm_profile_dialog.hpp"
+#include "catalog/ui/sapm_profile_import_dialog.hpp"
 #include "document/error_sentence.hpp"
 #include "engine/electrical/pv_response_settings.hpp"
 #include "engine/electrical/ui/bifacial_settings_editor.hpp"
@@ -267,14 +269,19 @@ TEST_F(PvResponseEditorsTest, AnswerForAChangedBlockOrAClosedEditorStoresNothing
     EXPECT_EQ(errors.size(), 2u);
 }
 
-TEST_F(PvResponseEditorsTest, ImportWithoutTheDialogSaysItIsNotAvailable) {
+TEST_F(PvResponseEditorsTest, ImportOpensTheProgramDialogAndCancelChangesNothing) {
     setSapmProfileDialog(nullptr);
     auto form = plant();
     PvResponseEditor* editor = systemEditor(*form);
     editor->enabledSwitch()->click();
     editor->importButton()->click();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].toStdString(), kFunctionNotAvailable);
+    EXPECT_TRUE(errors.empty());
+    auto* dialog = editor->findChild<SapmProfileImportDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Belegtes Modulprofil importieren");
+    dialog->reject();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(errors.empty());
     EXPECT_FALSE(isPresent(value("system.pvResponse"), "profile"));
 }
 

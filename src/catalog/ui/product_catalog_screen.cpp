@@ -202,8 +202,10 @@ void ProductCatalogScreen::build() {
         if (!controller_) throw FormatError("Katalog ist nicht geöffnet.");
         return *controller_;
     };
-    addTool(QStringLiteral("Produkt anlegen"), [this, controller] { openProductEditor(this, controller(), std::nullopt); });
-    addTool(QStringLiteral("PAN / OND importieren"), [this, controller] { importPanOndFile(this, controller()); });
+    addTool(QStringLiteral("Produkt anlegen"),
+            [this, controller] { openProductEditor(this, controller(), std::nullopt, dialogRunner_); });
+    addTool(QStringLiteral("PAN / OND importieren"),
+            [this, controller] { importPanOndFile(this, controller(), dialogRunner_); });
     addTool(QStringLiteral("Lieferantenpreise"), [this, controller] { importSupplierPrices(controller(), *host_); });
     const auto merge = [this, controller] {
         runManufacturerMerge(controller(), *host_, std::filesystem::path(assetsDirectory()));
@@ -466,7 +468,7 @@ void ProductCatalogScreen::setUpRow(CatalogProductRow& row) {
         const Json copy = *article;
         runCatalogAction([this, copy] {
             if (!controller_) throw FormatError("Katalog ist nicht geöffnet.");
-            openProductEditor(this, *controller_, copy);
+            openProductEditor(this, *controller_, copy, dialogRunner_);
         });
     });
     connect(remove, &QAction::triggered, this, [this, r] { deleteProduct(static_cast<std::size_t>(r->index)); });

@@ -1,13 +1,72 @@
 #include "catalog/ui/product_editor.hpp"
 
-#include "document/pending.hpp"
+#include <QPointer>
+
+#include "catalog/catalog_reload.hpp"
+#include "catalog/catalog_store.hpp"
+#include "catalog/device_file.hpp"
+#include "catalog/pan_ond_import.hpp"
+#include "catalog/product_edit_rules.hpp"
+#include "catalog/ui/product_editor_dialog.hpp"
+#include "document/trim_text.hpp"
+#include "shell/field_list.hpp"
+#include "shell/file_dialogs.hpp"
+#include "workspace/workspace_controller.hpp"
 
 namespace vantero {
 
-void openProductEditor(QWidget*, WorkspaceController&, const std::optional<Json>&) {
-    VANTERO_PENDING("openProductEditor");
+namespace {
+
+bool catalogHolds(const Json& catalog, const Json& id) {
+    for (const Json& product : jsonAt(catalog, "products")) {
+        if (jsonAt(product, "id") == id) return true;
+    }
+    return false;
 }
 
-void importPanOndFile(QWidget*, WorkspaceController&) { VANTERO_PENDING("importPanOndFile"); }
+// "Gerätequelle dokumentieren": the entry, nothing when cancelled.
+std::optional<std::string> askDeviceSource(QWidget* screen, const DialogRunner& runner) {
+    FieldSpec entry;
+    entry.key = "source";
+    entry.label = "Hersteller, Dateiname und Stand / URL";
+    const std::vector<FieldSpec> fields = {entry};
+    const auto check = [](const Json& values) {
+        if (isBlankText(valueText(jsonAt(values, "source")))) throw FormatError("Quelle angeben.");
+    };
+    FieldsDialog dialog(fields, Json::object({{"source", ""}}), QStringLiteral("Gerätequelle dokumentieren"), check,
+                        screen);
+    // The dialog's one field in a 700 px column: sized for it, not for an empty window.
+    dialog.resize(740, 240);
+    if (runModalDialog(dialog, runner) != QDialog::Accepted || !dialog.result()) return std::nullopt;
+    return valueText(jsonAt(*dialog.result(), "source"));
+}
+
+}  // namespace
+
+void openProductEditor(QWidget* screen, WorkspaceController& controller, const std::optional<Json>& article,
+                       const DialogRunner& runner) {
+    Json working;
+    {
+        ProductEditorDialog dialog(article, screen);
+        if (runModalDialog(dialog, runner) != QDialog::Accepted) return;
+        working = dialog.working();
+    }
+    if (article) markEditedRelease(*article, working);
+    upsertCatalogArticle(controller.store(), working);
+    reloadCatalogSnapshot(controller);
+}
+
+void importPanOndFile(QWidget* screen, WorkspaceController& controller, const DialogRunner& runner) {
+    const QPointer<QWidget> shown(screen);
+    const std::optional<std::string> text =
+        pickTextFile(screen, {QStringLiteral("pan"), QStringLiteral("ond"), QStringLiteral("PAN"), QStringLiteral("OND")},
+                     static_cast<qint64>(kDeviceFileMaxBytes), QStringLiteral("PAN-Modul / OND-Wechselrichter (Textformat)"));
+    if (!text || !shown) return;
+    const std::optional<std::string> source = askDeviceSource(screen, runner);
+    if (!source || !shown) return;
+    const Json article = parsePanOndDeviceFile(*text, *source);
+    if (catalogHolds(controller.catalog(), article["id"])) throw FormatError(kDeviceFileImportedBefore);
+    openProductEditor(screen, controller, article, runner);
+}
 
 }  // namespace vantero

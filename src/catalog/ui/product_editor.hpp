@@ -1,9 +1,11 @@
 #pragma once
 // The product editor ("Produkt anlegen", "Produkt prüfen und bearbeiten")
 // and the device file import ("PAN / OND importieren") of the catalog screen.
+// Both run inside the screen's action runner, which shows their failures.
 #include <optional>
 
 #include "document/json.hpp"
+#include "shell/catalog_draft_adoption.hpp"
 
 class QWidget;
 
@@ -12,10 +14,12 @@ namespace vantero {
 class WorkspaceController;
 
 // Shows the editor for article, or for a new article without one; stores
-// the saved article and reloads the catalog.
-void openProductEditor(QWidget* screen, WorkspaceController& controller, const std::optional<Json>& article);
+// the saved article and reloads the catalog. runner answers the dialogs in
+// tests; empty runs them modally.
+void openProductEditor(QWidget* screen, WorkspaceController& controller, const std::optional<Json>& article,
+                       const DialogRunner& runner = {});
 
 // Reads a PAN or OND file into a new article and opens the editor with it.
-void importPanOndFile(QWidget* screen, WorkspaceController& controller);
+void importPanOndFile(QWidget* screen, WorkspaceController& controller, const DialogRunner& runner = {});
 
 }  // namespace vantero

@@ -1,0 +1,66 @@
+#include "catalog/product_edit_rules.hpp"
+
+#include "catalog/product_templates.hpp"
+#include "design/product_checks.hpp"
+
+namespace vantero {
+
+void setArticlePriceEntry(Json& article, const std::optional<Json>& entry) {
+    if (entry && entry->is_number()) {
+        article["price"] = *entry;
+        article["pricePending"] = false;
+        return;
+    }
+    article["price"] = nullptr;
+    article["pricePending"] = entry.has_value();
+}
+
+bool switchArticleCategory(Json& article, const std::string& category) {
+    if (textIs(jsonAt(article, "category"), category)) return false;
+    article["category"] = category;
+    article.erase("electrical");
+    if (category != "battery") article.erase("batterySpec");
+    return true;
+}
+
+void setElectricalDataEnabled(Json& article, bool enabled) {
+    if (!enabled) {
+        article.erase("electrical");
+        return;
+    }
+    const Json& category = jsonAt(article, "category");
+    article["electrical"] = newElectricalTemplate(category.is_string() ? category.get<std::string>() : "");
+}
+
+void setUsableCapacity(Json& article, const Json& value) {
+    Json& spec = article["batterySpec"];
+    if (!spec.is_object()) spec = Json::object();
+    spec["usableKwh"] = value.is_number() ? value : Json();
+    spec["locallyEdited"] = true;
+}
+
+void markEditedRelease(const Json& before, Json& edited) {
+    const Json& release = jsonAt(before, "release");
+    if (!release.is_object() || fingerprintProduct(before) == fingerprintProduct(edited)) return;
+    Json draft = release;
+    draft["status"] = "draft";
+    draft["reason"] = kEditedReleaseReason;
+    edited["release"] = std::move(draft);
+    if (edited.contains("electrical") && edited["electrical"].is_object()) edited["electrical"]["reviewed"] = false;
+}
+
+std::optional<std::string> deviceImportHint(const Json& article) {
+    const Json& record = jsonAt(jsonAt(article, "manufacturerSpec"), "deviceImport");
+    if (!record.is_object()) return std::nullopt;
+    std::string hint = "Geräteimport als ungeprüfter Artikel mit offenem Preis. Fehlende Werte vor der Nutzung ergänzen.\n";
+    bool first = true;
+    for (const Json& warning : jsonAt(record, "warnings")) {
+        if (!warning.is_string()) continue;
+        if (!first) hint += '\n';
+        hint += warning.get<std::string>();
+        first = false;
+    }
+    return hint;
+}
+
+}  // namespace vantero

@@ -1,0 +1,38 @@
+#pragma once
+// What the product dialog's controls do to its working copy, and the
+// release rule applied after "Speichern". No toolkit: the dialog calls these
+// and rebuilds where they say so.
+#include <optional>
+#include <string>
+
+#include "document/json.hpp"
+
+namespace vantero {
+
+inline constexpr const char* kEditedReleaseReason = "Technische Daten beim Kunden geändert – Prüfung offen";
+
+// "Preis (€)": a number sets the price; null (emptied field) opens the price;
+// nothing (an unreadable entry) leaves no price and no open price, so the
+// price rule refuses saving until the field is fixed.
+void setArticlePriceEntry(Json& article, const std::optional<Json>& entry);
+
+// "Kostenkategorie": another category drops `electrical` and, unless the new
+// one is "battery", `batterySpec`. False when category was already set.
+bool switchArticleCategory(Json& article, const std::string& category);
+
+// "Elektrische Daten für Verschaltung pflegen": a fresh empty block for the
+// article's category, or none.
+void setElectricalDataEnabled(Json& article, bool enabled);
+
+// "Nutzbare Speicherkapazität (kWh)": a number or null, marked as edited here.
+void setUsableCapacity(Json& article, const Json& value);
+
+// After a save of an article passed in: when before has a release and the
+// product fingerprint changed, edited's release becomes a draft copy with
+// the reason above and its data-sheet values lose their confirmation.
+void markEditedRelease(const Json& before, Json& edited);
+
+// The editor's hint for an article from a device file, or nothing for others.
+std::optional<std::string> deviceImportHint(const Json& article);
+
+}  // namespace vantero

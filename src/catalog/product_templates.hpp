@@ -1,0 +1,27 @@
+#pragma once
+// The empty records of the product editor: a new own article, the empty
+// data-sheet block of a category, an empty MPP tracker and an empty
+// island-operation record. Every value key starts as null so the editor
+// shows an empty field and the validator skips it until it is filled.
+#include <string>
+
+#include "document/json.hpp"
+
+namespace vantero {
+
+// A new own article: fresh short id, empty texts, category "module", unit
+// "Stück", price 0 (no open price).
+Json newCatalogArticleDraft();
+
+// The empty `electrical` block of category ("module", else inverter keys;
+// "inverter" also gets phases 3, no hybrid and one empty tracker).
+Json newElectricalTemplate(const std::string& category);
+
+// One MPP tracker with its eight value keys null.
+Json newTrackerTemplate();
+
+// A new `backup` record: mode "none", 3 phases, storage required, nothing
+// reviewed, the eight power values null.
+Json newBackupPowerRecord();
+
+}  // namespace vantero

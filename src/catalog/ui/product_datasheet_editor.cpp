@@ -1,0 +1,287 @@
+#include "catalog/ui/product_datasheet_editor.hpp"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "catalog/product_templates.hpp"
+#include "shell/feedback.hpp"
+#include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
+#include "shell/icons.hpp"
+#include "shell/labelled_combo.hpp"
+
+namespace vantero {
+
+namespace {
+
+constexpr int kFieldGap = 12;
+constexpr int kRowGap = 14;
+
+const LabelledCombo::Entries kPhaseEntries = {{QStringLiteral("1"), QStringLiteral("Einphasig")},
+                                              {QStringLiteral("3"), QStringLiteral("Dreiphasig")}};
+const LabelledCombo::Entries kModeEntries = {
+    {QStringLiteral("none"), QStringLiteral("Kein Not- oder Ersatzstrom")},
+    {QStringLiteral("emergency"), QStringLiteral("Notstrom für ausgewählte Verbraucher")},
+    {QStringLiteral("backup"), QStringLiteral("Ersatzstrom für Haus / Anlage")}};
+
+QString valueKey(const Json& value) {
+    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+    if (value.is_number()) return QString::fromStdString(numberText(value));
+    return {};
+}
+
+bool isOn(const Json& value) { return value == Json(true); }
+
+LabelledCombo* choice(const QString& caption, const LabelledCombo::Entries& entries, const Json& value,
+                      QWidget* parent) {
+    auto* combo = new LabelledCombo(caption, parent);
+    combo->setEntries(entries);
+    combo->setCurrentValue(valueKey(value));
+    return combo;
+}
+
+QCheckBox* switchBox(const QString& text, bool on, QWidget* parent) {
+    auto* box = new QCheckBox(buttonText(text), parent);
+    box->setChecked(on);
+    return box;
+}
+
+}  // namespace
+
+DatasheetNumberGroup::DatasheetNumberGroup(std::vector<GermanNumberField*> fields, QWidget* parent)
+    : QWidget(parent), fields_(std::move(fields)) {
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setHorizontalSpacing(kFieldGap);
+    grid_->setVerticalSpacing(kRowGap);
+    grid_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The fields' widths follow this widget's width, never the other way.
+    grid_->setSizeConstraint(QLayout::SetNoConstraint);
+    for (GermanNumberField* field : fields_) field->setParent(this);
+    arrange(std::max(width(), 1));
+}
+
+QSize DatasheetNumberGroup::minimumSizeHint() const { return {1, QWidget::minimumSizeHint().height()}; }
+
+void DatasheetNumberGroup::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange(event->size().width());
+}
+
+void DatasheetNumberGroup::arrange(int width) {
+    const int fieldWidth = datasheetFieldWidth(width);
+    for (GermanNumberField* field : fields_) field->setFixedWidth(fieldWidth);
+    const int columns = width > 600 ? 2 : 1;
+    if (columns == columns_) return;
+    columns_ = columns;
+    for (GermanNumberField* field : fields_) grid_->removeWidget(field);
+    for (std::size_t k = 0; k < fields_.size(); ++k) {
+        grid_->addWidget(fields_[k], static_cast<int>(k) / columns, static_cast<int>(k) % columns);
+    }
+}
+
+DatasheetNumberGroup* buildDatasheetNumberFields(const std::function<const Json&()>& record,
+                                                 std::span<const DatasheetField> fields, const QString& identity,
+                                                 std::function<void(const char* key, const Json& value)> changed,
+                                                 QWidget* parent) {
+    std::vector<GermanNumberField*> inputs;
+    auto shared = std::make_shared<std::function<void(const char*, const Json&)>>(std::move(changed));
+    for (const DatasheetField& field : fields) {
+        GermanNumberField::Config config;
+        config.label = QString::fromUtf8(field.label);
+        config.value = jsonAt(record(), field.key);
+        config.identity = identity + QLatin1Char(':') + QLatin1String(field.key);
+        auto* input = new GermanNumberField(config);
+        const char* key = field.key;
+        input->onChanged = [shared, key](const Json& value) { (*shared)(key, value.is_number() ? value : Json()); };
+        // The field shows its own hint; the record holds no value meanwhile.
+        input->onInvalid = [shared, key] { (*shared)(key, Json()); };
+        inputs.push_back(input);
+    }
+    return new DatasheetNumberGroup(std::move(inputs), parent);
+}
+
+ProductDatasheetEditor::ProductDatasheetEditor(std::function<Json&()> block, QWidget* parent)
+    : QWidget(parent), block_(std::move(block)) {
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+GermanNumberField* ProductDatasheetEditor::valueField(const QString& identity, const char* key) const {
+    const QString wanted = identity + QLatin1Char(':') + QLatin1String(key);
+    for (GermanNumberField* field : content_->findChildren<GermanNumberField*>()) {
+        if (field->identity() == wanted) return field;
+    }
+    return nullptr;
+}
+
+void ProductDatasheetEditor::change(Json& record, const char* key, Json value) {
+    updateDatasheetValue(block_(), record, key, std::move(value));
+    refreshMarks();
+}
+
+void ProductDatasheetEditor::refreshMarks() {
+    const Json& block = block_();
+    reviewed_->setChecked(isOn(jsonAt(block, "reviewed")));
+    if (backupReviewed_) backupReviewed_->setChecked(isOn(jsonAt(jsonAt(block, "backup"), "reviewed")));
+    if (addTracker_) addTracker_->setEnabled(jsonAt(block, "trackers").size() < kMaxDatasheetTrackers);
+}
+
+GermanNumberField* ProductDatasheetEditor::textField(const QString& label, const std::function<Json&()>& record,
+                                                     const char* key, const QString& identity, QWidget* parent) {
+    GermanNumberField::Config config;
+    config.label = label;
+    config.value = jsonAt(record(), key);
+    config.numberMode = false;
+    config.identity = identity + QLatin1Char(':') + QLatin1String(key);
+    auto* field = new GermanNumberField(config, parent);
+    field->onChanged = [this, record, key](const Json& text) { change(record(), key, text); };
+    return field;
+}
+
+void ProductDatasheetEditor::rebuild() {
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    groups_.clear();
+    removeTracker_.clear();
+    hybrid_ = backupSwitch_ = backupReviewed_ = requiresBattery_ = nullptr;
+    phases_ = nullptr;
+    addTracker_ = nullptr;
+
+    content_ = new QWidget(this);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setAlignment(Qt::AlignTop);
+    column->addWidget(buildHintBox(
+        QStringLiteral("Datenblattwerte des exakten Modells eintragen. Leere Werte verhindern einen "
+                       "Verschaltungsvorschlag. Standortabhängige Spannungsgrenzen und die Herstellerfreigaben für "
+                       "parallele Eingänge beachten."),
+        content_));
+    const Json& block = block_();
+    const bool module = textIs(jsonAt(block, "type"), "module");
+    const auto blockRecord = [this]() -> Json& { return block_(); };
+    auto* values = buildDatasheetNumberFields(
+        blockRecord, module ? moduleDatasheetFields() : inverterDatasheetFields(), QStringLiteral("block"),
+        [this](const char* key, const Json& value) { change(block_(), key, value); }, content_);
+    groups_.push_back(values);
+    column->addWidget(values);
+    if (textIs(jsonAt(block, "type"), "inverter")) column->addWidget(buildInverterPart(content_));
+
+    column->addSpacing(18);
+    column->addWidget(
+        textField(QStringLiteral("Datenblatt / Quelle und Revision"), blockRecord, "source", QStringLiteral("block"), content_));
+    column->addSpacing(12);
+    column->addWidget(
+        textField(QStringLiteral("Geprüft am (JJJJ-MM-TT)"), blockRecord, "checkedAt", QStringLiteral("block"), content_));
+    reviewed_ = new QCheckBox(QStringLiteral("Elektrische Werte am Datenblatt geprüft"), content_);
+    connect(reviewed_, &QCheckBox::clicked, this, [this](bool on) {
+        setDatasheetReviewed(block_(), on);
+        refreshMarks();
+    });
+    column->addWidget(reviewed_);
+    column_->addWidget(content_);
+    refreshMarks();
+}
+
+QWidget* ProductDatasheetEditor::buildInverterPart(QWidget* parent) {
+    auto* part = new QWidget(parent);
+    auto* column = new QVBoxLayout(part);
+    column->setContentsMargins(0, 16, 0, 0);
+    const Json& block = block_();
+    phases_ = choice(QStringLiteral("Netzanschluss"), kPhaseEntries, jsonAt(block, "phases"), part);
+    phases_->onChosen = [this](const QString& value) { change(block_(), "phases", value.toInt()); };
+    column->addWidget(phases_);
+    hybrid_ = switchBox(QStringLiteral("Hybridwechselrichter"), isOn(jsonAt(block, "hybrid")), part);
+    connect(hybrid_, &QCheckBox::clicked, this, [this](bool on) { change(block_(), "hybrid", on); });
+    column->addWidget(hybrid_);
+    backupSwitch_ = switchBox(QStringLiteral("Herstellerdaten für Not- / Ersatzstrom hinterlegen"),
+                              isPresent(block, "backup"), part);
+    connect(backupSwitch_, &QCheckBox::clicked, this, [this](bool on) {
+        change(block_(), "backup", on ? newBackupPowerRecord() : Json());
+        rebuild();
+    });
+    column->addWidget(backupSwitch_);
+    if (jsonAt(block, "backup").is_object()) column->addWidget(buildBackupCard(part));
+
+    const std::size_t trackers = jsonAt(block, "trackers").is_array() ? block["trackers"].size() : 0;
+    for (std::size_t k = 0; k < trackers; ++k) {
+        const auto record = [this, k]() -> const Json& { return block_()["trackers"][k]; };
+        auto* values = buildDatasheetNumberFields(
+            record, trackerDatasheetFields(), QStringLiteral("tracker-%1").arg(k),
+            [this, k](const char* key, const Json& value) { change(block_()["trackers"][k], key, value); });
+        groups_.push_back(values);
+        std::vector<QWidget*> children = {
+            values, makeWrappedText(QStringLiteral(
+                        "Die anschließbare Modulleistung (kWp) und die nutzbare DC-Leistung (kW) können verschieden "
+                        "sein. Die DC-Grenze nur übernehmen, wenn sie im Datenblatt ausgewiesen ist."))};
+        QPushButton* remove = nullptr;
+        if (trackers > 1) {
+            remove = new QPushButton(appIcon(AppIcon::Remove), QStringLiteral("Tracker entfernen"));
+            connect(remove, &QPushButton::clicked, this, [this, k] {
+                removeDatasheetTracker(block_(), k);
+                rebuild();
+            });
+            children.push_back(remove);
+        }
+        removeTracker_.push_back(remove);
+        column->addWidget(buildSectionCard(QStringLiteral("MPP-Tracker %1").arg(k + 1), children, part));
+    }
+    addTracker_ = new QPushButton(appIcon(AppIcon::Add), QStringLiteral("MPP-Tracker hinzufügen"), part);
+    connect(addTracker_, &QPushButton::clicked, this, [this] {
+        addDatasheetTracker(block_());
+        rebuild();
+    });
+    column->addWidget(addTracker_, 0, Qt::AlignLeft);
+    column->addWidget(buildHintBox(
+        QStringLiteral("Die PV-Leistungsgrenze je Tracker ist nicht seine AC-Leistung. Gibt der Hersteller keine "
+                       "eigene Trackergrenze vor, kann nach Prüfung die gesamte zulässige PV-Leistung als obere "
+                       "Grenze eingetragen werden."),
+        part));
+    return part;
+}
+
+QWidget* ProductDatasheetEditor::buildBackupCard(QWidget* parent) {
+    const Json& backup = block_()["backup"];
+    const auto record = [this]() -> Json& { return block_()["backup"]; };
+    std::vector<QWidget*> children;
+    children.push_back(buildHintBox(
+        QStringLiteral("Ausschließlich die Leistung ohne Netzversorgung eintragen. Netz-Durchleitung (Bypass) ist "
+                       "keine Ersatzstromleistung. Unbekannte Phasen- und Spitzenwerte leer lassen.")));
+    auto* mode = choice(QStringLiteral("Unterstützte Versorgung"), kModeEntries, jsonAt(backup, "mode"), nullptr);
+    mode->onChosen = [this, record](const QString& value) { change(record(), "mode", value.toStdString()); };
+    children.push_back(mode);
+    auto* phases = choice(QStringLiteral("Phasen im Inselbetrieb"), kPhaseEntries, jsonAt(backup, "phases"), nullptr);
+    phases->onChosen = [this, record](const QString& value) { change(record(), "phases", value.toInt()); };
+    children.push_back(phases);
+    requiresBattery_ = switchBox(QStringLiteral("Speicher für Inselbetrieb erforderlich"),
+                                 isOn(jsonAt(backup, "requiresBattery")), nullptr);
+    connect(requiresBattery_, &QCheckBox::clicked, this,
+            [this, record](bool on) { change(record(), "requiresBattery", on); });
+    children.push_back(requiresBattery_);
+    auto* values = buildDatasheetNumberFields(
+        record, backupDatasheetFields(), QStringLiteral("backup"),
+        [this, record](const char* key, const Json& value) { change(record(), key, value); });
+    groups_.push_back(values);
+    children.push_back(values);
+    children.push_back(textField(QStringLiteral("Herstellerquelle zum Inselbetrieb (mit Seite / Revision)"), record,
+                                 "source", QStringLiteral("backup"), nullptr));
+    children.push_back(textField(QStringLiteral("Inselbetriebsdaten geprüft am (JJJJ-MM-TT)"), record, "checkedAt",
+                                 QStringLiteral("backup"), nullptr));
+    backupReviewed_ = new QCheckBox(QStringLiteral("Inselbetriebsdaten separat am Herstellerbeleg geprüft"));
+    connect(backupReviewed_, &QCheckBox::clicked, this, [this](bool on) {
+        setBackupReviewed(block_(), on);
+        refreshMarks();
+    });
+    children.push_back(backupReviewed_);
+    return buildSectionCard(QStringLiteral("Geprüfte Grenzen im Inselbetrieb"), children, parent);
+}
+
+}  // namespace vantero

@@ -1,0 +1,96 @@
+#pragma once
+// The data-sheet editor inside the product dialog: the module or inverter
+// values, the MPP trackers, the island-operation block, source, check date
+// and the confirmation. It edits the working copy's `electrical` block in
+// place and checks nothing; the dialog validates the article on saving.
+// Values change in place; only a structural change (trackers, the backup
+// switch) rebuilds the content, so a field being typed in survives.
+#include <QWidget>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "catalog/datasheet_values.hpp"
+#include "document/json.hpp"
+
+class QCheckBox;
+class QGridLayout;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vantero {
+
+class GermanNumberField;
+class LabelledCombo;
+
+// The number fields of some keys of one record, two per row above 600 px.
+class DatasheetNumberGroup final : public QWidget {
+    Q_OBJECT
+public:
+    DatasheetNumberGroup(std::vector<GermanNumberField*> fields, QWidget* parent = nullptr);
+    const std::vector<GermanNumberField*>& fields() const { return fields_; }
+    int columns() const { return columns_; }
+    // As narrow as its owner makes it: the fields follow the width given.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(int width);
+
+    std::vector<GermanNumberField*> fields_;
+    QGridLayout* grid_ = nullptr;
+    int columns_ = 0;
+};
+
+// record gives the edited record afresh each time (the working copy's maps
+// move when keys are added); changed gets the key and the value read (null
+// for empty or unreadable). identity keeps the fields of one record apart
+// from those of another.
+DatasheetNumberGroup* buildDatasheetNumberFields(const std::function<const Json&()>& record,
+                                                 std::span<const DatasheetField> fields, const QString& identity,
+                                                 std::function<void(const char* key, const Json& value)> changed,
+                                                 QWidget* parent = nullptr);
+
+class ProductDatasheetEditor final : public QWidget {
+    Q_OBJECT
+public:
+    // block gives the working copy's `electrical` map afresh each time.
+    explicit ProductDatasheetEditor(std::function<Json&()> block, QWidget* parent = nullptr);
+
+    // --- for tests
+    GermanNumberField* valueField(const QString& identity, const char* key) const;
+    QCheckBox* reviewedBox() const { return reviewed_; }
+    QCheckBox* hybridSwitch() const { return hybrid_; }
+    QCheckBox* backupSwitch() const { return backupSwitch_; }
+    QCheckBox* backupReviewedBox() const { return backupReviewed_; }
+    LabelledCombo* phasesChoice() const { return phases_; }
+    QPushButton* addTrackerButton() const { return addTracker_; }
+    const std::vector<QPushButton*>& removeTrackerButtons() const { return removeTracker_; }
+    int trackerCards() const { return static_cast<int>(removeTracker_.size()); }
+
+private:
+    void rebuild();
+    void refreshMarks();
+    void change(Json& record, const char* key, Json value);
+    QWidget* buildInverterPart(QWidget* parent);
+    QWidget* buildBackupCard(QWidget* parent);
+    GermanNumberField* textField(const QString& label, const std::function<Json&()>& record, const char* key,
+                                 const QString& identity, QWidget* parent);
+
+    std::function<Json&()> block_;
+    QVBoxLayout* column_ = nullptr;
+    QWidget* content_ = nullptr;
+    std::vector<DatasheetNumberGroup*> groups_;
+    QCheckBox* reviewed_ = nullptr;
+    QCheckBox* hybrid_ = nullptr;
+    QCheckBox* backupSwitch_ = nullptr;
+    QCheckBox* backupReviewed_ = nullptr;
+    QCheckBox* requiresBattery_ = nullptr;
+    LabelledCombo* phases_ = nullptr;
+    QPushButton* addTracker_ = nullptr;
+    std::vector<QPushButton*> removeTracker_;
+};
+
+}  // namespace vantero

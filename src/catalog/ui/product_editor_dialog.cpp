@@ -1,0 +1,177 @@
+#include "catalog/ui/product_editor_dialog.hpp"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "catalog/catalog_article.hpp"
+#include "catalog/product_edit_rules.hpp"
+#include "catalog/product_templates.hpp"
+#include "catalog/ui/product_datasheet_editor.hpp"
+#include "document/trim_text.hpp"
+#include "forms/cost_texts.hpp"
+#include "shell/dialog_look.hpp"
+#include "shell/feedback.hpp"
+#include "shell/german_number_field.hpp"
+#include "shell/labelled_combo.hpp"
+
+namespace vantero {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+struct TextFieldSpec {
+    const char* key;
+    const char* label;
+};
+
+constexpr TextFieldSpec kTextFields[] = {
+    {"name", "Produktname"}, {"sku", "Artikelnummer"}, {"unit", "Einheit"}, {"price", "Preis (€)"},
+    {"notes", "Interne Notizen"},
+};
+
+const LabelledCombo::Entries kCategories = {
+    {QStringLiteral("pv"), QStringLiteral("PV / Montage")},
+    {QStringLiteral("module"), QStringLiteral("Modul")},
+    {QStringLiteral("inverter"), QStringLiteral("Wechselrichter")},
+    {QStringLiteral("battery"), QStringLiteral("Speicher")},
+    {QStringLiteral("other"), QStringLiteral("Sonstiges")}};
+
+std::string capacityHintText(const Json& spec) {
+    const Json& source = jsonAt(spec, "source");
+    return formatKwhOrOpen(jsonAt(spec, "usableKwh"), "Nutzkapazität") + ".\n" +
+           (source.is_string() ? source.get<std::string>() : std::string()) +
+           "\nLade-/Entladeleistung und Wechselrichterkompatibilität anhand der konkreten Kombination prüfen.";
+}
+
+}  // namespace
+
+ProductEditorDialog::ProductEditorDialog(const std::optional<Json>& article, QWidget* parent)
+    : QDialog(parent), working_(article ? deepCopyJson(*article) : newCatalogArticleDraft()) {
+    setWindowTitle(article ? QStringLiteral("Produkt prüfen und bearbeiten") : QStringLiteral("Produkt anlegen"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    QWidget* scrolled = addScrollingContent(layout, 520);
+    column_ = new QVBoxLayout(scrolled);
+    column_->setContentsMargins(0, 0, 0, 0);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+    save_ = new QPushButton(QStringLiteral("Speichern"), this);
+    save_->setDefault(true);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(save_);
+    layout->addLayout(buttons);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save_, &QPushButton::clicked, this, &ProductEditorDialog::trySave);
+    resize(560, 720);
+    rebuild();
+}
+
+GermanNumberField* ProductEditorDialog::field(const char* key) const {
+    for (const auto& [name, input] : fields_) {
+        if (std::string_view(name) == key) return input;
+    }
+    return nullptr;
+}
+
+void ProductEditorDialog::trySave() {
+    // A number being typed counts as entered.
+    GermanNumberField::finishFocusedEdit();
+    try {
+        validateCatalogArticle(working_);
+        accept();
+    } catch (const std::exception& error) {
+        showErrorSnackBar(this, error);
+    }
+}
+
+void ProductEditorDialog::rebuild() {
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    fields_.clear();
+    capacity_ = nullptr;
+    capacityHint_ = importHint_ = nullptr;
+    electrical_ = nullptr;
+    datasheet_ = nullptr;
+
+    content_ = new QWidget;
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setAlignment(Qt::AlignTop);
+    if (const std::optional<std::string> hint = deviceImportHint(working_)) {
+        importHint_ = buildHintBox(qs(*hint), content_);
+        column->addWidget(importHint_);
+        column->addSpacing(14);
+    }
+    for (const TextFieldSpec& spec : kTextFields) {
+        const std::string_view key = spec.key;
+        GermanNumberField::Config config;
+        config.label = QString::fromUtf8(spec.label);
+        config.value = jsonAt(working_, spec.key);
+        config.numberMode = key == "price";
+        config.identity = QString::fromUtf8(spec.key);
+        auto* input = new GermanNumberField(config, content_);
+        if (key == "price") {
+            input->onChanged = [this](const Json& value) { setArticlePriceEntry(working_, value); };
+            input->onInvalid = [this] { setArticlePriceEntry(working_, std::nullopt); };
+        } else {
+            input->onChanged = [this, name = spec.key](const Json& text) {
+                working_[name] = text.is_string() ? text : Json("");
+            };
+        }
+        fields_.emplace_back(spec.key, input);
+        column->addWidget(input);
+        column->addSpacing(14);
+    }
+
+    category_ = new LabelledCombo(QStringLiteral("Kostenkategorie"), content_);
+    category_->setEntries(kCategories);
+    category_->setCurrentValue(qs(valueText(jsonAt(working_, "category"))));
+    // An article with certificate register data keeps its category.
+    category_->setEnabled(!isPresent(working_, "registry"));
+    category_->onChosen = [this](const QString& value) {
+        if (switchArticleCategory(working_, value.toStdString())) rebuild();
+    };
+    column->addWidget(category_);
+
+    if (isPresent(working_, "batterySpec")) {
+        const Json& spec = working_["batterySpec"];
+        column->addSpacing(14);
+        GermanNumberField::Config config;
+        config.label = QStringLiteral("Nutzbare Speicherkapazität (kWh)");
+        config.value = jsonAt(spec, "usableKwh");
+        config.identity = QStringLiteral("usableKwh");
+        capacity_ = new GermanNumberField(config, content_);
+        capacity_->onChanged = [this](const Json& value) { setUsableCapacity(working_, value); };
+        capacity_->onInvalid = [this] { setUsableCapacity(working_, Json()); };
+        column->addWidget(capacity_);
+        capacityHint_ = buildHintBox(qs(capacityHintText(spec)), content_);
+        column->addWidget(capacityHint_);
+    }
+
+    const Json& category = jsonAt(working_, "category");
+    if (textIs(category, "module") || textIs(category, "inverter")) {
+        column->addSpacing(18);
+        electrical_ = new QCheckBox(QStringLiteral("Elektrische Daten für Verschaltung pflegen"), content_);
+        electrical_->setChecked(isPresent(working_, "electrical"));
+        connect(electrical_, &QCheckBox::clicked, this, [this](bool on) {
+            setElectricalDataEnabled(working_, on);
+            rebuild();
+        });
+        column->addWidget(electrical_);
+        if (isPresent(working_, "electrical")) {
+            // Looked up afresh: a key added to the working copy moves its entries.
+            datasheet_ = new ProductDatasheetEditor([this]() -> Json& { return working_["electrical"]; }, content_);
+            column->addWidget(datasheet_);
+        }
+    }
+    column_->addWidget(content_);
+}
+
+}  // namespace vantero

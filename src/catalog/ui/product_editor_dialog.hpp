@@ -1,0 +1,62 @@
+#pragma once
+// The dialog "Produkt anlegen" / "Produkt prüfen und bearbeiten": the article's
+// texts, price, cost category, storage capacity and, for modules and
+// inverters, the data-sheet editor, all on a deep copy of the article. It
+// writes nothing: accepted means "Speichern" passed validateCatalogArticle,
+// and working() is the article to store. Category and electrical switches
+// rebuild the content; typing does not.
+#include <QDialog>
+#include <optional>
+
+#include "document/json.hpp"
+
+class QCheckBox;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vantero {
+
+class GermanNumberField;
+class HintBox;
+class LabelledCombo;
+class ProductDatasheetEditor;
+
+class ProductEditorDialog final : public QDialog {
+    Q_OBJECT
+public:
+    explicit ProductEditorDialog(const std::optional<Json>& article, QWidget* parent = nullptr);
+
+    const Json& working() const { return working_; }
+
+    // --- for tests
+    // The field of "name", "sku", "unit", "price" or "notes".
+    GermanNumberField* field(const char* key) const;
+    LabelledCombo* categoryChoice() const { return category_; }
+    GermanNumberField* capacityField() const { return capacity_; }
+    QWidget* capacityHint() const { return capacityHint_; }
+    QWidget* importHint() const { return importHint_; }
+    QCheckBox* electricalSwitch() const { return electrical_; }
+    ProductDatasheetEditor* datasheetEditor() const { return datasheet_; }
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    // "Speichern": validation, then accept or the error snack bar.
+    void trySave();
+
+private:
+    void rebuild();
+
+    Json working_;
+    QVBoxLayout* column_ = nullptr;
+    QWidget* content_ = nullptr;
+    std::vector<std::pair<const char*, GermanNumberField*>> fields_;
+    LabelledCombo* category_ = nullptr;
+    GermanNumberField* capacity_ = nullptr;
+    QWidget* capacityHint_ = nullptr;
+    QWidget* importHint_ = nullptr;
+    QCheckBox* electrical_ = nullptr;
+    ProductDatasheetEditor* datasheet_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+}  // namespace vantero

@@ -1,0 +1,194 @@
+// The product dialog's and data-sheet editor's rules on the working copy:
+// price entries, category and electrical switches, the release after an
+// edit, the confirmation withdrawn by every change, trackers and widths.
+#include "catalog/product_edit_rules.hpp"
+
+#include <gtest/gtest.h>
+
+#include "catalog/catalog_article.hpp"
+#include "catalog/datasheet_values.hpp"
+#include "catalog/product_templates.hpp"
+#include "support/catalog_samples.hpp"
+#include "support/format_failure.hpp"
+
+namespace vantero {
+namespace {
+
+using testing_support::sentenceOf;
+
+TEST(ProductEditRules, NewArticleAndPriceEntries) {
+    Json article = newCatalogArticleDraft();
+    EXPECT_FALSE(article.contains("pricePending"));
+    EXPECT_EQ(article["price"], 0);
+    EXPECT_EQ(article["unit"], "Stück");
+    EXPECT_EQ(article["category"], "module");
+    article["name"] = "Eigenes Modul";
+    EXPECT_NO_THROW(validateCatalogArticle(article));
+
+    setArticlePriceEntry(article, Json());  // emptied: open price
+    EXPECT_TRUE(article["price"].is_null());
+    EXPECT_EQ(article["pricePending"], true);
+    EXPECT_NO_THROW(validateCatalogArticle(article));
+
+    setArticlePriceEntry(article, std::nullopt);  // letters
+    EXPECT_EQ(article["pricePending"], false);
+    EXPECT_EQ(sentenceOf([&] { validateCatalogArticle(article); }),
+              "Preis: gültige Zahl von 0.0 bis 10000000.0 erforderlich.");
+
+    setArticlePriceEntry(article, Json(99.5));
+    EXPECT_EQ(article["price"], 99.5);
+    EXPECT_EQ(article["pricePending"], false);
+}
+
+TEST(ProductEditRules, CategorySwitchesAndTemplates) {
+    Json battery = samples::batteryArticle();
+    EXPECT_FALSE(switchArticleCategory(battery, "battery"));
+    EXPECT_TRUE(battery.contains("batterySpec"));
+    EXPECT_TRUE(switchArticleCategory(battery, "other"));
+    EXPECT_FALSE(battery.contains("batterySpec"));
+
+    Json module = samples::moduleArticle();
+    EXPECT_TRUE(switchArticleCategory(module, "inverter"));
+    EXPECT_FALSE(module.contains("electrical"));
+    setElectricalDataEnabled(module, true);
+    const Json& block = module["electrical"];
+    EXPECT_EQ(block["type"], "inverter");
+    EXPECT_EQ(block["phases"], 3);
+    EXPECT_EQ(block["hybrid"], false);
+    EXPECT_EQ(block["trackers"], Json::array({newTrackerTemplate()}));
+    EXPECT_EQ(writeJson(newTrackerTemplate()),
+              R"({"minV":null,"maxV":null,"maxI":null,"maxIsc":null,"inputI":null,"inputIsc":null,"inputs":null,"maxPvKw":null})");
+    EXPECT_NO_THROW(validateCatalogArticle(module));
+    setElectricalDataEnabled(module, false);
+    EXPECT_FALSE(module.contains("electrical"));
+
+    const Json moduleBlock = newElectricalTemplate("module");
+    EXPECT_EQ(moduleBlock["maxReverseCurrent"], 0);
+    EXPECT_TRUE(moduleBlock["wp"].is_null());
+    EXPECT_EQ(moduleBlock["reviewed"], false);
+    EXPECT_FALSE(moduleBlock.contains("trackers"));
+
+    Json spec = samples::batteryArticle();
+    setUsableCapacity(spec, Json());
+    EXPECT_TRUE(spec["batterySpec"]["usableKwh"].is_null());
+    EXPECT_EQ(spec["batterySpec"]["locallyEdited"], true);
+}
+
+TEST(ProductEditRules, ReleaseAfterEdit) {
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> edit;
+        bool drafted;
+    };
+    const Case cases[] = {
+        {"price", [](Json& a) { a["price"] = 99.0; }, false},
+        {"notes and unit",
+         [](Json& a) {
+             a["notes"] = "Lager B";
+             a["unit"] = "Stk";
+         },
+         false},
+        {"name", [](Json& a) { a["name"] = "Sonnwerk 405"; }, true},
+        {"electrical value", [](Json& a) { a["electrical"]["voc"] = 48.5; }, true},
+    };
+    for (const Case& c : cases) {
+        const Json before = samples::released(samples::moduleArticle());
+        Json edited = deepCopyJson(before);
+        c.edit(edited);
+        markEditedRelease(before, edited);
+        if (c.drafted) {
+            EXPECT_EQ(edited["release"]["status"], "draft") << c.name;
+            EXPECT_EQ(edited["release"]["reason"], kEditedReleaseReason) << c.name;
+            EXPECT_EQ(edited["release"]["reviewer"], before["release"]["reviewer"]) << c.name;
+            EXPECT_EQ(edited["electrical"]["reviewed"], false) << c.name;
+        } else {
+            EXPECT_EQ(edited["release"], before["release"]) << c.name;
+            EXPECT_EQ(edited["electrical"]["reviewed"], true) << c.name;
+        }
+    }
+    // Without a release record nothing is added.
+    const Json plain = samples::moduleArticle();
+    Json renamed = plain;
+    renamed["name"] = "Neu";
+    markEditedRelease(plain, renamed);
+    EXPECT_FALSE(renamed.contains("release"));
+}
+
+TEST(ProductEditRules, DeviceImportHintOneWarningPerLine) {
+    Json article = samples::moduleArticle();
+    EXPECT_FALSE(deviceImportHint(article).has_value());
+    article["manufacturerSpec"] = parseJson(R"({"deviceImport": {"warnings": ["Erstens.", "Zweitens."]}})");
+    EXPECT_EQ(*deviceImportHint(article),
+              "Geräteimport als ungeprüfter Artikel mit offenem Preis. Fehlende Werte vor der Nutzung ergänzen.\n"
+              "Erstens.\nZweitens.");
+}
+
+TEST(DatasheetValues, EveryChangeButTheTickWithdrawsTheConfirmation) {
+    Json block = samples::inverterArticle()["electrical"];
+    ASSERT_EQ(block["reviewed"], true);
+    updateDatasheetValue(block, block, "startVoltage", Json());
+    EXPECT_TRUE(block["startVoltage"].is_null());
+    EXPECT_EQ(block["reviewed"], false);
+
+    setDatasheetReviewed(block, true);
+    updateDatasheetValue(block, block["trackers"][1], "maxI", Json(20.0));
+    EXPECT_EQ(block["trackers"][1]["maxI"], 20.0);
+    EXPECT_EQ(block["reviewed"], false);
+
+    // The backup switch writes a fresh record; its own changes clear both ticks.
+    updateDatasheetValue(block, block, "backup", newBackupPowerRecord());
+    block["backup"]["peakKw"] = 6.0;
+    updateDatasheetValue(block, block, "backup", Json());
+    updateDatasheetValue(block, block, "backup", newBackupPowerRecord());
+    EXPECT_EQ(block["backup"], newBackupPowerRecord());
+    EXPECT_EQ(block["backup"]["mode"], "none");
+    EXPECT_EQ(block["backup"]["phases"], 3);
+    EXPECT_EQ(block["backup"]["requiresBattery"], true);
+    setBackupReviewed(block, true);
+    setDatasheetReviewed(block, true);
+    updateDatasheetValue(block, block["backup"], "continuousKw", Json(5.0));
+    EXPECT_EQ(block["backup"]["continuousKw"], 5.0);
+    EXPECT_EQ(block["backup"]["reviewed"], false);
+    EXPECT_EQ(block["reviewed"], false);
+
+    // Ticking the backup's box clears the block's.
+    setDatasheetReviewed(block, true);
+    setBackupReviewed(block, true);
+    EXPECT_EQ(block["backup"]["reviewed"], true);
+    EXPECT_EQ(block["reviewed"], false);
+}
+
+TEST(DatasheetValues, TrackersBetweenOneAndSixteen) {
+    Json block = newElectricalTemplate("inverter");
+    removeDatasheetTracker(block, 0);
+    EXPECT_EQ(block["trackers"].size(), 1u);
+    for (int k = 0; k < 20; ++k) addDatasheetTracker(block);
+    EXPECT_EQ(block["trackers"].size(), kMaxDatasheetTrackers);
+    block["trackers"][3]["minV"] = 123;
+    setDatasheetReviewed(block, true);
+    removeDatasheetTracker(block, 3);
+    EXPECT_EQ(block["trackers"].size(), 15u);
+    EXPECT_EQ(block["reviewed"], false);
+    for (const Json& tracker : block["trackers"]) EXPECT_TRUE(tracker["minV"].is_null());
+
+    Json article = newCatalogArticleDraft();
+    article["name"] = "WR";
+    article["category"] = "inverter";
+    addDatasheetTracker(block);
+    article["electrical"] = block;
+    EXPECT_NO_THROW(validateCatalogArticle(article));
+}
+
+TEST(DatasheetValues, FieldWidthRule) {
+    EXPECT_EQ(datasheetFieldWidth(1000), 494);
+    EXPECT_EQ(datasheetFieldWidth(601), 294);
+    EXPECT_EQ(datasheetFieldWidth(600), 600);
+    EXPECT_EQ(datasheetFieldWidth(320), 320);
+    EXPECT_EQ(moduleDatasheetFields().size(), 13u);
+    EXPECT_EQ(inverterDatasheetFields().size(), 5u);
+    EXPECT_EQ(trackerDatasheetFields().size(), 9u);
+    EXPECT_EQ(backupDatasheetFields().size(), 8u);
+}
+
+}  // namespace
+}  // namespace vantero

@@ -1,0 +1,268 @@
+// The product dialog and its data-sheet editor offscreen: what each control
+// writes into the working copy, the rebuilds, and saving through
+// openProductEditor into the store of a started workspace.
+#include "catalog/ui/product_editor.hpp"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "catalog/catalog_reload.hpp"
+#include "catalog/catalog_store.hpp"
+#include "catalog/product_templates.hpp"
+#include "catalog/ui/product_datasheet_editor.hpp"
+#include "catalog/ui/product_editor_dialog.hpp"
+#include "shell/feedback.hpp"
+#include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
+#include "shell/labelled_combo.hpp"
+#include "support/catalog_samples.hpp"
+#include "workspace/catalog_snapshot.hpp"
+#include "workspace/workspace_controller.hpp"
+#include "workspace/workspace_fixture.hpp"
+
+#include "catalog_ui_application.hpp"
+#include "editor_test_steps.hpp"
+
+namespace vantero {
+namespace {
+
+using test::choose;
+using test::snackText;
+using test::typeInto;
+
+class ProductEditor : public ::testing::Test {
+protected:
+    void SetUp() override { test::ensureCatalogUiApplication(); }
+};
+
+TEST_F(ProductEditor, NewArticleKeepsPriceZeroUntilTouched) {
+    ProductEditorDialog dialog(std::nullopt);
+    EXPECT_EQ(dialog.windowTitle(), "Produkt anlegen");
+    EXPECT_EQ(dialog.field("unit")->text(), "Stück");
+    EXPECT_EQ(dialog.field("price")->text(), "0");
+    EXPECT_EQ(dialog.importHint(), nullptr);
+    typeInto(dialog.field("name"), "Eigenes Zubehör");
+    dialog.trySave();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.working()["name"], "Eigenes Zubehör");
+    EXPECT_EQ(dialog.working()["price"], 0);
+    EXPECT_FALSE(dialog.working().contains("pricePending"));
+}
+
+TEST_F(ProductEditor, PriceEntries) {
+    ProductEditorDialog dialog(samples::moduleArticle());
+    typeInto(dialog.field("price"), "");
+    EXPECT_TRUE(dialog.working()["price"].is_null());
+    EXPECT_EQ(dialog.working()["pricePending"], true);
+    typeInto(dialog.field("price"), "zwölf");
+    dialog.trySave();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(snackText(&dialog), "Preis: gültige Zahl von 0.0 bis 10000000.0 erforderlich.");
+    typeInto(dialog.field("price"), "1.234,5");
+    EXPECT_EQ(dialog.working()["price"], 1234.5);
+    EXPECT_EQ(dialog.working()["pricePending"], false);
+}
+
+TEST_F(ProductEditor, CategorySwitchesRebuildTheDialog) {
+    ProductEditorDialog battery(samples::batteryArticle());
+    ASSERT_NE(battery.capacityField(), nullptr);
+    EXPECT_EQ(battery.electricalSwitch(), nullptr);
+    typeInto(battery.capacityField(), "9,2");
+    EXPECT_EQ(battery.working()["batterySpec"]["usableKwh"], 9.2);
+    EXPECT_EQ(battery.working()["batterySpec"]["locallyEdited"], true);
+    choose(battery.categoryChoice(), "other");
+    EXPECT_EQ(battery.capacityField(), nullptr);
+    EXPECT_FALSE(battery.working().contains("batterySpec"));
+
+    ProductEditorDialog module(samples::moduleArticle());
+    ASSERT_NE(module.datasheetEditor(), nullptr);
+    EXPECT_TRUE(module.electricalSwitch()->isChecked());
+    choose(module.categoryChoice(), "inverter");
+    EXPECT_FALSE(module.working().contains("electrical"));
+    EXPECT_FALSE(module.electricalSwitch()->isChecked());
+    EXPECT_EQ(module.datasheetEditor(), nullptr);
+    module.electricalSwitch()->click();
+    ProductDatasheetEditor* editor = module.datasheetEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->trackerCards(), 1);
+    EXPECT_EQ(editor->removeTrackerButtons()[0], nullptr);
+    EXPECT_EQ(editor->phasesChoice()->currentValue(), "3");
+    EXPECT_FALSE(editor->hybridSwitch()->isChecked());
+    EXPECT_EQ(module.working()["electrical"], newElectricalTemplate("inverter"));
+
+    Json registered = samples::inverterArticle();
+    registered["registry"] = samples::registryRecord("HX-10");
+    ProductEditorDialog locked(registered);
+    EXPECT_FALSE(locked.categoryChoice()->isEnabled());
+}
+
+TEST_F(ProductEditor, ImportHintShowsEachWarningOnItsOwnLine) {
+    Json article = samples::moduleArticle();
+    article["manufacturerSpec"] = parseJson(R"({"deviceImport": {"warnings": ["Erste Warnung.", "Zweite Warnung."]}})");
+    ProductEditorDialog dialog(article);
+    EXPECT_EQ(dialog.windowTitle(), "Produkt prüfen und bearbeiten");
+    ASSERT_NE(dialog.importHint(), nullptr);
+    const auto* label = dialog.importHint()->findChild<QLabel*>();
+    EXPECT_EQ(label->text(),
+              "Geräteimport als ungeprüfter Artikel mit offenem Preis. Fehlende Werte vor der Nutzung ergänzen.\n"
+              "Erste Warnung.\nZweite Warnung.");
+}
+
+TEST_F(ProductEditor, DatasheetChangesClearTheTick) {
+    Json block = samples::inverterArticle()["electrical"];
+    ProductDatasheetEditor editor([&]() -> Json& { return block; });
+    EXPECT_TRUE(editor.reviewedBox()->isChecked());
+    typeInto(editor.valueField("block", "startVoltage"), "hoch");
+    EXPECT_TRUE(block["startVoltage"].is_null());
+    EXPECT_FALSE(editor.reviewedBox()->isChecked());
+    EXPECT_EQ(block["reviewed"], false);
+
+    editor.reviewedBox()->click();
+    EXPECT_EQ(block["reviewed"], true);
+    typeInto(editor.valueField("tracker-1", "maxI"), "18");
+    EXPECT_EQ(block["trackers"][1]["maxI"], 18.0);
+    EXPECT_FALSE(editor.reviewedBox()->isChecked());
+
+    editor.backupSwitch()->click();
+    ASSERT_NE(editor.backupReviewedBox(), nullptr);
+    typeInto(editor.valueField("backup", "peakKw"), "7");
+    editor.backupSwitch()->click();
+    EXPECT_TRUE(block["backup"].is_null());
+    editor.backupSwitch()->click();
+    EXPECT_EQ(block["backup"], newBackupPowerRecord());
+
+    editor.reviewedBox()->click();
+    editor.backupReviewedBox()->click();
+    EXPECT_EQ(block["backup"]["reviewed"], true);
+    EXPECT_FALSE(editor.reviewedBox()->isChecked());
+    EXPECT_EQ(block["reviewed"], false);
+}
+
+TEST_F(ProductEditor, SixteenTrackersAtMost) {
+    Json block = newElectricalTemplate("inverter");
+    ProductDatasheetEditor editor([&]() -> Json& { return block; });
+    for (int k = 0; k < 15; ++k) editor.addTrackerButton()->click();
+    EXPECT_EQ(editor.trackerCards(), 16);
+    EXPECT_FALSE(editor.addTrackerButton()->isEnabled());
+    EXPECT_NE(editor.removeTrackerButtons()[0], nullptr);
+    typeInto(editor.valueField("tracker-15", "minV"), "150");
+    editor.removeTrackerButtons()[3]->click();
+    EXPECT_EQ(block["trackers"].size(), 15u);
+    EXPECT_EQ(block["trackers"][14]["minV"], 150.0);
+    EXPECT_TRUE(editor.addTrackerButton()->isEnabled());
+}
+
+TEST_F(ProductEditor, NumberFieldsTwoPerRowAboveSixHundredPixels) {
+    Json block = newElectricalTemplate("module");
+    DatasheetNumberGroup* group = buildDatasheetNumberFields(
+        [&]() -> const Json& { return block; }, moduleDatasheetFields(), "block", [](const char*, const Json&) {});
+    group->resize(1000, 900);
+    group->show();
+    QApplication::processEvents();
+    const auto& fields = group->fields();
+    EXPECT_EQ(group->columns(), 2);
+    EXPECT_EQ(fields[0]->width(), 494);
+    EXPECT_EQ(fields[1]->x() - fields[0]->x(), 494 + 12);
+    EXPECT_EQ(fields[1]->y(), fields[0]->y());
+    group->resize(600, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(group->columns(), 1);
+    EXPECT_EQ(fields[0]->width(), 600);
+    EXPECT_GT(fields[1]->y(), fields[0]->y());
+    delete group;
+}
+
+// openProductEditor on a started workspace: the dialog answered by the test.
+class ProductEditorFlow : public test::WorkspaceFixture {
+protected:
+    void SetUp() override {
+        test::ensureCatalogUiApplication();
+        WorkspaceFixture::SetUp();
+        start();
+        screen = std::make_unique<QWidget>();
+    }
+    void TearDown() override {
+        screen.reset();
+        WorkspaceFixture::TearDown();
+    }
+    const Json* stored(const std::string& id) {
+        for (const Json& product : controller->catalog()["products"]) {
+            if (product["id"] == id) return &product;
+        }
+        return nullptr;
+    }
+    std::unique_ptr<QWidget> screen;
+};
+
+TEST_F(ProductEditorFlow, NewInverterWithTwoTrackersIsStored) {
+    std::string id;
+    openProductEditor(screen.get(), *controller, std::nullopt, [&](QDialog& d) {
+        auto& dialog = dynamic_cast<ProductEditorDialog&>(d);
+        id = dialog.working()["id"].get<std::string>();
+        typeInto(dialog.field("name"), "Wechselrichter 8");
+        typeInto(dialog.field("sku"), "WR-8");
+        typeInto(dialog.field("price"), "1.890,00");
+        choose(dialog.categoryChoice(), "inverter");
+        dialog.electricalSwitch()->click();
+        ProductDatasheetEditor* editor = dialog.datasheetEditor();
+        typeInto(editor->valueField("block", "acKw"), "8");
+        typeInto(editor->valueField("block", "maxDcVoltage"), "1000");
+        editor->addTrackerButton()->click();
+        typeInto(editor->valueField("tracker-0", "minV"), "160");
+        typeInto(editor->valueField("tracker-1", "maxV"), "850");
+        dialog.trySave();
+        EXPECT_EQ(snackText(&dialog), "");
+        return dialog.result();
+    });
+    const Json* article = stored(id);
+    ASSERT_NE(article, nullptr);
+    EXPECT_EQ((*article)["name"], "Wechselrichter 8");
+    EXPECT_EQ((*article)["price"], 1890.0);
+    EXPECT_FALSE(article->contains("release"));
+    const Json& e = (*article)["electrical"];
+    EXPECT_EQ(e["acKw"], 8.0);
+    ASSERT_EQ(e["trackers"].size(), 2u);
+    EXPECT_EQ(e["trackers"][0]["minV"], 160.0);
+    EXPECT_EQ(e["trackers"][1]["maxV"], 850.0);
+}
+
+TEST_F(ProductEditorFlow, RefusedSaveStoresNothingAndCancelChangesNothing) {
+    const std::size_t before = controller->catalog()["products"].size();
+    openProductEditor(screen.get(), *controller, std::nullopt, [&](QDialog& d) {
+        auto& dialog = dynamic_cast<ProductEditorDialog&>(d);
+        dialog.trySave();  // no name
+        EXPECT_EQ(snackText(&dialog), "Artikelname und ID fehlen.");
+        return dialog.result();
+    });
+    EXPECT_EQ(controller->catalog()["products"].size(), before);
+}
+
+TEST_F(ProductEditorFlow, PriceKeepsTheReleaseANameChangeDraftsIt) {
+    const Json original = samples::released(samples::moduleArticle());
+    upsertCatalogArticle(controller->store(), original);
+    reloadCatalogSnapshot(*controller);
+    const auto edit = [&](const char* key, const QString& text) {
+        const Json current = *stored("mod-400");
+        openProductEditor(screen.get(), *controller, current, [&](QDialog& d) {
+            auto& dialog = dynamic_cast<ProductEditorDialog&>(d);
+            typeInto(dialog.field(key), text);
+            dialog.trySave();
+            return dialog.result();
+        });
+    };
+    edit("price", "99");
+    EXPECT_EQ((*stored("mod-400"))["price"], 99.0);
+    EXPECT_EQ((*stored("mod-400"))["release"], original["release"]);
+    edit("name", "Sonnwerk 400 Schwarz");
+    const Json& release = (*stored("mod-400"))["release"];
+    EXPECT_EQ(release["status"], "draft");
+    EXPECT_EQ(release["reason"], "Technische Daten beim Kunden geändert – Prüfung offen");
+    EXPECT_EQ((*stored("mod-400"))["electrical"]["reviewed"], false);
+}
+
+}  // namespace
+}  // namespace vantero
