@@ -49,11 +49,13 @@ void BM_FingerprintComparisonInputs(benchmark::State& state) {
     std::vector<Json> projects;
     for (int i = 0; i < 8; ++i) {
         Json project = bench::exampleProject();
-        project["meta"]["title"] = std::to_string(i).insert(0, "Variante ");
+        std::string title = "Variante ";
+        title.push_back(static_cast<char>('0' + i));
+        project["meta"]["title"] = title;
         projects.push_back(std::move(project));
     }
     std::vector<std::string> ids;
-    for (int i = 0; i < 8; ++i) ids.push_back(std::to_string(i).insert(0, "v"));
+    for (int i = 0; i < 8; ++i) ids.push_back(std::string{'v', static_cast<char>('0' + i)});
     std::vector<ComparisonEntry> entries;
     for (int i = 0; i < 8; ++i) entries.push_back({ids[static_cast<std::size_t>(i)], &projects[static_cast<std::size_t>(i)]});
     Json products = Json::array();

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "consumption/german_number_input.hpp"
+#include "consumption/interval_stamp.hpp"
 #include "document/clock.hpp"
 #include "document/format_error.hpp"
 #include "document/trim_text.hpp"
@@ -30,34 +31,12 @@ constexpr const char* kRowCount = "1–35.136 Messintervalle erforderlich.";
 
 [[noreturn]] void fail(const char* sentence) { throw FormatError(sentence); }
 
-bool digitsAt(std::string_view s, std::size_t pos, std::size_t count, int& value) {
-    value = 0;
-    for (std::size_t i = pos; i < pos + count; ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        value = value * 10 + (s[i] - '0');
-    }
-    return true;
-}
-
-struct Stamp {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-};
-
 // Exactly JJJJ-MM-TTThh:mm, nothing around it.
-bool readStamp(std::string_view s, Stamp& stamp) {
-    return s.size() == 16 && digitsAt(s, 0, 4, stamp.year) && s[4] == '-' && digitsAt(s, 5, 2, stamp.month) &&
-           s[7] == '-' && digitsAt(s, 8, 2, stamp.day) && s[10] == 'T' && digitsAt(s, 11, 2, stamp.hour) &&
-           s[13] == ':' && digitsAt(s, 14, 2, stamp.minute);
-}
-
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-// Our own calendar: no time zone of the machine takes part.
-bool isRealStamp(const Stamp& s) {
-    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (s.month < 1 || s.month > 12 || s.day < 1 || s.hour > 23 || s.minute > 59) return false;
-    const int days = s.month == 2 && isLeapYear(s.year) ? 29 : kDays[static_cast<std::size_t>(s.month - 1)];
-    return s.day <= days;
+bool readStamp(std::string_view s, IntervalStamp& stamp) {
+    return s.size() == 16 && readStampDigits(s, 0, 4, stamp.year) && s[4] == '-' &&
+           readStampDigits(s, 5, 2, stamp.month) && s[7] == '-' && readStampDigits(s, 8, 2, stamp.day) &&
+           s[10] == 'T' && readStampDigits(s, 11, 2, stamp.hour) && s[13] == ':' &&
+           readStampDigits(s, 14, 2, stamp.minute);
 }
 
 // One cell: null when blank, else a number in 0 … 100,000,000.
@@ -144,7 +123,7 @@ Json parseOperatingDataCsv(std::string_view input, const std::string& source, in
     while (lines.next(line)) {
         if (rows.size() >= kMaxOperatingRows) fail(kRowCount);
         if (!splitSix(line, cells)) fail(kSixColumns);
-        Stamp stamp;
+        IntervalStamp stamp;
         if (!readStamp(cells[0], stamp)) fail(kStampForm);
         if (!isRealStamp(stamp) || stamp.minute % minutes != 0) fail(kStampInvalid);
         if (rows.empty()) firstYear = stamp.year;

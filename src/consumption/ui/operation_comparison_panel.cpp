@@ -52,6 +52,8 @@ OperationComparisonPanel::OperationComparisonPanel(WorkspaceController& controll
     sourceConfig.value = source_;
     sourceConfig.numberMode = false;
     sourceField_ = new GermanNumberField(sourceConfig, card);
+    // The long label needs more than a number field's width.
+    sourceField_->setFixedWidth(560);
     sourceField_->onChanged = [this](const Json& value) {
         source_ = value.is_string() ? value.get<std::string>() : std::string();
     };

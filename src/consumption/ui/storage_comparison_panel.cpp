@@ -1,5 +1,6 @@
 #include "consumption/ui/storage_comparison_panel.hpp"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,7 +110,7 @@ StorageComparisonPanel::StorageComparisonPanel(WorkspaceController& controller, 
     connect(add_, &QPushButton::clicked, this, [this] { runWorkspaceAction(this, [this] { addSize(); }); });
     compare_ = new QPushButton(appIcon(AppIcon::Calculate, Qt::white), QStringLiteral("Größen vergleichen"), this);
     compare_->setDefault(true);
-    compare_->setObjectName(QStringLiteral("filledButton"));
+    compare_->setProperty("primary", true);
     connect(compare_, &QPushButton::clicked, this,
             [this] { runWorkspaceAction(this, [this] { runBatterySizeComparison(); }); });
     cancel_ = new QPushButton(QStringLiteral("Berechnung abbrechen"), this);
@@ -359,6 +360,8 @@ void StorageComparisonPanel::scrollToResults() {
     QPointer<StorageComparisonPanel> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self || !self->heading_) return;
+        // The new cards must have their geometry before the target is read.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         for (QWidget* w = self->parentWidget(); w; w = w->parentWidget()) {
             auto* scroll = qobject_cast<QScrollArea*>(w);
             if (!scroll) continue;
