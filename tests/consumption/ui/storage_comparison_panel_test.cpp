@@ -201,6 +201,19 @@ TEST_F(StorageComparisonPanelTest, CancelShowsTheMessageAndEnablesEverything) {
     EXPECT_EQ(panel.message(), "Vergleich abgebrochen.");
 }
 
+TEST_F(StorageComparisonPanelTest, ClosingTheDialogCancelsTheRunningJob) {
+    auto dialog = std::make_unique<StorageComparisonDialog>(*controller);
+    dialog->panel()->setStudy(study(cannedResult(true), true));
+    dialog->panel()->runBatterySizeComparison();
+    ASSERT_TRUE(dispatcher->runUntil([&] { return dialog->panel()->tested() == 1; }));
+    dialog.reset();
+    gate->open();
+    // The worker sees the cancel and its answer reaches nobody.
+    ASSERT_TRUE(dispatcher->runUntil([&] { return passedGate->load(); }));
+    dispatcher->runPending();
+    SUCCEED();
+}
+
 TEST_F(StorageComparisonPanelTest, AProjectChangeRefusesTheRunAndItsAnswer) {
     StorageComparisonPanel panel(*controller);
     panel.setStudy(study(cannedResult(true)));

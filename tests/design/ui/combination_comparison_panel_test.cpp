@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QPushButton>
 
+#include "design/combination_fingerprint.hpp"
 #include "design/ui/combination_comparison_panel.hpp"
 #include "design/ui/ui_application.hpp"
 #include "results/analysis_workspace.hpp"
@@ -87,6 +88,30 @@ TEST_F(CombinationComparisonPanelTest, TheRealSearchRefusesAnUnconfirmedSearchSp
     EXPECT_EQ(panel->errorText(), "Suchraum, vollständige Mehrkosten und Speicherannahmen bestätigen.");
     EXPECT_TRUE(panel->runButton()->isEnabled());
     EXPECT_FALSE(panel->resultShown());
+}
+
+TEST_F(CombinationComparisonPanelTest, TheRealSearchRefusesABlankSourceAlsoWhenConfirmed) {
+    panel->confirmedBox()->click();
+    ASSERT_EQ(panel->record()["confirmed"], true);
+    panel->runButton()->click();
+    ASSERT_TRUE(dispatcher->runUntil([&] { return !panel->busy(); }));
+    EXPECT_EQ(panel->errorText(), "Suchraum, vollständige Mehrkosten und Speicherannahmen bestätigen.");
+}
+
+TEST_F(CombinationComparisonPanelTest, FingerprintFollowsProjectCatalogAndVariants) {
+    const std::string first = panel->fingerprintComparisonInputs();
+    const GroupVariant current = controller->listGroupVariants().front();
+    EXPECT_EQ(first, fingerprintComparisonInputs(panel->record(), {{current.id, &current.project}}, controller->catalog()));
+    // Nothing changed: the cached text.
+    EXPECT_EQ(&panel->fingerprintComparisonInputs(), &panel->fingerprintComparisonInputs());
+    Json catalog = controller->catalog();
+    catalog["products"].push_back(Json::object({{"id", "wr-x"}, {"category", "inverter"}}));
+    controller->setCatalog(catalog);
+    const std::string afterCatalog = panel->fingerprintComparisonInputs();
+    EXPECT_NE(afterCatalog, first);
+    controller->createVariant("Ost");
+    EXPECT_NE(panel->fingerprintComparisonInputs(), afterCatalog);
+    EXPECT_NE(panel->fingerprintComparisonInputs().find("\"entries\":[{"), std::string::npos);
 }
 
 TEST_F(CombinationComparisonPanelTest, AnyEditUnticksTheConfirmation) {
