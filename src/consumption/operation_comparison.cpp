@@ -43,6 +43,37 @@ std::vector<double> hourlyPlan(const Json& result) {
     return series;
 }
 
+// The values of one row in a single pass over its keys: the comparison
+// runs on every build of its panel, over up to 35,136 rows.
+struct RowValues {
+    const Json* time = &kNull;
+    const Json* pv = &kNull;
+    const Json* feed = &kNull;
+    const Json* poa = &kNull;
+    const Json* referencePoa = &kNull;
+    static const Json kNull;
+};
+const Json RowValues::kNull = nullptr;
+
+RowValues readRow(const Json& row) {
+    RowValues v;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "time") {
+            v.time = &*it;
+        } else if (key == "pv") {
+            v.pv = &*it;
+        } else if (key == "feed") {
+            v.feed = &*it;
+        } else if (key == "poa") {
+            v.poa = &*it;
+        } else if (key == "referencePoa") {
+            v.referencePoa = &*it;
+        }
+    }
+    return v;
+}
+
 }  // namespace
 
 Json compareOperationWithPlan(const Json& operation, const Json& result) {
@@ -55,7 +86,8 @@ Json compareOperationWithPlan(const Json& operation, const Json& result) {
     std::array<Month, 12> months{};
     std::int64_t ignoredLeap = 0;
     for (const Json& row : jsonAt(operation, "rows")) {
-        const std::string& time = jsonAt(row, "time").get_ref<const std::string&>();
+        const RowValues v = readRow(row);
+        const std::string& time = v.time->get_ref<const std::string&>();
         const int month = twoDigits(time, 5);
         const int day = twoDigits(time, 8);
         if (month == 2 && day == 29) {
@@ -66,24 +98,22 @@ Json compareOperationWithPlan(const Json& operation, const Json& result) {
             static_cast<std::size_t>((kMonthStart[static_cast<std::size_t>(month - 1)] + day - 1) * 24 +
                                      twoDigits(time, 11));
         const double p = (hour < plan.size() ? plan[hour] : 0.0) * share;
-        const double pv = numberOr0(jsonAt(row, "pv"));
+        const double pv = numberOr0(*v.pv);
         Month& m = months[static_cast<std::size_t>(month - 1)];
         ++m.count;
         m.measured += pv;
         m.planned += p;
-        const Json& poa = jsonAt(row, "poa");
-        if (poa.is_number()) {
-            const double reference = numberOr0(jsonAt(row, "referencePoa"));
+        if (v.poa->is_number()) {
+            const double reference = numberOr0(*v.referencePoa);
             if (reference >= kMinReferencePoa) {
                 ++m.weatherCount;
-                m.weatherPlanned += p * poa.get<double>() / reference;
+                m.weatherPlanned += p * v.poa->get<double>() / reference;
                 m.weatherMeasured += pv;
             }
         }
-        const Json& feed = jsonAt(row, "feed");
         if (p < kNoPlanKwh && pv > kMarginKwh) {
             ++m.warnings;
-        } else if (feed.is_number() && feed.get<double>() > pv + kMarginKwh && !storage) {
+        } else if (v.feed->is_number() && v.feed->get<double>() > pv + kMarginKwh && !storage) {
             ++m.warnings;
         }
     }
