@@ -43,37 +43,6 @@ std::vector<double> hourlyPlan(const Json& result) {
     return series;
 }
 
-// The values of one row in a single pass over its keys: the comparison
-// runs on every build of its panel, over up to 35,136 rows.
-struct RowValues {
-    const Json* time = &kNull;
-    const Json* pv = &kNull;
-    const Json* feed = &kNull;
-    const Json* poa = &kNull;
-    const Json* referencePoa = &kNull;
-    static const Json kNull;
-};
-const Json RowValues::kNull = nullptr;
-
-RowValues readRow(const Json& row) {
-    RowValues v;
-    for (auto it = row.begin(); it != row.end(); ++it) {
-        const std::string& key = it.key();
-        if (key == "time") {
-            v.time = &*it;
-        } else if (key == "pv") {
-            v.pv = &*it;
-        } else if (key == "feed") {
-            v.feed = &*it;
-        } else if (key == "poa") {
-            v.poa = &*it;
-        } else if (key == "referencePoa") {
-            v.referencePoa = &*it;
-        }
-    }
-    return v;
-}
-
 }  // namespace
 
 Json compareOperationWithPlan(const Json& operation, const Json& result) {
@@ -86,7 +55,7 @@ Json compareOperationWithPlan(const Json& operation, const Json& result) {
     std::array<Month, 12> months{};
     std::int64_t ignoredLeap = 0;
     for (const Json& row : jsonAt(operation, "rows")) {
-        const RowValues v = readRow(row);
+        const OperatingRowValues v = readOperatingRow(row);
         const std::string& time = v.time->get_ref<const std::string&>();
         const int month = twoDigits(time, 5);
         const int day = twoDigits(time, 8);

@@ -39,21 +39,11 @@ void requireEnergy(const Json& value, const char* label) {
     requireNumberInRange(value, label, Json(0.0), Json(100000000.0));
 }
 
-// The values of one operating row, found in one pass over its keys; a
-// missing key reads as null.
-struct OperatingRow {
-    static const Json kNull;
-    const Json* time = &kNull;
-    const Json* pv = &kNull;
-    const Json* imp = &kNull;
-    const Json* feed = &kNull;
-    const Json* poa = &kNull;
-    const Json* referencePoa = &kNull;
-};
-const Json OperatingRow::kNull = nullptr;
+}  // namespace
 
-OperatingRow readOperatingRow(const Json& row) {
-    OperatingRow values;
+OperatingRowValues readOperatingRow(const Json& row) {
+    static const Json none = nullptr;
+    OperatingRowValues values{&none, &none, &none, &none, &none, &none};
     if (!row.is_object()) return values;
     for (auto it = row.begin(); it != row.end(); ++it) {
         const std::string& key = it.key();
@@ -75,8 +65,6 @@ OperatingRow readOperatingRow(const Json& row) {
     return values;
 }
 
-}  // namespace
-
 void validateOperatingData(const Json& record) {
     if (record.is_null()) return;
     requireCondition(record.is_object() && numberIs(jsonAt(record, "version"), 1) &&
@@ -95,7 +83,7 @@ void validateOperatingData(const Json& record) {
     seen.reserve(rows.size() * 2);
     std::string firstYear;
     for (const Json& row : rows) {
-        const OperatingRow values = readOperatingRow(row);
+        const OperatingRowValues values = readOperatingRow(row);
         const Json& time = *values.time;
         requireCondition(row.is_object() && time.is_string() && hasMeasuringTimeShape(textOf(time)),
                          "Messzeit ungültig.");
