@@ -268,6 +268,8 @@ void CombinationComparisonPanel::refresh() {
         storage_->setEntries(jsonAt(record_, "storage"));
     const bool confirmed = jsonAt(record_, "confirmed") == Json(true);
     if (confirmed_->isChecked() != confirmed) confirmed_->setChecked(confirmed);
+    // Disabling the focused button would hand focus on and scroll the page there.
+    if (busy_ && run_->hasFocus()) run_->clearFocus();
     run_->setEnabled(!busy_);
     run_->setText(busy_ ? QStringLiteral("Kombinationen werden berechnet …")
                         : QStringLiteral("Zulässige Kombinationen vergleichen"));
