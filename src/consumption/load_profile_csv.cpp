@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "consumption/german_number_input.hpp"
+#include "consumption/interval_stamp.hpp"
 #include "consumption/measured_load_profile.hpp"
 #include "consumption/range_check.hpp"
 #include "document/clock.hpp"
@@ -50,37 +51,14 @@ std::string asciiLower(std::string_view text) {
     return out;
 }
 
-bool digitsAt(std::string_view s, std::size_t pos, std::size_t count, int& value) {
-    value = 0;
-    for (std::size_t i = pos; i < pos + count; ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        value = value * 10 + (s[i] - '0');
-    }
-    return true;
-}
-
-struct Stamp {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-};
+using Stamp = IntervalStamp;
 
 // JJJJ-MM-TT, "T" or one blank, hh:mm, optionally ":00"; nothing else.
 bool readStampForm(std::string_view s, Stamp& stamp) {
     if (s.size() != 16 && !(s.size() == 19 && s[16] == ':' && s[17] == '0' && s[18] == '0')) return false;
-    return digitsAt(s, 0, 4, stamp.year) && s[4] == '-' && digitsAt(s, 5, 2, stamp.month) && s[7] == '-' &&
-           digitsAt(s, 8, 2, stamp.day) && (s[10] == 'T' || s[10] == ' ') && digitsAt(s, 11, 2, stamp.hour) &&
-           s[13] == ':' && digitsAt(s, 14, 2, stamp.minute);
-}
-
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int daysInMonth(int year, int month) {
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-bool isRealStamp(const Stamp& s) {
-    return s.month >= 1 && s.month <= 12 && s.day >= 1 && s.day <= daysInMonth(s.year, s.month) && s.hour <= 23 &&
-           s.minute <= 59;
+    return readStampDigits(s, 0, 4, stamp.year) && s[4] == '-' && readStampDigits(s, 5, 2, stamp.month) &&
+           s[7] == '-' && readStampDigits(s, 8, 2, stamp.day) && (s[10] == 'T' || s[10] == ' ') &&
+           readStampDigits(s, 11, 2, stamp.hour) && s[13] == ':' && readStampDigits(s, 14, 2, stamp.minute);
 }
 
 std::int64_t minutesOf(const Stamp& s) {

@@ -30,11 +30,40 @@ bool hasMeasuringTimeShape(const std::string& t) {
 
 int twoDigits(const std::string& t, std::size_t at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); }
 
-void requireEnergy(const Json& value, const std::string& label) {
+void requireEnergy(const Json& value, const char* label) {
+    // Most values pass: only a refusal pays for building its message.
+    if (value.is_number()) {
+        const double number = value.get<double>();
+        if (number >= 0.0 && number <= 100000000.0) return;
+    }
     requireNumberInRange(value, label, Json(0.0), Json(100000000.0));
 }
 
 }  // namespace
+
+OperatingRowValues readOperatingRow(const Json& row) {
+    static const Json none = nullptr;
+    OperatingRowValues values{&none, &none, &none, &none, &none, &none};
+    if (!row.is_object()) return values;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        const std::string& key = it.key();
+        const Json* value = &*it;
+        if (key == "time") {
+            values.time = value;
+        } else if (key == "pv") {
+            values.pv = value;
+        } else if (key == "imp") {
+            values.imp = value;
+        } else if (key == "feed") {
+            values.feed = value;
+        } else if (key == "poa") {
+            values.poa = value;
+        } else if (key == "referencePoa") {
+            values.referencePoa = value;
+        }
+    }
+    return values;
+}
 
 void validateOperatingData(const Json& record) {
     if (record.is_null()) return;
@@ -54,7 +83,8 @@ void validateOperatingData(const Json& record) {
     seen.reserve(rows.size() * 2);
     std::string firstYear;
     for (const Json& row : rows) {
-        const Json& time = jsonAt(row, "time");
+        const OperatingRowValues values = readOperatingRow(row);
+        const Json& time = *values.time;
         requireCondition(row.is_object() && time.is_string() && hasMeasuringTimeShape(textOf(time)),
                          "Messzeit ungültig.");
         const std::string& t = textOf(time);
@@ -63,7 +93,7 @@ void validateOperatingData(const Json& record) {
         const bool exists = isIsoDate(std::string_view(t).substr(0, 10)) && hour <= 23 && minute <= 59;
         bool fresh = false;
         if (exists && minute % interval == 0) {
-            const int year = std::stoi(t.substr(0, 4));
+            const int year = twoDigits(t, 0) * 100 + twoDigits(t, 2);
             const std::int64_t day = daysFromCivil(year, static_cast<unsigned>(twoDigits(t, 5)),
                                                    static_cast<unsigned>(twoDigits(t, 8)));
             fresh = seen.insert(day * 1440 + hour * 60 + minute).second;
@@ -71,12 +101,12 @@ void validateOperatingData(const Json& record) {
         requireCondition(fresh, "Messzeit oder Zeitraster ungültig.");
         if (firstYear.empty()) firstYear = t.substr(0, 4);
         requireCondition(t.compare(0, 4, firstYear) == 0, "Ein Messjahr pro Datensatz.");
-        requireEnergy(jsonAt(row, "pv"), "PV-Energie");
-        for (const char* key : {"imp", "feed", "poa", "referencePoa"}) {
-            if (!jsonAt(row, key).is_null()) requireEnergy(jsonAt(row, key), key);
-        }
-        requireCondition(jsonAt(row, "poa").is_null() == jsonAt(row, "referencePoa").is_null(),
-                         "POA-Werte paarweise angeben.");
+        requireEnergy(*values.pv, "PV-Energie");
+        if (!values.imp->is_null()) requireEnergy(*values.imp, "imp");
+        if (!values.feed->is_null()) requireEnergy(*values.feed, "feed");
+        if (!values.poa->is_null()) requireEnergy(*values.poa, "poa");
+        if (!values.referencePoa->is_null()) requireEnergy(*values.referencePoa, "referencePoa");
+        requireCondition(values.poa->is_null() == values.referencePoa->is_null(), "POA-Werte paarweise angeben.");
     }
 }
 

@@ -26,6 +26,18 @@ Json analysisWorkspaceWithRecord(const Json& project, std::string_view key, Json
 // Each throws a FormatError with the first broken rule; null passes.
 void validateAnalysisWorkspace(const Json& section);
 void validateOperatingData(const Json& record);
+// The values of one row of operating data, found in one pass over its
+// keys (the rows are many); a missing key or a row that is no object reads
+// as null. The pointers live as long as the row.
+struct OperatingRowValues {
+    const Json* time;
+    const Json* pv;
+    const Json* imp;
+    const Json* feed;
+    const Json* poa;
+    const Json* referencePoa;
+};
+OperatingRowValues readOperatingRow(const Json& row);
 void validateOptimizationJob(const Json& record);
 // Normal mode only limits the list sizes; strict mode is the check of a
 // study about to run.

@@ -105,20 +105,23 @@ void PriceStatusCard::setIncluded(bool on) {
     if (self) refresh();
 }
 
+void togglePriceConfirmation(FormHost& host, bool ticked) {
+    // Checked on a copy first: a refusal leaves the project as it was.
+    Json copy = host.project();
+    if (ticked) {
+        confirmPriceReview(copy);
+    } else {
+        copy["economics"]["priceReview"] = "";
+    }
+    Json& project = host.editableProject();
+    project["economics"]["priceReview"] = copy["economics"]["priceReview"];
+    project["schemaVersion"] = copy["schemaVersion"];
+    host.markProjectChanged();
+}
+
 void PriceStatusCard::setConfirmed(bool on) {
     const QPointer<PriceStatusCard> self(this);
-    runFormAction(host_, this, [&] {
-        Json copy = host_.project();
-        if (on) {
-            confirmPriceReview(copy);
-        } else {
-            copy["economics"]["priceReview"] = "";
-        }
-        Json& project = host_.editableProject();
-        project["economics"]["priceReview"] = copy["economics"]["priceReview"];
-        project["schemaVersion"] = copy["schemaVersion"];
-        host_.markProjectChanged();
-    });
+    runFormAction(host_, this, [&] { togglePriceConfirmation(host_, on); });
     if (self) refresh();
 }
 

@@ -17,6 +17,12 @@ namespace vantero {
 class FormHost;
 class GermanNumberField;
 
+// The price confirmation switch "Anlagenpreise vollständig erfasst und
+// geprüft": ticked stores the current cost fingerprint in
+// economics.priceReview (refused while a price is missing), cleared stores
+// "". Then the project is marked changed with recalculation.
+void togglePriceConfirmation(FormHost& host, bool ticked);
+
 class PriceStatusCard final : public FormCard {
     Q_OBJECT
 public:

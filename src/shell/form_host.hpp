@@ -50,6 +50,9 @@ public:
     // The controller behind the host, for the panels that run workspace
     // steps of their own (the site weather); null without one.
     virtual WorkspaceController* workspaceController() { return nullptr; }
+    // The screens' model behind the host, for the shared dialogs that take
+    // one (the product cost choice); null without one.
+    virtual WorkspaceModel* workspaceModel() { return nullptr; }
 };
 
 // Runs action; a failure goes to host.showError with its sentence. True
@@ -78,6 +81,7 @@ public:
     std::uint64_t addListener(std::function<void()> listener) override;
     void removeListener(std::uint64_t id) override;
     WorkspaceController* workspaceController() override;
+    WorkspaceModel* workspaceModel() override { return &model_; }
 
 private:
     WorkspaceModel& model_;

@@ -288,7 +288,7 @@ void ProjectInputForm::buildPlantPart() {
     auto* compare = new QPushButton(QStringLiteral("Speichergrößen vergleichen"));
     compare->setIcon(appIcon(AppIcon::SectionVariants));
     connect(compare, &QPushButton::clicked, this,
-            [this] { runFormAction(host_, this, [this] { adoptCatalogCostsAndRecalculate(this, host_); }); });
+            [this] { runFormAction(host_, this, [this] { adoptCatalogCostsAndCompareStorage(this, host_); }); });
     battery->addExtra(compare);
     sections_.push_back(battery);
     addCard(battery);

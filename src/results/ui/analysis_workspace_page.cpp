@@ -107,6 +107,7 @@ void AnalysisWorkspacePage::build() {
     WorkspaceController& controller = *model_.workspaceController();
     optimization_ = new CombinationComparisonPanel(
         controller, recordOr(section, "optimization", defaultOptimizationJob()), writer("optimization"), content_);
+    optimization_->setOpenSection(openSection_);
     tile(QStringLiteral("optimization"), QStringLiteral("Gesamtoptimierung und Kundenvergleich"), optimization_);
 
     routing_ = new RouteStudyScreen(controller, recordOr(section, "routing", defaultRouteStudy()), writer("routing"),

@@ -235,7 +235,7 @@ QWidget* ResultsPage::buildNextStepsCard(const Json& steps) {
 void ResultsPage::compareStorageSizes() {
     runWorkspaceAction(this, [this] {
         if (!host_) host_ = std::make_unique<ModelFormHost>(model_);
-        adoptCatalogCostsAndRecalculate(this, *host_);
+        adoptCatalogCostsAndCompareStorage(this, *host_);
     });
 }
 

@@ -1,0 +1,38 @@
+#include "design/combination_fingerprint.hpp"
+
+namespace vantero {
+
+std::string comparisonVariantStamp(const Json& project) {
+    if (!project.is_object()) return sha256Hex(canonicalJson(project));
+    // A shallow object of the remaining keys; the values are copied once here.
+    Json kept = Json::object();
+    for (auto it = project.begin(); it != project.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "analysisWorkspace" || key == "revisionInfo" || key == "schemaVersion") continue;
+        kept[key] = it.value();
+    }
+    return sha256Hex(canonicalJson(kept));
+}
+
+std::string fingerprintComparisonInputs(const Json& job, const std::vector<ComparisonEntry>& entries,
+                                        const Json& catalog) {
+    Json list = Json::array();
+    for (const ComparisonEntry& entry : entries) {
+        Json item = Json::object();
+        item["id"] = std::string(entry.id);
+        item["stamp"] = entry.project ? comparisonVariantStamp(*entry.project) : comparisonVariantStamp(Json());
+        list.push_back(std::move(item));
+    }
+    // Written piece by piece so that the catalog is not copied: canonical
+    // key order is catalog, entries, settings.
+    std::string text = "{\"catalog\":";
+    text += canonicalJson(catalog);
+    text += ",\"entries\":";
+    text += canonicalJson(list);
+    text += ",\"settings\":";
+    text += canonicalJson(job);
+    text += '}';
+    return text;
+}
+
+}  // namespace vantero
