@@ -8,7 +8,7 @@
 #include <string>
 
 #include "document/json.hpp"
-#include "support/fixture_directory.hpp"
+#include "fixture_directory.hpp"
 
 namespace vantero::testing_support {
 

@@ -308,7 +308,7 @@ void VariantComparisonPage::toggleVariant(const std::string& id, bool ticked) {
 void VariantComparisonPage::findStorageSize() {
     runWorkspaceAction(this, [this] {
         if (!host_) host_ = std::make_unique<ModelFormHost>(model_);
-        adoptCatalogCostsAndRecalculate(this, *host_);
+        adoptCatalogCostsAndCompareStorage(this, *host_);
     });
 }
 
