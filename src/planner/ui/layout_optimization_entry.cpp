@@ -6,6 +6,4 @@ namespace vantero {
 
 void openScene3dView(PlannerScreenState&, QWidget*) { VANTERO_PENDING("Scene3dViewDialog"); }
 
-void showLayoutOptimizationDialog(PlannerScreenState&, QWidget*) { VANTERO_PENDING("showLayoutOptimizationDialog"); }
-
 }  // namespace vantero
