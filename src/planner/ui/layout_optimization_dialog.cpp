@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -517,8 +518,11 @@ void LayoutOptimizationDialog::finishSearch(Json answer, std::int64_t runRevisio
         QPointer<LayoutOptimizationDialog> self(this);
         QTimer::singleShot(0, this, [self] {
             if (!self) return;
+            // The new cards get their geometry first, so the headline's
+            // position is known.
+            if (QLayout* layout = self->scroll_->widget()->layout()) layout->activate();
             if (auto* headline = self->resultBox_->findChild<QLabel*>(QStringLiteral("headline")))
-                self->scroll_->ensureWidgetVisible(headline, 0, 0);
+                self->scroll_->verticalScrollBar()->setValue(headline->mapTo(self->scroll_->widget(), QPoint()).y());
         });
     }
 }

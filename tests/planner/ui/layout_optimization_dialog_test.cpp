@@ -7,13 +7,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "engine/energy/price_status.hpp"
 #include "layout/layout_variant_search.hpp"
+#include "parks/ground_site_review.hpp"
 #include "planner/area_from_dimensions.hpp"
 #include "planner/planner_screen_fixture.hpp"
 #include "planner/ui/dialog_screenshots.hpp"
@@ -309,6 +312,54 @@ TEST_F(LayoutOptimizationDialogTest, SavedAsVariantKeepsTheOriginalProject) {
     EXPECT_EQ((*original)["system"], (*before)["system"]);
     EXPECT_EQ(jsonAt(*original, "roof"), jsonAt(*before, "roof"));
     EXPECT_TRUE(jsonAt(controller->project(), "roof").is_object());
+}
+
+// The real search on a reviewed ground project with confirmed prices: the
+// ground-table comparison with costs offers its three goals.
+TEST_F(LayoutOptimizationDialogTest, GroundTableComparisonWithCosts) {
+    Json example = controller->documents().openProjectDocument(jsonAt(controller->referenceData(), "exampleProject"));
+    controller->setProject(example);
+    controller->setProjectField("system.installationType", Json("ground"));
+    Json planner = test::basePlanner(2, "portrait");
+    planner["roofs"].push_back(test::withTable(test::southRoof("g", 26, 16, "ground", 20), 3, 2, 0.5, 2.5));
+    planner["roofs"][0]["name"] = "Feld West";
+    openWith(planner);
+    placeModules();
+    Json& site = controller->project()["groundSite"];
+    site["sourceKind"] = "survey";
+    site["source"] = "Vermessung 2025";
+    site["sourceDate"] = "2025-04-01";
+    site["useReference"] = "Pachtvertrag";
+    site["gridReference"] = "Netzauskunft 12";
+    for (const char* kind : {"boundary", "use", "grid"})
+        controller->project()["groundSite"][std::string(kind) + "Review"] =
+            computeGroundEvidenceStamp(controller->project(), kind);
+    controller->project()["economics"]["manualTariffEnabled"] = true;
+    controller->project()["economics"]["feedInTariffManual"] = 6.5;
+    confirmPriceReview(controller->project());
+    controller->markProjectChanged();
+
+    auto dialog = openDialog(deepCopyJson(screen->planner), layoutVariantSearchTask());
+    find<QCheckBox>(*dialog, "economics")->setChecked(true);
+    type(*dialog, "fixedCost", QStringLiteral("5000"));
+    type(*dialog, "moduleCost", QStringLiteral("260"));
+    type(*dialog, "groundTableCost", QStringLiteral("45"));
+    type(*dialog, "eastWestTableCost", QStringLiteral("52,5"));
+    find<QPushButton>(*dialog, "search")->click();
+    finishSearch(*dialog);
+    ASSERT_TRUE(dialog->state().result.has_value()) << dialog->state().errorText;
+    const Json& result = *dialog->state().result;
+    EXPECT_EQ(result["groundTables"], true);
+    EXPECT_EQ(result["hasCosts"], true);
+    ASSERT_EQ(result["choices"].size(), 3u);
+    EXPECT_EQ(find<QPushButton>(*dialog, "adopt:0")->text(), QStringLiteral("Belegung und PV-Kosten übernehmen"));
+    EXPECT_NE(find<QPushButton>(*dialog, "saveVariant:2"), nullptr);
+    EXPECT_TRUE(find<QLabel>(*dialog, "headline")->text().startsWith(
+        QString::number(result["tested"].get<int>()) + QStringLiteral(" Varianten verglichen.")));
+    // The whole scrolling content, cards included.
+    QScrollArea* scroll = dialog->findChild<QScrollArea*>();
+    scroll->widget()->adjustSize();
+    keepScreenshot(*scroll->widget(), "layout-optimization-ground-search.png");
 }
 
 }  // namespace
