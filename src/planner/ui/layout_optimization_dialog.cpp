@@ -516,11 +516,9 @@ void LayoutOptimizationDialog::finishSearch(Json answer, std::int64_t runRevisio
     refresh();
     if (state_.result) {
         QPointer<LayoutOptimizationDialog> self(this);
-        QTimer::singleShot(0, this, [self] {
+        // Once the scroll area has grown to the new cards (a few frames).
+        QTimer::singleShot(100, this, [self] {
             if (!self) return;
-            // The new cards get their geometry first, so the headline's
-            // position is known.
-            if (QLayout* layout = self->scroll_->widget()->layout()) layout->activate();
             if (auto* headline = self->resultBox_->findChild<QLabel*>(QStringLiteral("headline")))
                 self->scroll_->verticalScrollBar()->setValue(headline->mapTo(self->scroll_->widget(), QPoint()).y());
         });
