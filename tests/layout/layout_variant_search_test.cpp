@@ -9,7 +9,7 @@
 #include "engine/energy/planning_job_dispatch.hpp"
 #include "layout/layout_variant_search.hpp"
 #include "parks/ground_site.hpp"
-#include "parks/ground_site_review.hpp"
+#include "support/park_fixtures.hpp"
 #include "planner_fixture.hpp"
 
 using namespace vantero;
@@ -181,15 +181,7 @@ TEST(LayoutVariantSearch, OversizedVariantIsLeftOutAlone) {
     Json& project = input["project"];
     project["planner"] = planner;
     project["groundSite"] = defaultGroundSiteEvidence();
-    Json& site = project["groundSite"];
-    site["sourceKind"] = "survey";
-    site["source"] = "Vermessung 2025";
-    site["sourceDate"] = "2025-04-01";
-    site["useReference"] = "Pachtvertrag";
-    site["gridReference"] = "Netzauskunft 12";
-    for (const char* kind : {"boundary", "use", "grid"}) {
-        site[std::string(kind) + "Review"] = computeGroundEvidenceStamp(project, kind);
-    }
+    park_fixtures::reviewGroundSiteEvidence(project);
     input["groundTables"] = Json{{"roofIndex", 0},          {"mounting", "ground"}, {"tilts", Json::array({20})},
                                  {"rows", Json::array({2})}, {"rowGaps", Json::array({2.0, 8.0})},
                                  {"columns", 4},            {"tableGap", 0.5}};

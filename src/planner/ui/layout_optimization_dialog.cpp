@@ -137,7 +137,6 @@ QLineEdit* LayoutOptimizationDialog::addTextField(QVBoxLayout* column, QWidget* 
         });
     });
     inputs_.push_back(edit);
-    textFields_[name.toStdString()] = edit;
     return edit;
 }
 

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,7 +96,6 @@ private:
     QWidget* resultBox_ = nullptr;
     QVBoxLayout* resultColumn_ = nullptr;
     QLineEdit* variantName_ = nullptr;
-    std::map<std::string, QLineEdit*> textFields_;
 };
 
 }  // namespace vantero

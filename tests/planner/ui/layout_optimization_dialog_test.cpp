@@ -16,7 +16,7 @@
 
 #include "engine/energy/price_status.hpp"
 #include "layout/layout_variant_search.hpp"
-#include "parks/ground_site_review.hpp"
+#include "support/park_fixtures.hpp"
 #include "planner/area_from_dimensions.hpp"
 #include "planner/planner_screen_fixture.hpp"
 #include "planner/ui/dialog_screenshots.hpp"
@@ -325,15 +325,7 @@ TEST_F(LayoutOptimizationDialogTest, GroundTableComparisonWithCosts) {
     planner["roofs"][0]["name"] = "Feld West";
     openWith(planner);
     placeModules();
-    Json& site = controller->project()["groundSite"];
-    site["sourceKind"] = "survey";
-    site["source"] = "Vermessung 2025";
-    site["sourceDate"] = "2025-04-01";
-    site["useReference"] = "Pachtvertrag";
-    site["gridReference"] = "Netzauskunft 12";
-    for (const char* kind : {"boundary", "use", "grid"})
-        controller->project()["groundSite"][std::string(kind) + "Review"] =
-            computeGroundEvidenceStamp(controller->project(), kind);
+    park_fixtures::reviewGroundSiteEvidence(controller->project());
     controller->project()["economics"]["manualTariffEnabled"] = true;
     controller->project()["economics"]["feedInTariffManual"] = 6.5;
     confirmPriceReview(controller->project());
