@@ -7,6 +7,8 @@ find_package(CURL REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(Threads REQUIRED)
+# SHA-256 with the CPU's hash instructions for large files (data sheets).
+find_package(OpenSSL REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
@@ -24,7 +26,7 @@ target_link_libraries(vantero_deps_core INTERFACE
   nlohmann_json::nlohmann_json SQLite::SQLite3 ZLIB::ZLIB CURL::libcurl PNG::PNG JPEG::JPEG
   Threads::Threads PkgConfig::SODIUM PkgConfig::LIBZIP PkgConfig::PUGIXML PkgConfig::PANGOCAIRO
   PkgConfig::RSVG PkgConfig::QRENCODE PkgConfig::HEIF PkgConfig::WEBP PkgConfig::EXIF
-  PkgConfig::PCRE2)
+  PkgConfig::PCRE2 OpenSSL::Crypto)
 
 if(VANTERO_BUILD_UI)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Svg Multimedia)

@@ -45,7 +45,8 @@ endfunction()
 # One Google Benchmark program per bench/<area>_bench.cpp. Screen
 # benchmarks (listed below) link the UI library and need VANTERO_BUILD_UI.
 set(VANTERO_UI_BENCHES forms_bench results_bench map_view_bench planner_map_bench string_design_screen_bench
-  consumption_editors_bench planner_screen_bench yield_inputs_bench catalog_screen_bench)
+  consumption_editors_bench planner_screen_bench yield_inputs_bench catalog_screen_bench
+  scene3d_view_bench variants_bench)
 function(vantero_add_benchmarks root)
   file(GLOB benches CONFIGURE_DEPENDS ${root}/*_bench.cpp)
   foreach(b ${benches})

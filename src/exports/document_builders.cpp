@@ -35,9 +35,6 @@ std::string buildOpenPointsPdf(const Json&, const Json&, const Json&, const Expo
 std::string buildSiteSheetPdf(const Json&, const Json&, const Json&, const ExportFonts&) {
     VANTERO_PENDING("buildSiteSheetPdf");
 }
-std::string buildVariantComparisonPdf(const Json&, const Json&, const ExportFonts&) {
-    VANTERO_PENDING("buildVariantComparisonPdf");
-}
 std::string buildTechnicalPackage(const Json&, const ExportFonts&) { VANTERO_PENDING("buildTechnicalPackage"); }
 
 }  // namespace vantero

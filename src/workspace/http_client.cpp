@@ -203,8 +203,24 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
     char detail[CURL_ERROR_SIZE] = {0};
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* protocols = request.httpsOnly ? "https" : "http,https";
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    if (request.httpsOnly) {
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    }
+    if (request.noProxy) {
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
+        curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    }
+    if (!request.caInfoFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, request.caInfoFile.c_str());
+    std::unique_ptr<curl_slist, ListDeleter> connectTo;
+    if (!request.connectTo.empty()) {
+        connectTo.reset(curl_slist_append(nullptr, request.connectTo.c_str()));
+        if (!connectTo) throw std::bad_alloc();
+        curl_easy_setopt(c, CURLOPT_CONNECT_TO, connectTo.get());
+    }
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);

@@ -33,6 +33,15 @@ struct HttpRequest {
     std::chrono::milliseconds totalTimeout{0};
     std::size_t maxBodyBytes = 16 * 1024 * 1024;
     bool followRedirects = false;
+    // Speak https only (also on redirects) with peer and host verification.
+    bool httpsOnly = false;
+    // Ignore every proxy, the environment's included.
+    bool noProxy = false;
+    // "host:port:address:port": open the connection to that address while
+    // the name stays the one verified (CURLOPT_CONNECT_TO).
+    std::string connectTo;
+    // Trusted roots instead of the platform's (tests with their own CA).
+    std::string caInfoFile;
     // Set from any thread to end the exchange soon with Kind::Cancelled.
     std::shared_ptr<const std::atomic<bool>> cancel;
     // When set, called once with the status and the head just before the

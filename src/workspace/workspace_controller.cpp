@@ -177,7 +177,7 @@ void WorkspaceController::refreshResultSnapshotMeta() {
             copy["project"] = std::move(rowProject);
             rows.push_back(std::move(copy));
         }
-        variantResults = std::move(rows);
+        variantResults = std::make_shared<const Json>(std::move(rows));
     }
 }
 
@@ -203,8 +203,9 @@ void WorkspaceController::adoptRestoredStore(Json project, std::string projectId
     ++editRevision_;
     ++calculationRevision_;
     lastResult.reset();
-    // Rows of the projects of the replaced store.
-    variantResults.reset();
+    // Rows of the projects of the replaced store; a running comparison's
+    // answer is ignored.
+    dropVariantComparison();
     clearRoofComputationCache();
     screenStates.clear();
     status_ = std::move(status);

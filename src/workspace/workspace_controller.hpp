@@ -169,8 +169,12 @@ public:
     // Project id → the catalog screen's view state (search, filters,
     // comparison, scroll); lives until the program ends, never stored.
     std::map<std::string, Json> catalogViewStates;
-    std::optional<Json> variantResults;
+    // The rows of the last variant comparison: replaced as a whole and never
+    // changed in place, so an export can tell its list from a newer one.
+    std::shared_ptr<const Json> variantResults;
     bool comparingVariants = false;
+    // The running variant comparisons; see calculationJobs.
+    std::vector<BackgroundJob> variantComparisonJobs;
     bool backupRunning = false;
     std::string backupStatus;
     std::string backupError;

@@ -27,7 +27,7 @@ TEST_F(ControllerChanges, AChangeStampsTheProjectRaisesTheRevisionsAndStartsTheT
     controller->project()["installer"] = Json::object();
     controller->project()["schemaVersion"] = 1;
     controller->lastResult = Json{{"project", Json::object()}};
-    controller->variantResults = Json::array();
+    controller->variantResults = std::make_shared<const Json>(Json::array());
     const auto edit = controller->editRevision();
     const auto calculation = controller->calculationRevision();
 
@@ -38,7 +38,7 @@ TEST_F(ControllerChanges, AChangeStampsTheProjectRaisesTheRevisionsAndStartsTheT
     EXPECT_EQ(controller->editRevision(), edit + 1);
     EXPECT_EQ(controller->calculationRevision(), calculation + 1);
     EXPECT_FALSE(controller->lastResult.has_value());
-    EXPECT_FALSE(controller->variantResults.has_value());
+    EXPECT_EQ(controller->variantResults, nullptr);
     EXPECT_EQ(controller->status(), "Änderungen werden gespeichert …");
     EXPECT_TRUE(controller->saveTimerPending());
     EXPECT_EQ(notifications, 1);

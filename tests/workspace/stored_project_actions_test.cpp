@@ -72,14 +72,14 @@ TEST_F(StoredProjectActions, DeletingAnotherProjectDropsTheVariantComparison) {
         ProjectStore store = readStore();
         writeProjectMap(store, "anderes", controller->project());
     }
-    controller->variantResults = Json::array();
+    controller->variantResults = std::make_shared<const Json>(Json::array());
     controller->comparingVariants = true;
     const auto revision = controller->variantRevision();
     notifications = 0;
     controller->deleteSavedProject("anderes");
     EXPECT_EQ(storedProject("anderes"), std::nullopt);
     EXPECT_TRUE(storedProject(controller->projectId()).has_value());
-    EXPECT_FALSE(controller->variantResults.has_value());
+    EXPECT_EQ(controller->variantResults, nullptr);
     EXPECT_FALSE(controller->comparingVariants);
     EXPECT_EQ(controller->variantRevision(), revision + 1);
     EXPECT_EQ(notifications, 1);

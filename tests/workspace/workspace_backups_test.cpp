@@ -200,7 +200,9 @@ protected:
 };
 
 TEST_F(RestoreThroughController, RestoreReplacesProjectProfileCatalogAndCaches) {
-    controller->variantResults = Json::array({Json::object({{"id", projectId}})});
+    controller->variantResults = std::make_shared<const Json>(Json::array({Json::object({{"id", projectId}})}));
+    controller->comparingVariants = true;
+    const std::int64_t comparison = controller->variantRevision();
     controller->screenStates[projectId] = Json::object({{"search", "Wechselrichter"}});
     controller->roofCache.layouts.emplace_back("k", Json::object());
     const std::int64_t generation = controller->roofCache.generation;
@@ -221,6 +223,8 @@ TEST_F(RestoreThroughController, RestoreReplacesProjectProfileCatalogAndCaches) 
     EXPECT_EQ(controller->documents().companyProfile()["name"], "Solar Nord Sicherung");
     EXPECT_EQ(controller->documents().createProjectDocument()["installer"]["name"], "Solar Nord Sicherung");
     EXPECT_FALSE(controller->variantResults);
+    EXPECT_FALSE(controller->comparingVariants);
+    EXPECT_GT(controller->variantRevision(), comparison);
     EXPECT_TRUE(controller->screenStates.empty());
     EXPECT_TRUE(controller->roofCache.layouts.empty());
     EXPECT_EQ(controller->roofCache.generation, generation + 1);

@@ -5,6 +5,12 @@
 
 namespace vantero {
 
+void Scene3dHitList::clear() {
+    faces.clear();
+    starts.assign(1, 0);
+    points.clear();
+}
+
 void buildSceneAndSunVisibility(Scene3dViewDialogState& state) {
     double lat = 0.0;
     double lng = 0.0;
