@@ -1,16 +1,22 @@
 // The planner page offscreen: a full refresh with 20 roofs, a selected
 // roof and both side panels, and a keystroke in "Modulneigung (°)"
-// through the commit and the refresh it causes.
+// through the commit and the refresh it causes. The layout optimisation
+// dialog: a cancel during a running search until the dialog is idle (and
+// the worker's end, as a counter), and a result with five cards.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "planner/planner_screen_state.hpp"
+#include "planner/ui/layout_optimization_dialog.hpp"
 #include "planner/ui/planner_page.hpp"
 #include "planner/ui/planner_side_panels.hpp"
 #include "shell/controller_model.hpp"
@@ -119,6 +125,91 @@ void BM_TiltKeystrokeThroughCommit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TiltKeystrokeThroughCommit)->Unit(benchmark::kMillisecond);
+
+// The real search on four of the roofs; ended is set when the worker leaves.
+JobTask observedSearch(std::shared_ptr<std::atomic<bool>> ended) {
+    return [ended](const Json& input, const JobProgress& progress, const CancellationToken& cancel) -> std::any {
+        struct Leave {
+            std::shared_ptr<std::atomic<bool>> flag;
+            ~Leave() { flag->store(true); }
+        } leave{ended};
+        return layoutVariantSearchTask()(input, progress, cancel);
+    };
+}
+
+Json fourRoofPlanner() {
+    Json planner = twentyRoofs();
+    planner["roofs"].erase(planner["roofs"].begin() + 4, planner["roofs"].end());
+    return planner;
+}
+
+void BM_LayoutSearchCancelToIdle(benchmark::State& state) {
+    BenchPage bench;
+    WorkspaceController& controller = bench.model->controller();
+    double workerEndMs = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        auto dialog = std::make_unique<LayoutOptimizationDialog>(controller, fourRoofPlanner(), nullptr,
+                                                                 observedSearch(ended));
+        dialog->findChild<QPushButton*>(QStringLiteral("search"))->click();
+        // Cancel while the search is inside its variants.
+        if (!bench.dispatcher->runUntil([&] { return dialog->state().tested >= 1 || !dialog->state().busy; })) std::abort();
+        if (!dialog->state().busy) {
+            state.SkipWithError(dialog->state().errorText.c_str());
+            break;
+        }
+        QPushButton* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancel"));
+        state.ResumeTiming();
+        const auto clicked = std::chrono::steady_clock::now();
+        cancel->click();
+        if (dialog->state().busy) std::abort();
+        state.PauseTiming();
+        bench.dispatcher->runUntil([&] { return ended->load(); });
+        workerEndMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clicked).count();
+        bench.dispatcher->runPending();
+        dialog.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["worker_end_ms"] = workerEndMs / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LayoutSearchCancelToIdle)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+Json fiveCardResult() {
+    const char* goals[] = {"Maximale Leistung", "Bester Kapitalwert", "Maximaler Jahresertrag",
+                           "Niedrigste spezifische Kosten", "Weniger Montagereihen"};
+    Json choices = Json::array();
+    for (int i = 0; i < 5; ++i) {
+        choices.push_back(Json{{"goal", goals[i]}, {"detail", "Höchste Leistung der geprüften Raster"},
+                               {"count", 120 + i}, {"kwp", 48.0 + i}, {"cost", 52000.0 + 300 * i}, {"npv", 9000.0 - 50 * i},
+                               {"specificCost", 1080.0 + i}, {"pv", 46000.0 + 200 * i}, {"clipping", 12.0},
+                               {"shadingLoss", 0.031}, {"electricalStatus", "geprüft"},
+                               {"electricalReason", "6 Strings innerhalb der hinterlegten Gerätegrenzen; Ausführungsfreigabe separat."},
+                               {"rows", 8 + i},
+                               {"roof", Json{{"name", "Flachdach"}, {"mounting", i % 2 ? "eastWest" : "flat"}, {"tilt", 10 + 5 * i},
+                                             {"azimuth", -15.0 * i}, {"directions", "Süd"}, {"rowGap", 0.8},
+                                             {"orientation", "portrait"}}}});
+    }
+    return Json{{"tested", 57}, {"hasCosts", true}, {"flatRoof", true}, {"groundTables", false},
+                {"baseline", choices[0]}, {"electricalChecked", true}, {"choices", choices}};
+}
+
+void BM_LayoutResultFiveCards(benchmark::State& state) {
+    BenchPage bench;
+    LayoutOptimizationDialog dialog(bench.model->controller(), fourRoofPlanner());
+    dialog.resize(1000, 600);
+    dialog.show();
+    const Json result = fiveCardResult();
+    for (auto _ : state) {
+        dialog.showResult(result);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QLabel* headline = dialog.findChild<QLabel*>(QStringLiteral("headline"));
+        QImage picture = headline->parentWidget()->grab().toImage();
+        benchmark::DoNotOptimize(picture);
+    }
+}
+BENCHMARK(BM_LayoutResultFiveCards)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantero

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "design/string_design.hpp"
+#include "document/core_sections.hpp"
 #include "document/schema_version.hpp"
 #include "document/site_weather.hpp"
 #include "engine/energy/calculation_engine.hpp"
@@ -144,8 +145,19 @@ public:
     VariantEvaluator(const Json& input, const SearchSettings& settings, const CalculationEngine& engine)
         : input_(input), project_(jsonAt(input, "project")), settings_(settings), engine_(engine) {}
 
-    Json evaluate(const Json& candidate) const {
-        Json variant = adoptLayoutIntoProject(project_, candidate);
+    // A later candidate whose plant the adoption or the plant rules refuse
+    // (above 1000 kWp on one surface, more than 20 surfaces …) is left out
+    // alone; the reference candidate's refusal ends the search, since every
+    // other variant is compared with it.
+    std::optional<Json> evaluate(const Json& candidate, bool reference) const {
+        Json variant;
+        try {
+            variant = adoptLayoutIntoProject(project_, candidate);
+            validateSystemSection(variant, true);
+        } catch (const FormatError&) {
+            if (reference) throw;
+            return std::nullopt;
+        }
         variant.erase("electrical");
         variant.erase("compatibilityStatus");
         variant["offerItems"] = Json::array();
@@ -311,7 +323,9 @@ Json searchTableLayoutVariants(const Json& input, const PlanningProgress& progre
         std::optional<Json> candidate = candidates.next();
         if (!candidate) break;
         reportProgress(progress, records.size(), kStageTesting);
-        records.push_back(evaluator.evaluate(*candidate));
+        std::optional<Json> record = evaluator.evaluate(*candidate, records.empty());
+        if (!record) continue;
+        records.push_back(std::move(*record));
         reportProgress(progress, records.size(), kStageTested);
     }
     requireCondition(!records.empty(), "Keine belegbare Alternative gefunden.");

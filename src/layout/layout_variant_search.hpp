@@ -25,8 +25,9 @@ inline constexpr const char* kNoFittingTableVariant = "Mit diesen Winkeln und Ab
 // withCosts, fixedCost, moduleCost, flatRoof, groundTables, tableCosts}.
 // Returns {tested, hasCosts, flatRoof, groundTables, baseline,
 // electricalChecked, choices}. progress gets {tested, stage} before and
-// after every variant; checkCancelled runs between the variants. Throws a
-// FormatError with the first German refusal.
+// after every variant; checkCancelled runs between the variants. A later
+// candidate whose plant the adoption or the plant rules refuse is left out;
+// any other refusal ends the search with a FormatError.
 Json searchTableLayoutVariants(const Json& input, const PlanningProgress& progress,
                                const CancelCheck& checkCancelled = {});
 

@@ -8,6 +8,8 @@
 #include "engine/energy/study_fixture.hpp"
 #include "engine/energy/planning_job_dispatch.hpp"
 #include "layout/layout_variant_search.hpp"
+#include "parks/ground_site.hpp"
+#include "support/park_fixtures.hpp"
 #include "planner_fixture.hpp"
 
 using namespace vantero;
@@ -165,4 +167,31 @@ TEST(LayoutVariantSearch, RunsAsThePlanningStudyRoofAlternatives) {
     Json input = searchInput();
     input["project"]["system"]["inverterKw"] = 0;
     EXPECT_EQ(messageOf([&] { dispatchPlanningJob("roof-alternatives", input, nullptr); }), kLayoutSearchNoAcPower);
+}
+
+// A variant above the plant limit of one surface (1000 kWp) is left out
+// alone; the smaller variants of the same search are still compared.
+TEST(LayoutVariantSearch, OversizedVariantIsLeftOutAlone) {
+    Json input = searchInput();
+    input["project"]["system"]["installationType"] = "ground";
+    Json planner = basePlanner(2, "portrait");
+    planner["spec"]["wp"] = 2000;
+    planner["roofs"].push_back(withTable(southRoof("g", 40, 60, "ground", 20), 4, 2, 0.5, 10.0));
+    input["planner"] = planner;
+    Json& project = input["project"];
+    project["planner"] = planner;
+    project["groundSite"] = defaultGroundSiteEvidence();
+    park_fixtures::reviewGroundSiteEvidence(project);
+    input["groundTables"] = Json{{"roofIndex", 0},          {"mounting", "ground"}, {"tilts", Json::array({20})},
+                                 {"rows", Json::array({2})}, {"rowGaps", Json::array({2.0, 8.0})},
+                                 {"columns", 4},            {"tableGap", 0.5}};
+    Steps steps;
+    const Json answer = searchTableLayoutVariants(input, steps.channel());
+    std::size_t started = 0;
+    for (const Json& step : steps.seen) started += step["stage"] == "Belegung und Ertrag prüfen" ? 1 : 0;
+    const std::size_t tested = answer["tested"].get<std::size_t>();
+    EXPECT_GT(started, tested) << "no candidate was left out";
+    EXPECT_GE(tested, 2u);
+    EXPECT_LE(answer["baseline"]["kwp"].get<double>(), 1000.0);
+    for (const Json& choice : answer["choices"]) EXPECT_LE(choice["kwp"].get<double>(), 1000.0);
 }

@@ -155,6 +155,20 @@ inline Json adoptedGroundField(Json example) {
     return adoptLayoutIntoProject(example, recomputePlannerLayout(planner));
 }
 
+// The site evidence of a surveyed field, every review stamped on the
+// project as it stands (its groundSite record must exist).
+inline void reviewGroundSiteEvidence(Json& p) {
+    Json& site = p["groundSite"];
+    site["sourceKind"] = "survey";
+    site["source"] = "Vermessung 2025";
+    site["sourceDate"] = "2025-04-01";
+    site["useReference"] = "Pachtvertrag";
+    site["gridReference"] = "Netzauskunft 12";
+    for (const char* kind : {"boundary", "use", "grid"}) {
+        site[std::string(kind) + "Review"] = computeGroundEvidenceStamp(p, kind);
+    }
+}
+
 // A park of calculableGroundPark put on the adopted field: the field's
 // surfaces, all its modules in strings spread over the blocks (one inverter
 // each, 150 kW AC in all), the site evidence and every review stamped last.
@@ -178,15 +192,7 @@ inline Json reviewedGroundPark(Json p, const Json& field) {
     }
     p["system"]["inverterKw"] = 150.0;
 
-    Json& site = p["groundSite"];
-    site["sourceKind"] = "survey";
-    site["source"] = "Vermessung 2025";
-    site["sourceDate"] = "2025-04-01";
-    site["useReference"] = "Pachtvertrag";
-    site["gridReference"] = "Netzauskunft 12";
-    for (const char* kind : {"boundary", "use", "grid"}) {
-        site[std::string(kind) + "Review"] = computeGroundEvidenceStamp(p, kind);
-    }
+    reviewGroundSiteEvidence(p);
     p["groundPark"]["inputReview"] = computeParkReviewStamp(p);
     return p;
 }

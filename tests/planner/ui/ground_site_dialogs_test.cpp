@@ -23,6 +23,7 @@
 #include "layout/geo_fixture.hpp"
 #include "planner/area_from_dimensions.hpp"
 #include "planner/planner_screen_fixture.hpp"
+#include "planner/ui/dialog_screenshots.hpp"
 #include "planner/ui/site_boundary_actions.hpp"
 #include "planner/ui/table_heights_dialog.hpp"
 #include "planner/ui/terrain_model_dialog.hpp"
@@ -38,6 +39,7 @@ namespace {
 
 using test::ModalDialogSeen;
 using test::answerNextDialog;
+using test::keepScreenshot;
 
 void typeInto(GermanNumberField* field, const QString& text) {
     QLineEdit* edit = field->lineEdit();
@@ -46,12 +48,6 @@ void typeInto(GermanNumberField* field, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
     QApplication::sendEvent(edit, &press);
     field->finishEdit();
-}
-
-void keepScreenshot(QWidget& widget, const char* name) {
-    const QString dir = qEnvironmentVariable("VANTERO_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    widget.grab().save(QDir(dir).filePath(QString::fromUtf8(name)));
 }
 
 std::string gridCsv() {
@@ -65,11 +61,7 @@ std::string gridCsv() {
 class GroundSiteDialogs : public test::PlannerScreenFixture {
 protected:
     void SetUp() override {
-        testing::ensureMapTestApplication();
-        if (!qEnvironmentVariable("VANTERO_SCREENSHOT_DIR").isEmpty()) {
-            loadApplicationFonts(QString::fromStdString(assetsDirectory()));
-            applyAppTheme(*qApp, buildAppTheme());
-        }
+        test::prepareDialogTestApplication();
         PlannerScreenFixture::SetUp();
         setFileDialogs(&dialogs);
         folder = testing::freshFolder("ground-site-dialogs");
