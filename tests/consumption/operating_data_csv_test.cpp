@@ -102,7 +102,7 @@ std::string quarterHourYear(int year, int extraRows) {
     int days = (year % 4 == 0) ? 366 : 365;
     static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     int month = 1, day = 1;
-    char stamp[32];
+    char stamp[64];
     for (int d = 0; d < days; ++d) {
         for (int q = 0; q < 96; ++q) {
             std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d;0,1;;;;\n", year, month, day, q / 4,

@@ -42,7 +42,9 @@ TEST(OperationComparison, QuarterHoursGetAQuarterOfTheirHour) {
     EXPECT_NEAR(c["relative"].get<double>(), 120.0 / 151.13 - 1.0, 1e-12);
     EXPECT_EQ(c["scope"], kOperationComparisonScope);
     for (int m = 0; m < 12; ++m) {
-        if (m != 5) EXPECT_EQ(c["monthly"][m]["count"], 0) << m;
+        if (m != 5) {
+            EXPECT_EQ(c["monthly"][m]["count"], 0) << m;
+        }
     }
 }
 
