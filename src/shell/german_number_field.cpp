@@ -86,12 +86,19 @@ void GermanNumberField::finishFocusedEdit() {
     if (GermanNumberField* field = fieldOf(QApplication::focusWidget())) field->finishEdit();
 }
 
+void GermanNumberField::fillColumnWidth() {
+    fillsColumn_ = true;
+    setMinimumWidth(0);
+    setMaximumWidth(kFieldWidth);
+    label_->setWordWrap(true);
+}
+
 void GermanNumberField::showState() {
     if (label_->text() != config_.label) {
         label_->setText(config_.label);
         // Only a label too long for the field wraps; a short one keeps its
         // one-line height.
-        label_->setWordWrap(label_->fontMetrics().horizontalAdvance(config_.label) > kFieldWidth);
+        label_->setWordWrap(fillsColumn_ || label_->fontMetrics().horizontalAdvance(config_.label) > kFieldWidth);
     }
     edit_->setEnabled(config_.enabled);
     edit_->setInputMethodHints(config_.numberMode ? Qt::ImhFormattedNumbersOnly : Qt::ImhNone);

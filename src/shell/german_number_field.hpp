@@ -57,6 +57,10 @@ public:
     // Ends the edit of the field that has keyboard focus, if any.
     static void finishFocusedEdit();
 
+    // Narrows below the form's field width when its column is narrower;
+    // the label then wraps when it is longer than the field.
+    void fillColumnWidth();
+
     QLineEdit* lineEdit() const { return edit_; }
     QString text() const;
     // The parse message, else the owner's error; empty for none.
@@ -76,6 +80,7 @@ private:
     QLineEdit* edit_ = nullptr;
     QLabel* help_ = nullptr;
     QLabel* error_ = nullptr;
+    bool fillsColumn_ = false;
 };
 
 }  // namespace vantero

@@ -4,7 +4,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QStringList>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "planner/ui/keyed_column.hpp"
@@ -21,6 +24,44 @@ namespace {
 void setTextIfChanged(QLabel* label, const QString& text) {
     if (label->text() != text) label->setText(text);
 }
+
+// A check box whose label breaks into lines at the column's width instead of
+// widening the fixed side column past its edge.
+class WrappingCheckBox final : public QCheckBox {
+public:
+    WrappingCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent), full_(text) {}
+
+    QSize minimumSizeHint() const override { return {0, QCheckBox::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        rewrap(event->size().width());
+        QCheckBox::resizeEvent(event);
+    }
+
+private:
+    void rewrap(int width) {
+        const int room = width - style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) -
+                         style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this) - 4;
+        const QFontMetrics metrics = fontMetrics();
+        QStringList lines;
+        QString line;
+        for (const QString& word : full_.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        if (!line.isEmpty()) lines.push_back(line);
+        const QString wrapped = lines.join(QLatin1Char('\n'));
+        if (wrapped != text()) setText(wrapped);
+    }
+
+    QString full_;
+};
 
 }  // namespace
 
@@ -84,6 +125,7 @@ GermanNumberField* keyedNumber(KeyedColumn& column, const QString& key, const QS
     config.errorText = errorText;
     auto* field = column.widget<GermanNumberField>(key, [&] {
         auto* f = new GermanNumberField(config);
+        f->fillColumnWidth();
         f->onChanged = [onChanged](const Json& v) {
             onChanged(v.is_number() ? std::optional<double>(v.get<double>()) : std::nullopt);
         };
@@ -111,6 +153,7 @@ GermanNumberField* keyedTextField(KeyedColumn& column, const QString& key, const
     config.reportOnFinish = reportOnFinish;
     auto* field = column.widget<GermanNumberField>(key, [&] {
         auto* f = new GermanNumberField(config);
+        f->fillColumnWidth();
         f->onChanged = [onChanged](const Json& v) { onChanged(v.is_string() ? v.get<std::string>() : std::string()); };
         return f;
     });
@@ -142,7 +185,8 @@ QCheckBox* keyedCheck(KeyedColumn& column, const QString& key, const QString& te
         auto* layout = new QVBoxLayout(w);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(2);
-        auto* box = new QCheckBox(text, w);
+        auto* box = new WrappingCheckBox(text, w);
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         QObject::connect(box, &QCheckBox::clicked, box, [onToggled](bool on) { onToggled(on); });
         layout->addWidget(box);
         if (!line.isEmpty()) layout->addWidget(makeSmallText(line, w));

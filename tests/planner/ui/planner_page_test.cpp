@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include "layout/geo_fixture.hpp"
@@ -214,6 +215,30 @@ TEST_F(PlannerPageTest, SelectedRoofFieldsKeepTheirWidgetAcrossRefreshesAndNarro
     open(700);
     EXPECT_FALSE(page->wideLayout());
     EXPECT_EQ(page->mapArea()->height(), 500);
+}
+
+TEST_F(PlannerPageTest, SideColumnContentFitsItsWidth) {
+    c->project()["planner"] = test::basePlanner();
+    c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    c->markProjectChanged();
+    open();
+    ASSERT_TRUE(page->wideLayout());
+    QScrollArea* side = nullptr;
+    for (QWidget* w = page->sidePanels(); w != nullptr && side == nullptr; w = w->parentWidget()) {
+        side = qobject_cast<QScrollArea*>(w);
+    }
+    ASSERT_NE(side, nullptr);
+    const int room = side->viewport()->width();
+    std::string wide;
+    for (QWidget* w : side->widget()->findChildren<QWidget*>()) {
+        if (w->isVisibleTo(side) && w->minimumSizeHint().width() > room) {
+            wide += w->metaObject()->className();
+            wide += " ";
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) wide += b->text().toStdString();
+            wide += "; ";
+        }
+    }
+    EXPECT_LE(side->widget()->minimumSizeHint().width(), room) << wide;
 }
 
 }  // namespace
