@@ -19,6 +19,7 @@
 #include "shell/german_number_field.hpp"
 #include "shell/form_cards.hpp"
 #include "workspace/workspace_fixture.hpp"
+#include "support/number_field_typing.hpp"
 
 namespace vantero {
 namespace {
@@ -88,12 +89,7 @@ protected:
 
     static void retype(GermanNumberField* field, const QString& text) {
         ASSERT_NE(field, nullptr);
-        QLineEdit* edit = field->lineEdit();
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        if (!text.isEmpty()) QTest::keyClicks(edit, text);
-        field->finishEdit();
+        test::retypeNumberField(field, text);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "ui_application.hpp"
+#include "support/number_field_typing.hpp"
 
 namespace vantero {
 namespace {
@@ -28,15 +29,7 @@ protected:
         return c;
     }
 
-    // The whole text typed over, then the edit ends.
-    static void retype(GermanNumberField* field, const QString& text) {
-        QLineEdit* edit = field->lineEdit();
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        if (!text.isEmpty()) QTest::keyClicks(edit, text);
-        field->finishEdit();
-    }
+    static void retype(GermanNumberField* field, const QString& text) { test::retypeNumberField(field, text); }
 };
 
 TEST_F(CableEditorDialogTest, BadCoordinateKeepsTheDialogOpenWithItsEdits) {

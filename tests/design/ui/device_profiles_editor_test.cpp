@@ -30,18 +30,12 @@
 #include "shell/scripted_file_dialogs.hpp"
 #include "support/park_fixtures.hpp"
 #include "ui_application.hpp"
+#include "support/number_field_typing.hpp"
 
 namespace vantero {
 namespace {
 
-void retype(GermanNumberField* field, const QString& text) {
-    QLineEdit* edit = field->lineEdit();
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    if (!text.isEmpty()) QTest::keyClicks(edit, text);
-    field->finishEdit();
-}
+void retype(GermanNumberField* field, const QString& text) { test::retypeNumberField(field, text); }
 
 GermanNumberField* fieldOf(FieldList* list, const std::string& key) {
     return qobject_cast<GermanNumberField*>(list->control(key));
