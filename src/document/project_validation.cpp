@@ -115,7 +115,7 @@ void validatePlanningWorkflowRecord(const Json& project) {
 
 void validatePlanningWorkflow(const Json& project) { validatePlanningWorkflowRecord(project); }
 
-void ProjectDocumentService::validateProjectDocument(const Json& p, bool strict) const {
+void ProjectDocumentService::validateProjectDocument(const Json& p, bool strict, const Json& catalog) const {
     const auto version = [&p](int n, const std::string& sentence) { requireSchemaVersion(p, n, sentence); };
     const Json& consumption = jsonAt(p, "consumption");
     const Json& design = jsonAt(p, "electricalDesign");
@@ -134,7 +134,7 @@ void ProjectDocumentService::validateProjectDocument(const Json& p, bool strict)
         version(18, "Analyse- und Intervallfunktionen benötigen Projektformat 18.");  // 7
     }
     validatePvResponseModels(p, strict);        // 8
-    validateElectricalYieldSettings(p, strict);  // 9
+    validateElectricalYieldSettings(p, strict, catalog);  // 9
     validateOperatingRules(p, strict);           // 10
     validateConsumptionTimeline(p, strict);      // 11
     validateMountingExchange(p);                 // 12
