@@ -24,23 +24,26 @@ protected:
         start();
         createExampleProject(*controller);  // a stored project the rooftop replaces
     }
+
+    // "Berechnen" on the rooftop with its catalog; the failure's text or "".
+    std::string calculate(const Rooftop& r) {
+        controller->setCatalog(r.catalog);
+        controller->setProject(r.electrical);
+        controller->markProjectChanged(true);
+        bool done = false;
+        std::string error;
+        recalculateProject(*controller, [&](std::exception_ptr failure) {
+            done = true;
+            error = errorText(failure);
+        });
+        EXPECT_TRUE(dispatcher->runUntil([&] { return done; }));
+        return error;
+    }
 };
 
 TEST_F(WorkspaceElectricalCalculation, RooftopCalculatesWithTheCellLevelModel) {
     const Rooftop r = rooftop();
-    controller->setCatalog(r.catalog);
-    controller->setProject(r.electrical);
-    controller->markProjectChanged(true);
-
-    bool done = false;
-    std::string error;
-    recalculateProject(*controller, [&](std::exception_ptr failure) {
-        done = true;
-        error = errorText(failure);
-    });
-    ASSERT_TRUE(dispatcher->runUntil([&] { return done; }));
-
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(calculate(r), "");
     EXPECT_EQ(controller->status(), kStatusCalculated);
     ASSERT_TRUE(controller->lastResult.has_value());
     const Json& result = *controller->lastResult;
@@ -63,19 +66,7 @@ TEST_F(WorkspaceElectricalCalculation, RooftopCalculatesWithTheCellLevelModel) {
 // the catalog, and so must the calculation's own strict check of the design.
 TEST_F(WorkspaceElectricalCalculation, RooftopWithCatalogStorageCalculates) {
     const Rooftop r = rooftopWithCatalogStorage();
-    controller->setCatalog(r.catalog);
-    controller->setProject(r.electrical);
-    controller->markProjectChanged(true);
-
-    bool done = false;
-    std::string error;
-    recalculateProject(*controller, [&](std::exception_ptr failure) {
-        done = true;
-        error = errorText(failure);
-    });
-    ASSERT_TRUE(dispatcher->runUntil([&] { return done; }));
-
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(calculate(r), "");
     EXPECT_EQ(controller->status(), kStatusCalculated);
     ASSERT_TRUE(controller->lastResult.has_value());
     const Json& result = *controller->lastResult;
