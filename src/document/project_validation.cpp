@@ -133,12 +133,12 @@ void ProjectDocumentService::validateProjectDocument(const Json& p, bool strict,
         isPresent(design, "studies") || anyEntryHas(jsonAt(design, "cables"), {"segments"})) {
         version(18, "Analyse- und Intervallfunktionen benötigen Projektformat 18.");  // 7
     }
-    validatePvResponseModels(p, strict);        // 8
+    validatePvResponseModels(p, strict);                  // 8
     validateElectricalYieldSettings(p, strict, catalog);  // 9
-    validateOperatingRules(p, strict);           // 10
-    validateConsumptionTimeline(p, strict);      // 11
-    validateMountingExchange(p);                 // 12
-    validateYieldUncertainty(p, strict);         // 13
+    validateOperatingRules(p, strict);                    // 10
+    validateConsumptionTimeline(p, strict);               // 11
+    validateMountingExchange(p);                          // 12
+    validateYieldUncertainty(p, strict);                  // 13
     if (anyEntryHas(jsonAt(jsonAt(p, "ggv"), "units"), {"vehicle", "measured"})) {
         version(24, "GGV-Einzelzeitreihen benötigen Projektformat 24.");  // 14
     }
