@@ -197,4 +197,34 @@ void requireBatteryCompatibility(const Json& project, const Json& catalog) {
                      "Speicherprüfung: " + valueText(jsonAt(status, "reason")));
 }
 
+Json storageCheckCatalog(const Json& project, const Json& catalog) {
+    const Json& selection = jsonAt(project, "batterySelection");
+    if (!selection.is_object() || jsonAt(jsonAt(project, "battery"), "enabled") != Json(true)) return Json();
+    const std::string inverterId =
+        valueText(jsonAt(jsonAt(jsonAt(jsonAt(project, "electrical"), "selected"), "inverter"), "id"));
+    const std::string batteryId = valueText(jsonAt(selection, "batteryId"));
+
+    Json products = Json::array();
+    // The first article of each id, as the evaluation finds it.
+    const Json& catalogProducts = jsonAt(catalog, "products");
+    const Json* inverter = findProduct(catalogProducts, inverterId);
+    const Json* battery = findProduct(catalogProducts, batteryId);
+    if (inverter) products.push_back(*inverter);
+    if (battery && battery != inverter) products.push_back(*battery);
+    // Every rule of the pair, so that contradicting ones still show.
+    Json rules = Json::array();
+    const Json& catalogRules = jsonAt(catalog, "compatibilityRules");
+    if (catalogRules.is_array()) {
+        for (const Json& rule : catalogRules) {
+            if (textIs(jsonAt(rule, "inverterId"), inverterId) && textIs(jsonAt(rule, "batteryId"), batteryId)) {
+                rules.push_back(rule);
+            }
+        }
+    }
+    Json extract = Json::object();
+    extract["products"] = std::move(products);
+    extract["compatibilityRules"] = std::move(rules);
+    return extract;
+}
+
 }  // namespace vantero

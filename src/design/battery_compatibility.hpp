@@ -28,4 +28,10 @@ Json evaluateCompatibilityRule(const Json& inverter, const Json& battery, const 
 // selection that is not compatible with the catalog.
 void requireBatteryCompatibility(const Json& project, const Json& catalog);
 
+// What the storage check of the project's adopted design reads of the
+// catalog: {products: the adopted inverter and the selected battery,
+// compatibilityRules: the rules of that pair}, so a calculation need not
+// carry the whole catalog. Null while no enabled storage has a selection.
+Json storageCheckCatalog(const Json& project, const Json& catalog);
+
 }  // namespace vantero

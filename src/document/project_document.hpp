@@ -26,8 +26,9 @@ public:
     // Guards, checks, merges over the template, stamps and validates any
     // value; returns a fresh document.
     Json openProjectDocument(const Json& value) const;
-    // The whole-document rules, in their fixed order.
-    void validateProjectDocument(const Json& project, bool strict = false) const;
+    // The whole-document rules, in their fixed order. catalog reaches the
+    // strict electrical-yield check (see validateElectricalYieldSettings).
+    void validateProjectDocument(const Json& project, bool strict = false, const Json& catalog = Json()) const;
 
 private:
     std::shared_ptr<const Json> referenceData_;

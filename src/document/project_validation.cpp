@@ -115,7 +115,7 @@ void validatePlanningWorkflowRecord(const Json& project) {
 
 void validatePlanningWorkflow(const Json& project) { validatePlanningWorkflowRecord(project); }
 
-void ProjectDocumentService::validateProjectDocument(const Json& p, bool strict) const {
+void ProjectDocumentService::validateProjectDocument(const Json& p, bool strict, const Json& catalog) const {
     const auto version = [&p](int n, const std::string& sentence) { requireSchemaVersion(p, n, sentence); };
     const Json& consumption = jsonAt(p, "consumption");
     const Json& design = jsonAt(p, "electricalDesign");
@@ -133,12 +133,12 @@ void ProjectDocumentService::validateProjectDocument(const Json& p, bool strict)
         isPresent(design, "studies") || anyEntryHas(jsonAt(design, "cables"), {"segments"})) {
         version(18, "Analyse- und Intervallfunktionen benötigen Projektformat 18.");  // 7
     }
-    validatePvResponseModels(p, strict);        // 8
-    validateElectricalYieldSettings(p, strict);  // 9
-    validateOperatingRules(p, strict);           // 10
-    validateConsumptionTimeline(p, strict);      // 11
-    validateMountingExchange(p);                 // 12
-    validateYieldUncertainty(p, strict);         // 13
+    validatePvResponseModels(p, strict);                  // 8
+    validateElectricalYieldSettings(p, strict, catalog);  // 9
+    validateOperatingRules(p, strict);                    // 10
+    validateConsumptionTimeline(p, strict);               // 11
+    validateMountingExchange(p);                          // 12
+    validateYieldUncertainty(p, strict);                  // 13
     if (anyEntryHas(jsonAt(jsonAt(p, "ggv"), "units"), {"vehicle", "measured"})) {
         version(24, "GGV-Einzelzeitreihen benötigen Projektformat 24.");  // 14
     }

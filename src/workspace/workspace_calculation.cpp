@@ -68,6 +68,9 @@ void startCalculation(WorkspaceController& c, const WorkspaceController::Complet
     Json message = Json::object();
     message["project"] = c.project();
     message["cached"] = c.calculationCache ? *c.calculationCache : Json(nullptr);
+    // The calculation's strict check runs the design search again, storage
+    // check included; it gets the few catalog entries that check reads.
+    message["storageCatalog"] = storageCheckCatalog(c.project(), c.catalog());
 
     c.calculating = true;
     c.setStatus(kStatusCalculating);

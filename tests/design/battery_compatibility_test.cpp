@@ -273,5 +273,34 @@ TEST_F(SelectionStatusTest, GuardRefusesAnythingButCompatible) {
     EXPECT_EQ(sentenceOf([&] { requireBatteryCompatibility(project, catalog()); }), "");
 }
 
+// The extract a calculation carries holds the pair and every rule of it, so
+// the check decides on it as on the whole catalog.
+TEST_F(SelectionStatusTest, StorageCheckCatalogHoldsThePairAndItsRules) {
+    Json other = rule;
+    other["id"] = "r2";
+    other["batteryId"] = "bat-other";
+    Json whole = catalog();
+    whole["products"].insert(whole["products"].begin(), samples::released(samples::moduleArticle()));
+    whole["compatibilityRules"].push_back(other);
+    const Json extract = storageCheckCatalog(project, whole);
+    EXPECT_EQ(extract["products"], Json::array({inverter, battery}));
+    EXPECT_EQ(extract["compatibilityRules"], Json::array({rule}));
+    EXPECT_EQ(verdict(batterySelectionStatus(project, extract)), verdict(batterySelectionStatus(project, whole)));
+
+    // A contradicting second rule of the pair comes along and still shows.
+    Json twin = rule;
+    twin["id"] = "r3";
+    whole["compatibilityRules"].push_back(twin);
+    EXPECT_EQ(verdict(evaluate(storageCheckCatalog(project, whole))),
+              "unknown | Widersprüchliche Kompatibilitätsregeln; Publisherbestand prüfen.");
+
+    // Nothing to carry without an enabled storage with a selection.
+    project["battery"]["enabled"] = false;
+    EXPECT_TRUE(storageCheckCatalog(project, whole).is_null());
+    project["battery"]["enabled"] = true;
+    project.erase("batterySelection");
+    EXPECT_TRUE(storageCheckCatalog(project, whole).is_null());
+}
+
 }  // namespace
 }  // namespace vantero

@@ -24,23 +24,26 @@ protected:
         start();
         createExampleProject(*controller);  // a stored project the rooftop replaces
     }
+
+    // "Berechnen" on the rooftop with its catalog; the failure's text or "".
+    std::string calculate(const Rooftop& r) {
+        controller->setCatalog(r.catalog);
+        controller->setProject(r.electrical);
+        controller->markProjectChanged(true);
+        bool done = false;
+        std::string error;
+        recalculateProject(*controller, [&](std::exception_ptr failure) {
+            done = true;
+            error = errorText(failure);
+        });
+        EXPECT_TRUE(dispatcher->runUntil([&] { return done; }));
+        return error;
+    }
 };
 
 TEST_F(WorkspaceElectricalCalculation, RooftopCalculatesWithTheCellLevelModel) {
     const Rooftop r = rooftop();
-    controller->setCatalog(r.catalog);
-    controller->setProject(r.electrical);
-    controller->markProjectChanged(true);
-
-    bool done = false;
-    std::string error;
-    recalculateProject(*controller, [&](std::exception_ptr failure) {
-        done = true;
-        error = errorText(failure);
-    });
-    ASSERT_TRUE(dispatcher->runUntil([&] { return done; }));
-
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(calculate(r), "");
     EXPECT_EQ(controller->status(), kStatusCalculated);
     ASSERT_TRUE(controller->lastResult.has_value());
     const Json& result = *controller->lastResult;
@@ -56,6 +59,25 @@ TEST_F(WorkspaceElectricalCalculation, RooftopCalculatesWithTheCellLevelModel) {
     EXPECT_EQ((*stored)["system"]["electricalYield"], r.electrical["system"]["electricalYield"]);
     // What the workspace shows is what the pipeline gives for that project.
     Json direct = calculateProject(studyReferenceData(), controller->project());
+    EXPECT_EQ(writeJson(result["year1"]), writeJson(direct["year1"]));
+}
+
+// With a storage chosen from the catalog the workspace's checks pass with
+// the catalog, and so must the calculation's own strict check of the design.
+TEST_F(WorkspaceElectricalCalculation, RooftopWithCatalogStorageCalculates) {
+    const Rooftop r = rooftopWithCatalogStorage();
+    EXPECT_EQ(calculate(r), "");
+    EXPECT_EQ(controller->status(), kStatusCalculated);
+    ASSERT_TRUE(controller->lastResult.has_value());
+    const Json& result = *controller->lastResult;
+    EXPECT_TRUE(result["calculationModel"].contains("electrical"));
+    const Json& totals = result["year1"]["totals"];
+    EXPECT_TRUE(totals["balance"]["passed"].get<bool>());
+    EXPECT_GT(totals["batteryLoss"].get<double>(), 0.0);
+    EXPECT_EQ(result["project"]["compatibilityStatus"]["status"], "compatible");
+    EXPECT_EQ(controller->project()["electrical"]["selected"], r.electrical["electrical"]["selected"]);
+    // The same figures as the pipeline gives with the whole catalog.
+    Json direct = calculateProject(studyReferenceData(), controller->project(), nullptr, {}, r.catalog);
     EXPECT_EQ(writeJson(result["year1"]), writeJson(direct["year1"]));
 }
 

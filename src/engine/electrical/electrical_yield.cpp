@@ -255,7 +255,7 @@ Json computeElectricalYield(const Json& project, const CalculationEngine& engine
 
 Json computeElectricalYield(const Json& project, const CalculationEngine& engine, const HourlyWeather& weather,
                             const Json& shading, const ElectricalDesignChecks& checks) {
-    validateElectricalYieldSettings(project, true, checks);
+    validateElectricalYieldSettings(project, true, checks, engine.storageCatalog());
     const Json& system = at(project, "system");
     const Json& yield = at(system, "electricalYield");
     settings::require(weather.G.size() >= kHoursPerYear && weather.omega.size() >= kHoursPerYear &&

@@ -133,7 +133,7 @@ struct DesignParts {
 };
 
 void requireDeviceAssignment(const Json& project, const Json& y, const DesignParts& d,
-                             const ElectricalDesignChecks& checks) {
+                             const ElectricalDesignChecks& checks, const Json& catalog) {
     const bool park = at(at(project, "groundPark"), "enabled") == Json(true);
     if (park) {
         settings::require(!isYieldOptimizerEnabled(project),
@@ -164,7 +164,7 @@ void requireDeviceAssignment(const Json& project, const Json& y, const DesignPar
                           "Park-Stringzuordnung stimmt nicht mit den geprüften Geräte-/Flächengrenzen überein. Neu "
                           "zuordnen.");
     } else {
-        checks.applyStringDesignProposal(project, d.electrical, d.selected, Json(),
+        checks.applyStringDesignProposal(project, d.electrical, d.selected, catalog,
                                          at(d.electrical, "loadLimitAccepted") == Json(true));
     }
 }
@@ -256,7 +256,8 @@ void requireBatteryAndCables(const Json& project, const Json& y, const DesignPar
                       "Annahme).");
 }
 
-void validateAgainstProject(const Json& project, const Json& y, const ElectricalDesignChecks& checks) {
+void validateAgainstProject(const Json& project, const Json& y, const ElectricalDesignChecks& checks,
+                            const Json& catalog) {
     settings::require(at(y, "confirmed") == Json(true) && present(y, "module") && present(y, "inverter") &&
                           settings::isFilledText(at(y, "thermalSource")) && settings::isFilledText(at(y, "lossSource")),
                       "Modulnetz, Wechselrichterkennlinie, Temperaturmodell und verbleibende Verluste belegen und "
@@ -273,7 +274,7 @@ void validateAgainstProject(const Json& project, const Json& y, const Electrical
     settings::require(present(at(project, "location"), "weather"),
                       "Elektrische Jahresrechnung benötigt Stundenwetter mit Temperatur und Wind.");
 
-    requireDeviceAssignment(project, y, d, checks);
+    requireDeviceAssignment(project, y, d, checks, catalog);
 
     const Json& inverter = at(d.selected, "inverter");
     const Json moduleData = checks.requireReleasedElectricalData(d.module);
@@ -295,11 +296,12 @@ void validateAgainstProject(const Json& project, const Json& y, const Electrical
 
 }  // namespace
 
-void validateElectricalYieldSettings(const Json& project, bool strict) {
-    validateElectricalYieldSettings(project, strict, standardElectricalDesignChecks());
+void validateElectricalYieldSettings(const Json& project, bool strict, const Json& catalog) {
+    validateElectricalYieldSettings(project, strict, standardElectricalDesignChecks(), catalog);
 }
 
-void validateElectricalYieldSettings(const Json& project, bool strict, const ElectricalDesignChecks& checks) {
+void validateElectricalYieldSettings(const Json& project, bool strict, const ElectricalDesignChecks& checks,
+                                     const Json& catalog) {
     const Json& y = at(at(project, "system"), "electricalYield");
     if (y.is_null()) return;
     validateYieldOptimizerSettings(project, strict, checks);
@@ -311,7 +313,7 @@ void validateElectricalYieldSettings(const Json& project, bool strict, const Ele
     const bool calculating = strict && at(y, "enabled") == Json(true);
     validateForm(y, calculating);
     if (!calculating) return;
-    validateAgainstProject(project, y, checks);
+    validateAgainstProject(project, y, checks, catalog);
 }
 
 std::string describeDcBatteryModel(const Json& project) {

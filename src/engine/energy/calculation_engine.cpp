@@ -10,6 +10,11 @@ CalculationEngine::CalculationEngine(Json referenceData)
 CalculationEngine::CalculationEngine(std::shared_ptr<const Json> referenceData)
     : referenceData_(referenceData ? std::move(referenceData) : std::make_shared<const Json>(Json::object())) {}
 
+CalculationEngine::CalculationEngine(std::shared_ptr<const Json> referenceData, Json storageCatalog)
+    : CalculationEngine(std::move(referenceData)) {
+    storageCatalog_ = std::move(storageCatalog);
+}
+
 double CalculationEngine::defaultModuleFactor() const {
     return readNumber(jsonAt(jsonAt(*referenceData_, "defaults"), "moduleFactor"), 0.0);
 }

@@ -254,7 +254,7 @@ CalculationInputs prepareCalculationInputs(const CalculationEngine& engine, cons
     const ProjectDocumentService documents(engine.sharedReferenceData(),
                                            installer.is_object() ? installer : Json::object());
     in.project = documents.openProjectDocument(prepared);
-    documents.validateProjectDocument(in.project, true);
+    documents.validateProjectDocument(in.project, true, engine.storageCatalog());
     const Json& p = in.project;
     const Json& system = jsonAt(p, "system");
     const Json& location = jsonAt(p, "location");

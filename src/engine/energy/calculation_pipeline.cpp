@@ -161,14 +161,14 @@ Json reuseEnergyResults(const Json& project, const Json& economics, Json cached)
 }  // namespace
 
 Json calculateProject(const std::shared_ptr<const Json>& referenceData, const Json& project, Json cached,
-                      const CancelCheck& checkCancelled) {
-    const CalculationEngine engine(referenceData);
+                      const CancelCheck& checkCancelled, Json storageCatalog) {
+    const CalculationEngine engine(referenceData, std::move(storageCatalog));
     const Json prepared = prepareGgvCalculation(project);
     const Json& installer = jsonAt(prepared, "installer");
     const ProjectDocumentService documents(engine.sharedReferenceData(),
                                            installer.is_object() ? installer : Json::object());
     const Json normalised = documents.openProjectDocument(prepared);
-    documents.validateProjectDocument(normalised, true);
+    documents.validateProjectDocument(normalised, true, engine.storageCatalog());
     const Json economics = workingEconomics(normalised);
     const std::string energyKey = computeEnergyKey(normalised);
     const std::string referenceKey = referenceKeyOf(engine.sharedReferenceData());
@@ -204,7 +204,9 @@ Json calculateProject(const std::shared_ptr<const Json>& referenceData, const Js
 Json calculationWorkerEntry(const std::shared_ptr<const Json>& referenceData, Json message) {
     const Json& project = jsonAt(message, "project");
     Json cached = message.is_object() && message.contains("cached") ? std::move(message["cached"]) : Json();
-    return calculateProject(referenceData, project, std::move(cached));
+    Json storageCatalog =
+        message.is_object() && message.contains("storageCatalog") ? std::move(message["storageCatalog"]) : Json();
+    return calculateProject(referenceData, project, std::move(cached), {}, std::move(storageCatalog));
 }
 
 }  // namespace vantero

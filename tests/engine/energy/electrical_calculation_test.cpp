@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "design/battery_compatibility.hpp"
 #include "design/electrical_selection.hpp"
 #include "electrical_rooftop_fixture.hpp"
 #include "engine/electrical/electrical_design_checks.hpp"
@@ -89,6 +90,51 @@ TEST(ElectricalCalculation, StorageCouplings) {
         EXPECT_NEAR(totals["pv"].get<double>() / calculate(simple)["year1"]["totals"]["pv"].get<double>(), 1.0, 0.25)
             << c.name;
         EXPECT_GT(totals["electricalConversionLoss"].get<double>(), 0.0) << c.name;
+    }
+}
+
+// A storage chosen from the catalog: the strict check searches the design
+// again with its storage check, which reads the pair's catalog entries.
+// With them the year closes its balance; without them, or with a pair the
+// catalog no longer allows, the adopted design is refused.
+TEST(ElectricalCalculation, CatalogStorageIsCheckedWithItsCatalogEntries) {
+    const Rooftop r = test::rooftopWithCatalogStorage();
+    const Json result = calculateProject(test::studyReferenceData(), r.electrical, nullptr, {},
+                                         storageCheckCatalog(r.electrical, r.catalog));
+    EXPECT_TRUE(result["calculationModel"].contains("electrical"));
+    const Json& totals = result["year1"]["totals"];
+    EXPECT_TRUE(totals["balance"]["passed"].get<bool>());
+    EXPECT_GT(totals["pv"].get<double>(), 0.0);
+    EXPECT_GT(totals["batteryLoss"].get<double>(), 0.0);  // the storage is used
+    // The extract decides as the whole catalog does.
+    const Json whole = calculateProject(test::studyReferenceData(), r.electrical, nullptr, {}, r.catalog);
+    EXPECT_EQ(writeJson(whole["year1"]), writeJson(result["year1"]));
+
+    struct Case {
+        const char* name;
+        std::function<Json(Json)> catalog;
+    };
+    const Case refused[] = {
+        {"no catalog", [](Json) { return Json(); }},
+        {"rule blocked since",
+         [](Json c) {
+             c["compatibilityRules"][0]["status"] = "blocked";
+             return c;
+         }},
+        {"battery gone from the catalog",
+         [](Json c) {
+             c["products"].erase(2);
+             return c;
+         }},
+    };
+    for (const Case& c : refused) {
+        const Json catalog = c.catalog(r.catalog);
+        const Json extract = catalog.is_null() ? Json() : storageCheckCatalog(r.electrical, catalog);
+        EXPECT_EQ(samples::sentenceOf([&] {
+                      calculateProject(test::studyReferenceData(), r.electrical, nullptr, {}, extract);
+                  }),
+                  "Verschaltung ist nicht mehr gültig.")
+            << c.name;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "design/battery_selection.hpp"
 #include "design/design_options.hpp"
 #include "design/electrical_selection.hpp"
 #include "design/product_checks.hpp"
@@ -87,6 +88,39 @@ inline Rooftop rooftop() {
     r.simple["system"]["electricalYield"]["enabled"] = false;
     r.electrical = project;
     r.electrical["system"]["electricalYield"] = settings;
+    return r;
+}
+
+// The rooftop with its storage chosen from the catalog: a released battery,
+// a released rule for the pair, a selection with confirmed conditions and
+// the string design adopted again, as the design screen leaves it.
+inline Rooftop rooftopWithCatalogStorage() {
+    Rooftop r = rooftop();
+    const Json battery = samples::released(samples::batteryArticle());
+    const Json inverter = r.catalog["products"][1];
+    Json rule = parseJson(R"({"id": "r-e2e", "batteryId": "bat-9", "status": "released", "revision": 1,
+      "source": "Kompatibilitätsliste", "documentVersion": "2026-01", "inverterFirmware": "1.3",
+      "batteryFirmware": "B-4", "accessories": "Zähler", "reviewer": "P. Prüfer", "reviewedAt": "2026-03-01",
+      "reason": "", "minModules": 2, "maxModules": 6, "maxChargeKw": 5.0, "maxDischargeKw": 5.0})");
+    rule["inverterId"] = inverter["id"];
+    rule["inverterStamp"] = fingerprintProduct(inverter);
+    rule["batteryStamp"] = fingerprintProduct(battery);
+    r.catalog["products"].push_back(battery);
+    r.catalog["compatibilityRules"] = Json::array({rule});
+    const Json selection = {{"inverterFirmware", "1.3"}, {"batteryFirmware", "B-4"}, {"verificationNote", ""},
+                            {"conditionsConfirmed", true}, {"ruleStamp", canonicalJson(rule)}};
+
+    const auto choose = [&](const Json& project) {
+        const Json withStorage = buildBatteryCombinationProject(project, r.catalog, inverter["id"].get<std::string>(),
+                                                                "bat-9", selection, 1);
+        const Json& electrical = withStorage["electrical"];
+        const Json design = designStringsAndInverters(withStorage, electrical["module"], Json::array({inverter}),
+                                                      electrical["options"], r.catalog);
+        if (design["matches"].empty()) throw std::logic_error("no storage match: " + writeJson(design["rejected"]));
+        return applyStringDesignProposal(withStorage, design, design["matches"][0], r.catalog);
+    };
+    r.simple = choose(r.simple);
+    r.electrical = choose(r.electrical);
     return r;
 }
 
