@@ -55,7 +55,7 @@ public:
     void recalculateProject(Done done) override { model_.recalculateProject(std::move(done)); }
     void requireCalculatedProject() override {
         if (WorkspaceController* controller = model_.workspaceController())
-            controller->documents().validateProjectDocument(model_.project(), true);
+            controller->documents().validateProjectDocument(model_.project(), true, controller->catalog());
         if (!model_.lastResult()) throw FormatError(kReportNeedsCalculation);
     }
     void revalidateElectricalSelection() override {
