@@ -327,8 +327,10 @@ bool GgvForm::commitGgvValue(const std::string& unitId, const std::vector<std::s
     Json* parent = nullptr;
     std::size_t unitIndex = static_cast<std::size_t>(-1);
     std::string path = "ggv";
-    if (state_.storedIsWorking && state_.working.is_object() && !keys.empty() &&
-        (unitId.empty() ? keys[0] != "enabled" && keys[0] != "inputMode" && keys[0] != "units" : keys[0] != "id")) {
+    // These change which rules apply, or which unit is which.
+    const bool structural = unitId.empty() ? keys[0] == "enabled" || keys[0] == "inputMode" || keys[0] == "units"
+                                           : keys[0] == "id";
+    if (state_.storedIsWorking && state_.working.is_object() && !structural) {
         parent = &state_.working;
         if (!unitId.empty()) {
             parent = nullptr;

@@ -57,8 +57,9 @@ public:
     // is kept for control ("ggv:<key>" or a unit field's identity) and
     // nothing is written. True when written.
     bool commitGgvDraft(const std::function<void(Json& section)>& change, const QString& control);
-    // One value at keys below the section (unitId not empty: below that
-    // unit), as commitGgvDraft would set it, without copying the section:
+    // One value at keys (at least one) below the section (unitId not
+    // empty: below that unit), as commitGgvDraft would set it, without
+    // copying the section:
     // set in place, checked, written at its own path, put back on refusal.
     bool commitGgvValue(const std::string& unitId, const std::vector<std::string>& keys, const Json& value,
                         const QString& control);
