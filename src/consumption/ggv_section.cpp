@@ -128,7 +128,12 @@ Json listGgvUnits(const Json& section, const Json& project) {
     return &units == &storage ? std::move(storage) : units;
 }
 
-void validateGgvSection(const Json& section, bool strict) {
+namespace {
+
+// onlyUnit restricts the unit walk to that unit (null: all of them); the
+// rule order stays the same, so a single broken unit gives the same first
+// refusal either way.
+void validateSection(const Json& section, bool strict, const std::size_t* onlyUnit) {
     const Json& enabled = jsonAt(section, "enabled");
     require(enabled.is_boolean(), "GGV-Status ungültig.");
     if (!enabled.get<bool>()) return;
@@ -154,7 +159,11 @@ void validateGgvSection(const Json& section, bool strict) {
     const Json& units = jsonAt(section, "units");
     require(units.is_array() && units.size() <= kMaxUnits, "GGV-Wohneinheiten ungültig.");
     if (!building) {
-        for (std::size_t i = 0; i < units.size(); ++i) validateUnit(units[i], units, i, strict);
+        if (onlyUnit == nullptr) {
+            for (std::size_t i = 0; i < units.size(); ++i) validateUnit(units[i], units, i, strict);
+        } else if (*onlyUnit < units.size()) {
+            validateUnit(units[*onlyUnit], units, *onlyUnit, strict);
+        }
     }
     const Json& checks = jsonAt(section, "checks");
     bool checksOk = checks.is_object();
@@ -175,6 +184,14 @@ void validateGgvSection(const Json& section, bool strict) {
     }
     require(anyParticipant && anyDemand, "Mindestens eine teilnehmende Einheit mit Verbrauch erforderlich.");
     if (textIs(allocation, "static")) require(anyWeight, "Aufteilungsgewichte für Teilnehmer ergänzen.");
+}
+
+}  // namespace
+
+void validateGgvSection(const Json& section, bool strict) { validateSection(section, strict, nullptr); }
+
+void validateGgvSectionAfterEdit(const Json& section, std::size_t changedUnit) {
+    validateSection(section, false, &changedUnit);
 }
 
 }  // namespace vantero

@@ -1,6 +1,7 @@
 #pragma once
 // The shared building supply ggv of a multi-family building: the section,
 // its units and its validation.
+#include <cstddef>
 #include <string_view>
 
 #include "document/json.hpp"
@@ -37,5 +38,10 @@ const Json& listGgvUnits(const Json& section, const Json& project, Json& storage
 // Throws a FormatError with the first broken rule; a disabled section is
 // not inspected beyond its enabled flag.
 void validateGgvSection(const Json& section, bool strict = false);
+// The lenient check after an edit of at most one unit (its id unchanged)
+// in a section whose other units passed it before: the same refusal as
+// validateGgvSection(section, false) without walking the unchanged units'
+// measured series. changedUnit past the end: no unit changed.
+void validateGgvSectionAfterEdit(const Json& section, std::size_t changedUnit);
 
 }  // namespace vantero

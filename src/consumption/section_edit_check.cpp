@@ -36,4 +36,6 @@ void checkTimelineEdit(const Json& project, const Json& consumption) {
 
 void checkGgvEdit(const Json& section) { validateGgvSection(section, false); }
 
+void checkGgvEdit(const Json& section, std::size_t changedUnit) { validateGgvSectionAfterEdit(section, changedUnit); }
+
 }  // namespace vantero

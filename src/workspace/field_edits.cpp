@@ -226,10 +226,26 @@ bool rulesReadValue(std::string_view path) {
     return false;
 }
 
+// Whether a dependent-field rule or pre-check may apply at path: all of
+// them live under these sections.
+bool mayHaveDependentRules(std::string_view path) {
+    const std::string_view section = path.substr(0, path.find('.'));
+    for (const std::string_view s : {"system", "economics", "consumption", "battery", "phaseComparison", "location"}) {
+        if (section == s) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void applyProjectFieldEdit(Json& project, std::string_view path, Json value, const FieldEditContext& context) {
     requireCondition(project.is_object(), "Projektdatei ungültig.");
+    if (!mayHaveDependentRules(path)) {
+        // Only the value changes, and setValueAtPath refuses a path it
+        // cannot follow before it writes: no copy of the document needed.
+        setValueAtPath(project, path, std::move(value));
+        return;
+    }
     // Every step works on a copy: a rule that cannot be applied leaves the
     // open document as it was, never half-edited.
     Json edited = project;

@@ -129,10 +129,28 @@ TEST(GgvSection, UnitEntries) {
         Json broken = unitsSection();
         broken["units"][1][c.key] = c.value;
         EXPECT_EQ(check(broken), c.sentence) << c.key;
+        EXPECT_EQ(failureOf([&] { validateGgvSectionAfterEdit(broken, 1); }), c.sentence) << c.key;
     }
     Json notObject = unitsSection();
     notObject["units"].push_back(7);
     EXPECT_EQ(check(notObject), "GGV-Einheit ungültig.");
+}
+
+TEST(GgvSection, CheckAfterAnEditWalksOnlyTheChangedUnit) {
+    Json section = unitsSection();
+    section["setupCost"] = -1;
+    EXPECT_EQ(failureOf([&] { validateGgvSectionAfterEdit(section, 5); }), check(section));
+    section["setupCost"] = 0;
+    section["checks"].erase("meters");
+    EXPECT_EQ(failureOf([&] { validateGgvSectionAfterEdit(section, 5); }), "GGV-Prüfliste ungültig.");
+
+    // The unchanged units are taken as checked: a broken one elsewhere is
+    // left to the full check.
+    Json units = unitsSection();
+    units["units"][0]["measured"] = Json::object();
+    ASSERT_NE(check(units), "");
+    EXPECT_EQ(failureOf([&] { validateGgvSectionAfterEdit(units, 1); }), "");
+    EXPECT_EQ(failureOf([&] { validateGgvSectionAfterEdit(units, 0); }), check(units));
 }
 
 TEST(GgvSection, MeasuredProfilesAndVehiclesOfUnits) {

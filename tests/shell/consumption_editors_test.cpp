@@ -524,6 +524,57 @@ TEST_F(GgvFormTest, ChangeElsewhereIsTakenAfreshAndTypedTextStaysWithItsUnit) {
     EXPECT_TRUE(kwh->text().endsWith("12"));
 }
 
+TEST_F(GgvFormTest, UnitValuesAreWrittenAloneAndARefusalWritesNothing) {
+    storeGgv([](Json& ggv) { ggv["unitCount"] = 2; ggv["participantCount"] = 2; });
+    auto ggv = form();
+    ggv->modeChip("units")->click();
+    const QString nameId = QString::fromStdString("ggv-name-" + unitId(1));
+    auto* name = ggv->field(nameId);
+    ASSERT_NE(name, nullptr);
+
+    // A unit broken elsewhere: the copy taken afresh is checked whole, so
+    // an edit of another unit is refused with that unit's rule.
+    Json broken = value("ggv");
+    broken["units"][0]["weight"] = -1;
+    controller->setProjectField("ggv", broken);
+    ggv->refresh();
+    std::string stored = writeJson(controller->project());
+    retype(name->lineEdit(), "OG");
+    EXPECT_EQ(writeJson(controller->project()), stored);
+    EXPECT_EQ(ggv->refusal(nameId).toStdString(), "Aufteilungsgewicht: gültige Zahl von 0.0 bis 100000.0 erforderlich.");
+    EXPECT_EQ(writeJson(ggv->workingCopy()), writeJson(value("ggv")));
+
+    Json mended = value("ggv");
+    mended["units"][0]["weight"] = 1;
+    controller->setProjectField("ggv", mended);
+    ggv->refresh();
+    EXPECT_TRUE(ggv->refusal(nameId).isEmpty());
+    Json expected = controller->project();
+    expected["ggv"]["units"][1]["name"] = "OG";
+    retype(name->lineEdit(), "OG");
+    EXPECT_EQ(writeJson(controller->project()), writeJson(expected));
+    EXPECT_EQ(writeJson(ggv->workingCopy()), writeJson(value("ggv")));
+
+    // Refused at the edited unit: stored and working copy stay as they were.
+    retype(name->lineEdit(), QString(120, QChar('n')));
+    stored = writeJson(controller->project());
+    typeText(name->lineEdit(), "n");
+    EXPECT_EQ(writeJson(controller->project()), stored);
+    EXPECT_EQ(ggv->refusal(nameId).toStdString(), "Einheit: Text mit höchstens 120 Zeichen erforderlich.");
+    EXPECT_EQ(writeJson(ggv->workingCopy()), writeJson(value("ggv")));
+
+    // After the form's own value writes a change elsewhere is still taken.
+    Json changed = value("ggv");
+    changed["setupCost"] = 700;
+    controller->setProjectField("ggv", changed);
+    ggv->refresh();
+    EXPECT_TRUE(jsonEquals(jsonAt(ggv->workingCopy(), "setupCost"), Json(700)));
+    EXPECT_TRUE(ggv->refusal(nameId).isEmpty());
+    retype(ggv->field(QStringLiteral("ggv:localPriceCt"))->lineEdit(), "28");
+    EXPECT_TRUE(jsonEquals(value("ggv.setupCost"), Json(700)));
+    EXPECT_TRUE(jsonEquals(value("ggv.localPriceCt"), Json(28)));
+}
+
 // ---- summary ----
 
 Json summaryResult(bool building) {

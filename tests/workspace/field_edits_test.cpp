@@ -248,6 +248,13 @@ TEST(FieldEdits, AFailedEditLeavesTheProjectByteIdentical) {
          "Anlagenart vor dem Erfassen der Flächen wählen. Für einen anderen Anlagentyp ein neues Projekt anlegen."},
         {"path into a missing section", {}, "nowhere.field", 1, ""},
         {"list index past the end", {}, "system.surfaces.3.kwp", 5.0, ""},
+        // Outside the rules' sections the value is written in place.
+        {"unit past the end", [](Json& p) { p["ggv"] = Json::object({{"units", Json::array({Json::object()})}}); },
+         "ggv.units.1.name", "B", ""},
+        {"list step that is no index", [](Json& p) { p["ggv"] = Json::object({{"units", Json::array()}}); },
+         "ggv.units.first.name", "B", ""},
+        {"step into a plain value", [](Json& p) { p["ggv"] = Json::object({{"units", 3}}); }, "ggv.units.0", "B",
+         ""},
         // The rules below fail after the value was written: nothing of the
         // write or of the rules already applied may remain.
         {"measured profile without a car record", [](Json& p) { p["consumption"].erase("ev"); },
@@ -273,6 +280,17 @@ TEST(FieldEdits, AFailedEditLeavesTheProjectByteIdentical) {
         }
         EXPECT_EQ(writeJson(project), before) << c.name;
     }
+}
+
+TEST(FieldEdits, AnEditOutsideTheRulesChangesOnlyItsValue) {
+    Json project = typicalProject();
+    project["ggv"] = Json::object({{"units", Json::array({Json::object({{"id", "a"}, {"name", "A"}})})}});
+    Json expected = project;
+    expected["ggv"]["units"][0]["name"] = "B";
+    expected["ggv"]["units"][0]["weight"] = 2;
+    applyProjectFieldEdit(project, "ggv.units.0.name", "B", context());
+    applyProjectFieldEdit(project, "ggv.units.0.weight", 2, context());
+    EXPECT_EQ(writeJson(project), writeJson(expected));
 }
 
 TEST(FieldEdits, WhichEditsNeedANewCalculation) {

@@ -40,6 +40,11 @@ bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>();
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
+// Whether the section's check walks its units.
+bool checksUnits(const Json& section) {
+    return isTrue(jsonAt(section, "enabled")) && textIs(jsonAt(section, "inputMode"), "units");
+}
+
 constexpr const char* kModeNote =
     "Beide Eingabewege bleiben erhalten. Im Gebäudemodus alle Verbraucher im Gesamtverbrauch angeben. Bei "
     "Einzelzählern können Wallboxen zusätzlich mit eigenen Ladezeiten erfasst werden. Bei fehlenden Einzelwerten "
@@ -191,7 +196,7 @@ void GgvForm::build() {
         const std::string name = key;
         connect(combo, qOverload<int>(&QComboBox::activated), this, [this, combo, name](int index) {
             const std::string value = combo->itemData(index).toString().toStdString();
-            commitGgvDraft([&](Json& section) { section[name] = value; }, qt("ggv:" + name));
+            commitGgvValue({}, {name}, Json(value), qt("ggv:" + name));
         });
         column->addWidget(combo);
         choices_[key] = combo;
@@ -213,7 +218,7 @@ void GgvForm::build() {
         auto* box = new QCheckBox(QString::fromUtf8(item.label), checks);
         const std::string key = item.key;
         connect(box, &QCheckBox::clicked, this, [this, key](bool on) {
-            commitGgvDraft([&](Json& section) { section["checks"][key] = on; }, qt("ggv:checks." + key));
+            commitGgvValue({}, {"checks", key}, Json(on), qt("ggv:checks." + key));
         });
         checkColumn->addWidget(box);
         checks_[key] = box;
@@ -232,9 +237,7 @@ void GgvForm::numberField(const char* key, const QString& label, QVBoxLayout* la
     config.identity = qt(std::string("ggv:") + key);
     auto* field = new GermanNumberField(config, parent);
     const std::string name = key;
-    field->onChanged = [this, name](const Json& value) {
-        commitGgvDraft([&](Json& section) { section[name] = value; }, qt("ggv:" + name));
-    };
+    field->onChanged = [this, name](const Json& value) { commitGgvValue({}, {name}, value, qt("ggv:" + name)); };
     layout->addWidget(field);
     sectionFields_[config.identity] = field;
 }
@@ -246,18 +249,26 @@ std::optional<Json> GgvForm::runDialog(const std::vector<FieldSpec>& fields, con
 }
 
 void GgvForm::refresh() {
+    // The form renders after its own write.
+    if (state_.writing) return;
     const Json& stored = jsonAt(host_.project(), "ggv");
     const std::string projectId = host_.projectId();
-    if (state_.working.is_null() || projectId != state_.projectId || !jsonEquals(stored, state_.seen)) {
+    if (state_.working.is_null() || projectId != state_.projectId ||
+        !jsonEquals(stored, state_.storedIsWorking ? state_.working : state_.seen)) {
         // Someone else changed the section (or another project is open):
         // a commit must not write the old copy back over it.
         if (stored.is_object()) {
             state_.working = deepCopyJson(stored);
+            state_.storedIsWorking = true;
+            state_.seen = Json();
         } else {
             state_.working = defaultGgvSection(host_.project());
             state_.working["enabled"] = false;
+            state_.storedIsWorking = false;
+            state_.seen = stored;
         }
-        state_.seen = stored;
+        // A stored section is not known to pass the check.
+        state_.unitsChecked = false;
         state_.projectId = projectId;
         refusals_.clear();
     }
@@ -268,24 +279,30 @@ bool GgvForm::commitGgvDraft(const std::function<void(Json& section)>& change, c
     const QPointer<GgvForm> self(this);
     Json draft = state_.working;
     QString refusal;
+    bool wrote = false;
     try {
         change(draft);
         checkGgvEdit(draft);
-        // What the form writes counts as seen, so the notification during
-        // the write does not take the copy afresh.
         Json previous = std::move(state_.working);
-        Json previousSeen = std::move(state_.seen);
         state_.working = std::move(draft);
-        state_.seen = state_.working;
+        // The notification during the write is the form's own change.
+        state_.writing = true;
         try {
             host_.setProjectField("ggv", state_.working);
         } catch (...) {
             if (self) {
+                state_.writing = false;
                 state_.working = std::move(previous);
-                state_.seen = std::move(previousSeen);
             }
             throw;
         }
+        if (self) {
+            state_.writing = false;
+            state_.storedIsWorking = true;
+            state_.seen = Json();
+            state_.unitsChecked = checksUnits(state_.working);
+        }
+        wrote = true;
     } catch (const std::exception& error) {
         refusal = qt(errorSentence(error));
     }
@@ -295,8 +312,108 @@ bool GgvForm::commitGgvDraft(const std::function<void(Json& section)>& change, c
     } else {
         refusals_[control] = refusal;
     }
-    refresh();
+    if (wrote) {
+        render();
+    } else {
+        refresh();
+    }
     return refusal.isEmpty();
+}
+
+bool GgvForm::commitGgvValue(const std::string& unitId, const std::vector<std::string>& keys, const Json& value,
+                             const QString& control) {
+    // The place in the working copy and its path in the project; without
+    // both (no stored section, a missing unit or object), the whole draft.
+    Json* parent = nullptr;
+    std::size_t unitIndex = static_cast<std::size_t>(-1);
+    std::string path = "ggv";
+    // These change which rules apply, or which unit is which.
+    const bool structural = unitId.empty() ? keys[0] == "enabled" || keys[0] == "inputMode" || keys[0] == "units"
+                                           : keys[0] == "id";
+    if (state_.storedIsWorking && state_.working.is_object() && !structural) {
+        parent = &state_.working;
+        if (!unitId.empty()) {
+            parent = nullptr;
+            const auto list = state_.working.find("units");
+            Json* units = list != state_.working.end() && list->is_array() ? &*list : nullptr;
+            for (std::size_t i = 0; units != nullptr && i < units->size(); ++i) {
+                if (textOf(jsonAt((*units)[i], "id")) != unitId) continue;
+                if ((*units)[i].is_object()) {
+                    parent = &(*units)[i];
+                    unitIndex = i;
+                    path += ".units." + std::to_string(i);
+                }
+                break;
+            }
+        }
+        for (std::size_t k = 0; parent != nullptr && k + 1 < keys.size(); ++k) {
+            const auto it = parent->find(keys[k]);
+            parent = it != parent->end() && it->is_object() ? &*it : nullptr;
+            path += "." + keys[k];
+        }
+    }
+    if (parent == nullptr) {
+        return commitGgvDraft(
+            [&](Json& section) {
+                Json* target = &section;
+                if (!unitId.empty() && (target = unitById(section, unitId)) == nullptr) return;
+                for (std::size_t k = 0; k + 1 < keys.size(); ++k) target = &(*target)[keys[k]];
+                (*target)[keys.back()] = value;
+            },
+            control);
+    }
+    const std::string& key = keys.back();
+    path += "." + key;
+    const auto found = parent->find(key);
+    const bool existed = found != parent->end();
+    Json previous = existed ? std::move(*found) : Json();
+    (*parent)[key] = value;
+    const auto putBack = [&] {
+        if (existed) {
+            (*parent)[key] = std::move(previous);
+        } else {
+            parent->erase(key);
+        }
+    };
+    const QPointer<GgvForm> self(this);
+    QString refusal;
+    bool checked = false;
+    try {
+        // The other units passed before and did not change.
+        if (state_.unitsChecked) {
+            checkGgvEdit(state_.working, unitIndex);
+        } else {
+            checkGgvEdit(state_.working);
+        }
+        checked = true;
+        state_.writing = true;
+        host_.setProjectField(path, value);
+    } catch (const std::exception& error) {
+        refusal = qt(errorSentence(error));
+    } catch (...) {
+        if (self) {
+            state_.writing = false;
+            putBack();
+        }
+        throw;
+    }
+    if (!self) return refusal.isEmpty();
+    state_.writing = false;
+    if (!refusal.isEmpty()) {
+        putBack();
+        refusals_[control] = refusal;
+        // A refused write may have met a section changed elsewhere.
+        if (checked) {
+            refresh();
+        } else {
+            render();
+        }
+        return false;
+    }
+    state_.unitsChecked = checksUnits(state_.working);
+    refusals_.erase(control);
+    render();
+    return true;
 }
 
 void GgvForm::switchGgvInputMode(const std::string& mode) {
@@ -518,11 +635,7 @@ QWidget* GgvForm::createUnitCard(const QString& qid) {
             // An emptied field stores 0.
             Json stored = value.is_null() ? Json(0) : value;
             if (scale != 1.0 && stored.is_number()) stored = stored.get<double>() / scale;
-            commitGgvDraft(
-                [&](Json& section) {
-                    if (Json* unit = unitById(section, id)) (*unit)["ev"][key] = stored;
-                },
-                control);
+            commitGgvValue(id, {"ev", key}, stored, control);
         };
         evFlow->addWidget(field);
     };
@@ -535,11 +648,7 @@ QWidget* GgvForm::createUnitCard(const QString& qid) {
     mode->setObjectName(QStringLiteral("mode"));
     connect(mode, qOverload<int>(&QComboBox::activated), this, [this, id, mode](int index) {
         const std::string value = mode->itemData(index).toString().toStdString();
-        commitGgvDraft(
-            [&](Json& section) {
-                if (Json* unit = unitById(section, id)) (*unit)["ev"]["mode"] = value;
-            },
-            qt("ggv-ev-" + id + "-mode"));
+        commitGgvValue(id, {"ev", "mode"}, Json(value), qt("ggv-ev-" + id + "-mode"));
     });
     ev->addWidget(mode);
     auto* home = makeSmallText(QString(), evBox);
@@ -554,11 +663,7 @@ QWidget* GgvForm::createUnitCard(const QString& qid) {
 }
 
 void GgvForm::unitNumber(const std::string& id, const std::string& key, const Json& value, const QString& control) {
-    commitGgvDraft(
-        [&](Json& section) {
-            if (Json* unit = unitById(section, id)) (*unit)[key] = value;
-        },
-        control);
+    commitGgvValue(id, {key}, value, control);
 }
 
 void GgvForm::updateUnitCard(QWidget* card, const Json& unit) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/json.hpp"
 #include "shell/field_list.hpp"
@@ -28,9 +29,18 @@ class KeyedRows;
 
 struct GgvFormState {
     Json working;
-    // The stored ggv the working copy was last taken from or written to;
-    // a different one (a change elsewhere, a replaced project) is taken afresh.
+    // True when the stored ggv equals the working copy (taken from it or
+    // written); else seen is the stored value that was no section. A
+    // stored ggv different from these (a change elsewhere, a replaced
+    // project) is taken afresh.
+    bool storedIsWorking = false;
     Json seen;
+    // Every unit of the working copy passed the check, so an edit inside
+    // one unit needs only that unit checked again.
+    bool unitsChecked = false;
+    // The form's own write is under way: its notification is no change
+    // from elsewhere.
+    bool writing = false;
     std::string projectId;
 };
 
@@ -47,6 +57,12 @@ public:
     // is kept for control ("ggv:<key>" or a unit field's identity) and
     // nothing is written. True when written.
     bool commitGgvDraft(const std::function<void(Json& section)>& change, const QString& control);
+    // One value at keys (at least one) below the section (unitId not
+    // empty: below that unit), as commitGgvDraft would set it, without
+    // copying the section:
+    // set in place, checked, written at its own path, put back on refusal.
+    bool commitGgvValue(const std::string& unitId, const std::vector<std::string>& keys, const Json& value,
+                        const QString& control);
     void switchGgvInputMode(const std::string& mode);
     void importUnitMeterProfile(const std::string& unitId);
     void editUnitVehicle(const std::string& unitId);
