@@ -22,6 +22,7 @@
 #include "results/ui/yield_uncertainty_editor.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/icons.hpp"
 #include "shell/workspace_model.hpp"
 
 namespace vantero {
@@ -172,7 +173,10 @@ void AnalysisWorkspacePage::refreshNextSteps() {
         auto* line = new QWidget(parent);
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 4, 0, 4);
-        row->addWidget(new QLabel(QStringLiteral("💡"), line), 0, Qt::AlignTop);
+        // An icon of our own set: the emoji has no glyph in the program's fonts.
+        auto* icon = new QLabel(line);
+        icon->setPixmap(appIconPixmap(AppIcon::Information, 20));
+        row->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout();
         auto* title = new QLabel(qt(textOf(jsonAt(step, "title"))), line);
         title->setWordWrap(true);
