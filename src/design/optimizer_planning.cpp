@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "design/battery_compatibility.hpp"
 #include "design/electrical_yield_settings.hpp"
 #include "document/error_sentence.hpp"
 #include "document/german_number.hpp"
@@ -155,6 +156,7 @@ void OptimizerComparisonRun::start() {
     Json input = Json::object();
     input["data"] = controller_.referenceData();
     input["project"] = deepCopyJson(controller_.project());
+    input["storageCatalog"] = storageCheckCatalog(controller_.project(), controller_.catalog());
     std::weak_ptr<int> life = life_;
     job_ = BackgroundJob();
     try {

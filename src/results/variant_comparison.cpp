@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "design/battery_compatibility.hpp"
 #include "design/electrical_selection.hpp"
 #include "document/battery_selection_status.hpp"
 #include "document/format_error.hpp"
@@ -59,7 +60,8 @@ void forgetFinishedComparisons(WorkspaceController& c) {
 Json calculateComparisonRows(const std::shared_ptr<const Json>& referenceData, const Json& entries) {
     Json rows = Json::array();
     for (const Json& entry : entries) {
-        const Json result = calculateProject(referenceData, jsonAt(entry, "project"));
+        const Json result =
+            calculateProject(referenceData, jsonAt(entry, "project"), nullptr, {}, jsonAt(entry, "storageCatalog"));
         rows.push_back(summarizeVariantForComparison(jsonAt(entry, "id").get<std::string>(), result));
     }
     return rows;
@@ -79,9 +81,13 @@ Json checkComparisonEntries(WorkspaceController& c, const std::vector<std::strin
         requireCondition(found != group.end(), kVariantNotInGroup);
         Json project = c.documents().openProjectDocument(found->project);
         checkAdoptedLayout(*found, project);
-        c.documents().validateProjectDocument(project, true);
+        c.documents().validateProjectDocument(project, true, c.catalog());
         checkEntry(c, *found, project);
-        entries.push_back(Json{{"id", id}, {"project", std::move(project)}});
+        // The worker has no catalog; a storage chosen from it is checked
+        // there with the pair's entries.
+        Json storageCatalog = storageCheckCatalog(project, c.catalog());
+        entries.push_back(
+            Json{{"id", id}, {"project", std::move(project)}, {"storageCatalog", std::move(storageCatalog)}});
     }
     return entries;
 }

@@ -19,8 +19,8 @@ inline constexpr const char* kStatusVariantsCompared = "Variantenvergleich aktue
 inline constexpr const char* kSelectTwoToFourVariants = "Zwei bis vier unterschiedliche Varianten auswählen.";
 inline constexpr const char* kVariantNotInGroup = "Variante gehört nicht zur aktuellen Projektgruppe.";
 
-// The worker's part: entries [{id, project}] → the comparison rows in entry
-// order. Tests replace it (for example to hold it at a gate).
+// The worker's part: entries [{id, project, storageCatalog}] → the
+// comparison rows in entry order. Tests replace it (for example to hold it at a gate).
 using ComparisonTask = std::function<Json(const std::shared_ptr<const Json>& referenceData, const Json& entries)>;
 
 // calculateProject without an earlier result, then
@@ -30,8 +30,9 @@ ComparisonTask standardComparisonTask();
 
 // Every id must name a group entry; each project is opened, validated
 // strictly and checked for an adopted roof layout, storage compatibility
-// and a still applicable electrical design. Returns [{id, project}] in the
-// order of ids. Throws the first refusal's sentence.
+// and a still applicable electrical design. Returns [{id, project,
+// storageCatalog (storageCheckCatalog of the project)}] in the order of
+// ids. Throws the first refusal's sentence.
 Json checkComparisonEntries(WorkspaceController& controller, const std::vector<std::string>& ids);
 
 // The comparison of the ids in their order. done gets null once the answer

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "design/battery_compatibility.hpp"
+#include "engine/energy/electrical_rooftop_fixture.hpp"
 #include "layout/planner_fixture.hpp"
 #include "layout/planner_layout.hpp"
 #include "results/variant_group_cache.hpp"
@@ -97,6 +99,31 @@ TEST_F(VariantComparison, TwoCalculatedVariantsBecomeTheRowsInSelectionOrder) {
     }
     // Same inputs, same figures.
     EXPECT_EQ(rows[0]["pv"], rows[1]["pv"]);
+}
+
+// Variants of a cell-level rooftop whose storage was chosen from the
+// catalog: the checks read the controller's catalog, the worker calculates
+// each with the pair's catalog entries.
+TEST_F(VariantComparison, CellLevelVariantsWithACatalogStorageCalculate) {
+    const test::Rooftop r = test::rooftopWithCatalogStorage();
+    controller->setCatalog(r.catalog);
+    controller->setProject(r.electrical);
+    controller->markProjectChanged(true);
+    tick();
+    const std::string rooftopId = controller->projectId();
+    controller->createVariant("Variante 3");
+    ASSERT_TRUE(controller->project()["batterySelection"].is_object());
+
+    const Json entries = checkComparisonEntries(*controller, {rooftopId, controller->projectId()});
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0]["storageCatalog"], storageCheckCatalog(r.electrical, r.catalog));
+
+    const auto outcome = compare({rooftopId, controller->projectId()}, standardComparisonTask());
+    finish(outcome);
+    EXPECT_EQ(outcome->error, "");
+    ASSERT_TRUE(controller->variantResults);
+    ASSERT_EQ(controller->variantResults->size(), 2u);
+    EXPECT_EQ((*controller->variantResults)[0]["id"], rooftopId);
 }
 
 TEST_F(VariantComparison, RefusalsComeBeforeAnyCalculationAndLeaveNoRows) {

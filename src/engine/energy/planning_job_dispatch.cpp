@@ -69,19 +69,26 @@ std::shared_ptr<const Json> takeReferenceData(Json& input) {
     return std::make_shared<const Json>(input.contains("data") ? std::move(input["data"]) : Json());
 }
 
+// The catalog entries of a storage chosen from the catalog
+// (storageCheckCatalog), when the caller sent them.
+Json storageCatalogOf(const Json& input) { return jsonAt(input, "storageCatalog"); }
+
 // Always in full: a study never reuses the energy of an earlier result.
 Json runCalculate(Json input, const CancelCheck& checkCancelled) {
     requireProject(input);
     const auto referenceData = takeReferenceData(input);
-    return calculateProject(referenceData, input["project"], nullptr, checkCancelled);
+    return calculateProject(referenceData, input["project"], nullptr, checkCancelled, storageCatalogOf(input));
 }
 
 Json runOptimizerComparison(Json input, const PlanningProgress& progress, const CancelCheck& checkCancelled) {
     requireProject(input);
     const auto referenceData = takeReferenceData(input);
+    const Json storageCatalog = storageCatalogOf(input);
     return compareWithoutOptimizers(
         input["project"],
-        [&](const Json& project) { return calculateProject(referenceData, project, nullptr, checkCancelled); },
+        [&](const Json& project) {
+            return calculateProject(referenceData, project, nullptr, checkCancelled, storageCatalog);
+        },
         progress, checkCancelled);
 }
 

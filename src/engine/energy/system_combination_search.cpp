@@ -205,7 +205,9 @@ Json searchSystemCombinations(const Json& input, const CancelCheck& checkCancell
     checkStart(settings, entries);
 
     const auto data = std::make_shared<const Json>(jsonAt(input, "data"));
-    const CalculationEngine engine(data);
+    // The catalog reaches the strict check of each copy's design, storage
+    // check included.
+    const CalculationEngine engine(data, catalog);
     const ProjectDocumentService documents(data, Json::object());
     const Json& inverters = jsonAt(settings, "inverters");
     const Json& storage = jsonAt(settings, "storage");
@@ -239,7 +241,7 @@ Json searchSystemCombinations(const Json& input, const CancelCheck& checkCancell
                                              textIs(jsonAt(jsonAt(copy, "economics"), "priceReview"),
                                                     computeCostFingerprint(copy)),
                                          "Abgeleitete Kosten sind nicht vollständig bestätigt.");
-                        documents.validateProjectDocument(copy, true);
+                        documents.validateProjectDocument(copy, true, catalog);
                         requireCondition(maxAcKw == 0.0 || readNumber(jsonAt(jsonAt(copy, "system"), "inverterKw")) <= maxAcKw,
                                          "AC-Leistungsgrenze überschritten.");
                         EnergyBalanceOptions options;
