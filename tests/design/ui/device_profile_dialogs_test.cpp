@@ -15,6 +15,7 @@
 #include "shell/german_number_field.hpp"
 #include "support/park_fixtures.hpp"
 #include "ui_application.hpp"
+#include "support/number_field_typing.hpp"
 
 namespace vantero {
 namespace {
@@ -26,12 +27,7 @@ protected:
     static void retype(FieldList* list, const std::string& key, const QString& text) {
         auto* field = qobject_cast<GermanNumberField*>(list->control(key));
         ASSERT_NE(field, nullptr) << key;
-        QLineEdit* edit = field->lineEdit();
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        if (!text.isEmpty()) QTest::keyClicks(edit, text);
-        field->finishEdit();
+        test::retypeNumberField(field, text);
     }
 };
 
