@@ -69,11 +69,11 @@ bool hasIntegratedBattery(const Json& article) {
 }
 
 std::string buildSearchText(const Json& article) {
-    const Json& spec = jsonAt(article, "manufacturerSpec");
+    const Json& sheet = jsonAt(article, "manufacturerSpec");
     std::string joined;
     for (const std::string* part :
          {&textOf(jsonAt(article, "name")), &textOf(jsonAt(article, "sku")), &textOf(jsonAt(article, "manufacturer")),
-          &textOf(jsonAt(spec, "series"))}) {
+          &textOf(jsonAt(sheet, "series"))}) {
         joined += *part;
         joined += ' ';
     }

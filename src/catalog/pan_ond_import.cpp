@@ -256,10 +256,10 @@ Json parsePanOndDeviceFile(std::string_view text, const std::string& source) {
     article["pricePending"] = true;
     article["notes"] = joinLines(warnings);
     article["electrical"] = std::move(electrical);
-    Json spec = Json::object();
-    spec["source"] = sourceText;
-    spec["deviceImport"] = std::move(record);
-    article["manufacturerSpec"] = std::move(spec);
+    Json sheet = Json::object();
+    sheet["source"] = sourceText;
+    sheet["deviceImport"] = std::move(record);
+    article["manufacturerSpec"] = std::move(sheet);
     validateCatalogArticle(article);
     return article;
 }

@@ -96,7 +96,7 @@ ProductDetailsText describeProductDetails(const Json& article) {
     out.identity = textOr(jsonAt(article, "manufacturer"), "Eigener Artikel") + " · " + textOr(jsonAt(article, "sku"));
     const Json& electrical = jsonAt(article, "electrical");
     const Json& battery = jsonAt(article, "batterySpec");
-    const Json& spec = jsonAt(article, "manufacturerSpec");
+    const Json& sheet = jsonAt(article, "manufacturerSpec");
     if (isPresent(electrical, "acKw")) {
         const Json& maxPv = jsonAt(electrical, "maxPvKw");
         const std::string limit =
@@ -110,10 +110,10 @@ ProductDetailsText describeProductDetails(const Json& article) {
         const Json& modules = jsonAt(battery, "moduleCount");
         out.values.push_back(formatKwhOrOpen(jsonAt(battery, "nominalKwh"), "Nennkapazität") + " · " +
                              (modules.is_null() ? std::string("–") : valueText(modules)) + " Batteriemodule");
-        if (isPresent(spec, "usableKwhDerivation")) out.values.push_back("Kapazität rechnerisch abgeleitet; siehe Hinweise.");
+        if (isPresent(sheet, "usableKwhDerivation")) out.values.push_back("Kapazität rechnerisch abgeleitet; siehe Hinweise.");
     }
-    if (isPresent(spec, "integratedBattery")) {
-        const Json& integrated = jsonAt(spec, "integratedBattery");
+    if (isPresent(sheet, "integratedBattery")) {
+        const Json& integrated = jsonAt(sheet, "integratedBattery");
         out.values.push_back("Integrierter Speicher: " + formatKwhOrOpen(jsonAt(integrated, "nominalKwh"), "Nennkapazität") +
                              "; " + formatKwhOrOpen(jsonAt(integrated, "usableKwh"), "Nutzkapazität") +
                              ". Ein komplettes Gerät; nicht zusätzlich als separaten Speicher berechnen. Nutzkapazität "
@@ -133,8 +133,8 @@ ProductDetailsText describeProductDetails(const Json& article) {
         out.dataSource = textOr(jsonAt(electrical, "source"));
     } else if (isPresent(battery, "source")) {
         out.dataSource = textOr(jsonAt(battery, "source"));
-    } else if (isPresent(spec, "source")) {
-        out.dataSource = textOr(jsonAt(spec, "source"));
+    } else if (isPresent(sheet, "source")) {
+        out.dataSource = textOr(jsonAt(sheet, "source"));
     } else {
         out.dataSource = "Keine Datenquelle hinterlegt.";
     }
@@ -146,22 +146,22 @@ std::string describeCatalogProduct(const Json& article) {
     parts.push_back(textOr(jsonAt(article, "sku")));
     const Json& electrical = jsonAt(article, "electrical");
     const Json& battery = jsonAt(article, "batterySpec");
-    const Json& spec = jsonAt(article, "manufacturerSpec");
+    const Json& sheet = jsonAt(article, "manufacturerSpec");
     if (isPresent(electrical, "acKw")) {
         parts.push_back(formatGermanNumber(jsonAt(electrical, "acKw"), 3) + " kW AC · " +
                         valueText(jsonAt(electrical, "phases")) + "-phasig");
     }
-    if (isPresent(spec, "integratedBattery")) {
-        parts.push_back(formatKwhOrOpen(jsonAt(jsonAt(spec, "integratedBattery"), "usableKwh"), "nutzbar") + " integriert");
+    if (isPresent(sheet, "integratedBattery")) {
+        parts.push_back(formatKwhOrOpen(jsonAt(jsonAt(sheet, "integratedBattery"), "usableKwh"), "nutzbar") + " integriert");
     }
     if (isPresent(battery, "usableKwh")) {
         parts.push_back(formatGermanNumber(jsonAt(battery, "usableKwh"), 2) + " kWh nutzbar" +
-                        (isPresent(spec, "usableKwhDerivation") ? " (berechnet)" : ""));
+                        (isPresent(sheet, "usableKwhDerivation") ? " (berechnet)" : ""));
     } else if (battery.is_object()) {
         parts.emplace_back(std::string_view("Nutzkapazität offen"));
     }
-    if (jsonAt(spec, "integratedPcs") == Json(true)) parts.emplace_back(std::string_view("AC-Speichersystem inkl. Wechselrichter"));
-    if (readNumber(jsonAt(spec, "nominalAcVoltageV"), 0) == 800) parts.emplace_back(std::string_view("800 V AC · Transformator erforderlich"));
+    if (jsonAt(sheet, "integratedPcs") == Json(true)) parts.emplace_back(std::string_view("AC-Speichersystem inkl. Wechselrichter"));
+    if (readNumber(jsonAt(sheet, "nominalAcVoltageV"), 0) == 800) parts.emplace_back(std::string_view("800 V AC · Transformator erforderlich"));
     if (jsonAt(article, "pricePending") == Json(true)) {
         parts.emplace_back(std::string_view("Preis offen"));
     } else {

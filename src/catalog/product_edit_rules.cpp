@@ -33,10 +33,10 @@ void setElectricalDataEnabled(Json& article, bool enabled) {
 }
 
 void setUsableCapacity(Json& article, const Json& value) {
-    Json& spec = article["batterySpec"];
-    if (!spec.is_object()) spec = Json::object();
-    spec["usableKwh"] = value.is_number() ? value : Json();
-    spec["locallyEdited"] = true;
+    Json& battery = article["batterySpec"];
+    if (!battery.is_object()) battery = Json::object();
+    battery["usableKwh"] = value.is_number() ? value : Json();
+    battery["locallyEdited"] = true;
 }
 
 void markEditedRelease(const Json& before, Json& edited) {

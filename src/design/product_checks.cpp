@@ -72,16 +72,16 @@ std::vector<std::string> listMissingProductData(const Json& article) {
     }
     const std::string category = valueText(jsonAt(article, "category"));
     if (category == "other") {
-        const Json& spec = jsonAt(article, "manufacturerSpec");
+        const Json& sheet = jsonAt(article, "manufacturerSpec");
         for (const char* key : {"source", "reviewScope"}) {
-            if (emptyTrimmed(jsonAt(spec, key))) missing.push_back(std::string("Zubehör: ") + key + " fehlt");
+            if (emptyTrimmed(jsonAt(sheet, key))) missing.push_back(std::string("Zubehör: ") + key + " fehlt");
         }
     } else if (category == "battery") {
-        const Json& spec = jsonAt(article, "batterySpec");
+        const Json& battery = jsonAt(article, "batterySpec");
         for (const char* key : {"usableKwh", "moduleCount", "minVoltage", "maxVoltage"}) {
-            if (jsonAt(spec, key).is_null()) missing.push_back(std::string("Speicher: ") + key + " fehlt");
+            if (jsonAt(battery, key).is_null()) missing.push_back(std::string("Speicher: ") + key + " fehlt");
         }
-        if (emptyTrimmed(jsonAt(spec, "source"))) missing.push_back("Speicherquelle fehlt");
+        if (emptyTrimmed(jsonAt(battery, "source"))) missing.push_back("Speicherquelle fehlt");
     } else {
         const Json& electrical = jsonAt(article, "electrical");
         if (category == "module") {

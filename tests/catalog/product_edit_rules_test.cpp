@@ -68,10 +68,10 @@ TEST(ProductEditRules, CategorySwitchesAndTemplates) {
     EXPECT_EQ(moduleBlock["reviewed"], false);
     EXPECT_FALSE(moduleBlock.contains("trackers"));
 
-    Json spec = samples::batteryArticle();
-    setUsableCapacity(spec, Json());
-    EXPECT_TRUE(spec["batterySpec"]["usableKwh"].is_null());
-    EXPECT_EQ(spec["batterySpec"]["locallyEdited"], true);
+    Json stored = samples::batteryArticle();
+    setUsableCapacity(stored, Json());
+    EXPECT_TRUE(stored["batterySpec"]["usableKwh"].is_null());
+    EXPECT_EQ(stored["batterySpec"]["locallyEdited"], true);
 }
 
 TEST(ProductEditRules, ReleaseAfterEdit) {

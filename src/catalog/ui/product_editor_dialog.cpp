@@ -39,9 +39,9 @@ const LabelledCombo::Entries kCategories = {
     {QStringLiteral("battery"), QStringLiteral("Speicher")},
     {QStringLiteral("other"), QStringLiteral("Sonstiges")}};
 
-std::string capacityHintText(const Json& spec) {
-    const Json& source = jsonAt(spec, "source");
-    return formatKwhOrOpen(jsonAt(spec, "usableKwh"), "Nutzkapazität") + ".\n" +
+std::string capacityHintText(const Json& battery) {
+    const Json& source = jsonAt(battery, "source");
+    return formatKwhOrOpen(jsonAt(battery, "usableKwh"), "Nutzkapazität") + ".\n" +
            (source.is_string() ? source.get<std::string>() : std::string()) +
            "\nLade-/Entladeleistung und Wechselrichterkompatibilität anhand der konkreten Kombination prüfen.";
 }
@@ -109,23 +109,23 @@ void ProductEditorDialog::rebuild() {
         column->addWidget(importHint_);
         column->addSpacing(14);
     }
-    for (const TextFieldSpec& spec : kTextFields) {
-        const std::string_view key = spec.key;
+    for (const TextFieldSpec& entry : kTextFields) {
+        const std::string_view key = entry.key;
         GermanNumberField::Config config;
-        config.label = QString::fromUtf8(spec.label);
-        config.value = jsonAt(working_, spec.key);
+        config.label = QString::fromUtf8(entry.label);
+        config.value = jsonAt(working_, entry.key);
         config.numberMode = key == "price";
-        config.identity = QString::fromUtf8(spec.key);
+        config.identity = QString::fromUtf8(entry.key);
         auto* input = new GermanNumberField(config, content_);
         if (key == "price") {
             input->onChanged = [this](const Json& value) { setArticlePriceEntry(working_, value); };
             input->onInvalid = [this] { setArticlePriceEntry(working_, std::nullopt); };
         } else {
-            input->onChanged = [this, name = spec.key](const Json& text) {
+            input->onChanged = [this, name = entry.key](const Json& text) {
                 working_[name] = text.is_string() ? text : Json("");
             };
         }
-        fields_.emplace_back(spec.key, input);
+        fields_.emplace_back(entry.key, input);
         column->addWidget(input);
         column->addSpacing(14);
     }
@@ -141,17 +141,17 @@ void ProductEditorDialog::rebuild() {
     column->addWidget(category_);
 
     if (isPresent(working_, "batterySpec")) {
-        const Json& spec = working_["batterySpec"];
+        const Json& battery = working_["batterySpec"];
         column->addSpacing(14);
         GermanNumberField::Config config;
         config.label = QStringLiteral("Nutzbare Speicherkapazität (kWh)");
-        config.value = jsonAt(spec, "usableKwh");
+        config.value = jsonAt(battery, "usableKwh");
         config.identity = QStringLiteral("usableKwh");
         capacity_ = new GermanNumberField(config, content_);
         capacity_->onChanged = [this](const Json& value) { setUsableCapacity(working_, value); };
         capacity_->onInvalid = [this] { setUsableCapacity(working_, Json()); };
         column->addWidget(capacity_);
-        capacityHint_ = buildHintBox(qs(capacityHintText(spec)), content_);
+        capacityHint_ = buildHintBox(qs(capacityHintText(battery)), content_);
         column->addWidget(capacityHint_);
     }
 

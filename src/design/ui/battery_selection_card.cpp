@@ -69,9 +69,9 @@ BatterySelectionCard::BatterySelectionCard(WorkspaceController& controller, QStr
     facts_->setTextFormat(Qt::PlainText);
     rule->addWidget(facts_);
     rule->addSpacing(12);
-    for (const TextFieldSpec& spec : kTextFields) {
+    for (const TextFieldSpec& entry : kTextFields) {
         auto* field = new GermanNumberField(GermanNumberField::Config{}, ruleBlock_);
-        const std::string key = spec.key;
+        const std::string key = entry.key;
         field->onChanged = [this, key](const Json& value) {
             setBatteryCardText(state_, key, value.is_string() ? value.get<std::string>() : std::string());
             refresh();
@@ -149,13 +149,13 @@ void BatterySelectionCard::refresh() {
     ruleBlock_->setVisible(hasRule);
     if (hasRule) {
         facts_->setText(qt(batteryRuleFacts(rule_)));
-        for (const TextFieldSpec& spec : kTextFields) {
+        for (const TextFieldSpec& entry : kTextFields) {
             GermanNumberField::Config config;
-            config.label = QString::fromUtf8(spec.label);
-            config.value = textOf(jsonAt(state_.selection, spec.key));
+            config.label = QString::fromUtf8(entry.label);
+            config.value = textOf(jsonAt(state_.selection, entry.key));
             config.numberMode = false;
-            config.identity = identity_ + QLatin1Char(':') + QString::fromUtf8(spec.key);
-            textField(spec.key)->configure(config);
+            config.identity = identity_ + QLatin1Char(':') + QString::fromUtf8(entry.key);
+            textField(entry.key)->configure(config);
         }
         const QSignalBlocker block(confirm_);
         confirm_->setChecked(jsonAt(state_.selection, "conditionsConfirmed") == Json(true));
