@@ -1,7 +1,34 @@
+# Each kind of target (core library, screen library, core tests, screen
+# tests) compiles its precompiled header once, in a small object library of
+# its own that carries exactly the kind's compile settings; every target of
+# the kind reuses that header. The header steps run the compiler directly:
+# ccache can serve a stale .gch after a header changed, while ninja rebuilds
+# the .gch from its dependency file. The sources that include it may still go
+# through ccache, which hashes the .gch they include.
+function(vantero_pch_host name header)
+  add_library(${name} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_host.cpp)
+  set_target_properties(${name} PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_precompile_headers(${name} PRIVATE ${header})
+endfunction()
+
+# Test programs' own files build at -O1: they mostly call into the libraries,
+# which stay at the level the program ships with, and -O1 saves about a
+# third of their compile time over -O3.
+add_library(vantero_test_settings INTERFACE)
+target_link_libraries(vantero_test_settings INTERFACE GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
+target_compile_options(vantero_test_settings INTERFACE $<$<CONFIG:Release>:-O1>)
+
 # One GoogleTest program per folder of tests/ that holds .cpp files directly.
 # A folder named "ui" (or tests/shell) holds screen tests: they link the UI
 # library and run on Qt's offscreen platform.
 function(vantero_add_test_folders root)
+  vantero_pch_host(vantero_test_pch ${CMAKE_SOURCE_DIR}/cmake/pch_test.hpp
+                   vantero_core_settings vantero_test_settings)
+  if(VANTERO_BUILD_UI)
+    vantero_pch_host(vantero_ui_test_pch ${CMAKE_SOURCE_DIR}/cmake/pch_ui_test.hpp
+                     vantero_ui_settings vantero_test_settings Qt6::Test)
+  endif()
   file(GLOB_RECURSE all_tests CONFIGURE_DEPENDS ${root}/*.cpp)
   set(folders "")
   foreach(f ${all_tests})
@@ -23,14 +50,14 @@ function(vantero_add_test_folders root)
     endif()
     add_executable(${target} ${srcs})
     target_include_directories(${target} PRIVATE ${root})
-    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main PkgConfig::HTTPLIB)
+    target_link_libraries(${target} PRIVATE vantero_test_settings GTest::gtest_main)
     if(is_ui)
       set_target_properties(${target} PROPERTIES AUTOMOC ON)
       target_link_libraries(${target} PRIVATE vantero_ui Qt6::Test)
-      target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_ui.hpp)
+      target_precompile_headers(${target} REUSE_FROM vantero_ui_test_pch)
     else()
       target_link_libraries(${target} PRIVATE vantero_core)
-      target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_test.hpp)
+      target_precompile_headers(${target} REUSE_FROM vantero_test_pch)
     endif()
     add_dependencies(${target} vantero_assets)
     add_test(NAME ${name} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -42,27 +69,36 @@ function(vantero_add_test_folders root)
   endforeach()
 endfunction()
 
-# One Google Benchmark program per bench/<area>_bench.cpp. Screen
+# One Google Benchmark program per bench/<area>_bench.cpp. Benchmarks build
+# like the library they measure, and so reuse its precompiled header. Screen
 # benchmarks (listed below) link the UI library and need VANTERO_BUILD_UI.
 set(VANTERO_UI_BENCHES forms_bench results_bench map_view_bench planner_map_bench string_design_screen_bench
   consumption_editors_bench planner_screen_bench yield_inputs_bench catalog_screen_bench
   scene3d_view_bench variants_bench)
 function(vantero_add_benchmarks root)
+  # The allocator settings every benchmark starts with, compiled once.
+  add_library(vantero_bench_setup OBJECT ${root}/support/allocator_setup.cpp)
+  target_link_libraries(vantero_bench_setup PRIVATE vantero_core_settings)
+  target_precompile_headers(vantero_bench_setup REUSE_FROM vantero_core_pch)
   file(GLOB benches CONFIGURE_DEPENDS ${root}/*_bench.cpp)
   foreach(b ${benches})
     get_filename_component(name ${b} NAME_WE)
+    set(is_ui FALSE)
     if(name IN_LIST VANTERO_UI_BENCHES)
       if(NOT VANTERO_BUILD_UI)
         continue()
       endif()
-      add_executable(${name} ${b} ${root}/support/allocator_setup.cpp)
-      set_target_properties(${name} PROPERTIES AUTOMOC ON)
-      target_link_libraries(${name} PRIVATE vantero_ui benchmark::benchmark benchmark::benchmark_main)
-      target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_ui.hpp)
-      continue()
+      set(is_ui TRUE)
     endif()
-    add_executable(${name} ${b} ${root}/support/allocator_setup.cpp)
-    target_link_libraries(${name} PRIVATE vantero_core benchmark::benchmark benchmark::benchmark_main)
-    target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_core.hpp)
+    add_executable(${name} ${b} $<TARGET_OBJECTS:vantero_bench_setup>)
+    target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main)
+    if(is_ui)
+      set_target_properties(${name} PROPERTIES AUTOMOC ON)
+      target_link_libraries(${name} PRIVATE vantero_ui)
+      target_precompile_headers(${name} REUSE_FROM vantero_ui_pch)
+    else()
+      target_link_libraries(${name} PRIVATE vantero_core)
+      target_precompile_headers(${name} REUSE_FROM vantero_core_pch)
+    endif()
   endforeach()
 endfunction()

@@ -1,0 +1,3 @@
+#pragma once
+#include "pch_ui.hpp"
+#include <gtest/gtest.h>
