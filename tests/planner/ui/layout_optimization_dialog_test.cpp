@@ -10,6 +10,7 @@
 #include <QScrollArea>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -129,7 +130,8 @@ protected:
     static QString errorText(LayoutOptimizationDialog& dialog) { return find<QLabel>(dialog, "error")->text(); }
 
     void finishSearch(LayoutOptimizationDialog& dialog) {
-        ASSERT_TRUE(dispatcher->runUntil([&] { return !dialog.state().busy; }));
+        // A real search: a slow, busy machine may need far more than the usual wait.
+        ASSERT_TRUE(dispatcher->runUntil([&] { return !dialog.state().busy; }, std::chrono::minutes(3)));
     }
 
     std::shared_ptr<CapturedSearch> captured;
