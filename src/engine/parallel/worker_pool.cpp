@@ -20,7 +20,11 @@ struct Job {
     const PiecesDone* done = nullptr;
 
     std::atomic<std::size_t> next{0};  // the next index to hand out
-    std::atomic<bool> failed{false};
+    // The lowest index that failed so far; pieces above it are skipped, those
+    // below still run, since one of them may hold the failure a plain loop
+    // meets first.
+    std::atomic<std::size_t> failedAt{kNone};
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::size_t visitors = 0;  // workers inside work(); guarded by the pool's mutex
 
     std::mutex mutex;  // guards the fields below
@@ -31,6 +35,12 @@ struct Job {
     std::exception_ptr error;
 
     bool exhausted() const { return next.load(std::memory_order_relaxed) >= count; }
+    bool skips(std::size_t i) const { return i > failedAt.load(std::memory_order_relaxed); }
+    void fail(std::size_t i) {
+        std::size_t seen = failedAt.load(std::memory_order_relaxed);
+        while (i < seen && !failedAt.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+        }
+    }
 };
 
 // The job whose piece this thread is running, for nested loops to inherit
@@ -46,14 +56,14 @@ void work(Job& job) {
         if (i >= job.count) break;
         bool ran = false;
         std::exception_ptr error;
-        if (!job.failed.load(std::memory_order_relaxed)) {
+        if (!job.skips(i)) {
             try {
                 checkNotCancelled(job.cancel);
                 (*job.piece)(i);
                 ran = true;
             } catch (...) {
                 error = std::current_exception();
-                job.failed.store(true, std::memory_order_relaxed);
+                job.fail(i);
             }
         }
         std::lock_guard lock(job.mutex);
@@ -61,15 +71,13 @@ void work(Job& job) {
             job.error = error;
             job.errorIndex = i;
         }
-        if (ran && job.done && *job.done && !job.failed.load(std::memory_order_relaxed)) {
+        if (ran && job.done && *job.done && !job.error) {
             try {
                 (*job.done)(++job.reported);
             } catch (...) {
-                if (!job.error || i < job.errorIndex) {
-                    job.error = std::current_exception();
-                    job.errorIndex = i;
-                }
-                job.failed.store(true, std::memory_order_relaxed);
+                job.error = std::current_exception();
+                job.errorIndex = i;
+                job.fail(i);
             }
         }
         if (++job.finished == job.count) job.finishedChanged.notify_all();

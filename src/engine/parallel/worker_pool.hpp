@@ -27,8 +27,9 @@ using PiecesDone = std::function<void(std::size_t finished)>;
 // index order. The cancel check runs before each piece; a parallelFor
 // inside a piece that has no check of its own uses the enclosing one, so a
 // cancel reaches the innermost loop. When a piece or a check throws, no
-// further piece starts, and once the running ones are done the exception of
-// the lowest index is rethrown: the one a plain loop would have met first.
+// piece of a higher index starts, and once the running ones are done the
+// exception of the lowest index is rethrown: the one a plain loop would have
+// met first.
 void parallelFor(std::size_t count, const std::function<void(std::size_t index)>& piece,
                  const CancelCheck& cancel = {}, const PiecesDone& done = {});
 
