@@ -4,31 +4,18 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/electrical/pv_response_settings.hpp"
-#include "engine/irradiance/day_calendar.hpp"
 #include "engine/irradiance/pv_response.hpp"
-#include "engine/irradiance/weather_synthesis.hpp"
+#include "pv_response_fixture.hpp"
 
 namespace {
 
 using namespace vantero;
 
-constexpr double kLat = 52.5;
+constexpr double kLat = bench::kPvLatitude;
 
-const HourlyWeather& weather() {
-    static const HourlyWeather w = [] {
-        HourlyWeather y = synthesizeHourlyWeather(parseJson("[20,35,76,121,153,160,159,136,92,55,24,15]"),
-                                                  buildDayCalendar(2026, false), kLat, 13.4);
-        y.temperature.assign(8760, 8.0);
-        y.wind.assign(8760, 2.5);
-        return y;
-    }();
-    return w;
-}
+const HourlyWeather& weather() { return bench::pvWeather(); }
 
-const CalculationEngine& engine() {
-    static const CalculationEngine e(parseJson(R"({"defaults":{"moduleFactor":0.97}})"));
-    return e;
-}
+const CalculationEngine& engine() { return bench::pvEngine(); }
 
 // Surface i of twenty, facing from east over south to west.
 Json fixedSurface(int i) {
@@ -41,7 +28,7 @@ Json fixedSurface(int i) {
 }
 
 void OneSurface(benchmark::State& state) {
-    const Json system = parseJson(R"({"surfaces":[{"name":"Süd","kwp":9.6,"tilt":35,"azimuth":-5}]})");
+    const Json system = bench::oneSurfaceSystem();
     for (auto _ : state) {
         std::vector<double> result = computePvResponse(engine(), weather(), system, kLat);
         benchmark::DoNotOptimize(result.data());

@@ -76,6 +76,10 @@ endfunction()
 set(VANTERO_UI_BENCHES forms_bench results_bench map_view_bench planner_map_bench string_design_screen_bench
   consumption_editors_bench planner_screen_bench yield_inputs_bench catalog_screen_bench
   scene3d_view_bench variants_bench)
+# Benchmarks that run with the allocator's own defaults, without the settings
+# of support/allocator_setup.cpp: they show what a calculation costs in a
+# process that never tuned the allocator.
+set(VANTERO_PLAIN_ALLOCATOR_BENCHES pv_response_plain_bench)
 function(vantero_add_benchmarks root)
   # The allocator settings every benchmark starts with, compiled once.
   add_library(vantero_bench_setup OBJECT ${root}/support/allocator_setup.cpp)
@@ -91,7 +95,11 @@ function(vantero_add_benchmarks root)
       endif()
       set(is_ui TRUE)
     endif()
-    add_executable(${name} ${b} $<TARGET_OBJECTS:vantero_bench_setup>)
+    if(name IN_LIST VANTERO_PLAIN_ALLOCATOR_BENCHES)
+      add_executable(${name} ${b})
+    else()
+      add_executable(${name} ${b} $<TARGET_OBJECTS:vantero_bench_setup>)
+    endif()
     target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main)
     if(is_ui)
       set_target_properties(${name} PROPERTIES AUTOMOC ON)

@@ -52,8 +52,8 @@ struct SurfaceIrradiance {
 };
 
 // The rear-side gain of a bifacial surface, kW per kWp × 1000 read as W/m².
-std::vector<double> rearGain(const CalculationEngine& engine, const HourlyWeather& weather, const Json& system,
-                             double latitude, const Json& surface, const ShadingSurfaceResult* shading) {
+std::vector<double> rearGain(const CalculationEngine& engine, const HourlyWeather& weather, const SkyHours& sky,
+                             const Json& system, const Json& surface, const ShadingSurfaceResult* shading) {
     Json copy = deepCopyJson(system);
     copy["inverterKw"] = 0;
     copy["losses"] = 0.0;
@@ -68,9 +68,9 @@ std::vector<double> rearGain(const CalculationEngine& engine, const HourlyWeathe
     PvResponseOptions options;
     options.shading = shading ? &reduced : nullptr;
     options.includeRear = true;
-    std::vector<double> with = computePvResponse(engine, weather, copy, latitude, options);
+    std::vector<double> with = computePvResponse(engine, weather, sky, copy, options);
     options.includeRear = false;
-    const std::vector<double> without = computePvResponse(engine, weather, copy, latitude, options);
+    const std::vector<double> without = computePvResponse(engine, weather, sky, copy, options);
     for (std::size_t h = 0; h < with.size(); ++h) with[h] = (with[h] - without[h]) * 1000.0;
     return with;
 }
@@ -80,20 +80,20 @@ SurfaceIrradiance surfaceIrradiance(const CalculationEngine& engine, const Hourl
     SurfaceIrradiance out;
     const Json& surfaces = at(system, "surfaces");
     if (!surfaces.is_array()) return out;
+    // The sky's hour-only terms once for every surface and variant.
+    const SkyHours sky = pvResponseSky(weather, system, latitude);
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
         const Json& surface = surfaces[i];
         const ShadingSurfaceResult* entry =
             shading && i < shading->surfaces.size() ? &shading->surfaces[i] : nullptr;
-        const std::vector<double> total = surfaceIrradianceForCellModel(weather, system, latitude, surface, entry);
+        const std::vector<double> total = surfaceIrradianceForCellModel(sky, system, surface, entry);
         // Without the beam and circumsolar part; then also with the scene's views.
-        const std::vector<double> noBeam =
-            surfaceIrradianceForCellModel(weather, system, latitude, surface, entry, true);
-        std::vector<double> diffuse =
-            surfaceIrradianceForCellModel(weather, system, latitude, surface, entry, true, true);
+        const std::vector<double> noBeam = surfaceIrradianceForCellModel(sky, system, surface, entry, true);
+        std::vector<double> diffuse = surfaceIrradianceForCellModel(sky, system, surface, entry, true, true);
         std::vector<double> direct(kHoursPerYear, 0.0);
         for (std::size_t h = 0; h < kHoursPerYear; ++h) direct[h] = std::max(0.0, total[h] - noBeam[h]);
         if (at(at(surface, "bifacial"), "enabled") == Json(true)) {
-            const std::vector<double> gain = rearGain(engine, weather, system, latitude, surface, entry);
+            const std::vector<double> gain = rearGain(engine, weather, sky, system, surface, entry);
             for (std::size_t h = 0; h < kHoursPerYear; ++h) diffuse[h] += gain[h];
         }
         out.direct.push_back(std::move(direct));

@@ -132,10 +132,12 @@ void buildPv(const CalculationEngine& engine, CalculationInputs& in) {
 
     Json unlimited = system;
     unlimited["inverterKw"] = 0;
+    // The sky's hour-only terms once for all PV responses below.
+    const SkyHours sky = pvResponseSky(in.weather, unlimited, lat);
     PvResponseOptions main;
     main.shading = shading ? &*shading : nullptr;
     main.audit = &in.pvAudit;
-    in.pvSeries = computePvResponse(engine, in.weather, unlimited, lat, main);
+    in.pvSeries = computePvResponse(engine, in.weather, sky, unlimited, main);
     const double pvSum = sumSeries(in.pvSeries);
     in.baseSpecificYield = in.kwp > 0.0 ? pvSum / in.kwp : 0.0;
 
@@ -148,7 +150,7 @@ void buildPv(const CalculationEngine& engine, CalculationInputs& in) {
             if (shading && i < shading->surfaces.size()) own.surfaces.push_back(shading->surfaces[i]);
             PvResponseOptions one;
             one.shading = shading ? &own : nullptr;
-            in.parkSurfaceSeries.push_back(computePvResponse(engine, in.weather, single, lat, one));
+            in.parkSurfaceSeries.push_back(computePvResponse(engine, in.weather, sky, single, one));
         }
         in.cableResistances = buildCableResistances(project);
     }
@@ -157,14 +159,14 @@ void buildPv(const CalculationEngine& engine, CalculationInputs& in) {
         PvResponseOptions front;
         front.shading = main.shading;
         front.includeRear = false;
-        in.frontSeries = computePvResponse(engine, in.weather, unlimited, lat, front);
+        in.frontSeries = computePvResponse(engine, in.weather, sky, unlimited, front);
     } else {
         in.frontSeries = in.pvSeries;
     }
     if (shading) {
         PvResponseOptions open;
         open.includeRear = false;
-        in.unshadedSeries = computePvResponse(engine, in.weather, unlimited, lat, open);
+        in.unshadedSeries = computePvResponse(engine, in.weather, sky, unlimited, open);
     }
 
     const double referenceYield =

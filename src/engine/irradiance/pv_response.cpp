@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <span>
+#include <stdexcept>
 
 #include "engine/energy/hour_series.hpp"
 #include "engine/energy/module_response.hpp"
@@ -120,10 +123,10 @@ struct TrackerSeries {
     bool backtrack = false;
     double maxAngle = 0.0;
     double gcr = 0.0;
-    std::vector<double> tilt;
-    std::vector<double> azimuth;
+    double* tilt = nullptr;
+    double* azimuth = nullptr;
 
-    void follow(const SkyHours& sky, const HourlyWeather& weather, const Json& tracker) {
+    void follow(const SkyHours& sky, const HourlyWeather& weather, const Json& tracker, HourBlock& block) {
         const bool turnBack = isTrue(jsonAt(tracker, "backtrack"));
         const double limit = readNumber(jsonAt(tracker, "maxAngle"));
         const double ratio = readNumber(jsonAt(tracker, "gcr"));
@@ -133,8 +136,8 @@ struct TrackerSeries {
         backtrack = turnBack;
         maxAngle = limit;
         gcr = ratio;
-        tilt.assign(kHoursPerYear, 0.0);
-        azimuth.assign(kHoursPerYear, 0.0);
+        block.takeOnce(tilt);
+        block.takeOnce(azimuth);
         for (std::size_t h = 0; h < kHoursPerYear; ++h) {
             double alpha = 0.0;
             if (sky.g[h] > 0.0) alpha = trackerRotationAngle(backtrack, sky.sunEast[h], weather.cosZ[h], maxAngle, gcr);
@@ -144,6 +147,9 @@ struct TrackerSeries {
             azimuth[h] = alpha > 0.0 ? -90.0 : 90.0;
         }
     }
+
+    AngleHours tiltHours() const { return std::span<const double>(tilt, kHoursPerYear); }
+    AngleHours azimuthHours() const { return std::span<const double>(azimuth, kHoursPerYear); }
 };
 
 // Effective rear irradiance of a bifacial surface over the year, W/m². The
@@ -170,9 +176,9 @@ void rearLoop(const SkyHours& sky, const PlaneHours& plane, const RearInputs& in
     const double* __restrict skyView = in.skyView;
     const double* __restrict groundDiffuse = in.groundDiffuse;
     const double* __restrict groundDirect = in.groundDirect;
-    const double* __restrict planeEast = plane.east.data();
-    const double* __restrict planeNorth = plane.north.data();
-    const double* __restrict planeUp = plane.up.data();
+    const double* __restrict planeEast = plane.east;
+    const double* __restrict planeNorth = plane.north;
+    const double* __restrict planeUp = plane.up;
     const double fixedEast = plane.normalEast;
     const double fixedNorth = plane.normalNorth;
     const double fixedUp = plane.normalUp;
@@ -226,20 +232,25 @@ void addScaled(const double* __restrict values, double w, double* __restrict res
     for (std::size_t h = 0; h < kHoursPerYear; ++h) result[h] += values[h] * w;
 }
 
-// An array of the hours of the year, sized on first use and then reused.
-double* hourArray(std::vector<double>& v) {
-    v.resize(kHoursPerYear);
-    return v.data();
-}
-
-// The arrays of one surface, kept across the surfaces of a call.
+// The arrays of one surface, taken from the call's block for the first
+// surface that needs them and overwritten for the next.
 struct SurfaceHours {
     PlaneHours plane;  // the last hourly plane
+    // Which hourly angles a plane was made of: the same list (or tracker
+    // series) over the same hours.
+    struct SeriesKey {
+        bool given = false;
+        const double* data = nullptr;
+        std::size_t size = 0;
+        explicit SeriesKey(const AngleHours& angles)
+            : given(angles.has_value()), data(angles ? angles->data() : nullptr), size(angles ? angles->size() : 0) {}
+        bool operator==(const SeriesKey&) const = default;
+    };
     // What the hourly plane was made of, so that surfaces turning alike
     // (the tables of one tracker field) share it.
     struct PlaneKey {
-        const HourlyList* tilt = nullptr;
-        const HourlyList* azimuth = nullptr;
+        SeriesKey tilt;
+        SeriesKey azimuth;
         double tiltDeg = 0.0;
         double azimuthDeg = 0.0;
         int trackerGeneration = 0;
@@ -247,17 +258,65 @@ struct SurfaceHours {
     };
     std::optional<PlaneKey> planeKey;
     PlaneShadingHours front;
-    std::vector<double> shaded;
-    std::vector<double> unshaded;
-    std::vector<double> rear;
-    std::vector<double> irradiance;
-    std::vector<double> cellTemp;
-    std::vector<double> power;
-    std::vector<double> power25;
-    std::vector<double> rearSky;
-    std::vector<double> rearGroundDiffuse;
-    std::vector<double> rearGroundDirect;
+    double* shaded = nullptr;
+    double* unshaded = nullptr;
+    double* rear = nullptr;
+    double* irradiance = nullptr;
+    double* cellTemp = nullptr;
+    double* power = nullptr;
+    double* power25 = nullptr;
+    double* rearSky = nullptr;
+    double* rearGroundDiffuse = nullptr;
+    double* rearGroundDirect = nullptr;
 };
+
+const ShadingSurfaceResult* shadingEntry(const PvResponseOptions& options, std::size_t j) {
+    return options.shading != nullptr && j < options.shading->surfaces.size() ? &options.shading->surfaces[j]
+                                                                             : nullptr;
+}
+
+// How many block arrays the surfaces with power take over the whole call:
+// every buffer that one of them fills, once.
+std::size_t scratchArrays(const Json& system, const Json& surfaces, const PvResponseOptions& options) {
+    bool any = false;
+    bool model = false;
+    bool modelWithRear = false;
+    bool rear = false;
+    bool byDay = false;
+    bool groundViews = false;
+    bool hourlyPlane = false;
+    bool tracker = false;
+    for (std::size_t j = 0; j < surfaces.size(); ++j) {
+        const Json& surface = surfaces[j];
+        if (!(readNumber(jsonAt(surface, "kwp")) > 0.0)) continue;
+        any = true;
+        const ShadingSurfaceResult* s = shadingEntry(options, j);
+        const bool modelOn = isTrue(jsonAt(effectiveModuleResponse(system, surface), "enabled"));
+        const bool withRear = options.includeRear && isTrue(jsonAt(jsonAt(surface, "bifacial"), "enabled"));
+        const bool tracks = isTrue(jsonAt(jsonAt(surface, "tracker"), "enabled"));
+        model = model || modelOn;
+        modelWithRear = modelWithRear || (modelOn && withRear);
+        rear = rear || withRear;
+        if (s != nullptr) {
+            byDay = byDay || (s->directTransmission && s->directTransmission->byDay());
+            groundViews = groundViews || s->frontGroundDirect.has_value();
+            hourlyPlane = hourlyPlane || s->tiltHourly.has_value() || s->azimuthHourly.has_value();
+        }
+        hourlyPlane = hourlyPlane || tracks;
+        tracker = tracker || (tracks && (s == nullptr || !s->tiltHourly));
+    }
+    if (!any) return 0;
+    std::size_t n = 3;                     // shaded front, power, τ
+    if (options.audit != nullptr) n += 2;  // unshaded front and its τ
+    if (model) n += 2;                     // cell temperature, power at 25 °C
+    if (modelWithRear) n += 1;             // front plus rear
+    if (rear) n += 4;                      // rear irradiance and its three views
+    if (byDay) n += 1;                     // sky view
+    if (groundViews) n += 2;               // ground views
+    if (hourlyPlane) n += kPlaneHourArrays;
+    if (tracker) n += 2;                   // tracker tilt and azimuth
+    return n;
+}
 
 bool needsRear(const Json& surfaces, bool includeRear) {
     if (!includeRear) return false;
@@ -271,9 +330,12 @@ bool needsRear(const Json& surfaces, bool includeRear) {
 
 }  // namespace
 
-std::vector<double> computePvResponse(const CalculationEngine& engine, const HourlyWeather& weather,
-                                      const Json& system, double latitudeDeg,
-                                      const PvResponseOptions& options) {
+namespace {
+
+// With a given sky the call reads it; without one it builds its own into
+// the call's block.
+std::vector<double> pvResponse(const CalculationEngine& engine, const HourlyWeather& weather, const SkyHours* given,
+                               const Json& system, double latitudeDeg, const PvResponseOptions& options) {
     requireHourlyWeatherShape(weather);
     std::vector<double> result = newHourSeries();
     const Json& surfaces = jsonAt(system, "surfaces");
@@ -288,8 +350,17 @@ std::vector<double> computePvResponse(const CalculationEngine& engine, const Hou
     std::optional<AuditTotals> totals;
     if (audit != nullptr) totals.emplace(*audit);
 
-    // Built with the first surface that has power.
-    std::optional<SkyHours> sky;
+    const bool rearTerms = needsRear(surfaces, options.includeRear);
+    if (given != nullptr && rearTerms && !given->hasRear()) {
+        throw std::invalid_argument("the sky of a bifacial PV response must hold the rear terms");
+    }
+    // Every buffer of the call in one block, the call's own sky included.
+    const std::size_t scratch = scratchArrays(system, surfaces, options);
+    HourBlock buffers(scratch + (given == nullptr && scratch > 0 ? skyHourArrays(weather, rearTerms) : 0));
+
+    // Set up with the first surface that has power.
+    std::optional<SkyHours> own;
+    const SkyHours* sky = nullptr;
     SurfaceHours hours;
     PlaneShadingHours open;  // the unshaded front of the audit
     TrackerSeries tracked;
@@ -318,9 +389,7 @@ std::vector<double> computePvResponse(const CalculationEngine& engine, const Hou
             surfaceAudit = &list.back();
         }
 
-        const ShadingSurfaceResult* s =
-            options.shading != nullptr && j < options.shading->surfaces.size() ? &options.shading->surfaces[j]
-                                                                               : nullptr;
+        const ShadingSurfaceResult* s = shadingEntry(options, j);
         const Json& bifacial = jsonAt(surface, "bifacial");
         const bool withRear = options.includeRear && isTrue(jsonAt(bifacial, "enabled"));
         if (withRear) {
@@ -331,79 +400,90 @@ std::vector<double> computePvResponse(const CalculationEngine& engine, const Hou
             requireCondition(weather.hasTemperature() && weather.hasWind(),
                              "Temperatur und Wind für das Modulleistungsmodell fehlen.");
         }
-        if (!sky) {
-            sky.emplace(skyHours(weather, latitudeDeg, needsRear(surfaces, options.includeRear)));
-            if (audit != nullptr) planeShadingHours(PlaneOfArrayOptions{}, open);
+        if (sky == nullptr) {
+            if (given != nullptr) {
+                sky = given;
+            } else {
+                sky = &own.emplace(skyHours(weather, latitudeDeg, rearTerms, buffers));
+            }
+            if (audit != nullptr) planeShadingHours(PlaneOfArrayOptions{}, buffers, open);
         }
 
         const double tilt = readNumber(jsonAt(surface, "tilt"));
         const double azimuth = readNumber(jsonAt(surface, "azimuth"));
-        const HourlyList* tiltSeries = s != nullptr && s->tiltHourly ? &*s->tiltHourly : nullptr;
-        const HourlyList* azimuthSeries = s != nullptr && s->azimuthHourly ? &*s->azimuthHourly : nullptr;
+        AngleHours tiltSeries = angleHours(s != nullptr && s->tiltHourly ? &*s->tiltHourly : nullptr);
+        AngleHours azimuthSeries = angleHours(s != nullptr && s->azimuthHourly ? &*s->azimuthHourly : nullptr);
+        bool trackedTilt = false;
+        bool trackedAzimuth = false;
         const Json& tracker = jsonAt(surface, "tracker");
-        if (isTrue(jsonAt(tracker, "enabled")) && tiltSeries == nullptr) {
-            tracked.follow(*sky, weather, tracker);
-            tiltSeries = &tracked.tilt;
-            if (azimuthSeries == nullptr) azimuthSeries = &tracked.azimuth;
+        if (isTrue(jsonAt(tracker, "enabled")) && !tiltSeries) {
+            tracked.follow(*sky, weather, tracker, buffers);
+            tiltSeries = tracked.tiltHours();
+            trackedTilt = true;
+            if (!azimuthSeries) {
+                azimuthSeries = tracked.azimuthHours();
+                trackedAzimuth = true;
+            }
         }
         // A computed tracker series holds a number for every hour, so the
         // fixed angle it replaces plays no part.
-        const SurfaceHours::PlaneKey key{tiltSeries, azimuthSeries, tiltSeries == &tracked.tilt ? 0.0 : tilt,
-                                         azimuthSeries == &tracked.azimuth ? 0.0 : azimuth, tracked.generation};
+        const SurfaceHours::PlaneKey key{SurfaceHours::SeriesKey(tiltSeries), SurfaceHours::SeriesKey(azimuthSeries),
+                                         trackedTilt ? 0.0 : tilt, trackedAzimuth ? 0.0 : azimuth,
+                                         tracked.generation};
         PlaneHours fixedPlane;
         const PlaneHours* planePtr = &hours.plane;
-        if (tiltSeries == nullptr && azimuthSeries == nullptr) {
-            planeHours(tilt, azimuth, nullptr, nullptr, fixedPlane);
+        if (!tiltSeries && !azimuthSeries) {
+            planeHours(tilt, azimuth, std::nullopt, std::nullopt, buffers, fixedPlane);
             planePtr = &fixedPlane;
         } else if (!(hours.planeKey == key)) {
-            planeHours(tilt, azimuth, tiltSeries, azimuthSeries, hours.plane);
+            planeHours(tilt, azimuth, tiltSeries, azimuthSeries, buffers, hours.plane);
             hours.planeKey = key;
         }
         const PlaneHours& plane = *planePtr;
 
-        planeShadingHours(s != nullptr ? shadedPlaneOptions(*s) : PlaneOfArrayOptions{}, hours.front);
-        double* shaded = hourArray(hours.shaded);
+        planeShadingHours(s != nullptr ? shadedPlaneOptions(*s) : PlaneOfArrayOptions{}, buffers, hours.front);
+        double* shaded = buffers.takeOnce(hours.shaded);
         frontIrradiance(*sky, plane, albedo, hours.front, shaded);
-        if (audit != nullptr) frontIrradiance(*sky, plane, albedo, open, hourArray(hours.unshaded));
+        if (audit != nullptr) frontIrradiance(*sky, plane, albedo, open, buffers.takeOnce(hours.unshaded));
 
         const double* rear = nullptr;  // none: the front alone
         if (withRear) {
             hourlyValues(s->rearSkyViewHourly ? &*s->rearSkyViewHourly : nullptr, s->rearSkyView.value_or(0.0),
-                         hours.rearSky);
+                         buffers.takeOnce(hours.rearSky));
             hourlyValues(s->rearGroundDiffuseHourly ? &*s->rearGroundDiffuseHourly : nullptr,
-                         s->rearGroundDiffuse.value_or(0.0), hours.rearGroundDiffuse);
-            hourlyValues(&*s->rearGroundDirect, 0.0, hours.rearGroundDirect);
-            const RearInputs in{hours.front.directTransmission.data(),
-                                hours.rearSky.data(),
-                                hours.rearGroundDiffuse.data(),
-                                hours.rearGroundDirect.data(),
+                         s->rearGroundDiffuse.value_or(0.0), buffers.takeOnce(hours.rearGroundDiffuse));
+            hourlyValues(&*s->rearGroundDirect, 0.0, buffers.takeOnce(hours.rearGroundDirect));
+            const RearInputs in{hours.front.directTransmission,
+                                hours.rearSky,
+                                hours.rearGroundDiffuse,
+                                hours.rearGroundDirect,
                                 readNumber(jsonAt(bifacial, "albedo")),
                                 readNumber(jsonAt(bifacial, "factor")),
                                 readNumber(jsonAt(bifacial, "rearLoss"))};
             if (plane.hourly) {
-                rearLoop<true>(*sky, plane, in, hourArray(hours.rear));
+                rearLoop<true>(*sky, plane, in, buffers.takeOnce(hours.rear));
             } else {
-                rearLoop<false>(*sky, plane, in, hourArray(hours.rear));
+                rearLoop<false>(*sky, plane, in, buffers.takeOnce(hours.rear));
             }
-            rear = hours.rear.data();
+            rear = hours.rear;
         }
 
         // P at the cell temperature and P25 at 25 °C; both the STC energy
         // itself without the model.
-        double* power = hourArray(hours.power);
+        double* power = buffers.takeOnce(hours.power);
         const double* power25 = power;
         const double* irradiance = shaded;
         if (modelOn) {
             if (rear != nullptr) {
-                addSum(shaded, rear, hourArray(hours.irradiance));
-                irradiance = hours.irradiance.data();
+                addSum(shaded, rear, buffers.takeOnce(hours.irradiance));
+                irradiance = hours.irradiance;
             }
-            double* cellTemp = hourArray(hours.cellTemp);
+            double* cellTemp = buffers.takeOnce(hours.cellTemp);
             cellTemperatures(model, irradiance, weather.temperature.data(), weather.wind.data(), cellTemp);
             modulePowers(model, irradiance, cellTemp, kwp, power);
-            modulePowers(model, irradiance, nullptr, kwp, hourArray(hours.power25));
+            modulePowers(model, irradiance, nullptr, kwp, buffers.takeOnce(hours.power25));
             addScaled(power, w, result.data());
-            power25 = hours.power25.data();
+            power25 = hours.power25;
         } else {
             flatEnergy(shaded, rear, kwp, w, power, result.data());
         }
@@ -435,10 +515,10 @@ std::vector<double> computePvResponse(const CalculationEngine& engine, const Hou
             // The irradiance arrays are not needed any more: they become
             // STC energies in place, in a loop that vectorises, so the sums
             // below only add.
-            double* unshaded = hours.unshaded.data();
+            double* unshaded = hours.unshaded;
             toStcEnergy(unshaded, kwp);
             toStcEnergy(shaded, kwp);
-            if (rear != nullptr) toStcEnergy(hours.rear.data(), kwp);
+            if (rear != nullptr) toStcEnergy(hours.rear, kwp);
             // Without a rear side every hour adds 0, and so does every
             // dark hour: only the hours that can have light are summed.
             if (rear == nullptr) rearStc += 0.0;
@@ -467,6 +547,31 @@ std::vector<double> computePvResponse(const CalculationEngine& engine, const Hou
         }
     }
     return result;
+}
+
+}  // namespace
+
+std::vector<double> computePvResponse(const CalculationEngine& engine, const HourlyWeather& weather,
+                                      const Json& system, double latitudeDeg,
+                                      const PvResponseOptions& options) {
+    return pvResponse(engine, weather, nullptr, system, latitudeDeg, options);
+}
+
+std::vector<double> computePvResponse(const CalculationEngine& engine, const HourlyWeather& weather,
+                                      const SkyHours& sky, const Json& system,
+                                      const PvResponseOptions& options) {
+    return pvResponse(engine, weather, &sky, system, 0.0, options);
+}
+
+SkyHours pvResponseSky(const HourlyWeather& weather, const Json& system, double latitudeDeg) {
+    bool bifacial = false;
+    const Json& surfaces = jsonAt(system, "surfaces");
+    if (surfaces.is_array()) {
+        for (const Json& surface : surfaces) {
+            bifacial = bifacial || isTrue(jsonAt(jsonAt(surface, "bifacial"), "enabled"));
+        }
+    }
+    return skyHours(weather, latitudeDeg, bifacial);
 }
 
 }  // namespace vantero

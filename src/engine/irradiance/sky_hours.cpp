@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "document/year_axis.hpp"
 #include "engine/irradiance/sun_position.hpp"
@@ -38,7 +39,11 @@ const DeclinationTable& declinationTable() {
     return table;
 }
 
-SkyHours skyHours(const HourlyWeather& weather, double latitudeDeg, bool withRear) {
+std::size_t skyHourArrays(const HourlyWeather& weather, bool withRear) {
+    return 9 + (weather.hasDni() ? 1 : 0) + (withRear ? 3 : 0);
+}
+
+SkyHours skyHours(const HourlyWeather& weather, double latitudeDeg, bool withRear, HourBlock& block) {
     requireHourlyWeatherShape(weather);
     const DeclinationTable& declination = declinationTable();
     const double phi = latitudeDeg * kDegree;
@@ -47,19 +52,25 @@ SkyHours skyHours(const HourlyWeather& weather, double latitudeDeg, bool withRea
     const bool hasDni = weather.hasDni();
     const bool hasDhi = weather.hasDhi();
 
-    SkyHours sky;
-    sky.hasDni = hasDni;
-    for (std::vector<double>* series :
-         {&sky.g, &sky.sunEast, &sky.sunNorth, &sky.sunUp, &sky.dhi, &sky.gb, &sky.anisotropy, &sky.horizon}) {
-        series->assign(kHoursPerYear, 0.0);
-    }
-    sky.beamRatioDenominator.assign(kHoursPerYear, 1.0);
-    if (hasDni) sky.beamDni.assign(kHoursPerYear, 0.0);
-    if (withRear) {
-        for (std::vector<double>* series : {&sky.rearDhi, &sky.rearGb, &sky.rearDirect}) {
-            series->assign(kHoursPerYear, 0.0);
-        }
-    }
+    // Every array starts as it reads in a dark hour.
+    const auto array = [&block](double start) {
+        double* a = block.take();
+        std::fill_n(a, kHoursPerYear, start);
+        return a;
+    };
+    double* const skyG = array(0.0);
+    double* const sunEast = array(0.0);
+    double* const sunNorth = array(0.0);
+    double* const sunUp = array(0.0);
+    double* const beamRatioDenominator = array(1.0);
+    double* const skyDhi = array(0.0);
+    double* const skyGb = array(0.0);
+    double* const anisotropy = array(0.0);
+    double* const horizon = array(0.0);
+    double* const beamDni = hasDni ? array(0.0) : nullptr;
+    double* const rearDhi = withRear ? array(0.0) : nullptr;
+    double* const rearGb = withRear ? array(0.0) : nullptr;
+    double* const rearDirect = withRear ? array(0.0) : nullptr;
 
     // Once per call, so plain scalar code: the trigonometry and the Erbs
     // branches do not vectorise, and the plane loops do not need them.
@@ -75,12 +86,12 @@ SkyHours skyHours(const HourlyWeather& weather, double latitudeDeg, bool withRea
         const double cosW = std::cos(omega);
         const double sinW = std::sin(omega);
 
-        sky.g[h] = g;
-        sky.sunEast[h] = -cosD * sinW;
-        sky.sunNorth[h] = cosPhi * sinD - sinPhi * cosD * cosW;
-        sky.sunUp[h] = sinPhi * sinD + cosPhi * cosD * cosW;
+        skyG[h] = g;
+        sunEast[h] = -cosD * sinW;
+        sunNorth[h] = cosPhi * sinD - sinPhi * cosD * cosW;
+        sunUp[h] = sinPhi * sinD + cosPhi * cosD * cosW;
         // The floor of 0.087 (cos 85°) keeps the beam ratio bounded at low sun.
-        sky.beamRatioDenominator[h] = std::max(cosZ, 0.087);
+        beamRatioDenominator[h] = std::max(cosZ, 0.087);
 
         // Clearness index kt; the Erbs split where no measured diffuse value is given.
         const double kt = g0 > 0.0 ? std::clamp(g / g0, 0.0, 1.0) : 0.0;
@@ -88,26 +99,29 @@ SkyHours skyHours(const HourlyWeather& weather, double latitudeDeg, bool withRea
         // A null entry of a measured series adds no beam.
         const double dni = hasDni && !std::isnan(weather.DNI[h]) ? weather.DNI[h] : 0.0;
         const double gb = hasDni ? dni * std::max(cosZ, 0.0) : g - dhi;
-        sky.dhi[h] = dhi;
-        sky.gb[h] = gb;
+        skyDhi[h] = dhi;
+        skyGb[h] = gb;
         // A measured beam may exceed the extraterrestrial value in a
         // dataset's rounding; the index is a share and kept within [0, 1].
-        if (g0 > 0.0) sky.anisotropy[h] = hasDni ? std::clamp(gb / g0, 0.0, 1.0) : gb / g0;
-        sky.horizon[h] = gb > 0.0 ? std::sqrt(gb / g) : 0.0;
-        if (hasDni && cosZ > 0.0) sky.beamDni[h] = dni;
+        if (g0 > 0.0) anisotropy[h] = hasDni ? std::clamp(gb / g0, 0.0, 1.0) : gb / g0;
+        horizon[h] = gb > 0.0 ? std::sqrt(gb / g) : 0.0;
+        if (hasDni && cosZ > 0.0) beamDni[h] = dni;
 
         if (withRear && cosZ > 0.0) {
-            const double rearGb = hasDni ? gb : std::max(gb, 0.0);
-            sky.rearDhi[h] = dhi;
-            sky.rearGb[h] = rearGb;
-            sky.rearDirect[h] = hasDni && !std::isnan(weather.DNI[h]) ? weather.DNI[h] : rearGb / std::max(cosZ, 0.087);
+            const double rearBeam = hasDni ? gb : std::max(gb, 0.0);
+            rearDhi[h] = dhi;
+            rearGb[h] = rearBeam;
+            rearDirect[h] = hasDni && !std::isnan(weather.DNI[h]) ? weather.DNI[h] : rearBeam / std::max(cosZ, 0.087);
         }
     }
+
+    SkyHours sky;
+    sky.hasDni = hasDni;
     for (std::size_t d = 0; d < 365; ++d) {
         std::size_t first = 24;
         std::size_t last = 0;
         for (std::size_t k = 0; k < 24; ++k) {
-            if (!(sky.g[d * 24 + k] > 0.0)) continue;
+            if (!(skyG[d * 24 + k] > 0.0)) continue;
             first = std::min(first, k);
             last = k;
         }
@@ -117,6 +131,29 @@ SkyHours skyHours(const HourlyWeather& weather, double latitudeDeg, bool withRea
         sky.litBegin[d] = static_cast<std::uint8_t>(begin);
         sky.litPairs[d] = static_cast<std::uint8_t>((end - begin) / 2);
     }
+    const auto hours = [](const double* a) {
+        return a != nullptr ? std::span<const double>(a, kHoursPerYear) : std::span<const double>();
+    };
+    sky.g = hours(skyG);
+    sky.sunEast = hours(sunEast);
+    sky.sunNorth = hours(sunNorth);
+    sky.sunUp = hours(sunUp);
+    sky.beamRatioDenominator = hours(beamRatioDenominator);
+    sky.dhi = hours(skyDhi);
+    sky.gb = hours(skyGb);
+    sky.anisotropy = hours(anisotropy);
+    sky.horizon = hours(horizon);
+    sky.beamDni = hours(beamDni);
+    sky.rearDhi = hours(rearDhi);
+    sky.rearGb = hours(rearGb);
+    sky.rearDirect = hours(rearDirect);
+    return sky;
+}
+
+SkyHours skyHours(const HourlyWeather& weather, double latitudeDeg, bool withRear) {
+    HourBlock block(skyHourArrays(weather, withRear));
+    SkyHours sky = skyHours(weather, latitudeDeg, withRear, block);
+    sky.storage = std::move(block);
     return sky;
 }
 
@@ -167,22 +204,24 @@ private:
 
 }  // namespace
 
-void planeHours(double tiltDeg, double azimuthDeg, const HourlyList* tiltHourly,
-                const HourlyList* azimuthHourly, PlaneHours& out) {
+void planeHours(double tiltDeg, double azimuthDeg, const AngleHours& tiltHourly, const AngleHours& azimuthHourly,
+                HourBlock& block, PlaneHours& out) {
     const PlaneAngles fixed = planeAngles(tiltDeg, azimuthDeg);
-    out.hourly = tiltHourly != nullptr || azimuthHourly != nullptr;
+    out.hourly = tiltHourly.has_value() || azimuthHourly.has_value();
     out.normalEast = fixed.normalEast;
     out.normalNorth = fixed.normalNorth;
     out.normalUp = fixed.normalUp;
     out.sinHalfTilt = fixed.sinHalfTilt;
     if (!out.hourly) return;
-    out.east.resize(kHoursPerYear);
-    out.north.resize(kHoursPerYear);
-    out.up.resize(kHoursPerYear);
-    out.sinHalf.resize(kHoursPerYear);
+    if (out.east == nullptr) {
+        out.east = block.take();
+        out.north = block.take();
+        out.up = block.take();
+        out.sinHalf = block.take();
+    }
     PlaneAngleMemo memo;
-    const std::size_t tiltCount = tiltHourly != nullptr ? std::min(tiltHourly->size(), kHoursPerYear) : 0;
-    const std::size_t azimuthCount = azimuthHourly != nullptr ? std::min(azimuthHourly->size(), kHoursPerYear) : 0;
+    const std::size_t tiltCount = tiltHourly ? std::min(tiltHourly->size(), kHoursPerYear) : 0;
+    const std::size_t azimuthCount = azimuthHourly ? std::min(azimuthHourly->size(), kHoursPerYear) : 0;
     for (std::size_t h = 0; h < kHoursPerYear; ++h) {
         double t = h < tiltCount ? (*tiltHourly)[h] : tiltDeg;
         double a = h < azimuthCount ? (*azimuthHourly)[h] : azimuthDeg;

@@ -31,14 +31,14 @@ void frontLoop(const SkyHours& sky, const PlaneHours& plane, double albedo, cons
     const double* __restrict ai = sky.anisotropy.data();
     const double* __restrict horizon = sky.horizon.data();
     const double* __restrict beamDni = sky.beamDni.data();
-    const double* __restrict tau = shading.directTransmission.data();
-    const double* __restrict skyView = shading.skyView.data();
-    const double* __restrict groundDiffuse = shading.groundDiffuse.data();
-    const double* __restrict groundDirect = shading.groundDirect.data();
-    const double* __restrict planeEast = plane.east.data();
-    const double* __restrict planeNorth = plane.north.data();
-    const double* __restrict planeUp = plane.up.data();
-    const double* __restrict planeSinHalf = plane.sinHalf.data();
+    const double* __restrict tau = shading.directTransmission;
+    const double* __restrict skyView = shading.skyView;
+    const double* __restrict groundDiffuse = shading.groundDiffuse;
+    const double* __restrict groundDirect = shading.groundDirect;
+    const double* __restrict planeEast = plane.east;
+    const double* __restrict planeNorth = plane.north;
+    const double* __restrict planeUp = plane.up;
+    const double* __restrict planeSinHalf = plane.sinHalf;
     const double diffuseTransmission = shading.diffuseTransmission;
     const double fixedEast = plane.normalEast;
     const double fixedNorth = plane.normalNorth;
@@ -105,38 +105,56 @@ PlaneOfArrayOptions shadedPlaneOptions(const ShadingSurfaceResult& shading) {
     return o;
 }
 
-void hourlyValues(const HourlyList* list, double fallback, std::vector<double>& out) {
-    out.assign(kHoursPerYear, fallback);
-    if (list == nullptr) return;
-    const std::size_t n = std::min(list->size(), kHoursPerYear);
+void hourlyValues(const HourlyList* list, double fallback, double* out) {
+    const std::size_t n = list != nullptr ? std::min(list->size(), kHoursPerYear) : 0;
     for (std::size_t h = 0; h < n; ++h) {
         const double v = (*list)[h];
         out[h] = std::isnan(v) ? fallback : v;
     }
+    std::fill(out + n, out + kHoursPerYear, fallback);
 }
 
-void directTransmissionHours(const DirectTransmissionTable* table, std::vector<double>& out) {
-    out.assign(kHoursPerYear, table != nullptr ? 0.0 : 1.0);
-    if (table == nullptr) return;
+void directTransmissionHours(const DirectTransmissionTable* table, double* out) {
+    if (table == nullptr) {
+        std::fill_n(out, kHoursPerYear, 1.0);
+        return;
+    }
     for (std::size_t d = 0; d < 365; ++d) {
+        double* day = out + d * 24;
         const std::size_t row = table->rowOfDay(static_cast<int>(d));
-        if (row >= table->rows) continue;
+        if (row >= table->rows) {
+            std::fill_n(day, 24, 0.0);
+            continue;
+        }
         for (std::size_t k = 0; k < 24; ++k) {
             const double v = table->values[row * 24 + k];
-            out[d * 24 + k] = std::isnan(v) ? 0.0 : v;
+            day[k] = std::isnan(v) ? 0.0 : v;
         }
     }
 }
 
-void planeShadingHours(const PlaneOfArrayOptions& options, PlaneShadingHours& out) {
-    directTransmissionHours(options.directTransmission, out.directTransmission);
-    out.byDay = options.directTransmission != nullptr && options.directTransmission->byDay();
+namespace {
+
+bool byDayShading(const PlaneOfArrayOptions& options) {
+    return options.directTransmission != nullptr && options.directTransmission->byDay();
+}
+
+}  // namespace
+
+std::size_t planeShadingArrays(const PlaneOfArrayOptions& options) {
+    return 1 + (byDayShading(options) ? 1 : 0) + (options.frontGroundDirect != nullptr ? 2 : 0);
+}
+
+void planeShadingHours(const PlaneOfArrayOptions& options, HourBlock& block, PlaneShadingHours& out) {
+    directTransmissionHours(options.directTransmission, block.takeOnce(out.directTransmission));
+    out.byDay = byDayShading(options);
     out.diffuseTransmission = options.diffuseTransmission;
-    if (out.byDay) hourlyValues(options.diffuseHourly, options.diffuseTransmission, out.skyView);
+    if (out.byDay) hourlyValues(options.diffuseHourly, options.diffuseTransmission, block.takeOnce(out.skyView));
     out.groundViews = options.frontGroundDirect != nullptr;
     if (out.groundViews) {
-        hourlyValues(options.frontGroundDiffuseHourly, options.frontGroundDiffuse.value_or(0.0), out.groundDiffuse);
-        hourlyValues(options.frontGroundDirect, 0.0, out.groundDirect);
+        hourlyValues(options.frontGroundDiffuseHourly, options.frontGroundDiffuse.value_or(0.0),
+                     block.takeOnce(out.groundDiffuse));
+        hourlyValues(options.frontGroundDirect, 0.0, block.takeOnce(out.groundDirect));
     }
 }
 
@@ -153,34 +171,35 @@ void frontIrradiance(const SkyHours& sky, const PlaneHours& plane, double albedo
     loop(sky, plane, albedo, shading, out);
 }
 
-std::vector<double> planeOfArrayIrradiance(const HourlyWeather& weather, double latitudeDeg,
-                                           double tiltDeg, double azimuthDeg, double albedo,
-                                           const PlaneOfArrayOptions& options) {
-    const SkyHours sky = skyHours(weather, latitudeDeg);
+namespace {
+
+// The block arrays of one plane with these options.
+std::size_t planeArrays(const PlaneOfArrayOptions& options) {
+    const bool hourly = options.tiltHourly != nullptr || options.azimuthHourly != nullptr;
+    return (hourly ? kPlaneHourArrays : 0) + planeShadingArrays(options);
+}
+
+std::vector<double> planeFront(const SkyHours& sky, double tiltDeg, double azimuthDeg, double albedo,
+                               const PlaneOfArrayOptions& options, HourBlock& block) {
     PlaneHours plane;
-    planeHours(tiltDeg, azimuthDeg, options.tiltHourly, options.azimuthHourly, plane);
+    planeHours(tiltDeg, azimuthDeg, angleHours(options.tiltHourly), angleHours(options.azimuthHourly), block, plane);
     PlaneShadingHours shading;
-    planeShadingHours(options, shading);
+    planeShadingHours(options, block, shading);
     std::vector<double> out = newHourSeries();
     frontIrradiance(sky, plane, albedo, shading, out.data());
     return out;
 }
 
-std::vector<double> surfaceIrradianceForCellModel(const HourlyWeather& weather, const Json& system,
-                                                  double latitudeDeg, const Json& surface,
-                                                  const ShadingSurfaceResult* shading,
-                                                  bool withoutDirect, bool withSceneViews) {
+// What the cell-level yield model passes for one of its variants.
+PlaneOfArrayOptions cellModelOptions(const ShadingSurfaceResult* shading, bool withoutDirect, bool withSceneViews) {
+    // 365 days of zeros: read only, so every call and thread may share it.
+    static const DirectTransmissionTable dark{365, std::vector<double>(365 * 24, 0.0)};
     PlaneOfArrayOptions o;
     if (shading != nullptr) {
         o.tiltHourly = listOrNull(shading->tiltHourly);
         o.azimuthHourly = listOrNull(shading->azimuthHourly);
     }
-    DirectTransmissionTable dark;
-    if (withoutDirect) {
-        dark.rows = 365;
-        dark.values.assign(365 * 24, 0.0);
-        o.directTransmission = &dark;
-    }
+    if (withoutDirect) o.directTransmission = &dark;
     if (withSceneViews && shading != nullptr) {
         o.diffuseHourly = listOrNull(shading->diffuseHourly);
         o.frontGroundDiffuseHourly = listOrNull(shading->frontGroundDiffuseHourly);
@@ -188,9 +207,43 @@ std::vector<double> surfaceIrradianceForCellModel(const HourlyWeather& weather, 
         o.frontGroundDiffuse = shading->frontGroundDiffuse;
         o.diffuseTransmission = shading->diffuseTransmission.value_or(1.0);
     }
-    return planeOfArrayIrradiance(weather, latitudeDeg, readNumber(jsonAt(surface, "tilt"), 0.0),
-                                  readNumber(jsonAt(surface, "azimuth"), 0.0),
-                                  readNumber(jsonAt(system, "albedo"), 0.2), o);
+    return o;
+}
+
+double surfaceTilt(const Json& surface) { return readNumber(jsonAt(surface, "tilt"), 0.0); }
+double surfaceAzimuth(const Json& surface) { return readNumber(jsonAt(surface, "azimuth"), 0.0); }
+double systemAlbedo(const Json& system) { return readNumber(jsonAt(system, "albedo"), 0.2); }
+
+}  // namespace
+
+std::vector<double> planeOfArrayIrradiance(const HourlyWeather& weather, double latitudeDeg,
+                                           double tiltDeg, double azimuthDeg, double albedo,
+                                           const PlaneOfArrayOptions& options) {
+    // The sky and the plane in one block.
+    HourBlock block(skyHourArrays(weather, false) + planeArrays(options));
+    const SkyHours sky = skyHours(weather, latitudeDeg, false, block);
+    return planeFront(sky, tiltDeg, azimuthDeg, albedo, options, block);
+}
+
+std::vector<double> planeOfArrayIrradiance(const SkyHours& sky, double tiltDeg, double azimuthDeg, double albedo,
+                                           const PlaneOfArrayOptions& options) {
+    HourBlock block(planeArrays(options));
+    return planeFront(sky, tiltDeg, azimuthDeg, albedo, options, block);
+}
+
+std::vector<double> surfaceIrradianceForCellModel(const HourlyWeather& weather, const Json& system,
+                                                  double latitudeDeg, const Json& surface,
+                                                  const ShadingSurfaceResult* shading,
+                                                  bool withoutDirect, bool withSceneViews) {
+    return planeOfArrayIrradiance(weather, latitudeDeg, surfaceTilt(surface), surfaceAzimuth(surface),
+                                  systemAlbedo(system), cellModelOptions(shading, withoutDirect, withSceneViews));
+}
+
+std::vector<double> surfaceIrradianceForCellModel(const SkyHours& sky, const Json& system, const Json& surface,
+                                                  const ShadingSurfaceResult* shading,
+                                                  bool withoutDirect, bool withSceneViews) {
+    return planeOfArrayIrradiance(sky, surfaceTilt(surface), surfaceAzimuth(surface), systemAlbedo(system),
+                                  cellModelOptions(shading, withoutDirect, withSceneViews));
 }
 
 double trackerRotationAngle(bool backtrack, double sunEast, double sunUp, double maxAngleDeg,

@@ -13,6 +13,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/electrical/pv_response_settings.hpp"
@@ -344,6 +345,83 @@ TEST(PvResponseReference, AgreesWithTheKeptOutputs) {
         EXPECT_TRUE(close(expected.at("total").get<double>(), total(out.series), out.tolerance))
             << expected.at("total").get<double>() << " vs " << total(out.series);
         expectAuditClose(expected.at("audit"), out.audit, "audit", out.tolerance);
+    }
+}
+
+std::string bytesOf(const std::vector<double>& series) {
+    std::string bytes(series.size() * sizeof(double), '\0');
+    std::memcpy(bytes.data(), series.data(), bytes.size());
+    return bytes;
+}
+
+// A calculation builds the sky once and hands it to all of its PV
+// responses; each must give the bytes of a call that builds its own.
+TEST(PvResponseReference, OneSkyForAllCallsOfACalculation) {
+    struct Plant {
+        const char* name;
+        const HourlyWeather& weather;
+        Json system;
+        ShadingResult shading;
+    };
+    // Bifacial tables with the module model: front plus rear feeds it.
+    Json modelPark = parkSystem();
+    modelPark["pvResponse"] = linearBlock();
+    const Plant plants[] = {{"rooftop", syntheticYear(), rooftopSystem(), rooftopShading()},
+                            {"rooftop-measured", measuredYear(), rooftopSystem(), rooftopShading()},
+                            {"park", measuredYear(), parkSystem(), parkShading()},
+                            {"park-model", syntheticYear(), modelPark, parkShading()}};
+    for (const Plant& p : plants) {
+        SCOPED_TRACE(p.name);
+        const SkyHours sky = pvResponseSky(p.weather, p.system, kLat);
+        const auto expectSame = [&](const Json& system, const ShadingResult* shading, bool rear, bool audit) {
+            Json ownAudit = Json::object();
+            Json sharedAudit = Json::object();
+            PvResponseOptions options;
+            options.shading = shading;
+            options.includeRear = rear;
+            options.audit = audit ? &ownAudit : nullptr;
+            const std::vector<double> own = computePvResponse(engine(), p.weather, system, kLat, options);
+            options.audit = audit ? &sharedAudit : nullptr;
+            const std::vector<double> shared = computePvResponse(engine(), p.weather, sky, system, options);
+            EXPECT_EQ(bytesOf(own), bytesOf(shared));
+            EXPECT_EQ(writeJson(ownAudit), writeJson(sharedAudit));
+        };
+        expectSame(p.system, &p.shading, true, true);    // the main series with its audit
+        expectSame(p.system, &p.shading, false, false);  // front only
+        expectSame(p.system, nullptr, false, false);     // unshaded
+        for (std::size_t i = 0; i < p.system["surfaces"].size(); ++i) {
+            SCOPED_TRACE(i);
+            Json single = p.system;
+            single["surfaces"] = Json::array({p.system["surfaces"][i]});
+            ShadingResult own;
+            own.surfaces.push_back(p.shading.surfaces[i]);
+            expectSame(single, &own, true, false);  // one surface of a ground park
+        }
+    }
+}
+
+// The electrical yield model takes three variants of every surface over
+// one sky.
+TEST(PvResponseReference, OneSkyForAllCellModelVariants) {
+    const Json system = parkSystem();
+    const ShadingResult shading = parkShading();
+    const ShadingSurfaceResult* const none = nullptr;
+    const std::pair<bool, bool> variants[] = {{false, false}, {true, false}, {true, true}};
+    for (const HourlyWeather* weather : {&syntheticYear(), &measuredYear()}) {
+        const SkyHours sky = pvResponseSky(*weather, system, kLat);
+        for (std::size_t i = 0; i < system["surfaces"].size(); ++i) {
+            const Json& surface = system["surfaces"][i];
+            for (const ShadingSurfaceResult* entry : {&shading.surfaces[i], none}) {
+                for (const auto& [withoutDirect, withViews] : variants) {
+                    SCOPED_TRACE(::testing::Message() << "surface " << i << (entry ? " shaded" : "") << " variant "
+                                                      << withoutDirect << withViews);
+                    EXPECT_EQ(bytesOf(surfaceIrradianceForCellModel(*weather, system, kLat, surface, entry,
+                                                                    withoutDirect, withViews)),
+                              bytesOf(surfaceIrradianceForCellModel(sky, system, surface, entry, withoutDirect,
+                                                                    withViews)));
+                }
+            }
+        }
     }
 }
 

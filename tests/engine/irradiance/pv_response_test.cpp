@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "engine/electrical/pv_response_settings.hpp"
@@ -296,6 +297,24 @@ TEST(PvResponse, RearSideOfBifacialModules) {
         const std::vector<double> front = computePvResponse(engine(), w, system, lat, frontOnly);
         EXPECT_NEAR(both[h] - front[h], c.rear / 1000.0 * 2.0, 1e-12);
     }
+}
+
+// A sky handed in must hold the rear terms whenever a bifacial surface
+// reads them; without the rear side any sky of the weather serves.
+TEST(PvResponse, AGivenSkyWithoutRearTerms) {
+    const Json system = parseJson(R"({"surfaces":[{"kwp":2,"tilt":30,
+        "bifacial":{"enabled":true,"factor":0.7,"albedo":0.3,"rearLoss":0.1}}]})");
+    ShadingResult scene;
+    scene.surfaces.resize(1);
+    scene.surfaces[0].rearGroundDirect = HourlyList(8760, 0.1);
+    PvResponseOptions options;
+    options.shading = &scene;
+    const SkyHours front = skyHours(yearWeather(), kLat);
+    EXPECT_THROW(computePvResponse(engine(), yearWeather(), front, system, options), std::invalid_argument);
+    EXPECT_TRUE(pvResponseSky(yearWeather(), system, kLat).hasRear());
+    options.includeRear = false;
+    EXPECT_EQ(computePvResponse(engine(), yearWeather(), front, system, options),
+              computePvResponse(engine(), yearWeather(), system, kLat, options));
 }
 
 TEST(PvResponse, SameInputsSameBytes) {
