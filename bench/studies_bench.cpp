@@ -1,6 +1,6 @@
 // The planning studies on the example project: the storage-size comparison
-// with eight priced sizes, the weather-year statistics over 30 historical
-// years, and a "calculate" job through the worker beside the same
+// with eight priced sizes, the weather-year statistics over 12 and 30
+// historical years, and a "calculate" job through the worker beside the same
 // calculation called directly (the difference is the job's overhead); the
 // layout variant searches and the joint search of layouts, inverters and
 // storage sizes.
@@ -24,6 +24,7 @@
 #include "engine/energy/roof_layout_alternatives.hpp"
 #include "engine/energy/system_combination_search.hpp"
 #include "engine/energy/weather_years.hpp"
+#include "engine/parallel/worker_pool.hpp"
 #include "example_project.hpp"
 #include "layout/layout_variant_search.hpp"
 #include "layout/local_projection.hpp"
@@ -42,11 +43,18 @@ using namespace vantero;
 using bench::exampleProject;
 using bench::referenceData;
 
+// The thread count is the benchmark's argument: 1 against 8 shows what the
+// worker pool gains.
+void limitThreads(const benchmark::State& state) {
+    setCalculationThreadLimit(static_cast<std::size_t>(state.range(0)));
+}
+
 Json sizeOption(double capacity, double power, double cost) {
     return Json{{"capacity", capacity}, {"power", power}, {"cost", cost}, {"replacementCost", 0}};
 }
 
 void CompareEightPricedSizes(benchmark::State& state) {
+    limitThreads(state);
     Json input = Json::object();
     input["data"] = *referenceData();
     input["project"] = exampleProject();
@@ -61,12 +69,15 @@ void CompareEightPricedSizes(benchmark::State& state) {
         benchmark::DoNotOptimize(result);
     }
 }
-BENCHMARK(CompareEightPricedSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompareEightPricedSizes)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// 30 energy-only runs of the example project moved to the set's site.
-void AnalyzeThirtyWeatherYears(benchmark::State& state) {
+// Energy-only runs of the example project moved to the set's site, one per
+// year of the first `years` of the set.
+void analyzeWeatherYearsOfSet(benchmark::State& state, std::size_t years) {
+    limitThreads(state);
     Json project = exampleProject();
-    const Json& set = bench::thirtyYears();
+    Json set = bench::thirtyYears();
+    set["years"].erase(set["years"].begin() + static_cast<std::ptrdiff_t>(years), set["years"].end());
     project["location"]["lat"] = 51.0;
     project["location"]["lon"] = 10.0;
     project["location"]["weather"] = set["years"][0];
@@ -83,7 +94,12 @@ void AnalyzeThirtyWeatherYears(benchmark::State& state) {
         benchmark::DoNotOptimize(analysis);
     }
 }
-BENCHMARK(AnalyzeThirtyWeatherYears)->Unit(benchmark::kMillisecond);
+
+void AnalyzeThirtyWeatherYears(benchmark::State& state) { analyzeWeatherYearsOfSet(state, 30); }
+BENCHMARK(AnalyzeThirtyWeatherYears)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void AnalyzeTwelveWeatherYears(benchmark::State& state) { analyzeWeatherYearsOfSet(state, 12); }
+BENCHMARK(AnalyzeTwelveWeatherYears)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void CalculateDirectly(benchmark::State& state) {
     const Json project = exampleProject();
@@ -147,6 +163,7 @@ Json threeRoofHouse() {
 }
 
 void GenerateRoofAlternativesThreeRoofs(benchmark::State& state) {
+    limitThreads(state);
     const Json planner = threeRoofHouse();
     std::size_t count = 0;
     for (auto _ : state) {
@@ -156,11 +173,12 @@ void GenerateRoofAlternativesThreeRoofs(benchmark::State& state) {
     }
     state.counters["alternatives"] = static_cast<double>(count);
 }
-BENCHMARK(GenerateRoofAlternativesThreeRoofs)->Unit(benchmark::kMillisecond);
+BENCHMARK(GenerateRoofAlternativesThreeRoofs)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The general search without costs: every alternative adopted and
 // calculated energy-only for the main scenario.
 void GeneralLayoutSearchWithoutCosts(benchmark::State& state) {
+    limitThreads(state);
     Json input = Json::object();
     input["project"] = exampleProject();
     input["data"] = *referenceData();
@@ -173,13 +191,14 @@ void GeneralLayoutSearchWithoutCosts(benchmark::State& state) {
     }
     state.counters["tested"] = tested;
 }
-BENCHMARK(GeneralLayoutSearchWithoutCosts)->Unit(benchmark::kMillisecond);
+BENCHMARK(GeneralLayoutSearchWithoutCosts)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // 24 table configurations (two mountings, two orientations, three tilts,
 // two table heights) on 1 ha with the 3D shading scene; progress after
 // every variant. Rows 6 m apart keep every variant under the 1000 kWp one
 // surface may hold.
 void GroundTableSearchOneHectare(benchmark::State& state) {
+    limitThreads(state);
     Json planner = layoutPlanner("auto");
     Json area = Json{{"id", "feld"}, {"name", "Feld"}, {"polygon", localRectangle(0, 0, 100, 100)}, {"tilt", 20},
                      {"azimuth", 0}, {"mounting", "ground"}, {"rowGap", 6.0}};
@@ -225,7 +244,7 @@ void GroundTableSearchOneHectare(benchmark::State& state) {
     state.counters["tested"] = tested;
     state.counters["progressSteps"] = steps;
 }
-BENCHMARK(GroundTableSearchOneHectare)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(GroundTableSearchOneHectare)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // ---- joint search of layout variants, inverters and storage sizes ---------
 
@@ -282,6 +301,7 @@ Json wiredHouse(double width, const Json& catalog) {
 // Two layout variants × (the entry's own inverter and three others) ×
 // (the entry's own storage and five sizes) = 48 combinations.
 void JointSearchFortyEightCombinations(benchmark::State& state) {
+    limitThreads(state);
     Json catalog = Json{{"products", Json::array({sampleModule(), sampleInverter("inv-10")})}};
     Json settings = defaultOptimizationJob();
     settings["confirmed"] = true;
@@ -312,7 +332,7 @@ void JointSearchFortyEightCombinations(benchmark::State& state) {
     state.counters["rows"] = rows;
     state.counters["rejected"] = rejected;
 }
-BENCHMARK(JointSearchFortyEightCombinations)->Unit(benchmark::kMillisecond);
+BENCHMARK(JointSearchFortyEightCombinations)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,9 +1,11 @@
 #include "layout/layout_variant_search.hpp"
 
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "design/string_design.hpp"
 #include "document/core_sections.hpp"
@@ -15,6 +17,7 @@
 #include "engine/energy/ground_park.hpp"
 #include "engine/energy/price_status.hpp"
 #include "engine/energy/roof_layout_alternatives.hpp"
+#include "engine/parallel/study_loop.hpp"
 #include "geodata/reference_irradiation.hpp"
 #include "layout/layout_adoption.hpp"
 #include "layout/table_geometry.hpp"
@@ -315,19 +318,52 @@ Json searchTableLayoutVariants(const Json& input, const PlanningProgress& progre
         settings.roofIndex = static_cast<std::size_t>(readNumber(jsonAt(jsonAt(input, groupKey), "roofIndex")));
     }
 
-    CandidateSource candidates(input, settings.kind);
-    const VariantEvaluator evaluator(input, settings, engine);
-    Json records = Json::array();
+    // The candidates first, as the plain loop meets them; a generator that
+    // refuses one ends the search only after the candidates before it.
+    CandidateSource source(input, settings.kind);
+    std::vector<Json> candidates;
+    std::exception_ptr generationError;
     while (true) {
         checkNotCancelled(checkCancelled);
-        std::optional<Json> candidate = candidates.next();
+        std::optional<Json> candidate;
+        try {
+            candidate = source.next();
+        } catch (...) {
+            generationError = std::current_exception();
+            break;
+        }
         if (!candidate) break;
-        reportProgress(progress, records.size(), kStageTesting);
-        std::optional<Json> record = evaluator.evaluate(*candidate, records.empty());
-        if (!record) continue;
-        records.push_back(std::move(*record));
-        reportProgress(progress, records.size(), kStageTested);
+        candidates.push_back(std::move(*candidate));
     }
+
+    // Then evaluated side by side; the records, the progress and the error
+    // that ends the search follow the candidates' order.
+    struct Evaluated {
+        std::optional<Json> record;
+        std::exception_ptr error;
+    };
+    std::vector<Evaluated> evaluated(candidates.size());
+    const VariantEvaluator evaluator(input, settings, engine);
+    Json records = Json::array();
+    StudyLoop loop(checkCancelled);
+    loop.run(
+        candidates.size(),
+        [&](std::size_t i) {
+            try {
+                evaluated[i].record = evaluator.evaluate(candidates[i], i == 0);
+                candidates[i] = Json();  // the record holds its copy
+            } catch (...) {
+                evaluated[i].error = std::current_exception();
+            }
+        },
+        [&](std::size_t i) {
+            reportProgress(progress, records.size(), kStageTesting);
+            if (evaluated[i].error) std::rethrow_exception(evaluated[i].error);
+            if (!evaluated[i].record) return;
+            records.push_back(std::move(*evaluated[i].record));
+            reportProgress(progress, records.size(), kStageTested);
+        });
+    if (generationError) std::rethrow_exception(generationError);
     requireCondition(!records.empty(), "Keine belegbare Alternative gefunden.");
 
     Json pool = Json::array();

@@ -13,6 +13,7 @@
 #include "engine/energy/energy_balance.hpp"
 #include "engine/energy/price_status.hpp"
 #include "engine/energy/variant_summary.hpp"
+#include "engine/parallel/study_loop.hpp"
 #include "workspace/workspace_variants.hpp"  // projectVariantName
 
 namespace vantero {
@@ -119,24 +120,32 @@ Json compareBatterySizes(Json input, const PlanningProgress& progress, const Can
     const CalculationEngine engine(data);
     EnergyBalanceOptions energyOnly;
     energyOnly.energyOnly = true;
+    // The sizes are calculated side by side, each into its own row; the
+    // progress counts them in input order.
+    std::vector<Json> computed(variants.size());
+    StudyLoop loop(checkCancelled);
+    loop.run(
+        variants.size(),
+        [&](std::size_t i) {
+            const std::string id = std::to_string(i);
+            const Json& option = options[i];
+            const Json result = hasCosts ? calculateProject(data, variants[i], nullptr, loop.check())
+                                         : calculateEnergyBalance(engine, variants[i], energyOnly);
+            Json row = hasCosts ? summarizeVariantForComparison(id, result) : unpricedRow(id, variants[i], option, result);
+            row["option"] = option;
+            row["energyValue"] = energyValueOf(result, variants[i]);
+            // Filled once the reference is known; set now for the key order.
+            row["deltaNpv"] = nullptr;
+            row["deltaImport"] = nullptr;
+            row["deltaEnergyValue"] = nullptr;
+            row["deltaCost"] = jsonAt(option, "cost");
+            computed[i] = std::move(row);
+        },
+        [&](std::size_t i) {
+            if (progress) progress(Json{{"tested", i + 1}, {"total", variants.size()}});
+        });
     Json rows = Json::array();
-    for (std::size_t i = 0; i < variants.size(); ++i) {
-        checkNotCancelled(checkCancelled);
-        const std::string id = std::to_string(i);
-        const Json& option = options[i];
-        const Json result = hasCosts ? calculateProject(data, variants[i], nullptr, checkCancelled)
-                                     : calculateEnergyBalance(engine, variants[i], energyOnly);
-        Json row = hasCosts ? summarizeVariantForComparison(id, result) : unpricedRow(id, variants[i], option, result);
-        row["option"] = option;
-        row["energyValue"] = energyValueOf(result, variants[i]);
-        // Filled once the reference is known; set now for the key order.
-        row["deltaNpv"] = nullptr;
-        row["deltaImport"] = nullptr;
-        row["deltaEnergyValue"] = nullptr;
-        row["deltaCost"] = jsonAt(option, "cost");
-        rows.push_back(std::move(row));
-        if (progress) progress(Json{{"tested", i + 1}, {"total", variants.size()}});
-    }
+    for (Json& row : computed) rows.push_back(std::move(row));
 
     std::stable_sort(rows.begin(), rows.end(), [](const Json& a, const Json& b) {
         return readNumber(jsonAt(a, "batteryKwh")) < readNumber(jsonAt(b, "batteryKwh"));

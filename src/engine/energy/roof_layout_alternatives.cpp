@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <numeric>
 #include <set>
 #include <unordered_set>
+#include <vector>
 
 #include "document/schema_version.hpp"
+#include "engine/parallel/worker_pool.hpp"
 #include "layout/layout_signature.hpp"
 #include "layout/module_selection.hpp"
 #include "layout/planner_layout.hpp"
@@ -93,23 +96,59 @@ std::int64_t keptModuleCount(std::int64_t count, double fraction, std::int64_t u
     return unit * static_cast<std::int64_t>(units);
 }
 
+// The layouts are computed side by side, in two rounds: the baseline and
+// the three orientations, then every reduced filling of those; the list
+// then takes them in the one-by-one order, signatures and errors included.
 Json generateRoofLayoutAlternatives(const Json& planner) {
-    AlternativeList list;
-    list.add(recomputePlannerLayout(deepCopyJson(planner)));
-    for (const char* orientation : {"auto", "portrait", "landscape"}) {
-        Json copy = deepCopyJson(planner);
-        copy["orientation"] = orientation;
-        copy["layoutVersion"] = 2;
-        if (copy.contains("roofs") && copy["roofs"].is_array()) {
-            for (Json& roof : copy["roofs"]) {
-                if (roof.is_object()) roof.erase("manualLayout");
+    const char* const orientations[] = {"auto", "portrait", "landscape"};
+    struct Layout {
+        std::size_t from = 0;  // 0 for the baseline, else its orientation's full layout
+        double fraction = 1.0;
+        Json planner;
+        std::exception_ptr error;
+    };
+    std::vector<Layout> full(4);
+    parallelFor(full.size(), [&](std::size_t k) {
+        try {
+            Json copy = deepCopyJson(planner);
+            if (k > 0) {
+                copy["orientation"] = orientations[k - 1];
+                copy["layoutVersion"] = 2;
+                if (copy.contains("roofs") && copy["roofs"].is_array()) {
+                    for (Json& roof : copy["roofs"]) {
+                        if (roof.is_object()) roof.erase("manualLayout");
+                    }
+                }
             }
+            full[k].planner = recomputePlannerLayout(std::move(copy));
+        } catch (...) {
+            full[k].error = std::current_exception();
         }
-        const Json laidOut = recomputePlannerLayout(std::move(copy));
-        list.add(laidOut);
+    });
+    std::vector<Layout> reduced;
+    for (std::size_t k = 1; k < full.size(); ++k) {
+        if (full[k].error) break;  // the walk ends there
         std::int64_t total = 0;
-        for (const Json& roof : jsonAt(laidOut, "roofs")) total += static_cast<std::int64_t>(countOf(roof));
-        for (const double fraction : keptFractions(total)) list.add(reducedFilling(laidOut, fraction));
+        for (const Json& roof : jsonAt(full[k].planner, "roofs")) total += static_cast<std::int64_t>(countOf(roof));
+        for (const double fraction : keptFractions(total)) reduced.push_back(Layout{k, fraction, Json(), nullptr});
+    }
+    parallelFor(reduced.size(), [&](std::size_t j) {
+        try {
+            reduced[j].planner = reducedFilling(full[reduced[j].from].planner, reduced[j].fraction);
+        } catch (...) {
+            reduced[j].error = std::current_exception();
+        }
+    });
+
+    AlternativeList list;
+    std::size_t j = 0;
+    for (std::size_t k = 0; k < full.size(); ++k) {
+        if (full[k].error) std::rethrow_exception(full[k].error);
+        list.add(std::move(full[k].planner));
+        for (; j < reduced.size() && reduced[j].from == k; ++j) {
+            if (reduced[j].error) std::rethrow_exception(reduced[j].error);
+            list.add(std::move(reduced[j].planner));
+        }
     }
     return list.take();
 }

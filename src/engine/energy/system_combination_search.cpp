@@ -1,6 +1,8 @@
 #include "engine/energy/system_combination_search.hpp"
 
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "engine/energy/energy_balance.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "engine/energy/price_status.hpp"
+#include "engine/parallel/study_loop.hpp"
 #include "results/analysis_workspace.hpp"
 #include "results/differing_input_groups.hpp"
 
@@ -46,19 +49,6 @@ std::string textOf(const Json& value) { return value.is_string() ? value.get<std
 std::string capacityText(const Json& value) { return value.is_number() ? numberText(value) : std::string(); }
 
 std::size_t listSize(const Json& value) { return value.is_array() ? value.size() : 0; }
-
-// A refusal becomes the rejection's sentence; any other error (a function
-// not built yet included) ends the whole search.
-template <typename Step>
-bool runRefusable(Step step, const std::string& name, Json& rejected) {
-    try {
-        step();
-        return true;
-    } catch (const FormatError& error) {
-        rejected.push_back(Json{{"name", name}, {"reason", error.sentence()}});
-        return false;
-    }
-}
 
 void checkStart(const Json& settings, const Json& entries) {
     validateOptimizationJob(settings);
@@ -216,55 +206,119 @@ Json searchSystemCombinations(const Json& input, const CancelCheck& checkCancell
     const double maxClipping = readNumber(jsonAt(settings, "maxClippingPercent"));
     const double minAutarky = readNumber(jsonAt(settings, "minAutarkyPercent"));
 
-    Json rows = Json::array();
-    Json rejected = Json::array();
+    // The search order first: an entry refused as a whole takes one place,
+    // an admitted one a place per combination.
+    struct Combination {
+        const Json* entry;
+        std::string name;
+        std::size_t inverter;
+        std::size_t storage;
+        std::string sourceStamp;
+    };
+    struct Step {
+        std::string name;
+        std::string refusal;  // of the whole entry
+        std::size_t combination = 0;
+        bool refused = false;
+    };
+    std::vector<Combination> combinations;
+    std::vector<Step> steps;
+    // An error other than a refusal ends the search once the combinations
+    // before it are through.
+    std::exception_ptr entryError;
     for (const Json& entry : entries) {
         const Json& project = jsonAt(entry, "project");
         const std::string entryName = textOf(jsonAt(entry, "name"));
-        if (!runRefusable([&] { checkEntry(project); }, entryName, rejected)) continue;
-        const std::string sourceStamp =
-            fingerprint(objectWithout(project, {"analysisWorkspace", "revisionInfo", "schemaVersion"}));
+        try {
+            checkEntry(project);
+        } catch (const FormatError& error) {
+            steps.push_back(Step{entryName, error.sentence(), 0, true});
+            continue;
+        } catch (...) {
+            entryError = std::current_exception();
+            break;
+        }
+        std::string sourceStamp;
+        try {
+            sourceStamp = fingerprint(objectWithout(project, {"analysisWorkspace", "revisionInfo", "schemaVersion"}));
+        } catch (...) {
+            entryError = std::current_exception();
+            break;
+        }
         for (std::size_t i = 0; i <= listSize(inverters); ++i) {
             for (std::size_t s = 0; s <= listSize(storage); ++s) {
-                checkNotCancelled(checkCancelled);
                 const std::string name = entryName + " · " +
                                          (i == 0 ? std::string("vorhandener WR") : textOf(jsonAt(inverters[i - 1], "id"))) +
                                          " · " +
                                          (s == 0 ? std::string("vorhandener Speicher")
                                                  : capacityText(jsonAt(storage[s - 1], "capacity")) + " kWh");
-                runRefusable(
-                    [&] {
-                        Json copy = deepCopyJson(project);
-                        if (i > 0) applyInverterAlternative(copy, project, inverters[i - 1], catalog);
-                        if (s > 0) applyStorageSize(copy, storage[s - 1]);
-                        requireCondition(listMissingPrices(copy).empty() &&
-                                             textIs(jsonAt(jsonAt(copy, "economics"), "priceReview"),
-                                                    computeCostFingerprint(copy)),
-                                         "Abgeleitete Kosten sind nicht vollständig bestätigt.");
-                        documents.validateProjectDocument(copy, true, catalog);
-                        requireCondition(maxAcKw == 0.0 || readNumber(jsonAt(jsonAt(copy, "system"), "inverterKw")) <= maxAcKw,
-                                         "AC-Leistungsgrenze überschritten.");
-                        EnergyBalanceOptions options;
-                        options.scenarios = mainScenarioOnly(jsonAt(copy, "scenarios"));
-                        options.withNoBatteryReference = false;
-                        options.withPhaseComparison = false;
-                        const Json result = calculateEnergyBalance(engine, copy, options);
-                        const Json& totals = jsonAt(jsonAt(result, "year1"), "totals");
-                        const double pv = readNumber(jsonAt(totals, "pv"));
-                        const double clipped = readNumber(jsonAt(totals, "acClipping"));
-                        const double clippingPercent = pv + clipped > 0.0 ? clipped / (pv + clipped) * 100.0 : 0.0;
-                        const Json& econ = jsonAt(jsonAt(jsonAt(result, "results"), "mittel"), "econ");
-                        requireCondition(budget == 0.0 || readNumber(jsonAt(econ, "investTotal")) <= budget,
-                                         "Investitionsgrenze überschritten.");
-                        requireCondition(clippingPercent <= maxClipping &&
-                                             readNumber(jsonAt(totals, "autarky")) * 100.0 >= minAutarky,
-                                         "Energieziel nicht erreicht.");
-                        Json row = orderedRow(rowOf(name, entry, std::move(copy), result, clippingPercent, s > 0, sourceStamp));
-                        row["id"] = std::to_string(rows.size());
-                        rows.push_back(std::move(row));
-                    },
-                    name, rejected);
+                steps.push_back(Step{name, "", combinations.size(), false});
+                combinations.push_back(Combination{&entry, name, i, s, sourceStamp});
             }
+        }
+    }
+
+    // Each combination on its own copy, side by side: its row or the
+    // sentence that refused it.
+    struct Outcome {
+        std::optional<Json> row;
+        std::string refusal;
+    };
+    std::vector<Outcome> outcomes(combinations.size());
+    StudyLoop loop(checkCancelled);
+    loop.run(combinations.size(), [&](std::size_t k) {
+        const Combination& combination = combinations[k];
+        const Json& entry = *combination.entry;
+        const Json& project = jsonAt(entry, "project");
+        const std::size_t i = combination.inverter;
+        const std::size_t s = combination.storage;
+        try {
+            Json copy = deepCopyJson(project);
+            if (i > 0) applyInverterAlternative(copy, project, inverters[i - 1], catalog);
+            if (s > 0) applyStorageSize(copy, storage[s - 1]);
+            requireCondition(listMissingPrices(copy).empty() &&
+                                 textIs(jsonAt(jsonAt(copy, "economics"), "priceReview"), computeCostFingerprint(copy)),
+                             "Abgeleitete Kosten sind nicht vollständig bestätigt.");
+            documents.validateProjectDocument(copy, true, catalog);
+            requireCondition(maxAcKw == 0.0 || readNumber(jsonAt(jsonAt(copy, "system"), "inverterKw")) <= maxAcKw,
+                             "AC-Leistungsgrenze überschritten.");
+            EnergyBalanceOptions options;
+            options.scenarios = mainScenarioOnly(jsonAt(copy, "scenarios"));
+            options.withNoBatteryReference = false;
+            options.withPhaseComparison = false;
+            const Json result = calculateEnergyBalance(engine, copy, options);
+            const Json& totals = jsonAt(jsonAt(result, "year1"), "totals");
+            const double pv = readNumber(jsonAt(totals, "pv"));
+            const double clipped = readNumber(jsonAt(totals, "acClipping"));
+            const double clippingPercent = pv + clipped > 0.0 ? clipped / (pv + clipped) * 100.0 : 0.0;
+            const Json& econ = jsonAt(jsonAt(jsonAt(result, "results"), "mittel"), "econ");
+            requireCondition(budget == 0.0 || readNumber(jsonAt(econ, "investTotal")) <= budget,
+                             "Investitionsgrenze überschritten.");
+            requireCondition(clippingPercent <= maxClipping && readNumber(jsonAt(totals, "autarky")) * 100.0 >= minAutarky,
+                             "Energieziel nicht erreicht.");
+            outcomes[k].row = orderedRow(rowOf(combination.name, entry, std::move(copy), result, clippingPercent, s > 0,
+                                               combination.sourceStamp));
+        } catch (const FormatError& error) {
+            // A refusal rejects this combination; any other error (a
+            // function not built yet included) ends the whole search.
+            outcomes[k].refusal = error.sentence();
+        }
+    });
+    if (entryError) std::rethrow_exception(entryError);
+
+    Json rows = Json::array();
+    Json rejected = Json::array();
+    for (Step& step : steps) {
+        if (step.refused) {
+            rejected.push_back(Json{{"name", step.name}, {"reason", step.refusal}});
+            continue;
+        }
+        Outcome& outcome = outcomes[step.combination];
+        if (outcome.row) {
+            (*outcome.row)["id"] = std::to_string(rows.size());
+            rows.push_back(std::move(*outcome.row));
+        } else {
+            rejected.push_back(Json{{"name", step.name}, {"reason", outcome.refusal}});
         }
     }
 

@@ -37,8 +37,16 @@ using WeatherYearCalculation = std::function<Json(const Json& yearProject, const
 // the offset of location.weather. A failing year's error passes unchanged.
 Json analyzeWeatherYears(const CalculationEngine& engine, const Json& project, const Json& result,
                          const CancelCheck& checkCancelled = {});
+// calculateYear runs one year after the other, in year order.
 Json analyzeWeatherYears(const Json& project, const Json& result, const WeatherYearCalculation& calculateYear,
                          const CancelCheck& checkCancelled = {});
+// The same record with the years calculated side by side on the worker
+// pool (the engine's way): calculateYear must depend on its arguments only
+// and bear calls from several threads at once. Each year is handed the
+// shading the one-by-one run would hand it; a year may be run more than
+// once when a year's shading turns out other than expected.
+Json analyzeWeatherYearsSideBySide(const Json& project, const Json& result, const WeatherYearCalculation& calculateYear,
+                                   const CancelCheck& checkCancelled = {});
 
 // The record over the rows of the years of weatherYears, in their order.
 Json summarizeWeatherYears(const Json& rows, const Json& weatherYears);
