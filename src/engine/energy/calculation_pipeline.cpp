@@ -178,11 +178,13 @@ Json calculateProject(const std::shared_ptr<const Json>& referenceData, const Js
     if (canReuse(cached, normalised, energyKey, referenceKey)) {
         result = reuseEnergyResults(normalised, economics, std::move(cached));
     } else {
-        // The shading and cell-level loops take the check from the pool.
-        withCancelCheck(checkCancelled, [&] { result = calculateEnergyBalance(engine, normalised); });
-        if (isPresent(jsonAt(normalised, "location"), "weatherYears")) {
-            result["weatherAnalysis"] = analyzeWeatherYears(engine, normalised, result, checkCancelled);
-        }
+        // The shading and cell-level loops inside take the check from the pool.
+        withCancelCheck(checkCancelled, [&] {
+            result = calculateEnergyBalance(engine, normalised);
+            if (isPresent(jsonAt(normalised, "location"), "weatherYears")) {
+                result["weatherAnalysis"] = analyzeWeatherYears(engine, normalised, result, checkCancelled);
+            }
+        });
         result["_energyReused"] = false;
     }
     if (isPresent(normalised, "integratedStorage") || isTrue(jsonAt(economics, "batteryIncludedInPvPrice"))) {
