@@ -1,7 +1,8 @@
 // The cell-level electrical model: one diode solve, a uniform module curve,
 // a 144-half-cell module with one shaded cell, an optimizer output curve, a
 // year of a lightly shaded rooftop (20 strings of 15 modules on two
-// inverters) and a year of the device dispatch with three inverters. One core.
+// inverters) on 1 and on 8 threads of the worker pool (the argument) and a
+// year of the device dispatch with three inverters. One core unless stated.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "engine/energy/device_dispatch.hpp"
 #include "engine/irradiance/day_calendar.hpp"
 #include "engine/irradiance/weather_synthesis.hpp"
+#include "engine/parallel/worker_pool.hpp"
 #include "layout/layout_adoption.hpp"
 #include "layout/local_projection.hpp"
 #include "layout/planner_layout.hpp"
@@ -173,11 +175,13 @@ void ElectricalYieldRooftopYear(benchmark::State& state) {
     const Json project = rooftop();
     const HourlyWeather weather = yearWeather();
     const CalculationEngine engine(parseJson(R"({"defaults":{"moduleFactor":0.95}})"));
+    setCalculationThreadLimit(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(computeElectricalYield(project, engine, weather, Json(), acceptingChecks()));
+    setCalculationThreadLimit(0);
     state.counters["strings"] = static_cast<double>(project["electrical"]["selected"]["strings"].size());
 }
-BENCHMARK(ElectricalYieldRooftopYear)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ElectricalYieldRooftopYear)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void DeviceStorageDispatchYear(benchmark::State& state) {
     Json devices = Json::array();

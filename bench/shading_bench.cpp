@@ -5,7 +5,8 @@
 // Then the shading models on adopted projects, laid out by the layout engine:
 // the full 3D model of a house and its whole calculation, the approximate
 // model of a small house and of 20 large roofs, a bifacial tracker field and
-// a fixed-table park on terrain.
+// a fixed-table park on terrain; the 3D models and the calculation on 1 and
+// on 8 threads of the worker pool (the argument).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "engine/irradiance/sun_position.hpp"
 #include "engine/irradiance/sunlit_share.hpp"
 #include "engine/irradiance/view_factors.hpp"
+#include "engine/parallel/worker_pool.hpp"
 #include "engine/shading/approx_shading.hpp"
 #include "engine/shading/scene3d_shading.hpp"
 #include "layout/layout_adoption.hpp"
@@ -166,10 +168,12 @@ void BifacialViewFactors16(benchmark::State& state) {
     std::vector<const SceneFace*> surface;
     for (std::size_t k = 0; k < 16; ++k) surface.push_back(&scene.moduleFace(k));
     const std::vector<LocalPoint> ground{{0, 0}, {25, 0}, {25, 40}, {0, 40}};
+    setCalculationThreadLimit(1);
     for (auto _ : state) {
         const GroundSamplePoints g = computeViewFactors(scene, surface, true, 0.0, ground);
         benchmark::DoNotOptimize(g.diffuseValue);
     }
+    setCalculationThreadLimit(0);
 }
 BENCHMARK(BifacialViewFactors16)->Unit(benchmark::kMillisecond);
 
@@ -246,13 +250,15 @@ const Json& adoptedHouse() {
 }
 
 void Scene3dHouseYear(benchmark::State& state) {
+    setCalculationThreadLimit(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         Json result = computeScene3dShading(adoptedHouse(), days());
         benchmark::DoNotOptimize(result);
     }
+    setCalculationThreadLimit(0);
     state.counters["modules"] = readNumber(adoptedHouse()["system"]["moduleCount"]);
 }
-BENCHMARK(Scene3dHouseYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(Scene3dHouseYear)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 const std::shared_ptr<const Json>& referenceData() {
     static const std::shared_ptr<const Json> data = std::make_shared<const Json>(loadReferenceData(assetsDirectory()));
@@ -267,12 +273,14 @@ void CalculateHouseWithShading(benchmark::State& state) {
     shell["scenarios"] = (*referenceData())["scenarios"];
     confirmPriceReview(shell);
     const Json project = adopt(shell, adoptedHousePlanner());
+    setCalculationThreadLimit(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         Json result = calculateProject(referenceData(), project);
         benchmark::DoNotOptimize(result);
     }
+    setCalculationThreadLimit(0);
 }
-BENCHMARK(CalculateHouseWithShading)->Unit(benchmark::kMillisecond);
+BENCHMARK(CalculateHouseWithShading)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void ApproxTwoRoofHouse(benchmark::State& state) {
     Json planner = layoutPlanner();
@@ -325,13 +333,15 @@ void BifacialTrackerField(benchmark::State& state) {
         planner["roofs"].push_back(area);
     }
     const Json project = adopt(projectShell("ground"), planner);
+    setCalculationThreadLimit(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         Json result = computeScene3dShading(project, days());
         benchmark::DoNotOptimize(result);
     }
+    setCalculationThreadLimit(0);
     state.counters["modules"] = readNumber(project["system"]["moduleCount"]);
 }
-BENCHMARK(BifacialTrackerField)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BifacialTrackerField)->Arg(1)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1);
 
 // About 2 ha of fixed south tables at 20° on a rolling terrain grid.
 void FixedTableParkOnTerrain(benchmark::State& state) {
@@ -343,12 +353,14 @@ void FixedTableParkOnTerrain(benchmark::State& state) {
     planner["terrain"] = rollingTerrain(160.0, 160.0);
     planner["shadingModel"] = "scene3d";
     const Json project = adopt(projectShell("ground"), planner);
+    setCalculationThreadLimit(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         Json result = computeScene3dShading(project, days());
         benchmark::DoNotOptimize(result);
     }
+    setCalculationThreadLimit(0);
     state.counters["modules"] = readNumber(project["system"]["moduleCount"]);
 }
-BENCHMARK(FixedTableParkOnTerrain)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(FixedTableParkOnTerrain)->Arg(1)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

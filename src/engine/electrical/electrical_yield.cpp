@@ -19,6 +19,7 @@
 #include "engine/irradiance/sun_position.hpp"
 #include "engine/irradiance/sunlit_share.hpp"
 #include "engine/irradiance/transposition.hpp"
+#include "engine/parallel/worker_pool.hpp"
 #include "engine/shading/shading_result.hpp"
 #include "layout/planner_layout.hpp"
 #include "parks/ground_site.hpp"
@@ -284,7 +285,7 @@ Json computeElectricalYield(const Json& project, const CalculationEngine& engine
     ShadingScene scene;
     buildShadingScene(scene, laidPlanner);
     const std::vector<long long> numbers = roofNumbers(laidPlanner);
-    std::vector<long long> ordinals = faceOrdinals(scene, numbers, plan);
+    const std::vector<long long> ordinals = faceOrdinals(scene, numbers, plan);
 
     const Json* optimizerSettings = isYieldOptimizerEnabled(project) ? readYieldOptimizerSettings(project) : nullptr;
     const OptimizerLimits optimizer = optimizerSettings ? readOptimizerLimits(*optimizerSettings) : OptimizerLimits{};
@@ -296,50 +297,70 @@ Json computeElectricalYield(const Json& project, const CalculationEngine& engine
     const double u1 = readNumber(at(yield, "u1"));
     const double deltaT = readNumber(at(yield, "deltaT"));
 
-    NetworkHourCombiner combiner(plan.network);
-    HourCurves curves;
-    std::vector<IvCurvePtr> outputs(plan.surfaceOf.size());
-    std::vector<double> cells(rows * columns, 0.0);
+    // Hours are independent: each day runs as one piece with scratch of its
+    // own and keeps its hours' statistics apart; they are added up in hour
+    // order afterwards, as an hour-by-hour run adds them.
+    std::vector<YieldStatistics> hourStatistics(kHoursPerYear);
+    parallelFor(kHoursPerYear / 24, [&](std::size_t day) {
+        NetworkHourCombiner combiner(plan.network);
+        HourCurves curves;
+        std::vector<IvCurvePtr> outputs(plan.surfaceOf.size());
+        std::vector<double> cells(rows * columns, 0.0);
+        ShadingScene trackerScene;
+        std::vector<long long> trackerOrdinals;
+        for (std::size_t h = day * 24; h < day * 24 + 24; ++h) {
+            if (!(weather.G[h] > 0.0)) continue;
+            const SunVector sv = sunVector(latitude, solarDeclination(static_cast<int>(h / 24) + 1), weather.omega[h]);
+            const Vec3 sun{sv.east, sv.north, sv.up};
+            if (trackers) {
+                // Trackers face this hour's sun at its exact, unrounded angle.
+                trackerScene = ShadingScene{};
+                buildShadingScene(trackerScene, laidPlanner, sun);
+                trackerOrdinals = faceOrdinals(trackerScene, numbers, plan);
+            }
+            const ShadingScene& hourScene = trackers ? trackerScene : scene;
+            const std::vector<long long>& hourOrdinals = trackers ? trackerOrdinals : ordinals;
+            curves.clear();
+            double independentW = 0.0;
+            double optimizedW = 0.0;
+            for (std::size_t k = 0; k < hourScene.moduleFaces.size(); ++k) {
+                settings::require(hourOrdinals[k] >= 0, kUnwiredModule);
+                const auto ordinal = static_cast<std::size_t>(hourOrdinals[k]);
+                const std::size_t g = plan.surfaceOf[ordinal];
+                const double direct = irradiance.direct[g][h];
+                const double diffuse = irradiance.diffuse[g][h];
+                const SceneFace& face = hourScene.moduleFace(k);
+                const bool possiblyShaded = direct > 0.0 && sun.z > 0.0 && mayShadeModule(hourScene, face, sun);
+                const double mean =
+                    cellIrradiance(hourScene, face, sun, possiblyShaded, direct, diffuse, rows, columns, cells) /
+                    static_cast<double>(rows * columns);
+                // Faiman module temperature plus the cell-to-back difference.
+                const double tc = weather.temperature[h] + mean / (u0 + u1 * std::max(0.0, weather.wind[h])) +
+                                  mean / 1000.0 * deltaT;
 
+                auto [module, modulePowerW] = curves.module(model, g, tc, cells);
+                independentW += modulePowerW;
+                if (optimizerSettings && plan.optimized[ordinal]) {
+                    auto [output, outputPowerW] = curves.output(module, optimizer);
+                    outputs[ordinal] = std::move(output);
+                    optimizedW += outputPowerW;
+                } else {
+                    outputs[ordinal] = std::move(module);
+                    optimizedW += modulePowerW;
+                }
+            }
+            combiner.combine(outputs, independentW, optimizedW, h, devices, hourStatistics[h]);
+        }
+    });
     for (std::size_t h = 0; h < kHoursPerYear; ++h) {
         if (!(weather.G[h] > 0.0)) continue;
-        const SunVector sv = sunVector(latitude, solarDeclination(static_cast<int>(h / 24) + 1), weather.omega[h]);
-        const Vec3 sun{sv.east, sv.north, sv.up};
-        if (trackers) {
-            // Trackers face this hour's sun at its exact, unrounded angle.
-            scene = ShadingScene{};
-            buildShadingScene(scene, laidPlanner, sun);
-            ordinals = faceOrdinals(scene, numbers, plan);
-        }
-        curves.clear();
-        double independentW = 0.0;
-        double optimizedW = 0.0;
-        for (std::size_t k = 0; k < scene.moduleFaces.size(); ++k) {
-            settings::require(ordinals[k] >= 0, kUnwiredModule);
-            const auto ordinal = static_cast<std::size_t>(ordinals[k]);
-            const std::size_t g = plan.surfaceOf[ordinal];
-            const double direct = irradiance.direct[g][h];
-            const double diffuse = irradiance.diffuse[g][h];
-            const SceneFace& face = scene.moduleFace(k);
-            const bool possiblyShaded = direct > 0.0 && sun.z > 0.0 && mayShadeModule(scene, face, sun);
-            const double mean = cellIrradiance(scene, face, sun, possiblyShaded, direct, diffuse, rows, columns, cells) /
-                                static_cast<double>(rows * columns);
-            // Faiman module temperature plus the cell-to-back difference.
-            const double tc = weather.temperature[h] + mean / (u0 + u1 * std::max(0.0, weather.wind[h])) +
-                              mean / 1000.0 * deltaT;
-
-            auto [module, modulePowerW] = curves.module(model, g, tc, cells);
-            independentW += modulePowerW;
-            if (optimizerSettings && plan.optimized[ordinal]) {
-                auto [output, outputPowerW] = curves.output(module, optimizer);
-                outputs[ordinal] = std::move(output);
-                optimizedW += outputPowerW;
-            } else {
-                outputs[ordinal] = std::move(module);
-                optimizedW += modulePowerW;
-            }
-        }
-        combiner.combine(outputs, independentW, optimizedW, h, devices, statistics);
+        const YieldStatistics& hour = hourStatistics[h];
+        statistics.independentDcKwh += hour.independentDcKwh;
+        statistics.optimizerLossKwh += hour.optimizerLossKwh;
+        statistics.stringMismatchKwh += hour.stringMismatchKwh;
+        statistics.cableLossKwh += hour.cableLossKwh;
+        statistics.mpptLossKwh += hour.mpptLossKwh;
+        statistics.residualLossKwh += hour.residualLossKwh;
     }
 
     Json deviceList = Json::array();

@@ -14,6 +14,7 @@
 #include "engine/energy/uncertainty_figures.hpp"
 #include "engine/energy/weather_years.hpp"
 #include "engine/energy/yield_optimizer_settings.hpp"
+#include "engine/parallel/worker_pool.hpp"
 
 namespace vantero {
 
@@ -177,10 +178,13 @@ Json calculateProject(const std::shared_ptr<const Json>& referenceData, const Js
     if (canReuse(cached, normalised, energyKey, referenceKey)) {
         result = reuseEnergyResults(normalised, economics, std::move(cached));
     } else {
-        result = calculateEnergyBalance(engine, normalised);
-        if (isPresent(jsonAt(normalised, "location"), "weatherYears")) {
-            result["weatherAnalysis"] = analyzeWeatherYears(engine, normalised, result, checkCancelled);
-        }
+        // The shading and cell-level loops inside take the check from the pool.
+        withCancelCheck(checkCancelled, [&] {
+            result = calculateEnergyBalance(engine, normalised);
+            if (isPresent(jsonAt(normalised, "location"), "weatherYears")) {
+                result["weatherAnalysis"] = analyzeWeatherYears(engine, normalised, result, checkCancelled);
+            }
+        });
         result["_energyReused"] = false;
     }
     if (isPresent(normalised, "integratedStorage") || isTrue(jsonAt(economics, "batteryIncludedInPvPrice"))) {

@@ -16,9 +16,11 @@ inline constexpr const char* kManualTariffRequired = "Geprüfte manuelle Vergüt
 // cached: the last result of this project (null for none). Taken by value
 // so that a worker can move its copy in; the reuse path then rebuilds the
 // map in place instead of copying every hourly series. checkCancelled runs
-// between the weather years. storageCatalog: what the storage check of the
-// adopted design reads of the catalog (storageCheckCatalog); without it a
-// cell-level project whose storage was chosen from the catalog is refused.
+// between the weather years and inside the energy balance's loops on the
+// worker pool (3D and tracker shading, the cell-level year). storageCatalog:
+// what the storage check of the adopted design reads of the catalog
+// (storageCheckCatalog); without it a cell-level project whose storage was
+// chosen from the catalog is refused.
 // Throws FormatErrors.
 Json calculateProject(const std::shared_ptr<const Json>& referenceData, const Json& project, Json cached = nullptr,
                       const CancelCheck& checkCancelled = {}, Json storageCatalog = nullptr);

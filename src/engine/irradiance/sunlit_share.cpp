@@ -123,4 +123,8 @@ bool mayShadeModule(const ShadingScene& scene, const SceneFace& face, const Vec3
     return false;
 }
 
+void fillSamplePoints(const SceneFace& face) {
+    for (const int n : {2, 4, kFineGrid}) faceSamplePoints(face, n);
+}
+
 }  // namespace vantero

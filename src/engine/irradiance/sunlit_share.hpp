@@ -14,6 +14,11 @@ namespace vantero {
 // least four points (std::invalid_argument otherwise).
 const std::vector<Vec3>& faceSamplePoints(const SceneFace& face, int n);
 
+// Computes the face's points for every grid the shading reads (2, 4 and 16)
+// ahead of time; threads that share a scene then only read the cache, which
+// faceSamplePoints would otherwise fill while another thread reads it.
+void fillSamplePoints(const SceneFace& face);
+
 // anyRayHit on the scene's triangle tree; false without one.
 bool isPointShadowed(const ShadingScene& scene, const Vec3& point, const Vec3& direction,
                      int excludedFace = kNoFace, double maxDistance = kUnboundedRay);

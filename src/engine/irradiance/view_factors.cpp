@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/irradiance/sunlit_share.hpp"
+#include "engine/parallel/worker_pool.hpp"
 #include "layout/polygon_geometry.hpp"
 
 namespace vantero {
@@ -77,6 +78,47 @@ double totalWeight(const std::vector<WeightedGroundRecord>& records) {
     return a;
 }
 
+// One module sample point with its face, in module order.
+struct ModulePoint {
+    const SceneFace* face;
+    Vec3 point;
+};
+
+// Read here, before threads share the faces: faceSamplePoints fills a
+// face's cache on first use.
+std::vector<ModulePoint> modulePoints(const std::vector<const SceneFace*>& modules) {
+    std::vector<ModulePoint> points;
+    for (const SceneFace* face : modules) {
+        for (const Vec3& p : faceSamplePoints(*face, 2)) points.push_back({face, p});
+    }
+    return points;
+}
+
+// What one module point adds to its surface's views; the points run in
+// parallel and their shares are added up afterwards in point order.
+struct PointViews {
+    double frontSky = 0.0;  // already divided by the number of points
+    double rearSky = 0.0;
+    std::vector<WeightedGroundRecord> front;
+    std::vector<WeightedGroundRecord> rear;
+};
+
+constexpr std::size_t kPicksPerPiece = 16;
+
+// The sky view of every picked ground point, in pick order.
+std::vector<double> pickedSkyViews(const ShadingScene& scene, const std::vector<WeightedGroundRecord>& records,
+                                   const std::vector<std::size_t>& picks) {
+    std::vector<double> sky(picks.size(), 0.0);
+    parallelFor((picks.size() + kPicksPerPiece - 1) / kPicksPerPiece, [&](std::size_t piece) {
+        const std::size_t end = std::min(picks.size(), (piece + 1) * kPicksPerPiece);
+        for (std::size_t k = piece * kPicksPerPiece; k < end; ++k) {
+            const WeightedGroundRecord& r = records[picks[k]];
+            sky[k] = obstructedSkyView(scene, r.point, r.normal, kNoFace);
+        }
+    });
+    return sky;
+}
+
 }  // namespace
 
 std::vector<Vec3> hemisphereDirections(bool upper, double capHeight) {
@@ -109,11 +151,12 @@ ShadingSamplePoints sampleGroundPoints(const ShadingScene& scene, const std::vec
     if (picks.empty()) return set;
     set.points.reserve(picks.size());
     set.normals.reserve(picks.size());
+    const std::vector<double> skies = pickedSkyViews(scene, records, picks);
     double sky = 0.0;
-    for (const std::size_t i : picks) {
-        set.points.push_back(records[i].point);
-        set.normals.push_back(records[i].normal);
-        sky += obstructedSkyView(scene, records[i].point, records[i].normal, kNoFace);
+    for (std::size_t k = 0; k < picks.size(); ++k) {
+        set.points.push_back(records[picks[k]].point);
+        set.normals.push_back(records[picks[k]].normal);
+        sky += skies[k];
     }
     set.diffuseValue = a * (sky / static_cast<double>(picks.size()));
     return set;
@@ -130,32 +173,40 @@ GroundSamplePoints terrainGroundSamples(const ShadingScene& scene, const std::ve
     const double pointShare = 4.0 * static_cast<double>(count);
     const double weightScale = static_cast<double>(count) * 2304.0;
 
+    const std::vector<ModulePoint> points = modulePoints(modules);
+    std::vector<PointViews> shares(points.size());
+    parallelFor(points.size(), [&](std::size_t k) {
+        const SceneFace* face = points[k].face;
+        const Vec3& p = points[k].point;
+        const Vec3 n = face->normal;
+        const Vec3 back{-n.x, -n.y, -n.z};
+        PointViews& share = shares[k];
+        share.frontSky = obstructedSkyView(scene, p, n, face->index) / pointShare;
+        if (rear) share.rearSky = obstructedSkyView(scene, p, back, face->index) / pointShare;
+        for (const Vec3& r : directions) {
+            const double c = dot(n, r);
+            if (c <= 0.0 && !rear) continue;
+            const std::optional<RayHit> hit = nearestHit(scene.terrainTree, p, r, kTerrainReach);
+            if (!hit) continue;
+            const double t = hit->t;
+            const Vec3& m = scene.faces[static_cast<std::size_t>(hit->face)].normal;
+            if (dot(r, m) >= 0.0) continue;
+            if (anyRayHit(scene.triangleTree, p, r, face->index, t - kHitMargin)) continue;
+            const Vec3 h{p.x + t * r.x, p.y + t * r.y, p.z + t * r.z};
+            WeightedGroundRecord record{{h.x + kGroundLift * m.x, h.y + kGroundLift * m.y, h.z + kGroundLift * m.z},
+                                        m, 2.0 * std::fabs(c) / weightScale};
+            (c > 0.0 ? share.front : share.rear).push_back(record);
+        }
+    });
     std::vector<WeightedGroundRecord> frontRecords;
     std::vector<WeightedGroundRecord> rearRecords;
     double frontSky = 0.0;
     double rearSky = 0.0;
-    for (const SceneFace* face : modules) {
-        const Vec3 n = face->normal;
-        const Vec3 back{-n.x, -n.y, -n.z};
-        for (const Vec3& p : faceSamplePoints(*face, 2)) {
-            frontSky += obstructedSkyView(scene, p, n, face->index) / pointShare;
-            if (rear) rearSky += obstructedSkyView(scene, p, back, face->index) / pointShare;
-            for (const Vec3& r : directions) {
-                const double c = dot(n, r);
-                if (c <= 0.0 && !rear) continue;
-                const std::optional<RayHit> hit = nearestHit(scene.terrainTree, p, r, kTerrainReach);
-                if (!hit) continue;
-                const double t = hit->t;
-                const Vec3& m = scene.faces[static_cast<std::size_t>(hit->face)].normal;
-                if (dot(r, m) >= 0.0) continue;
-                if (anyRayHit(scene.triangleTree, p, r, face->index, t - kHitMargin)) continue;
-                const Vec3 h{p.x + t * r.x, p.y + t * r.y, p.z + t * r.z};
-                WeightedGroundRecord record{
-                    {h.x + kGroundLift * m.x, h.y + kGroundLift * m.y, h.z + kGroundLift * m.z}, m,
-                    2.0 * std::fabs(c) / weightScale};
-                (c > 0.0 ? frontRecords : rearRecords).push_back(record);
-            }
-        }
+    for (const PointViews& share : shares) {
+        frontSky += share.frontSky;
+        if (rear) rearSky += share.rearSky;
+        frontRecords.insert(frontRecords.end(), share.front.begin(), share.front.end());
+        rearRecords.insert(rearRecords.end(), share.rear.begin(), share.rear.end());
     }
     ShadingSamplePoints rearSet = sampleGroundPoints(scene, rearRecords);
     out.viewWeight = rearSet.viewWeight;
@@ -195,29 +246,38 @@ GroundSamplePoints computeViewFactors(const ShadingScene& scene, const std::vect
     double spread = 0.0;
     for (const Vec3& d : lower) spread += std::max(0.0, dot(d, back));
 
+    const std::vector<ModulePoint> points = modulePoints(modules);
+    std::vector<PointViews> shares(points.size());
+    parallelFor(points.size(), [&](std::size_t k) {
+        const SceneFace* face = points[k].face;
+        const Vec3& p = points[k].point;
+        PointViews& share = shares[k];
+        share.frontSky = obstructedSkyView(scene, p, n, face->index) / pointShare;
+        if (!bifacial) return;
+        share.rearSky = obstructedSkyView(scene, p, back, face->index) / pointShare;
+        if (spread == 0.0) return;
+        for (const Vec3& d : lower) {
+            const double q = std::max(0.0, dot(d, back));
+            if (!(q > 0.0)) continue;
+            const double reach = (baseHeight - p.z) / d.z;
+            if (!(reach > 0.0 && reach <= kLevelGroundReach)) continue;
+            if (anyRayHit(scene.triangleTree, p, d, face->index, reach - kHitMargin)) continue;
+            const double gx = p.x + d.x * reach;
+            const double gy = p.y + d.y * reach;
+            if (groundPolygon && !pointInPolygon({gx, gy}, *groundPolygon)) continue;
+            share.rear.push_back({{gx, gy, p.z + d.z * reach + kGroundLift},
+                                  {0.0, 0.0, 1.0},
+                                  q / spread * (1.0 + n.z) / 2.0 / pointShare});
+        }
+    });
     std::vector<WeightedGroundRecord> records;
     double frontSky = 0.0;
     double rearSky = 0.0;
-    for (const SceneFace* face : modules) {
-        for (const Vec3& p : faceSamplePoints(*face, 2)) {
-            frontSky += obstructedSkyView(scene, p, n, face->index) / pointShare;
-            if (!bifacial) continue;
-            rearSky += obstructedSkyView(scene, p, back, face->index) / pointShare;
-            if (spread == 0.0) continue;
-            for (const Vec3& d : lower) {
-                const double q = std::max(0.0, dot(d, back));
-                if (!(q > 0.0)) continue;
-                const double reach = (baseHeight - p.z) / d.z;
-                if (!(reach > 0.0 && reach <= kLevelGroundReach)) continue;
-                if (anyRayHit(scene.triangleTree, p, d, face->index, reach - kHitMargin)) continue;
-                const double gx = p.x + d.x * reach;
-                const double gy = p.y + d.y * reach;
-                if (groundPolygon && !pointInPolygon({gx, gy}, *groundPolygon)) continue;
-                records.push_back({{gx, gy, p.z + d.z * reach + kGroundLift},
-                                   {0.0, 0.0, 1.0},
-                                   q / spread * (1.0 + n.z) / 2.0 / pointShare});
-            }
-        }
+    for (const PointViews& share : shares) {
+        frontSky += share.frontSky;
+        if (!bifacial) continue;
+        rearSky += share.rearSky;
+        records.insert(records.end(), share.rear.begin(), share.rear.end());
     }
     out.frontSkyView = frontSky;
     if (!bifacial) return out;
@@ -227,10 +287,12 @@ GroundSamplePoints computeViewFactors(const ShadingScene& scene, const std::vect
     const std::vector<std::size_t> picks = stratifiedPicks(records, total);
     if (picks.empty()) return out;
     out.points.reserve(picks.size());
+    // The records' normals are all (0, 0, 1) here.
+    const std::vector<double> skies = pickedSkyViews(scene, records, picks);
     double sky = 0.0;
-    for (const std::size_t i : picks) {
-        out.points.push_back(records[i].point);
-        sky += obstructedSkyView(scene, records[i].point, {0.0, 0.0, 1.0}, kNoFace);
+    for (std::size_t k = 0; k < picks.size(); ++k) {
+        out.points.push_back(records[picks[k]].point);
+        sky += skies[k];
     }
     out.diffuseValue = total * sky / static_cast<double>(picks.size());
     return out;

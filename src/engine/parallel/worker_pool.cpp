@@ -204,4 +204,8 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& piec
     if (job.error) std::rethrow_exception(job.error);
 }
 
+void withCancelCheck(const CancelCheck& cancel, const std::function<void()>& work) {
+    parallelFor(1, [&work](std::size_t) { work(); }, cancel);
+}
+
 }  // namespace vantero

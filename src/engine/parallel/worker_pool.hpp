@@ -33,4 +33,9 @@ using PiecesDone = std::function<void(std::size_t finished)>;
 void parallelFor(std::size_t count, const std::function<void(std::size_t index)>& piece,
                  const CancelCheck& cancel = {}, const PiecesDone& done = {});
 
+// Runs work on the calling thread with cancel as the check that every
+// parallelFor inside it inherits: for a caller that holds a check but calls
+// code that takes none. Throws what work or the check throws.
+void withCancelCheck(const CancelCheck& cancel, const std::function<void()>& work);
+
 }  // namespace vantero

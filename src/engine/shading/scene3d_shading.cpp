@@ -6,6 +6,7 @@
 
 #include "engine/irradiance/sunlit_share.hpp"
 #include "engine/irradiance/view_factors.hpp"
+#include "engine/parallel/worker_pool.hpp"
 #include "engine/shading/shading_rules.hpp"
 #include "engine/shading/tracker_shading.hpp"
 #include "layout/polygon_geometry.hpp"
@@ -39,6 +40,7 @@ constexpr std::size_t kDirectLimit = 64;
 constexpr std::size_t kViewLimit = 16;
 constexpr int kCoarseGrid = 4;
 constexpr std::size_t kHours = 8760;
+constexpr std::size_t kDays = 365;
 
 struct SurfaceValues {
     Json name;
@@ -68,6 +70,13 @@ Json surfaceJson(SurfaceValues& v) {
     }
     return entry;
 }
+
+// What the view and hour loops of one surface read.
+struct SurfaceInputs {
+    const Json* roof = nullptr;
+    SceneSurfaceSets sets;
+    std::optional<std::vector<LocalPoint>> groundPolygon;
+};
 
 bool isBifacialRoof(const Json& roof) { return jsonAt(jsonAt(roof, "bifacial"), "enabled") == Json(true); }
 
@@ -125,7 +134,11 @@ Json computeScene3dShading(const Json& project, const std::vector<DayRecord>& da
     buildShadingScene(scene, planner);
     const Json& roofs = jsonAt(planner, "roofs");
 
+    // Every refusal comes from this pass, surface after surface; the hour
+    // and view loops below raise none, so the first refusal stays the one a
+    // surface-by-surface run meets first.
     std::vector<SurfaceValues> values;
+    std::vector<SurfaceInputs> inputs;
     int checkedRoof = -1;
     for (const ShadingSurfaceRef& ref : shadingSurfaces(planner)) {
         const Json& roof = roofs[static_cast<std::size_t>(ref.roofIndex)];
@@ -134,30 +147,58 @@ Json computeScene3dShading(const Json& project, const std::vector<DayRecord>& da
                              kRackingReference);
             checkedRoof = ref.roofIndex;
         }
-        const SceneSurfaceSets sets = sceneSurfaceSets(scene, ref.roofIndex, ref.side);
+        SurfaceInputs in{&roof, sceneSurfaceSets(scene, ref.roofIndex, ref.side), std::nullopt};
+        in.groundPolygon = rearGroundPolygon(project, roof, scene);
+        for (const SceneFace* face : in.sets.direct) fillSamplePoints(*face);
         SurfaceValues v;
         v.name = ref.name;
         v.direct.resize(kHours);
-        for (std::size_t i = 0; i < kHours; ++i) v.direct[i] = sceneDirectShare(scene, sets.direct, suns[i]);
-
         v.bifacial = isBifacialRoof(roof);
-        const GroundSamplePoints views =
-            computeViewFactors(scene, sets.view, v.bifacial, readNumber(jsonAt(roof, "baseHeightM")),
-                               rearGroundPolygon(project, roof, scene));
-        v.diffuseTransmission = views.frontSkyView / std::max(1e-8, (sets.direct[0]->normal.z + 1.0) / 2.0);
-        if (views.frontGround) {
-            v.frontGroundDiffuse = views.frontGround->diffuseValue;
+        values.push_back(std::move(v));
+        inputs.push_back(std::move(in));
+    }
+
+    // The view values of each surface, then its direct beam day by day; the
+    // long view pieces go first so that no thread is left with one at the end.
+    const std::size_t surfaceCount = values.size();
+    std::vector<GroundSamplePoints> views(surfaceCount);
+    parallelFor(surfaceCount * (1 + kDays), [&](std::size_t piece) {
+        if (piece < surfaceCount) {
+            const SurfaceInputs& in = inputs[piece];
+            views[piece] = computeViewFactors(scene, in.sets.view, values[piece].bifacial,
+                                              readNumber(jsonAt(*in.roof, "baseHeightM")), in.groundPolygon);
+            return;
+        }
+        const std::size_t s = (piece - surfaceCount) / kDays;
+        const std::size_t first = (piece - surfaceCount) % kDays * 24;
+        for (std::size_t i = first; i < first + 24; ++i)
+            values[s].direct[i] = sceneDirectShare(scene, inputs[s].sets.direct, suns[i]);
+    });
+
+    for (std::size_t s = 0; s < surfaceCount; ++s) {
+        SurfaceValues& v = values[s];
+        const GroundSamplePoints& g = views[s];
+        v.diffuseTransmission = g.frontSkyView / std::max(1e-8, (inputs[s].sets.direct[0]->normal.z + 1.0) / 2.0);
+        if (g.frontGround) {
+            v.frontGroundDiffuse = g.frontGround->diffuseValue;
             v.frontGroundDirect.resize(kHours);
-            for (std::size_t i = 0; i < kHours; ++i) v.frontGroundDirect[i] = groundDirectShare(*views.frontGround, scene, suns[i]);
         }
         if (v.bifacial) {
-            v.rearSkyView = views.rearSkyView;
-            v.rearGroundDiffuse = views.diffuseValue;
+            v.rearSkyView = g.rearSkyView;
+            v.rearGroundDiffuse = g.diffuseValue;
             v.rearGroundDirect.resize(kHours);
-            for (std::size_t i = 0; i < kHours; ++i) v.rearGroundDirect[i] = groundDirectShare(views, scene, suns[i]);
         }
-        values.push_back(std::move(v));
     }
+    parallelFor(surfaceCount * kDays, [&](std::size_t piece) {
+        const std::size_t s = piece / kDays;
+        const std::size_t first = piece % kDays * 24;
+        SurfaceValues& v = values[s];
+        const GroundSamplePoints& g = views[s];
+        for (std::size_t i = first; i < first + 24; ++i) {
+            if (g.frontGround) v.frontGroundDirect[i] = groundDirectShare(*g.frontGround, scene, suns[i]);
+            if (v.bifacial) v.rearGroundDirect[i] = groundDirectShare(g, scene, suns[i]);
+        }
+    });
 
     const bool terrain = scene.hasTerrain();
     Json result = Json::object();

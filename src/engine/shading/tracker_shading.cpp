@@ -8,8 +8,10 @@
 
 #include "document/planner_validation.hpp"
 #include "engine/irradiance/shading_scene.hpp"
+#include "engine/irradiance/sunlit_share.hpp"
 #include "engine/irradiance/transposition.hpp"
 #include "engine/irradiance/view_factors.hpp"
+#include "engine/parallel/worker_pool.hpp"
 #include "engine/shading/scene3d_shading.hpp"
 #include "engine/shading/shading_rules.hpp"
 #include "parks/ground_site.hpp"
@@ -20,6 +22,8 @@ namespace {
 
 constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 constexpr std::size_t kHours = 8760;
+// Hours of one angle group per piece of the hour loop.
+constexpr std::size_t kHoursPerPiece = 48;
 
 const char* const kTrackerModel =
     "Horizontale Nord-Süd-Achse; Drehwinkel positiv nach Ost. Maximaler Schwenkbereich und Backtracking für ebenen "
@@ -92,29 +96,51 @@ Json surfaceJson(TrackerSurfaceValues& v, bool frontGround) {
     return entry;
 }
 
-void fillGroup(const ShadingScene& scene, const AngleGroup& group, const std::vector<Vec3>& suns,
-               TrackerSurfaceValues& v, bool& frontGround) {
-    const SceneSurfaceSets sets = sceneSurfaceSets(scene, v.ref.roofIndex, v.ref.side);
-    const GroundSamplePoints views = computeViewFactors(scene, sets.view, v.bifacial, v.baseHeightM, std::nullopt);
-    const Vec3& n = sets.direct[0]->normal;
-    const double tilt = std::acos(std::clamp(n.z, -1.0, 1.0)) * kRadToDeg;
-    const double azimuth = std::atan2(-n.x, -n.y) * kRadToDeg;
-    const double diffuse = views.frontSkyView / std::max(1e-8, (n.z + 1.0) / 2.0);
-    if (views.frontGround) frontGround = true;
-    for (const std::size_t i : group.hours) {
-        const Vec3& sun = suns[i];
-        v.tilt[i] = tilt;
-        v.azimuth[i] = azimuth;
-        v.diffuse[i] = diffuse;
-        v.rearSkyView[i] = views.rearSkyView;
-        v.rearGroundDiffuse[i] = views.diffuseValue;
-        v.rearGroundDirect[i] = groundDirectShare(views, scene, sun);
-        if (views.frontGround) {
-            v.frontGroundDiffuse[i] = views.frontGround->diffuseValue;
-            v.frontGroundDirect[i] = groundDirectShare(*views.frontGround, scene, sun);
-        }
-        v.direct[i] = sceneDirectShare(scene, sets.direct, sun);
+// Fills the hours of one angle group for every surface from the scene of
+// that angle; returns whether the surfaces see a front ground set.
+bool fillGroup(const ShadingScene& scene, const AngleGroup& group, const std::vector<Vec3>& suns,
+               std::vector<TrackerSurfaceValues>& values) {
+    // The refusals first, in surface order; the loops below raise none.
+    std::vector<SceneSurfaceSets> sets;
+    sets.reserve(values.size());
+    for (const TrackerSurfaceValues& v : values) {
+        sets.push_back(sceneSurfaceSets(scene, v.ref.roofIndex, v.ref.side));
+        for (const SceneFace* face : sets.back().direct) fillSamplePoints(*face);
     }
+    std::vector<GroundSamplePoints> views(values.size());
+    parallelFor(values.size(), [&](std::size_t s) {
+        views[s] = computeViewFactors(scene, sets[s].view, values[s].bifacial, values[s].baseHeightM, std::nullopt);
+    });
+
+    const std::size_t blocks = (group.hours.size() + kHoursPerPiece - 1) / kHoursPerPiece;
+    parallelFor(values.size() * blocks, [&](std::size_t piece) {
+        const std::size_t s = piece / blocks;
+        const std::size_t first = piece % blocks * kHoursPerPiece;
+        const std::size_t last = std::min(first + kHoursPerPiece, group.hours.size());
+        TrackerSurfaceValues& v = values[s];
+        const GroundSamplePoints& g = views[s];
+        const Vec3& n = sets[s].direct[0]->normal;
+        const double tilt = std::acos(std::clamp(n.z, -1.0, 1.0)) * kRadToDeg;
+        const double azimuth = std::atan2(-n.x, -n.y) * kRadToDeg;
+        const double diffuse = g.frontSkyView / std::max(1e-8, (n.z + 1.0) / 2.0);
+        for (std::size_t k = first; k < last; ++k) {
+            const std::size_t i = group.hours[k];
+            const Vec3& sun = suns[i];
+            v.tilt[i] = tilt;
+            v.azimuth[i] = azimuth;
+            v.diffuse[i] = diffuse;
+            v.rearSkyView[i] = g.rearSkyView;
+            v.rearGroundDiffuse[i] = g.diffuseValue;
+            v.rearGroundDirect[i] = groundDirectShare(g, scene, sun);
+            if (g.frontGround) {
+                v.frontGroundDiffuse[i] = g.frontGround->diffuseValue;
+                v.frontGroundDirect[i] = groundDirectShare(*g.frontGround, scene, sun);
+            }
+            v.direct[i] = sceneDirectShare(scene, sets[s].direct, sun);
+        }
+    });
+    return std::any_of(views.begin(), views.end(),
+                       [](const GroundSamplePoints& g) { return g.frontGround.has_value(); });
 }
 
 }  // namespace
@@ -137,13 +163,17 @@ Json computeTrackerShading(const Json& planner, const std::vector<Vec3>& suns) {
         values.push_back(std::move(v));
     }
 
-    bool frontGround = false;
-    for (const AngleGroup& group : angleGroups(planner, suns)) {
-        // One scene at a time: the last angle's scene is gone before the next is built.
+    // Each group builds its scene inside its piece and drops it there, so at
+    // most one scene per thread lives at a time. Groups fill disjoint hours.
+    const std::vector<AngleGroup> groups = angleGroups(planner, suns);
+    std::vector<char> groupFrontGround(groups.size(), 0);
+    parallelFor(groups.size(), [&](std::size_t k) {
         ShadingScene scene;
-        buildShadingScene(scene, planner, std::nullopt, group.angleDeg);
-        for (TrackerSurfaceValues& v : values) fillGroup(scene, group, suns, v, frontGround);
-    }
+        buildShadingScene(scene, planner, std::nullopt, groups[k].angleDeg);
+        groupFrontGround[k] = fillGroup(scene, groups[k], suns, values) ? 1 : 0;
+    });
+    const bool frontGround =
+        std::find(groupFrontGround.begin(), groupFrontGround.end(), 1) != groupFrontGround.end();
 
     Json result = Json::object();
     result["model"] = std::string(kTrackerModel) + kScene3dModelText;

@@ -1,13 +1,20 @@
 // The cell-level annual yield on a laid-out, adopted rooftop: result shape,
-// the yearly loss closure, night and daylight hours, the chimney shadow and
-// the refusal of a laid module that no string connects.
+// the yearly loss closure, night and daylight hours, the chimney shadow, the
+// refusal of a laid module that no string connects, the same bytes on one
+// thread and on four (also with trackers) and a cancel during the year.
 #include "engine/electrical/electrical_yield.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+
 #include "cell_network_fixture.hpp"
 #include "design_checks_fake.hpp"
 #include "engine/irradiance/weather_fixture.hpp"
+#include "engine/parallel/worker_pool.hpp"
 #include "engine/shading/shading_fixture.hpp"
 #include "yield_test_support.hpp"
 
@@ -24,16 +31,11 @@ struct Plant {
     std::size_t modules = 0;
 };
 
-// A south roof at 30° whose modules form one string on one tracker of one
-// inverter; optionally a chimney in front of it.
-Plant plant(bool chimney = false) {
-    Json planner = test::shadingPlanner();
-    Json roof = test::southRoof("a", 6, 4.5);
-    roof["baseHeightM"] = 3.0;
-    planner["roofs"].push_back(roof);
-    if (chimney) planner["obstacles"] = Json::array({test::obstacleRecord(2.0, -1.0, 2.6, -0.4, 8.0)});
+// The planner laid out and adopted, its modules in one string on one
+// tracker of one inverter.
+Plant plantOf(const Json& planner, const std::string& installationType, const Json& tilt, const Json& azimuth) {
     Plant p;
-    p.project = test::adoptedProject(planner);
+    p.project = test::adoptedProject(planner, installationType);
     p.modules = static_cast<std::size_t>(readNumber(recomputePlannerLayout(planner)["roofs"][0]["result"]["count"]));
     Json& project = p.project;
     project["location"]["weather"] = {{"timeBasis", "UTC"}};
@@ -60,9 +62,30 @@ Plant plant(bool chimney = false) {
     project["electrical"]["selected"]["strings"][0]["moduleIndices"] = indices;
     fakeDesign() = FakeDesign{};
     fakeDesign().stringSurfaces = Json::array(
-        {{{"name", "Süddach"}, {"roofIndex", 0}, {"azimuth", 0.0}, {"tilt", 30}, {"moduleIndices", indices},
+        {{{"name", "Süddach"}, {"roofIndex", 0}, {"azimuth", azimuth}, {"tilt", tilt}, {"moduleIndices", indices},
           {"count", p.modules}}});
     return p;
+}
+
+// A south roof at 30° whose modules form one string on one tracker of one
+// inverter; optionally a chimney in front of it.
+Plant plant(bool chimney = false) {
+    Json planner = test::shadingPlanner();
+    Json roof = test::southRoof("a", 6, 4.5);
+    roof["baseHeightM"] = 3.0;
+    planner["roofs"].push_back(roof);
+    if (chimney) planner["obstacles"] = Json::array({test::obstacleRecord(2.0, -1.0, 2.6, -0.4, 8.0)});
+    return plantOf(planner, "rooftop", 30, 0.0);
+}
+
+// A sun-tracking table row of a ground plant, one string as above.
+Plant trackerPlant() {
+    Json planner = test::shadingPlanner();
+    Json area = test::withTable(test::roofRecord("t", test::rectangle(0, 0, 5, 8), "ground", 0, -90), 4, 1, 0.5, 3.0);
+    area["tracker"] = Json{{"enabled", true}, {"backtrack", true}, {"confirmed", true}, {"maxAngle", 45},
+                           {"source", "Datenblatt"}, {"review", ""}};
+    planner["roofs"].push_back(area);
+    return plantOf(planner, "ground", 0, -90.0);
 }
 
 const CalculationEngine& engine() {
@@ -80,6 +103,23 @@ HourlyWeather weather() {
     testing::lightHour(w, testing::hourOf(172, 12), kLat, 0.0, 800.0);
     testing::lightHour(w, testing::hourOf(20, 10), kLat, -0.5, 150.0);
     testing::lightHour(w, testing::hourOf(172, 3), kLat, -2.6, 20.0);
+    return w;
+}
+
+// Light on every n-th day from 5 to 19 o'clock, also while the sun is just
+// below the horizon; with n = 1 in every hour of the year.
+HourlyWeather lightYear(int everyDay) {
+    HourlyWeather w = testing::darkWeather();
+    testing::addTemperatureAndWind(w, 15.0, 3.0);
+    const int firstHour = everyDay == 1 ? 0 : 5;
+    const int lastHour = everyDay == 1 ? 23 : 19;
+    for (int n = 1; n <= 365; n += everyDay) {
+        for (int hour = firstHour; hour <= lastHour; ++hour) {
+            const std::size_t h = testing::hourOf(n, hour);
+            testing::lightHour(w, h, kLat, (hour - 11.5) * 15.0 * kPi / 180.0, 0.0);
+            w.G[h] = 30.0 + 800.0 * std::max(0.0, w.cosZ[h]);
+        }
+    }
     return w;
 }
 
@@ -146,6 +186,67 @@ TEST(ElectricalYield, RefusesALaidModuleWithoutString) {
     fakeDesign().stringSurfaces[0]["count"] = p.modules - 1;
     EXPECT_EQ(errorOf([&] { computeElectricalYield(p.project, engine(), weather(), Json(), fakeDesignChecks()); }),
               "Modul ohne Stringzuordnung in der Jahresrechnung.");
+}
+
+TEST(ElectricalYield, SameBytesOnOneAndFourThreads) {
+    struct Case {
+        const char* name;
+        std::function<Plant()> plant;
+        int everyDay;
+    };
+    // With trackers every hour builds its own scene.
+    const std::vector<Case> cases = {{"chimney roof", [] { return plant(true); }, 3}, {"tracker", trackerPlant, 9}};
+    for (const Case& c : cases) {
+        const Plant p = c.plant();
+        const HourlyWeather w = lightYear(c.everyDay);
+        const auto bytesOn = [&](std::size_t threads) {
+            setCalculationThreadLimit(threads);
+            const std::string bytes =
+                writeJson(computeElectricalYield(p.project, engine(), w, Json(), fakeDesignChecks()));
+            setCalculationThreadLimit(0);
+            return bytes;
+        };
+        const std::string one = bytesOn(1);
+        EXPECT_EQ(bytesOn(4), one) << c.name;
+        EXPECT_GT(parseJson(one)["statistics"]["independentDcKwh"].get<double>(), 0.0) << c.name;
+    }
+}
+
+// A cancel reaches the hour loop through the enclosing check and ends the
+// run soon after it, with the check's own exception.
+TEST(ElectricalYield, CancelStopsTheYearSoon) {
+    using Clock = std::chrono::steady_clock;
+    struct Cancelled : std::runtime_error {
+        Cancelled() : std::runtime_error("abgebrochen") {}
+    };
+    const Plant p = plant(true);
+    const HourlyWeather w = lightYear(1);
+    // The first call comes before the run, a later one from inside it; the
+    // flag goes up 20 ms after that and the check throws from then on.
+    std::atomic<int> calls{0};
+    std::atomic<Clock::rep> flagTicks{Clock::time_point::max().time_since_epoch().count()};
+    const CancelCheck check = [&] {
+        if (++calls == 2) flagTicks = (Clock::now() + std::chrono::milliseconds(20)).time_since_epoch().count();
+        if (Clock::now().time_since_epoch().count() >= flagTicks) throw Cancelled();
+    };
+    setCalculationThreadLimit(4);
+    Clock::time_point thrown;
+    EXPECT_THROW(
+        {
+            try {
+                withCancelCheck(check, [&] {
+                    computeElectricalYield(p.project, engine(), w, Json(), fakeDesignChecks());
+                });
+            } catch (const Cancelled&) {
+                thrown = Clock::now();
+                throw;
+            }
+        },
+        Cancelled);
+    setCalculationThreadLimit(0);
+    const Clock::time_point flag{Clock::duration(flagTicks.load())};
+    const double lateMs = std::chrono::duration<double, std::milli>(thrown - flag).count();
+    EXPECT_LT(lateMs, 100.0);
 }
 
 }  // namespace

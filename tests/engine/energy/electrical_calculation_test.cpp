@@ -3,8 +3,10 @@
 // the whole calculation pipeline over them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
 #include "design/battery_compatibility.hpp"
 #include "design/electrical_selection.hpp"
@@ -136,6 +138,22 @@ TEST(ElectricalCalculation, CatalogStorageIsCheckedWithItsCatalogEntries) {
                   "Verschaltung ist nicht mehr gültig.")
             << c.name;
     }
+}
+
+// The calculation hands its check to the loops of the 3D shading and the
+// cell-level year: a check that refuses from its second question on ends a
+// calculation that has no weather years to check between.
+TEST(ElectricalCalculation, CancelReachesTheShadingAndCellLoops) {
+    struct Cancelled : std::runtime_error {
+        Cancelled() : std::runtime_error("abgebrochen") {}
+    };
+    const Rooftop r = rooftop();
+    ASSERT_FALSE(r.electrical["location"].contains("weatherYears"));
+    std::atomic<int> calls{0};
+    const CancelCheck check = [&calls] {
+        if (++calls > 1) throw Cancelled();
+    };
+    EXPECT_THROW(calculateProject(test::studyReferenceData(), r.electrical, nullptr, check), Cancelled);
 }
 
 }  // namespace
