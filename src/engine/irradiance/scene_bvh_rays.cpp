@@ -66,12 +66,17 @@ constexpr double kBoundSlack = 1.0 + 1e-6;
 // bound by more than either box test's rounding.
 constexpr double kEntrySlack = 1.0 + 1e-6;
 
+// Beyond the float range, infinity (the conversion itself would be undefined).
 float floatBelow(double v) {
+    if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::max();
     float f = static_cast<float>(v);
     if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
     return f;
 }
 float floatAbove(double v) {
+    if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::max();
     float f = static_cast<float>(v);
     if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
     return f;
