@@ -1,6 +1,8 @@
 // The 3D shading scene: scene and trees of a house roof and of a ground
-// park on terrain, anyRayHit throughput on both, a year of sunlit shares for
-// the house, the view values of a bifacial surface and the 3D view's update.
+// park on terrain, anyRayHit throughput on both (beside Embree's
+// rtcOccluded1 on the same triangles and rays, where Embree is installed),
+// a year of sunlit shares for the house, the view values of a bifacial
+// surface and the 3D view's update.
 // One core; the layout results are made here, as the layout engine writes them.
 // Then the shading models on adopted projects, laid out by the layout engine:
 // the full 3D model of a house and its whole calculation, the approximate
@@ -9,9 +11,16 @@
 // on 8 threads of the worker pool (the argument).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
+
+#if VANTERO_BENCH_EMBREE
+#include <embree3/rtcore.h>
+#endif
 
 #include "document/project_document.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
@@ -121,19 +130,154 @@ std::vector<std::pair<Vec3, Vec3>> skyRays(const ShadingScene& scene, std::size_
     return rays;
 }
 
+using Rays = std::vector<std::pair<Vec3, Vec3>>;
+
+std::size_t traceOurs(const ShadingScene& scene, const Rays& rays) {
+    std::size_t hits = 0;
+    for (const auto& [o, d] : rays) hits += isPointShadowed(scene, o, d) ? 1 : 0;
+    return hits;
+}
+
+void setRayCounters(benchmark::State& state, std::size_t rays) {
+    const double traced = static_cast<double>(state.iterations()) * static_cast<double>(rays);
+    state.SetItemsProcessed(static_cast<int64_t>(traced));
+    state.counters["rays_per_s"] = benchmark::Counter(traced, benchmark::Counter::kIsRate);
+}
+
 void AnyRayHitThroughput(benchmark::State& state, const Json& planner) {
     ShadingScene scene;
     buildShadingScene(scene, planner);
-    const auto rays = skyRays(scene, 1 << 14);
+    const Rays rays = skyRays(scene, 1 << 14);
     std::size_t hits = 0;
-    for (auto _ : state) {
-        for (const auto& [o, d] : rays) hits += isPointShadowed(scene, o, d) ? 1 : 0;
-    }
+    for (auto _ : state) hits += traceOurs(scene, rays);
     benchmark::DoNotOptimize(hits);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(rays.size()));
+    setRayCounters(state, rays.size());
 }
 BENCHMARK_CAPTURE(AnyRayHitThroughput, House, house())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AnyRayHitThroughput, ParkOnTerrain, park())->Unit(benchmark::kMillisecond);
+
+#if VANTERO_BENCH_EMBREE
+// The scene's triangles in an Embree scene on a device of one thread.
+// Embree works in floats: an origin rounded to float may lie a little
+// behind its own module, which Embree then hits, so on the park it counts
+// more hits than we do.
+class EmbreeScene {
+public:
+    explicit EmbreeScene(const BvhTree& tree) : device_(rtcNewDevice("threads=1")) {
+        if (device_ == nullptr) return;
+        scene_ = rtcNewScene(device_);
+        const std::size_t n = tree.triangles.size();
+        RTCGeometry geometry = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
+        auto* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(
+            geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 3 * n));
+        auto* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
+            geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), n));
+        for (std::size_t i = 0; i < n; ++i) {
+            const SceneTriangle& t = tree.triangles[i];
+            const Vec3 corners[3] = {t.origin, addVec3(t.origin, t.edge1), addVec3(t.origin, t.edge2)};
+            for (std::size_t k = 0; k < 3; ++k) {
+                vertices[9 * i + 3 * k] = static_cast<float>(corners[k].x);
+                vertices[9 * i + 3 * k + 1] = static_cast<float>(corners[k].y);
+                vertices[9 * i + 3 * k + 2] = static_cast<float>(corners[k].z);
+                indices[3 * i + k] = static_cast<unsigned>(3 * i + k);
+            }
+        }
+        rtcCommitGeometry(geometry);
+        rtcAttachGeometry(scene_, geometry);
+        rtcReleaseGeometry(geometry);
+        rtcCommitScene(scene_);
+    }
+    ~EmbreeScene() {
+        if (scene_ != nullptr) rtcReleaseScene(scene_);
+        if (device_ != nullptr) rtcReleaseDevice(device_);
+    }
+    EmbreeScene(const EmbreeScene&) = delete;
+    EmbreeScene& operator=(const EmbreeScene&) = delete;
+
+    bool ready() const { return scene_ != nullptr; }
+
+    std::size_t trace(const Rays& rays) const {
+        RTCIntersectContext context;
+        rtcInitIntersectContext(&context);
+        std::size_t hits = 0;
+        for (const auto& [o, d] : rays) {
+            RTCRay ray{};
+            ray.org_x = static_cast<float>(o.x);
+            ray.org_y = static_cast<float>(o.y);
+            ray.org_z = static_cast<float>(o.z);
+            ray.dir_x = static_cast<float>(d.x);
+            ray.dir_y = static_cast<float>(d.y);
+            ray.dir_z = static_cast<float>(d.z);
+            ray.tnear = 1e-5f;  // as our triangle test
+            ray.tfar = std::numeric_limits<float>::infinity();
+            ray.mask = ~0u;
+            rtcOccluded1(scene_, &context, &ray);
+            hits += ray.tfar < 0.0f ? 1 : 0;  // set to −inf on a hit
+        }
+        return hits;
+    }
+
+private:
+    RTCDevice device_ = nullptr;
+    RTCScene scene_ = nullptr;
+};
+
+void EmbreeOccludedThroughput(benchmark::State& state, const Json& planner) {
+    ShadingScene scene;
+    buildShadingScene(scene, planner);
+    const Rays rays = skyRays(scene, 1 << 14);
+    const EmbreeScene embree(scene.triangleTree);
+    if (!embree.ready()) {
+        state.SkipWithError("no Embree device");
+        return;
+    }
+    std::size_t hits = 0;
+    for (auto _ : state) hits += embree.trace(rays);
+    benchmark::DoNotOptimize(hits);
+    setRayCounters(state, rays.size());
+}
+BENCHMARK_CAPTURE(EmbreeOccludedThroughput, House, house())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EmbreeOccludedThroughput, ParkOnTerrain, park())->Unit(benchmark::kMillisecond);
+
+// Ours and Embree in turn on the same rays, so that both see the same load
+// on a busy machine, each timed in the thread's CPU time. share: our rays
+// per second over Embree's. The time reported is ours.
+void AnyRayHitShareOfEmbree(benchmark::State& state, const Json& planner) {
+    ShadingScene scene;
+    buildShadingScene(scene, planner);
+    const Rays rays = skyRays(scene, 1 << 14);
+    const EmbreeScene embree(scene.triangleTree);
+    if (!embree.ready()) {
+        state.SkipWithError("no Embree device");
+        return;
+    }
+    const auto cpuSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+    };
+    double oursSeconds = 0.0;
+    double embreeSeconds = 0.0;
+    std::size_t oursHits = 0;
+    std::size_t embreeHits = 0;
+    for (auto _ : state) {
+        const double start = cpuSeconds();
+        oursHits = traceOurs(scene, rays);
+        const double middle = cpuSeconds();
+        embreeHits = embree.trace(rays);
+        const double end = cpuSeconds();
+        state.SetIterationTime(middle - start);
+        oursSeconds += middle - start;
+        embreeSeconds += end - middle;
+    }
+    setRayCounters(state, rays.size());
+    state.counters["share"] = oursSeconds > 0.0 ? embreeSeconds / oursSeconds : 0.0;
+    state.counters["hits"] = static_cast<double>(oursHits);
+    state.counters["embree_hits"] = static_cast<double>(embreeHits);
+}
+BENCHMARK_CAPTURE(AnyRayHitShareOfEmbree, House, house())->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(AnyRayHitShareOfEmbree, ParkOnTerrain, park())->Unit(benchmark::kMillisecond)->UseManualTime();
+#endif
 
 // The full 3D model's direct-beam work on the house: every daylight hour of
 // a year, 4 × 4 points per module refined to 16 × 16 where partly shaded.
@@ -150,9 +294,10 @@ void HouseYearOfSunlitShares(benchmark::State& state) {
         ShadingScene scene;
         buildShadingScene(scene, house());
         for (const Vec3& sun : suns) {
+            const RayDirection sunRay(sun);
             for (std::size_t k = 0; k < scene.moduleFaces.size(); ++k) {
                 const SceneFace& face = scene.moduleFace(k);
-                if (mayShadeModule(scene, face, sun)) sum += moduleSunFraction(scene, face, sun, 4, true);
+                if (mayShadeModule(scene, face, sun)) sum += moduleSunFraction(scene, face, sunRay, 4, true);
                 else sum += 1.0;
             }
         }

@@ -1,3 +1,5 @@
+// The ray tree: the triangle record, the build of the tree and its exact
+// box and triangle tests. The ray loops are in scene_bvh_rays.cpp.
 #include "engine/irradiance/scene_bvh.hpp"
 
 #include <algorithm>
@@ -15,9 +17,6 @@ inline Vec3 cross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 inline double axisOf(const Vec3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
-
-// Deep enough for any tree: every level halves the triangle count.
-constexpr int kStackSize = 128;
 
 inline bool boxHit(const BvhNode& node, const Vec3& o, const Vec3& d, double maxDistance) {
     double tNear = 0.0;
@@ -41,6 +40,8 @@ inline bool boxHit(const BvhNode& node, const Vec3& o, const Vec3& d, double max
 }
 
 // The hit distance, or a negative value for a miss. NaN input misses.
+// Every ray test decides its triangles with this arithmetic, through
+// intersectTriangle.
 inline double triangleHit(const SceneTriangle& tri, const Vec3& o, const Vec3& d, double maxDistance) {
     const Vec3 p = cross(d, tri.edge2);
     const double det = dot(tri.edge1, p);
@@ -128,6 +129,7 @@ BvhTree buildBvhNode(std::vector<SceneTriangle> triangles) {
     builder.build(0, n);
     tree.triangles.reserve(static_cast<std::size_t>(n));
     for (const int i : order) tree.triangles.push_back(triangles[static_cast<std::size_t>(i)]);
+    buildWideTree(tree);
     return tree;
 }
 
@@ -140,61 +142,6 @@ std::optional<double> intersectTriangle(const SceneTriangle& triangle, const Vec
     const double t = triangleHit(triangle, o, d, maxDistance);
     if (t < 0.0) return std::nullopt;
     return t;
-}
-
-bool anyRayHit(const BvhTree& tree, const Vec3& o, const Vec3& d, int excludedFace, double maxDistance) {
-    if (tree.nodes.empty()) return false;
-    const BvhNode* nodes = tree.nodes.data();
-    const SceneTriangle* tris = tree.triangles.data();
-    int stack[kStackSize];
-    int top = 0;
-    stack[top++] = 0;
-    while (top > 0) {
-        const BvhNode& node = nodes[stack[--top]];
-        if (!boxHit(node, o, d, maxDistance)) continue;
-        if (node.isLeaf()) {
-            for (int i = node.first, end = node.first + node.count; i < end; ++i) {
-                if (tris[i].face == excludedFace) continue;
-                if (triangleHit(tris[i], o, d, maxDistance) >= 0.0) return true;
-            }
-            continue;
-        }
-        // Left first: pushed last.
-        stack[top++] = node.right;
-        stack[top++] = node.left;
-    }
-    return false;
-}
-
-std::optional<RayHit> nearestHit(const BvhTree& tree, const Vec3& o, const Vec3& d, double maxDistance) {
-    if (tree.nodes.empty()) return std::nullopt;
-    const BvhNode* nodes = tree.nodes.data();
-    const SceneTriangle* tris = tree.triangles.data();
-    int stack[kStackSize];
-    int top = 0;
-    stack[top++] = 0;
-    double best = maxDistance;
-    int bestFace = kNoFace;
-    bool found = false;
-    while (top > 0) {
-        const BvhNode& node = nodes[stack[--top]];
-        if (!boxHit(node, o, d, best)) continue;
-        if (node.isLeaf()) {
-            for (int i = node.first, end = node.first + node.count; i < end; ++i) {
-                const double t = triangleHit(tris[i], o, d, best);
-                if (t >= 0.0) {
-                    best = t;
-                    bestFace = tris[i].face;
-                    found = true;
-                }
-            }
-            continue;
-        }
-        stack[top++] = node.right;
-        stack[top++] = node.left;
-    }
-    if (!found) return std::nullopt;
-    return RayHit{bestFace, best};
 }
 
 }  // namespace vantero

@@ -3,6 +3,7 @@
 // run on. Coordinates are metres in the scene frame: x east, y north, z up.
 // A ray is origin o and direction d; distances t count in multiples of d
 // (metres for a unit d), the hit point is o + t · d.
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -37,13 +38,63 @@ struct BvhNode {
     bool isLeaf() const { return left < 0; }
 };
 
-// Nodes and triangles in two contiguous arrays; the root is nodes[0]. An
-// empty tree stands for "no tree" and is never hit.
+// The ray loops read the tree in a second form: each inner node together
+// with its descendants down to three levels flattened into one node of up
+// to eight boxes, and each leaf's triangles in one packet of eight boxes.
+// The boxes are floats, rounded outward and padded, so that a box does not
+// reject a ray the triangle test would accept (scene_bvh_rays.cpp says how
+// far that holds); the triangles themselves are always decided by
+// intersectTriangle's arithmetic on BvhTree::triangles.
+inline constexpr int kBoxLanes = 8;
+
+// Boxes as structure of arrays, one lane per child or triangle. An unused
+// lane holds an empty box (min above max), which no ray enters.
+struct BvhBoxes {
+    float min[3][kBoxLanes];  // [axis][lane]
+    float max[3][kBoxLanes];
+};
+
+// Lane k refers to a wide node (≥ 0), a leaf (−1 − its packet) or nothing.
+// Lanes run in tree order.
+struct alignas(64) BvhWideNode {
+    BvhBoxes boxes;
+    std::int32_t child[kBoxLanes];
+    std::uint8_t leafLanes;  // bit k set: lane k is a leaf
+};
+
+// The triangles of one leaf, in its list order: their boxes, and what the
+// ray loops' plane filter reads (see scene_bvh_rays.cpp).
+struct alignas(64) BvhLeafPacket {
+    BvhBoxes boxes;
+    std::int32_t triangle[kBoxLanes];  // index into BvhTree::triangles; −1 for an unused lane
+    std::int32_t face[kBoxLanes];
+    double origin[3][kBoxLanes];  // the first vertex
+    double normal[3][kBoxLanes];  // edge one × edge two, not normalised
+    double slack[kBoxLanes];      // rounding bound per unit of ‖s‖₁ or ‖d‖₁
+};
+
+// Nodes and triangles in contiguous arrays, depth first; the root is
+// nodes[0]. An empty tree stands for "no tree" and is never hit.
 struct BvhTree {
     std::vector<BvhNode> nodes;
     std::vector<SceneTriangle> triangles;  // in leaf order
+    std::vector<BvhWideNode> wideNodes;  // for the ray loops; the root is wideNodes[0]
+    std::vector<BvhLeafPacket> leaves;   // for the ray loops, in tree order
 
     bool present() const { return !nodes.empty(); }
+};
+
+// A ray direction with what every box test of the ray reuses, worked out
+// once per ray; sun rays share one for all points of an hour.
+struct RayDirection {
+    Vec3 d;
+    float inverse[3] = {0.0f, 0.0f, 0.0f};  // 1 / d in floats; 0 on parallel axes
+    bool negative[3] = {false, false, false};
+    unsigned parallelAxes = 0;  // bit i set: |d_i| < 1e-12, the box test treats the ray as parallel to axis i
+    bool floatBoxes = false;    // no parallel axis, and d fits floats: inverse holds the reciprocals
+
+    RayDirection() = default;
+    explicit RayDirection(const Vec3& direction);
 };
 
 inline constexpr int kBvhLeafSize = 8;
@@ -55,6 +106,8 @@ SceneTriangle initSceneTriangle(const Vec3& a, const Vec3& b, const Vec3& c, int
 // list, so the same triangles always give the same tree. Leaves hold at most
 // eight triangles. No triangles give an empty tree.
 BvhTree buildBvhNode(std::vector<SceneTriangle> triangles);
+// Fills wideNodes and leaves from nodes and triangles; buildBvhNode's last step.
+void buildWideTree(BvhTree& tree);
 
 // Slab test of the segment 0 ≤ t ≤ maxDistance against the node's box; on
 // an axis the ray runs parallel to, 1e-7 m of tolerance.
@@ -65,8 +118,11 @@ std::optional<double> intersectTriangle(const SceneTriangle& triangle, const Vec
                                         double maxDistance);
 
 // True when some triangle of a face other than excludedFace is hit within
-// maxDistance. Stops at the first hit.
+// maxDistance. Stops at the first hit; nearer boxes are searched first,
+// which does not change the answer.
 bool anyRayHit(const BvhTree& tree, const Vec3& o, const Vec3& d, int excludedFace = kNoFace,
+               double maxDistance = kUnboundedRay);
+bool anyRayHit(const BvhTree& tree, const Vec3& o, const RayDirection& d, int excludedFace = kNoFace,
                double maxDistance = kUnboundedRay);
 
 struct RayHit {
@@ -76,6 +132,8 @@ struct RayHit {
 // The nearest hit strictly before maxDistance; of equally near triangles the
 // first in tree order wins. No face is excluded.
 std::optional<RayHit> nearestHit(const BvhTree& tree, const Vec3& o, const Vec3& d,
+                                 double maxDistance = kUnboundedRay);
+std::optional<RayHit> nearestHit(const BvhTree& tree, const Vec3& o, const RayDirection& d,
                                  double maxDistance = kUnboundedRay);
 
 }  // namespace vantero

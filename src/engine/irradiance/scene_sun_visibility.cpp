@@ -29,8 +29,9 @@ void buildSceneAndSunVisibility(Scene3dViewDialogState& state) {
     buildShadingScene(*scene, state.planner, state.sunVector);
     std::vector<double> shares;
     shares.reserve(scene->moduleFaces.size());
+    const RayDirection sunRay(state.sunVector);
     for (std::size_t k = 0; k < scene->moduleFaces.size(); ++k) {
-        shares.push_back(moduleSunFraction(*scene, scene->moduleFace(k), state.sunVector));
+        shares.push_back(moduleSunFraction(*scene, scene->moduleFace(k), sunRay));
     }
     state.scene = std::move(scene);
     state.moduleShares = std::move(shares);

@@ -15,7 +15,7 @@ inline double axisOf(const Vec3& v, int axis) { return axis == 0 ? v.x : (axis =
 constexpr int kStackSize = 128;
 constexpr int kFineGrid = 16;
 
-int unshadowedCount(const ShadingScene& scene, const std::vector<Vec3>& points, const Vec3& sun, int face) {
+int unshadowedCount(const ShadingScene& scene, const std::vector<Vec3>& points, const RayDirection& sun, int face) {
     int lit = 0;
     for (const Vec3& p : points) {
         if (!isPointShadowed(scene, p, sun, face)) ++lit;
@@ -71,8 +71,19 @@ bool isPointShadowed(const ShadingScene& scene, const Vec3& point, const Vec3& d
     return anyRayHit(scene.triangleTree, point, direction, excludedFace, maxDistance);
 }
 
+bool isPointShadowed(const ShadingScene& scene, const Vec3& point, const RayDirection& direction, int excludedFace,
+                     double maxDistance) {
+    if (!scene.triangleTree.present()) return false;
+    return anyRayHit(scene.triangleTree, point, direction, excludedFace, maxDistance);
+}
+
 double moduleSunFraction(const ShadingScene& scene, const SceneFace& face, const Vec3& sun, int n, bool refine) {
-    if (sun.z <= 0.0) return 0.0;
+    return moduleSunFraction(scene, face, RayDirection(sun), n, refine);
+}
+
+double moduleSunFraction(const ShadingScene& scene, const SceneFace& face, const RayDirection& sun, int n,
+                         bool refine) {
+    if (sun.d.z <= 0.0) return 0.0;
     const std::vector<Vec3>& coarse = faceSamplePoints(face, n);
     const double share = static_cast<double>(unshadowedCount(scene, coarse, sun, face.index)) /
                          static_cast<double>(coarse.size());

@@ -22,11 +22,17 @@ void fillSamplePoints(const SceneFace& face);
 // anyRayHit on the scene's triangle tree; false without one.
 bool isPointShadowed(const ShadingScene& scene, const Vec3& point, const Vec3& direction,
                      int excludedFace = kNoFace, double maxDistance = kUnboundedRay);
+bool isPointShadowed(const ShadingScene& scene, const Vec3& point, const RayDirection& direction,
+                     int excludedFace = kNoFace, double maxDistance = kUnboundedRay);
 
 // Share (0 … 1) of the face's n × n points that see the sun, the face itself
 // excluded; 0 with the sun at or below the horizon. With refine, a partly
 // shaded module is counted again on the 16 × 16 grid.
 double moduleSunFraction(const ShadingScene& scene, const SceneFace& face, const Vec3& sun, int n = 2,
+                         bool refine = false);
+// The same with the sun's ray direction prepared by the caller, once for
+// all modules of an hour.
+double moduleSunFraction(const ShadingScene& scene, const SceneFace& face, const RayDirection& sun, int n = 2,
                          bool refine = false);
 
 // Quick test: false guarantees that nothing in the scene can shade the

@@ -186,12 +186,13 @@ GroundSamplePoints terrainGroundSamples(const ShadingScene& scene, const std::ve
         for (const Vec3& r : directions) {
             const double c = dot(n, r);
             if (c <= 0.0 && !rear) continue;
-            const std::optional<RayHit> hit = nearestHit(scene.terrainTree, p, r, kTerrainReach);
+            const RayDirection ray(r);
+            const std::optional<RayHit> hit = nearestHit(scene.terrainTree, p, ray, kTerrainReach);
             if (!hit) continue;
             const double t = hit->t;
             const Vec3& m = scene.faces[static_cast<std::size_t>(hit->face)].normal;
             if (dot(r, m) >= 0.0) continue;
-            if (anyRayHit(scene.triangleTree, p, r, face->index, t - kHitMargin)) continue;
+            if (anyRayHit(scene.triangleTree, p, ray, face->index, t - kHitMargin)) continue;
             const Vec3 h{p.x + t * r.x, p.y + t * r.y, p.z + t * r.z};
             WeightedGroundRecord record{{h.x + kGroundLift * m.x, h.y + kGroundLift * m.y, h.z + kGroundLift * m.z},
                                         m, 2.0 * std::fabs(c) / weightScale};
@@ -222,10 +223,11 @@ GroundSamplePoints terrainGroundSamples(const ShadingScene& scene, const std::ve
 double groundDirectShare(const ShadingSamplePoints& samples, const ShadingScene& scene, const Vec3& sun) {
     if (samples.points.empty() || !(sun.z > 0.0)) return 0.0;
     const bool level = samples.normals.empty();
+    const RayDirection sunRay(sun);
     double sum = 0.0;
     for (std::size_t i = 0; i < samples.points.size(); ++i) {
         const double f = level ? sun.z : std::max(0.0, dot(samples.normals[i], sun));
-        if (f > 0.0 && !anyRayHit(scene.triangleTree, samples.points[i], sun, kNoFace, kUnboundedRay)) {
+        if (f > 0.0 && !anyRayHit(scene.triangleTree, samples.points[i], sunRay, kNoFace, kUnboundedRay)) {
             sum += f / sun.z;
         }
     }

@@ -101,10 +101,11 @@ SceneSurfaceSets sceneSurfaceSets(const ShadingScene& scene, int roofIndex, int 
 
 double sceneDirectShare(const ShadingScene& scene, const std::vector<const SceneFace*>& modules, const Vec3& sun) {
     if (!(sun.z > 0.0)) return 1.0;
+    const RayDirection sunRay(sun);
     double sum = 0.0;
     for (const SceneFace* face : modules) {
         // Nothing can reach the module: every point is lit without a ray.
-        sum += mayShadeModule(scene, *face, sun) ? moduleSunFraction(scene, *face, sun, kCoarseGrid, true) : 1.0;
+        sum += mayShadeModule(scene, *face, sun) ? moduleSunFraction(scene, *face, sunRay, kCoarseGrid, true) : 1.0;
     }
     return sum / static_cast<double>(modules.size());
 }
