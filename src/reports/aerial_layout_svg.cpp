@@ -347,7 +347,8 @@ std::string buildAerialPictureSvg(const Json& snapshot, std::optional<std::size_
 
 BlockPtr buildAerialLayoutSvg(const Json& snapshot, double width, std::optional<std::size_t> focusRoof) {
     const double height = width * 510.0 / 800.0;
-    return imageBlock(readSvgImage(buildAerialPictureSvg(snapshot, focusRoof)), width, height);
+    // buildAerialPictureSvg draws on an 800 × 510 canvas.
+    return imageBlock(ownSvgImage(buildAerialPictureSvg(snapshot, focusRoof), 800.0, 510.0), width, height);
 }
 
 }  // namespace vantero

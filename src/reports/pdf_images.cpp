@@ -224,6 +224,16 @@ std::optional<DataUri> parseDataUri(const std::string& text) {
     return uri;
 }
 
+std::shared_ptr<const ImageData> ownSvgImage(std::string svg, double width, double height) {
+    if (svg.size() > kMaxSvgBytes) unreadable();
+    auto image = std::make_shared<ImageData>();
+    image->kind = ImageData::Kind::Svg;
+    image->bytes = std::move(svg);
+    image->width = width;
+    image->height = height;
+    return image;
+}
+
 std::shared_ptr<const ImageData> readSvgImage(const std::string& svg) {
     // No entities at all: neither external ones nor expansion bombs.
     if (svg.size() > kMaxSvgBytes || svg.find("<!ENTITY") != std::string::npos) unreadable();

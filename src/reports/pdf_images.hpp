@@ -23,6 +23,10 @@ std::optional<DataUri> parseDataUri(const std::string& text);
 // Throw std::runtime_error when the data is no readable picture of that
 // kind, too large, or (SVG) refers to entities.
 std::shared_ptr<const ImageData> readSvgImage(const std::string& svg);
+// An SVG drawing this program wrote itself with the given natural size: it
+// is not parsed just to learn that size (a large plan's pictures spend much
+// of the report's time there). The same size limit applies.
+std::shared_ptr<const ImageData> ownSvgImage(std::string svg, double width, double height);
 std::shared_ptr<const ImageData> readRasterImage(const std::string& bytes);
 
 // A cairo image surface of PNG bytes; the caller destroys it and checks

@@ -6,6 +6,7 @@
 #include "reports/layout_pages.hpp"
 #include "reports/layout_surface_texts.hpp"
 #include "reports/pdf_document.hpp"
+#include "reports/pdf_images.hpp"
 #include "reports/roof_plan_snapshot.hpp"
 
 namespace vantero {
@@ -177,6 +178,18 @@ TEST(AerialPicture, FocusZoomsOnTheRoofAndLeavesTheSnapshot) {
     EXPECT_NE(focused.find("<image x=\"-"), std::string::npos);
     EXPECT_NE(focused.find(">1.1</text>"), std::string::npos);
     EXPECT_EQ(focused.find(">2.1</text>"), std::string::npos);
+}
+
+TEST(AerialPicture, TheBlockCarriesTheSizeParsingWouldFind) {
+    Json view = *buildRoofPlanSnapshot(adoptedThreeRoofProject());
+    for (const std::optional<std::size_t> focus : {std::optional<std::size_t>(), std::optional<std::size_t>(1)}) {
+        const BlockPtr block = buildAerialLayoutSvg(view, 400.0, focus);
+        const std::shared_ptr<const ImageData> parsed = readSvgImage(block->image->bytes);
+        EXPECT_EQ(block->image->kind, ImageData::Kind::Svg);
+        EXPECT_EQ(block->image->width, parsed->width);
+        EXPECT_EQ(block->image->height, parsed->height);
+    }
+    EXPECT_THROW(ownSvgImage(std::string(kMaxSvgBytes + 1, ' '), 800.0, 510.0), std::runtime_error);
 }
 
 }  // namespace
