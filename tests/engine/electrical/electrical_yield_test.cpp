@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <stdexcept>
 
@@ -213,40 +212,27 @@ TEST(ElectricalYield, SameBytesOnOneAndFourThreads) {
 }
 
 // A cancel reaches the hour loop through the enclosing check and ends the
-// run soon after it, with the check's own exception.
+// run with the check's own exception once the running pieces (a day each,
+// a few milliseconds) are done: no piece starts after it. Counted, not
+// timed, so a busy machine cannot make it fail.
 TEST(ElectricalYield, CancelStopsTheYearSoon) {
-    using Clock = std::chrono::steady_clock;
     struct Cancelled : std::runtime_error {
         Cancelled() : std::runtime_error("abgebrochen") {}
     };
     const Plant p = plant(true);
     const HourlyWeather w = lightYear(1);
-    // The first call comes before the run, a later one from inside it; the
-    // flag goes up 20 ms after that and the check throws from then on.
+    constexpr int kCancelAt = 10;  // the wrapper's check, then nine days
+    constexpr int kThreads = 4;
     std::atomic<int> calls{0};
-    std::atomic<Clock::rep> flagTicks{Clock::time_point::max().time_since_epoch().count()};
     const CancelCheck check = [&] {
-        if (++calls == 2) flagTicks = (Clock::now() + std::chrono::milliseconds(20)).time_since_epoch().count();
-        if (Clock::now().time_since_epoch().count() >= flagTicks) throw Cancelled();
+        if (++calls >= kCancelAt) throw Cancelled();
     };
-    setCalculationThreadLimit(4);
-    Clock::time_point thrown;
-    EXPECT_THROW(
-        {
-            try {
-                withCancelCheck(check, [&] {
-                    computeElectricalYield(p.project, engine(), w, Json(), fakeDesignChecks());
-                });
-            } catch (const Cancelled&) {
-                thrown = Clock::now();
-                throw;
-            }
-        },
-        Cancelled);
+    setCalculationThreadLimit(kThreads);
+    EXPECT_THROW(withCancelCheck(check, [&] { computeElectricalYield(p.project, engine(), w, Json(), fakeDesignChecks()); }),
+                 Cancelled);
     setCalculationThreadLimit(0);
-    const Clock::time_point flag{Clock::duration(flagTicks.load())};
-    const double lateMs = std::chrono::duration<double, std::milli>(thrown - flag).count();
-    EXPECT_LT(lateMs, 100.0);
+    // Each thread asks at most once more for a piece it had already taken.
+    EXPECT_LE(calls.load(), kCancelAt + kThreads);
 }
 
 }  // namespace
