@@ -46,7 +46,7 @@ std::optional<std::string> releaseReason(const Json& article, const Json& releas
     if (textIs(status, "blocked")) {
         return "Produkt gesperrt: " + valueText(jsonAt(release, "reason"));
     }
-    if (!textIs(status, "released")) return std::string("Produktprüfung offen.");
+    if (!textIs(status, "released")) return std::string(kProductReviewOpen);
     if (!textIs(jsonAt(release, "fingerprint"), fingerprintProduct(article))) {
         return std::string("Produktdaten seit der Freigabe verändert. Erneut prüfen.");
     }

@@ -6,6 +6,9 @@
 
 namespace vantero {
 
+// The reason for a draft release, whatever the draft's own reason says.
+inline constexpr const char* kProductReviewOpen = "Produktprüfung offen.";
+
 // Whether an article may be used in a proposal: nothing when it may, else
 // the German reason. Broken records become reasons; only errors that are no
 // FormatError pass on. Dates are judged against activeClock().

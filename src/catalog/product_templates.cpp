@@ -25,6 +25,14 @@ Json newCatalogArticleDraft() {
     return article;
 }
 
+Json newOwnArticleFrom(const Json& article) {
+    Json own = deepCopyJson(article);
+    own["id"] = newShortId();
+    own.erase("release");
+    if (jsonAt(own, "electrical").is_object()) own["electrical"]["reviewed"] = false;
+    return own;
+}
+
 Json newElectricalTemplate(const std::string& category) {
     Json block = Json::object();
     block["type"] = category;

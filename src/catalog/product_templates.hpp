@@ -13,6 +13,11 @@ namespace vantero {
 // "Stück", price 0 (no open price).
 Json newCatalogArticleDraft();
 
+// A new own article with the data of article: a deep copy under a fresh
+// short id, without its release record and with its data-sheet values not
+// yet confirmed, since the confirmation is the installer's own.
+Json newOwnArticleFrom(const Json& article);
+
 // The empty `electrical` block of category ("module", else inverter keys;
 // "inverter" also gets phases 3, no hybrid and one empty tracker).
 Json newElectricalTemplate(const std::string& category);

@@ -111,6 +111,10 @@ std::optional<std::string> moduleDataHint(const Json& article) {
     return hint;
 }
 
+bool awaitsProductReview(const Json& article) {
+    return checkProductRelease(article) == std::optional<std::string>(kProductReviewOpen);
+}
+
 std::string batteryRuleFacts(const Json& rule) {
     const auto field = [&rule](const char* key) { return text(jsonAt(rule, key)); };
     return "Herstellerquelle: " + field("source") + "\nDokument: " + field("documentVersion") +

@@ -39,6 +39,14 @@ std::string rejectionCountText(std::size_t count);
 // and complete.
 std::optional<std::string> moduleDataHint(const Json& article);
 
+// Offered where a proposal is refused for an open product review: a local
+// review can never release a catalog article, an own article needs none.
+inline constexpr const char* kOwnProductOffer =
+    "Ein freigegebenes Produkt stammt aus einem signierten Katalog-Update oder ist ein eigenes Produkt.";
+inline constexpr const char* kOwnProductButton = "Als eigenes Produkt anlegen";
+// True when the release check refuses the article for its open review.
+bool awaitsProductReview(const Json& article);
+
 // The rule facts of the battery card, one line each.
 std::string batteryRuleFacts(const Json& rule);
 

@@ -7,6 +7,7 @@
 
 #include "catalog/catalog_article.hpp"
 #include "catalog/datasheet_values.hpp"
+#include "catalog/product_release.hpp"
 #include "catalog/product_templates.hpp"
 #include "support/catalog_samples.hpp"
 #include "support/format_failure.hpp"
@@ -112,6 +113,34 @@ TEST(ProductEditRules, ReleaseAfterEdit) {
     renamed["name"] = "Neu";
     markEditedRelease(plain, renamed);
     EXPECT_FALSE(renamed.contains("release"));
+}
+
+TEST(ProductEditRules, OwnArticleFromACatalogArticle) {
+    Json shipped = samples::moduleArticle();
+    shipped["pricePending"] = true;
+    shipped["price"] = nullptr;
+    shipped["release"] = {{"status", "draft"}, {"reason", "Unsignierter Erstimport – Prüfung offen"}, {"revision", 1}};
+    const Json before = shipped;
+    const Json own = newOwnArticleFrom(shipped);
+    EXPECT_EQ(shipped, before);
+    ASSERT_TRUE(own["id"].is_string());
+    EXPECT_NE(own["id"], shipped["id"]);
+    EXPECT_FALSE(own.contains("release"));
+    // The shipped confirmation does not pass on to the installer's article.
+    EXPECT_EQ(own["electrical"]["reviewed"], false);
+    Json rest = own;
+    rest["id"] = shipped["id"];
+    rest["electrical"]["reviewed"] = true;
+    shipped.erase("release");
+    EXPECT_EQ(rest, shipped);
+    EXPECT_NO_THROW(validateCatalogArticle(own));
+    EXPECT_FALSE(checkProductRelease(own).has_value());
+
+    // An article without data-sheet values gets none.
+    const Json storage = newOwnArticleFrom(samples::released(samples::batteryArticle()));
+    EXPECT_FALSE(storage.contains("electrical"));
+    EXPECT_FALSE(storage.contains("release"));
+    EXPECT_EQ(storage["batterySpec"], samples::batteryArticle()["batterySpec"]);
 }
 
 TEST(ProductEditRules, DeviceImportHintOneWarningPerLine) {

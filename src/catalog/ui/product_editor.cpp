@@ -7,6 +7,7 @@
 #include "catalog/device_file.hpp"
 #include "catalog/pan_ond_import.hpp"
 #include "catalog/product_edit_rules.hpp"
+#include "catalog/product_templates.hpp"
 #include "catalog/ui/product_editor_dialog.hpp"
 #include "document/trim_text.hpp"
 #include "shell/field_list.hpp"
@@ -54,6 +55,20 @@ void openProductEditor(QWidget* screen, WorkspaceController& controller, const s
     if (article) markEditedRelease(*article, working);
     upsertCatalogArticle(controller.store(), working);
     reloadCatalogSnapshot(controller);
+}
+
+std::optional<std::string> openOwnProductEditor(QWidget* screen, WorkspaceController& controller, const Json& source,
+                                                const DialogRunner& runner) {
+    Json working;
+    {
+        ProductEditorDialog dialog(ProductEditorDialog::NewArticle{newOwnArticleFrom(source)}, screen);
+        if (runModalDialog(dialog, runner) != QDialog::Accepted) return std::nullopt;
+        working = dialog.working();
+    }
+    // A new article: no release to withdraw.
+    upsertCatalogArticle(controller.store(), working);
+    reloadCatalogSnapshot(controller);
+    return valueText(jsonAt(working, "id"));
 }
 
 void importPanOndFile(QWidget* screen, WorkspaceController& controller, const DialogRunner& runner) {

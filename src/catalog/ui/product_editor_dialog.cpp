@@ -49,8 +49,16 @@ std::string capacityHintText(const Json& battery) {
 }  // namespace
 
 ProductEditorDialog::ProductEditorDialog(const std::optional<Json>& article, QWidget* parent)
-    : QDialog(parent), working_(article ? deepCopyJson(*article) : newCatalogArticleDraft()) {
-    setWindowTitle(article ? QStringLiteral("Produkt prüfen und bearbeiten") : QStringLiteral("Produkt anlegen"));
+    : ProductEditorDialog(article ? deepCopyJson(*article) : newCatalogArticleDraft(),
+                          article ? QStringLiteral("Produkt prüfen und bearbeiten") : QStringLiteral("Produkt anlegen"),
+                          parent) {}
+
+ProductEditorDialog::ProductEditorDialog(NewArticle article, QWidget* parent)
+    : ProductEditorDialog(std::move(article.data), QStringLiteral("Produkt anlegen"), parent) {}
+
+ProductEditorDialog::ProductEditorDialog(Json working, const QString& title, QWidget* parent)
+    : QDialog(parent), working_(std::move(working)) {
+    setWindowTitle(title);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     QWidget* scrolled = addScrollingContent(layout, 520);

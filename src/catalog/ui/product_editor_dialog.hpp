@@ -25,6 +25,11 @@ class ProductEditorDialog final : public QDialog {
     Q_OBJECT
 public:
     explicit ProductEditorDialog(const std::optional<Json>& article, QWidget* parent = nullptr);
+    // A new article that starts with these data, titled like an empty one.
+    struct NewArticle {
+        Json data;
+    };
+    explicit ProductEditorDialog(NewArticle article, QWidget* parent = nullptr);
 
     const Json& working() const { return working_; }
 
@@ -43,6 +48,7 @@ public:
     void trySave();
 
 private:
+    ProductEditorDialog(Json working, const QString& title, QWidget* parent);
     void rebuild();
 
     Json working_;

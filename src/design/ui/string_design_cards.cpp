@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "catalog/product_release.hpp"
 #include "design/string_design_texts.hpp"
 #include "planner/ui/string_plan_painter.hpp"
 #include "shell/feedback.hpp"
@@ -129,6 +130,11 @@ QWidget* buildProposalTile(const Json& proposal, bool loadLimit, std::function<v
 }
 
 QWidget* buildResultCards(const Json& result, const AdoptProposal& adopt, QWidget* parent) {
+    return buildResultCards(result, adopt, {}, parent);
+}
+
+QWidget* buildResultCards(const Json& result, const AdoptProposal& adopt, const OwnProductFor& ownProduct,
+                          QWidget* parent) {
     auto* container = new QWidget(parent);
     container->setObjectName(QStringLiteral("resultCards"));
     auto* column = new QVBoxLayout(container);
@@ -174,6 +180,16 @@ QWidget* buildResultCards(const Json& result, const AdoptProposal& adopt, QWidge
     if (rejected.is_array() && !rejected.empty()) {
         std::vector<QWidget*> children{wrappedText(qt(rejectionCountText(rejected.size())), nullptr)};
         const std::size_t shown = std::min<std::size_t>(rejected.size(), kShownRejections);
+        const auto awaitsReview = [&rejected](std::size_t i) {
+            return textOf(jsonAt(rejected[i], "reason")) == kProductReviewOpen;
+        };
+        bool offered = false;
+        for (std::size_t i = 0; ownProduct && i < shown && !offered; ++i) offered = awaitsReview(i);
+        if (offered) {
+            QLabel* offer = wrappedText(QString::fromUtf8(kOwnProductOffer), nullptr);
+            offer->setObjectName(QStringLiteral("ownProductOffer"));
+            children.push_back(offer);
+        }
         for (std::size_t i = 0; i < shown; ++i) {
             auto* row = new QWidget;
             row->setObjectName(QStringLiteral("rejectionRow"));
@@ -190,6 +206,13 @@ QWidget* buildResultCards(const Json& result, const AdoptProposal& adopt, QWidge
             subtitle->setStyleSheet(QStringLiteral("color:#5f666d;"));
             rowLayout->addWidget(title);
             rowLayout->addWidget(subtitle);
+            if (offered && awaitsReview(i)) {
+                auto* create = new QPushButton(QString::fromUtf8(kOwnProductButton), row);
+                create->setObjectName(QStringLiteral("createOwnProduct"));
+                const std::string name = textOf(jsonAt(rejected[i], "name"));
+                QObject::connect(create, &QPushButton::clicked, create, [ownProduct, name] { ownProduct(name); });
+                rowLayout->addWidget(create, 0, Qt::AlignLeft);
+            }
             children.push_back(row);
         }
         QFrame* rejectedCard = buildSectionCard(QStringLiteral("Nicht vorgeschlagene Geräte"), children, container);

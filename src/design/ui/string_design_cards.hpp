@@ -4,6 +4,7 @@
 // face and the card of the adopted proposal.
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "document/json.hpp"
 
@@ -42,6 +43,12 @@ using AdoptProposal = std::function<void(const Json& proposal, bool loadLimit)>;
 // tiles, the hint when there is none), "Nur mit Lastbegrenzung" and "Nicht
 // vorgeschlagene Geräte" (the full count, at most 200 rows) when not empty.
 QWidget* buildResultCards(const Json& result, const AdoptProposal& adopt, QWidget* parent = nullptr);
+// The same; a device refused for its open product review also gets the
+// sentence on released products and a button that calls ownProduct with the
+// device's name.
+using OwnProductFor = std::function<void(const std::string& deviceName)>;
+QWidget* buildResultCards(const Json& result, const AdoptProposal& adopt, const OwnProductFor& ownProduct,
+                          QWidget* parent);
 
 struct AdoptedCardActions {
     std::function<void()> openSystem;

@@ -7,6 +7,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "catalog/product_release.hpp"
+#include "catalog/ui/product_editor.hpp"
 #include "design/electrical_selection.hpp"
 #include "design/string_design_screen_state.hpp"
 #include "design/string_design_texts.hpp"
@@ -31,6 +33,7 @@ namespace {
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kOptionWidth = 300;
+constexpr const char* kDeviceLeftCatalog = "Gerät nicht mehr im Produktkatalog. Erneut vorschlagen lassen.";
 
 struct OptionField {
     const char* key;
@@ -203,6 +206,16 @@ void StringDesignScreen::build() {
     errorHint_ = new HintBox(QString(), card);
     errorHint_->setObjectName(QStringLiteral("proposalError"));
     body->addWidget(errorHint_);
+    ownProductOffer_ = new QWidget(card);
+    ownProductOffer_->setObjectName(QStringLiteral("ownProductOffer"));
+    auto* offerColumn = new QVBoxLayout(ownProductOffer_);
+    offerColumn->setContentsMargins(0, 0, 0, 0);
+    offerColumn->addWidget(wrappedText(QString::fromUtf8(kOwnProductOffer), ownProductOffer_));
+    ownProduct_ = new QPushButton(QString::fromUtf8(kOwnProductButton), ownProductOffer_);
+    ownProduct_->setObjectName(QStringLiteral("createOwnProduct"));
+    offerColumn->addWidget(ownProduct_, 0, Qt::AlignLeft);
+    connect(ownProduct_, &QPushButton::clicked, this, [this] { createOwnModule(); });
+    body->addWidget(ownProductOffer_);
     layout_->addWidget(card);
 
     adoptedHost_ = new QVBoxLayout();
@@ -272,6 +285,40 @@ void StringDesignScreen::refreshModuleCard(const Json& project, const Json& cata
     progress_->setVisible(busy);
     const std::string& error = state_->errorText();
     showHint(errorHint_, error.empty() ? std::nullopt : std::optional<std::string>(error));
+    // Only while the refusal still concerns the module now chosen.
+    ownProductOffer_->setVisible(error == kProductReviewOpen && article && awaitsProductReview(*article));
+}
+
+void StringDesignScreen::createOwnModule() {
+    QPointer<StringDesignScreen> self(this);
+    runWorkspaceAction(this, [this, self] {
+        const Json* article = findCatalogArticle(model_.catalog(), state_->moduleId());
+        requireCondition(article != nullptr, kChooseModuleFirst);
+        // Copied: saving reloads the catalog the article lives in.
+        const Json source = *article;
+        const std::optional<std::string> id =
+            openOwnProductEditor(this, *model_.workspaceController(), source, dialogRunner_);
+        // The saved own module replaces the refused one, which keeps its
+        // name and would otherwise be told apart from it by chance.
+        if (id && self) state_->selectDesignModule(*id);
+    });
+}
+
+void StringDesignScreen::createOwnInverter(const std::string& deviceName) {
+    runWorkspaceAction(this, [this, deviceName] {
+        // A rejection names its device only; the first inverter of that name
+        // still awaiting its review is the one refused.
+        std::optional<Json> source;
+        for (const Json& article : jsonAt(model_.catalog(), "products")) {
+            if (textIs(jsonAt(article, "category"), "inverter") && textIs(jsonAt(article, "name"), deviceName) &&
+                awaitsProductReview(article)) {
+                source = article;
+                break;
+            }
+        }
+        requireCondition(source.has_value(), kDeviceLeftCatalog);
+        openOwnProductEditor(this, *model_.workspaceController(), *source, dialogRunner_);
+    });
 }
 
 void StringDesignScreen::refreshAdoptedCard(const Json& project) {
@@ -317,6 +364,9 @@ void StringDesignScreen::refreshResultCards() {
         *result,
         [self](const Json& proposal, bool loadLimit) {
             if (self) self->adopt(proposal, loadLimit);
+        },
+        [self](const std::string& deviceName) {
+            if (self) self->createOwnInverter(deviceName);
         },
         this);
     results_ = container;

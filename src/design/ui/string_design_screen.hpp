@@ -13,6 +13,7 @@
 #include <string>
 
 #include "document/json.hpp"
+#include "shell/catalog_draft_adoption.hpp"
 #include "shell/workspace_page.hpp"
 
 class QCheckBox;
@@ -40,6 +41,9 @@ public:
     // Never throws.
     void refresh() override;
 
+    // Answers the product editor in tests; empty runs it modally.
+    void setDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
+
     // For tests and benchmarks.
     StringDesignScreenState* state() const { return state_.get(); }
     InverterRequirementsCard* requirementsCard() const { return requirements_; }
@@ -50,6 +54,8 @@ public:
     HintBox* noLayoutHint() const { return noLayoutHint_; }
     HintBox* bifacialHint() const { return bifacialHint_; }
     HintBox* errorHint() const { return errorHint_; }
+    QWidget* ownProductOffer() const { return ownProductOffer_; }
+    QPushButton* ownProductButton() const { return ownProduct_; }
     GermanNumberField* optionField(const std::string& key) const;
     LabelledCombo* phasesChoice() const { return phases_; }
     QCheckBox* hybridBox() const { return hybrid_; }
@@ -67,6 +73,8 @@ private:
     void refreshAdoptedCard(const Json& project);
     void refreshResultCards();
     void adopt(const Json& proposal, bool loadLimit);
+    void createOwnModule();
+    void createOwnInverter(const std::string& deviceName);
 
     WorkspaceModel& model_;
     OpenSection openSection_;
@@ -86,6 +94,9 @@ private:
     QPushButton* run_ = nullptr;
     QProgressBar* progress_ = nullptr;
     HintBox* errorHint_ = nullptr;
+    QWidget* ownProductOffer_ = nullptr;
+    QPushButton* ownProduct_ = nullptr;
+    DialogRunner dialogRunner_;
     QVBoxLayout* adoptedHost_ = nullptr;
     QPointer<QWidget> adopted_;
     std::optional<std::string> adoptedKey_;
