@@ -6,6 +6,7 @@
 #include "document/schema_version.hpp"
 #include "parks/ground_site.hpp"
 #include "planner/module_spec.hpp"
+#include "planner/planner_roof_edits.hpp"
 #include "planner/planner_screen_state.hpp"
 #include "workspace/workspace_controller.hpp"
 
@@ -139,7 +140,10 @@ void afterBifacialChange(PlannerScreenState& state) {
 void setSelectedItemNumber(PlannerScreenState& state, const std::string& key, std::optional<double> value) {
     Json* item = selectedPlannerItem(state);
     if (item == nullptr) return;
-    storeOrErase(*item, key, value);
+    Json changed = *item;
+    storeOrErase(changed, key, value);
+    requireSelectedItemChangeAccepted(state, changed);
+    *item = std::move(changed);
     commitPlannerEdit(state);
 }
 
@@ -158,7 +162,8 @@ void setSelectedTableEnabled(PlannerScreenState& state, bool on) {
 void setSelectedTableValue(PlannerScreenState& state, const std::string& key, std::optional<double> value) {
     Json* item = state.obstacle ? nullptr : selectedPlannerItem(state);
     if (item == nullptr || !item->contains("table") || !(*item)["table"].is_object()) return;
-    Json& table = (*item)["table"];
+    Json changed = *item;
+    Json& table = changed["table"];
     if (!value) {
         table[key] = nullptr;
     } else if (key != "gap" && std::isfinite(*value) && *value == std::floor(*value)) {
@@ -166,6 +171,8 @@ void setSelectedTableValue(PlannerScreenState& state, const std::string& key, st
     } else {
         table[key] = *value;
     }
+    requireSelectedItemChangeAccepted(state, changed);
+    *item = std::move(changed);
     commitPlannerEdit(state);
 }
 
