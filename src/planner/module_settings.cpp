@@ -1,5 +1,6 @@
 #include "planner/module_settings.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/format_error.hpp"
@@ -83,14 +84,27 @@ void setModuleOrientation(PlannerScreenState& state, const std::string& orientat
     commitPlannerEdit(state);
 }
 
+double powerLimitStartKwp(const Json& planner) {
+    const double kwp = laidOutKwp(planner);
+    if (!(kwp > 0.0)) return 10.0;
+    return std::min(std::ceil(kwp * 100.0 - 1e-9) / 100.0, kMaxPowerLimitKwp);
+}
+
+bool powerLimitDropsLayout(const Json& planner) {
+    return jsonAt(planner, "layoutReady") == Json(true) && laidOutKwp(planner) > powerLimitStartKwp(planner);
+}
+
 void setPowerLimitEnabled(PlannerScreenState& state, bool on) {
-    if (on) {
-        const double kwp = laidOutKwp(state.planner);
-        state.planner["maxKwp"] = kwp > 0.0 ? std::ceil(kwp * 100.0 - 1e-9) / 100.0 : 10.0;
-    } else {
+    if (!on) {
         state.planner.erase("maxKwp");
+        commitPlannerEdit(state);
+        return;
     }
-    commitPlannerEdit(state);
+    // A limit at the placed power removes no module: the layout and its
+    // adoption stand.
+    const bool keep = jsonAt(state.planner, "layoutReady") == Json(true) && !powerLimitDropsLayout(state.planner);
+    state.planner["maxKwp"] = powerLimitStartKwp(state.planner);
+    commitPlannerEdit(state, {.invalidate = !keep, .readopt = keep});
 }
 
 void setPowerLimit(PlannerScreenState& state, std::optional<double> value, bool unreadable) {

@@ -243,6 +243,35 @@ TEST_F(PlannerPageTest, SideColumnContentFitsItsWidth) {
     EXPECT_LE(side->widget()->minimumSizeHint().width(), room) << wide;
 }
 
+TEST_F(PlannerPageTest, TickingThePowerLimitKeepsThePlacedModules) {
+    c->project()["planner"] = test::basePlanner();
+    c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    c->markProjectChanged();
+    open();
+    click(QStringLiteral("Module jetzt platzieren"));
+    finishLayout();
+    const Json result = page->state()->planner["roofs"][0]["result"];
+    ASSERT_GT(readNumber(jsonAt(result, "count")), 0.0);
+    const std::size_t shown = page->mapArea()->scene().modules.size();
+    ASSERT_GT(shown, 0u);
+
+    QCheckBox* limit = nullptr;
+    for (QCheckBox* box : page->sidePanels()->findChildren<QCheckBox*>()) {
+        if (box->text().replace(QLatin1Char('\n'), QLatin1Char(' ')) == QStringLiteral("Anlagenleistung begrenzen")) {
+            limit = box;
+        }
+    }
+    ASSERT_NE(limit, nullptr);
+    limit->click();
+    settle();
+    EXPECT_TRUE(limit->isChecked());
+    EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
+    EXPECT_EQ(page->state()->planner["roofs"][0]["result"], result);
+    EXPECT_EQ(page->mapArea()->scene().modules.size(), shown);
+    EXPECT_GE(readNumber(page->state()->planner["maxKwp"]), readNumber(result["kwp"]));
+    EXPECT_TRUE(page->adoptButton()->isVisibleTo(page.get()));
+}
+
 TEST_F(PlannerPageTest, ARefusedTiltShowsItsSentenceAtTheFieldAndTheMapKeepsTheStoredTilt) {
     c->project()["planner"] = test::basePlanner();
     c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
