@@ -1,8 +1,8 @@
 #pragma once
-// The scrolling column beside the planner map: "Grundstücksdaten" and
-// "Gelände & Tischhöhen" (ground projects), "1 · Flächen & Hindernisse" with
-// the drawing tools, the list and the editor of the selected item, and
-// "2 · Module platzieren". Refreshed in place: inputs are keyed by the
+// The column beside the planner map, scrolled with the page:
+// "Grundstücksdaten" and "Gelände & Tischhöhen" (ground projects),
+// "1 · Flächen & Hindernisse" with the drawing tools, the list and the editor
+// of the selected item, and "2 · Module platzieren". Refreshed in place: inputs are keyed by the
 // selected item and the state's panelKey.
 #include <QPointer>
 #include <QWidget>

@@ -225,14 +225,13 @@ TEST_F(PlannerPageTest, SideColumnContentFitsItsWidth) {
     c->markProjectChanged();
     open();
     ASSERT_TRUE(page->wideLayout());
-    QScrollArea* side = nullptr;
-    for (QWidget* w = page->sidePanels(); w != nullptr && side == nullptr; w = w->parentWidget()) {
-        side = qobject_cast<QScrollArea*>(w);
-    }
+    // The column beside the map holds the panels; the page scrolls it.
+    QWidget* side = page->sidePanels()->parentWidget();
     ASSERT_NE(side, nullptr);
-    const int room = side->viewport()->width();
+    ASSERT_EQ(side->objectName(), QStringLiteral("plannerSideColumn"));
+    const int room = side->width();
     std::string wide;
-    for (QWidget* w : side->widget()->findChildren<QWidget*>()) {
+    for (QWidget* w : side->findChildren<QWidget*>()) {
         if (w->isVisibleTo(side) && w->minimumSizeHint().width() > room) {
             wide += w->metaObject()->className();
             wide += " ";
@@ -240,7 +239,8 @@ TEST_F(PlannerPageTest, SideColumnContentFitsItsWidth) {
             wide += "; ";
         }
     }
-    EXPECT_LE(side->widget()->minimumSizeHint().width(), room) << wide;
+    EXPECT_LE(side->minimumSizeHint().width(), room) << wide;
+    EXPECT_TRUE(page->findChildren<QScrollArea*>().isEmpty());
 }
 
 TEST_F(PlannerPageTest, TickingThePowerLimitKeepsThePlacedModules) {
