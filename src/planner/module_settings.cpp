@@ -1,11 +1,13 @@
 #include "planner/module_settings.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/format_error.hpp"
 #include "document/schema_version.hpp"
 #include "parks/ground_site.hpp"
 #include "planner/module_spec.hpp"
+#include "planner/planner_roof_edits.hpp"
 #include "planner/planner_screen_state.hpp"
 #include "workspace/workspace_controller.hpp"
 
@@ -82,14 +84,27 @@ void setModuleOrientation(PlannerScreenState& state, const std::string& orientat
     commitPlannerEdit(state);
 }
 
+double powerLimitStartKwp(const Json& planner) {
+    const double kwp = laidOutKwp(planner);
+    if (!(kwp > 0.0)) return 10.0;
+    return std::min(std::ceil(kwp * 100.0 - 1e-9) / 100.0, kMaxPowerLimitKwp);
+}
+
+bool powerLimitDropsLayout(const Json& planner) {
+    return jsonAt(planner, "layoutReady") == Json(true) && laidOutKwp(planner) > powerLimitStartKwp(planner);
+}
+
 void setPowerLimitEnabled(PlannerScreenState& state, bool on) {
-    if (on) {
-        const double kwp = laidOutKwp(state.planner);
-        state.planner["maxKwp"] = kwp > 0.0 ? std::ceil(kwp * 100.0 - 1e-9) / 100.0 : 10.0;
-    } else {
+    if (!on) {
         state.planner.erase("maxKwp");
+        commitPlannerEdit(state);
+        return;
     }
-    commitPlannerEdit(state);
+    // A limit at the placed power removes no module: the layout and its
+    // adoption stand.
+    const bool keep = jsonAt(state.planner, "layoutReady") == Json(true) && !powerLimitDropsLayout(state.planner);
+    state.planner["maxKwp"] = powerLimitStartKwp(state.planner);
+    commitPlannerEdit(state, {.invalidate = !keep, .readopt = keep});
 }
 
 void setPowerLimit(PlannerScreenState& state, std::optional<double> value, bool unreadable) {
@@ -139,7 +154,10 @@ void afterBifacialChange(PlannerScreenState& state) {
 void setSelectedItemNumber(PlannerScreenState& state, const std::string& key, std::optional<double> value) {
     Json* item = selectedPlannerItem(state);
     if (item == nullptr) return;
-    storeOrErase(*item, key, value);
+    Json changed = *item;
+    storeOrErase(changed, key, value);
+    requireSelectedItemChangeAccepted(state, changed);
+    *item = std::move(changed);
     commitPlannerEdit(state);
 }
 
@@ -158,7 +176,8 @@ void setSelectedTableEnabled(PlannerScreenState& state, bool on) {
 void setSelectedTableValue(PlannerScreenState& state, const std::string& key, std::optional<double> value) {
     Json* item = state.obstacle ? nullptr : selectedPlannerItem(state);
     if (item == nullptr || !item->contains("table") || !(*item)["table"].is_object()) return;
-    Json& table = (*item)["table"];
+    Json changed = *item;
+    Json& table = changed["table"];
     if (!value) {
         table[key] = nullptr;
     } else if (key != "gap" && std::isfinite(*value) && *value == std::floor(*value)) {
@@ -166,6 +185,8 @@ void setSelectedTableValue(PlannerScreenState& state, const std::string& key, st
     } else {
         table[key] = *value;
     }
+    requireSelectedItemChangeAccepted(state, changed);
+    *item = std::move(changed);
     commitPlannerEdit(state);
 }
 

@@ -26,7 +26,16 @@ void setModuleDimension(PlannerScreenState& state, const std::string& key, std::
 // "margin" or "gap".
 void setPlannerSpacing(PlannerScreenState& state, const std::string& key, std::optional<double> value);
 void setModuleOrientation(PlannerScreenState& state, const std::string& orientation);
-// On: the laid-out kWp rounded up to 2 decimals, else 10; off removes maxKwp.
+// The highest limit the planner rules allow (kWp).
+inline constexpr double kMaxPowerLimitKwp = 1000.0;
+// The limit a newly switched-on "Anlagenleistung begrenzen" starts at: the
+// laid-out kWp rounded up to 2 decimals (at most kMaxPowerLimitKwp), else 10.
+double powerLimitStartKwp(const Json& planner);
+// True when that start lies below the placed power, so switching the limit
+// on drops the layout.
+bool powerLimitDropsLayout(const Json& planner);
+// On: maxKwp = powerLimitStartKwp; a placed layout within it (and its
+// adoption) stays as it is. Off removes maxKwp.
 void setPowerLimitEnabled(PlannerScreenState& state, bool on);
 // An unreadable entry stores 0 (shown as an invalid limit).
 void setPowerLimit(PlannerScreenState& state, std::optional<double> value, bool unreadable);

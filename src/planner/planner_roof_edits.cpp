@@ -5,6 +5,8 @@
 
 #include "document/format_error.hpp"
 #include "document/roof_review.hpp"
+#include "document/planner_validation.hpp"
+#include "layout/planner_copy.hpp"
 #include "layout/planner_layout.hpp"
 #include "layout/polygon_validation.hpp"
 #include "planner/planner_screen_state.hpp"
@@ -29,14 +31,27 @@ std::size_t edgeIndex(const Json& roof, std::string_view key) {
     return edge.is_number_integer() ? edge.get<std::size_t>() : static_cast<std::size_t>(readNumber(edge));
 }
 
-// Runs the change on the selected item and commits it; nothing without an
-// item.
+// Runs the change on a copy of the selected item and commits it once the
+// planner rules accept it; nothing without an item.
 template <class Change>
 void editSelected(PlannerScreenState& state, CommitOptions options, Change change) {
     Json* item = selectedPlannerItem(state);
     if (!item || !item->is_object()) return;
-    change(*item);
+    Json changed = *item;
+    change(changed);
+    requireSelectedItemChangeAccepted(state, changed);
+    *item = std::move(changed);
     commitPlannerEdit(state, options);
+}
+
+// The planner rules' sentence for the working copy, empty when they accept it.
+std::string plannerRefusal(const Json& planner) {
+    try {
+        validatePlannerSection(planner);
+    } catch (const FormatError& refused) {
+        return refused.sentence();
+    }
+    return {};
 }
 
 // A roof edit selected with obstacle false only.
@@ -75,6 +90,20 @@ void applyMountingDefaults(Json& roof, const std::string& kind) {
 }
 
 }  // namespace
+
+void requireSelectedItemChangeAccepted(const PlannerScreenState& state, const Json& changed) {
+    const char* list = state.obstacle ? "obstacles" : "roofs";
+    Json candidate = copyPlannerWithoutResults(state.planner);
+    Json& slot = candidate[list][static_cast<std::size_t>(state.selected)];
+    slot = changed;
+    if (slot.is_object()) slot.erase("result");
+    const std::string refusal = plannerRefusal(candidate);
+    if (refusal.empty()) return;
+    // A working copy the rules refuse already for this reason is not made
+    // worse by the change; the store refusal speaks for it.
+    if (plannerRefusal(copyPlannerWithoutResults(state.planner)) == refusal) return;
+    throw FormatError(refusal);
+}
 
 void applyEaveEdge(Json& roof, std::int64_t edge) {
     const Json& polygon = jsonAt(roof, "polygon");

@@ -23,8 +23,14 @@ void recomputeAzimuthFromEdges(Json& roof);
 // dormer and the obstacles bound to any of them; invalidates the layout.
 void deleteRoofWithDormers(Json& planner, std::size_t index);
 
+// Throws the sentence of the planner rule that the selected item, changed
+// into `changed`, would break; the working copy is not touched. A rule the
+// working copy breaks already is left to the store refusal.
+void requireSelectedItemChangeAccepted(const PlannerScreenState& state, const Json& changed);
+
 // Operations on the selected item; the numbers are none when the field was
-// emptied or unreadable. Those that can fail run in runPlannerEdit.
+// emptied or unreadable. Those that can fail run in runPlannerEdit; a value
+// the planner rules refuse throws their sentence and changes nothing.
 void changeRoofMounting(PlannerScreenState& state, const std::string& kind);
 void reverseRoofDirection(PlannerScreenState& state);
 void chooseEaveEdge(PlannerScreenState& state, std::int64_t edge);

@@ -33,8 +33,8 @@ bool hasFocusWithin(QWidget* control) {
     return focus != nullptr && (focus == control || control->isAncestorOf(focus));
 }
 
-// Hands the wheel to the nearest scroll area around control, so the page
-// scrolls under the pointer as it would over a label.
+}  // namespace
+
 void scrollPageAround(QWidget* control, const QWheelEvent& wheel) {
     for (QWidget* w = control->parentWidget(); w != nullptr; w = w->parentWidget()) {
         auto* area = qobject_cast<QAbstractScrollArea*>(w);
@@ -51,6 +51,8 @@ void scrollPageAround(QWidget* control, const QWheelEvent& wheel) {
         return;
     }
 }
+
+namespace {
 
 class InputGuard final : public QObject {
 public:

@@ -6,7 +6,14 @@
 // - the text being typed in a number or date field is stored before any
 //   other control, shortcut or window close acts on the project.
 
+class QWheelEvent;
+class QWidget;
+
 namespace vantero {
+
+// Hands the wheel to the nearest scroll area around control, so the page
+// scrolls under the pointer as it would over a label.
+void scrollPageAround(QWidget* control, const QWheelEvent& wheel);
 
 // Installs the guard on the running application once; later calls do
 // nothing. Call before the first window is shown.

@@ -18,6 +18,9 @@ public:
     explicit WorkspacePage(QWidget* parent = nullptr) : QWidget(parent) {}
     // Called on every notification of the workspace.
     virtual void refresh() {}
+    // "Fortsetzen" opened this page for the planning's next step: bring the
+    // place where that step is done into view. The page top by default.
+    virtual void showNextStep() {}
 };
 
 // The stand-in of a page whose subsystem fills it later: its section card

@@ -34,12 +34,13 @@ namespace {
 // Section 0: the full overview, the purpose card and the project part of the form.
 class ProjectSectionPage final : public WorkspacePage {
 public:
-    ProjectSectionPage(WorkspaceModel& model, const OpenSection& open, QWidget* parent = nullptr)
+    ProjectSectionPage(WorkspaceModel& model, const OpenSection& open, const OpenSection& openStep,
+                       QWidget* parent = nullptr)
         : WorkspacePage(parent), model_(model) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(12);
-        overview_ = new PlanningProgressOverview(false, open, this);
+        overview_ = new PlanningProgressOverview(false, openStep, this);
         purpose_ = new PlanningPurposeCard(model, this);
         form_ = new ProjectInputForm(model, true, [open]() { open(1); }, this);
         layout->addWidget(overview_);
@@ -170,7 +171,13 @@ std::string WorkspacePageFrame::pageKey(int index) {
 WorkspacePage* WorkspacePageFrame::buildSectionPage(int index) {
     const OpenSection& open = openSection_;
     switch (index) {
-        case 0: return new ProjectSectionPage(model_, open);
+        case 0: {
+            const OpenSection openStep = [this](int route) {
+                openSection_(route);
+                showNextStep();
+            };
+            return new ProjectSectionPage(model_, open, openStep);
+        }
         case 1: return new PlannerPage(model_, open);
         case 2: return new StringDesignScreen(model_, open);
         case 3: return new ProjectInputForm(model_, false, [open]() { open(1); });
@@ -203,6 +210,10 @@ void WorkspacePageFrame::showSection(int index) {
     anchor_ = new SectionAnchor(QStringLiteral("route.") + QString::number(index), page_);
     scope_->layout()->addWidget(anchor_);
     anchor_->refresh();
+}
+
+void WorkspacePageFrame::showNextStep() {
+    if (page_) page_->showNextStep();
 }
 
 void WorkspacePageFrame::refresh() {

@@ -31,6 +31,8 @@ public:
     // key changed, else the shown page refreshes in place.
     void showSection(int index);
     void refresh();
+    // After "Fortsetzen" (or a step of the overview) opened a section.
+    void showNextStep();
 
     JumpTarget* jumpTarget() const { return jumpTarget_; }
     WorkspacePage* page() const { return page_; }

@@ -87,7 +87,10 @@ WorkspaceScreen::WorkspaceScreen(WorkspaceModel& model, QWidget* parent) : QMain
     pageCustomer_ = new QLabel(page);
     pageCustomer_->setObjectName(QStringLiteral("pageCustomer"));
     pageCustomer_->setStyleSheet(QStringLiteral("color: #5b6270;"));
-    overview_ = new PlanningProgressOverview(true, select, page);
+    overview_ = new PlanningProgressOverview(true, [this](int route) {
+        selectWorkspaceSection(route);
+        frame_->showNextStep();
+    }, page);
     frame_ = new WorkspacePageFrame(model_, select, page);
     pageLayout->addWidget(pageTitle_);
     pageLayout->addWidget(pageCustomer_);

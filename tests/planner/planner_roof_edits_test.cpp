@@ -3,6 +3,7 @@
 // selection and deletion with dormers.
 #include "planner/planner_screen_fixture.hpp"
 
+#include "document/format_error.hpp"
 #include "document/roof_review.hpp"
 #include "planner/planner_roof_edits.hpp"
 
@@ -120,10 +121,14 @@ TEST_F(PlannerRoofEdits, ReversingAndSettingTheAzimuth) {
         EXPECT_FALSE(roof().contains("eaveEdge")) << c.azimuth;
     }
     chooseEaveEdge(*screen, 0);
-    setRoofAzimuth(*screen, std::nullopt);
-    EXPECT_TRUE(roof()["azimuth"].is_null());
+    // An emptied azimuth is refused by the rules and leaves the roof alone.
+    const Json chosen = roof();
+    EXPECT_THROW(setRoofAzimuth(*screen, std::nullopt), FormatError);
+    EXPECT_EQ(roof(), chosen);
+    setRoofAzimuth(*screen, 25.0);
+    EXPECT_EQ(roof()["azimuth"], Json(25.0));
     EXPECT_EQ(roof()["azimuthSource"], Json("manual"));
-    EXPECT_EQ(roof()["azimuthConfirmed"], Json(false));
+    EXPECT_EQ(roof()["azimuthConfirmed"], Json(true));
     EXPECT_FALSE(roof().contains("eaveEdge"));
 }
 
@@ -162,11 +167,16 @@ TEST_F(PlannerRoofEdits, ObstacleAndGroundRoleSettersStoreTheirValue) {
     EXPECT_EQ(storedPlanner()["obstacles"][0]["name"], Json("Kamin"));
     setGroundRole(*screen, "access");
     EXPECT_EQ(storedPlanner()["obstacles"][0]["groundRole"], Json("access"));
-    // The planner rules take no emptied height: it stays in the working copy.
-    clearObstacleHeight(*screen);
-    EXPECT_TRUE(screen->planner["obstacles"][0]["heightM"].is_null());
+    // The planner rules take no emptied height: it is refused before it reaches the working copy.
+    try {
+        clearObstacleHeight(*screen);
+        ADD_FAILURE() << "an emptied height was taken";
+    } catch (const FormatError& refused) {
+        EXPECT_EQ(std::string(refused.sentence()), "Hindernishöhe: gültige Zahl von 0.0 bis 300.0 erforderlich.");
+    }
+    EXPECT_EQ(screen->planner["obstacles"][0]["heightM"], Json(2.5));
     EXPECT_EQ(storedPlanner()["obstacles"][0]["heightM"], Json(2.5));
-    EXPECT_EQ(screen->plannerMessage, "Hindernishöhe: gültige Zahl von 0.0 bis 300.0 erforderlich.");
+    EXPECT_TRUE(screen->plannerMessage.empty());
 }
 
 TEST_F(PlannerRoofEdits, SelectingPushesNothing) {

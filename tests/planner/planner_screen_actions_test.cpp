@@ -76,6 +76,40 @@ TEST_F(PlannerScreenActionsTest, PowerLimitStartsAtTheLaidOutPowerAndUnreadableS
     EXPECT_EQ(screen->planner["maxKwp"], Json(0.0));
 }
 
+TEST_F(PlannerScreenActionsTest, SwitchingTheLimitOnKeepsThePlacedAndAdoptedModules) {
+    openWith(onePlanner());
+    placeModules();
+    adoptPlannerLayout(*screen);
+    ASSERT_TRUE(view.errors.empty()) << view.errors.front();
+    const Json result = screen->planner["roofs"][0]["result"];
+    ASSERT_GT(readNumber(result["count"]), 0.0);
+    const Json surfaces = controller->project()["system"]["surfaces"];
+    EXPECT_FALSE(powerLimitDropsLayout(screen->planner));
+
+    setPowerLimitEnabled(*screen, true);
+    EXPECT_TRUE(view.errors.empty()) << view.errors.front();
+    EXPECT_EQ(screen->planner["layoutReady"], Json(true));
+    EXPECT_EQ(screen->planner["roofs"][0]["result"], result);
+    EXPECT_TRUE(controller->project()["roof"].is_object());
+    EXPECT_EQ(controller->project()["system"]["surfaces"], surfaces);
+    EXPECT_EQ(storedPlanner()["maxKwp"], screen->planner["maxKwp"]);
+
+    // Taking the limit away may place more modules: a new layout is due.
+    setPowerLimitEnabled(*screen, false);
+    EXPECT_EQ(screen->planner["layoutReady"], Json(false));
+}
+
+TEST_F(PlannerScreenActionsTest, APlacedPowerAboveTheHighestLimitStartsAtItAndDropsTheLayout) {
+    Json planner = onePlanner();
+    planner["layoutReady"] = true;
+    planner["roofs"][0]["result"] = Json{{"count", 3000}, {"kwp", 1200.0}};
+    EXPECT_TRUE(powerLimitDropsLayout(planner));
+    EXPECT_EQ(powerLimitStartKwp(planner), kMaxPowerLimitKwp);
+    planner["roofs"][0]["result"]["kwp"] = 12.341;
+    EXPECT_FALSE(powerLimitDropsLayout(planner));
+    EXPECT_EQ(powerLimitStartKwp(planner), 12.35);
+}
+
 TEST_F(PlannerScreenActionsTest, ShadingSwitchKeepsTheLayoutAndTablesForceScene3d) {
     openWith(onePlanner());
     placeModules();

@@ -3,7 +3,11 @@
 // project, and the histories the controller keeps.
 #include "planner/planner_screen_fixture.hpp"
 
+#include <functional>
+
+#include "document/format_error.hpp"
 #include "layout/planner_copy.hpp"
+#include "planner/module_settings.hpp"
 #include "planner/planner_roof_edits.hpp"
 
 namespace vantero {
@@ -131,9 +135,10 @@ TEST_F(PlannerScreen, APlannerTheRulesRefuseStaysInTheWorkingCopyAndTheProjectKe
     openAdopted();
     const std::string stored = canonicalJson(controller->project());
     const std::size_t entries = undoEntries();
-    setRoofTilt(*screen, 95.0);
-    EXPECT_EQ(screen->plannerMessage, "Neigung: gültige Zahl von 0.0 bis 85.0 erforderlich.");
-    EXPECT_EQ(screen->planner["roofs"][0]["tilt"], Json(95.0));
+    // The power limit's unreadable entry stores 0, which the rules refuse.
+    setPowerLimit(*screen, std::nullopt, true);
+    EXPECT_EQ(screen->plannerMessage, "Maximale Anlagenleistung: gültige Zahl von 0.1 bis 1000.0 erforderlich.");
+    EXPECT_EQ(screen->planner["maxKwp"], Json(0.0));
     EXPECT_EQ(canonicalJson(controller->project()), stored);
     EXPECT_EQ(undoEntries(), entries + 1);
     // The autosave never meets the half-typed value.
@@ -141,10 +146,51 @@ TEST_F(PlannerScreen, APlannerTheRulesRefuseStaysInTheWorkingCopyAndTheProjectKe
     waitForSave();
     EXPECT_FALSE(controller->lastSaveError());
 
-    setRoofTilt(*screen, 40.0);
-    EXPECT_EQ(storedPlanner()["roofs"][0]["tilt"], Json(40.0));
+    setPowerLimit(*screen, 40.0, false);
+    EXPECT_EQ(storedPlanner()["maxKwp"], Json(40.0));
     EXPECT_TRUE(screen->plannerMessage.empty());
     EXPECT_TRUE(controller->project()["roof"].is_null());
+}
+
+TEST_F(PlannerScreen, AnAreaValueTheRulesRefuseIsNotWrittenAnywhere) {
+    const struct Case {
+        const char* name;
+        std::function<void(PlannerScreenState&)> edit;
+        const char* sentence;
+    } cases[] = {
+        {"negative tilt", [](PlannerScreenState& s) { setRoofTilt(s, -35.0); },
+         "Neigung: gültige Zahl von 0.0 bis 85.0 erforderlich."},
+        {"emptied tilt", [](PlannerScreenState& s) { setRoofTilt(s, std::nullopt); },
+         "Neigung: gültige Zahl von 0.0 bis 85.0 erforderlich."},
+        {"azimuth past 180", [](PlannerScreenState& s) { setRoofAzimuth(s, 200.0); },
+         "Ausrichtung: gültige Zahl von -180.0 bis 180.0 erforderlich."},
+        {"row gap", [](PlannerScreenState& s) { setSelectedItemNumber(s, "rowGap", 25.0); },
+         "Lichter Reihenabstand: gültige Zahl von 0.0 bis 20.0 erforderlich."},
+    };
+    for (const Case& c : cases) {
+        openAdopted();
+        const Json before = screen->planner;
+        const std::string stored = canonicalJson(controller->project());
+        const std::size_t entries = undoEntries();
+        try {
+            c.edit(*screen);
+            ADD_FAILURE() << c.name << ": not refused";
+        } catch (const FormatError& refused) {
+            EXPECT_EQ(std::string(refused.sentence()), c.sentence) << c.name;
+        }
+        EXPECT_EQ(screen->planner, before) << c.name;
+        EXPECT_EQ(canonicalJson(controller->project()), stored) << c.name;
+        EXPECT_EQ(undoEntries(), entries) << c.name;
+        EXPECT_TRUE(screen->plannerMessage.empty()) << c.name;
+    }
+}
+
+TEST_F(PlannerScreen, AnAreaEditIsNotBlamedForARefusalTheWorkingCopyHadBefore) {
+    openWith(onePlanner());
+    setPowerLimit(*screen, std::nullopt, true);
+    ASSERT_FALSE(screen->plannerMessage.empty());
+    setRoofTilt(*screen, 20.0);
+    EXPECT_EQ(screen->planner["roofs"][0]["tilt"], Json(20.0));
 }
 
 TEST_F(PlannerScreen, AdoptionRefusalsLeaveProjectPlannerAndHistoryUnchanged) {

@@ -15,6 +15,7 @@
 #include "planner/ui/layout_optimization_entry.hpp"
 #include "planner/ui/planner_side_panels.hpp"
 #include "planner/ui/planner_widgets.hpp"
+#include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -32,6 +33,9 @@ constexpr const char* kScene3dHint =
     "Undurchsichtige Flächen und Hindernisse; keine Vegetationsdurchlässigkeit oder Schneedecke. Rückseite: isotrope "
     "Sichtfaktoren, eine Bodenreflexion, bis 256 Bodenpunkte; keine Reflexionen an Fassaden oder Gestellen. Gelände "
     "nur innerhalb eines erfassten Höhenrasters. Höhen und Geometrie müssen geprüft sein.";
+constexpr const char* kPowerLimitDropsLayout =
+    "Die platzierten Module überschreiten die höchste Leistungsgrenze von 1.000 kWp. Mit der Grenze wird die "
+    "Belegung verworfen und muss neu platziert werden.";
 constexpr const char* kLegacyHint =
     "Höhen aller Flächen und Hindernisse prüfen. Höhe 0 am Hindernis bedeutet nur Sperrfläche. Die bisherige "
     "Näherung reduziert direkte Einstrahlung; elektrische Teilverschattungsverluste und diffuse Abschattung sind "
@@ -147,7 +151,15 @@ void PlannerSidePanels::refreshModuleCard() {
     // 8./9. Power limit.
     const bool limited = isPresent(planner, "maxKwp");
     keyedCheck(body, QStringLiteral("limit"), QStringLiteral("Anlagenleistung begrenzen"), limited, true,
-               [this](bool on) { run([this, on] { setPowerLimitEnabled(state_, on); }); },
+               [this](bool on) {
+                   // Only a limit below the placed power takes modules away; that is asked first.
+                   if (on && powerLimitDropsLayout(state_.planner) &&
+                       !confirmAction(this, QString::fromUtf8(kPowerLimitDropsLayout))) {
+                       state_.view().redraw();
+                       return;
+                   }
+                   run([this, on] { setPowerLimitEnabled(state_, on); });
+               },
                QStringLiteral("Automatische Belegung hält die Grenze ein; manuelle Positionen bleiben erhalten."));
     if (limited) {
         const double maxKwp = readNumber(planner["maxKwp"]);

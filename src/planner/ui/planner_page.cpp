@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -203,16 +205,14 @@ void PlannerPage::build() {
     mainLayout_->setSpacing(16);
     blocks->addWidget(mainArea_);
 
-    sideScroll_ = new QScrollArea(mainArea_);
-    sideScroll_->setWidgetResizable(true);
-    sideScroll_->setFrameShape(QFrame::NoFrame);
-    sideScroll_->setFixedWidth(kSideColumnWidth);
-    sideScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* sideContent = new QWidget;
-    sideLayout_ = new QVBoxLayout(sideContent);
+    // No scroll area of its own: the page scrolls as one, and the wheel
+    // never has to choose between two of them.
+    sideColumn_ = new QWidget(mainArea_);
+    sideColumn_->setObjectName(QStringLiteral("plannerSideColumn"));
+    sideColumn_->setFixedWidth(kSideColumnWidth);
+    sideLayout_ = new QVBoxLayout(sideColumn_);
     sideLayout_->setContentsMargins(0, 0, 0, 0);
     sideLayout_->setSpacing(8);
-    sideScroll_->setWidget(sideContent);
 
     panels_ = new PlannerSidePanels(*state_, [this] { return map_; }, this);
     actionRow_ = new QWidget(this);
@@ -231,6 +231,29 @@ void PlannerPage::build() {
     root_->addStretch(1);
 }
 
+void PlannerPage::showNextStep() {
+    // Once the section switch has laid the page out and scrolled it to the top.
+    QTimer::singleShot(0, this, [self = QPointer<PlannerPage>(this)] {
+        if (self) self->scrollToMainArea();
+    });
+}
+
+void PlannerPage::scrollToMainArea() {
+    if (!built_ || mainArea_ == nullptr) return;
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (area == nullptr || area->widget() == nullptr) continue;
+        constexpr int kMarginPx = 8;
+        QScrollBar* bar = area->verticalScrollBar();
+        const int top = mainArea_->mapTo(area->widget(), QPoint(0, 0)).y() - kMarginPx;
+        bar->setValue(std::clamp(top, bar->minimum(), bar->maximum()));
+        stepBar_ = bar;
+        stepValue_ = bar->value();
+        return;
+    }
+}
+
 void PlannerPage::resizeEvent(QResizeEvent* event) {
     WorkspacePage::resizeEvent(event);
     if (built_ && (event->size().width() > kWideThreshold) != wide_) arrangeMainArea();
@@ -247,20 +270,21 @@ void PlannerPage::arrangeMainArea() {
         const int height = std::clamp(window()->height() - 230, 400, 760);
         map_->setMinimumHeight(0);
         map_->setFixedHeight(height);
-        sideScroll_->setFixedHeight(height);
-        sideLayout_->addWidget(panels_);
+        // The action row heads the column, level with the top of the map,
+        // so "Belegung übernehmen" is in view however long the panels grow.
         sideLayout_->addWidget(actionRow_);
+        sideLayout_->addWidget(panels_);
         sideLayout_->addStretch(1);
-        mainLayout_->addWidget(map_, 1);
-        mainLayout_->addWidget(sideScroll_);
-        sideScroll_->show();
+        mainLayout_->addWidget(map_, 1, Qt::AlignTop);
+        mainLayout_->addWidget(sideColumn_, 0, Qt::AlignTop);
+        sideColumn_->show();
     } else {
         mainLayout_->setDirection(QBoxLayout::TopToBottom);
         map_->setFixedHeight(500);
         mainLayout_->addWidget(map_);
         mainLayout_->addWidget(actionRow_);
         mainLayout_->addWidget(panels_);
-        sideScroll_->hide();
+        sideColumn_->hide();
     }
     panels_->show();
     actionRow_->show();
@@ -271,7 +295,11 @@ void PlannerPage::refresh() {
     try {
         PlannerScreenState& s = *state_;
         const Json& project = s.controller().project();
+        const bool busyShown = !busyCard_->isHidden();
         busyCard_->setVisible(s.layoutBusy);
+        // The busy card moves everything below it; a next step shown before
+        // stays in view unless the user has scrolled since.
+        if (busyShown != s.layoutBusy && stepBar_ && stepBar_->value() == stepValue_) showNextStep();
         if (s.layoutBusy) busyCard_->setTitle(qt(layoutStepName(project) + " wird berechnet"));
         blocks_->setEnabled(!s.layoutBusy);
         refreshToolsCard();

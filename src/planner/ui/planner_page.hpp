@@ -16,6 +16,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 
 namespace vantero {
@@ -38,6 +39,9 @@ public:
     PlannerPage(WorkspaceModel& model, OpenSection openSection, QWidget* parent = nullptr);
     ~PlannerPage() override;
     void refresh() override;
+    // The map with the side column and its action row, scrolled to the top
+    // of the page's view.
+    void showNextStep() override;
 
     // For tests and benchmarks.
     PlannerScreenState* state() const { return state_.get(); }
@@ -71,6 +75,7 @@ private:
     void refreshActions();
     void run(const std::function<void()>& action);
     void startBuildingLoad(bool fromFile);
+    void scrollToMainArea();
 
     WorkspaceModel& model_;
     OpenSection openSection_;
@@ -98,13 +103,16 @@ private:
     QWidget* mainArea_ = nullptr;
     QBoxLayout* mainLayout_ = nullptr;
     PlannerMapArea* map_ = nullptr;
-    QScrollArea* sideScroll_ = nullptr;
+    QWidget* sideColumn_ = nullptr;
     QVBoxLayout* sideLayout_ = nullptr;
     PlannerSidePanels* panels_ = nullptr;
     QWidget* actionRow_ = nullptr;
     QPushButton* place_ = nullptr;
     QPushButton* adopt_ = nullptr;
     BuildingCheckPanel* buildingCheck_ = nullptr;
+    // Where showNextStep left the page's scroll bar.
+    QPointer<QScrollBar> stepBar_;
+    int stepValue_ = -1;
     std::uint64_t listener_ = 0;
     bool listening_ = false;
 };

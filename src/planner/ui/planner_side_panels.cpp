@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "document/error_sentence.hpp"
+#include "document/format_error.hpp"
 #include "document/german_number.hpp"
 #include "document/roof_review.hpp"
 #include "document/schema_version.hpp"
@@ -29,6 +31,7 @@
 #include "reports/layout_surface_texts.hpp"
 #include "reports/site_pages.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
 #include "workspace/workspace_controller.hpp"
 
@@ -131,6 +134,46 @@ KeyedColumn& PlannerSidePanels::cardBody(const QString& key, const QString& titl
 }
 
 void PlannerSidePanels::run(const std::function<void()>& action) { runPlannerEdit(state_, action); }
+
+GermanNumberField* PlannerSidePanels::numberFieldAt(const QString& key) const {
+    for (const auto& [name, entry] : bodies_) {
+        if (!entry.body) continue;
+        if (auto* field = qobject_cast<GermanNumberField*>(entry.body->find(key))) return field;
+    }
+    return nullptr;
+}
+
+void PlannerSidePanels::runField(const QString& key, const std::function<void()>& action) {
+    try {
+        action();
+        refusals_.erase(key);
+    } catch (const FormatError& refused) {
+        const GermanNumberField* field = numberFieldAt(key);
+        refusals_[key] = {field ? field->text() : QString(), qt(refused.sentence())};
+        // The working copy did not change, so nothing else redraws.
+        state_.view().redraw();
+    } catch (const std::exception& error) {
+        state_.view().showError(errorSentence(error));
+    }
+}
+
+GermanNumberField* PlannerSidePanels::itemNumber(KeyedColumn& body, const QString& key, const QString& label,
+                                                 const Json& value,
+                                                 const std::function<void(std::optional<double>)>& apply,
+                                                 const std::function<void()>& onInvalid) {
+    const auto onChanged = [this, key, apply](std::optional<double> v) { runField(key, [&] { apply(v); }); };
+    const std::function<void()> invalid =
+        onInvalid ? std::function<void()>([this, key, onInvalid] { runField(key, onInvalid); }) : nullptr;
+    const auto refusal = refusals_.find(key);
+    const QString error = refusal != refusals_.end() ? refusal->second.sentence : QString();
+    GermanNumberField* field = keyedNumber(body, key, label, value, onChanged, error, invalid);
+    // Once the field shows other text (a new value, another item) the sentence goes.
+    if (refusal != refusals_.end() && field->text() != refusal->second.text) {
+        refusals_.erase(refusal);
+        field->configure(keyedNumberConfig(key, label, value));
+    }
+    return field;
+}
 
 QString PlannerSidePanels::itemKey() const {
     return QStringLiteral("%1:%2:%3").arg(state_.panelKey).arg(state_.obstacle ? 'o' : 'r').arg(state_.selected);
@@ -332,26 +375,23 @@ void PlannerSidePanels::refreshItemEditor(KeyedColumn& body, const QString& id) 
                        });
         }
         const Json& height = jsonAt(item, "heightM");
-        keyedNumber(
+        itemNumber(
             body, id + QStringLiteral(":heightM"), QStringLiteral("Hindernishöhe (m; 0 = nur Sperrfläche)"),
             height.is_number() ? height : Json(0),
             [this](std::optional<double> v) {
-                run([this, v] {
-                    if (v) {
-                        setObstacleHeight(state_, v);
-                    } else {
-                        clearObstacleHeight(state_);
-                    }
-                });
+                if (v) {
+                    setObstacleHeight(state_, v);
+                } else {
+                    clearObstacleHeight(state_);
+                }
             },
-            {}, [this] { run([this] { clearObstacleHeight(state_); }); });
+            [this] { clearObstacleHeight(state_); });
         const Json& base = jsonAt(item, "baseHeightM");
-        keyedNumber(body, id + QStringLiteral(":obstacleBase"),
-                    terrain ? QStringLiteral("Zusätzliche Fußhöhe über Gelände (m)")
-                            : QStringLiteral("Höhe des Hindernisfußes über Bezugsebene (m)"),
-                    base.is_number() ? base : Json(0), [this](std::optional<double> v) {
-                        run([this, v] { setSelectedItemNumber(state_, "baseHeightM", v); });
-                    });
+        itemNumber(body, id + QStringLiteral(":obstacleBase"),
+                   terrain ? QStringLiteral("Zusätzliche Fußhöhe über Gelände (m)")
+                           : QStringLiteral("Höhe des Hindernisfußes über Bezugsebene (m)"),
+                   base.is_number() ? base : Json(0),
+                   [this](std::optional<double> v) { setSelectedItemNumber(state_, "baseHeightM", v); });
         keyedHint(body, QStringLiteral("obstacleExample"),
                   QStringLiteral("Beispiel: Kamin auf einem 6 m hohen Flachdach: Hindernisfuß 6 m, Hindernishöhe 1,5 m. "
                                  "Ein Baum auf dem Boden: Hindernisfuß 0 m. Alle Flächen und Hindernisse verwenden "
@@ -373,10 +413,9 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
                      " · Eigene Modulbelegung; der Umriss sperrt nur die zugehörige Hauptdachfläche."));
         if (isPresent(roof, "parentRoofId")) {
             const Json& clearance = jsonAt(roof, "parentClearanceM");
-            keyedNumber(body, id + QStringLiteral(":clearance"), QStringLiteral("Abstand der Hauptdachmodule zur Gaube (m)"),
-                        clearance.is_number() ? clearance : Json(0.3), [this](std::optional<double> v) {
-                            run([this, v] { setDormerClearance(state_, v); });
-                        });
+            itemNumber(body, id + QStringLiteral(":clearance"), QStringLiteral("Abstand der Hauptdachmodule zur Gaube (m)"),
+                       clearance.is_number() ? clearance : Json(0.3),
+                       [this](std::optional<double> v) { setDormerClearance(state_, v); });
         }
         keyedCheck(body, id + QStringLiteral(":dormerHeight"), QStringLiteral("Gaubenhöhe geprüft"),
                    jsonAt(roof, "heightConfirmed") == Json(true), true,
@@ -401,21 +440,19 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
     keyedTextField(body, id + QStringLiteral(":name"), QStringLiteral("Name der Dach- oder Freifläche"),
                    textOf(jsonAt(roof, "name")),
                    [this](const std::string& text) { run([this, text] { renameRoof(state_, text); }); });
-    keyedNumber(body, id + QStringLiteral(":tilt"), QStringLiteral("Modulneigung (°)"), jsonAt(roof, "tilt"),
-                [this](std::optional<double> v) { run([this, v] { setRoofTilt(state_, v); }); });
+    itemNumber(body, id + QStringLiteral(":tilt"), QStringLiteral("Modulneigung (°)"), jsonAt(roof, "tilt"),
+               [this](std::optional<double> v) { setRoofTilt(state_, v); });
     if (mounting == "eastWest") {
-        keyedNumber(body, id + QStringLiteral(":pair"), QStringLiteral("Erste Paarhälfte (Süd 0°, Ost −90°, West 90°)"),
-                    Json(surfaceAzimuth(roof, 0)),
-                    [this](std::optional<double> v) { run([this, v] { setPairAzimuth(state_, v); }); });
+        itemNumber(body, id + QStringLiteral(":pair"), QStringLiteral("Erste Paarhälfte (Süd 0°, Ost −90°, West 90°)"),
+                   Json(surfaceAzimuth(roof, 0)), [this](std::optional<double> v) { setPairAzimuth(state_, v); });
     } else {
         if (edgeAzimuthDeviation(roof)) {
             keyedHint(body, QStringLiteral("deviation"),
                       QStringLiteral("Die gespeicherte Ausrichtung weicht von der gewählten Dachkante ab. Kante erneut "
                                      "wählen und Belegung prüfen."));
         }
-        keyedNumber(body, id + QStringLiteral(":azimuth"), QStringLiteral("Ausrichtung (Süd 0°, Ost −90°, West 90°)"),
-                    jsonAt(roof, "azimuth"),
-                    [this](std::optional<double> v) { run([this, v] { setRoofAzimuth(state_, v); }); });
+        itemNumber(body, id + QStringLiteral(":azimuth"), QStringLiteral("Ausrichtung (Süd 0°, Ost −90°, West 90°)"),
+                   jsonAt(roof, "azimuth"), [this](std::optional<double> v) { setRoofAzimuth(state_, v); });
         const Json& polygon = jsonAt(roof, "polygon");
         const std::size_t n = polygon.is_array() ? polygon.size() : 0;
         std::vector<std::pair<QString, QString>> edges;
@@ -455,15 +492,15 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
     QString baseLabel = terrain ? QStringLiteral("Zusätzliche Tischanhebung (m)")
                         : mounting == "pitched" ? QStringLiteral("Traufhöhe über Bezugsebene (m)")
                                                 : QStringLiteral("Höhe der Dach-/Grundfläche über Bezugsebene (m)");
-    keyedNumber(body, id + QStringLiteral(":base"), baseLabel, base.is_number() ? base : Json(0),
-                [this](std::optional<double> v) { run([this, v] { setSelectedItemNumber(state_, "baseHeightM", v); }); });
+    itemNumber(body, id + QStringLiteral(":base"), baseLabel, base.is_number() ? base : Json(0),
+               [this](std::optional<double> v) { setSelectedItemNumber(state_, "baseHeightM", v); });
     if (mounting != "pitched") {
         const Json& lower = jsonAt(roof, "lowerEdgeM");
-        keyedNumber(body, id + QStringLiteral(":lower"),
-                    terrain ? QStringLiteral("Mindestbodenfreiheit unter dem Tisch (m)")
-                            : QStringLiteral("Modulunterkante über der Fläche (m)"),
-                    lower.is_number() ? lower : Json(0.15),
-                    [this](std::optional<double> v) { run([this, v] { setSelectedItemNumber(state_, "lowerEdgeM", v); }); });
+        itemNumber(body, id + QStringLiteral(":lower"),
+                   terrain ? QStringLiteral("Mindestbodenfreiheit unter dem Tisch (m)")
+                           : QStringLiteral("Modulunterkante über der Fläche (m)"),
+                   lower.is_number() ? lower : Json(0.15),
+                   [this](std::optional<double> v) { setSelectedItemNumber(state_, "lowerEdgeM", v); });
     }
     if (mounting != "eastWest" && mounting != "ground" && mounting != "flat") return;
     const bool table = roofHasTable(roof);
@@ -486,10 +523,8 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
                                {"gap", "Lichter seitlicher Tischabstand (m)"}};
             for (const auto& f : tableFields) {
                 const std::string key = f.key;
-                keyedNumber(body, id + QStringLiteral(":table:") + f.key, QString::fromUtf8(f.label), jsonAt(grid, f.key),
-                            [this, key](std::optional<double> v) {
-                                run([this, key, v] { setSelectedTableValue(state_, key, v); });
-                            });
+                itemNumber(body, id + QStringLiteral(":table:") + f.key, QString::fromUtf8(f.label), jsonAt(grid, f.key),
+                           [this, key](std::optional<double> v) { setSelectedTableValue(state_, key, v); });
             }
             keyedHint(body, QStringLiteral("tableHint"),
                       QStringLiteral("Die Modulreihen liegen in einer gemeinsamen geneigten Tischebene. Bei paarweiser "
@@ -500,8 +535,8 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
     const QString gapLabel = table                    ? QStringLiteral("Lichter Abstand zwischen Tischreihen (m)")
                              : mounting == "eastWest" ? QStringLiteral("Lichter Abstand zwischen Modulpaaren (m)")
                                                       : QStringLiteral("Lichter Abstand zwischen Reihen (m)");
-    keyedNumber(body, id + QStringLiteral(":rowGap"), gapLabel, jsonAt(roof, "rowGap"),
-                [this](std::optional<double> v) { run([this, v] { setSelectedItemNumber(state_, "rowGap", v); }); });
+    itemNumber(body, id + QStringLiteral(":rowGap"), gapLabel, jsonAt(roof, "rowGap"),
+               [this](std::optional<double> v) { setSelectedItemNumber(state_, "rowGap", v); });
     if (mounting == "eastWest") {
         keyedHint(body, QStringLiteral("mountingHint"),
                   QStringLiteral("Paarweise Aufständerung mit ") + fixed(jsonAt(roof, "tilt"), 0) +

@@ -1,14 +1,15 @@
 #pragma once
-// The scrolling column beside the planner map: "Grundstücksdaten" and
-// "Gelände & Tischhöhen" (ground projects), "1 · Flächen & Hindernisse" with
-// the drawing tools, the list and the editor of the selected item, and
-// "2 · Module platzieren". Refreshed in place: inputs are keyed by the
+// The column beside the planner map, scrolled with the page:
+// "Grundstücksdaten" and "Gelände & Tischhöhen" (ground projects),
+// "1 · Flächen & Hindernisse" with the drawing tools, the list and the editor
+// of the selected item, and "2 · Module platzieren". Refreshed in place: inputs are keyed by the
 // selected item and the state's panelKey.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "document/json.hpp"
 #include "planner/ui/keyed_column.hpp"
@@ -18,6 +19,7 @@ class QVBoxLayout;
 namespace vantero {
 
 class FormCard;
+class GermanNumberField;
 class PlannerMapArea;
 class PlannerScreenState;
 
@@ -39,6 +41,14 @@ private:
     void refreshRoofEditor(KeyedColumn& body, const QString& id, const Json& roof, bool ground, bool terrain);
     void refreshModuleCard();
     void run(const std::function<void()>& action);
+    // A number field of the selected item: a value the planner rules refuse
+    // is not written; their sentence stays at the field while it shows the
+    // refused text.
+    GermanNumberField* itemNumber(KeyedColumn& body, const QString& key, const QString& label, const Json& value,
+                                  const std::function<void(std::optional<double>)>& apply,
+                                  const std::function<void()>& onInvalid = {});
+    void runField(const QString& key, const std::function<void()>& action);
+    GermanNumberField* numberFieldAt(const QString& key) const;
     QString itemKey() const;
 
     PlannerScreenState& state_;
@@ -50,6 +60,11 @@ private:
         std::unique_ptr<KeyedColumn> body;
     };
     std::map<QString, CardBody> bodies_;
+    struct FieldRefusal {
+        QString text;
+        QString sentence;
+    };
+    std::map<QString, FieldRefusal> refusals_;
 };
 
 }  // namespace vantero

@@ -115,14 +115,20 @@ QPushButton* keyedButton(KeyedColumn& column, const QString& key, const QString&
     return button;
 }
 
-GermanNumberField* keyedNumber(KeyedColumn& column, const QString& key, const QString& label, const Json& value,
-                               const std::function<void(std::optional<double>)>& onChanged, const QString& errorText,
-                               const std::function<void()>& onInvalid) {
+GermanNumberField::Config keyedNumberConfig(const QString& key, const QString& label, const Json& value,
+                                            const QString& errorText) {
     GermanNumberField::Config config;
     config.label = label;
     config.value = value.is_number() ? value : Json();
     config.identity = key;
     config.errorText = errorText;
+    return config;
+}
+
+GermanNumberField* keyedNumber(KeyedColumn& column, const QString& key, const QString& label, const Json& value,
+                               const std::function<void(std::optional<double>)>& onChanged, const QString& errorText,
+                               const std::function<void()>& onInvalid) {
+    const GermanNumberField::Config config = keyedNumberConfig(key, label, value, errorText);
     auto* field = column.widget<GermanNumberField>(key, [&] {
         auto* f = new GermanNumberField(config);
         f->fillColumnWidth();

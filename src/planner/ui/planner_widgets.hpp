@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/json.hpp"
+#include "shell/german_number_field.hpp"
 
 class QCheckBox;
 class QLabel;
@@ -14,7 +15,6 @@ class QPushButton;
 
 namespace vantero {
 
-class GermanNumberField;
 class HintBox;
 class KeyedColumn;
 class LabelledCombo;
@@ -33,6 +33,9 @@ QWidget* keyedButtonRow(KeyedColumn& column, const QString& key, const std::vect
                         int spacing = 8);
 QPushButton* keyedButton(KeyedColumn& column, const QString& key, const QString& text, bool enabled,
                          const std::function<void()>& action, bool flat = false);
+// What keyedNumber configures its field with.
+GermanNumberField::Config keyedNumberConfig(const QString& key, const QString& label, const Json& value,
+                                            const QString& errorText = {});
 // A number field: a value, none for an emptied field; onInvalid for text
 // that is no number (none when not given: the same as emptied).
 GermanNumberField* keyedNumber(KeyedColumn& column, const QString& key, const QString& label, const Json& value,

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <set>
 
+#include "shell/input_guard.hpp"
 #include "shell/map/tile_provider.hpp"
 
 namespace vantero {
@@ -76,6 +77,8 @@ MapView::MapView(QWidget* parent) : QWidget(parent), camera_({51.2, 9.5}, 6, 0, 
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AcceptTouchEvents);
     setMouseTracking(false);
+    // A click gives the map the focus, and with it the wheel (see wheelEvent).
+    setFocusPolicy(Qt::ClickFocus);
     fling_.setInterval(kFlingStepMs);
     connect(&fling_, &QTimer::timeout, this, [this] { flingStep(); });
 }
@@ -446,6 +449,13 @@ void MapView::flingStep() {
 }
 
 void MapView::wheelEvent(QWheelEvent* event) {
+    // A map passed on the way down a page lets the wheel scroll the page;
+    // it zooms once clicked, or with Strg.
+    if (!hasFocus() && !event->modifiers().testFlag(Qt::ControlModifier)) {
+        scrollPageAround(this, *event);
+        event->accept();
+        return;
+    }
     const double notches = event->angleDelta().y() / 120.0;
     if (notches == 0) return;
     syncSize();

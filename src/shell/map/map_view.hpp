@@ -2,7 +2,8 @@
 // Our own north-up map widget (EPSG:3857, zoom 5 to 22): a tile layer, then
 // polygons, polylines, overlay painters and markers, over a plain
 // background. It knows nothing of the planner; the screen that owns it sets
-// its layers and listens to its callbacks.
+// its layers and listens to its callbacks. The wheel zooms only while the
+// map has the focus (a click gives it) or with Strg; else it scrolls the page.
 #include <QColor>
 #include <QElapsedTimer>
 #include <QPointer>

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QToolButton>
 
 #include "layout/geo_fixture.hpp"
@@ -18,6 +19,7 @@
 #include "planner/ui/planner_side_panels.hpp"
 #include "shell/controller_model.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
 #include "shell/map/map_fixture.hpp"
 #include "workspace/project_store.hpp"
 
@@ -223,14 +225,13 @@ TEST_F(PlannerPageTest, SideColumnContentFitsItsWidth) {
     c->markProjectChanged();
     open();
     ASSERT_TRUE(page->wideLayout());
-    QScrollArea* side = nullptr;
-    for (QWidget* w = page->sidePanels(); w != nullptr && side == nullptr; w = w->parentWidget()) {
-        side = qobject_cast<QScrollArea*>(w);
-    }
+    // The column beside the map holds the panels; the page scrolls it.
+    QWidget* side = page->sidePanels()->parentWidget();
     ASSERT_NE(side, nullptr);
-    const int room = side->viewport()->width();
+    ASSERT_EQ(side->objectName(), QStringLiteral("plannerSideColumn"));
+    const int room = side->width();
     std::string wide;
-    for (QWidget* w : side->widget()->findChildren<QWidget*>()) {
+    for (QWidget* w : side->findChildren<QWidget*>()) {
         if (w->isVisibleTo(side) && w->minimumSizeHint().width() > room) {
             wide += w->metaObject()->className();
             wide += " ";
@@ -238,7 +239,74 @@ TEST_F(PlannerPageTest, SideColumnContentFitsItsWidth) {
             wide += "; ";
         }
     }
-    EXPECT_LE(side->widget()->minimumSizeHint().width(), room) << wide;
+    EXPECT_LE(side->minimumSizeHint().width(), room) << wide;
+    EXPECT_TRUE(page->findChildren<QScrollArea*>().isEmpty());
+}
+
+TEST_F(PlannerPageTest, TickingThePowerLimitKeepsThePlacedModules) {
+    c->project()["planner"] = test::basePlanner();
+    c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    c->markProjectChanged();
+    open();
+    click(QStringLiteral("Module jetzt platzieren"));
+    finishLayout();
+    const Json result = page->state()->planner["roofs"][0]["result"];
+    ASSERT_GT(readNumber(jsonAt(result, "count")), 0.0);
+    const std::size_t shown = page->mapArea()->scene().modules.size();
+    ASSERT_GT(shown, 0u);
+
+    QCheckBox* limit = nullptr;
+    for (QCheckBox* box : page->sidePanels()->findChildren<QCheckBox*>()) {
+        if (box->text().replace(QLatin1Char('\n'), QLatin1Char(' ')) == QStringLiteral("Anlagenleistung begrenzen")) {
+            limit = box;
+        }
+    }
+    ASSERT_NE(limit, nullptr);
+    limit->click();
+    settle();
+    EXPECT_TRUE(limit->isChecked());
+    EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
+    EXPECT_EQ(page->state()->planner["roofs"][0]["result"], result);
+    EXPECT_EQ(page->mapArea()->scene().modules.size(), shown);
+    EXPECT_GE(readNumber(page->state()->planner["maxKwp"]), readNumber(result["kwp"]));
+    EXPECT_TRUE(page->adoptButton()->isVisibleTo(page.get()));
+}
+
+TEST_F(PlannerPageTest, ARefusedTiltShowsItsSentenceAtTheFieldAndTheMapKeepsTheStoredTilt) {
+    c->project()["planner"] = test::basePlanner();
+    c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    c->markProjectChanged();
+    open();
+    GermanNumberField* tilt = nullptr;
+    for (GermanNumberField* f : page->sidePanels()->findChildren<GermanNumberField*>()) {
+        if (f->labelText() == QStringLiteral("Modulneigung (°)") && f->isVisibleTo(page.get())) tilt = f;
+    }
+    ASSERT_NE(tilt, nullptr);
+    ASSERT_EQ(page->mapArea()->scene().labels.size(), 1u);
+    EXPECT_EQ(page->mapArea()->scene().labels[0].text, "Süd · 30°");
+
+    const struct Case {
+        const char* typed;
+        bool refused;
+        const char* label;
+    } cases[] = {{"-35", true, "Süd · 30°"}, {"", true, "Süd · 30°"}, {"35", false, "Süd · 35°"}};
+    for (const Case& k : cases) {
+        tilt->lineEdit()->setFocus();
+        tilt->lineEdit()->selectAll();
+        QTest::keyClick(tilt->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(tilt->lineEdit(), QString::fromUtf8(k.typed));
+        tilt->finishEdit();
+        settle();
+        EXPECT_EQ(tilt->text(), QString::fromUtf8(k.typed)) << k.typed;
+        EXPECT_EQ(tilt->shownError(),
+                  k.refused ? QStringLiteral("Neigung: gültige Zahl von 0.0 bis 85.0 erforderlich.") : QString())
+            << k.typed;
+        // Not at the top of the page either (only the test's missing tiles are told there).
+        EXPECT_EQ(page->state()->plannerMessage.find("Neigung"), std::string::npos) << k.typed;
+        EXPECT_EQ(page->mapArea()->scene().labels[0].text, k.label) << k.typed;
+        EXPECT_EQ(page->state()->planner["roofs"][0]["tilt"], c->project()["planner"]["roofs"][0]["tilt"]) << k.typed;
+    }
+    EXPECT_EQ(readNumber(c->project()["planner"]["roofs"][0]["tilt"]), 35.0);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "shell/map/map_view.hpp"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -199,10 +202,10 @@ TEST_F(MapViewTest, GesturesPanZoomAndTap) {
     std::vector<GeoPoint> taps;
     v->setOnTap([&](const GeoPoint& g) { taps.push_back(g); });
 
-    // Wheel zoom keeps the point under the cursor.
+    // Wheel zoom keeps the point under the cursor (Strg: the view has no focus here).
     const QPointF cursor(100, 80);
     const GeoPoint under = v->toGeo({cursor.x(), cursor.y()});
-    QWheelEvent wheel(cursor, v->mapToGlobal(cursor), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+    QWheelEvent wheel(cursor, v->mapToGlobal(cursor), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::ControlModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(v.get(), &wheel);
     EXPECT_NEAR(v->camera().zoom(), 18.0, 1e-9);
@@ -313,6 +316,54 @@ TEST(StringPlanPainter, UnstrungModulesAreBlue) {
     // Beside the number, inside the module.
     EXPECT_EQ(image.pixelColor(20, 200), QColor(0x12, 0x67, 0xA0));
     EXPECT_EQ(image.pixelColor(300, 100), QColor(0xE5, 0xEB, 0xE5));
+}
+
+TEST_F(MapViewTest, TheWheelZoomsOnlyAFocusedMapOrWithStrgAndElseScrollsThePage) {
+    // A map inside a scrolling page, as the planner has it.
+    QScrollArea page;
+    page.resize(500, 400);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* map = new MapView;
+    map->setFixedHeight(300);
+    column->addWidget(map);
+    column->addSpacing(1500);
+    page.setWidget(content);
+    page.setWidgetResizable(true);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    map->moveTo({51.2, 9.5}, 17);
+    QScrollBar* bar = page.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    const auto turnWheel = [&](Qt::KeyboardModifiers modifiers) {
+        const QPointF at(100, 80);
+        QWheelEvent wheel(at, map->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(map, &wheel);
+    };
+    const struct Case {
+        const char* name;
+        bool focused;
+        Qt::KeyboardModifiers modifiers;
+        bool zooms;
+    } cases[] = {{"passing over", false, Qt::NoModifier, false},
+                 {"with Strg", false, Qt::ControlModifier, true},
+                 {"clicked before", true, Qt::NoModifier, true}};
+    for (const Case& c : cases) {
+        bar->setValue(0);
+        map->moveTo({51.2, 9.5}, 17);
+        if (c.focused) {
+            QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(150, 150));
+            ASSERT_TRUE(map->hasFocus()) << c.name;
+        } else {
+            map->clearFocus();
+        }
+        turnWheel(c.modifiers);
+        EXPECT_EQ(map->camera().zoom() != 17.0, c.zooms) << c.name;
+        EXPECT_EQ(bar->value() > 0, !c.zooms) << c.name;
+    }
 }
 
 }  // namespace
