@@ -78,6 +78,25 @@ TEST_F(FormBlocksTest, FieldsDialogChecksAndNeverChangesItsInput) {
     EXPECT_EQ(initial["kwh"], Json(1));
 }
 
+TEST_F(FormBlocksTest, AFieldsDialogRefusalNamesTheFieldAndGoesOnceTheValuesPass) {
+    FieldsDialog dialog(meterColumns(), Json{{"name", "A"}, {"kwh", 50}}, QStringLiteral("Zähler"),
+                        [](const Json& v) { requireNumberInRange(jsonAt(v, "kwh"), "kwh", Json(10.0), Json(100.0)); });
+    auto* kwh = qobject_cast<GermanNumberField*>(dialog.fieldList()->control("kwh"));
+    pasteText(kwh->lineEdit(), "5");
+    dialog.acceptButton()->click();
+    EXPECT_FALSE(dialog.result().has_value());
+    EXPECT_EQ(dialog.errorBox()->text(), QStringLiteral("Jahresmenge: gültige Zahl von 10.0 bis 100.0 erforderlich."));
+    EXPECT_FALSE(dialog.errorBox()->isHidden());
+    // Still refused, the sentence stays; mended, it goes before the next click.
+    pasteText(kwh->lineEdit(), "500");
+    EXPECT_FALSE(dialog.errorBox()->isHidden());
+    pasteText(kwh->lineEdit(), "20");
+    EXPECT_TRUE(dialog.errorBox()->isHidden());
+    // A new refusal waits for the click.
+    pasteText(kwh->lineEdit(), "7");
+    EXPECT_TRUE(dialog.errorBox()->isHidden());
+}
+
 TEST_F(FormBlocksTest, RepeatableEntryListRowsAddAndRemove) {
     std::vector<Json> reported;
     RepeatableEntryList::Config config;
