@@ -39,6 +39,8 @@ GermanNumberField::GermanNumberField(const Config& config, QWidget* parent)
 
 void GermanNumberField::configure(const Config& config) {
     const bool fresh = config.identity != config_.identity;
+    // A new error of the owner is shown until the text passes its check again.
+    if (config.errorText != config_.errorText) errorSettled_ = false;
     config_ = config;
     if (fresh) {
         state_ = NumberFieldState(config.value, config.numberMode);
