@@ -99,6 +99,7 @@ Json buildProjectFromWizard(const ProjectDocumentService& service, const Json& a
     const Json& name = jsonAt(answers, "name");
     const Json& annualKwh = jsonAt(answers, "annualKwh");
     const Json& price = jsonAt(answers, "electricityPrice");
+    // The month check above passed, so the month is a text.
     const std::string date = jsonAt(answers, "month").get<std::string>() + "-01";
 
     Json project = projectTemplateForKind(service, kind);
