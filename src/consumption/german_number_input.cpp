@@ -289,4 +289,18 @@ const char* germanNumberHint(std::string_view text) {
     return isAmbiguousThousandsNumber(text) ? kAmbiguousNumberHint : kNumberInputHint;
 }
 
+std::string numberFieldHint(std::string_view text) {
+    const std::string s = normalized(text);
+    if (!ambiguous(s)) return kNumberInputHint;
+    // sign? d{1,3} "." d{3}: the point dropped, or made a comma without
+    // the zeros that end the decimals.
+    const std::size_t point = s.find('.');
+    const std::string whole = s.substr(0, point);
+    std::string decimals = s.substr(point + 1);
+    while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
+    const std::string thousands = whole + s.substr(point + 1);
+    const std::string fraction = decimals.empty() ? whole : whole + "," + decimals;
+    return std::string(kAmbiguousNumberHint) + " Bitte " + thousands + " oder " + fraction + " eingeben.";
+}
+
 }  // namespace vantero

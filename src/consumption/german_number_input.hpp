@@ -3,6 +3,7 @@
 // decimal point, "." or blank groups of three as thousands separators,
 // "−" as minus. Texts whose meaning is not certain give no number.
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vantero {
@@ -22,5 +23,9 @@ inline constexpr const char* kNumberInputHint = "Zahl eingeben, z. B. 1234,56 od
 // The explanation that fits a text parseGermanNumber refused.
 const char* germanNumberHint(std::string_view text);
 
+// What a number field shows for a text parseGermanNumber refused: for an
+// ambiguous point the hint above followed by both readings of the text as
+// typed ("4.500": "Bitte 4500 oder 4,5 eingeben."), else the input hint.
+std::string numberFieldHint(std::string_view text);
 
 }  // namespace vantero

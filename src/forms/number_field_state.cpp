@@ -72,7 +72,7 @@ NumberFieldReport NumberFieldState::report() {
         parseMessage_.clear();
         return {true, Json(*parsed)};
     }
-    parseMessage_ = germanNumberHint(text);
+    parseMessage_ = numberFieldHint(text);
     return {false, Json()};
 }
 

@@ -109,6 +109,41 @@ Json searchModuleArticle(const Json& catalog, const Json& planner, const Json& p
     return article ? *article : Json();
 }
 
+std::string layoutOptimizationInputRefusal(const LayoutOptimizationDialogState& state) {
+    struct Input {
+        bool used;
+        const char* label;  // the field's caption without its unit
+        const std::string& text;
+        bool list;  // values separated by ";"
+    };
+    const bool costs = state.economicsOn;
+    const Input inputs[] = {
+        {state.ground, "Tischreihenabstände vergleichen", state.gapText, true},
+        {!state.ground && state.areaSearchOn, "Lichter Mindestabstand", state.gapText, false},
+        {state.ground, "Module nebeneinander je Tisch", state.columnsText, false},
+        {state.ground, "Seitlicher Tischabstand", state.tableGapText, false},
+        {costs, "Feste PV-Kosten", state.fixedCostText, false},
+        {costs, "Kosten je installiertem Modul", state.moduleCostText, false},
+        {costs && state.ground, "Einseitige Tischmontage je Modul", state.groundTableCostText, false},
+        {costs && state.ground, "Ost/West-Tischmontage je Modul", state.eastWestTableCostText, false},
+    };
+    for (const Input& input : inputs) {
+        if (!input.used) continue;
+        const std::string_view text = input.text;
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t end = input.list ? text.find(';', start) : std::string_view::npos;
+            const std::string_view part = trimWhitespace(text.substr(start, end - start));
+            if (!isBlankText(part) && !parseGermanNumber(part)) {
+                return std::string(input.label) + ": " + numberFieldHint(part);
+            }
+            if (end == std::string_view::npos) break;
+            start = end + 1;
+        }
+    }
+    return {};
+}
+
 Json buildLayoutOptimizationRequest(const LayoutOptimizationDialogState& state, WorkspaceController& controller,
                                     const Json& planner) {
     const Json& project = controller.project();

@@ -66,6 +66,13 @@ std::vector<std::pair<std::string, std::string>> inverterChoices(const Json& cat
 // module of the project's electrical design; null when the catalog lacks it.
 Json searchModuleArticle(const Json& catalog, const Json& planner, const Json& project);
 
+// The sentence refusing the first number text in use that does not read,
+// named by its field ("Feste PV-Kosten: Mehrdeutiger Punkt: … Bitte 1500
+// oder 1,5 eingeben."); empty when every such text is empty or reads. The
+// dialog asks it before the search, whose range check would only say that
+// a value is missing.
+std::string layoutOptimizationInputRefusal(const LayoutOptimizationDialogState& state);
+
 // The input of searchTableLayoutVariants. Unreadable numbers are sent as
 // null and refused there by their range check.
 Json buildLayoutOptimizationRequest(const LayoutOptimizationDialogState& state, WorkspaceController& controller,

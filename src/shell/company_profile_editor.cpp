@@ -15,6 +15,7 @@
 
 #include "document/company_logo.hpp"
 #include "document/format_error.hpp"
+#include "forms/field_refusal.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/form_host.hpp"
@@ -229,8 +230,11 @@ QString CompanyProfileEditor::fieldError(const std::string& key) const {
 }
 
 bool CompanyProfileEditor::showFieldErrors(const Json& profile, bool onlyKey, const std::string& key) {
+    // The profile's rules name its entries by their keys; the fields by their labels.
+    std::vector<FieldLabel> labels;
+    for (const TextField& entry : kTextFields) labels.push_back({entry.key, entry.label});
     std::map<std::string, std::string> found;
-    for (auto& [name, sentence] : companyProfileFieldErrors(profile)) found[name] = sentence;
+    for (auto& [name, sentence] : companyProfileFieldErrors(profile)) found[name] = labelledRefusal(sentence, labels);
     for (auto& [name, label] : errors_) {
         if (onlyKey && name != key) continue;
         const auto it = found.find(name);

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "forms/field_refusal.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
@@ -120,11 +121,19 @@ void FieldList::refreshControls() {
 }
 
 void FieldList::setFieldError(const std::string& key, const QString& sentence) {
+    const QString shown = labelledSentence(sentence);
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (fields_[i].key != key || errors_[i] == sentence) continue;
-        errors_[i] = sentence;
+        if (fields_[i].key != key || errors_[i] == shown) continue;
+        errors_[i] = shown;
         refreshControls();
     }
+}
+
+QString FieldList::labelledSentence(const QString& sentence) const {
+    std::vector<FieldLabel> labels;
+    labels.reserve(fields_.size());
+    for (const FieldSpec& field : fields_) labels.push_back({field.key, field.label});
+    return qt(labelledRefusal(sentence.toStdString(), labels));
 }
 
 QWidget* FieldList::control(const std::string& key) const {
@@ -142,7 +151,10 @@ FieldsDialog::FieldsDialog(std::vector<FieldSpec> fields, const Json& initial, c
     auto* layout = new QVBoxLayout(this);
     QWidget* content = addScrollingContent(layout, 700);
     auto* column = new QVBoxLayout(content);
-    list_ = new FieldList(working_, std::move(fields), [this](const Json& values) { working_ = values; }, content);
+    list_ = new FieldList(working_, std::move(fields), [this](const Json& values) {
+        working_ = values;
+        settleError();
+    }, content);
     column->addWidget(list_);
     error_ = new HintBox(QString(), content);
     error_->hide();
@@ -158,15 +170,32 @@ FieldsDialog::FieldsDialog(std::vector<FieldSpec> fields, const Json& initial, c
     connect(accept_, &QPushButton::clicked, this, &FieldsDialog::tryAccept);
 }
 
-void FieldsDialog::tryAccept() {
+QString FieldsDialog::refusal() const {
     try {
         if (check_) check_(working_);
+        return {};
+    } catch (const std::exception& error) {
+        return list_->labelledSentence(QString::fromUtf8(error.what()));
+    }
+}
+
+void FieldsDialog::settleError() {
+    if (error_->isHidden()) return;
+    // The refusal goes once the values pass; until then it follows them.
+    const QString sentence = refusal();
+    error_->setText(sentence);
+    error_->setVisible(!sentence.isEmpty());
+}
+
+void FieldsDialog::tryAccept() {
+    const QString sentence = refusal();
+    if (sentence.isEmpty()) {
         result_ = working_;
         accept();
-    } catch (const std::exception& error) {
-        error_->setText(QString::fromUtf8(error.what()));
-        error_->show();
+        return;
     }
+    error_->setText(sentence);
+    error_->show();
 }
 
 std::optional<Json> showFieldsDialog(QWidget* context, const std::vector<FieldSpec>& fields, const Json& initial,

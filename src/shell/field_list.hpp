@@ -35,8 +35,10 @@ public:
     void setValues(Json values);
     const Json& values() const { return values_; }
     QWidget* control(const std::string& key) const;
-    // The owner's refusal shown at the field of key; empty clears it.
+    // The owner's refusal shown at the field of key; empty clears it. A
+    // sentence that names a field by its key names it by its label.
     void setFieldError(const std::string& key, const QString& sentence);
+    QString labelledSentence(const QString& sentence) const;
     // Width of one field for the list's width: whole rows below 600 px.
     static int fieldWidth(int available);
 
@@ -68,6 +70,9 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
 
 private:
+    // The check's sentence for the values, empty when they pass.
+    QString refusal() const;
+    void settleError();
     void tryAccept();
 
     Json working_;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "forms/field_edit_check.hpp"
+#include "forms/field_refusal.hpp"
 #include "shell/feedback.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_host.hpp"
@@ -80,7 +81,7 @@ void DefinitionField::write(const Json& value) {
     const Json& project = host_.project();
     const Json stored = readValueAtPath(project, definition_.path);
     if (sameValue(stored, value) && refusal_.empty()) return;
-    refusal_ = checkProjectFieldEdit(project, definition_.path, value, host_.referenceData(), host_.catalog());
+    refusal_ = refusalOf(value);
     if (refusal_.empty()) {
         const QPointer<DefinitionField> self(this);
         const std::string path = definition_.path;
@@ -89,6 +90,13 @@ void DefinitionField::write(const Json& value) {
         if (!self) return;
     }
     refresh();
+}
+
+std::string DefinitionField::refusalOf(const Json& value) {
+    // The section's rules may name the value by its key; the field names it by its label.
+    return labelledRefusal(
+        checkProjectFieldEdit(host_.project(), definition_.path, value, host_.referenceData(), host_.catalog()),
+        {{definition_.path, definition_.label}});
 }
 
 void DefinitionField::refresh() {
@@ -158,6 +166,12 @@ void DefinitionField::refreshNumber(const Json& project, const Json& stored) {
     config.identity = QString::fromStdString(host_.projectId() + ":" + definition_.path);
     config.emptyMeans = shownFormFieldValue(definition_, writtenFormFieldValue(definition_, Json()));
     config.reportOnFinish = readsAtEditEnd(definition_.type);
+    if (!refusal_.empty()) {
+        // While refused, the text being typed is checked as it would be written.
+        config.check = [this](const Json& entered) {
+            return QString::fromStdString(refusalOf(writtenFormFieldValue(definition_, entered)));
+        };
+    }
     number_->configure(config);
 }
 

@@ -44,6 +44,8 @@ public:
     const std::string& refusal() const { return refusal_; }
 
 private:
+    // The sentence refusing value at the field's path, empty when it may be written.
+    std::string refusalOf(const Json& value);
     void write(const Json& value);
     void refreshSwitch(const Json& stored);
     void refreshCombo(const Json& project, const Json& stored);

@@ -39,12 +39,15 @@ GermanNumberField::GermanNumberField(const Config& config, QWidget* parent)
 
 void GermanNumberField::configure(const Config& config) {
     const bool fresh = config.identity != config_.identity;
+    // A new error of the owner is shown until the text passes its check again.
+    if (config.errorText != config_.errorText) errorSettled_ = false;
     config_ = config;
     if (fresh) {
         state_ = NumberFieldState(config.value, config.numberMode);
     } else {
         state_.reconfigure(config.value, config.numberMode, config.emptyMeans);
     }
+    if (!state_.pending()) errorSettled_ = false;
     const QString text = QString::fromStdString(state_.text());
     if (edit_->text() != text) edit_->setText(text);
     showState();
@@ -52,6 +55,9 @@ void GermanNumberField::configure(const Config& config) {
 
 void GermanNumberField::handleEdited(const QString& text) {
     const NumberFieldReport edited = state_.edit(text.toStdString());
+    if (config_.check && !config_.errorText.isEmpty()) {
+        errorSettled_ = edited.valid && config_.check(edited.value).isEmpty();
+    }
     showState();
     if (!reportsOnFinish()) {
         state_.finish();
@@ -113,7 +119,7 @@ QString GermanNumberField::text() const { return edit_->text(); }
 
 QString GermanNumberField::shownError() const {
     if (!state_.parseMessage().empty()) return QString::fromStdString(state_.parseMessage());
-    return config_.errorText;
+    return errorSettled_ ? QString() : config_.errorText;
 }
 
 QString GermanNumberField::labelText() const { return label_->text(); }

@@ -35,6 +35,10 @@ public:
         // A text field whose text is read when the edit ends (a date, a
         // month); other text fields report every change.
         bool reportOnFinish = false;
+        // The owner's check of a value before it is reported: its refusal,
+        // empty when the value would be taken. With it, the owner's error
+        // goes as soon as the text being typed would pass.
+        std::function<QString(const Json& value)> check;
     };
 
     explicit GermanNumberField(const Config& config, QWidget* parent = nullptr);
@@ -81,6 +85,9 @@ private:
     QLabel* help_ = nullptr;
     QLabel* error_ = nullptr;
     bool fillsColumn_ = false;
+    // The text being typed passes the owner's check, so its error is not
+    // shown until the edit ends.
+    bool errorSettled_ = false;
 };
 
 }  // namespace vantero

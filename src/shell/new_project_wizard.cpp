@@ -37,16 +37,30 @@ QLabel* secondaryLabel(const QString& text, QWidget* parent) {
 // Children of a card let the tap through to the card.
 void passTaps(QWidget* widget) { widget->setAttribute(Qt::WA_TransparentForMouseEvents); }
 
-QLineEdit* addField(QVBoxLayout* layout, QLabel* label, const QString& objectName, QWidget* parent) {
+QLabel* errorText(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    label->hide();
+    return label;
+}
+
+}  // namespace
+
+QLineEdit* NewProjectWizard::addField(QVBoxLayout* layout, QLabel* label, const QString& objectName,
+                                      const std::string& answerKey, QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(objectName);
     label->setBuddy(field);
     layout->addWidget(label);
     layout->addWidget(field);
+    // A refused answer stands right under its field.
+    QLabel* error = errorText(parent);
+    error->setObjectName(objectName + QStringLiteral("Error"));
+    layout->addWidget(error);
+    fieldErrors_[answerKey] = error;
     return field;
 }
-
-}  // namespace
 
 NewProjectWizard::NewProjectWizard(const ProjectDocumentService& service, QWidget* parent)
     : QDialog(parent), service_(service) {
@@ -127,30 +141,35 @@ NewProjectWizard::NewProjectWizard(const ProjectDocumentService& service, QWidge
     valuesLayout->addWidget(feedInBox_);
     connect(fullFeedIn_, &QCheckBox::toggled, this, [this](bool on) {
         state_.fullFeedIn = on;
-        refresh();
+        settleError();
     });
 
     name_ = addField(valuesLayout, new QLabel(QStringLiteral("Kunde / Projektname"), values),
-                     QStringLiteral("wizardName"), values);
+                     QStringLiteral("wizardName"), "name", values);
     consumptionLabel_ = new QLabel(values);
-    consumption_ = addField(valuesLayout, consumptionLabel_, QStringLiteral("wizardConsumption"), values);
+    consumption_ = addField(valuesLayout, consumptionLabel_, QStringLiteral("wizardConsumption"), "annualKwh", values);
     consumption_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     priceLabel_ = new QLabel(values);
-    price_ = addField(valuesLayout, priceLabel_, QStringLiteral("wizardPrice"), values);
+    price_ = addField(valuesLayout, priceLabel_, QStringLiteral("wizardPrice"), "electricityPrice", values);
     price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     month_ = addField(valuesLayout, new QLabel(QStringLiteral("Geplante Inbetriebnahme (JJJJ-MM)"), values),
-                      QStringLiteral("wizardMonth"), values);
+                      QStringLiteral("wizardMonth"), "month", values);
     valuesLayout->addWidget(secondaryLabel(
         QStringLiteral("Strompreis ohne Grundgebühr. Zusätzliche Verbraucher, Finanzierung und technische Details "
                        "finden Sie unter „Anlage & Verbrauch“."),
         values));
     valuesLayout->addStretch(1);
     steps_->addWidget(values);
-    connect(name_, &QLineEdit::textChanged, this, [this](const QString& t) { state_.name = t.toStdString(); });
-    connect(consumption_, &QLineEdit::textChanged, this,
-            [this](const QString& t) { state_.consumption = t.toStdString(); });
-    connect(price_, &QLineEdit::textChanged, this, [this](const QString& t) { state_.price = t.toStdString(); });
-    connect(month_, &QLineEdit::textChanged, this, [this](const QString& t) { state_.month = t.toStdString(); });
+    const auto bind = [this](QLineEdit* field, std::string NewProjectWizardState::*text) {
+        connect(field, &QLineEdit::textChanged, this, [this, text](const QString& t) {
+            state_.*text = t.toStdString();
+            settleError();
+        });
+    };
+    bind(name_, &NewProjectWizardState::name);
+    bind(consumption_, &NewProjectWizardState::consumption);
+    bind(price_, &NewProjectWizardState::price);
+    bind(month_, &NewProjectWizardState::month);
 
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("wizardError"));
@@ -213,11 +232,36 @@ void NewProjectWizard::refresh() {
                        static_cast<QWidget*>(priceLabel_), static_cast<QWidget*>(price_)}) {
         w->setVisible(asks);
     }
-    error_->setText(qs(state_.error));
-    error_->setVisible(!state_.error.empty());
+    QLabel* shown = errorLabel();
+    for (QLabel* label : allErrorLabels()) {
+        const QString text = label == shown ? qs(state_.error) : QString();
+        if (label->text() != text) label->setText(text);
+        label->setVisible(!text.isEmpty());
+    }
     empty_->setVisible(first);
     back_->setVisible(!first);
     primary_->setText(first ? QStringLiteral("Weiter") : QStringLiteral("Planung beginnen"));
+}
+
+QLabel* NewProjectWizard::errorLabel() const {
+    const auto it = fieldErrors_.find(state_.errorField);
+    return it == fieldErrors_.end() ? error_ : it->second;
+}
+
+QLabel* NewProjectWizard::fieldErrorLabel(const std::string& answerKey) const {
+    const auto it = fieldErrors_.find(answerKey);
+    return it == fieldErrors_.end() ? nullptr : it->second;
+}
+
+std::vector<QLabel*> NewProjectWizard::allErrorLabels() const {
+    std::vector<QLabel*> labels{error_};
+    for (const auto& [key, label] : fieldErrors_) labels.push_back(label);
+    return labels;
+}
+
+void NewProjectWizard::settleError() {
+    settleWizardError(state_);
+    refresh();
 }
 
 void NewProjectWizard::next() {
@@ -228,6 +272,7 @@ void NewProjectWizard::next() {
 void NewProjectWizard::goBack() {
     state_.step = 0;
     state_.error.clear();
+    state_.errorField.clear();
     refresh();
 }
 
@@ -237,6 +282,7 @@ void NewProjectWizard::startPlanning() {
     } catch (const std::exception& error) {
         // Not a refused entry, but no exception leaves the slot either.
         state_.error = error.what();
+        state_.errorField.clear();
     }
     if (result_) {
         accept();
@@ -251,6 +297,7 @@ void NewProjectWizard::takeEmptyProject() {
         accept();
     } catch (const std::exception& error) {
         state_.error = stripFormatPrefix(QString::fromStdString(error.what())).toStdString();
+        state_.errorField.clear();
         refresh();
     }
 }

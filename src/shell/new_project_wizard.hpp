@@ -3,7 +3,10 @@
 // a first calculation needs. It closes with the new project document or
 // with nothing; the project menu takes the document over.
 #include <QDialog>
+#include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "document/json.hpp"
 #include "workspace/new_project.hpp"
@@ -34,12 +37,19 @@ public:
     QLineEdit* priceField() const { return price_; }
     QLineEdit* monthField() const { return month_; }
     QCheckBox* fullFeedInSwitch() const { return fullFeedIn_; }
-    QLabel* errorLabel() const { return error_; }
+    // Where the error stands: under its field, else below the content.
+    QLabel* errorLabel() const;
+    // The line under the field of an answer key ("annualKwh", …).
+    QLabel* fieldErrorLabel(const std::string& answerKey) const;
     QPushButton* primaryButton() const { return primary_; }
     QPushButton* emptyProjectButton() const { return empty_; }
     QPushButton* backButton() const { return back_; }
 
 private:
+    QLineEdit* addField(QVBoxLayout* layout, QLabel* label, const QString& objectName, const std::string& answerKey,
+                        QWidget* parent);
+    std::vector<QLabel*> allErrorLabels() const;
+    void settleError();
     void refresh();
     void next();
     void goBack();
@@ -63,6 +73,7 @@ private:
     QLineEdit* price_ = nullptr;
     QLineEdit* month_ = nullptr;
     QLabel* error_ = nullptr;
+    std::map<std::string, QLabel*> fieldErrors_;
     QPushButton* empty_ = nullptr;
     QPushButton* back_ = nullptr;
     QPushButton* primary_ = nullptr;

@@ -47,6 +47,24 @@ Json germanNumberOrNull(const std::string& text) {
     return value ? Json(*value) : Json(nullptr);
 }
 
+// The fields of the second step in the order of their checks.
+constexpr const char* kAnswerFields[] = {"name", "annualKwh", "electricityPrice", "month"};
+
+// The check of one answer; throws its sentence.
+void checkAnswer(const Json& answers, std::string_view field, bool ground) {
+    const Json& answer = jsonAt(answers, std::string(field));
+    if (field == "name") {
+        requireTextMaxLength(answer, "Projektname", 160);
+    } else if (field == "annualKwh") {
+        requireNumberInRange(answer, "Jahresverbrauch", Json(ground ? 0.0 : 1.0), Json(10000000.0));
+    } else if (field == "electricityPrice") {
+        requireNumberInRange(answer, "Strompreis", Json(ground ? 0.0 : 0.001), Json(5.0));
+    } else if (field == "month") {
+        const std::string date = answer.is_string() ? answer.get<std::string>() + "-01" : std::string();
+        requireIsoDate(Json(date), "Inbetriebnahmemonat");
+    }
+}
+
 }  // namespace
 
 const PlantKindLabel* findPlantKind(std::string_view key) {
@@ -77,15 +95,12 @@ Json buildProjectFromWizard(const ProjectDocumentService& service, const Json& a
     const std::string kind = type.is_string() ? type.get<std::string>() : std::string();
     requireCondition(findPlantKind(kind) != nullptr, kChoosePlantKind);
     const bool ground = kind == "ground";
+    for (const char* field : kAnswerFields) checkAnswer(answers, field, ground);
     const Json& name = jsonAt(answers, "name");
-    requireTextMaxLength(name, "Projektname", 160);
     const Json& annualKwh = jsonAt(answers, "annualKwh");
-    requireNumberInRange(annualKwh, "Jahresverbrauch", Json(ground ? 0.0 : 1.0), Json(10000000.0));
     const Json& price = jsonAt(answers, "electricityPrice");
-    requireNumberInRange(price, "Strompreis", Json(ground ? 0.0 : 0.001), Json(5.0));
-    const Json& month = jsonAt(answers, "month");
-    const std::string date = month.is_string() ? month.get<std::string>() + "-01" : std::string();
-    requireIsoDate(Json(date), "Inbetriebnahmemonat");
+    // The month check above passed, so the month is a text.
+    const std::string date = jsonAt(answers, "month").get<std::string>() + "-01";
 
     Json project = projectTemplateForKind(service, kind);
     objectAt(project, "meta")["customerName"] = std::string(trimWhitespace(name.get_ref<const std::string&>()));
@@ -134,7 +149,34 @@ Json collectWizardAnswers(const NewProjectWizardState& state) {
     return answers;
 }
 
+std::string wizardFieldRefusal(const NewProjectWizardState& state, std::string_view field) {
+    if (wizardAsksConsumptionAndPrice(state) && (field == "annualKwh" || field == "electricityPrice")) {
+        // A typed text that is no number gets its own explanation, not the
+        // range of an empty field.
+        const std::string& text = field == "annualKwh" ? state.consumption : state.price;
+        if (!isBlankText(text) && !parseGermanNumber(text)) {
+            return std::string(field == "annualKwh" ? "Jahresverbrauch: " : "Strompreis: ") + numberFieldHint(text);
+        }
+    }
+    try {
+        checkAnswer(collectWizardAnswers(state), field, state.kind == "ground");
+        return {};
+    } catch (const FormatError& error) {
+        return error.what();
+    }
+}
+
 std::optional<Json> finishNewProjectWizard(const ProjectDocumentService& service, NewProjectWizardState& state) {
+    state.errorField.clear();
+    if (findPlantKind(state.kind) != nullptr) {
+        for (const char* field : kAnswerFields) {
+            state.error = wizardFieldRefusal(state, field);
+            if (!state.error.empty()) {
+                state.errorField = field;
+                return std::nullopt;
+            }
+        }
+    }
     try {
         Json project = buildProjectFromWizard(service, collectWizardAnswers(state));
         state.error.clear();
@@ -143,6 +185,12 @@ std::optional<Json> finishNewProjectWizard(const ProjectDocumentService& service
         state.error = error.what();
         return std::nullopt;
     }
+}
+
+void settleWizardError(NewProjectWizardState& state) {
+    if (state.error.empty() || state.errorField.empty()) return;
+    state.error = wizardFieldRefusal(state, state.errorField);
+    if (state.error.empty()) state.errorField.clear();
 }
 
 }  // namespace vantero

@@ -45,6 +45,9 @@ struct NewProjectWizardState {
     int step = 0;
     std::string kind = "home";
     std::string error;
+    // The answer key whose field the error stands at ("name", "annualKwh",
+    // "electricityPrice", "month"); empty for an error of the whole dialog.
+    std::string errorField;
     bool fullFeedIn = true;  // ground only
     std::string name;
     std::string consumption;
@@ -61,8 +64,18 @@ std::string wizardPriceLabel(std::string_view kind);
 // where a text is no number).
 Json collectWizardAnswers(const NewProjectWizardState& state);
 
+// The sentence refusing the answer of one field (an answer key as in
+// errorField), empty when it passes. A number text that does not read is
+// explained as such, an ambiguous point with both readings.
+std::string wizardFieldRefusal(const NewProjectWizardState& state, std::string_view field);
+
 // "Planung beginnen": the document, or nothing with the sentence in
-// state.error (the dialog stays on the second step).
+// state.error and its field in state.errorField (the dialog stays on the
+// second step).
 std::optional<Json> finishNewProjectWizard(const ProjectDocumentService& service, NewProjectWizardState& state);
+
+// After an edit: an error whose field now passes goes; one that still
+// refuses follows the field's text.
+void settleWizardError(NewProjectWizardState& state);
 
 }  // namespace vantero

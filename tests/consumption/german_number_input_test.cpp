@@ -94,6 +94,38 @@ TEST(GermanNumberInput, ExplainsARefusedText) {
     EXPECT_STREQ(germanNumberHint("abc"), "Zahl eingeben, z. B. 1234,56 oder 1.234,56");
 }
 
+TEST(GermanNumberInput, AFieldNamesBothReadingsOfAnAmbiguousPoint) {
+    const std::string ambiguous =
+        "Mehrdeutiger Punkt: Tausender mit Leerzeichen (9 000), Dezimalstellen mit Komma (9,000).";
+    struct Case {
+        const char* text;
+        std::string hint;
+    };
+    const Case cases[] = {
+        {"4.500", ambiguous + " Bitte 4500 oder 4,5 eingeben."},
+        {" 12.345 ", ambiguous + " Bitte 12345 oder 12,345 eingeben."},
+        {"1.000", ambiguous + " Bitte 1000 oder 1 eingeben."},
+        {"999.990", ambiguous + " Bitte 999990 oder 999,99 eingeben."},
+        {"\xE2\x88\x92" "4.500", ambiguous + " Bitte -4500 oder -4,5 eingeben."},
+        {"+2.050", ambiguous + " Bitte +2050 oder +2,05 eingeben."},
+        {"abc", "Zahl eingeben, z. B. 1234,56 oder 1.234,56"},
+        {"4,5,0", "Zahl eingeben, z. B. 1234,56 oder 1.234,56"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(numberFieldHint(c.text), c.hint) << c.text;
+        // Both readings are written so that the shared reader takes them.
+        if (isAmbiguousThousandsNumber(c.text)) {
+            const std::string readings = c.hint.substr(ambiguous.size() + 7);
+            const std::size_t oder = readings.find(" oder ");
+            const std::string thousands = readings.substr(0, oder);
+            const std::string decimals = readings.substr(oder + 6, readings.size() - oder - 6 - 10);
+            ASSERT_TRUE(parseGermanNumber(thousands).has_value()) << thousands;
+            ASSERT_TRUE(parseGermanNumber(decimals).has_value()) << decimals;
+            EXPECT_DOUBLE_EQ(*parseGermanNumber(thousands), *parseGermanNumber(decimals) * 1000.0) << c.text;
+        }
+    }
+}
+
 TEST(GermanNumberInput, NegativeZeroAndSigns) {
     EXPECT_EQ(parseGermanNumber("-0"), 0.0);
     EXPECT_EQ(parseGermanNumber("+1.234,5"), 1234.5);

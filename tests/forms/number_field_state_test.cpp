@@ -5,8 +5,10 @@
 namespace vantero {
 namespace {
 
+// A field names both readings of the text it refuses.
 constexpr const char* kAmbiguous =
-    "Mehrdeutiger Punkt: Tausender mit Leerzeichen (9 000), Dezimalstellen mit Komma (9,000).";
+    "Mehrdeutiger Punkt: Tausender mit Leerzeichen (9 000), Dezimalstellen mit Komma (9,000). "
+    "Bitte 1234 oder 1,234 eingeben.";
 constexpr const char* kNotANumber = "Zahl eingeben, z. B. 1234,56 oder 1.234,56";
 
 TEST(NumberFieldState, DisplayText) {

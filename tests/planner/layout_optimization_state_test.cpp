@@ -238,5 +238,46 @@ TEST(LayoutOptimizationTexts, HeadlineAndClosingNote) {
     EXPECT_EQ(layoutSearchClosingNote(true, true).find("Der Kostenansatz"), std::string::npos);
 }
 
+TEST(LayoutOptimizationInput, AnUnreadableNumberTextIsToldAtItsFieldBeforeTheSearch) {
+    const std::string ambiguous =
+        "Mehrdeutiger Punkt: Tausender mit Leerzeichen (9 000), Dezimalstellen mit Komma (9,000).";
+    using Text = std::string LayoutOptimizationDialogState::*;
+    struct Case {
+        const char* name;
+        bool ground;
+        Text field;
+        const char* text;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"an ambiguous fixed cost", false, &LayoutOptimizationDialogState::fixedCostText, "1.500",
+         "Feste PV-Kosten: " + ambiguous + " Bitte 1500 oder 1,5 eingeben."},
+        {"a module cost that is no number", false, &LayoutOptimizationDialogState::moduleCostText, "viel",
+         "Kosten je installiertem Modul: Zahl eingeben, z. B. 1234,56 oder 1.234,56"},
+        {"one of the ground gaps", true, &LayoutOptimizationDialogState::gapText, "3; 4.500",
+         "Tischreihenabstände vergleichen: " + ambiguous + " Bitte 4500 oder 4,5 eingeben."},
+        {"a rooftop gap is one number", false, &LayoutOptimizationDialogState::gapText, "3;4",
+         "Lichter Mindestabstand: Zahl eingeben, z. B. 1234,56 oder 1.234,56"},
+        {"an east-west table cost", true, &LayoutOptimizationDialogState::eastWestTableCostText, "x",
+         "Ost/West-Tischmontage je Modul: Zahl eingeben, z. B. 1234,56 oder 1.234,56"},
+        {"an empty text is left to the search", false, &LayoutOptimizationDialogState::fixedCostText, " ", ""},
+        {"readable texts pass", true, &LayoutOptimizationDialogState::gapText, "3 ; 4,5", ""},
+        {"a table cost off the ground is not asked", false, &LayoutOptimizationDialogState::groundTableCostText,
+         "1.500", ""},
+    };
+    for (const Case& c : cases) {
+        LayoutOptimizationDialogState state;
+        state.ground = c.ground;
+        state.areaSearchOn = true;
+        state.economicsOn = true;
+        state.*c.field = c.text;
+        EXPECT_EQ(layoutOptimizationInputRefusal(state), c.refusal) << c.name;
+    }
+    // Costs switched off are not read.
+    LayoutOptimizationDialogState off;
+    off.fixedCostText = "1.500";
+    EXPECT_EQ(layoutOptimizationInputRefusal(off), "");
+}
+
 }  // namespace
 }  // namespace vantero

@@ -177,6 +177,7 @@ TEST_F(CompanyEditor, TheTopBarButtonAndTheFormButtonOpenTheSameEditor) {
     EXPECT_TRUE(shown);
 }
 
+// The field names itself by its label, not by the profile's key.
 TEST_F(CompanyEditor, EachRefusedFieldShowsItsSentenceAtTheFieldAndNothingIsWritten) {
     const struct Case {
         const char* name;
@@ -185,12 +186,12 @@ TEST_F(CompanyEditor, EachRefusedFieldShowsItsSentenceAtTheFieldAndNothingIsWrit
         const char* sentence;
     } cases[] = {
         {"blank name", "name", QStringLiteral("   "), "Firmenname fehlt."},
-        {"contact", "contact", QString(301, QLatin1Char('c')), "contact: Text mit höchstens 300 Zeichen erforderlich."},
-        {"phone", "phone", QString(301, QLatin1Char('1')), "phone: Text mit höchstens 300 Zeichen erforderlich."},
-        {"email", "email", QString(301, QLatin1Char('e')), "email: Text mit höchstens 300 Zeichen erforderlich."},
-        {"web", "web", QString(301, QLatin1Char('w')), "web: Text mit höchstens 300 Zeichen erforderlich."},
-        {"street", "street", QString(301, QChar(0x00DF)), "street: Text mit höchstens 300 Zeichen erforderlich."},
-        {"city", "city", QString(301, QLatin1Char('o')), "city: Text mit höchstens 300 Zeichen erforderlich."},
+        {"contact", "contact", QString(301, QLatin1Char('c')), "Ansprechpartner: Text mit höchstens 300 Zeichen erforderlich."},
+        {"phone", "phone", QString(301, QLatin1Char('1')), "Telefon: Text mit höchstens 300 Zeichen erforderlich."},
+        {"email", "email", QString(301, QLatin1Char('e')), "E-Mail: Text mit höchstens 300 Zeichen erforderlich."},
+        {"web", "web", QString(301, QLatin1Char('w')), "Website: Text mit höchstens 300 Zeichen erforderlich."},
+        {"street", "street", QString(301, QChar(0x00DF)), "Straße und Hausnummer: Text mit höchstens 300 Zeichen erforderlich."},
+        {"city", "city", QString(301, QLatin1Char('o')), "PLZ und Ort: Text mit höchstens 300 Zeichen erforderlich."},
     };
     for (const Case& c : cases) {
         CompanyProfileEditor editor(model->currentCompanyProfile(),

@@ -136,13 +136,26 @@ TEST_F(ConsumptionEditorsTest, OperatingRulesShowDefaultsAndWriteOnTheFirstChang
 TEST_F(ConsumptionEditorsTest, ClearedReserveIsRefusedAtTheFieldAndNothingIsWritten) {
     OperatingRulesEditor editor(*host);
     editor.enabledSwitch()->click();
-    const std::int64_t before = revision();
-    auto* reserve = qobject_cast<GermanNumberField*>(editor.mainFields()->control("reserveKwh"));
-    clearText(reserve->lineEdit());
-    pressReturn(reserve->lineEdit());
-    EXPECT_EQ(revision(), before);
-    EXPECT_TRUE(jsonEquals(value("consumption.management.reserveKwh"), Json(0)));
-    EXPECT_EQ(reserve->shownError().toStdString(), "reserveKwh: gültige Zahl von 0.0 bis 10000.0 erforderlich.");
+    // The refusal names the field by its label, not by the record's key.
+    struct Case {
+        const char* key;
+        const char* text;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"reserveKwh", "", "Speicherreserve für Spitzen kWh: gültige Zahl von 0.0 bis 10000.0 erforderlich."},
+        {"peakTargetKw", "-5", "Ziel Netzbezug kW: gültige Zahl von 0.0 bis 1000000.0 erforderlich."},
+    };
+    for (const Case& c : cases) {
+        const std::int64_t before = revision();
+        const Json stored = value(std::string("consumption.management.") + c.key);
+        auto* field = qobject_cast<GermanNumberField*>(editor.mainFields()->control(c.key));
+        ASSERT_NE(field, nullptr) << c.key;
+        retype(field->lineEdit(), QString::fromUtf8(c.text));
+        EXPECT_EQ(revision(), before) << c.key;
+        EXPECT_TRUE(jsonEquals(value(std::string("consumption.management.") + c.key), stored)) << c.key;
+        EXPECT_EQ(field->shownError().toStdString(), c.refusal);
+    }
 }
 
 TEST_F(ConsumptionEditorsTest, TariffImportStoresPricesAndTheUniformPriceButtonClearsThem) {

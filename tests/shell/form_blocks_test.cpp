@@ -9,6 +9,7 @@
 #include "shell/field_list.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/text_limit.hpp"
 
 namespace vantero::test {
 namespace {
@@ -76,6 +77,54 @@ TEST_F(FormBlocksTest, FieldsDialogChecksAndNeverChangesItsInput) {
     ASSERT_TRUE(dialog.result().has_value());
     EXPECT_TRUE(jsonEquals((*dialog.result())["kwh"], Json(50)));
     EXPECT_EQ(initial["kwh"], Json(1));
+}
+
+TEST_F(FormBlocksTest, AFieldsDialogRefusalNamesTheFieldAndGoesOnceTheValuesPass) {
+    FieldsDialog dialog(meterColumns(), Json{{"name", "A"}, {"kwh", 50}}, QStringLiteral("Zähler"),
+                        [](const Json& v) { requireNumberInRange(jsonAt(v, "kwh"), "kwh", Json(10.0), Json(100.0)); });
+    auto* kwh = qobject_cast<GermanNumberField*>(dialog.fieldList()->control("kwh"));
+    pasteText(kwh->lineEdit(), "5");
+    dialog.acceptButton()->click();
+    EXPECT_FALSE(dialog.result().has_value());
+    EXPECT_EQ(dialog.errorBox()->text(), QStringLiteral("Jahresmenge: gültige Zahl von 10.0 bis 100.0 erforderlich."));
+    EXPECT_FALSE(dialog.errorBox()->isHidden());
+    // Still refused, the sentence stays; mended, it goes before the next click.
+    pasteText(kwh->lineEdit(), "500");
+    EXPECT_FALSE(dialog.errorBox()->isHidden());
+    pasteText(kwh->lineEdit(), "20");
+    EXPECT_TRUE(dialog.errorBox()->isHidden());
+    // A new refusal waits for the click.
+    pasteText(kwh->lineEdit(), "7");
+    EXPECT_TRUE(dialog.errorBox()->isHidden());
+}
+
+TEST_F(FormBlocksTest, ATextCutToItsLimitSaysSo) {
+    QWidget box;
+    auto* edit = new QLineEdit(&box);
+    auto* note = new QLabel(&box);
+    limitLineEdit(edit, 5, note);
+    EXPECT_TRUE(note->isHidden());
+    pasteText(edit, "Südseite");
+    EXPECT_EQ(edit->text(), QStringLiteral("Südse"));
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), QStringLiteral("Auf 5 Zeichen gekürzt."));
+    // Ending the edit leaves the note; the text below the limit takes it away.
+    pressReturn(edit);
+    EXPECT_FALSE(note->isHidden());
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(edit, &backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("Süds"));
+    EXPECT_TRUE(note->isHidden());
+    // A key typed at the limit is the same cut.
+    typeText(edit, QStringLiteral("ee"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Südse"));
+    EXPECT_FALSE(note->isHidden());
+    // A text set by the program is held to the limit as well.
+    QLineEdit preset(QStringLiteral("Nordseite"));
+    QLabel presetNote;
+    limitLineEdit(&preset, 4, &presetNote);
+    EXPECT_EQ(preset.text(), QStringLiteral("Nord"));
+    EXPECT_FALSE(presetNote.isHidden());
 }
 
 TEST_F(FormBlocksTest, RepeatableEntryListRowsAddAndRemove) {
@@ -180,6 +229,14 @@ TEST_F(FormBlocksTest, LoadProfileDialogSummary) {
               QStringLiteral("Messjahr 2025 · 15-Minuten-Werte · 4.512,3 kWh gemessen. Für das 365-Tage-Modell: "
                              "4.380,0 kWh."));
     EXPECT_EQ(dialog.sourceText(), QStringLiteral("Gemessener Jahreslastgang 2025"));
+    // The source holds 300 characters and says when a paste was cut.
+    auto* cut = dialog.findChild<QLabel*>(QStringLiteral("sourceCut"));
+    ASSERT_NE(cut, nullptr);
+    EXPECT_TRUE(cut->isHidden());
+    pasteText(dialog.sourceField(), QString(301, QLatin1Char('x')));
+    EXPECT_EQ(dialog.sourceText().size(), 300);
+    EXPECT_FALSE(cut->isHidden());
+    EXPECT_EQ(cut->text(), QStringLiteral("Auf 300 Zeichen gekürzt."));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Gemessenen Gesamtverbrauch übernehmen"));
 }
 

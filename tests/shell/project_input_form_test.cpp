@@ -14,8 +14,10 @@
 namespace vantero::test {
 namespace {
 
+// The field names both readings of the text typed here.
 constexpr const char* kAmbiguous =
-    "Mehrdeutiger Punkt: Tausender mit Leerzeichen (9 000), Dezimalstellen mit Komma (9,000).";
+    "Mehrdeutiger Punkt: Tausender mit Leerzeichen (9 000), Dezimalstellen mit Komma (9,000). "
+    "Bitte 1234 oder 1,234 eingeben.";
 
 class InputFormTest : public FormsFixture {
 protected:

@@ -57,12 +57,26 @@ TEST_F(ProjectMenuDialogs, TheWizardChecksItsValuesAndKeepsTheTextsBetweenSteps)
     wizard.primaryButton()->click();
     EXPECT_FALSE(wizard.result().has_value());
     EXPECT_TRUE(wizard.isVisible());
-    EXPECT_EQ(wizard.errorLabel()->text(), QStringLiteral("Jahresverbrauch: gültige Zahl von 1.0 bis 10000000.0 erforderlich."));
+    // The lone point is told as such, with both readings, under its field.
+    QLabel* consumptionError = wizard.fieldErrorLabel("annualKwh");
+    ASSERT_NE(consumptionError, nullptr);
+    EXPECT_EQ(wizard.errorLabel(), consumptionError);
+    EXPECT_EQ(consumptionError->text(),
+              QStringLiteral("Jahresverbrauch: Mehrdeutiger Punkt: Tausender mit Leerzeichen (9 000), Dezimalstellen "
+                             "mit Komma (9,000). Bitte 4500 oder 4,5 eingeben."));
+    EXPECT_TRUE(consumptionError->isVisible());
+    EXPECT_FALSE(wizard.findChild<QLabel*>(QStringLiteral("wizardError"))->isVisible());
 
+    // Another field's change leaves it; mending the consumption takes it away at once.
     wizard.nameField()->setText(QString(161, QLatin1Char('x')));
+    EXPECT_TRUE(consumptionError->isVisible());
     wizard.consumptionField()->setText(QStringLiteral("4 500"));
+    EXPECT_FALSE(consumptionError->isVisible());
+    EXPECT_TRUE(consumptionError->text().isEmpty());
     wizard.primaryButton()->click();
+    EXPECT_EQ(wizard.errorLabel(), wizard.fieldErrorLabel("name"));
     EXPECT_EQ(wizard.errorLabel()->text(), QStringLiteral("Projektname: Text mit höchstens 160 Zeichen erforderlich."));
+    EXPECT_TRUE(wizard.errorLabel()->isVisible());
 
     // "Zurück" clears the error and keeps the texts.
     wizard.nameField()->setText(QStringLiteral("Familie Sonne"));

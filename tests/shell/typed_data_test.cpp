@@ -22,8 +22,10 @@
 namespace vantero::test {
 namespace {
 
+// The field names both readings of the text typed here.
 constexpr const char* kAmbiguous =
-    "Mehrdeutiger Punkt: Tausender mit Leerzeichen (9 000), Dezimalstellen mit Komma (9,000).";
+    "Mehrdeutiger Punkt: Tausender mit Leerzeichen (9 000), Dezimalstellen mit Komma (9,000). "
+    "Bitte 4800 oder 4,8 eingeben.";
 
 class TypedDataTest : public FormsFixture {
 protected:

@@ -113,21 +113,32 @@ TEST(NewProject, RefusedAnswersNameTheirField) {
         const char* name;
         Field field;
         std::string text;
-        const char* message;
+        std::string message;
+        const char* errorField;  // where the dialog shows it
     };
+    const std::string ambiguous =
+        "Mehrdeutiger Punkt: Tausender mit Leerzeichen (9 000), Dezimalstellen mit Komma (9,000).";
     const Field consumption = &NewProjectWizardState::consumption;
     const Field price = &NewProjectWizardState::price;
     const Field month = &NewProjectWizardState::month;
     const Case cases[] = {
-        {"4.500 is ambiguous", consumption, "4.500", "Jahresverbrauch: gültige Zahl von 1.0 bis 10000000.0 erforderlich."},
-        {"empty consumption", consumption, "", "Jahresverbrauch: gültige Zahl von 1.0 bis 10000000.0 erforderlich."},
-        {"0 kWh off the ground", consumption, "0", "Jahresverbrauch: gültige Zahl von 1.0 bis 10000000.0 erforderlich."},
-        {"a price in ct", price, "35", "Strompreis: gültige Zahl von 0.001 bis 5.0 erforderlich."},
-        {"month 13", month, "2026-13", "Inbetriebnahmemonat: gültiges Datum erforderlich."},
-        {"month 02/2026", month, "02/2026", "Inbetriebnahmemonat: gültiges Datum erforderlich."},
+        {"4.500 is ambiguous", consumption, "4.500",
+         "Jahresverbrauch: " + ambiguous + " Bitte 4500 oder 4,5 eingeben.", "annualKwh"},
+        {"a consumption that is no number", consumption, "viel",
+         "Jahresverbrauch: Zahl eingeben, z. B. 1234,56 oder 1.234,56", "annualKwh"},
+        {"empty consumption", consumption, "", "Jahresverbrauch: gültige Zahl von 1.0 bis 10000000.0 erforderlich.",
+         "annualKwh"},
+        {"0 kWh off the ground", consumption, "0",
+         "Jahresverbrauch: gültige Zahl von 1.0 bis 10000000.0 erforderlich.", "annualKwh"},
+        {"a price in ct", price, "35", "Strompreis: gültige Zahl von 0.001 bis 5.0 erforderlich.",
+         "electricityPrice"},
+        {"an ambiguous price", price, "1.500", "Strompreis: " + ambiguous + " Bitte 1500 oder 1,5 eingeben.",
+         "electricityPrice"},
+        {"month 13", month, "2026-13", "Inbetriebnahmemonat: gültiges Datum erforderlich.", "month"},
+        {"month 02/2026", month, "02/2026", "Inbetriebnahmemonat: gültiges Datum erforderlich.", "month"},
         {"161 characters", &NewProjectWizardState::name, testing_support::text(161),
-         "Projektname: Text mit höchstens 160 Zeichen erforderlich."},
-        {"the first check wins", &NewProjectWizardState::kind, "villa", "Bitte eine Anlagenart wählen."},
+         "Projektname: Text mit höchstens 160 Zeichen erforderlich.", "name"},
+        {"the first check wins", &NewProjectWizardState::kind, "villa", "Bitte eine Anlagenart wählen.", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,17 +147,56 @@ TEST(NewProject, RefusedAnswersNameTheirField) {
         if (c.field == &NewProjectWizardState::kind) state.month.clear();
         EXPECT_EQ(finishNewProjectWizard(service(), state), std::nullopt);
         EXPECT_EQ(state.error, c.message);
+        EXPECT_EQ(state.errorField, c.errorField);
         EXPECT_EQ(state.step, 1);
     }
+    // The answers themselves hold no number for the ambiguous text, so
+    // buildProjectFromWizard still refuses it by its range.
+    NewProjectWizardState typed = filled("home");
+    typed.consumption = "4.500";
+    EXPECT_EQ(sentenceOf([&] { build(typed); }), "Jahresverbrauch: gültige Zahl von 1.0 bis 10000000.0 erforderlich.");
+
     NewProjectWizardState state = filled("home");
     state.name = testing_support::text(160);
     state.error = "alt";
+    state.errorField = "name";
     EXPECT_TRUE(finishNewProjectWizard(service(), state).has_value());
     EXPECT_EQ(state.error, "");
+    EXPECT_EQ(state.errorField, "");
     NewProjectWizardState ground = filled("ground");
     ground.fullFeedIn = false;
     ground.price = "5,5";
     EXPECT_EQ(sentenceOf([&] { build(ground); }), "Strompreis: gültige Zahl von 0.0 bis 5.0 erforderlich.");
+}
+
+TEST(NewProject, AnErrorGoesOnceItsFieldPasses) {
+    NewProjectWizardState state = filled("home");
+    state.consumption = "4.500";
+    state.price = "35";
+    ASSERT_FALSE(finishNewProjectWizard(service(), state).has_value());
+    ASSERT_EQ(state.errorField, "annualKwh");
+
+    // Another broken field does not take the consumption's place.
+    state.price = "36";
+    settleWizardError(state);
+    EXPECT_EQ(state.errorField, "annualKwh");
+    // Still refused, the sentence follows the text.
+    state.consumption = "4.5x";
+    settleWizardError(state);
+    EXPECT_EQ(state.error, "Jahresverbrauch: Zahl eingeben, z. B. 1234,56 oder 1.234,56");
+    // Mended, the error goes; the price is told on the next start.
+    state.consumption = "4500";
+    settleWizardError(state);
+    EXPECT_EQ(state.error, "");
+    EXPECT_EQ(state.errorField, "");
+    ASSERT_FALSE(finishNewProjectWizard(service(), state).has_value());
+    EXPECT_EQ(state.errorField, "electricityPrice");
+
+    // A ground park that feeds in everything no longer asks for the price.
+    state.kind = "ground";
+    state.fullFeedIn = true;
+    settleWizardError(state);
+    EXPECT_EQ(state.error, "");
 }
 
 TEST(NewProject, FieldLabelsFollowTheKind) {

@@ -14,6 +14,7 @@
 #include "catalog/product_comparison.hpp"
 #include "catalog/product_packages.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/text_limit.hpp"
 
 namespace vantero {
 namespace {
@@ -212,12 +213,15 @@ PackageNameDialog::PackageNameDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Paketname"), this));
     name_ = new QLineEdit(this);
-    name_->setMaxLength(120);
+    auto* cut = new QLabel(this);
+    cut->setObjectName(QStringLiteral("packageNameCut"));
+    limitLineEdit(name_, 120, cut);
     auto* counter = makeSmallText(QStringLiteral("0 / 120"), this);
     connect(name_, &QLineEdit::textChanged, counter,
             [counter](const QString& text) { counter->setText(QString::number(text.size()) + QStringLiteral(" / 120")); });
     layout->addWidget(name_);
     layout->addWidget(counter);
+    layout->addWidget(cut);
     auto* row = new QHBoxLayout;
     row->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);

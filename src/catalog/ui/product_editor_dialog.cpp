@@ -11,6 +11,7 @@
 #include "catalog/ui/product_datasheet_editor.hpp"
 #include "document/trim_text.hpp"
 #include "forms/cost_texts.hpp"
+#include "forms/field_refusal.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/feedback.hpp"
 #include "shell/german_number_field.hpp"
@@ -91,6 +92,11 @@ void ProductEditorDialog::trySave() {
     try {
         validateCatalogArticle(working_);
         accept();
+    } catch (const FormatError& error) {
+        // The article's rules name its texts by their keys; the dialog by their labels.
+        std::vector<FieldLabel> labels;
+        for (const TextFieldSpec& entry : kTextFields) labels.push_back({entry.key, entry.label});
+        showErrorSnackBar(this, FormatError(labelledRefusal(error.what(), labels)));
     } catch (const std::exception& error) {
         showErrorSnackBar(this, error);
     }

@@ -31,7 +31,11 @@ void showRefusals(const Refusals& refusals, const std::map<std::string, QLabel*>
         for (auto entry = shown.begin(); shown.is_object() && entry != shown.end(); ++entry) {
             list->setFieldError(entry.key(), entry.key() == refusal.field ? refusal.sentence : QString());
         }
-        if (qobject_cast<GermanNumberField*>(list->control(refusal.field))) texts[control].clear();
+        if (qobject_cast<GermanNumberField*>(list->control(refusal.field))) {
+            texts[control].clear();
+        } else {
+            texts[control] = list->labelledSentence(texts[control]);
+        }
     }
     for (const auto& [control, line] : lines) {
         const QString& text = texts[control];

@@ -13,6 +13,7 @@
 #include "shell/file_dialogs.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
+#include "shell/text_limit.hpp"
 
 namespace vantero {
 
@@ -44,8 +45,11 @@ LoadProfileImportDialog::LoadProfileImportDialog(const Json& record, const std::
     auto* column = new QVBoxLayout(content);
     column->addWidget(new QLabel(QStringLiteral("Quelle / Messung"), content));
     source_ = new QLineEdit(QString::fromStdString(source), content);
-    source_->setMaxLength(300);
+    auto* cut = new QLabel(content);
+    cut->setObjectName(QStringLiteral("sourceCut"));
+    limitLineEdit(source_, 300, cut);
     column->addWidget(source_);
+    column->addWidget(cut);
     summary_ = new HintBox(QString::fromStdString(describeLoadProfileImport(record)), content);
     column->addWidget(summary_);
     column->addWidget(wrapped(

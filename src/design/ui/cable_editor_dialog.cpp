@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "forms/field_refusal.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
@@ -258,7 +259,10 @@ void CableEditorDialog::refresh() {
         }
     }
     const bool failed = state_.error.has_value();
-    error_->setText(failed ? QString::fromStdString(*state_.error) : QString());
+    // The cable's rules name its numbers by their keys; the dialog by their labels.
+    std::vector<FieldLabel> labels;
+    for (const FieldDef& def : fieldDefs()) labels.push_back({def.key, def.label});
+    error_->setText(failed ? QString::fromStdString(labelledRefusal(*state_.error, labels)) : QString());
     error_->setVisible(failed);
 }
 

@@ -119,7 +119,12 @@ CombinationComparisonPanel::CombinationComparisonPanel(WorkspaceController& cont
             Json job = record_;
             for (const char* key : {"budget", "maxAcKw", "maxClippingPercent", "minAutarkyPercent", "source"})
                 job[key] = jsonAt(values, key);
-            updateSearchSpace(job);
+            try {
+                updateSearchSpace(job);
+            } catch (const FormatError& error) {
+                // The search space's rules name these values by their keys.
+                throw FormatError(fields_->labelledSentence(QString::fromUtf8(error.what())).toStdString());
+            }
         });
     }, card);
     body->addWidget(fields_);

@@ -16,6 +16,7 @@
 #include "design/ui/device_profile_dialogs.hpp"
 #include "design/ui/optimizer_planning_panel.hpp"
 #include "document/error_sentence.hpp"
+#include "forms/field_refusal.hpp"
 #include "shell/feedback.hpp"
 #include "shell/field_list.hpp"
 #include "shell/file_dialogs.hpp"
@@ -301,7 +302,11 @@ void DeviceProfilesEditor::refresh() {
     refreshResistances(project, settings);
     confirmed_->setChecked(jsonAt(settings, "confirmed") == Json(true));
     error_->setVisible(state_.error.has_value());
-    error_->setText(state_.error ? qt(*state_.error) : QString());
+    // The settings' rules name some values by their keys; the editor names them as its fields and lines do.
+    const QString error = state_.error ? qt(labelledRefusal(*state_.error, {{"moduleId", "Modul"},
+                                                                            {"inverterId", "Wechselrichter"}}))
+                                       : QString();
+    error_->setText(battery_->labelledSentence(thermal_->labelledSentence(error)));
     optimizer_->refresh();
 }
 

@@ -190,7 +190,8 @@ void OptimizerPlanningPanel::refresh() {
     export_->setVisible(shown);
     if (shown) result_->setText(qt(describeOptimizerComparison(*state_.result)));
     error_->setVisible(state_.error.has_value());
-    error_->setText(state_.error ? qt(*state_.error) : QString());
+    // The settings' rules name the device limits by their keys.
+    error_->setText(state_.error ? fields_->labelledSentence(qt(*state_.error)) : QString());
 }
 
 void OptimizerPlanningPanel::refreshStrings(const Json& project, const Json& settings) {

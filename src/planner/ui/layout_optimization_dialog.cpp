@@ -371,6 +371,11 @@ void LayoutOptimizationDialog::rebuildChips() {
 }
 
 void LayoutOptimizationDialog::inputChanged() {
+    // A refused number text goes once it reads; until then the sentence follows the texts.
+    if (!state_.errorText.empty() && state_.errorText == refusedInput_) {
+        state_.errorText = layoutOptimizationInputRefusal(state_);
+        refusedInput_ = state_.errorText;
+    }
     const bool hadResult = state_.result.has_value();
     state_.result.reset();
     if (hadResult) rebuildResult();
@@ -466,6 +471,8 @@ void LayoutOptimizationDialog::runLayoutOptimization() {
     const std::int64_t runRevision = controller_.editRevision();
     Json request;
     try {
+        refusedInput_ = layoutOptimizationInputRefusal(state_);
+        requireCondition(refusedInput_.empty(), refusedInput_);
         request = buildLayoutOptimizationRequest(state_, controller_, planner_);
     } catch (const std::exception&) {
         failSearch(std::current_exception());

@@ -74,6 +74,8 @@ private:
     std::optional<BackgroundJob> job_;
     std::optional<Json> answer_;
     bool closing_ = false;
+    // The refusal of an unreadable number text while it is the shown error.
+    std::string refusedInput_;
 
     QScrollArea* scroll_ = nullptr;
     std::vector<QWidget*> inputs_;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "catalog/supplier_price_list.hpp"
+#include "catalog/ui/product_dialogs.hpp"
 #include "shell/scripted_file_dialogs.hpp"
 #include "workspace/temp_dir.hpp"
 
@@ -110,6 +112,19 @@ TEST_F(CatalogDialogs, HostPicksTheFileThroughTheFileDialogs) {
     files.answer.reset();
     EXPECT_FALSE(host.pickTextFile("CSV", {"csv"}, kPriceListMaxBytes));
     EXPECT_TRUE(host.screenShown());
+}
+
+TEST_F(CatalogDialogs, APackageNameCutToItsLimitSaysSo) {
+    PackageNameDialog dialog(screen.get());
+    auto* cut = dialog.findChild<QLabel*>(QStringLiteral("packageNameCut"));
+    ASSERT_NE(cut, nullptr);
+    EXPECT_TRUE(cut->isHidden());
+    dialog.nameField()->setText(QString(130, QLatin1Char('p')));
+    EXPECT_EQ(dialog.name().size(), 120);
+    EXPECT_FALSE(cut->isHidden());
+    EXPECT_EQ(cut->text(), QStringLiteral("Auf 120 Zeichen gekürzt."));
+    dialog.nameField()->setText(QStringLiteral("Eigenes Dach"));
+    EXPECT_TRUE(cut->isHidden());
 }
 
 }  // namespace

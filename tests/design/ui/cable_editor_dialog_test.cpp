@@ -65,7 +65,8 @@ TEST_F(CableEditorDialogTest, EmptiedOrUnreadableSectionIsRefusedOnTakeOver) {
         EXPECT_TRUE(dialog.dialogState().cable["section"].is_null()) << text.toStdString();
         dialog.acceptButton()->click();
         EXPECT_FALSE(dialog.editedCable().has_value());
-        EXPECT_EQ(dialog.errorBox()->text(), "section: gültige Zahl von 0.1 bis 2500.0 erforderlich.")
+        // Named by the field's label, not by the cable's key.
+        EXPECT_EQ(dialog.errorBox()->text(), "Querschnitt: gültige Zahl von 0.1 bis 2500.0 erforderlich.")
             << text.toStdString();
     }
     // A new cable taken over unchanged comes back with the empty route.
