@@ -304,9 +304,16 @@ bool isInstallationTypeLocked(const Json& project) {
 }
 
 std::string formFieldHint(const Json& project, std::string_view path) {
-    if (path != "battery.usableKwh" || !isTrueAt(project, "battery.enabled")) return {};
+    if ((path != "battery.usableKwh" && path != "battery.powerKw") || !isTrueAt(project, "battery.enabled")) return {};
     const Json stored = readValueAtPath(project, path);
     const double value = readNumber(stored, -1.0);
+    if (path == "battery.powerKw") {
+        // 0 kW is a stored default, not a storage: it would never charge.
+        if (!stored.is_number() || value < 0.01 || value > 10000.0) {
+            return "Lade-/Entladeleistung von 0,01 bis 10.000 kW eingeben.";
+        }
+        return {};
+    }
     if (stored.is_null() || !stored.is_number() || value < 0.1 || value > 10000.0) {
         return "Nutzbare Kapazität von 0,1 bis 10.000 kWh eingeben.";
     }

@@ -63,7 +63,7 @@ bool isPlannerMaintainedField(const Json& project, std::string_view path);
 // The installation type drop-down is fixed once the planner holds a roof.
 bool isInstallationTypeLocked(const Json& project);
 // The owner's error of a field that is written anyway: the storage capacity
-// hint of an enabled battery; empty otherwise.
+// and power hints of an enabled battery; empty otherwise.
 std::string formFieldHint(const Json& project, std::string_view path);
 
 // The four paths that only the connection card shows.

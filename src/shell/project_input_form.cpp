@@ -27,6 +27,7 @@
 #include "geodata/ui/weather_data_panel.hpp"
 #include "parks/ui/ground_park_infrastructure_card.hpp"
 #include "parks/ui/ground_site_evidence_section.hpp"
+#include "shell/battery_section.hpp"
 #include "shell/company_profile_editor.hpp"
 #include "shell/cost_sections.hpp"
 #include "shell/feedback.hpp"
@@ -284,14 +285,13 @@ void ProjectInputForm::buildPlantPart() {
     sections_.push_back(consumption_);
     addCard(consumption_);
 
-    auto* battery = new DefinitionSection(host_, QStringLiteral("battery."), QStringLiteral("Batteriespeicher"), this);
+    battery_ = new BatterySection(host_, this);
     auto* compare = new QPushButton(QStringLiteral("Speichergrößen vergleichen"));
     compare->setIcon(appIcon(AppIcon::SectionVariants));
     connect(compare, &QPushButton::clicked, this,
             [this] { runFormAction(host_, this, [this] { adoptCatalogCostsAndCompareStorage(this, host_); }); });
-    battery->addExtra(compare);
-    sections_.push_back(battery);
-    addCard(battery);
+    battery_->addExtra(compare);
+    addCard(battery_);
     batteryHint_ = new HintBox(QString(), this);
     addCard(batteryHint_);
 
@@ -331,6 +331,7 @@ void ProjectInputForm::buildPlantPart() {
 void ProjectInputForm::refresh() {
     Json& project = host_.editableProject();
     for (DefinitionSection* section : sections_) section->refresh();
+    if (battery_) battery_->refresh();
     for (PendingFormCard* card : pending_) card->refresh();
     if (pvResponse_) pvResponse_->refresh();
     if (planScope_) planScope_->refresh();
@@ -496,7 +497,7 @@ void ProjectInputForm::refreshPlantPart(const Json& project) {
                                   " kWh; Skalierung auf die oben erfasste Jahresmenge."));
     }
 
-    const bool battery = isTrueAt(project, "battery.enabled");
+    const bool battery = battery_->ticked();
     batteryHint_->setVisible(battery);
     if (battery) {
         batteryHint_->setText(textIs(readValueAtPath(project, "battery.coupling"), "dc")
@@ -524,6 +525,9 @@ DefinitionField* ProjectInputForm::field(const std::string& path) const {
     }
     for (DefinitionFieldFlow* flow : flows_) {
         if (DefinitionField* f = flow->field(path)) return f;
+    }
+    if (battery_) {
+        if (DefinitionField* f = battery_->field(path)) return f;
     }
     if (surfaceEditor_) {
         for (int i = 0; i < surfaceEditor_->rowCount(); ++i) {

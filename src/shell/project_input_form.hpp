@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace vantero {
 
+class BatterySection;
 class CollapsibleGroup;
 class DefinitionField;
 class DefinitionFieldFlow;
@@ -61,6 +62,7 @@ public:
     DefinitionField* field(const std::string& path) const;
     DefinitionSection* section(const std::string& prefix) const;
     FormCard* card(const QString& title) const;
+    BatterySection* batterySection() const { return battery_; }
     PriceStatusCard* priceStatusCard() const { return priceStatus_; }
     SurfaceEditor* surfaceEditor() const { return surfaceEditor_; }
     SurfaceList* surfaceList() const { return surfaceList_; }
@@ -120,6 +122,7 @@ private:
     DefinitionSection* consumption_ = nullptr;
     HintBox* annualHint_ = nullptr;
     HintBox* measuredHint_ = nullptr;
+    BatterySection* battery_ = nullptr;
     HintBox* batteryHint_ = nullptr;
     HintBox* revenueHint_ = nullptr;
     HintBox* operatingCosts_ = nullptr;

@@ -212,5 +212,33 @@ TEST(FormFieldDefinitions, PlannerLocksAndStorageHint) {
     EXPECT_EQ(formFieldHint(project, "battery.usableKwh"), "");
 }
 
+// A planned storage without power never charges: its field says so, as the
+// capacity field does for a missing capacity. A storage switched off marks
+// nothing.
+TEST(FormFieldDefinitions, StoragePowerHint) {
+    constexpr const char* kMissing = "Lade-/Entladeleistung von 0,01 bis 10.000 kW eingeben.";
+    const struct {
+        const char* name;
+        bool enabled;
+        Json power;
+        const char* hint;
+    } cases[] = {
+        {"new project's 0", true, Json(0), kMissing},
+        {"null", true, Json(), kMissing},
+        {"below 0,01", true, Json(0.005), kMissing},
+        {"above 10.000", true, Json(10000.5), kMissing},
+        {"0,01", true, Json(0.01), ""},
+        {"5 kW", true, Json(5.0), ""},
+        {"switched off", false, Json(0), ""},
+    };
+    for (const auto& c : cases) {
+        Json project = newProject();
+        project["battery"]["enabled"] = c.enabled;
+        project["battery"]["usableKwh"] = 10;
+        project["battery"]["powerKw"] = c.power;
+        EXPECT_EQ(formFieldHint(project, "battery.powerKw"), c.hint) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace vantero

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "catalog/article_storage_power.hpp"
 #include "catalog/catalog_actions.hpp"
 #include "catalog/catalog_article.hpp"
 #include "catalog/catalog_reload.hpp"
@@ -603,9 +604,16 @@ void ProductCatalogScreen::useBatteryCapacity(std::size_t index) {
         const Json* article = product(index);
         if (!article) return;
         validateCatalogArticle(*article);
-        const Json usable = jsonAt(jsonAt(*article, "batterySpec"), "usableKwh");
-        model_.setProjectField("battery.enabled", true);
+        const Json& spec = jsonAt(*article, "batterySpec");
+        const Json usable = jsonAt(spec, "usableKwh");
+        // Capacity and power before the tick: every step leaves a document
+        // the validation accepts. Without a power in the article the
+        // planned one stays, and the form marks it while it is missing.
         model_.setProjectField("battery.usableKwh", usable);
+        if (const Json power = articleStoragePowerKw(spec); !power.is_null()) {
+            model_.setProjectField("battery.powerKw", power);
+        }
+        model_.setProjectField("battery.enabled", true);
         showSnackBar(this, qs(formatGermanNumber(usable, 2) +
                               " kWh übernommen. Lade-/Entladeleistung und Kompatibilität für die gewählte "
                               "Kombination prüfen."));

@@ -54,6 +54,19 @@ QLabel* boldText(const QString& text, QWidget* parent) {
 
 std::string amount(const Json& value, int decimals) { return formatGermanNumber(value, decimals); }
 
+// A suggested value as its field shows it: a power derived from the planned
+// storage's ratio (4 kWh × 5 kW / 10,2 kWh) has no meaningful 16th digit.
+// The entry itself keeps the exact value.
+Json shownSuggestion(const Json& value) {
+    return value.is_number_float() ? Json(roundHalfAwayFromZero(value.get<double>(), 4)) : value;
+}
+
+Json shownEntry(const Json& entry) {
+    Json shown = Json::object();
+    for (const auto& [key, value] : entry.items()) shown[key] = shownSuggestion(value);
+    return shown;
+}
+
 }  // namespace
 
 StorageComparisonPanel::StorageComparisonPanel(WorkspaceController& controller, QWidget* parent)
@@ -68,6 +81,7 @@ StorageComparisonPanel::StorageComparisonPanel(WorkspaceController& controller, 
     revision_ = snapshot.editRevision;
     projectId_ = std::move(snapshot.projectId);
     sizes_ = std::move(snapshot.options);
+    for (const Json& entry : sizes_) shown_.push_back(shownEntry(entry));
 
     const Json& economics = jsonAt(project_, "economics");
     const Json& battery = jsonAt(project_, "battery");
@@ -187,7 +201,7 @@ void StorageComparisonPanel::buildSizeRows() {
             if (std::string_view(column.key) == "replacementCost" && !replacementPlanned_) continue;
             GermanNumberField::Config config;
             config.label = QString::fromUtf8(column.label);
-            config.value = jsonAt(sizes_[i], column.key);
+            config.value = jsonAt(shown_[i], column.key);
             config.emptyMeans = nullptr;
             config.enabled = i > 0 && !running_;
             config.identity = QStringLiteral("%1:%2").arg(i).arg(QString::fromUtf8(column.key));
@@ -227,7 +241,7 @@ void StorageComparisonPanel::refreshControls() {
         for (const auto& [key, field] : rows_[i].fields) {
             GermanNumberField::Config config;
             config.label = field->labelText();
-            config.value = jsonAt(sizes_[i], key);
+            config.value = jsonAt(shown_[i], key);
             config.emptyMeans = nullptr;
             config.enabled = i > 0 && !running_;
             config.identity = field->identity();
@@ -265,6 +279,7 @@ void StorageComparisonPanel::addSize() {
                                    {"power", nullptr},
                                    {"cost", nullptr},
                                    {"replacementCost", replacementPlanned_ ? Json(nullptr) : Json(0)}}));
+    shown_.push_back(sizes_.back());
     clearResult();
     buildSizeRows();
     refreshControls();
@@ -274,6 +289,7 @@ void StorageComparisonPanel::removeSize(int index) {
     if (running_ || static_cast<int>(sizes_.size()) <= kMinStorageSizes) return;
     if (index <= 0 || index >= static_cast<int>(sizes_.size())) return;
     sizes_.erase(sizes_.begin() + index);
+    shown_.erase(shown_.begin() + index);
     clearResult();
     buildSizeRows();
     refreshControls();
@@ -282,6 +298,8 @@ void StorageComparisonPanel::removeSize(int index) {
 void StorageComparisonPanel::setSizeValue(int index, const char* key, const Json& value) {
     if (running_ || index <= 0 || index >= static_cast<int>(sizes_.size())) return;
     sizes_[static_cast<std::size_t>(index)][key] = value;
+    // What the user typed is shown as typed.
+    shown_[static_cast<std::size_t>(index)][key] = value;
     clearResult();
     refreshControls();
 }
@@ -423,7 +441,7 @@ void StorageComparisonPanel::rebuildResults() {
         lines << qt("Zusätzlicher Energiewert " + amount(jsonAt(row, "deltaEnergyValue"), 0) +
                     " €/a vor Betriebskosten");
         const Json& deltaCost = jsonAt(row, "deltaCost");
-        lines << qt("Speichermehrkosten " + (deltaCost.is_null() ? std::string("offen") : amount(deltaCost, 0)) + " €");
+        lines << qt("Speichermehrkosten " + (deltaCost.is_null() ? std::string("offen") : amount(deltaCost, 0) + " €"));
         if (hasCosts) {
             lines << qt("Gesamtinvestition " + amount(jsonAt(row, "invest"), 0) + " €");
             lines << qt("Kapitalwert " + amount(jsonAt(row, "npv"), 0) + " €");

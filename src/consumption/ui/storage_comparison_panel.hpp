@@ -100,6 +100,8 @@ private:
     std::int64_t revision_ = 0;
     std::string projectId_;
     Json sizes_ = Json::array();
+    // The entries as their fields show them, suggestions rounded.
+    Json shown_ = Json::array();
     bool replacementPlanned_ = false;
     bool running_ = false;
     int tested_ = 0;

@@ -319,5 +319,63 @@ TEST_F(CatalogScreen, PackagesAreAddedSavedAndDeleted) {
     EXPECT_EQ(c().project()["catalogDraft"]["items"].size(), 2u);
 }
 
+
+// "Speicherkapazität im Projekt verwenden" takes the article's power where it
+// has one: the smaller of its charge and discharge limits, since the project
+// keeps one power for both. Without one the planned power stays.
+TEST_F(CatalogScreen, UsingTheCapacityTakesTheArticlePower) {
+    struct Case {
+        const char* name;
+        Json charge;
+        Json discharge;
+        double plannedKw;
+        Json expectedKw;
+    };
+    const Case cases[] = {
+        {"both limits", Json(5.0), Json(5.0), 0.0, Json(5.0)},
+        {"smaller limit", Json(6.0), Json(4.5), 0.0, Json(4.5)},
+        {"charge only", Json(3.3), Json(), 7.0, Json(3.3)},
+        {"none, planned 0", Json(), Json(), 0.0, Json(0.0)},
+        {"none, planned 3", Json(), Json(), 3.0, Json(3.0)},
+    };
+    for (const Case& k : cases) {
+        Json article = samples::batteryArticle();
+        article["id"] = "bat-power";
+        article["sku"] = "ST-POWER";
+        Json& spec = article["batterySpec"];
+        spec.erase("maxChargeKw");
+        spec.erase("maxDischargeKw");
+        if (!k.charge.is_null()) spec["maxChargeKw"] = k.charge;
+        if (!k.discharge.is_null()) spec["maxDischargeKw"] = k.discharge;
+        upsertCatalogArticle(c().store(), article);
+        reloadCatalogSnapshot(c());
+        // A planned storage switched off, as a new project has it.
+        c().setProjectField("battery.enabled", false);
+        c().setProjectField("battery.usableKwh", 0);
+        c().setProjectField("battery.powerKw", k.plannedKw);
+
+        ProductCatalogScreen& s = open();
+        s.searchField()->setText("ST-POWER");
+        std::vector<CatalogProductRow*> rows = s.productList()->rowsInView();
+        ASSERT_FALSE(rows.empty()) << k.name;
+        ASSERT_TRUE(rows[0]->useCapacity->isVisibleTo(rows[0])) << k.name;
+        rows[0]->useCapacity->click();
+
+        const Json& battery = c().project()["battery"];
+        EXPECT_EQ(battery["enabled"], Json(true)) << k.name;
+        EXPECT_TRUE(jsonEquals(battery["usableKwh"], Json(9.6))) << k.name;
+        EXPECT_TRUE(jsonEquals(battery["powerKw"], k.expectedKw)) << k.name << " " << battery["powerKw"];
+        EXPECT_EQ(snackText(&s),
+                  "9,60 kWh übernommen. Lade-/Entladeleistung und Kompatibilität für die gewählte Kombination "
+                  "prüfen.")
+            << k.name;
+        // The document the button leaves is one the autosave stores.
+        scheduler.advance(kAutosaveDelay);
+        ASSERT_TRUE(dispatcher->runUntil([&] { return !c().saveRunning(); })) << k.name;
+        EXPECT_EQ(c().status(), kStatusSaved) << k.name;
+        screen.reset();
+    }
+}
+
 }  // namespace
 }  // namespace vantero

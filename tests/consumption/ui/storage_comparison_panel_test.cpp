@@ -112,6 +112,43 @@ TEST_F(StorageComparisonPanelTest, SizeListHoldsTwoToEightEntries) {
     EXPECT_TRUE(panel.addButton()->isEnabled());
 }
 
+// 10,2 kWh at 5 kW: the suggestions keep the planned ratio, 4 kWh get
+// 1.9607843137254903 kW. The field shows it rounded; the comparison gets the
+// exact value unless the user types another.
+TEST_F(StorageComparisonPanelTest, SuggestedPowersShowFourDecimalsAndStayExact) {
+    controller->setProjectField("battery.usableKwh", 10.2);
+    controller->setProjectField("battery.powerKw", 5.0);
+    StorageComparisonPanel panel(*controller);
+    const struct {
+        int index;
+        const char* shown;
+        double exact;
+    } cases[] = {{0, "0", 0.0}, {1, "1,9608", 5.0 / 10.2 * 4.0}, {2, "3,9216", 5.0 / 10.2 * 8.0},
+                 {3, "5,8824", 5.0 / 10.2 * 12.0}};
+    for (const auto& c : cases) {
+        ASSERT_NE(panel.sizeField(c.index, "power"), nullptr) << c.index;
+        EXPECT_EQ(panel.sizeField(c.index, "power")->text().toStdString(), c.shown) << c.index;
+        EXPECT_EQ(panel.sizes()[c.index]["power"].get<double>(), c.exact) << c.index;
+    }
+    // A typed value is shown as typed, also after a row was added.
+    retype(panel.sizeField(1, "power"), QStringLiteral("2,12345"));
+    EXPECT_TRUE(jsonEquals(panel.sizes()[1]["power"], Json(2.12345)));
+    panel.addButton()->click();
+    EXPECT_EQ(panel.sizeField(1, "power")->text(), QStringLiteral("2,12345"));
+    EXPECT_EQ(panel.sizeField(2, "power")->text(), QStringLiteral("3,9216"));
+    EXPECT_EQ(panel.sizeField(4, "power")->text(), QString());
+    panel.removeButton(1)->click();
+    EXPECT_EQ(panel.sizeField(1, "power")->text(), QStringLiteral("3,9216"));
+
+    panel.setStudy([](const Json& input, const PlanningProgress&, const CancelCheck&) {
+        EXPECT_EQ(input["options"][1]["power"].get<double>(), 5.0 / 10.2 * 8.0);
+        return Json::object({{"rows", Json::array()}, {"hasCosts", false}, {"bestValue", nullptr},
+                             {"bestAutarky", nullptr}});
+    });
+    panel.runBatterySizeComparison();
+    ASSERT_TRUE(dispatcher->runUntil([&] { return !panel.running(); }));
+}
+
 TEST_F(StorageComparisonPanelTest, WithAReplacementYearNewEntriesAskForTheReplacementPrice) {
     controller->project()["economics"]["batteryReplaceYear"] = 12;
     controller->markProjectChanged();
@@ -141,7 +178,8 @@ TEST_F(StorageComparisonPanelTest, RunShowsProgressThenEnergyCardsWithoutConfirm
               "Ohne Speicher\nAutarkie 31,0 %\nNetzbezug 3.000 kWh/a\nWeniger Netzbezug 1.200 kWh/a\nZusätzlicher "
               "Energiewert 311 €/a vor Betriebskosten\nSpeichermehrkosten 0 €");
     EXPECT_TRUE(cards[1].startsWith("Speicher 8 kWh · Höchste Autarkie\n"));
-    EXPECT_TRUE(cards[1].endsWith("Speichermehrkosten offen €"));
+    // An open cost is a word, not an amount: no euro sign after it.
+    EXPECT_TRUE(cards[1].endsWith("\nSpeichermehrkosten offen"));
     for (QPushButton* adopt : panel.adoptButtons()) EXPECT_FALSE(adopt->isEnabled());
     EXPECT_FALSE(panel.exportButton()->isEnabled());
     bool hint = false;
