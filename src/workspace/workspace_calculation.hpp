@@ -2,7 +2,8 @@
 // "Berechnen": the checks before a calculation, the save, the run of the
 // calculation pipeline on a worker thread, and the answer installed as the
 // current and cached result only while no change that needs a new
-// calculation came in meanwhile.
+// calculation came in meanwhile; such an answer is also kept for the next
+// start (stored_result.hpp).
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,10 @@ inline constexpr const char* kStatusDraftStillOpen = "Berechnung mit bisherigen 
 // The worker's part: message {project, cached} → the result map. Tests
 // replace it (for example to hold it at a gate).
 using CalculationTask = std::function<Json(const std::shared_ptr<const Json>& referenceData, Json message)>;
+
+// Writes into the answer's project what changed without a new calculation
+// (installer, meta, catalog draft, revision, storage compatibility).
+void completeCalculationAnswer(WorkspaceController& controller, Json& answer);
 
 // The pipeline itself (calculationWorkerEntry).
 CalculationTask standardCalculationTask();

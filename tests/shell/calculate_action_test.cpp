@@ -11,6 +11,7 @@
 #include "shell/workspace_screen.hpp"
 #include "workspace/workspace_calculation.hpp"
 #include "document/project_document.hpp"
+#include "results/ui/results_page.hpp"
 #include "workspace/workspace_fixture.hpp"
 
 using namespace vantero;
@@ -32,6 +33,17 @@ protected:
         WorkspaceFixture::SetUp();
         start();
         controller->replaceCurrentProject(exampleStudy(*controller));
+    }
+
+    // "Berechnen" on section 3 until the result is in or a snack bar says
+    // why not.
+    static void calculateOn(WorkspaceScreen& screen, WorkspaceController& c, ManualDispatcher& dispatcher) {
+        screen.selectWorkspaceSection(3);
+        vantero::testing::settleEvents();
+        screen.calculateButton()->click();
+        ASSERT_TRUE(dispatcher.runUntil(
+            [&] { return !c.calculating && (c.lastResult.has_value() || currentSnackBar(&screen) != nullptr); }));
+        vantero::testing::settleEvents();
     }
 };
 
@@ -80,6 +92,61 @@ TEST_F(CalculateAction, AFailedRunShowsItsSentenceAndRestoresTheStatus) {
     EXPECT_EQ(c.status(), kStatusSaved);
     EXPECT_FALSE(c.lastResult.has_value());
     EXPECT_EQ(screen.sectionIndex(), 3);
+}
+
+TEST_F(CalculateAction, TheLastResultShowsAgainAfterARestart) {
+    {
+        ControllerModel model(std::move(controller));
+        WorkspaceScreen screen(model);
+        screen.show();
+        calculateOn(screen, *model.workspaceController(), *dispatcher);
+        ASSERT_TRUE(model.hasResult());
+        ASSERT_EQ(screen.sectionIndex(), 5);
+    }
+    // The program starts again on the same data folder.
+    start();
+    ControllerModel model(std::move(controller));
+    WorkspaceScreen screen(model);
+    screen.show();
+    vantero::testing::settleEvents();
+    EXPECT_EQ(screen.sectionIndex(), 0);
+    ASSERT_TRUE(model.hasResult());
+    screen.selectWorkspaceSection(5);
+    vantero::testing::settleEvents();
+    auto* page = screen.findChild<ResultsPage*>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("resultAbsenceReason")), nullptr);
+    QStringList titles;
+    for (QLabel* label : page->findChildren<QLabel*>(QStringLiteral("sectionCardTitle"))) titles << label->text();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Empfohlene nächste Schritte")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Energie im Jahresverlauf")));
+}
+
+TEST_F(CalculateAction, AResultOfOtherInputsIsNotShownAfterARestart) {
+    {
+        ControllerModel model(std::move(controller));
+        WorkspaceController& c = *model.workspaceController();
+        WorkspaceScreen screen(model);
+        screen.show();
+        calculateOn(screen, c, *dispatcher);
+        ASSERT_TRUE(model.hasResult());
+        c.setProjectField("consumption.annualKwh", 5200);
+        bool saved = false;
+        c.awaitPendingSave([&](std::exception_ptr) { saved = true; });
+        ASSERT_TRUE(dispatcher->runUntil([&] { return saved; }));
+    }
+    start();
+    ControllerModel model(std::move(controller));
+    WorkspaceScreen screen(model);
+    screen.show();
+    screen.selectWorkspaceSection(5);
+    vantero::testing::settleEvents();
+    EXPECT_FALSE(model.hasResult());
+    auto* reason = screen.findChild<QLabel*>(QStringLiteral("resultAbsenceReason"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->text(), QStringLiteral("Das letzte Ergebnis gilt nicht mehr, weil Eingaben seit der Berechnung "
+                                             "geändert wurden."));
+    EXPECT_NE(screen.findChild<QPushButton*>(QStringLiteral("resultsCalculate")), nullptr);
 }
 
 }  // namespace

@@ -174,6 +174,33 @@ TEST(WorkspaceScreen, ControlEnterWhileCalculatingDoesNothing) {
     EXPECT_EQ(f.model.calculations, 0);
 }
 
+namespace {
+
+// The shipped example as a hypothetical study: nothing is missing for a
+// calculation.
+Json exampleStudy(FakeWorkspace& model) {
+    ProjectDocumentService service(model.referenceData(), model.currentCompanyProfile());
+    Json p = service.openProjectDocument(model.referenceData()["exampleProject"]);
+    p["planningWorkflow"] = defaultPlanningWorkflow(true);
+    return p;
+}
+
+}  // namespace
+
+TEST(WorkspaceScreen, TheResultsPageOffersTheCalculationItHasNot) {
+    ScreenFixture f;
+    f.model.project_ = exampleStudy(f.model);
+    f.screen->selectWorkspaceSection(5);
+    settleEvents();
+    auto* calculate = f.screen->findChild<QPushButton*>(QStringLiteral("resultsCalculate"));
+    ASSERT_NE(calculate, nullptr);
+    EXPECT_EQ(calculate->text(), QStringLiteral("Berechnen"));
+    calculate->click();
+    settleEvents();
+    EXPECT_EQ(f.model.calculations, 1);
+    EXPECT_EQ(f.screen->sectionIndex(), 5);
+}
+
 TEST(PlanningChecksPanel, HeadlineByErrorsWarningsOrNone) {
     struct Case {
         int errors;
