@@ -10,6 +10,7 @@
 #include "design/electrical_selection.hpp"
 #include "document/battery_selection_status.hpp"
 #include "document/planning_workflow.hpp"
+#include "engine/energy/calculation_inputs.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
 #include "workspace/field_edits.hpp"
 #include "workspace/stored_result.hpp"
@@ -156,6 +157,20 @@ void completeCalculationAnswer(WorkspaceController& c, Json& answer) {
     project["catalogDraft"] = jsonAt(current, "catalogDraft");
     project["revisionInfo"] = c.hasStore() ? latestRevisionInfo(c.store(), c.projectId()) : Json(nullptr);
     project["compatibilityStatus"] = batterySelectionStatus(current, c.catalog());
+}
+
+std::optional<std::string> fieldMendingCalculationError(std::exception_ptr error) {
+    if (!error) return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        const std::string_view text = e.what();
+        for (const char* refusal : {kTariffEstimated, kTariffAboveClasses, kManualTariffRequired}) {
+            if (text.find(refusal) != std::string_view::npos) return "economics.manualTariffEnabled";
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 CalculationTask standardCalculationTask() {

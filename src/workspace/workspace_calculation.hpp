@@ -5,7 +5,10 @@
 // calculation came in meanwhile; such an answer is also kept for the next
 // start (stored_result.hpp).
 #include <functional>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "document/json.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -27,6 +30,10 @@ void completeCalculationAnswer(WorkspaceController& controller, Json& answer);
 
 // The pipeline itself (calculationWorkerEntry).
 CalculationTask standardCalculationTask();
+
+// The field that mends a refused calculation: "economics.manualTariffEnabled"
+// when no feed-in rate could be looked up; none for other errors.
+std::optional<std::string> fieldMendingCalculationError(std::exception_ptr error);
 
 // Runs the action; done gets null once the answer is installed or dropped,
 // else the error (a refused check, a failed save, a failed calculation).

@@ -1,9 +1,12 @@
 // "Berechnen" on a started workspace with the example project, offscreen:
 // the real controller, the real calculation on a worker thread.
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "fake_workspace.hpp"
 #include "shell/controller_model.hpp"
@@ -12,6 +15,9 @@
 #include "workspace/workspace_calculation.hpp"
 #include "document/project_document.hpp"
 #include "results/ui/results_page.hpp"
+#include "shell/jump_target.hpp"
+#include "shell/section_anchor.hpp"
+#include "shell/workspace_page_frame.hpp"
 #include "workspace/workspace_fixture.hpp"
 
 using namespace vantero;
@@ -31,6 +37,9 @@ protected:
     void SetUp() override {
         vantero::testing::ensureTestApplication();
         WorkspaceFixture::SetUp();
+        // The shipped fields, so that a jump finds the field it leads to.
+        std::filesystem::copy_file(assetsDirectory() / std::filesystem::path("form_fields.json"),
+                                   assets / "form_fields.json", std::filesystem::copy_options::overwrite_existing);
         start();
         controller->replaceCurrentProject(exampleStudy(*controller));
     }
@@ -46,6 +55,11 @@ protected:
         vantero::testing::settleEvents();
     }
 };
+
+QString snackText(QWidget* screen) {
+    QFrame* bar = currentSnackBar(screen);
+    return bar ? bar->findChild<QLabel*>(QStringLiteral("snackBarText"))->text() : QString();
+}
 
 TEST_F(CalculateAction, ExampleProjectEndsCurrentWithTheResultsSelected) {
     ControllerModel model(std::move(controller));
@@ -92,6 +106,46 @@ TEST_F(CalculateAction, AFailedRunShowsItsSentenceAndRestoresTheStatus) {
     EXPECT_EQ(c.status(), kStatusSaved);
     EXPECT_FALSE(c.lastResult.has_value());
     EXPECT_EQ(screen.sectionIndex(), 3);
+}
+
+TEST_F(CalculateAction, ARateRefusalLeadsToTheManualFeedInTariff) {
+    // The first day after the last EEG period of the reference data.
+    Json late = exampleStudy(*controller);
+    late["system"]["commissioningDate"] = "2027-02-01";
+    controller->replaceCurrentProject(late);
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.show();
+    calculateOn(screen, c, *dispatcher);
+
+    const QString sentence = QStringLiteral(
+        "Inbetriebnahme außerhalb der hinterlegten EEG-Zeiträume. Geprüfte manuelle Vergütung erforderlich.");
+    ASSERT_EQ(snackText(&screen), sentence);
+    auto* jump = currentSnackBar(&screen)->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(jump, nullptr);
+    EXPECT_EQ(jump->text(), QStringLiteral("Zur Einspeisevergütung"));
+    screen.selectWorkspaceSection(0);  // the planner may have walked on meanwhile
+    jump->click();
+    vantero::testing::settleEvents();
+
+    EXPECT_EQ(currentSnackBar(&screen), nullptr);
+    EXPECT_EQ(screen.sectionIndex(), 3);
+    JumpTarget* target = screen.pageFrame()->jumpTarget();
+    ASSERT_TRUE(target->path().has_value());
+    EXPECT_EQ(*target->path(), QStringLiteral("economics.manualTariffEnabled"));
+    EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("jumpBannerText"))->text(), sentence);
+    // The switch of the manual rate stands framed and in view: its expert
+    // group opened for the jump.
+    SectionAnchor* field = nullptr;
+    for (SectionAnchor* anchor : screen.findChildren<SectionAnchor*>()) {
+        if (anchor->name() == QLatin1String("economics.manualTariffEnabled")) field = anchor;
+    }
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isTarget());
+    EXPECT_TRUE(field->isVisible());
+    // Nothing was changed for the planner.
+    EXPECT_EQ(c.project()["economics"]["manualTariffEnabled"], false);
 }
 
 TEST_F(CalculateAction, TheLastResultShowsAgainAfterARestart) {
