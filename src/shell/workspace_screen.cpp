@@ -114,6 +114,9 @@ WorkspaceScreen::WorkspaceScreen(WorkspaceModel& model, QWidget* parent) : QMain
         shortcut(QKeyCombination(mod, Qt::Key_S), [this]() { saveShortcut(); });
         shortcut(QKeyCombination(mod, Qt::Key_O), [this]() { runProjectMenuAction(*this, QStringLiteral("projects")); });
         shortcut(QKeyCombination(mod, Qt::Key_N), [this]() { runProjectMenuAction(*this, QStringLiteral("new")); });
+        // The close waits for the pending save; the input guard has handed
+        // a focused field's text over when the shortcut arrived.
+        shortcut(QKeyCombination(mod, Qt::Key_Q), [this]() { close(); });
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
             shortcut(QKeyCombination(mod, key), [this]() {
                 if (model_.calculating()) return;
