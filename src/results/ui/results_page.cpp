@@ -271,8 +271,8 @@ QWidget* ResultsPage::buildAbsenceRow(QWidget* parent) {
     const bool running = model_.calculating();
     auto* calculate = new QPushButton(running ? QStringLiteral("Berechnung …") : QStringLiteral("Berechnen"), row);
     calculate->setObjectName(QStringLiteral("resultsCalculate"));
-    calculate->setProperty("primary", true);
-    calculate->setIcon(appIcon(AppIcon::Calculate, Qt::white));
+    // Beside the sentence; the bottom bar keeps the one primary button.
+    calculate->setIcon(appIcon(AppIcon::Calculate));
     calculate->setEnabled(!running);
     // The same action as the bottom bar's button, of the screen that shows
     // this page.
