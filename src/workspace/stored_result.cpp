@@ -77,11 +77,31 @@ void discardStoredResult(const fs::path& draft) {
     fs::remove(draft, ignored);
 }
 
+namespace {
+
+// Drafts of a program that ended during a calculation; a draft of this
+// process for the project is of an answer that a switch of the project
+// has made stale.
+void removeDrafts(const fs::path& file) {
+    const std::string prefix = file.filename().string() + ".part-";
+    std::error_code error;
+    for (fs::directory_iterator it(file.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().rfind(prefix, 0) == 0) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
+}  // namespace
+
 void adoptStoredResult(WorkspaceController& c) {
     c.resultOutdated = false;
     try {
         const std::optional<fs::path> file = storedResultFile(c, c.projectId());
-        if (!file || !fs::exists(*file)) return;
+        if (!file) return;
+        removeDrafts(*file);
+        if (!fs::exists(*file)) return;
         Json stored = parseJson(readTextFile(*file));
         checkImportedJson(stored);
         if (!textIs(jsonAt(stored, "stamp"), calculationInputStamp(c)) || !jsonAt(stored, "result").is_object()) {

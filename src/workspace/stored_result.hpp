@@ -36,7 +36,8 @@ void discardStoredResult(const std::filesystem::path& draft);
 
 // Makes the open project's stored result the current one when its stamp
 // matches; otherwise sets resultOutdated when a result of other inputs was
-// stored. Never throws: an unreadable file only means no result.
+// stored. Removes the project's drafts that no answer will move into place.
+// Never throws: an unreadable file only means no result.
 void adoptStoredResult(WorkspaceController& controller);
 
 // The project was deleted: its result goes too.

@@ -166,6 +166,18 @@ TEST_F(StoredResult, ADamagedFileMeansNoResult) {
     EXPECT_FALSE(controller->resultOutdated);
 }
 
+TEST_F(StoredResult, DraftsLeftByAnEndedProgramGoAtTheNextStart) {
+    calculate();
+    const fs::path draft = resultsFolder() / (id + ".json.part-3");
+    const fs::path other = resultsFolder() / "other.json.part-3";
+    writeTextFile(draft, "{");
+    writeTextFile(other, "{");
+    restart();
+    EXPECT_FALSE(fs::exists(draft));
+    EXPECT_TRUE(fs::exists(other));  // another project's, left to its own start
+    EXPECT_TRUE(controller->lastResult.has_value());
+}
+
 TEST_F(StoredResult, DeletingTheProjectRemovesItsResult) {
     calculate();
     const fs::path file = resultsFolder() / (id + ".json");
