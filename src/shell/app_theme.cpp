@@ -59,6 +59,8 @@ AppTheme buildAppTheme() {
         "QLabel#hintText { color: #4a5260; font-size: 9pt; }"
         "QFrame#snackBar { background: #2b2f36; border-radius: 6px; }"
         "QLabel#snackBarText { color: #ffffff; }"
+        "QPushButton#snackBarAction { color: #9cc3ff; background: transparent; border: none; font-weight: 600;"
+        " padding: 4px 8px; }"
         "QPushButton[primary=\"true\"] { background: %1; color: white; border: none; border-radius: 6px;"
         " padding: 6px 14px; font-weight: 600; }"
         "QPushButton[primary=\"true\"]:disabled { background: #9fb5d9; }"

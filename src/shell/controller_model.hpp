@@ -23,6 +23,7 @@ public:
     const Json* lastResult() const override {
         return controller_->lastResult ? &*controller_->lastResult : nullptr;
     }
+    bool resultOutdated() const override { return controller_->resultOutdated; }
     bool calculating() const override { return controller_->calculating; }
     std::string status() const override { return controller_->status(); }
     bool backupRunning() const override { return backups_->backupRunning(); }

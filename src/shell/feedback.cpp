@@ -156,6 +156,11 @@ QString errorSnackBarText(std::exception_ptr error) {
 }
 
 void showSnackBar(QWidget* context, const QString& text, int durationMs) {
+    showSnackBarWithAction(context, text, QString(), {}, durationMs);
+}
+
+void showSnackBarWithAction(QWidget* context, const QString& text, const QString& actionLabel,
+                            std::function<void()> action, int durationMs) {
     if (!context) return;
     QWidget* window = context->window();
     if (!window) return;
@@ -171,7 +176,25 @@ void showSnackBar(QWidget* context, const QString& text, int durationMs) {
     label->setObjectName(QStringLiteral("snackBarText"));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(label);
+    layout->addWidget(label, 1);
+    if (action) {
+        auto* button = new QPushButton(actionLabel, bar);
+        button->setObjectName(QStringLiteral("snackBarAction"));
+        button->setFlat(true);
+        layout->addWidget(button, 0, Qt::AlignVCenter);
+        QObject::connect(button, &QPushButton::clicked, bar, [bar, action = std::move(action)]() {
+            bar->setObjectName(QString());
+            bar->hide();
+            bar->deleteLater();
+            try {
+                action();
+            } catch (const std::exception& error) {
+                showErrorSnackBar(bar->window(), error);
+            } catch (...) {
+                // The snack bar never lets an error out of a click.
+            }
+        });
+    }
     new SnackBarPlacer(window, bar);
     bar->show();
     auto* timer = new QTimer(bar);

@@ -36,6 +36,10 @@ QString stripFormatPrefix(const QString& text);
 // A snack bar floating over the window of context for 7 s; nothing when
 // context is null (the screen was closed). Never throws.
 void showSnackBar(QWidget* context, const QString& text, int durationMs = kSnackBarMs);
+// The same with a text button at its end: a click closes the snack bar and
+// runs action (its error goes to a new snack bar).
+void showSnackBarWithAction(QWidget* context, const QString& text, const QString& actionLabel,
+                            std::function<void()> action, int durationMs = kSnackBarMs);
 void showErrorSnackBar(QWidget* context, const std::exception& error);
 void showErrorSnackBar(QWidget* context, std::exception_ptr error);
 

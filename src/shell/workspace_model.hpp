@@ -34,6 +34,9 @@ public:
     // The last calculation result, null before the first calculation and
     // after a change that needs a new one.
     virtual const Json* lastResult() const { return nullptr; }
+    // True while there is no result because the last one no longer fits
+    // the project's inputs.
+    virtual bool resultOutdated() const { return false; }
     virtual bool calculating() const = 0;
     virtual std::string status() const = 0;
     virtual bool backupRunning() const = 0;

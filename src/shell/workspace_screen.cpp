@@ -24,6 +24,7 @@
 #include "shell/export_progress_banner.hpp"
 #include "shell/feedback.hpp"
 #include "shell/icons.hpp"
+#include "shell/jump_target.hpp"
 #include "shell/project_menu.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
@@ -31,6 +32,7 @@
 #include "shell/workspace_page_frame.hpp"
 #include "shell/workspace_sections.hpp"
 #include "workspace/background_job_registry.hpp"
+#include "workspace/workspace_calculation.hpp"
 
 namespace vantero {
 namespace {
@@ -39,6 +41,9 @@ QString customerName(const Json& project) {
     const Json& name = jsonAt(jsonAt(project, "meta"), "customerName");
     return name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString();
 }
+
+// "Anlage & Verbrauch", where the feed-in rate is set by hand.
+constexpr int kMendingSection = 3;
 
 QString orNewProject(const QString& customer) {
     return customer.trimmed().isEmpty() ? QStringLiteral("Neues Projekt") : customer;
@@ -112,6 +117,9 @@ WorkspaceScreen::WorkspaceScreen(WorkspaceModel& model, QWidget* parent) : QMain
         shortcut(QKeyCombination(mod, Qt::Key_S), [this]() { saveShortcut(); });
         shortcut(QKeyCombination(mod, Qt::Key_O), [this]() { runProjectMenuAction(*this, QStringLiteral("projects")); });
         shortcut(QKeyCombination(mod, Qt::Key_N), [this]() { runProjectMenuAction(*this, QStringLiteral("new")); });
+        // The close waits for the pending save; the input guard has handed
+        // a focused field's text over when the shortcut arrived.
+        shortcut(QKeyCombination(mod, Qt::Key_Q), [this]() { close(); });
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
             shortcut(QKeyCombination(mod, key), [this]() {
                 if (model_.calculating()) return;
@@ -327,9 +335,29 @@ void WorkspaceScreen::calculateFromWorkspace() {
         return;
     }
     if (!adoptCatalogDraftCosts(this, model_)) return;
-    model_.recalculateProject(workspaceActionDone(this, [this]() {
-        if (model_.hasResult()) selectWorkspaceSection(5);
-    }));
+    QPointer<WorkspaceScreen> self(this);
+    model_.recalculateProject([self](std::exception_ptr error) {
+        if (!self) return;
+        if (!error) {
+            runWorkspaceAction(self, [self]() {
+                if (self->model_.hasResult()) self->selectWorkspaceSection(5);
+            });
+            return;
+        }
+        const std::optional<std::string> field = fieldMendingCalculationError(error);
+        if (!field) {
+            showErrorSnackBar(self, error);
+            return;
+        }
+        // A refusal that one field mends leads there.
+        const QString text = errorSnackBarText(error);
+        const QString path = QString::fromStdString(*field);
+        showSnackBarWithAction(self, text, QStringLiteral("Zur Einspeisevergütung"), [self, path, text]() {
+            if (!self) return;
+            self->pageFrame()->jumpTarget()->setJumpTarget(path, text);
+            self->selectWorkspaceSection(kMendingSection);
+        });
+    });
 }
 
 void WorkspaceScreen::saveShortcut() {

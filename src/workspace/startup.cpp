@@ -11,6 +11,7 @@
 #include "workspace/program_update.hpp"
 #include "workspace/reference_data.hpp"
 #include "workspace/stored_projects.hpp"
+#include "workspace/stored_result.hpp"
 #include "workspace/workspace_save.hpp"
 
 namespace vantero {
@@ -137,6 +138,7 @@ void openCompanyStore(WorkspaceController& controller, const fs::path& assetsFol
     controller.setProjectId(std::move(projectId));
     controller.setStore(std::move(store));
     controller.setStatus(std::move(status));
+    adoptStoredResult(controller);
     controller.notifyListeners();
 }
 

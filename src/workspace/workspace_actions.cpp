@@ -6,6 +6,7 @@
 #include "engine/energy/price_status.hpp"
 #include "workspace/files.hpp"
 #include "workspace/stored_projects.hpp"
+#include "workspace/stored_result.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
@@ -57,9 +58,11 @@ void WorkspaceController::restoreHistoryAsNewProject(std::int64_t versionId) {
 void WorkspaceController::deleteSavedProject(const std::string& id) {
     if (id == projectId_) {
         replaceCurrentProject(documents().createProjectDocument(), std::nullopt, id);
+        forgetStoredResult(*this, id);
         return;
     }
     deleteStoredProject(store(), id);
+    forgetStoredResult(*this, id);
     dropVariantComparison();
     notifyListeners();
 }

@@ -1,6 +1,8 @@
 #include "workspace/workspace_calculation.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -8,8 +10,10 @@
 #include "design/electrical_selection.hpp"
 #include "document/battery_selection_status.hpp"
 #include "document/planning_workflow.hpp"
+#include "engine/energy/calculation_inputs.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
 #include "workspace/field_edits.hpp"
+#include "workspace/stored_result.hpp"
 #include "workspace/workspace_save.hpp"
 
 namespace vantero {
@@ -49,16 +53,12 @@ void forgetFinishedJobs(WorkspaceController& c) {
     c.calculating = !c.calculationJobs.empty();
 }
 
-// The answer's project keeps what changed without a new calculation.
-void completeAnswer(WorkspaceController& c, Json& answer) {
-    Json& project = answer["project"];
-    const Json& current = c.project();
-    project["installer"] = c.currentCompanyProfile();
-    project["meta"] = jsonAt(current, "meta");
-    project["catalogDraft"] = jsonAt(current, "catalogDraft");
-    project["revisionInfo"] = c.hasStore() ? latestRevisionInfo(c.store(), c.projectId()) : Json(nullptr);
-    project["compatibilityStatus"] = batterySelectionStatus(current, c.catalog());
-}
+// The worker's answer: the result and, when it was stored, the file
+// written under a temporary name.
+struct CalculationAnswer {
+    Json result;
+    std::filesystem::path draft;
+};
 
 void startCalculation(WorkspaceController& c, const WorkspaceController::Completion& done, const CalculationTask& task) {
     requireBatteryCompatibility(c.project(), c.catalog());
@@ -72,6 +72,11 @@ void startCalculation(WorkspaceController& c, const WorkspaceController::Complet
     // check included; it gets the few catalog entries that check reads.
     message["storageCatalog"] = storageCheckCatalog(c.project(), c.catalog());
 
+    // The result is kept for the next start only under the stamp of the
+    // inputs it was calculated from.
+    const std::optional<std::filesystem::path> storedFile = storedResultFile(c, c.projectId());
+    const std::string stamp = storedFile ? calculationInputStamp(c) : std::string();
+
     c.calculating = true;
     c.setStatus(kStatusCalculating);
     c.notifyListeners();
@@ -82,19 +87,42 @@ void startCalculation(WorkspaceController& c, const WorkspaceController::Complet
     std::shared_ptr<const Json> referenceData = c.sharedReferenceData();
     runBackgroundJob(
         job, c.dispatcher(),
-        [referenceData, task](const Json& input, const JobProgress&, const CancellationToken&) -> std::any {
-            return task(referenceData, input);
+        [referenceData, task, storedFile, stamp](const Json& input, const JobProgress&,
+                                                 const CancellationToken&) -> std::any {
+            CalculationAnswer answer{task(referenceData, input), {}};
+            if (storedFile) {
+                try {
+                    answer.draft = writeStoredResultDraft(*storedFile, stamp, answer.result);
+                } catch (const std::exception&) {
+                    // Only the next start misses the result; this one has it.
+                }
+            }
+            return answer;
         },
         std::move(message), nullptr,
-        [&c, revision, previousStatus, done](std::any value) {
+        [&c, revision, previousStatus, done, storedFile](std::any value) {
             forgetFinishedJobs(c);
             std::exception_ptr failure;
-            if (c.calculationRevision() == revision) {
+            CalculationAnswer calculated = std::any_cast<CalculationAnswer>(std::move(value));
+            const bool current = c.calculationRevision() == revision;
+            if (!calculated.draft.empty()) {
                 try {
-                    Json answer = std::any_cast<Json>(std::move(value));
-                    completeAnswer(c, answer);
+                    if (current) {
+                        commitStoredResult(calculated.draft, *storedFile);
+                    } else {
+                        discardStoredResult(calculated.draft);
+                    }
+                } catch (const std::exception&) {
+                    discardStoredResult(calculated.draft);
+                }
+            }
+            if (current) {
+                try {
+                    Json answer = std::move(calculated.result);
+                    completeCalculationAnswer(c, answer);
                     c.calculationCache = answer;
                     c.lastResult = std::move(answer);
+                    c.resultOutdated = false;
                     if (isPresent(c.project(), "catalogDraft")) {
                         c.setStatus(kStatusDraftStillOpen);
                     } else if (jsonAt(*c.lastResult, "_energyReused") == Json(true)) {
@@ -120,6 +148,30 @@ void startCalculation(WorkspaceController& c, const WorkspaceController::Complet
 }
 
 }  // namespace
+
+void completeCalculationAnswer(WorkspaceController& c, Json& answer) {
+    Json& project = answer["project"];
+    const Json& current = c.project();
+    project["installer"] = c.currentCompanyProfile();
+    project["meta"] = jsonAt(current, "meta");
+    project["catalogDraft"] = jsonAt(current, "catalogDraft");
+    project["revisionInfo"] = c.hasStore() ? latestRevisionInfo(c.store(), c.projectId()) : Json(nullptr);
+    project["compatibilityStatus"] = batterySelectionStatus(current, c.catalog());
+}
+
+std::optional<std::string> fieldMendingCalculationError(std::exception_ptr error) {
+    if (!error) return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        const std::string_view text = e.what();
+        for (const char* refusal : {kTariffEstimated, kTariffAboveClasses, kManualTariffRequired}) {
+            if (text.find(refusal) != std::string_view::npos) return "economics.manualTariffEnabled";
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
+}
 
 CalculationTask standardCalculationTask() {
     return [](const std::shared_ptr<const Json>& referenceData, Json message) {

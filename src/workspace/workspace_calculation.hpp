@@ -2,9 +2,13 @@
 // "Berechnen": the checks before a calculation, the save, the run of the
 // calculation pipeline on a worker thread, and the answer installed as the
 // current and cached result only while no change that needs a new
-// calculation came in meanwhile.
+// calculation came in meanwhile; such an answer is also kept for the next
+// start (stored_result.hpp).
 #include <functional>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "document/json.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -20,8 +24,16 @@ inline constexpr const char* kStatusDraftStillOpen = "Berechnung mit bisherigen 
 // replace it (for example to hold it at a gate).
 using CalculationTask = std::function<Json(const std::shared_ptr<const Json>& referenceData, Json message)>;
 
+// Writes into the answer's project what changed without a new calculation
+// (installer, meta, catalog draft, revision, storage compatibility).
+void completeCalculationAnswer(WorkspaceController& controller, Json& answer);
+
 // The pipeline itself (calculationWorkerEntry).
 CalculationTask standardCalculationTask();
+
+// The field that mends a refused calculation: "economics.manualTariffEnabled"
+// when no feed-in rate could be looked up; none for other errors.
+std::optional<std::string> fieldMendingCalculationError(std::exception_ptr error);
 
 // Runs the action; done gets null once the answer is installed or dropped,
 // else the error (a refused check, a failed save, a failed calculation).

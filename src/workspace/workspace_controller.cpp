@@ -99,6 +99,7 @@ void WorkspaceController::markProjectChanged(bool recalculate) {
         if (isPresent(current, "electrical") && !isElectricalSelectionCurrent(current)) {
             current["electrical"] = nullptr;
         }
+        if (lastResult) resultOutdated = true;
         lastResult.reset();
     } else {
         refreshResultSnapshotMeta();
@@ -203,6 +204,7 @@ void WorkspaceController::adoptRestoredStore(Json project, std::string projectId
     ++editRevision_;
     ++calculationRevision_;
     lastResult.reset();
+    resultOutdated = false;
     // Rows of the projects of the replaced store; a running comparison's
     // answer is ignored.
     dropVariantComparison();

@@ -160,6 +160,9 @@ public:
     // sheets, variant comparison, catalog screen, backups).
     std::optional<Json> lastResult;
     std::optional<Json> calculationCache;
+    // No result, because the last one no longer fits the project's inputs
+    // (dropped by an edit, or stored for other inputs).
+    bool resultOutdated = false;
     bool calculating = false;
     // The running calculations ("Berechnen"); their answers arrive through
     // the dispatcher while the handle is kept here.

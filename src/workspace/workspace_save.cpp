@@ -11,6 +11,7 @@
 #include "workspace/sqlite_statement.hpp"
 #include "workspace/job_failure_text.hpp"
 #include "workspace/stored_projects.hpp"
+#include "workspace/stored_result.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
@@ -255,6 +256,8 @@ void WorkspaceController::replaceCurrentProject(const Json& document, std::optio
     lastResult.reset();
     ++editRevision_;
     ++calculationRevision_;
+    // A reopened project shows its last result again while it still fits.
+    adoptStoredResult(*this);
     status_ = kStatusSaved;
     notifyListeners();
 }

@@ -131,6 +131,7 @@ void WorkspaceController::createVariant(const std::string& name, bool withoutSto
     project_ = std::move(created);
     projectId_ = newId;
     lastResult.reset();
+    resultOutdated = false;
     ++editRevision_;
     ++calculationRevision_;
     dropVariantComparison();

@@ -1,9 +1,12 @@
 // "Berechnen" on a started workspace with the example project, offscreen:
 // the real controller, the real calculation on a worker thread.
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "fake_workspace.hpp"
 #include "shell/controller_model.hpp"
@@ -11,6 +14,10 @@
 #include "shell/workspace_screen.hpp"
 #include "workspace/workspace_calculation.hpp"
 #include "document/project_document.hpp"
+#include "results/ui/results_page.hpp"
+#include "shell/jump_target.hpp"
+#include "shell/section_anchor.hpp"
+#include "shell/workspace_page_frame.hpp"
 #include "workspace/workspace_fixture.hpp"
 
 using namespace vantero;
@@ -30,10 +37,29 @@ protected:
     void SetUp() override {
         vantero::testing::ensureTestApplication();
         WorkspaceFixture::SetUp();
+        // The shipped fields, so that a jump finds the field it leads to.
+        std::filesystem::copy_file(assetsDirectory() / std::filesystem::path("form_fields.json"),
+                                   assets / "form_fields.json", std::filesystem::copy_options::overwrite_existing);
         start();
         controller->replaceCurrentProject(exampleStudy(*controller));
     }
+
+    // "Berechnen" on section 3 until the result is in or a snack bar says
+    // why not.
+    static void calculateOn(WorkspaceScreen& screen, WorkspaceController& c, ManualDispatcher& dispatcher) {
+        screen.selectWorkspaceSection(3);
+        vantero::testing::settleEvents();
+        screen.calculateButton()->click();
+        ASSERT_TRUE(dispatcher.runUntil(
+            [&] { return !c.calculating && (c.lastResult.has_value() || currentSnackBar(&screen) != nullptr); }));
+        vantero::testing::settleEvents();
+    }
 };
+
+QString snackText(QWidget* screen) {
+    QFrame* bar = currentSnackBar(screen);
+    return bar ? bar->findChild<QLabel*>(QStringLiteral("snackBarText"))->text() : QString();
+}
 
 TEST_F(CalculateAction, ExampleProjectEndsCurrentWithTheResultsSelected) {
     ControllerModel model(std::move(controller));
@@ -80,6 +106,101 @@ TEST_F(CalculateAction, AFailedRunShowsItsSentenceAndRestoresTheStatus) {
     EXPECT_EQ(c.status(), kStatusSaved);
     EXPECT_FALSE(c.lastResult.has_value());
     EXPECT_EQ(screen.sectionIndex(), 3);
+}
+
+TEST_F(CalculateAction, ARateRefusalLeadsToTheManualFeedInTariff) {
+    // The first day after the last EEG period of the reference data.
+    Json late = exampleStudy(*controller);
+    late["system"]["commissioningDate"] = "2027-02-01";
+    controller->replaceCurrentProject(late);
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.show();
+    calculateOn(screen, c, *dispatcher);
+
+    const QString sentence = QStringLiteral(
+        "Inbetriebnahme außerhalb der hinterlegten EEG-Zeiträume. Geprüfte manuelle Vergütung erforderlich.");
+    ASSERT_EQ(snackText(&screen), sentence);
+    auto* jump = currentSnackBar(&screen)->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(jump, nullptr);
+    EXPECT_EQ(jump->text(), QStringLiteral("Zur Einspeisevergütung"));
+    screen.selectWorkspaceSection(0);  // the planner may have walked on meanwhile
+    jump->click();
+    vantero::testing::settleEvents();
+
+    EXPECT_EQ(currentSnackBar(&screen), nullptr);
+    EXPECT_EQ(screen.sectionIndex(), 3);
+    JumpTarget* target = screen.pageFrame()->jumpTarget();
+    ASSERT_TRUE(target->path().has_value());
+    EXPECT_EQ(*target->path(), QStringLiteral("economics.manualTariffEnabled"));
+    EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("jumpBannerText"))->text(), sentence);
+    // The switch of the manual rate stands framed and in view: its expert
+    // group opened for the jump.
+    SectionAnchor* field = nullptr;
+    for (SectionAnchor* anchor : screen.findChildren<SectionAnchor*>()) {
+        if (anchor->name() == QLatin1String("economics.manualTariffEnabled")) field = anchor;
+    }
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isTarget());
+    EXPECT_TRUE(field->isVisible());
+    // Nothing was changed for the planner.
+    EXPECT_EQ(c.project()["economics"]["manualTariffEnabled"], false);
+}
+
+TEST_F(CalculateAction, TheLastResultShowsAgainAfterARestart) {
+    {
+        ControllerModel model(std::move(controller));
+        WorkspaceScreen screen(model);
+        screen.show();
+        calculateOn(screen, *model.workspaceController(), *dispatcher);
+        ASSERT_TRUE(model.hasResult());
+        ASSERT_EQ(screen.sectionIndex(), 5);
+    }
+    // The program starts again on the same data folder.
+    start();
+    ControllerModel model(std::move(controller));
+    WorkspaceScreen screen(model);
+    screen.show();
+    vantero::testing::settleEvents();
+    EXPECT_EQ(screen.sectionIndex(), 0);
+    ASSERT_TRUE(model.hasResult());
+    screen.selectWorkspaceSection(5);
+    vantero::testing::settleEvents();
+    auto* page = screen.findChild<ResultsPage*>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("resultAbsenceReason")), nullptr);
+    QStringList titles;
+    for (QLabel* label : page->findChildren<QLabel*>(QStringLiteral("sectionCardTitle"))) titles << label->text();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Empfohlene nächste Schritte")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Energie im Jahresverlauf")));
+}
+
+TEST_F(CalculateAction, AResultOfOtherInputsIsNotShownAfterARestart) {
+    {
+        ControllerModel model(std::move(controller));
+        WorkspaceController& c = *model.workspaceController();
+        WorkspaceScreen screen(model);
+        screen.show();
+        calculateOn(screen, c, *dispatcher);
+        ASSERT_TRUE(model.hasResult());
+        c.setProjectField("consumption.annualKwh", 5200);
+        bool saved = false;
+        c.awaitPendingSave([&](std::exception_ptr) { saved = true; });
+        ASSERT_TRUE(dispatcher->runUntil([&] { return saved; }));
+    }
+    start();
+    ControllerModel model(std::move(controller));
+    WorkspaceScreen screen(model);
+    screen.show();
+    screen.selectWorkspaceSection(5);
+    vantero::testing::settleEvents();
+    EXPECT_FALSE(model.hasResult());
+    auto* reason = screen.findChild<QLabel*>(QStringLiteral("resultAbsenceReason"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->text(), QStringLiteral("Das letzte Ergebnis gilt nicht mehr, weil Eingaben seit der Berechnung "
+                                             "geändert wurden."));
+    EXPECT_NE(screen.findChild<QPushButton*>(QStringLiteral("resultsCalculate")), nullptr);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ public:
     const Json& catalog() const override { return catalog_; }
     bool hasResult() const override { return hasResult_ || result_.has_value(); }
     const Json* lastResult() const override { return result_ ? &*result_ : nullptr; }
+    bool resultOutdated() const override { return resultOutdated_; }
     bool calculating() const override { return calculating_; }
     std::string status() const override { return status_; }
     bool backupRunning() const override { return false; }
@@ -63,6 +64,7 @@ public:
     Json companyProfile_;
     bool hasResult_ = false;
     std::optional<Json> result_;  // the last calculation result, when set
+    bool resultOutdated_ = false;
     bool calculating_ = false;
     std::string status_;
     std::exception_ptr saveError;  // the answer of awaitPendingSave

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include "document/planning_workflow.hpp"
 #include "fake_workspace.hpp"
 #include "results/ui/monthly_energy_chart_view.hpp"
 #include "results/ui/report_version_chooser.hpp"
@@ -85,6 +86,54 @@ TEST(ResultsPage, WithoutResultOnlyTheHint) {
     f.page->refresh();
     ASSERT_EQ(f.hints().size(), 2);
     EXPECT_EQ(f.hints()[0], QStringLiteral("Hypothetische Sensitivität · keine Kundenempfehlung"));
+}
+
+TEST(ResultsPage, WithoutResultSaysWhyInOneSentence) {
+    struct Case {
+        const char* name;
+        bool completeProject;
+        bool outdated;
+        bool calculating;
+        QString reason;
+    } cases[] = {
+        {"inputs missing", false, false, false, QStringLiteral("Noch kein Ergebnis, weil Angaben fehlen: ")},
+        {"never calculated", true, false, false,
+         QStringLiteral("Für diesen Projektstand liegt noch keine Berechnung vor.")},
+        {"inputs changed", true, true, false,
+         QStringLiteral("Das letzte Ergebnis gilt nicht mehr, weil Eingaben seit der Berechnung geändert wurden.")},
+        {"running", true, false, true, QStringLiteral("Für diesen Projektstand liegt noch keine Berechnung vor.")},
+    };
+    for (const Case& c : cases) {
+        ResultsFixture f;
+        if (c.completeProject) {
+            ProjectDocumentService service(f.model.referenceData(), f.model.currentCompanyProfile());
+            f.model.project_ = service.openProjectDocument(f.model.referenceData()["exampleProject"]);
+            f.model.project_["planningWorkflow"] = defaultPlanningWorkflow(true);
+        }
+        f.model.resultOutdated_ = c.outdated;
+        f.model.calculating_ = c.calculating;
+        f.page->refresh();
+        auto* reason = f.page->findChild<QLabel*>(QStringLiteral("resultAbsenceReason"));
+        ASSERT_NE(reason, nullptr) << c.name;
+        EXPECT_TRUE(reason->text().startsWith(c.reason)) << c.name << ": " << reason->text().toStdString();
+        if (!c.completeProject) {
+            const auto missing = missingPlanningInputs(f.model.project());
+            ASSERT_FALSE(missing.empty());
+            EXPECT_TRUE(reason->text().contains(QString::fromStdString(missing.front()))) << c.name;
+        }
+        auto* calculate = f.page->findChild<QPushButton*>(QStringLiteral("resultsCalculate"));
+        ASSERT_NE(calculate, nullptr) << c.name;
+        EXPECT_EQ(calculate->isEnabled(), !c.calculating) << c.name;
+        // The hint before it stays as it was.
+        ASSERT_FALSE(f.hints().isEmpty());
+        EXPECT_EQ(f.hints().last(), QStringLiteral("Projekt vervollständigen und „Berechnen“ wählen. Nach "
+                                                   "Änderungen wird das Ergebnis neu berechnet."))
+            << c.name;
+    }
+    // With a result neither the sentence nor the button.
+    ResultsFixture f(loadResultFixture("rooftop"));
+    EXPECT_EQ(f.page->findChild<QLabel*>(QStringLiteral("resultAbsenceReason")), nullptr);
+    EXPECT_EQ(f.page->findChild<QPushButton*>(QStringLiteral("resultsCalculate")), nullptr);
 }
 
 TEST(ResultsPage, RooftopBlocksInOrder) {

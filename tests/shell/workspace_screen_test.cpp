@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "document/format_error.hpp"
@@ -18,6 +19,7 @@
 #include "modal_dialog_answers.hpp"
 #include "shell/app_root.hpp"
 #include "shell/feedback.hpp"
+#include "shell/german_number_field.hpp"
 #include "shell/help_dialog.hpp"
 #include "shell/jump_target.hpp"
 #include "shell/project_input_form.hpp"
@@ -25,6 +27,7 @@
 #include "shell/workspace_navigation.hpp"
 #include "shell/workspace_page_frame.hpp"
 #include "shell/workspace_screen.hpp"
+#include "shell/workspace_sections.hpp"
 
 using namespace vantero;
 using namespace vantero::testing;
@@ -172,6 +175,100 @@ TEST(WorkspaceScreen, ControlEnterWhileCalculatingDoesNothing) {
     settleEvents();
     EXPECT_EQ(f.screen->sectionIndex(), 4);
     EXPECT_EQ(f.model.calculations, 0);
+}
+
+namespace {
+
+// The shipped example as a hypothetical study: nothing is missing for a
+// calculation.
+Json exampleStudy(FakeWorkspace& model) {
+    ProjectDocumentService service(model.referenceData(), model.currentCompanyProfile());
+    Json p = service.openProjectDocument(model.referenceData()["exampleProject"]);
+    p["planningWorkflow"] = defaultPlanningWorkflow(true);
+    return p;
+}
+
+// A key press as the window system delivers it, shortcuts included.
+void pressInScreen(WorkspaceScreen* screen, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen;
+    QTest::keyClick(target, key, modifiers);
+}
+
+}  // namespace
+
+TEST(WorkspaceScreen, ControlEnterCalculatesFromEverySection) {
+    ScreenFixture f;
+    f.model.project_ = exampleStudy(f.model);
+    f.model.notify();
+    ASSERT_TRUE(missingPlanningInputs(f.model.project()).empty());
+    f.screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.screen));
+    for (int section = 0; section < kSectionCount; ++section) {
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(section);
+            f.screen->selectWorkspaceSection(section);
+            settleEvents();
+            // As after a click into the page: its first control has the focus.
+            QWidget* page = f.screen->pageFrame()->page();
+            ASSERT_NE(page, nullptr);
+            for (QWidget* w : page->findChildren<QWidget*>()) {
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+                    w->setFocus(Qt::MouseFocusReason);
+                    break;
+                }
+            }
+            const int before = f.model.calculations;
+            pressInScreen(f.screen, key, Qt::ControlModifier);
+            settleEvents();
+            EXPECT_EQ(f.model.calculations, before + 1);
+            EXPECT_EQ(f.screen->sectionIndex(), 5);
+        }
+    }
+}
+
+TEST(WorkspaceScreen, ControlQQuitsAfterThePendingSave) {
+    ScreenFixture f;
+    QPointer<WorkspaceScreen> screen(f.screen);
+    // A number field in the middle of an edit: it stores at the edit's end.
+    GermanNumberField::Config config;
+    config.label = QStringLiteral("Jahresverbrauch");
+    config.value = 4500;
+    auto* field = new GermanNumberField(config, screen->pageFrame());
+    screen->pageFrame()->layout()->addWidget(field);
+    Json stored;
+    int savesWhenStored = -1;
+    field->onChanged = [&](const Json& value) {
+        stored = value;
+        savesWhenStored = f.model.saves;
+    };
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    field->lineEdit()->setFocus();
+    field->lineEdit()->selectAll();
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("5200"));
+    ASSERT_TRUE(stored.is_null());
+
+    pressInScreen(screen, Qt::Key_Q, Qt::ControlModifier);
+    wait(200);
+    EXPECT_EQ(stored, 5200);
+    EXPECT_EQ(savesWhenStored, 0);  // typed, then saved
+    EXPECT_EQ(f.model.saves, 1);
+    EXPECT_EQ(f.model.backupsFinished, 1);
+    EXPECT_TRUE(screen.isNull() || !screen->isVisible());
+}
+
+TEST(WorkspaceScreen, TheResultsPageOffersTheCalculationItHasNot) {
+    ScreenFixture f;
+    f.model.project_ = exampleStudy(f.model);
+    f.screen->selectWorkspaceSection(5);
+    settleEvents();
+    auto* calculate = f.screen->findChild<QPushButton*>(QStringLiteral("resultsCalculate"));
+    ASSERT_NE(calculate, nullptr);
+    EXPECT_EQ(calculate->text(), QStringLiteral("Berechnen"));
+    calculate->click();
+    settleEvents();
+    EXPECT_EQ(f.model.calculations, 1);
+    EXPECT_EQ(f.screen->sectionIndex(), 5);
 }
 
 TEST(PlanningChecksPanel, HeadlineByErrorsWarningsOrNone) {

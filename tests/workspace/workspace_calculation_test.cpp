@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "document/battery_selection_status.hpp"
+#include "document/format_error.hpp"
+#include "engine/energy/calculation_inputs.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
 #include "workspace/project_menu_actions.hpp"
 #include "workspace/workspace_calculation.hpp"
@@ -157,6 +160,25 @@ TEST_F(WorkspaceCalculation, RefusalsBeforeAnythingIsSavedOrCalculated) {
         // a surveyed roof.
         createExampleProject(*controller);
     }
+}
+
+TEST(CalculationRefusal, OnlyAMissingFeedInRateNamesTheFieldThatMendsIt) {
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        std::optional<std::string> field;
+    } cases[] = {
+        {"outside the EEG periods", std::make_exception_ptr(FormatError(kTariffEstimated)),
+         "economics.manualTariffEnabled"},
+        {"above the size classes", std::make_exception_ptr(FormatError(kTariffAboveClasses)),
+         "economics.manualTariffEnabled"},
+        {"cached estimate", std::make_exception_ptr(FormatError(kManualTariffRequired)),
+         "economics.manualTariffEnabled"},
+        {"layout not adopted", std::make_exception_ptr(FormatError("Dachplaner zuerst übernehmen.")), std::nullopt},
+        {"not an exception", std::make_exception_ptr(42), std::nullopt},
+        {"no error", nullptr, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fieldMendingCalculationError(c.error), c.field) << c.name;
 }
 
 }  // namespace

@@ -29,10 +29,6 @@ namespace vantero {
 
 namespace {
 
-constexpr const char* kTariffEstimated =
-    "Inbetriebnahme außerhalb der hinterlegten EEG-Zeiträume. Geprüfte manuelle Vergütung erforderlich.";
-constexpr const char* kTariffAboveClasses = "Über 100 kWp: Einspeiseerlös manuell festlegen.";
-
 bool isTrue(const Json& value) { return value == Json(true); }
 
 std::string textOrEmpty(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }

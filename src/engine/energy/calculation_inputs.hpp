@@ -13,6 +13,11 @@
 
 namespace vantero {
 
+// The refusals of a feed-in rate the reference data cannot give.
+inline constexpr const char* kTariffEstimated =
+    "Inbetriebnahme außerhalb der hinterlegten EEG-Zeiträume. Geprüfte manuelle Vergütung erforderlich.";
+inline constexpr const char* kTariffAboveClasses = "Über 100 kWp: Einspeiseerlös manuell festlegen.";
+
 // The named options of calculateEnergyBalance.
 struct EnergyBalanceOptions {
     // The scenarios to calculate (must hold "mittel"); none for the project's.

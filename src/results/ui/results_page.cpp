@@ -1,5 +1,6 @@
 #include "results/ui/results_page.hpp"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -20,6 +21,7 @@
 #include "shell/icons.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
+#include "shell/workspace_screen.hpp"
 
 namespace vantero {
 
@@ -35,12 +37,36 @@ QScrollArea* enclosingScrollArea(QWidget* widget) {
 }
 
 // Everything of the open project the page reads, as one comparable text.
-std::string projectKey(const Json& project, const Json* result) {
+std::string projectKey(WorkspaceModel& model, const Json* result) {
+    const Json& project = model.project();
     Json key = Json::object();
     key["hypothetical"] = isHypotheticalPlanning(project);
     key["draft"] = isPresent(project, "catalogDraft");
     key["steps"] = result ? recommendNextSteps(project, *result) : Json();
+    if (!result) {
+        key["missing"] = missingPlanningInputs(project);
+        key["outdated"] = model.resultOutdated();
+        key["calculating"] = model.calculating();
+    }
     return canonicalJson(key);
+}
+
+// Why the page has no result to show, in one sentence.
+QString absenceReason(WorkspaceModel& model) {
+    const std::vector<std::string> missing = missingPlanningInputs(model.project());
+    if (!missing.empty()) {
+        QString joined;
+        for (const std::string& entry : missing) {
+            if (!joined.isEmpty()) joined += QStringLiteral(" · ");
+            joined += qt(entry);
+        }
+        return QStringLiteral("Noch kein Ergebnis, weil Angaben fehlen: ") + joined + QStringLiteral(".");
+    }
+    if (model.resultOutdated()) {
+        return QStringLiteral("Das letzte Ergebnis gilt nicht mehr, weil Eingaben seit der Berechnung geändert "
+                              "wurden.");
+    }
+    return QStringLiteral("Für diesen Projektstand liegt noch keine Berechnung vor.");
 }
 
 QFrame* productNotice(const Json& project) {
@@ -64,7 +90,7 @@ ResultsPage::~ResultsPage() = default;
 void ResultsPage::refresh() {
     try {
         const Json* result = model_.lastResult();
-        std::string key = projectKey(model_.project(), result);
+        std::string key = projectKey(model_, result);
         const bool sameResult = result ? (shownResult_ && *shownResult_ == *result) : !shownResult_;
         if (built_ && sameResult && key == shownProjectKey_) return;
         shownProjectKey_ = std::move(key);
@@ -121,6 +147,7 @@ void ResultsPage::buildContent(QWidget* content, QVBoxLayout* layout, const Json
         layout->addWidget(buildHintBox(QStringLiteral("Projekt vervollständigen und „Berechnen“ wählen. Nach "
                                                       "Änderungen wird das Ergebnis neu berechnet."),
                                        content));
+        layout->addWidget(buildAbsenceRow(content));
         return;
     }
     layout->addWidget(buildNextStepsCard(recommendNextSteps(project, *result)));
@@ -230,6 +257,32 @@ QWidget* ResultsPage::buildNextStepsCard(const Json& steps) {
     for (QPushButton* button : {storage, optimize, variants, issues}) flow->addWidget(button);
     children.push_back(buttons);
     return buildSectionCard(QStringLiteral("Empfohlene nächste Schritte"), children);
+}
+
+QWidget* ResultsPage::buildAbsenceRow(QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto* reason = new QLabel(absenceReason(model_), row);
+    reason->setObjectName(QStringLiteral("resultAbsenceReason"));
+    reason->setWordWrap(true);
+    layout->addWidget(reason, 1);
+    const bool running = model_.calculating();
+    auto* calculate = new QPushButton(running ? QStringLiteral("Berechnung …") : QStringLiteral("Berechnen"), row);
+    calculate->setObjectName(QStringLiteral("resultsCalculate"));
+    // Beside the sentence; the bottom bar keeps the one primary button.
+    calculate->setIcon(appIcon(AppIcon::Calculate));
+    calculate->setEnabled(!running);
+    // The same action as the bottom bar's button, of the screen that shows
+    // this page.
+    connect(calculate, &QPushButton::clicked, this, [this] {
+        if (auto* screen = qobject_cast<WorkspaceScreen*>(window())) {
+            runWorkspaceAction(screen, [screen] { screen->calculateFromWorkspace(); });
+        }
+    });
+    layout->addWidget(calculate, 0, Qt::AlignTop);
+    return row;
 }
 
 void ResultsPage::compareStorageSizes() {

@@ -31,6 +31,8 @@ private:
     void rebuild(const Json* result);
     void buildContent(QWidget* content, QVBoxLayout* layout, const Json* result);
     QWidget* buildNextStepsCard(const Json& steps);
+    // Without a result: why there is none, and "Berechnen".
+    QWidget* buildAbsenceRow(QWidget* parent);
     void compareStorageSizes();
 
     WorkspaceModel& model_;
