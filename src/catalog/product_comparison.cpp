@@ -65,7 +65,7 @@ std::string formatComparisonValue(const Json& article, const std::string& key, c
     }
     const Json value = readValueAtPath(article, key);
     if (value.is_null()) return "Nicht dokumentiert";
-    if (value.is_number()) return formatGermanNumber(value, 3);
+    if (value.is_number()) return formatGermanNumberUpTo(value, 3);
     return valueText(value);
 }
 
@@ -148,7 +148,7 @@ std::string describeCatalogProduct(const Json& article) {
     const Json& battery = jsonAt(article, "batterySpec");
     const Json& sheet = jsonAt(article, "manufacturerSpec");
     if (isPresent(electrical, "acKw")) {
-        parts.push_back(formatGermanNumber(jsonAt(electrical, "acKw"), 3) + " kW AC · " +
+        parts.push_back(formatGermanNumberUpTo(jsonAt(electrical, "acKw"), 3) + " kW AC · " +
                         valueText(jsonAt(electrical, "phases")) + "-phasig");
     }
     if (isPresent(sheet, "integratedBattery")) {

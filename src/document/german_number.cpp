@@ -79,4 +79,20 @@ double roundHalfAwayFromZero(double value, int decimals) {
     return value < 0 ? -magnitude : magnitude;
 }
 
+std::string formatGermanNumberUpTo(double value, int maxDecimals) {
+    std::string text = formatGermanNumber(value, maxDecimals);
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return text;
+    std::size_t end = text.size();
+    while (end > comma + 1 && text[end - 1] == '0') --end;
+    if (end == comma + 1) --end;
+    text.erase(end);
+    return text;
+}
+
+std::string formatGermanNumberUpTo(const Json& value, int maxDecimals) {
+    if (!value.is_number()) return "–";
+    return formatGermanNumberUpTo(readNumber(value), maxDecimals);
+}
+
 }  // namespace vantero

@@ -14,4 +14,10 @@ std::string formatGermanNumber(const Json& value, int decimals = 0);
 // shortest decimal form of the value (so 1.005 rounds to 1.01).
 double roundHalfAwayFromZero(double value, int decimals);
 
+// Like formatGermanNumber, rounded at maxDecimals but without trailing
+// zeros: 10 gives "10", 7.36 "7,36". Three fixed decimals ("10,000") read
+// as a thousands separator to many.
+std::string formatGermanNumberUpTo(double value, int maxDecimals);
+std::string formatGermanNumberUpTo(const Json& value, int maxDecimals);
+
 }  // namespace vantero

@@ -358,6 +358,31 @@ std::optional<Json> readBuilding(DocumentContext& ctx, const pugi::xml_node& bui
     return ordered;
 }
 
+// pugixml describes its failures in English; the user reads German.
+const char* xmlProblem(pugi::xml_parse_status status) {
+    switch (status) {
+        case pugi::status_unrecognized_tag: return "Zeichen nach „<“ beginnt kein Element";
+        case pugi::status_bad_pi: return "fehlerhafte Verarbeitungsanweisung „<?…?>“";
+        case pugi::status_bad_comment: return "fehlerhafter Kommentar";
+        case pugi::status_bad_cdata: return "fehlerhafter CDATA-Abschnitt";
+        case pugi::status_bad_doctype: return "fehlerhafte Dokumenttyp-Angabe";
+        case pugi::status_bad_pcdata: return "fehlerhafter Text zwischen Elementen";
+        case pugi::status_bad_start_element: return "fehlerhaftes Start-Tag";
+        case pugi::status_bad_attribute: return "fehlerhaftes Attribut";
+        case pugi::status_bad_end_element: return "fehlerhaftes End-Tag";
+        case pugi::status_end_element_mismatch: return "End-Tag passt nicht zum offenen Element oder fehlt";
+        case pugi::status_no_document_element: return "kein Wurzelelement";
+        case pugi::status_out_of_memory: return "zu wenig Arbeitsspeicher";
+        default: return "nicht lesbar";
+    }
+}
+
+// Lines are what a text editor shows; a byte offset is not.
+std::size_t lineAt(std::string_view text, std::ptrdiff_t offset) {
+    const std::size_t end = std::min(text.size(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)));
+    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
 }  // namespace
 
 std::string_view localNameOf(const pugi::xml_node& node) {
@@ -476,8 +501,11 @@ Json parseCityGmlBuildings(std::string_view text, const std::optional<std::array
     const pugi::xml_parse_result parsed =
         document.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) {
-        throw FormatError(std::string("CityGML-Datei ist kein gültiges XML: ") + parsed.description() +
-                          " (Zeichen " + std::to_string(parsed.offset) + ").");
+        // An imported file is read unchanged, so its line is the one an
+        // editor shows; a download was cut down first and has none to show.
+        const std::string where = position ? "" : " (Zeile " + std::to_string(lineAt(text, parsed.offset)) + ")";
+        throw FormatError(std::string("CityGML-Datei ist kein gültiges XML: ") + xmlProblem(parsed.status) + where +
+                          ".");
     }
     DocumentContext ctx;
     std::vector<pugi::xml_node> buildings;

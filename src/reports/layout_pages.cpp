@@ -8,6 +8,7 @@
 #include "layout/table_geometry.hpp"
 #include "reports/aerial_layout_svg.hpp"
 #include "reports/layout_surface_texts.hpp"
+#include "reports/page_texts.hpp"
 #include "reports/pdf_images.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
@@ -23,11 +24,6 @@ std::string textOf(const Json& value) { return value.is_string() ? value.get<std
 const std::string& requiredText(const Json& value, const char* sentence) {
     if (!value.is_string()) throw FormatError(sentence);
     return value.get_ref<const std::string&>();
-}
-
-double bearing(double azimuth) {
-    const double b = std::fmod(azimuth + 180.0, 360.0);
-    return b < 0 ? b + 360.0 : b;
 }
 
 const Json& adoptedSurfaces(ReportContext& context) {
@@ -82,11 +78,12 @@ std::string tiltAzimuthText(const Json& surface) {
     if (jsonAt(jsonAt(surface, "tracker"), "enabled") == true)
         return "Nachgeführt um horizontale Nord-Süd-Achse; Grundriss in Hüllstellung";
     const std::string tilt = formatReportNumber(jsonAt(surface, "tilt"), 0);
+    // The stored convention, as the plant pages show it: one per document.
     if (textIs(jsonAt(surface, "mounting"), "eastWest"))
-        return tilt + "° / " + formatReportNumber(Json(bearing(surfaceAzimuth(surface, 0))), 1) + "° und " +
-               formatReportNumber(Json(bearing(surfaceAzimuth(surface, 1))), 1) + "°";
+        return tilt + "° / " + formatReportNumber(Json(surfaceAzimuth(surface, 0)), 1) + "° und " +
+               formatReportNumber(Json(surfaceAzimuth(surface, 1)), 1) + "°";
     const Json& azimuth = jsonAt(surface, "azimuth");
-    return tilt + "° / " + formatReportNumber(Json(bearing(azimuth.is_number() ? readNumber(azimuth) : 0.0)), 0) + "°";
+    return tilt + "° / " + formatReportNumber(Json(azimuth.is_number() ? readNumber(azimuth) : 0.0), 0) + "°";
 }
 
 // The view's roof drawn for a surface: the one of the same name; the view
@@ -106,7 +103,7 @@ std::vector<std::vector<ReportCell>> detailRows(ReportContext& context, const Js
     const auto row = [&](const std::string& label, const std::string& value) {
         rows.push_back({Json(label), Json(value)});
     };
-    row("Modulneigung / Ausrichtung (Nord = 0°)", tiltAzimuthText(surface));
+    row("Modulneigung / Ausrichtung", tiltAzimuthText(surface));
     row("Montage", mountingText(surface, project));
     if (isPresent(surface, "dormerKind"))
         row("Dachaufbau", "Gaube" + (isPresent(surface, "parentRoofName")
@@ -246,6 +243,11 @@ std::vector<BlockPtr> surfaceDetailBlocks(ReportContext& context, std::size_t su
     }
     blocks.push_back(reportTable(context, {Json("Merkmal"), Json("Wert")}, detailRows(context, surface), options));
     std::vector<std::string> lines;
+    // A document without the plant pages learns the convention here.
+    if (!context.azimuthConventionStated) {
+        lines.emplace_back(kReportAzimuthConvention);
+        context.azimuthConventionStated = true;
+    }
     if (isPresent(surface, "dormerKind") && jsonAt(surface, "heightConfirmed") != true)
         lines.push_back("Gaubenhöhe noch ungeprüft. Gaubenschatten wird bei aktivierter Verschattung als "
                         "umschreibendes Prisma angenähert.");

@@ -23,7 +23,11 @@ std::string reportHeaderText(ReportContext& context) {
     } else if (isHypotheticalPlanning(project)) {
         prefix = "SENSITIVITÄT · ";
     }
-    return prefix + "Vantero · " + textOf(jsonAt(jsonAt(project, "installer"), "name"));
+    const std::string installer = textOf(jsonAt(jsonAt(project, "installer"), "name"));
+    // An installer name that already leads with the program's name (the
+    // presentation's own examples) would read it twice.
+    const bool named = installer == "Vantero" || installer.starts_with("Vantero · ");
+    return prefix + (named ? "" : "Vantero · ") + installer;
 }
 
 std::string reportFooterText(ReportContext& context) {

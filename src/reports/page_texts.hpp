@@ -10,6 +10,10 @@
 
 namespace vantero {
 
+// The one azimuth convention of every document, the stored one. Hyphen-minus:
+// the embedded PDF font has no U+2212.
+inline constexpr const char* kReportAzimuthConvention = "Azimut: Süd = 0°, Ost = -90°, West = 90°.";
+
 // "Jan" … "Dez" as the documents' tables write them.
 const std::vector<std::string>& reportMonthNames();
 

@@ -147,10 +147,10 @@ std::vector<BlockPtr> plantAndConsumptionBlocks(ReportContext& context) {
     blocks.push_back(reportTable(context, {Json(describeSurfaceKind(project)), Json("kWp"), Json("Neigung"), Json("Azimut")},
                                  surfaces));
     blocks.push_back(reportNoteBox(
-        context,
-        // Hyphen-minus: the embedded PDF font has no U+2212.
-        "Azimut: Süd = 0°, Ost = -90°, West = 90°. Die Modulanzahl wird nur aus einer übernommenen Belegung oder "
-        "bekannten Stückzahlen abgeleitet. Bei rein manueller kWp-Eingabe ist sie nicht bestimmt."));
+        context, std::string(kReportAzimuthConvention) +
+                     " Die Modulanzahl wird nur aus einer übernommenen Belegung oder bekannten Stückzahlen abgeleitet. "
+                     "Bei rein manueller kWp-Eingabe ist sie nicht bestimmt."));
+    context.azimuthConventionStated = true;
     return blocks;
 }
 

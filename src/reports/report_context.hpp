@@ -23,6 +23,9 @@ struct ReportContext {
     // carries it as its `installer`.
     Json installer = Json::object();
     int sectionCounter = 0;
+    // Set by the first page that names the azimuth convention, so a
+    // document says it once.
+    bool azimuthConventionStated = false;
 
     // Derived on first read; each throws a FormatError when the result
     // does not hold it as an object.

@@ -1,5 +1,7 @@
 #include "workspace/http_client.hpp"
 
+#include "workspace/http_failure_text.hpp"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -151,6 +153,21 @@ struct ListDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+// The host of an address, or "" when curl cannot read one.
+std::string hostOf(const std::string& url) {
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr) return std::string();
+    std::string host;
+    char* part = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+        host = part;
+        curl_free(part);
+    }
+    curl_url_cleanup(parsed);
+    return host;
+}
+
 [[noreturn]] void failTransfer(const Transfer& t, CURLcode code, const char* detail) {
     switch (t.abort) {
         case Abort::TooLarge:
@@ -166,18 +183,23 @@ struct ListDeleter {
         case Abort::None:
             break;
     }
-    const std::string text = detail[0] != '\0' ? detail : curl_easy_strerror(code);
-    switch (code) {
-        case CURLE_OPERATION_TIMEDOUT:
-            throw HttpError(HttpError::Kind::Timeout, "Zeitüberschreitung beim Verbindungsaufbau: " + text);
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_COULDNT_CONNECT:
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
-            throw HttpError(HttpError::Kind::Connect, "Verbindung fehlgeschlagen: " + text);
+    std::string text = detail[0] != '\0' ? detail : curl_easy_strerror(code);
+    long osErrno = 0;
+    curl_easy_getinfo(t.curl, CURLINFO_OS_ERRNO, &osErrno);
+    const HttpFailureCause cause = httpFailureCause(code, osErrno, anyNetworkInterfaceUp());
+    const std::string sentence = httpFailureSentence(cause, hostOf(t.request->url));
+    switch (cause) {
+        case HttpFailureCause::ConnectTimeout:
+            throw HttpError(HttpError::Kind::Timeout, sentence, std::move(text));
+        case HttpFailureCause::NoNetwork:
+        case HttpFailureCause::HostNotFound:
+        case HttpFailureCause::Refused:
+        case HttpFailureCause::Unreachable:
+        case HttpFailureCause::Certificate:
+        case HttpFailureCause::SecureConnection:
+            throw HttpError(HttpError::Kind::Connect, sentence, std::move(text));
         default:
-            throw HttpError(HttpError::Kind::Other, "HTTP-Anfrage fehlgeschlagen: " + text);
+            throw HttpError(HttpError::Kind::Other, sentence, std::move(text));
     }
 }
 

@@ -59,14 +59,19 @@ struct HttpResponse {
     std::string header(std::string_view name) const;
 };
 
+// what() is the German sentence a user reads; detail() the transfer
+// library's own text (English), for logs only.
 class HttpError : public std::runtime_error {
 public:
     enum class Kind { Connect, Timeout, TooLarge, Cancelled, Other };
-    HttpError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    HttpError(Kind kind, const std::string& message, std::string detail = {})
+        : std::runtime_error(message), kind_(kind), detail_(std::move(detail)) {}
     Kind kind() const noexcept { return kind_; }
+    const std::string& detail() const noexcept { return detail_; }
 
 private:
     Kind kind_;
+    std::string detail_;
 };
 
 inline constexpr const char* kHttpTooLarge = "Antwort des Servers ist zu groß.";

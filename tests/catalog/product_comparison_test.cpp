@@ -16,7 +16,8 @@ protected:
 
 TEST_F(ProductComparison, CellsFormatPricesNumbersAndTheReview) {
     const Json inverter = samples::inverterArticle();
-    EXPECT_EQ(formatComparisonValue(inverter, "electrical.phases", "gross"), "3,000");
+    // Whole numbers without ",000", which reads as a thousands separator.
+    EXPECT_EQ(formatComparisonValue(inverter, "electrical.phases", "gross"), "3");
     EXPECT_EQ(formatComparisonValue(inverter, "price", "net"), "2.400,00 € netto");
     EXPECT_EQ(formatComparisonValue(inverter, "price", "gross"), "2.400,00 € brutto");
     EXPECT_EQ(formatComparisonValue(inverter, "electrical.wp", "gross"), "Nicht dokumentiert");
@@ -74,7 +75,10 @@ TEST_F(ProductComparison, DetailsAndSummaryLines) {
     EXPECT_EQ(battery.values[0], "9,60 kWh Nutzkapazität");
     EXPECT_EQ(battery.values[1], "10,20 kWh Nennkapazität · 3 Batteriemodule");
     EXPECT_EQ(describeCatalogProduct(samples::batteryArticle()), "ST-9.6 · 9,60 kWh nutzbar · 5.200,00 € / Stück");
-    EXPECT_EQ(describeCatalogProduct(samples::inverterArticle()), "HX-10 · 10,000 kW AC · 3-phasig · 2.400,00 € / Stück");
+    EXPECT_EQ(describeCatalogProduct(samples::inverterArticle()), "HX-10 · 10 kW AC · 3-phasig · 2.400,00 € / Stück");
+    Json small = samples::inverterArticle();
+    small["electrical"]["acKw"] = 3.68;
+    EXPECT_EQ(describeCatalogProduct(small), "HX-10 · 3,68 kW AC · 3-phasig · 2.400,00 € / Stück");
 }
 
 }  // namespace

@@ -36,3 +36,19 @@ TEST(GermanNumber, RoundHalfAwayFromZero) {
     EXPECT_DOUBLE_EQ(roundHalfAwayFromZero(-2.5, 0), -3.0);
     EXPECT_DOUBLE_EQ(roundHalfAwayFromZero(1.2345, 3), 1.235);
 }
+
+TEST(GermanNumber, UpToDecimalsDropsTrailingZeros) {
+    const struct {
+        double value;
+        int maxDecimals;
+        const char* text;
+    } cases[] = {
+        {10.0, 3, "10"},        {7.36, 3, "7,36"},     {12.3456, 3, "12,346"}, {10000.0, 3, "10.000"},
+        {0.0004, 3, "0"},       {-0.0004, 3, "0"},     {-4.6, 3, "-4,6"},      {2.9999, 3, "3"},
+        {1234.5, 0, "1.235"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatGermanNumberUpTo(c.value, c.maxDecimals), c.text) << c.value;
+    }
+    EXPECT_EQ(formatGermanNumberUpTo(Json(nullptr), 3), "–");
+}

@@ -179,6 +179,20 @@ TEST_F(BuildingModelDownloadTest, TheThirdTransportErrorPassesOn) {
     EXPECT_EQ(failure, "Verbindung fehlgeschlagen: test");
 }
 
+// A service that is not there: three tries, then one German sentence
+// instead of curl's text.
+TEST_F(BuildingModelDownloadTest, ClosedPortEndsInGermanAfterThreeTries) {
+    loopback.stop();
+    get(client(), "/ok");
+    runUntilIdle();
+    scheduler.advance(std::chrono::milliseconds(250));
+    runUntilIdle();
+    scheduler.advance(std::chrono::milliseconds(500));
+    runUntilIdle();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(failure, "Der Server „127.0.0.1“ lehnt die Verbindung ab. Später erneut versuchen oder Serveradresse prüfen.");
+}
+
 TEST_F(BuildingModelDownloadTest, StatusTimeoutAndSizeFailuresAreNotRetried) {
     struct Case {
         const char* name;

@@ -299,6 +299,32 @@ TEST(CityGmlReader, WholeDocumentFailures) {
     EXPECT_EQ(sentenceOf([&] { parse(gk); }), kRoofFacesFailed + std::string(kCrsUnsupported));
 }
 
+// The parser's own (English) descriptions never reach the user; an imported
+// file names the line, a cut-down download does not.
+TEST(CityGmlReader, BrokenXmlInGermanWithTheLine) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"stray <", "<core:CityModel>\n<a>\n<</a>\n</core:CityModel>",
+         "CityGML-Datei ist kein gültiges XML: Zeichen nach „<“ beginnt kein Element (Zeile 3)."},
+        {"unquoted attribute", "<core:CityModel>\n<b x=1/>\n</core:CityModel>",
+         "CityGML-Datei ist kein gültiges XML: fehlerhaftes Attribut (Zeile 2)."},
+        {"crossed tags", "<core:CityModel>\n<a>\n\n</b>\n</core:CityModel>",
+         "CityGML-Datei ist kein gültiges XML: End-Tag passt nicht zum offenen Element oder fehlt (Zeile 4)."},
+        {"unclosed", "<core:CityModel><unclosed>",
+         "CityGML-Datei ist kein gültiges XML: End-Tag passt nicht zum offenen Element oder fehlt (Zeile 1)."},
+        {"open comment", "<core:CityModel>\n<!-- offen",
+         "CityGML-Datei ist kein gültiges XML: fehlerhafter Kommentar (Zeile 2)."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sentenceOf([&] { parse(c.text); }), c.sentence) << c.name;
+    EXPECT_EQ(sentenceOf([] { parseCityGmlBuildings("<core:CityModel>\n<b x=1/>", std::array<double, 2>{48.756, 8.862},
+                                                    kLabel); }),
+              "CityGML-Datei ist kein gültiges XML: fehlerhaftes Attribut.");
+}
+
 TEST(CityGmlReader, NoRoofTypeAndZonePrefixedEastings) {
     std::string gable = test::cityGmlFixture("gable_roof");
     const std::string marked = std::string(gable).replace(gable.find("3100"), 4, "9999");

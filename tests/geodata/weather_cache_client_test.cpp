@@ -111,6 +111,19 @@ TEST_F(WeatherCacheClientTest, StatusOtherThan200Fails) {
     EXPECT_TRUE(cacheFiles().empty());
 }
 
+TEST_F(WeatherCacheClientTest, ServiceThatIsNotThereFailsInGerman) {
+    loopback.stop();
+    try {
+        client().fetchTypicalYear(kLat, kLon);
+        ADD_FAILURE() << "no error";
+    } catch (const HttpError& e) {
+        EXPECT_STREQ(e.what(),
+                     "Der Server „127.0.0.1“ lehnt die Verbindung ab. Später erneut versuchen oder Serveradresse "
+                     "prüfen.");
+    }
+    EXPECT_TRUE(cacheFiles().empty());
+}
+
 TEST_F(WeatherCacheClientTest, AnswerOfExactlyTheLimitIsReadOneByteMoreStops) {
     const std::string answer = test::tmyAnswer();
     tmyBody = answer + std::string(kWeatherAnswerMaxBytes - answer.size(), ' ');

@@ -23,13 +23,18 @@ bool has(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-Json rooftopResult() {
-    Json result = loadResultFixture("rooftop");
-    result["project"]["installer"] = Json::object({{"name", "Sonnenbau GmbH"}});
-    result["project"]["planningWorkflow"]["purpose"] = "customer";
+// The fixture's result with the three-roof layout adopted.
+Json withAdoptedLayout(Json result) {
     const Json adopted = adoptedThreeRoofProject();
     for (const char* key : {"planner", "roof"}) result["project"][key] = adopted[key];
     result["project"]["system"]["surfaces"] = adopted["system"]["surfaces"];
+    return result;
+}
+
+Json rooftopResult() {
+    Json result = withAdoptedLayout(loadResultFixture("rooftop"));
+    result["project"]["installer"] = Json::object({{"name", "Sonnenbau GmbH"}});
+    result["project"]["planningWorkflow"]["purpose"] = "customer";
     confirmPriceReview(result["project"]);
     return result;
 }
@@ -126,6 +131,38 @@ TEST(CustomerReport, SampleReportMarksEveryPage) {
     const std::size_t pages = countOf(text, "\f");
     EXPECT_GT(pages, 5u);
     EXPECT_GE(countOf(text, "MUSTERPLANUNG · "), pages) << "every page carries the sample mark";
+}
+
+// The presentation's sample report: its installer already carries the
+// program's name, which the header then does not repeat.
+TEST(CustomerReport, SampleReportNamesTheProgramOnce) {
+    Json result = rooftopResult();
+    result["project"]["installer"] = Json::object({{"name", "Vantero · Produktvorführung"}});
+    ReportContextOptions options;
+    options.demonstration = true;
+    options.installer = result["project"]["installer"];
+    ReportContext context = initReportContext(result, regularFontBytes(), boldFontBytes(), options);
+    ReportBuild build(context, customerReportInfo(context));
+    addCustomerReportPages(build);
+    const std::string text = pdfText(build.document());
+    EXPECT_TRUE(contains(text, "MUSTERPLANUNG · Vantero · Produktvorführung"));
+    EXPECT_FALSE(contains(text, "Vantero · Vantero")) << text.substr(0, 400);
+}
+
+// Both report orders show azimuths in the stored convention and say it once,
+// the shared-supply order (without the plant pages) on its first layout page.
+TEST(CustomerReport, OneAzimuthConventionSaidOnce) {
+    const std::pair<const char*, Json> reports[] = {{"standard", rooftopResult()},
+                                                    {"shared supply", withAdoptedLayout(loadResultFixture("ggv"))}};
+    for (const auto& [name, result] : reports) {
+        ReportContext context = pagesContext(result);
+        ReportBuild build(context, customerReportInfo(context));
+        addCustomerReportPages(build);
+        const std::string text = pdfText(build.document());
+        EXPECT_EQ(countOf(text, "Azimut: Süd = 0°, Ost = -90°, West = 90°."), 1u) << name;
+        EXPECT_FALSE(contains(text, "Nord = 0")) << name;
+        EXPECT_TRUE(contains(text, "Modulneigung / Ausrichtung")) << name;
+    }
 }
 
 }  // namespace

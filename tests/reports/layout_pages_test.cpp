@@ -58,7 +58,8 @@ TEST(LayoutPages, DetailRowsWithoutRoofView) {
     ReportContext context = contextFor(project);
     const auto texts = textsOf(surfaceDetailBlocks(context, 0));
     EXPECT_TRUE(hasText(texts, "Blau: Ost · Grün: West · paarweise 10° Aufständerung"));
-    EXPECT_TRUE(hasText(texts, "10° / 90,0° und 270,0°"));
+    // Azimuths in the stored convention (south 0°), as on the plant pages.
+    EXPECT_TRUE(hasText(texts, "10° / -90,0° und 90,0°"));
     EXPECT_TRUE(hasText(texts, "Flachdach, paarweise Ost / West"));
 
     Json south = adoptedThreeRoofProject();
@@ -67,7 +68,7 @@ TEST(LayoutPages, DetailRowsWithoutRoofView) {
     south["roof"]["surfaces"][0]["azimuth"] = 0;
     ReportContext southContext = contextFor(south);
     const auto southTexts = textsOf(surfaceDetailBlocks(southContext, 0));
-    EXPECT_TRUE(hasText(southTexts, "35° / 180°"));
+    EXPECT_TRUE(hasText(southTexts, "35° / 0°"));
     EXPECT_TRUE(hasText(southTexts, "Dachparallel"));
 }
 

@@ -100,7 +100,7 @@ TEST_F(VariantsPage, ASingleVariantCannotBeCompared) {
     EXPECT_TRUE(page->entryCheckBox(firstId)->isChecked());
     EXPECT_EQ(page->entryTitle(firstId)->text(), QStringLiteral("Ausgangsplanung · aktuell"));
     EXPECT_EQ(page->entrySubtitle(firstId)->text(), QStringLiteral("9,60 kWp · 10,0 kWh Speicher"));
-    EXPECT_EQ(page->compareButton()->text(), QStringLiteral("1 Varianten vergleichen"));
+    EXPECT_EQ(page->compareButton()->text(), QStringLiteral("1 Variante vergleichen"));
     EXPECT_FALSE(page->compareButton()->isEnabled());
     EXPECT_EQ(page->comparisonCard(), nullptr);
 }

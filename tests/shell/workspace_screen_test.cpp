@@ -277,7 +277,8 @@ TEST(PlanningChecksPanel, HeadlineByErrorsWarningsOrNone) {
         int warnings;
         const char* headline;
     } cases[] = {{2, 3, "2 Fehler beheben"},
-                 {0, 1, "1 offene Planungshinweise"},
+                 {0, 1, "1 offener Planungshinweis"},
+                 {0, 2, "2 offene Planungshinweise"},
                  {0, 0, "Automatische Prüfungen ohne offene Warnung"}};
     for (const auto& c : cases) {
         const Json report{{"issues", Json::array()}, {"errors", c.errors}, {"warnings", c.warnings}, {"status", "x"}};

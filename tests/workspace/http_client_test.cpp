@@ -1,8 +1,18 @@
 #include "workspace/http_client.hpp"
 
+#include <arpa/inet.h>
+#include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include "loopback_server.hpp"
+#include "temp_dir.hpp"
+#include "workspace/http_failure_text.hpp"
 
 namespace vantero {
 namespace {
@@ -151,10 +161,121 @@ TEST_F(HttpClientTest, RefusedConnectionAndForeignSchemes) {
         FAIL() << "no error";
     } catch (const HttpError& e) {
         EXPECT_EQ(e.kind(), HttpError::Kind::Connect);
-        EXPECT_EQ(std::string(e.what()).rfind("Verbindung fehlgeschlagen: ", 0), 0u) << e.what();
+        EXPECT_STREQ(e.what(),
+                     "Der Server „127.0.0.1“ lehnt die Verbindung ab. Später erneut versuchen oder Serveradresse "
+                     "prüfen.");
+        // curl's own words stay out of the sentence, kept for logs.
+        EXPECT_FALSE(e.detail().empty());
+        EXPECT_EQ(std::string(e.what()).find(e.detail()), std::string::npos);
     }
-    EXPECT_THROW(http.get("file:///etc/passwd"), HttpError);
+    try {
+        http.get("file:///etc/passwd");
+        FAIL() << "no error";
+    } catch (const HttpError& e) {
+        EXPECT_STREQ(e.what(), "Die Serveradresse ist ungültig; unterstützt werden nur http- und https-Adressen.");
+    }
     EXPECT_THROW(http.get(url, {{"X-Kunde", "a\r\nX-Mehr: b"}}), std::invalid_argument);
+}
+
+// A listener whose accept queue is full: the kernel drops further SYNs, so
+// a connection attempt to it waits without an answer.
+TEST(HttpClientConnect, SilentServerTimesOutInGerman) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    HttpRequest request;
+    request.url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    request.connectTimeout = 300ms;
+    try {
+        HttpClient().send(request);
+        ADD_FAILURE() << "no error";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(e.kind(), HttpError::Kind::Timeout);
+        EXPECT_STREQ(e.what(),
+                     "Der Server „127.0.0.1“ antwortet nicht (Zeitüberschreitung beim Verbindungsaufbau). "
+                     "Internetverbindung prüfen und erneut versuchen.");
+    }
+    for (const int filler : fillers) ::close(filler);
+    ::close(listener);
+}
+
+// A server certificate that no trusted root signed.
+TEST(HttpClientConnect, UntrustedCertificateIsNamedInGerman) {
+    test::TempDir dir;
+    const std::string script = "cd '" + dir.path().string() +
+                               "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 "
+                               "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    httplib::SSLServer server(dir.file("cert.pem").c_str(), dir.file("key.pem").c_str());
+    server.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("ja", "text/plain"); });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(1ms);
+
+    HttpRequest request;
+    request.url = "https://127.0.0.1:" + std::to_string(port) + "/";
+    request.httpsOnly = true;
+    request.noProxy = true;
+    try {
+        HttpClient().send(request);
+        ADD_FAILURE() << "no error";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(e.kind(), HttpError::Kind::Connect);
+        EXPECT_STREQ(e.what(),
+                     "Keine sichere Verbindung zu „127.0.0.1“ möglich: Das Zertifikat des Servers wird nicht "
+                     "anerkannt. Systemzeit und Netzwerk prüfen.");
+    }
+    // Trusted, the same server answers.
+    request.caInfoFile = dir.file("cert.pem");
+    EXPECT_EQ(HttpClient().send(request).body, "ja");
+    server.stop();
+    thread.join();
+}
+
+// Causes that a loopback server cannot produce: an unknown name and a
+// machine without network.
+TEST(HttpFailureText, CausesWithoutLoopback) {
+    struct Case {
+        const char* name;
+        int curlCode;
+        long osErrno;
+        bool networkUp;
+        const char* host;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"unknown name", CURLE_COULDNT_RESOLVE_HOST, 0, true, "re.jrc.ec.europa.eu",
+         "Der Server „re.jrc.ec.europa.eu“ wurde nicht gefunden. Internetverbindung und Serveradresse prüfen."},
+        {"offline, name lookup", CURLE_COULDNT_RESOLVE_HOST, 0, false, "re.jrc.ec.europa.eu",
+         "Keine Netzwerkverbindung. Internetzugang prüfen und erneut versuchen."},
+        {"network unreachable", CURLE_COULDNT_CONNECT, ENETUNREACH, true, "www.opengeodata.nrw.de",
+         "Keine Netzwerkverbindung. Internetzugang prüfen und erneut versuchen."},
+        {"host unreachable", CURLE_COULDNT_CONNECT, EHOSTUNREACH, true, "www.opengeodata.nrw.de",
+         "Der Server „www.opengeodata.nrw.de“ ist nicht erreichbar. Internetverbindung prüfen und später erneut "
+         "versuchen."},
+        {"broken off", CURLE_RECV_ERROR, ECONNRESET, true, "opengeodata.lgl-bw.de",
+         "Die Verbindung zu „opengeodata.lgl-bw.de“ wurde unterbrochen. Erneut versuchen."},
+        {"handshake", CURLE_SSL_CONNECT_ERROR, 0, true, "",
+         "Die sichere Verbindung zum Server konnte nicht aufgebaut werden. Später erneut versuchen."},
+        {"anything else", CURLE_WRITE_ERROR, 0, true, "",
+         "Die Datenübertragung mit dem Server ist fehlgeschlagen. Erneut versuchen."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(httpFailureSentence(httpFailureCause(c.curlCode, c.osErrno, c.networkUp), c.host), c.sentence)
+            << c.name;
+    }
 }
 
 }  // namespace

@@ -437,7 +437,8 @@ void ProductCatalogScreen::refreshCatalog() {
     loadStock_->setVisible(total == 0);
     noMatch_->setVisible(total > 0 && shown.empty());
     comparisonRow_->setVisible(!comparison_.empty());
-    compare_->setText(QString::number(comparison_.size()) + QStringLiteral(" Produkte vergleichen"));
+    compare_->setText(QString::number(comparison_.size()) + (comparison_.size() == 1 ? QStringLiteral(" Produkt vergleichen")
+                                                                                     : QStringLiteral(" Produkte vergleichen")));
     compare_->setEnabled(comparison_.size() >= 2);
     const bool firstFill = list_->rows().empty() && !shown.empty();
     list_->setRows(std::move(shown));

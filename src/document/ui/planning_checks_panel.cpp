@@ -42,6 +42,7 @@ QString planningChecksHeadline(const Json& report) {
     const int errors = static_cast<int>(readNumber(jsonAt(report, "errors")));
     const int warnings = static_cast<int>(readNumber(jsonAt(report, "warnings")));
     if (errors > 0) return QString::number(errors) + QStringLiteral(" Fehler beheben");
+    if (warnings == 1) return QStringLiteral("1 offener Planungshinweis");
     if (warnings > 0) return QString::number(warnings) + QStringLiteral(" offene Planungshinweise");
     return QStringLiteral("Automatische Prüfungen ohne offene Warnung");
 }

@@ -154,7 +154,9 @@ void VariantComparisonPage::refreshNow() {
         widgets.edit->setEnabled(!running);
     }
     compare_->setText(running ? QStringLiteral("Varianten werden berechnet …")
-                              : QStringLiteral("%1 Varianten vergleichen").arg(selection_.size()));
+                              : QString::number(selection_.size()) +
+                                    (selection_.size() == 1 ? QStringLiteral(" Variante vergleichen")
+                                                            : QStringLiteral(" Varianten vergleichen")));
     compare_->setEnabled(!running && selection_.size() >= 2);
     progress_->setVisible(running);
 

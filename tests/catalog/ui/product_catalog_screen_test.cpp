@@ -122,6 +122,10 @@ TEST_F(CatalogScreen, MainPathFilterCompareAddAndAdoptCosts) {
     s.searchField()->setText("HX-10");
     EXPECT_EQ(s.countLine()->text(), "1 von 10 Produkten");
     EXPECT_EQ(s.searchField()->text(), "HX-10");
+    // The row's power in German, no ",000" that reads as thousands.
+    ASSERT_EQ(s.productList()->rowsInView().size(), 1u);
+    EXPECT_TRUE(s.productList()->rowsInView()[0]->summary->text().startsWith("HX-10 · 10 kW AC · "))
+        << s.productList()->rowsInView()[0]->summary->text().toStdString();
     s.searchField()->setText("");
 
     // Tick two rows in view and compare them.
@@ -129,7 +133,7 @@ TEST_F(CatalogScreen, MainPathFilterCompareAddAndAdoptCosts) {
     ASSERT_GE(rows.size(), 3u);
     rows[0]->compare->click();
     EXPECT_FALSE(s.compareButton()->isEnabled());
-    EXPECT_EQ(s.compareButton()->text(), "1 Produkte vergleichen");
+    EXPECT_EQ(s.compareButton()->text(), "1 Produkt vergleichen");
     rows[1]->compare->click();
     EXPECT_TRUE(s.compareButton()->isEnabled());
     int columns = 0;
