@@ -1,5 +1,6 @@
-// 3D building models: the download prefilter over a large zone-32 tile and
-// the full read of an imported document of 2,000 buildings.
+// 3D building models: the download prefilter over a large zone-32 tile, the
+// full read of an imported document of 2,000 buildings, and documents of
+// 1,000 and 10,000 one-roof houses, whose times must grow with the input.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -65,6 +66,17 @@ void appendBuilding(std::string& out, int id, double x0, double y0, int wallPoin
     out += "</bldg:Building></core:cityObjectMember>\n";
 }
 
+// A lean-to house: its ground and one roof face.
+void appendOneRoofBuilding(std::string& out, int id, double x0, double y0) {
+    static const double ground[4][3] = {{0, 0, 300}, {0, 8, 300}, {10, 8, 300}, {10, 0, 300}};
+    static const double roof[4][3] = {{0, 0, 306}, {10, 0, 306}, {10, 8, 309}, {0, 8, 309}};
+    out += "<core:cityObjectMember><bldg:Building gml:id=\"B" + std::to_string(id) + "\">";
+    appendSurface(out, "GroundSurface", x0, y0, ground, 4);
+    appendSurface(out, "RoofSurface", x0, y0, roof, 4);
+    out += "</bldg:Building></core:cityObjectMember>\n";
+}
+
+// wallPoints 0 gives one-roof houses without walls.
 std::string cityModel(int buildings, int perRow, double spacing, int wallPoints) {
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<core:CityModel xmlns:core=\"http://www.opengis.net/citygml/2.0\" "
@@ -72,7 +84,13 @@ std::string cityModel(int buildings, int perRow, double spacing, int wallPoints)
         "<gml:boundedBy><gml:Envelope srsName=\"urn:adv:crs:ETRS89_UTM32*DE_DHHN2016_NH\"><gml:lowerCorner>0 0 0"
         "</gml:lowerCorner><gml:upperCorner>1 1 1</gml:upperCorner></gml:Envelope></gml:boundedBy>\n";
     for (int i = 0; i < buildings; ++i) {
-        appendBuilding(out, i, kEast0 + (i % perRow) * spacing, kNorth0 + (i / perRow) * spacing, wallPoints);
+        const double x = kEast0 + (i % perRow) * spacing;
+        const double y = kNorth0 + (i / perRow) * spacing;
+        if (wallPoints == 0) {
+            appendOneRoofBuilding(out, i, x, y);
+        } else {
+            appendBuilding(out, i, x, y, wallPoints);
+        }
     }
     out += "</core:CityModel>\n";
     return out;
@@ -111,5 +129,21 @@ void BM_CityGmlRead2000Buildings(benchmark::State& state) {
     state.counters["peakRssMiB"] = peakMemoryMiB();
 }
 BENCHMARK(BM_CityGmlRead2000Buildings)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Read time per building must not grow with the document: compare the two
+// sizes (10× the houses within 12× the time). Both sizes run for two
+// seconds, so the larger is not timed on a single cold first pass only.
+void BM_CityGmlReadOneRoofBuildings(benchmark::State& state) {
+    const int buildings = static_cast<int>(state.range(0));
+    const std::string text = cityModel(buildings, 100, 20.0, 0);
+    std::size_t count = 0;
+    for (auto _ : state) {
+        const Json records = parseCityGmlBuildings(text, std::nullopt, "CityGML · bench.gml");
+        count = records.size();
+    }
+    state.counters["inputMB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["buildings"] = static_cast<double>(count);
+}
+BENCHMARK(BM_CityGmlReadOneRoofBuildings)->Arg(1000)->Arg(10000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Building outlines: an Overpass answer of 3,000 ways (7.9 MB, just under
-// the answer limit) read into outline records, and the gable proposal for
-// the largest outline the planner accepts (200 corners).
+// the answer limit) and one of a single way with 150,000 tags read into
+// outline records, and the gable proposal for the largest outline the
+// planner accepts (200 corners).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -35,6 +36,21 @@ void BM_ReadBuildingOutlines3000(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_ReadBuildingOutlines3000)->Unit(benchmark::kMillisecond);
+
+// One house whose tags hold 150,000 keys (about 2 MB): copying them must
+// stay linear in their number.
+void BM_ReadBuildingOutlineWith150000Tags(benchmark::State& state) {
+    static const std::string text = [] {
+        Json tags = Json::object();
+        auto& entries = objectEntries(tags);
+        for (int i = 0; i < 150000; ++i) entries.emplace_back("note:" + std::to_string(i), "x");
+        return test::overpassAnswer(
+            Json::array({test::overpassWay(1, test::rectangleMetres(0, 0, 10, 6), std::move(tags))}));
+    }();
+    for (auto _ : state) benchmark::DoNotOptimize(readBuildingOutlines(text));
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ReadBuildingOutlineWith150000Tags)->Unit(benchmark::kMillisecond);
 
 void BM_GableProposal200Corners(benchmark::State& state) {
     const Json outline = readBuildingOutlines(test::overpassAnswer(

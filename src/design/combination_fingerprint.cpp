@@ -4,14 +4,7 @@ namespace vantero {
 
 std::string comparisonVariantStamp(const Json& project) {
     if (!project.is_object()) return sha256Hex(canonicalJson(project));
-    // A shallow object of the remaining keys; the values are copied once here.
-    Json kept = Json::object();
-    for (auto it = project.begin(); it != project.end(); ++it) {
-        const std::string& key = it.key();
-        if (key == "analysisWorkspace" || key == "revisionInfo" || key == "schemaVersion") continue;
-        kept[key] = it.value();
-    }
-    return sha256Hex(canonicalJson(kept));
+    return sha256Hex(canonicalJson(objectWithout(project, {"analysisWorkspace", "revisionInfo", "schemaVersion"})));
 }
 
 std::string fingerprintComparisonInputs(const Json& job, const std::vector<ComparisonEntry>& entries,

@@ -39,8 +39,11 @@ std::optional<double> parseDecimal(std::string_view text) {
 Json textTags(const Json& tags) {
     Json out = Json::object();
     if (!tags.is_object()) return out;
-    for (const auto& [key, value] : tags.items()) {
-        if (value.is_string()) out[key] = value;
+    auto& kept = objectEntries(out);
+    // Appended in place: the reader already made the keys distinct (a
+    // repeated tag keeps its first place and last value there).
+    for (const auto& entry : objectEntries(tags)) {
+        if (entry.second.is_string()) kept.push_back(entry);
     }
     return out;
 }

@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include "document/json_object_builder.hpp"
 #include "geodata/decimal_text.hpp"
 
 namespace vantero {
@@ -163,11 +164,13 @@ Json placemarkProperties(const ElementIndex& index, std::size_t placemark) {
     Json properties = Json::object();
     const auto names = index.inside(placemark, kName);
     properties["name"] = names.empty() ? std::string("Grundstück") : textContent(index.node(names.front()));
+    // A repeated Data name keeps its first place and takes the last value.
+    JsonObjectBuilder byName(properties);
     for (const std::size_t data : index.inside(placemark, kData)) {
         const pugi::xml_attribute key = index.node(data).attribute("name");
         if (!key) continue;
         const auto values = index.inside(data, kValue);
-        properties[key.value()] = values.empty() ? std::string() : textContent(index.node(values.front()));
+        byName[key.value()] = values.empty() ? std::string() : textContent(index.node(values.front()));
     }
     return properties;
 }

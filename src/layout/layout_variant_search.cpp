@@ -63,9 +63,7 @@ Json stringDesignOptions(const Json& project, const Json& variant, double units)
     Json options = Json{{"minCellTemp", -15}, {"maxCellTemp", 70}, {"currentFactor", 1.25}, {"voltageFactor", 1.03},
                         {"maxInverters", 4},  {"phases", 3},       {"hybrid", false}};
     const Json& own = jsonAt(jsonAt(project, "electrical"), "options");
-    if (own.is_object()) {
-        for (const auto& [key, value] : own.items()) options[key] = value;
-    }
+    if (own.is_object()) assignEntries(options, own);
     options["maxInverters"] = units;
     options["phases"] = jsonAt(jsonAt(variant, "system"), "phases");
     return options;

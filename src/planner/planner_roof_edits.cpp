@@ -192,7 +192,7 @@ void changeRoofMounting(PlannerScreenState& state, const std::string& kind) {
         const Json entry = jsonAt(roof["mountingSettings"], kind);
         if (entry.is_object()) {
             for (const char* key : {"tiltSource", "azimuthSource", "tiltConfirmed", "azimuthConfirmed"}) roof.erase(key);
-            for (const auto& [key, value] : entry.items()) roof[key] = value;
+            assignEntries(roof, entry);
             const Json& polygon = jsonAt(roof, "polygon");
             if (isPresent(roof, "eaveEdge")) {
                 roof["azimuth"] = azimuthFromEdge(polygon, edgeIndex(roof, "eaveEdge"));

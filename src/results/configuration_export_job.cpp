@@ -3,6 +3,7 @@
 #include "document/clock.hpp"
 #include "document/error_sentence.hpp"
 #include "document/format_error.hpp"
+#include "document/json_object_builder.hpp"
 #include "reports/roof_plan_snapshot.hpp"
 #include "workspace/background_job.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -76,9 +77,10 @@ Json buildConfigurationExtras(const Json& project, const Json& planningRecord, c
     Json kinds = Json::object();
     const Json& meters = jsonAt(jsonAt(jsonAt(planningRecord, "planning"), "ggv"), "meters");
     if (meters.is_array()) {
+        JsonObjectBuilder byId(kinds);
         for (const Json& meter : meters) {
             const Json& id = jsonAt(meter, "id");
-            if (id.is_string()) kinds[id.get<std::string>()] = jsonAt(meter, "kind");
+            if (id.is_string()) byId[id.get_ref<const std::string&>()] = jsonAt(meter, "kind");
         }
     }
     extras["meterKinds"] = std::move(kinds);

@@ -10,11 +10,9 @@ namespace vantero {
 namespace {
 
 void checkRecord(const Json& project, const Json& record, bool strict) {
-    // A shallow copy of the project: only the two keys differ.
-    Json candidate = Json::object();
-    for (const auto& [key, value] : project.items()) {
-        if (key != "schemaVersion" && key != "yieldUncertainty") candidate[key] = value;
-    }
+    // A copy of the project in which only the two keys differ.
+    Json candidate =
+        project.is_object() ? objectWithout(project, {"schemaVersion", "yieldUncertainty"}) : Json::object();
     candidate["schemaVersion"] = 26;
     candidate["yieldUncertainty"] = record;
     validateYieldUncertainty(candidate, strict);

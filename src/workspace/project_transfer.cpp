@@ -1,6 +1,7 @@
 #include "workspace/project_transfer.hpp"
 
 #include "document/base64.hpp"
+#include "document/json_object_builder.hpp"
 
 #ifndef VANTERO_APP_VERSION
 #define VANTERO_APP_VERSION "0.0.0+0"
@@ -19,7 +20,8 @@ Json packTransferProject(const Json& project, const std::vector<EmbeddedFile>& f
     // A deep copy; the old embedded files are replaced, so they are not copied.
     Json packed = objectWithout(project, {"embeddedFiles"});
     Json embedded = Json::object();
-    for (const auto& file : files) embedded[file.sha256] = encodeBase64(file.bytes);
+    JsonObjectBuilder bySha(embedded);
+    for (const auto& file : files) bySha[file.sha256] = encodeBase64(file.bytes);
     packed["embeddedFiles"] = std::move(embedded);
 
     if (packed.contains("handoff") && packed["handoff"].is_object()) {

@@ -1,10 +1,14 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "document/json.hpp"
+#include "document/json_object_builder.hpp"
 
 using namespace vantero;
 
@@ -221,4 +225,24 @@ TEST(JsonValues, AssignEntriesAndObjectWithoutKeepOrder) {
     EXPECT_TRUE(jsonEquals(forward, reversed));
     reversed["k7"] = 8;
     EXPECT_FALSE(jsonEquals(forward, reversed));
+}
+
+TEST(JsonValues, ObjectBuilderSetsKeysAsTheMapDoes) {
+    // Keys set one by one, repeats among them, past the size where the
+    // index leaves its plain scan; object[key] gives the expected order.
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40; ++i) keys.push_back("k" + std::to_string(i % 25));
+    keys.push_back("a");
+    Json expected = parseJson(R"({"a":0,"z":0})");
+    Json built = expected;
+    JsonObjectBuilder builder(built);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        expected[keys[i]] = static_cast<int>(i);
+        builder[keys[i]] = static_cast<int>(i);
+    }
+    EXPECT_EQ(writeJson(built), writeJson(expected));
+    EXPECT_EQ(built.begin().value(), 40);
+    EXPECT_EQ(built["k3"], 28);
+    Json text = "no object";
+    EXPECT_THROW(JsonObjectBuilder{text}, std::invalid_argument);
 }

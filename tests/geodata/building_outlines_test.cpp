@@ -102,6 +102,17 @@ TEST(BuildingOutlines, ReadsUsableWaysInTheAnswersOrder) {
     EXPECT_EQ(outlines[2]["tags"], (Json{{"building", "yes"}}));
 }
 
+TEST(BuildingOutlines, RepeatedTagsKeepTheirFirstPlaceAndLastValue) {
+    // Written by hand: our writer never repeats a key.
+    const Json way = overpassWay(1, rectangleMetres(0, 0, 10, 6));
+    const std::string text = R"({"elements":[{"type":"way","id":1,"geometry":)" + writeJson(way["geometry"]) +
+                             R"(,"tags":{"roof:shape":"flat","building":"yes","levels":2,"roof:shape":"gabled",)"
+                             R"("building":7,"name":"Haus"}}]})";
+    const Json outlines = readBuildingOutlines(text);
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_EQ(writeJson(outlines[0]["tags"]), R"({"roof:shape":"gabled","name":"Haus"})");
+}
+
 TEST(BuildingOutlines, AnswersWithoutAnElementListFail) {
     for (const char* text : {"", "{}", "{\"elements\": {}}", "[]", "{\"elements\": ["}) {
         try {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/json.hpp"
+#include "geodata/kml_boundaries.hpp"
 #include "geodata/site_boundary_export.hpp"
 #include "geodata/site_boundary_import.hpp"
 #include "layout/geo_fixture.hpp"
@@ -211,6 +212,18 @@ TEST(SiteBoundaryImport, ShapesThatGisToolsWrite) {
     EXPECT_EQ(placemark["roofs"][0]["sourceKind"], Json("aerial"));
     EXPECT_EQ(placemark["hasAltitude"], Json(false));
     EXPECT_EQ(placemark["roofs"][0]["polygon"].size(), 3u);
+}
+
+TEST(SiteBoundaryImport, RepeatedKmlDataNamesKeepTheFirstPlaceAndLastValue) {
+    const std::string kml =
+        "<kml><Placemark><name>Acker</name><ExtendedData><Data name=\"flur\"><value>1</value></Data>"
+        "<Data name=\"name\"><value>Feld</value></Data><Data name=\"nutzung\"/>"
+        "<Data name=\"flur\"><value>2</value></Data></ExtendedData><Polygon><outerBoundaryIs><LinearRing>"
+        "<coordinates>7.0,51.0 7.0005,51.0 7.0005,51.0005 7.0,51.0</coordinates></LinearRing></outerBoundaryIs>"
+        "</Polygon></Placemark></kml>";
+    const Json features = readKmlFeatures(kml);
+    ASSERT_EQ(features.size(), 1u);
+    EXPECT_EQ(writeJson(features[0]["properties"]), R"({"name":"Feld","flur":"2","nutzung":""})");
 }
 
 TEST(SiteBoundaryImport, CoordinateReferenceAndWindow) {

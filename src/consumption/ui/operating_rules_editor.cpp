@@ -75,9 +75,7 @@ const std::vector<FieldSpec>& flexibleLoadFieldSpecs() {
 Json operatingRulesWorkingRecord(const Json& project) {
     Json record = defaultOperatingRules();
     const Json& stored = jsonAt(jsonAt(project, "consumption"), "management");
-    if (stored.is_object()) {
-        for (auto it = stored.begin(); it != stored.end(); ++it) record[it.key()] = it.value();
-    }
+    if (stored.is_object()) assignEntries(record, stored);
     return record;
 }
 

@@ -75,10 +75,7 @@ const std::vector<FieldSpec>& allocationColumns() {
 }
 
 Json parkProbe(const Json& project, const Json& park) {
-    Json probe = Json::object();
-    for (auto it = project.begin(); it != project.end(); ++it) {
-        if (it.key() != "groundPark") probe[it.key()] = it.value();
-    }
+    Json probe = project.is_object() ? objectWithout(project, {"groundPark"}) : Json::object();
     probe["schemaVersion"] = 22;
     probe["groundPark"] = park;
     return probe;

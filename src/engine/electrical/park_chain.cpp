@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "design/cable_run.hpp"
+#include "document/json_object_builder.hpp"
 
 namespace vantero {
 
@@ -183,6 +184,7 @@ bool allFinite(const std::vector<double>& values) {
 
 Json buildCableResistances(const Json& project) {
     Json table = Json::object();
+    JsonObjectBuilder byId(table);
     for (const Json& cable : listOf(jsonAt(jsonAt(project, "electricalDesign"), "cables"))) {
         const Json& id = jsonAt(cable, "id");
         if (!id.is_string()) continue;
@@ -191,7 +193,7 @@ Json buildCableResistances(const Json& project) {
         const Json evaluated = evaluateCableRun(probe);
         Json entry = cable;
         entry["resistance"] = readNumber(jsonAt(evaluated, "resistanceOhm"));
-        table[id.get<std::string>()] = std::move(entry);
+        byId[id.get_ref<const std::string&>()] = std::move(entry);
     }
     return table;
 }

@@ -53,8 +53,10 @@ Json energyKeyRecord(const Json& project) {
     const Json& comparison = jsonAt(project, "phaseComparison");
     if (comparison.is_object()) {
         Json phases = Json::object();
-        for (const auto& [key, value] : comparison.items()) {
-            if (!endsWith(key, "Invest")) phases[key] = value;
+        auto& kept = objectEntries(phases);
+        // Appended in place: the keys of one object are distinct.
+        for (const auto& entry : objectEntries(comparison)) {
+            if (!endsWith(entry.first, "Invest")) kept.push_back(entry);
         }
         record["phaseComparison"] = std::move(phases);
     } else {

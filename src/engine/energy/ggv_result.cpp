@@ -185,7 +185,7 @@ Json computeGgvResult(const Json& result, const CalculationEngine& engine) {
             anyWallbox = true;
             Json wallbox = Json::object();
             wallbox["name"] = jsonAt(unit, "name");
-            for (const auto& [name, value] : ev.items()) wallbox[name] = value;
+            assignEntries(wallbox, ev);
             wallbox["annualKwh"] = evHomeChargingKwh(unit);
             wallboxes.push_back(std::move(wallbox));
         }

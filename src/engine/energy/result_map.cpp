@@ -125,7 +125,7 @@ std::optional<Json> bifacialRecord(const CalculationInputs& in) {
             if (!isTrue(jsonAt(bifacial, "enabled"))) continue;
             Json entry = Json::object();
             entry["name"] = jsonAt(surface, "name");
-            for (const auto& [key, value] : bifacial.items()) entry[key] = value;
+            assignEntries(entry, bifacial);
             assumptions.push_back(std::move(entry));
         }
     }
