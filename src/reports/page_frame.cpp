@@ -42,7 +42,11 @@ PageGroupSettings reportPageSettings(ReportContext& context) {
     settings.frame.header = [header, projectNo](int, int) {
         BlockPtr left = textBlock(header, 9, false, kDarkBlueGrey);
         left->maxLines = 2;
-        BlockPtr row = rowBlock({left, textBlock(projectNo, 8, false, kBlack)},
+        // The frame repeats on every page: a project number written over
+        // many lines must not push the page content away.
+        BlockPtr number = textBlock(projectNo, 8, false, kBlack);
+        number->maxLines = 2;
+        BlockPtr row = rowBlock({left, number},
                                 {ColumnWidth::flex(1), ColumnWidth{}}, VAlign::Center);
         BlockPtr rule = boxBlock(nullptr, {}, kTeal);
         rule->expand = true;

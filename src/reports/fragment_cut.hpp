@@ -1,0 +1,20 @@
+#pragma once
+// Cuts a laid-out fragment that does not fit into the room left on a page
+// in two between text lines, so a row or paragraph taller than a page
+// continues on the next one.
+#include <optional>
+
+#include "reports/page_layout.hpp"
+
+namespace vantero {
+
+struct FragmentCut {
+    Fragment head;  // at most room high
+    Fragment rest;  // starts at y 0
+};
+
+// Empty when not one text line (or picture) of the fragment fits into room
+// points.
+std::optional<FragmentCut> cutFragment(const Fragment& fragment, double room);
+
+}  // namespace vantero
