@@ -15,6 +15,8 @@ using namespace testing_support;
 
 constexpr double kWidth = 511.2756;
 
+constexpr double kSpaceBelowTable = 6;
+
 Fragment lay(const BlockPtr& block) { return PageLayout(*sharedTheme().fonts).layout(*block, kWidth); }
 
 TEST(ReportBlocks, HeadingsNumberTheirAnchorsAndKeepTheirLines) {
@@ -58,7 +60,7 @@ TEST(ReportBlocks, TableCellPaddingFollowsFontSize) {
         ASSERT_TRUE(a && x) << c.name;
         EXPECT_NEAR(header[0]->rect.h, a->rect.h + 2 * c.padding, 1e-9) << c.name;
         EXPECT_NEAR(x->rect.y - header[0]->rect.h, c.padding, 1e-9) << c.name;
-        EXPECT_NEAR(f.h - (x->rect.y + x->rect.h), c.padding, 1e-9) << c.name;
+        EXPECT_NEAR(f.h - kSpaceBelowTable - (x->rect.y + x->rect.h), c.padding, 1e-9) << c.name;
         EXPECT_NEAR(x->rect.x, 7, 1e-9) << c.name;
     }
 }
@@ -92,6 +94,18 @@ TEST(ReportBlocks, TableFillsEverySecondRowAndAlignsColumns) {
     EXPECT_TRUE(name->bold);
     EXPECT_EQ(name->color, kWhite);
     EXPECT_FALSE(textRun(f.items, "r1")->bold);
+}
+
+TEST(ReportBlocks, ParagraphAfterATableStartsBelowItsLastRow) {
+    ReportContext context = fontContext();
+    const PageLayout layout(*sharedTheme().fonts);
+    const auto pages = flowPages(layout,
+                                 {reportTable(context, {Json("Posten")}, {{Json("a")}, {Json("b")}}),
+                                  reportParagraph(context, "Danach")},
+                                 FlowSettings{});
+    ASSERT_EQ(pages.size(), 1u);
+    const PageItem* lastRow = fillsOf(pages[0].items, kLightPanel).back();
+    EXPECT_NEAR(textRun(pages[0].items, "Danach")->rect.y, lastRow->rect.y + lastRow->rect.h + kSpaceBelowTable, 1e-9);
 }
 
 TEST(ReportBlocks, TableOverTwoPagesRepeatsItsHeader) {
