@@ -78,6 +78,7 @@ struct Kind {
     const char* name;
     const char* fixture;
     bool compact;
+    bool sample;
 };
 
 struct LongTextCase {
@@ -101,6 +102,7 @@ TEST_P(LongTextReport, BuildsWithEveryTextAtItsLimit) {
 
     ReportContextOptions options;
     options.compact = c.kind.compact;
+    options.demonstration = c.kind.sample;
     options.installer = project["installer"];
     ReportContext context = initReportContext(result, regularFontBytes(), boldFontBytes(), options);
     ReportBuild build(context, customerReportInfo(context));
@@ -116,9 +118,10 @@ TEST_P(LongTextReport, BuildsWithEveryTextAtItsLimit) {
 }
 
 std::vector<LongTextCase> longTextCases() {
-    const Kind kinds[] = {{"Kurzbericht", "rooftop", true},
-                          {"Ausfuehrlich", "rooftop", false},
-                          {"Gebaeudeversorgung", "ggv", false}};
+    const Kind kinds[] = {{"Kurzbericht", "rooftop", true, false},
+                          {"Ausfuehrlich", "rooftop", false, false},
+                          {"Musterplanung", "rooftop", false, true},
+                          {"Gebaeudeversorgung", "ggv", false, false}};
     std::vector<LongTextCase> out;
     for (const Kind& kind : kinds)
         for (Shape shape : {Shape::Words, Shape::OneWord, Shape::Lines}) out.push_back({kind, shape});
