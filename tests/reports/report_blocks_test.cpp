@@ -210,6 +210,15 @@ TEST(ReportBlocks, ParagraphAndNoteBoxSizesFollowTheCompactFlag) {
     }
 }
 
+TEST(ReportBlocks, NoteBoxesShareTheTextWidth) {
+    ReportContext context = fontContext();
+    for (const char* text : {"Kurz", "Ein längerer Hinweis, der trotzdem in eine Zeile passt."}) {
+        const auto panel = fillsOf(lay(reportNoteBox(context, text)).items, kLightPanel);
+        ASSERT_EQ(panel.size(), 1u) << text;
+        EXPECT_NEAR(panel[0]->rect.w, kWidth, 1e-9) << text;
+    }
+}
+
 TEST(ReportBlocks, KeyFigureRowHasEqualDarkCards) {
     ReportContext context = fontContext();
     const Fragment f = lay(reportKeyFigureRow(context, {{"9,6 kWp", "Leistung"}, {"72 %", "Autarkie"}, {"1.235 €", "Ersparnis"}}));
