@@ -47,7 +47,7 @@ PageItem runPart(const PageItem& item, std::size_t from, std::size_t to, double 
 
 }  // namespace
 
-std::optional<FragmentCut> cutFragment(const Fragment& fragment, double room) {
+std::optional<FragmentCut> cutFragment(const Fragment& fragment, double room, double restInset) {
     // A cut run breaks before its first line that does not fit; pictures and
     // runs that cannot be cut move the cut above them.
     double cut = std::min(room, fragment.h);
@@ -71,6 +71,7 @@ std::optional<FragmentCut> cutFragment(const Fragment& fragment, double room) {
     for (const PageItem& item : fragment.items)
         if (cuttable(item) && straddles(item, cut))
             drop = std::max(drop, cut - item.rect.y - item.lineTops[lastLineFrom(item, cut)]);
+    drop += restInset;
     FragmentCut out;
     out.head.w = out.rest.w = fragment.w;
     out.head.h = cut;

@@ -14,7 +14,9 @@ struct FragmentCut {
 };
 
 // Empty when not one text line (or picture) of the fragment fits into room
-// points.
-std::optional<FragmentCut> cutFragment(const Fragment& fragment, double room);
+// points. The rest's content starts restInset points below its top (a
+// table row keeps its cell padding on the next page); fills cut in two
+// cover that inset.
+std::optional<FragmentCut> cutFragment(const Fragment& fragment, double room, double restInset = 0);
 
 }  // namespace vantero

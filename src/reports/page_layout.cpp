@@ -394,10 +394,10 @@ std::vector<Page> flowPages(const PageLayout& layout, const std::vector<BlockPtr
     };
     // A fragment taller than a page fills the room left and goes on, cut
     // between text lines, on the next pages, each below the header given.
-    auto placeCut = [&](Fragment f, const Fragment* header) {
+    auto placeCut = [&](Fragment f, const Fragment* header, double restInset) {
         bool fresh = !pageHasContent;
         while (y + f.h > bottom) {
-            std::optional<FragmentCut> cut = cutFragment(f, bottom - y);
+            std::optional<FragmentCut> cut = cutFragment(f, bottom - y, restInset);
             if (!cut && fresh) throw FormatError(kBlockTooTall);
             if (cut) {
                 place(cut->head);
@@ -419,7 +419,7 @@ std::vector<Page> flowPages(const PageLayout& layout, const std::vector<BlockPtr
         if (block->kind != BlockKind::Table) {
             Fragment f = layout.layout(*block, width);
             if (f.h > bottom - top)
-                placeCut(std::move(f), nullptr);
+                placeCut(std::move(f), nullptr, 0);
             else
                 place(f);
             continue;
@@ -439,7 +439,7 @@ std::vector<Page> flowPages(const PageLayout& layout, const std::vector<BlockPtr
         place(parts.header);
         for (const Fragment& row : parts.rows) {
             if (parts.header.h + row.h > bottom - top) {
-                placeCut(row, &parts.header);
+                placeCut(row, &parts.header, block->cellPadding.top);
                 continue;
             }
             if (y + row.h > bottom) {
