@@ -36,7 +36,8 @@ std::vector<BlockPtr> electricalBlocks(ReportContext& context, const Json& e, co
     }
     rows.push_back({Json("Wechselrichterverluste"), Json(n(totals, "electricalConversionLoss", 2) + " kWh")});
     rows.push_back({Json("Hilfsverbrauch"), Json(n(totals, "electricalAuxiliary", 2) + " kWh")});
-    blocks.push_back(reportTable(context, {Json("Elektrische Jahresrechnung"), Json("Erstes Jahr")}, rows));
+    blocks.push_back(reportTable(context, {Json("Elektrische Jahresrechnung"), Json("Erstes Jahr")}, rows,
+                                 numberColumns({1})));
     const Json& optimizer = jsonAt(e, "optimizer");
     if (optimizer.is_object()) {
         const Json& investment = jsonAt(optimizer, "investment");
@@ -72,7 +73,7 @@ BlockPtr balanceBlock(ReportContext& context, const Json& model, const Json& tot
         rows.push_back({Json("Maximaler Netzbezug vorher / nachher"),
                         Json(n(totals, "peakBeforeKw", 2) + " / " + n(totals, "peakAfterKw", 2) + " kW")});
     }
-    return columnBlock({reportTable(context, {Json("Prüfgröße"), Json("Erstes Jahr")}, rows),
+    return columnBlock({reportTable(context, {Json("Prüfgröße"), Json("Erstes Jahr")}, rows, numberColumns({1})),
                         reportParagraph(context, requireReportText(jsonAt(model, "storage"), "storage")),
                         reportParagraph(context, requireReportText(jsonAt(model, "limits"), "limits"))});
 }

@@ -99,7 +99,7 @@ std::vector<BlockPtr> economicsBlocks(ReportContext& context) {
     }
     addRow(rows, park ? "Vergütung nach Vertragsende" : "Vergütung nach 20 Modelljahren",
            formatReportNumber(after, 2) + " ct/kWh");
-    blocks.push_back(reportTable(context, {Json("Annahme / Ergebnis"), Json("Wert")}, rows));
+    blocks.push_back(reportTable(context, {Json("Annahme / Ergebnis"), Json("Wert")}, rows, numberColumns({1})));
     blocks.push_back(reportNoteBox(
         context,
         "Kapitalwerte sind mit dem angegebenen Kalkulationszins abgezinst. Bei Finanzierung beziehen sich Kapitalwert, "
@@ -132,7 +132,8 @@ std::vector<BlockPtr> openPricesBlocks(ReportContext& context) {
     blocks.push_back(reportTable(
         context, {Json("Energiepreisannahme"), Json("Wert")},
         {{Json("Strompreis"), Json(formatReportNumber(jsonAt(economics, "electricityPrice"), 2) + " ct/kWh")},
-         {Json("Einspeisevergütung"), Json(formatReportNumber(jsonAt(context.result, "feedInTariff"), 3) + " ct/kWh")}}));
+         {Json("Einspeisevergütung"), Json(formatReportNumber(jsonAt(context.result, "feedInTariff"), 3) + " ct/kWh")}},
+        numberColumns({1})));
     return blocks;
 }
 
@@ -176,6 +177,7 @@ std::vector<BlockPtr> scenarioComparisonBlocks(ReportContext& context, const std
     }
     ReportTableOptions small;
     small.fontSize = 8;
+    for (std::size_t column = 1; column < header.size(); ++column) alignNumberColumns(small, {static_cast<int>(column)});
     blocks.push_back(reportTable(context, header, rows, small));
     blocks.push_back(reportNoteBox(
         context, std::string("Die Szenarien variieren Ertrag und Strompreissteigerung") +
@@ -196,7 +198,8 @@ std::vector<BlockPtr> scenarioComparisonBlocks(ReportContext& context, const std
         }
         blocks.push_back(reportSectionHeading(context, "Speicher im Vergleich"));
         blocks.push_back(
-            reportTable(context, {Json("Mittleres Szenario"), Json("Mit Speicher"), Json("Ohne Speicher")}, storage));
+            reportTable(context, {Json("Mittleres Szenario"), Json("Mit Speicher"), Json("Ohne Speicher")}, storage,
+                        numberColumns({1, 2})));
         blocks.push_back(reportNoteBox(
             context,
             "Der Vergleich entfernt Speicherinvestition, Speichertausch und Speicherbetrieb aus derselben "
@@ -225,6 +228,7 @@ std::vector<BlockPtr> paymentOverviewBlocks(ReportContext& context) {
     }
     ReportTableOptions small;
     small.fontSize = 7.5;
+    alignNumberColumns(small, {0, 1, 2, 3, 4, 5, 6});
     blocks.push_back(reportTable(context,
                                  {Json("Jahr"), Json("Ersparnis"), Json("Vergütung"), Json("Betrieb /\nErsatz"),
                                   Json("Kredit /\nRestschuld"), Json("Zahlfluss"), Json("Kumuliert")},
@@ -264,6 +268,7 @@ std::vector<BlockPtr> productsAndCostsBlocks(ReportContext& context) {
     }
     ReportTableOptions small;
     small.fontSize = 8;
+    alignNumberColumns(small, {1, 3, 4});
     blocks.push_back(reportTable(
         context, {Json("Artikel"), Json("Menge"), Json("Einheit"), Json("Einzelpreis €"), Json("Gesamt €")}, rows, small));
     blocks.push_back(spacerBlock(15));

@@ -62,6 +62,7 @@ std::vector<BlockPtr> weatherRangeBlocks(ReportContext& context, const Json& ana
     }
     ReportTableOptions options;
     options.fontSize = 9;
+    alignNumberColumns(options, {1, 2});
     blocks.push_back(reportTable(context, {Json("Kenngröße"), Json("PV-Erzeugung"), Json("Nutzbare Energie")}, rows, options));
     blocks.push_back(reportParagraph(context, "Nutzbare Energie: Eigenverbrauch und Netzeinspeisung nach Begrenzungen "
                                               "und Speicherverlusten; im Park die Netzeinspeisung. " +

@@ -70,7 +70,8 @@ std::vector<BlockPtr> ggvSupplyBlocks(ReportContext& context) {
          {Json("Netzeinspeisung"), Json(kwh(jsonAt(ggv, "feed")))},
          {Json("Speicher, nutzbare Planungsgröße"),
           Json(isTrueValue(jsonAt(battery, "enabled")) ? formatReportNumber(jsonAt(battery, "usableKwh"), 2) + " kWh"
-                                                       : std::string("Ohne Speicher"))}}));
+                                                       : std::string("Ohne Speicher"))}},
+        numberColumns({1})));
     const Json& notes = listOrEmpty(jsonAt(ggv, "notes"));
     if (!notes.empty()) blocks.push_back(reportNoteBox(context, reportCellText(notes[0])));
     return blocks;
@@ -107,7 +108,8 @@ std::vector<BlockPtr> ggvOperatorBlocks(ReportContext& context) {
                                        : std::string("Nicht im Betrachtungszeitraum"))},
              {Json("Gebäudestromerlös im ersten Jahr"), Json(ggvEuro(jsonAt(first, "savings")))},
              {Json("Einspeiseerlös im ersten Jahr"), Json(ggvEuro(jsonAt(first, "feedRevenue")))},
-             {Json("Betriebskosten im ersten Jahr"), Json(ggvEuro(jsonAt(first, "opex")))}}));
+             {Json("Betriebskosten im ersten Jahr"), Json(ggvEuro(jsonAt(first, "opex")))}},
+            numberColumns({1})));
     }
     blocks.push_back(spacerBlock(16));
     const Json& units = listOrEmpty(jsonAt(ggv, "rows"));
@@ -123,6 +125,7 @@ std::vector<BlockPtr> ggvOperatorBlocks(ReportContext& context) {
         }
         ReportTableOptions small;
         small.fontSize = 8;
+        alignNumberColumns(small, {1, 2, 3, 4});
         blocks.push_back(reportTable(context,
                                      {Json("Einheit"), Json("Verbrauch\nkWh/Jahr"), Json("Gebäude-\nstrom kWh"),
                                       Json("Reststrom\nkWh"), Json("Ersparnis\n€/Jahr")},
@@ -159,6 +162,7 @@ std::vector<BlockPtr> ggvImplementationBlocks(ReportContext& context) {
         }
         ReportTableOptions small;
         small.fontSize = 8;
+        alignNumberColumns(small, {1, 2, 3, 5});
         blocks.push_back(reportTable(context,
                                      {Json("Zähler"), Json("km/Jahr"), Json("kWh/100 km\ninkl. Verluste"), Json("Zu Hause"),
                                       Json("Ladezeit"), Json("kWh/Jahr\nzusätzlich")},
@@ -190,6 +194,7 @@ std::vector<BlockPtr> ggvImplementationBlocks(ReportContext& context) {
         }
         ReportTableOptions small;
         small.fontSize = 8;
+        alignNumberColumns(small, {1, 2});
         blocks.push_back(reportTable(context, {Json("Artikel"), Json("Menge"), Json("Preis gesamt")}, rows, small));
         blocks.push_back(reportNoteBox(context, "Produktpreise sind Projektkopien. Herstellerfreigaben, "
                                                 "Wechselrichter-/Speicherkombination, Nutzkapazität und Messkonzept "

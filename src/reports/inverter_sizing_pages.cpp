@@ -65,6 +65,18 @@ BlockPtr clippingBar(double fraction) {
     return rowBlock(std::move(parts), std::move(widths));
 }
 
+// The bar's scale: 0 at its left end, the PV energy before the AC limit at
+// its right end, so the reader sees what the full width stands for.
+BlockPtr clippingScale(const Json& potentialKwh) {
+    BlockPtr low = textBlock("0 kWh", 8, false, kDarkBlueGrey);
+    BlockPtr high = textBlock(formatReportNumber(potentialKwh) + " kWh", 8, false, kDarkBlueGrey);
+    BlockPtr scale = rowBlock({std::move(low), spacerBlock(0), std::move(high)},
+                              {ColumnWidth{}, ColumnWidth::flex(1), ColumnWidth{}});
+    scale->spaceAbove = 3;
+    scale->spaceBelow = 6;
+    return scale;
+}
+
 }  // namespace
 
 Json computeInverterSizingFigures(const Json& result) {
@@ -134,11 +146,12 @@ std::vector<BlockPtr> inverterSizingBlocks(ReportContext& context) {
          Json(clipping.is_null() ? std::string("nicht ausgewiesen")
                                  : formatReportNumber(clipping) + " kWh im ersten Jahr")},
         {Json("Anteil an PV-Energie vor AC-Begrenzung"), Json(formatReportPercent(fraction))}};
-    blocks.push_back(reportTable(context, {Json("Ihre Planung"), Json("Ansatz")}, rows));
+    blocks.push_back(reportTable(context, {Json("Ihre Planung"), Json("Ansatz")}, rows, numberColumns({1})));
     if (!fraction.is_null()) {
         const double f = readNumber(fraction);
         blocks.push_back(spacerBlock(12));
         blocks.push_back(clippingBar(f));
+        blocks.push_back(clippingScale(figures["potentialKwh"]));
         blocks.push_back(reportParagraph(context, "PV-Energie nach AC-Begrenzung (" + formatReportPercent(Json(1 - f)) +
                                                       "). Begrenzungsverlust (" + formatReportPercent(fraction) +
                                                       ")."));

@@ -180,6 +180,7 @@ std::vector<BlockPtr> layoutOverviewBlocks(ReportContext& context) {
                         Json(formatReportNumber(jsonAt(surface, "kwp"), 2) + " kWp")});
     ReportTableOptions options;
     options.fontSize = 8;
+    alignNumberColumns(options, {1, 2});
     blocks.push_back(
         reportTable(context, {Json(describeSurfaceKind(project)), Json("Module"), Json("Leistung")}, rows, options));
     if (view) {

@@ -108,7 +108,8 @@ std::vector<BlockPtr> bifacialBlocks(ReportContext& context) {
                         Json(formatReportPercent(jsonAt(a, "albedo"))), Json(formatReportPercent(jsonAt(a, "rearLoss")))});
     }
     blocks.push_back(reportTable(
-        context, {Json("Fläche"), Json("Bifazialität"), Json("Albedo"), Json("Rückseitenverlust")}, rows));
+        context, {Json("Fläche"), Json("Bifazialität"), Json("Albedo"), Json("Rückseitenverlust")}, rows,
+        numberColumns({1, 2, 3})));
     for (const Json& a : assumptions) {
         blocks.push_back(reportParagraph(context, reportCellText(jsonAt(a, "name")) + ": " + reportCellText(jsonAt(a, "source"))));
     }
@@ -185,6 +186,7 @@ std::vector<BlockPtr> siteDataAndShadingBlocks(ReportContext& context) {
         ReportTableOptions options;
         options.fontSize = 8;
         options.verticalPadding = 2.5;
+        alignNumberColumns(options, {1, 2});
         blocks.push_back(reportTable(context,
                                      {Json("Monat"), Json(terrain ? "Ebene Referenz kWh" : "Ohne zusätzliche Verschattung kWh"),
                                       Json(terrain ? "Mit Gelände kWh" : "Mit Verschattung kWh")},

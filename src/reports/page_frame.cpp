@@ -36,6 +36,13 @@ std::string reportFooterText(ReportContext& context) {
     return std::string(context.demonstration ? "MUSTERPLANUNG · DEMO · " : "") + "Planungsprognose · " + day;
 }
 
+namespace {
+
+// Characters of a project number that still fit beside the header text.
+constexpr std::size_t kLongProjectNo = 40;
+
+}  // namespace
+
 PageGroupSettings reportPageSettings(ReportContext& context) {
     PageGroupSettings settings;
     settings.size = PageSize::a4();
@@ -46,8 +53,15 @@ PageGroupSettings reportPageSettings(ReportContext& context) {
     settings.frame.header = [header, projectNo](int, int) {
         BlockPtr left = textBlock(header, 9, false, kDarkBlueGrey);
         left->maxLines = 2;
-        BlockPtr row = rowBlock({left, textBlock(projectNo, 8, false, kBlack)},
-                                {ColumnWidth::flex(1), ColumnWidth{}}, VAlign::Center);
+        // The frame repeats on every page: a project number written over
+        // many lines must not push the page content away.
+        BlockPtr number = textBlock(projectNo, 8, false, kBlack);
+        number->maxLines = 2;
+        // A number longer than a usual one shares the line with the
+        // installer instead of pushing it out.
+        const bool longNumber = utf16Length(projectNo) > kLongProjectNo;
+        BlockPtr row = rowBlock({left, number}, {ColumnWidth::flex(1), longNumber ? ColumnWidth::flex(1) : ColumnWidth{}},
+                                VAlign::Center, longNumber ? 12 : 0);
         BlockPtr rule = boxBlock(nullptr, {}, kTeal);
         rule->expand = true;
         rule->height = 1;

@@ -3,9 +3,10 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <stdexcept>
 
+#include "document/format_error.hpp"
 #include "exports/export_worker.hpp"
+#include "reports/fragment_cut.hpp"
 #include "reports/pdf_fonts.hpp"
 
 namespace vantero {
@@ -109,12 +110,35 @@ Fragment PageLayout::layoutText(const Block& block, double maxWidth) const {
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
     do {
         PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        PangoRectangle lineRect;
+        pango_layout_iter_get_line_extents(iter, nullptr, &lineRect);
+        item.lineTops.push_back(static_cast<double>(lineRect.y) / PANGO_SCALE);
+        item.lineStarts.push_back(static_cast<std::size_t>(line->start_index));
         std::string text(base + line->start_index, static_cast<std::size_t>(line->length));
         while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
         item.lines.push_back(text);
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
-    if (block.maxLines > 0 && static_cast<int>(item.lines.size()) > block.maxLines) item.lines.resize(block.maxLines);
+    const std::size_t limit = static_cast<std::size_t>(std::max(block.maxLines, 0));
+    if (limit > 0 && item.lines.size() > limit) {
+        // pango limits the lines of each paragraph, not of the whole text:
+        // a text of many short paragraphs is cut after its last shown line.
+        const std::size_t end = item.lineStarts[limit];
+        if (end > 0 && end < block.text.size() && block.text[end - 1] == '\n') {
+            g_object_unref(layout);
+            Block shorter = block;
+            shorter.text = block.text.substr(0, end);
+            if (!shorter.text.empty() && shorter.text.back() == '\n') shorter.text.pop_back();
+            shorter.text += "…";
+            return layoutText(shorter, maxWidth);
+        }
+        item.lines.resize(limit);
+    }
+    // A run cut short with an ellipsis stays whole.
+    if (block.maxLines > 0) {
+        item.lineTops.clear();
+        item.lineStarts.clear();
+    }
     g_object_unref(layout);
     // The run keeps the width its lines were broken at, so drawing breaks
     // them the same way.
@@ -363,11 +387,27 @@ std::vector<Page> flowPages(const PageLayout& layout, const std::vector<BlockPtr
         pageHasContent = false;
     };
     auto place = [&](const Fragment& f) {
-        if (f.h > bottom - top) throw std::runtime_error(kBlockTooTall);
         if (y + f.h > bottom && pageHasContent) newPage();
         appendFragment(pages.back().items, f, left, y);
         y += f.h;
         pageHasContent = true;
+    };
+    // A fragment taller than a page fills the room left and goes on, cut
+    // between text lines, on the next pages, each below the header given.
+    auto placeCut = [&](Fragment f, const Fragment* header, double restInset) {
+        bool fresh = !pageHasContent;
+        while (y + f.h > bottom) {
+            std::optional<FragmentCut> cut = cutFragment(f, bottom - y, restInset);
+            if (!cut && fresh) throw FormatError(kBlockTooTall);
+            if (cut) {
+                place(cut->head);
+                f = std::move(cut->rest);
+            }
+            newPage();
+            if (header) place(*header);
+            fresh = true;
+        }
+        place(f);
     };
     newPage();
     for (const BlockPtr& block : blocks) {
@@ -377,7 +417,11 @@ std::vector<Page> flowPages(const PageLayout& layout, const std::vector<BlockPtr
         }
         if (block->sectionHeading && pageHasContent && bottom - y < settings.headingReserve) newPage();
         if (block->kind != BlockKind::Table) {
-            place(layout.layout(*block, width));
+            Fragment f = layout.layout(*block, width);
+            if (f.h > bottom - top)
+                placeCut(std::move(f), nullptr, 0);
+            else
+                place(f);
             continue;
         }
         PageLayout::TableParts parts = layout.layoutTable(*block, width);
@@ -394,7 +438,10 @@ std::vector<Page> flowPages(const PageLayout& layout, const std::vector<BlockPtr
         }
         place(parts.header);
         for (const Fragment& row : parts.rows) {
-            if (parts.header.h + row.h > bottom - top) throw std::runtime_error(kBlockTooTall);
+            if (parts.header.h + row.h > bottom - top) {
+                placeCut(row, &parts.header, block->cellPadding.top);
+                continue;
+            }
             if (y + row.h > bottom) {
                 newPage();
                 // The header row is repeated on every page the table continues on.

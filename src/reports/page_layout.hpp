@@ -55,8 +55,9 @@ struct FlowSettings {
     double headingReserve = 120;
 };
 
-// The pages of one group. Throws std::runtime_error for a block taller
-// than a page.
+// The pages of one group. A block or table row taller than a page is cut
+// between text lines; FormatError only when not even one of its lines fits
+// on an empty page.
 std::vector<Page> flowPages(const PageLayout& layout, const std::vector<BlockPtr>& blocks,
                             const FlowSettings& settings);
 

@@ -145,6 +145,10 @@ struct PageItem {
     HAlign align = HAlign::Left;
     int maxLines = 0;
     std::vector<std::string> lines;
+    // Per line: its top below the run's top (points) and the byte offset of
+    // its text, so a run taller than a page can be cut between two lines.
+    std::vector<double> lineTops;
+    std::vector<std::size_t> lineStarts;
     std::shared_ptr<const ImageData> image;
     std::string anchor;  // Anchor: its name; Link: internal target
     std::string uri;     // Link: web address

@@ -145,7 +145,7 @@ std::vector<BlockPtr> plantAndConsumptionBlocks(ReportContext& context) {
         }
     }
     blocks.push_back(reportTable(context, {Json(describeSurfaceKind(project)), Json("kWp"), Json("Neigung"), Json("Azimut")},
-                                 surfaces));
+                                 surfaces, numberColumns({1, 2, 3})));
     blocks.push_back(reportNoteBox(
         context, std::string(kReportAzimuthConvention) +
                      " Die Modulanzahl wird nur aus einer übernommenen Belegung oder bekannten Stückzahlen abgeleitet. "
@@ -171,7 +171,8 @@ std::vector<BlockPtr> annualEnergyBlocks(ReportContext& context) {
                         Json(monthValue("imp", m)), Json(monthValue("feed", m))});
     }
     blocks.push_back(reportTable(
-        context, {Json("Monat"), Json("PV kWh"), Json("Verbrauch"), Json("Netzbezug"), Json("Einspeisung")}, rows));
+        context, {Json("Monat"), Json("PV kWh"), Json("Verbrauch"), Json("Netzbezug"), Json("Einspeisung")}, rows,
+        numberColumns({1, 2, 3, 4})));
     blocks.push_back(spacerBlock(16));
     blocks.push_back(reportKeyFigureRow(
         context, {{formatReportPercent(jsonAt(totals, "selfConsumptionRate")), "Eigenverbrauch inkl. Speicherverlusten"},
@@ -231,7 +232,8 @@ std::vector<BlockPtr> connectionAndPhaseBlocks(ReportContext& context) {
             compare.push_back(pair("Kapitalwert €", [](const Json& v) { return jsonAt(jsonAt(v, "econ"), "npv"); }, 0));
         }
         blocks.push_back(reportSectionHeading(context, "Leistung und Kosten · mittleres Szenario"));
-        blocks.push_back(reportTable(context, {Json("Größe"), Json("Einphasig"), Json("Dreiphasig")}, compare));
+        blocks.push_back(reportTable(context, {Json("Größe"), Json("Einphasig"), Json("Dreiphasig")}, compare,
+                                     numberColumns({1, 2})));
         blocks.push_back(reportParagraph(
             context,
             "Identische Flächen, Lasten, Speicher und laufende Kosten. Unterschiede entstehen durch die eingegebenen "

@@ -29,6 +29,16 @@ std::string reportCellText(const Json& value) {
     return writeJson(value);
 }
 
+void alignNumberColumns(ReportTableOptions& options, std::initializer_list<int> columns) {
+    for (int column : columns) options.alignments[column] = {HAlign::Right, VAlign::Center};
+}
+
+ReportTableOptions numberColumns(std::initializer_list<int> columns) {
+    ReportTableOptions options;
+    alignNumberColumns(options, columns);
+    return options;
+}
+
 BlockPtr reportTable(ReportContext&, const std::vector<ReportCell>& header,
                      const std::vector<std::vector<ReportCell>>& rows, const ReportTableOptions& options) {
     const double vertical = options.verticalPadding ? *options.verticalPadding : options.fontSize >= 8 ? 5.0 : 2.8;
@@ -44,6 +54,8 @@ BlockPtr reportTable(ReportContext&, const std::vector<ReportCell>& header,
     table->cellPadding = padding;
     table->alignments = options.alignments;
     table->columnWidths = options.columnWidths;
+    // Text that follows keeps clear of the last row's fill.
+    table->spaceBelow = 6;
     for (std::size_t i = 0; i < header.size(); ++i) {
         const CellAlign align = alignFor(i, {HAlign::Center, VAlign::Center});
         BlockPtr content;
@@ -82,6 +94,9 @@ BlockPtr reportNoteBox(ReportContext& context, const std::string& text) {
     BlockPtr box = boxBlock(textBlock(text, context.compact ? 10 : 9, false, kBlack, 3), Insets::all(13), kLightPanel);
     box->spaceAbove = 12;
     box->spaceBelow = 12;
+    // Every note box spans the text width, so boxes on one page line up
+    // whatever the length of their text.
+    box->expand = true;
     return box;
 }
 

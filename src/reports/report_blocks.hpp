@@ -2,6 +2,7 @@
 // The building blocks of every document: table, paragraph, note box,
 // numbered section heading, key figure row. Sizes, colours and spacings of
 // all documents are fixed here.
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -23,6 +24,11 @@ struct ReportTableOptions {
     std::map<int, CellAlign> alignments;
     std::map<int, ColumnWidth> columnWidths;
 };
+
+// Right-aligns the columns of numbers, header and body alike, so figures
+// line up at their last digit under their header.
+void alignNumberColumns(ReportTableOptions& options, std::initializer_list<int> columns);
+ReportTableOptions numberColumns(std::initializer_list<int> columns);
 
 BlockPtr reportTable(ReportContext& context, const std::vector<ReportCell>& header,
                      const std::vector<std::vector<ReportCell>>& rows, const ReportTableOptions& options = {});

@@ -37,7 +37,8 @@ std::vector<BlockPtr> uncertaintyBlocks(ReportContext& context) {
          {Json("Mittel " + reportCellText(jsonAt(u, "years")) + " Jahre"),
           Json(formatReportNumber(jsonAt(mean, "p50Kwh")) + " kWh/a"),
           Json(formatReportNumber(jsonAt(mean, "p90Kwh")) + " kWh/a"),
-          Json(formatReportNumber(jsonAt(mean, "sigmaPercent"), 2) + " %")}}));
+          Json(formatReportNumber(jsonAt(mean, "sigmaPercent"), 2) + " %")}},
+        numberColumns({1, 2, 3})));
     std::vector<std::vector<ReportCell>> rows;
     for (const Json& c : components) {
         rows.push_back({Json(requireReportText(jsonAt(c, "name"), "name")),
@@ -45,7 +46,8 @@ std::vector<BlockPtr> uncertaintyBlocks(ReportContext& context) {
                         Json(textIs(jsonAt(c, "kind"), "annual") ? "jährlich" : "dauerhaft"),
                         Json(requireReportText(jsonAt(c, "source"), "source"))});
     }
-    blocks.push_back(reportTable(context, {Json("Einfluss"), Json("1σ"), Json("Zeitbezug"), Json("Quelle")}, rows));
+    blocks.push_back(reportTable(context, {Json("Einfluss"), Json("1σ"), Json("Zeitbezug"), Json("Quelle")}, rows,
+                                 numberColumns({1})));
     blocks.push_back(reportParagraph(context, "Korrelationsannahmen: " + reportCellText(jsonAt(u, "correlationSource")) +
                                                   "; zeitlich " + plainNumberText(jsonAt(u, "annualCorrelation")) + "."));
     // The pairs hold component ids; the customer reads the names.

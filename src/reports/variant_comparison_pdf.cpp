@@ -72,7 +72,9 @@ std::vector<BlockPtr> comparisonContent(ReportContext& context, const Json& rows
         for (const std::string& cell : figure.cells) line.emplace_back(Json(cell));
         lines.push_back(std::move(line));
     }
-    blocks.push_back(reportTable(context, header, lines));
+    ReportTableOptions options;
+    for (std::size_t column = 1; column < header.size(); ++column) alignNumberColumns(options, {static_cast<int>(column)});
+    blocks.push_back(reportTable(context, header, lines, options));
     blocks.push_back(pageBreakBlock());
 
     blocks.push_back(reportSectionHeading(context, "Annahmen und Datenstand"));

@@ -92,6 +92,21 @@ TEST(InverterSizingPages, NoClippingGivesOneTealBar) {
     EXPECT_EQ(amber, 0);
 }
 
+TEST(InverterSizingPages, BarScaleShowsItsEndsAndFiguresStandRight) {
+    ReportContext context = pagesContext(sizingResult(9.6, 8.0, Json::object({{"pv", 9000.0}, {"acClipping", 130.0}})));
+    const std::vector<BlockPtr> blocks = inverterSizingBlocks(context);
+    std::size_t bar = 0;
+    while (bar < blocks.size() && !(blocks[bar]->kind == BlockKind::Row && blocks[bar]->children[0]->fill == kTeal)) ++bar;
+    ASSERT_LT(bar + 1, blocks.size());
+    // Left end 0, right end the PV energy before the AC limit.
+    const Block& scale = *blocks[bar + 1];
+    ASSERT_EQ(scale.kind, BlockKind::Row);
+    EXPECT_EQ(scale.children.front()->text, "0 kWh");
+    EXPECT_EQ(scale.children.back()->text, "9.130 kWh");
+    const Block* table = tablesOf(blocks).front();
+    EXPECT_EQ(table->alignments.at(1).h, HAlign::Right);
+}
+
 TEST(InverterSizingPages, BackupGroupFollowsTheStatements) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 // table padding, alignment and repeated headers.
 #include <gtest/gtest.h>
 
+#include "document/format_error.hpp"
 #include "report_fixture.hpp"
 #include "reports/page_layout.hpp"
 #include "reports/pdf_fonts.hpp"
@@ -13,6 +14,8 @@ namespace {
 using namespace testing_support;
 
 constexpr double kWidth = 511.2756;
+
+constexpr double kSpaceBelowTable = 6;
 
 Fragment lay(const BlockPtr& block) { return PageLayout(*sharedTheme().fonts).layout(*block, kWidth); }
 
@@ -57,7 +60,7 @@ TEST(ReportBlocks, TableCellPaddingFollowsFontSize) {
         ASSERT_TRUE(a && x) << c.name;
         EXPECT_NEAR(header[0]->rect.h, a->rect.h + 2 * c.padding, 1e-9) << c.name;
         EXPECT_NEAR(x->rect.y - header[0]->rect.h, c.padding, 1e-9) << c.name;
-        EXPECT_NEAR(f.h - (x->rect.y + x->rect.h), c.padding, 1e-9) << c.name;
+        EXPECT_NEAR(f.h - kSpaceBelowTable - (x->rect.y + x->rect.h), c.padding, 1e-9) << c.name;
         EXPECT_NEAR(x->rect.x, 7, 1e-9) << c.name;
     }
 }
@@ -93,6 +96,18 @@ TEST(ReportBlocks, TableFillsEverySecondRowAndAlignsColumns) {
     EXPECT_FALSE(textRun(f.items, "r1")->bold);
 }
 
+TEST(ReportBlocks, ParagraphAfterATableStartsBelowItsLastRow) {
+    ReportContext context = fontContext();
+    const PageLayout layout(*sharedTheme().fonts);
+    const auto pages = flowPages(layout,
+                                 {reportTable(context, {Json("Posten")}, {{Json("a")}, {Json("b")}}),
+                                  reportParagraph(context, "Danach")},
+                                 FlowSettings{});
+    ASSERT_EQ(pages.size(), 1u);
+    const PageItem* lastRow = fillsOf(pages[0].items, kLightPanel).back();
+    EXPECT_NEAR(textRun(pages[0].items, "Danach")->rect.y, lastRow->rect.y + lastRow->rect.h + kSpaceBelowTable, 1e-9);
+}
+
 TEST(ReportBlocks, TableOverTwoPagesRepeatsItsHeader) {
     ReportContext context = fontContext();
     std::vector<std::vector<ReportCell>> rows;
@@ -109,6 +124,75 @@ TEST(ReportBlocks, TableOverTwoPagesRepeatsItsHeader) {
     EXPECT_EQ(textRun(pages[0].items, "Zeile 49"), nullptr);
     for (const Page& page : pages)
         for (const PageItem& item : page.items) EXPECT_LE(item.rect.y + item.rect.h, 841.8898 - 38 + 1e-6);
+}
+
+std::string repeated(const std::string& unit, std::size_t length) {
+    std::string out;
+    while (out.size() < length) out += unit;
+    out.resize(length);
+    return out;
+}
+
+TEST(ReportBlocks, BlocksTallerThanAPageContinueBetweenLines) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool inTable;
+    };
+    const Case cases[] = {{"table cell in words", repeated("Zeile Text ", 12000), true},
+                          {"table cell as one word", std::string(6000, 'W'), true},
+                          {"paragraph of short lines", repeated("Z\n", 500), false}};
+    const PageLayout layout(*sharedTheme().fonts);
+    FlowSettings settings;
+    settings.margins = {42, 42, 42, 38};
+    const double bottom = 841.8898 - 38;
+    for (const Case& c : cases) {
+        ReportContext context = fontContext();
+        const BlockPtr block = c.inTable ? reportTable(context, {Json("Posten"), Json("Menge")}, {{Json(c.text), Json(1)}})
+                                         : reportParagraph(context, c.text);
+        std::vector<Page> pages;
+        ASSERT_NO_THROW(pages = flowPages(layout, {block}, settings)) << c.name;
+        ASSERT_GE(pages.size(), 2u) << c.name;
+        std::vector<std::string> lines;
+        double width = 0;
+        for (const Page& page : pages) {
+            if (c.inTable) {
+                ASSERT_NE(textRun(page.items, "Posten"), nullptr) << c.name << ": header on every page";
+                const PageItem* header = fillsOf(page.items, kTeal)[0];
+                EXPECT_NEAR(header->rect.y, 42, 1e-9) << c.name;
+                // The continued cell keeps its padding below the header.
+                for (const PageItem& item : page.items)
+                    if (item.kind == PageItem::Kind::Text && item.text.size() > 100)
+                        EXPECT_GE(item.rect.y, header->rect.y + header->rect.h + 5 - 1e-9) << c.name;
+            }
+            for (const PageItem& item : page.items) {
+                EXPECT_LE(item.rect.y + item.rect.h, bottom + 1e-6) << c.name;
+                if (item.kind != PageItem::Kind::Text || item.text == "Posten" || item.text == "Menge" ||
+                    item.text == "1")
+                    continue;
+                // Each part is drawn by laying its own text out again: that
+                // must give the lines it was cut with.
+                Block again = *textBlock(item.text, item.fontSize, false, kBlack, item.lineSpacing);
+                EXPECT_EQ(textRun(layout.layout(again, item.rect.w).items, item.text)->lines, item.lines) << c.name;
+                lines.insert(lines.end(), item.lines.begin(), item.lines.end());
+                width = item.rect.w;
+            }
+        }
+        // No line lost or doubled across the pages.
+        const Block whole = *textBlock(c.text, block->kind == BlockKind::Table ? 9 : 10, false, kBlack,
+                                       block->kind == BlockKind::Table ? 0 : 3);
+        EXPECT_EQ(lines, textRun(layout.layout(whole, width).items, c.text)->lines) << c.name;
+    }
+}
+
+TEST(ReportBlocks, OneLineTallerThanAPageIsRefused) {
+    const PageLayout layout(*sharedTheme().fonts);
+    try {
+        flowPages(layout, {textBlock("X", 2000, false, kBlack)}, FlowSettings{});
+        FAIL() << "no refusal";
+    } catch (const FormatError& e) {
+        EXPECT_STREQ(e.what(), "Ein Inhaltsblock ist höher als eine Seite.");
+    }
 }
 
 TEST(ReportBlocks, ParagraphAndNoteBoxSizesFollowTheCompactFlag) {
@@ -128,6 +212,15 @@ TEST(ReportBlocks, ParagraphAndNoteBoxSizesFollowTheCompactFlag) {
         EXPECT_NEAR(run->rect.x - panel[0]->rect.x, 13, 1e-9);
         EXPECT_NEAR(panel[0]->rect.h, run->rect.h + 26, 1e-9);
         EXPECT_NEAR(n.h, panel[0]->rect.h + 24, 1e-9);
+    }
+}
+
+TEST(ReportBlocks, NoteBoxesShareTheTextWidth) {
+    ReportContext context = fontContext();
+    for (const char* text : {"Kurz", "Ein längerer Hinweis, der trotzdem in eine Zeile passt."}) {
+        const auto panel = fillsOf(lay(reportNoteBox(context, text)).items, kLightPanel);
+        ASSERT_EQ(panel.size(), 1u) << text;
+        EXPECT_NEAR(panel[0]->rect.w, kWidth, 1e-9) << text;
     }
 }
 
