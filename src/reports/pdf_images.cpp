@@ -11,12 +11,13 @@
 #include <stdexcept>
 
 #include "document/base64.hpp"
+#include "document/format_error.hpp"
 
 namespace vantero {
 
 namespace {
 
-[[noreturn]] void unreadable() { throw std::runtime_error("Bild lässt sich nicht lesen."); }
+[[noreturn]] void unreadable() { throw FormatError("Bild lässt sich nicht lesen."); }
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

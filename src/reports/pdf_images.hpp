@@ -20,7 +20,7 @@ struct DataUri {
 // Nothing when the text is no data URI or its data does not decode.
 std::optional<DataUri> parseDataUri(const std::string& text);
 
-// Throw std::runtime_error when the data is no readable picture of that
+// Throw a FormatError when the data is no readable picture of that
 // kind, too large, or (SVG) refers to entities.
 std::shared_ptr<const ImageData> readSvgImage(const std::string& svg);
 // An SVG drawing this program wrote itself with the given natural size: it
