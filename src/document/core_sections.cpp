@@ -6,6 +6,7 @@
 
 #include "consumption/measured_load_profile.hpp"
 #include "document/company_logo.hpp"
+#include "document/format_error.hpp"
 #include "document/planner_validation.hpp"
 #include "document/site_weather.hpp"
 #include "engine/energy/invest_sums.hpp"
@@ -328,7 +329,7 @@ void validateAdoptedRoofRecord(const Json& roof) {
                              "Positive Modulabmessungen erforderlich.");
         }
         const Json& obstacles = jsonAt(surface, "obstacles");
-        if (!obstacles.is_array()) throw std::runtime_error("Dachbericht: Sperrflächen fehlen.");
+        if (!obstacles.is_array()) throw DocumentShapeError("Dachbericht: Sperrflächen fehlen.");
         for (const auto& obstacle : obstacles) validatePolygonCoordinates(obstacle);
     }
 }
@@ -337,7 +338,7 @@ void validateOfferSums(const Json& project) {
     const Json& items = jsonAt(project, "offerItems");
     const Json noItems = Json::array();
     const Json& list = items.is_null() ? noItems : items;
-    if (!list.is_array()) throw std::runtime_error("Angebotspositionen müssen eine Liste sein.");
+    if (!list.is_array()) throw FormatError("Angebotspositionen müssen eine Liste sein.");
     if (list.empty()) return;
     const Json& economics = jsonAt(project, "economics");
     const Json sums = sumItemsByInvestCategory(list);

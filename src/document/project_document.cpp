@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "document/clock.hpp"
+#include "document/format_error.hpp"
 #include "document/json_key_index.hpp"
 #include "document/schema_version.hpp"
 #include "layout/adopted_layout.hpp"
@@ -73,7 +74,7 @@ namespace {
 Json& objectAt(Json& parent, const char* key) {
     Json& v = parent[key];
     if (v.is_null()) v = Json::object();
-    if (!v.is_object()) throw std::runtime_error(std::string("Vorlage: Bereich ") + key + " ungültig.");
+    if (!v.is_object()) throw FormatError(std::string("Vorlage: Bereich ") + key + " ungültig.");
     return v;
 }
 
@@ -113,7 +114,7 @@ Json ProjectDocumentService::openProjectDocument(const Json& value) const {
     }
 
     const Json& example = jsonAt(*referenceData_, "exampleProject");
-    if (!example.is_object()) throw std::runtime_error("Referenzdaten ohne Beispielprojekt.");
+    if (!example.is_object()) throw FormatError("Referenzdaten ohne Beispielprojekt.");
     Json templ = deepCopyJson(example);
     templ.erase("planningWorkflow");
     templ["scenarios"] = jsonAt(*referenceData_, "scenarios");

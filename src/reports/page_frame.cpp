@@ -4,7 +4,7 @@
 #include "document/format_error.hpp"
 #include "document/planning_workflow.hpp"
 #include "exports/export_worker.hpp"
-#include "reports/pdf_images.hpp"
+#include "reports/print_logo.hpp"
 #include "reports/report_blocks.hpp"
 
 namespace vantero {
@@ -98,10 +98,7 @@ BlockPtr buildCompanyLogo(ReportContext& context) {
     if (logo.is_null() || (logo.is_string() && logo.get<std::string>().empty())) return nullptr;
     if (!logo.is_string()) throw FormatError(kLogoUnusable);
     try {
-        const std::optional<DataUri> uri = parseDataUri(logo.get<std::string>());
-        if (!uri) throw FormatError(kLogoUnusable);
-        auto image = uri->mediaType == "image/svg+xml" ? readSvgImage(uri->bytes) : readRasterImage(uri->bytes);
-        return imageBlock(std::move(image), 140, 65);
+        return imageBlock(printLogoImage(logo.get<std::string>()), kLogoBoxWidthPt, kLogoBoxHeightPt);
     } catch (const std::exception&) {
         throw FormatError(kLogoUnusable);
     }

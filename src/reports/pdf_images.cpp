@@ -11,12 +11,13 @@
 #include <stdexcept>
 
 #include "document/base64.hpp"
+#include "document/format_error.hpp"
 
 namespace vantero {
 
 namespace {
 
-[[noreturn]] void unreadable() { throw std::runtime_error("Bild lässt sich nicht lesen."); }
+[[noreturn]] void unreadable() { throw FormatError("Bild lässt sich nicht lesen."); }
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -274,6 +275,21 @@ std::shared_ptr<const ImageData> readRasterImage(const std::string& bytes) {
     if (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WEBP") == 0)
         return readWebp(bytes);
     unreadable();
+}
+
+std::optional<std::pair<int, int>> rasterHeaderSize(const std::string& bytes) {
+    if (bytes.size() >= 24 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0)
+        return std::make_pair(static_cast<int>(be32(bytes, 16)), static_cast<int>(be32(bytes, 20)));
+    int w = 0, h = 0;
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0 && jpegSize(bytes, w, h))
+        return std::make_pair(w, h);
+    if (bytes.size() >= 10 && (bytes.compare(0, 6, "GIF87a") == 0 || bytes.compare(0, 6, "GIF89a") == 0))
+        return std::make_pair(static_cast<int>(u8(bytes, 6) | (u8(bytes, 7) << 8)),
+                              static_cast<int>(u8(bytes, 8) | (u8(bytes, 9) << 8)));
+    if (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WEBP") == 0 &&
+        WebPGetInfo(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &w, &h))
+        return std::make_pair(w, h);
+    return std::nullopt;
 }
 
 }  // namespace vantero

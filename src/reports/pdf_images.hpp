@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "reports/page_model.hpp"
 
@@ -20,7 +21,7 @@ struct DataUri {
 // Nothing when the text is no data URI or its data does not decode.
 std::optional<DataUri> parseDataUri(const std::string& text);
 
-// Throw std::runtime_error when the data is no readable picture of that
+// Throw a FormatError when the data is no readable picture of that
 // kind, too large, or (SVG) refers to entities.
 std::shared_ptr<const ImageData> readSvgImage(const std::string& svg);
 // An SVG drawing this program wrote itself with the given natural size: it
@@ -28,6 +29,9 @@ std::shared_ptr<const ImageData> readSvgImage(const std::string& svg);
 // of the report's time there). The same size limit applies.
 std::shared_ptr<const ImageData> ownSvgImage(std::string svg, double width, double height);
 std::shared_ptr<const ImageData> readRasterImage(const std::string& bytes);
+// Pixel width and height from the header alone (PNG, JPEG, GIF, WebP);
+// nothing for other data. The picture itself is not checked.
+std::optional<std::pair<int, int>> rasterHeaderSize(const std::string& bytes);
 
 // A cairo image surface of PNG bytes; the caller destroys it and checks
 // its status.

@@ -1,5 +1,6 @@
 #include "shell/controller_model.hpp"
 
+#include "document/format_error.hpp"
 #include "workspace/backups.hpp"
 #include "workspace/company_settings.hpp"
 #include "workspace/files.hpp"
@@ -38,7 +39,7 @@ void ControllerModel::recalculateProject(Done done) { vantero::recalculateProjec
 
 std::filesystem::path ControllerModel::resolveBackupFolder() const {
     const ProjectStore* open = store();
-    if (!open || !controller_->company()) throw std::runtime_error(kNoStoreForBackup);
+    if (!open || !controller_->company()) throw FormatError(kNoStoreForBackup);
     const std::string& id = controller_->company()->id;
     return vantero::resolveBackupFolder(*open, companyDataFolder(controller_->supportFolder(), id), id);
 }
@@ -49,7 +50,7 @@ std::vector<std::filesystem::path> ControllerModel::listBackupFiles(const std::f
 
 std::filesystem::path ControllerModel::createManualBackup(const std::string& reason) {
     const ProjectStore* open = store();
-    if (!open) throw std::runtime_error(kNoStoreForBackup);
+    if (!open) throw FormatError(kNoStoreForBackup);
     return vantero::createManualBackup(*open, resolveBackupFolder(), reason).file;
 }
 

@@ -4,6 +4,7 @@
 
 #include "catalog/manufacturer_catalog.hpp"
 #include "document/clock.hpp"
+#include "reports/print_logo.hpp"
 #include "workspace/active_company.hpp"
 #include "workspace/field_edits.hpp"
 #include "workspace/catalog_snapshot.hpp"
@@ -70,6 +71,7 @@ void openCompanyStore(WorkspaceController& controller, const fs::path& assetsFol
     controller.setCompany(company);
     const fs::path folder = companyDataFolder(controller.supportFolder(), company.id);
     fs::create_directories(folder);
+    setLogoPrintFolder(folder / kLogoPrintFolderName);
     ProjectStore store = openProjectStore((folder / kStoreFileName).string(), true);
 
     Json project;

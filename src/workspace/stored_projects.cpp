@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/clock.hpp"
+#include "document/format_error.hpp"
 #include "workspace/sqlite_statement.hpp"
 #include "workspace/text_search.hpp"
 
@@ -18,7 +19,7 @@ namespace {
 Json decodeStoredObject(const std::string& text) {
     Json value = parseJson(text);
     checkImportedJson(value);
-    if (!value.is_object()) throw std::invalid_argument("Gespeichertes Projekt ist kein JSON-Objekt.");
+    if (!value.is_object()) throw FormatError("Gespeichertes Projekt ist kein JSON-Objekt.");
     return value;
 }
 
@@ -86,7 +87,7 @@ bool writeProjectWithHistory(const ProjectStore& store, std::string_view project
 
 bool writeProjectMap(const ProjectStore& store, std::string_view projectId, const Json& project) {
     const Json& name = readValueAtPath(project, "meta.customerName");
-    if (!name.is_string()) throw std::invalid_argument("meta.customerName: Text erforderlich.");
+    if (!name.is_string()) throw FormatError("meta.customerName: Text erforderlich.");
     return writeProjectWithHistory(store, projectId, writeJson(project), name.get_ref<const std::string&>());
 }
 

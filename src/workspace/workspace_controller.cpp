@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "design/electrical_selection.hpp"
+#include "document/format_error.hpp"
 #include "document/schema_version.hpp"
 #include "engine/energy/economics_summary.hpp"
 #include "engine/energy/price_status.hpp"
@@ -73,7 +74,7 @@ ProjectDocumentService& WorkspaceController::documents() {
 }
 
 ProjectStore& WorkspaceController::store() {
-    if (!store_.isOpen()) throw std::logic_error("Keine Projektdatenbank geöffnet.");
+    if (!store_.isOpen()) throw FormatError("Keine Projektdatenbank geöffnet.");
     return store_;
 }
 

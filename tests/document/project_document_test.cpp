@@ -78,6 +78,23 @@ TEST(OpenProjectDocument, RefusalsInOrder) {
     }
 }
 
+TEST(OpenProjectDocument, BrokenReferenceDataIsABrokenRule) {
+    const struct {
+        const char* name;
+        std::function<void(Json&)> change;
+        const char* message;
+    } cases[] = {
+        {"no example project", [](Json& r) { r.erase("exampleProject"); }, "Referenzdaten ohne Beispielprojekt."},
+        {"battery no object", [](Json& r) { r["exampleProject"]["battery"] = 5; }, "Vorlage: Bereich battery ungültig."},
+    };
+    for (const auto& c : cases) {
+        Json reference = service().referenceData();
+        c.change(reference);
+        const ProjectDocumentService broken(std::move(reference), companyProfile());
+        EXPECT_EQ(messageOf([&] { broken.openProjectDocument(example()); }), c.message) << c.name;
+    }
+}
+
 TEST(OpenProjectDocument, DeepNestingAndNonFiniteNumbersAreGermanSentences) {
     Json deep = Json::array();
     for (int i = 0; i < 20; ++i) deep = Json::array({deep});

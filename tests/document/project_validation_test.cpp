@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "document/core_sections.hpp"
 #include "document/project_document.hpp"
 #include "workspace/reference_data.hpp"
 
@@ -171,4 +172,34 @@ TEST(ValidateProjectDocument, OfferSumsAgainstInvestment) {
     p["battery"]["usableKwh"] = 5;
     p["economics"]["fullFeedIn"] = true;
     EXPECT_EQ(validate(p), "Speicherposition passt nicht zur Anlagenkonfiguration.");
+}
+
+TEST(ValidateProjectDocument, ShapeRulesKeepTheirErrorKinds) {
+    // A list that is not one is a broken rule; an absent obstacle list is
+    // not (the roof record's reader gives another kind of error).
+    const struct {
+        const char* name;
+        std::function<void()> check;
+        const char* message;
+    } cases[] = {
+        {"offer items no list", [] {
+             Json p = base();
+             p["offerItems"] = "Module";
+             validateOfferSums(p);
+         }, "Angebotspositionen müssen eine Liste sein."},
+        {"no obstacles", [] {
+             validateAdoptedRoofRecord(parseJson(R"({"surfaces":[{"polygon":[[0,0],[10,0],[10,6]],"modules":[]}]})"));
+         }, "other: Dachbericht: Sperrflächen fehlen."},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        try {
+            c.check();
+        } catch (const FormatError& e) {
+            message = e.what();
+        } catch (const DocumentShapeError& e) {
+            message = std::string("other: ") + e.what();
+        }
+        EXPECT_EQ(message, c.message) << c.name;
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/clock.hpp"
+#include "document/format_error.hpp"
 #include "workspace/sqlite_statement.hpp"
 #include "workspace/temp_dir.hpp"
 
@@ -117,14 +118,14 @@ TEST_F(StoredProjects, WriteProjectMapTakesNameAndPlainText) {
 
     Json broken = p;
     broken["meta"]["customerName"] = 12;
-    EXPECT_THROW(writeProjectMap(store, "p", broken), std::invalid_argument);
+    EXPECT_THROW(writeProjectMap(store, "p", broken), FormatError);
 }
 
 TEST_F(StoredProjects, LoadedContentPassesTheImportGuard) {
     execSql(store.connection(),
             "INSERT INTO projects(id,name,updated,content) VALUES"
             "('list','A','t','[1]'),('proto','B','t','{\"__proto__\":1}')");
-    EXPECT_THROW(loadStoredProject(store, "list"), std::invalid_argument);
+    EXPECT_THROW(loadStoredProject(store, "list"), FormatError);
     try {
         loadStoredProject(store, "proto");
         FAIL();

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "document/format_error.hpp"
 #include "document/german_number.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/feedback.hpp"
@@ -234,7 +235,7 @@ void BackupScreen::chooseBackupFolderAction() {
     const auto folder = fileDialogs().pickFolder(this, QStringLiteral("Sicherungsordner verwenden"));
     if (!folder) return;
     const ProjectStore* store = model_.store();
-    if (!store) throw std::runtime_error("Keine Datenbank geöffnet.");
+    if (!store) throw FormatError("Keine Datenbank geöffnet.");
     writeSetting(*store, "backupDirectory", folder->toStdString());
     // The next save then backs up into the new folder the same day.
     deleteSetting(*store, "lastAutoBackup");
@@ -279,7 +280,7 @@ void BackupScreen::confirmHistoryRestore(const Json& version) {
 
 void BackupScreen::setAutoBackupEnabled(bool on) {
     const ProjectStore* store = model_.store();
-    if (!store) throw std::runtime_error("Keine Datenbank geöffnet.");
+    if (!store) throw FormatError("Keine Datenbank geöffnet.");
     writeSetting(*store, "autoBackup", on ? "true" : "false");
     refresh();
 }

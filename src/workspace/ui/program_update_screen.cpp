@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <thread>
 
+#include "document/format_error.hpp"
 #include "shell/feedback.hpp"
 #include "shell/icons.hpp"
 #include "shell/keyed_rows.hpp"
@@ -169,7 +170,7 @@ void ProgramUpdateScreen::checkPackageAction() {
     package_.clear();
     const std::filesystem::path path(file->toStdString());
     const ProjectStore* store = model_.store();
-    if (!store) throw std::runtime_error(kNoStoreForBackup);
+    if (!store) throw FormatError(kNoStoreForBackup);
     // The package first; only a passed package saves and backs up.
     const BackupOutcome outcome = confirmProgramPackage(*verified_, path, builtInProgramUpdateContext(),
                                                         [this]() { model_.saveProjectNow(); }, *store,
