@@ -1,10 +1,8 @@
 // Page groups, header and footer, page numbers, logos and the finished PDF
 // as poppler-utils read it.
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <webp/encode.h>
 
-#include "document/base64.hpp"
 #include "document/clock.hpp"
 #include "exports/export_worker.hpp"
 #include "report_fixture.hpp"
@@ -206,21 +204,6 @@ TEST(PageFrame, PdfCarriesInformationFontsAnchorsAndOutline) {
     EXPECT_EQ(inkedPageCount(pdf), 4);
 }
 
-std::string dataUri(const std::string& type, const std::string& bytes) {
-    return "data:" + type + ";base64," + encodeBase64(bytes);
-}
-
-std::string jpegBytes(int w, int h) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
-    gdk_pixbuf_fill(pixbuf, 0x16655DFF);
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", nullptr, nullptr);
-    std::string out(buffer, size);
-    g_free(buffer);
-    g_object_unref(pixbuf);
-    return out;
-}
 
 std::string webpBytes(int w, int h) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * h * 4), 0x80);

@@ -1,12 +1,10 @@
 // The print copy of a large company logo: its pixel size, its place on the
 // page, the kept file that outlives a restart, and the untouched original.
 #include <cairo.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "document/base64.hpp"
 #include "report_fixture.hpp"
 #include "reports/page_frame.hpp"
 #include "reports/pdf_images.hpp"
@@ -17,10 +15,6 @@ namespace vantero {
 namespace {
 
 using namespace testing_support;
-
-std::string dataUri(const std::string& type, const std::string& bytes) {
-    return "data:" + type + ";base64," + encodeBase64(bytes);
-}
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -39,18 +33,6 @@ std::string bigPng(int w, int h) {
     std::string out;
     cairo_surface_write_to_png_stream(surface, appendBytes, &out);
     cairo_surface_destroy(surface);
-    return out;
-}
-
-std::string bigJpeg(int w, int h) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
-    gdk_pixbuf_fill(pixbuf, 0x16655DFF);
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", nullptr, nullptr);
-    std::string out(buffer, size);
-    g_free(buffer);
-    g_object_unref(pixbuf);
     return out;
 }
 
@@ -125,7 +107,7 @@ TEST_F(PrintLogo, LargeLogosPrintFromACopyInTheSamePlace) {
     };
     const Case cases[] = {
         {"png 9000 × 2700", "image/png", bigPng(9000, 2700), 584, 175},
-        {"jpeg 6000 × 4000", "image/jpeg", bigJpeg(6000, 4000), 407, 271},
+        {"jpeg 6000 × 4000", "image/jpeg", jpegBytes(6000, 4000), 407, 271},
     };
     for (const Case& c : cases) {
         const std::string logo = dataUri(c.type, c.bytes);

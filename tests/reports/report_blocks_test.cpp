@@ -161,9 +161,11 @@ TEST(ReportBlocks, BlocksTallerThanAPageContinueBetweenLines) {
                 const PageItem* header = fillsOf(page.items, kTeal)[0];
                 EXPECT_NEAR(header->rect.y, 42, 1e-9) << c.name;
                 // The continued cell keeps its padding below the header.
-                for (const PageItem& item : page.items)
-                    if (item.kind == PageItem::Kind::Text && item.text.size() > 100)
+                for (const PageItem& item : page.items) {
+                    if (item.kind == PageItem::Kind::Text && item.text.size() > 100) {
                         EXPECT_GE(item.rect.y, header->rect.y + header->rect.h + 5 - 1e-9) << c.name;
+                    }
+                }
             }
             for (const PageItem& item : page.items) {
                 EXPECT_LE(item.rect.y + item.rect.h, bottom + 1e-6) << c.name;

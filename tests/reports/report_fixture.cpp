@@ -1,9 +1,13 @@
 #include "report_fixture.hpp"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "document/base64.hpp"
 
 namespace vantero::testing_support {
 
@@ -149,6 +153,22 @@ std::string pngBytes(int width, int height) {
     cairo_surface_write_to_png_stream(surface, appendPng, &out);
     cairo_surface_destroy(surface);
     return out;
+}
+
+std::string jpegBytes(int width, int height) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+    gdk_pixbuf_fill(pixbuf, 0x16655DFF);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", nullptr, nullptr);
+    std::string out(buffer, size);
+    g_free(buffer);
+    g_object_unref(pixbuf);
+    return out;
+}
+
+std::string dataUri(const std::string& type, const std::string& bytes) {
+    return "data:" + type + ";base64," + encodeBase64(bytes);
 }
 
 }  // namespace vantero::testing_support

@@ -32,5 +32,9 @@ std::string popplerOutput(const std::string& pdf, const std::string& toolAndArgu
 int inkedPageCount(const std::string& pdf);
 // A small PNG (cairo-made) of the given size.
 std::string pngBytes(int width, int height);
+// A plain JPEG (gdk-pixbuf-made) of the given size.
+std::string jpegBytes(int width, int height);
+// A data URL of the bytes, as a stored logo is kept.
+std::string dataUri(const std::string& type, const std::string& bytes);
 
 }  // namespace vantero::testing_support
