@@ -40,4 +40,15 @@ inline void answerNextDialog(const QString& button, ModalDialogSeen* seen = null
     });
 }
 
+// Hands the next modal dialog of this class to answer once it is shown;
+// call it before the action that opens the dialog.
+template <class Dialog, class Answer>
+void answerNextModal(Answer answer) {
+    QTimer::singleShot(10, [answer]() {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog) return answerNextModal<Dialog>(answer);
+        answer(*dialog);
+    });
+}
+
 }  // namespace vantero::test
