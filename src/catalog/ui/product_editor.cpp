@@ -59,9 +59,14 @@ void openProductEditor(QWidget* screen, WorkspaceController& controller, const s
 
 std::optional<std::string> openOwnProductEditor(QWidget* screen, WorkspaceController& controller, const Json& source,
                                                 const DialogRunner& runner) {
+    Json fresh = newOwnArticleFrom(source);
+    // The id comes from the clock: an article made within the same tick as
+    // another must not take its place when it is stored.
+    const std::string base = valueText(jsonAt(fresh, "id"));
+    for (int n = 2; catalogHolds(controller.catalog(), fresh["id"]); ++n) fresh["id"] = base + "-" + std::to_string(n);
     Json working;
     {
-        ProductEditorDialog dialog(ProductEditorDialog::NewArticle{newOwnArticleFrom(source)}, screen);
+        ProductEditorDialog dialog(ProductEditorDialog::NewArticle{fresh}, screen);
         if (runModalDialog(dialog, runner) != QDialog::Accepted) return std::nullopt;
         working = dialog.working();
     }

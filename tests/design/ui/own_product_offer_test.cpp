@@ -163,6 +163,29 @@ TEST_F(OwnProductOfferTest, ARefusedModuleBecomesAnOwnModuleThatIsAdopted) {
     EXPECT_NE(screen->adoptedCard(), nullptr);
 }
 
+// The test clock stands still, so both copies are made within one tick.
+TEST_F(OwnProductOfferTest, ASecondOwnCopyInTheSameTickKeepsTheFirst) {
+    store(Json::array({awaitingReview(module), inverter, battery}));
+    open("mod-400");
+    run();
+    screen->ownProductButton()->click();
+    settle();
+    const std::string first = editorStart["id"].get<std::string>();
+    const Json firstStored = *article(first);
+
+    screen->state()->selectDesignModule("mod-400");
+    settle();
+    run();
+    ASSERT_TRUE(screen->ownProductOffer()->isVisibleTo(screen.get()));
+    screen->ownProductButton()->click();
+    settle();
+    const std::string second = editorStart["id"].get<std::string>();
+    EXPECT_NE(second, first);
+    ASSERT_NE(article(first), nullptr);
+    EXPECT_EQ(*article(first), firstStored);
+    ASSERT_NE(article(second), nullptr);
+}
+
 TEST_F(OwnProductOfferTest, TheOfferFollowsTheRefusalOfTheChosenModule) {
     struct Case {
         const char* name;
