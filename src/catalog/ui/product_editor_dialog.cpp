@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "catalog/catalog_article.hpp"
+#include "catalog/datasheet_values.hpp"
 #include "catalog/product_edit_rules.hpp"
 #include "catalog/product_templates.hpp"
 #include "catalog/ui/product_datasheet_editor.hpp"
@@ -96,6 +97,14 @@ void ProductEditorDialog::trySave() {
         // The article's rules name its texts by their keys; the dialog by their labels.
         std::vector<FieldLabel> labels;
         for (const TextFieldSpec& entry : kTextFields) labels.push_back({entry.key, entry.label});
+        // The data-sheet values by the labels of this article's kind; a key
+        // both kinds know keeps the label its own kind shows.
+        const bool module = textIs(jsonAt(working_, "category"), "module");
+        const auto own = module ? std::vector{moduleDatasheetFields()}
+                                : std::vector{inverterDatasheetFields(), trackerDatasheetFields(), backupDatasheetFields()};
+        for (const auto fields : own) {
+            for (const DatasheetField& entry : fields) labels.push_back({entry.key, entry.label});
+        }
         showErrorSnackBar(this, FormatError(labelledRefusal(error.what(), labels)));
     } catch (const std::exception& error) {
         showErrorSnackBar(this, error);

@@ -67,6 +67,18 @@ TEST_F(ProductEditor, PriceEntries) {
     EXPECT_EQ(dialog.working()["pricePending"], false);
 }
 
+// The data-sheet rules name their values by key; the dialog says the label.
+TEST_F(ProductEditor, DatasheetRefusalsNameTheLabel) {
+    Json article = samples::moduleArticle();
+    article["electrical"]["maxReverseCurrent"] = nullptr;
+    article["electrical"]["reviewed"] = true;
+    ProductEditorDialog dialog(article);
+    dialog.trySave();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(snackText(&dialog),
+              "Zulässiger Rückstrom ohne Sicherung: gültige Zahl von 0.0 bis 100.0 erforderlich.");
+}
+
 TEST_F(ProductEditor, CategorySwitchesRebuildTheDialog) {
     ProductEditorDialog battery(samples::batteryArticle());
     ASSERT_NE(battery.capacityField(), nullptr);
