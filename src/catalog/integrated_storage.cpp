@@ -15,9 +15,9 @@ double numberOr(const Json& value, double fallback) { return value.is_number() ?
 
 }  // namespace
 
-Json integratedStoragePowerStart(const Json& integratedBattery) {
-    const Json& charge = jsonAt(integratedBattery, "maxChargeKw");
-    const Json& discharge = jsonAt(integratedBattery, "maxDischargeKw");
+Json sharedStoragePowerKw(const Json& limits) {
+    const Json& charge = jsonAt(limits, "maxChargeKw");
+    const Json& discharge = jsonAt(limits, "maxDischargeKw");
     if (!charge.is_number()) return discharge.is_number() ? discharge : Json();
     if (!discharge.is_number()) return charge;
     return readNumber(charge) < readNumber(discharge) ? charge : discharge;

@@ -5,9 +5,12 @@
 
 namespace vantero {
 
-// The start value of the shared charge/discharge limit: the smaller of
-// maxChargeKw and maxDischargeKw (maxDischargeKw on equal values).
-Json integratedStoragePowerStart(const Json& integratedBattery);
+// The storage power a project takes from a device's limits (a battery
+// article's batterySpec or an inverter's integratedBattery): the project
+// keeps one power for charging and discharging, so the smaller of
+// maxChargeKw and maxDischargeKw (maxDischargeKw on equal values), the one
+// given, or null.
+Json sharedStoragePowerKw(const Json& limits);
 
 // Checks both values against the device record and returns a copy of the
 // project with battery {usableKwh, powerKw, enabled, coupling "dc"} and

@@ -189,7 +189,7 @@ IntegratedStorageDialog::IntegratedStorageDialog(const Json& projectCopy, const 
     setWindowTitle(QStringLiteral("Integrierten Speicher übernehmen"));
     setModal(true);
     const Json& record = jsonAt(jsonAt(deviceItem, "manufacturerSpec"), "integratedBattery");
-    values_ = Json{{"usableKwh", nullptr}, {"powerKw", integratedStoragePowerStart(record)}};
+    values_ = Json{{"usableKwh", nullptr}, {"powerKw", sharedStoragePowerKw(record)}};
 
     auto* layout = new QVBoxLayout(this);
     auto* scroll = new QScrollArea(this);

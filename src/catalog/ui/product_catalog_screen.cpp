@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "catalog/article_storage_power.hpp"
 #include "catalog/catalog_actions.hpp"
 #include "catalog/catalog_article.hpp"
 #include "catalog/catalog_reload.hpp"
 #include "catalog/catalog_store.hpp"
 #include "catalog/catalog_texts.hpp"
+#include "catalog/integrated_storage.hpp"
 #include "catalog/product_comparison.hpp"
 #include "catalog/product_packages.hpp"
 #include "catalog/ui/catalog_dialogs.hpp"
@@ -605,13 +605,13 @@ void ProductCatalogScreen::useBatteryCapacity(std::size_t index) {
         const Json* article = product(index);
         if (!article) return;
         validateCatalogArticle(*article);
-        const Json& spec = jsonAt(*article, "batterySpec");
-        const Json usable = jsonAt(spec, "usableKwh");
+        const Json& battery = jsonAt(*article, "batterySpec");
+        const Json usable = jsonAt(battery, "usableKwh");
         // Capacity and power before the tick: every step leaves a document
         // the validation accepts. Without a power in the article the
         // planned one stays, and the form marks it while it is missing.
         model_.setProjectField("battery.usableKwh", usable);
-        if (const Json power = articleStoragePowerKw(spec); !power.is_null()) {
+        if (const Json power = sharedStoragePowerKw(battery); !power.is_null()) {
             model_.setProjectField("battery.powerKw", power);
         }
         model_.setProjectField("battery.enabled", true);

@@ -346,11 +346,11 @@ TEST_F(CatalogScreen, UsingTheCapacityTakesTheArticlePower) {
         Json article = samples::batteryArticle();
         article["id"] = "bat-power";
         article["sku"] = "ST-POWER";
-        Json& spec = article["batterySpec"];
-        spec.erase("maxChargeKw");
-        spec.erase("maxDischargeKw");
-        if (!k.charge.is_null()) spec["maxChargeKw"] = k.charge;
-        if (!k.discharge.is_null()) spec["maxDischargeKw"] = k.discharge;
+        Json& limits = article["batterySpec"];
+        limits.erase("maxChargeKw");
+        limits.erase("maxDischargeKw");
+        if (!k.charge.is_null()) limits["maxChargeKw"] = k.charge;
+        if (!k.discharge.is_null()) limits["maxDischargeKw"] = k.discharge;
         upsertCatalogArticle(c().store(), article);
         reloadCatalogSnapshot(c());
         // A planned storage switched off, as a new project has it.
