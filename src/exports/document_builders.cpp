@@ -20,20 +20,8 @@ std::string buildCustomerReportPdf(ReportContext& context) {
     ensureReportResources();
     return buildCustomerReportDocument(context);
 }
-std::string buildHandoverMaterialListPdf(const Json&, const Json&, const ExportFonts&) {
-    VANTERO_PENDING("buildHandoverMaterialListPdf");
-}
 std::string buildInstallationReportPdf(const Json&, const Json&, const Json&, bool, const ExportFonts&) {
     VANTERO_PENDING("buildInstallationReportPdf");
-}
-std::string buildMaterialChangesPdf(const Json&, const Json&, const Json&, const ExportFonts&) {
-    VANTERO_PENDING("buildMaterialChangesPdf");
-}
-std::string buildOpenPointsPdf(const Json&, const Json&, const Json&, const ExportFonts&) {
-    VANTERO_PENDING("buildOpenPointsPdf");
-}
-std::string buildSiteSheetPdf(const Json&, const Json&, const Json&, const ExportFonts&) {
-    VANTERO_PENDING("buildSiteSheetPdf");
 }
 std::string buildTechnicalPackage(const Json&, const ExportFonts&) { VANTERO_PENDING("buildTechnicalPackage"); }
 

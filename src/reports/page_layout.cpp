@@ -94,7 +94,8 @@ Fragment PageLayout::layout(const Block& block, double maxWidth, double forcedWi
 Fragment PageLayout::layoutText(const Block& block, double maxWidth) const {
     Fragment f;
     PangoLayout* layout = fonts_.makeLayout(block.text, block.fontSize, block.bold, block.lineSpacing,
-                                            std::max(maxWidth, 1.0), PANGO_ALIGN_LEFT, block.maxLines);
+                                            std::max(maxWidth, 1.0), PANGO_ALIGN_LEFT, block.maxLines,
+                                            block.letterSpacing);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     PageItem item;
@@ -106,6 +107,7 @@ Fragment PageLayout::layoutText(const Block& block, double maxWidth) const {
     item.lineSpacing = block.lineSpacing;
     item.align = block.textAlign;
     item.maxLines = block.maxLines;
+    item.letterSpacing = block.letterSpacing;
     const char* base = pango_layout_get_text(layout);
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
     do {
@@ -142,7 +144,10 @@ Fragment PageLayout::layoutText(const Block& block, double maxWidth) const {
     g_object_unref(layout);
     // The run keeps the width its lines were broken at, so drawing breaks
     // them the same way.
-    const double natural = std::min(static_cast<double>(logical.width) / PANGO_SCALE, maxWidth);
+    // Letter spacing after the last character is not in the logical width;
+    // without it the drawing would break the last letter onto a line of its own.
+    const double natural =
+        std::min(static_cast<double>(logical.width) / PANGO_SCALE + std::max(block.letterSpacing, 0.0), maxWidth);
     item.rect = {0, 0, natural, static_cast<double>(logical.height) / PANGO_SCALE};
     f.w = natural;
     f.h = item.rect.h;
@@ -321,8 +326,16 @@ PageLayout::TableParts PageLayout::layoutTable(const Block& table, double maxWid
     std::size_t n = table.headerCells.size();
     for (const auto& row : table.rows) n = std::max(n, row.size());
     std::vector<double> natural(n, 0);
+    // Only columns sized by their content are measured: a long table of
+    // shared or fixed columns is laid out once, not twice.
+    std::vector<bool> byContent(n, true);
+    for (const auto& [column, width] : table.columnWidths) {
+        if (column >= 0 && static_cast<std::size_t>(column) < n && width.kind != ColumnWidth::Kind::Content)
+            byContent[static_cast<std::size_t>(column)] = false;
+    }
     auto measure = [&](const std::vector<BlockPtr>& cells) {
-        for (std::size_t i = 0; i < cells.size(); ++i) natural[i] = std::max(natural[i], layout(*cells[i], maxWidth).w);
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            if (byContent[i]) natural[i] = std::max(natural[i], layout(*cells[i], maxWidth).w);
     };
     measure(table.headerCells);
     for (const auto& row : table.rows) measure(row);
@@ -362,6 +375,9 @@ PageLayout::TableParts PageLayout::layoutTable(const Block& table, double maxWid
     TableParts parts;
     parts.header = layoutCells(table.headerCells, widths, std::nullopt);
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        // A long table is laid out before it flows: a cancelled export
+        // stops within a chunk of rows, not after the whole table.
+        if (r % 64 == 63) throwIfExportCancelled();
         const bool even = (r + 1) % 2 == 0;
         parts.rows.push_back(layoutCells(table.rows[r], widths, even ? table.alternateFill : std::nullopt));
     }

@@ -67,6 +67,7 @@ struct Block {
     double lineSpacing = 0;
     HAlign textAlign = HAlign::Left;
     int maxLines = 0;  // 0: no limit
+    double letterSpacing = 0;  // points added between characters
 
     // Empty space outside the block.
     double spaceAbove = 0;
@@ -144,6 +145,7 @@ struct PageItem {
     double lineSpacing = 0;
     HAlign align = HAlign::Left;
     int maxLines = 0;
+    double letterSpacing = 0;
     std::vector<std::string> lines;
     // Per line: its top below the run's top (points) and the byte offset of
     // its text, so a run taller than a page can be cut between two lines.

@@ -95,7 +95,7 @@ PdfFonts::~PdfFonts() {
 }
 
 PangoLayout* PdfFonts::makeLayout(const std::string& text, double size, bool bold, double lineSpacing, double width,
-                                  int align, int maxLines) const {
+                                  int align, int maxLines, double letterSpacing) const {
     PangoLayout* layout = pango_layout_new(context_);
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font, "Noto Sans");
@@ -112,6 +112,12 @@ PangoLayout* PdfFonts::makeLayout(const std::string& text, double size, bool bol
     if (maxLines > 0) {
         pango_layout_set_height(layout, -maxLines);
         pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    }
+    if (letterSpacing != 0) {
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_letter_spacing_new(static_cast<int>(letterSpacing * PANGO_SCALE)));
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
     }
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     return layout;

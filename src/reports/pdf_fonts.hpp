@@ -26,7 +26,7 @@ public:
 
     // A layout of the text in the document's fonts; caller unrefs it.
     PangoLayout* makeLayout(const std::string& text, double size, bool bold, double lineSpacing, double width,
-                            int align, int maxLines) const;
+                            int align, int maxLines, double letterSpacing = 0) const;
 
 private:
     PangoFontMap* map_ = nullptr;

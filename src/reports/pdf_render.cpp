@@ -118,7 +118,7 @@ void drawItem(const PdfFonts& fonts, cairo_t* cr, const PageItem& item) {
         case PageItem::Kind::Text: {
             PangoLayout* layout = fonts.makeLayout(item.text, item.fontSize, item.bold, item.lineSpacing,
                                                    std::ceil(r.w * PANGO_SCALE) / PANGO_SCALE, pangoAlign(item.align),
-                                                   item.maxLines);
+                                                   item.maxLines, item.letterSpacing);
             setColor(cr, item.color);
             cairo_move_to(cr, r.x, r.y);
             pango_cairo_show_layout(cr, layout);
