@@ -4,7 +4,7 @@
 #include "design/electrical_selection.hpp"
 #include "electrician_plan/backup_concept.hpp"
 #include "electrician_plan/inverter_requirements.hpp"
-#include "electrician_plan/planned_generation_source.hpp"
+#include "electrician_plan/planned_generation.hpp"
 #include "electrician_plan/single_line_settings.hpp"
 
 namespace vantero {
@@ -44,12 +44,12 @@ bool showsGenerationMeter(const Json& project) {
 }
 
 std::optional<Json> readSelectedElectrical(const Json& project) {
-    if (isPlannedGenerationOn(project) || !isElectricalSelectionCurrent(project)) return std::nullopt;
+    if (isPlannedGenerationEnabled(project) || !isElectricalSelectionCurrent(project)) return std::nullopt;
     return jsonAt(jsonAt(project, "electrical"), "selected");
 }
 
 std::optional<Json> readGenerationRecord(const Json& project) {
-    if (isPlannedGenerationOn(project)) return currentPlannedGeneration(project);
+    if (isPlannedGenerationEnabled(project)) return resolvePlannedGeneration(project);
     return readSelectedElectrical(project);
 }
 

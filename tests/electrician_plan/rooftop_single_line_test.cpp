@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "electrician_plan/planned_generation.hpp"
 #include "electrician_plan/rooftop_single_line.hpp"
 #include "electrician_plan/single_line_build.hpp"
 #include "electrician_plan/single_line_settings.hpp"
 #include "single_line/model_json.hpp"
+#include "support/design_fixtures.hpp"
 #include "support/single_line_fixtures.hpp"
 
 namespace vantero {
@@ -352,6 +354,28 @@ TEST(RooftopSingleLine, BoundaryOnTheTransformerNeedsAStation) {
     const Json mvProject = planProject(Json::object({{"ownershipAt", "lv"}}), Json::object({{"voltageLevel", "mv"}}));
     const SingleLineModel mv = buildSingleLineModel(mvProject);
     for (const std::string& point : mv.openPoints) EXPECT_FALSE(point.starts_with("Grenze am Trafo")) << point;
+}
+
+TEST(RooftopSingleLine, PlannedGenerationWhileItFitsTheRoof) {
+    Json project = design_fixtures::designProject({20});
+    project["electricalDesign"] = planProject()["electricalDesign"];
+    const Json record = parseJson(R"({"version": 1, "enabled": true, "inverterName": "Hybrid 10", "units": 2,
+      "roofStamp": "", "strings": [{"id": "S1", "device": 1, "mppt": 1, "roofIndex": 0, "modules": "1-10"},
+                                   {"id": "S2", "device": 1, "mppt": 2, "roofIndex": 0, "modules": "11-18"}]})");
+    project["electricalDesign"]["singleLine"]["plannedGeneration"] = applyPlannedGenerationEdit(project, record);
+    const SingleLineModel model = buildSingleLineModel(project);
+    EXPECT_EQ(model.findDevice("G-PV1-2")->detail, "8 Module · MPPT 2");
+    EXPECT_EQ(model.findDevice("G-PV1-1")->label, "String S1");
+    EXPECT_EQ(model.findDevice("U-PV")->detail, "Hybrid 10");
+    EXPECT_EQ(model.findDevice("U-PV2")->sheet, "E2");
+    EXPECT_EQ(model.findDevice("G-PV2")->detail, "0 Strings");
+
+    // A changed layout makes the plan stale: one unit with its open markers.
+    project["system"]["moduleCount"] = 21;
+    const SingleLineModel stale = buildSingleLineModel(project);
+    EXPECT_FALSE(stale.hasDevice("U-PV2"));
+    EXPECT_EQ(stale.findDevice("G-PV1")->detail, "Strings offen");
+    EXPECT_EQ(stale.findDevice("U-PV")->detail, "Auswahl offen");
 }
 
 }  // namespace
