@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "design/electrician_plan_defaults.hpp"
+#include "electrician_plan/single_line_settings.hpp"
 #include "single_line/model_predicates.hpp"
 
 namespace vantero {
@@ -24,7 +25,13 @@ const Json& SingleLineModel::electricalDesign() const {
     return usesDefaultDesign ? defaultDesign : jsonAt(project(), "electricalDesign");
 }
 
-const Json& SingleLineModel::setting(std::string_view key) const { return jsonAt(settings, key); }
+const Json& SingleLineModel::setting(std::string_view key) const {
+    const Json& value = jsonAt(settings, key);
+    if (!value.is_null()) return value;
+    // A stored null passes the record rules as the default, so it reads as one.
+    static const Json kDefaults = readSingleLineSettings(Json::object());
+    return jsonAt(kDefaults, key);
+}
 
 bool SingleLineModel::settingIs(std::string_view key, std::string_view value) const {
     return textIs(setting(key), value);

@@ -82,7 +82,8 @@ struct SingleLineModel {
 
     const Json& project() const;
     const Json& electricalDesign() const;
-    // The settings value under key (null when absent).
+    // The settings value under key; a null or missing value reads as the
+    // record's default (null for a key without one).
     const Json& setting(std::string_view key) const;
     bool settingIs(std::string_view key, std::string_view value) const;
 

@@ -173,5 +173,19 @@ TEST(SingleLineJson, DeviceAndConnectionForms) {
               R"({"id":"W3","from":{"device":"Z0","port":"out"},"to":{"device":"X-AC","port":"in"},"type":"ac"})");
 }
 
+TEST(SingleLinePredicates, StoredNullReadsAsTheDefault) {
+    const Json project = single_line_fixtures::planProject(
+        parseJson(R"({"couplingCount": null, "naMode": null, "lvMeasurement": null, "meterLocation": null})"));
+    SingleLineModel model = newSingleLineModel(project);
+    model.settings = readSingleLineSettings(project);
+    EXPECT_TRUE(model.setting("naMode") == "unknown");
+    EXPECT_TRUE(model.setting("couplingCount") == "2");
+    EXPECT_TRUE(model.settingIs("lvMeasurement", "direct"));
+    EXPECT_TRUE(model.settingIs("meterLocation", "unknown"));
+    EXPECT_TRUE(model.setting("noSuchKey").is_null());
+    // The settings themselves stay as read.
+    EXPECT_TRUE(model.settings["naMode"].is_null());
+}
+
 }  // namespace
 }  // namespace vantero
