@@ -84,7 +84,9 @@ SingleLineDevice& addSingleLineDevice(SingleLineModel& model, std::string id, st
 
 std::string nextConnectionId(SingleLineModel& model) {
     ++model.connectionCounter;
-    return "W" + std::to_string(model.connectionCounter);
+    std::string id = "W";
+    id += std::to_string(model.connectionCounter);
+    return id;
 }
 
 void connectPorts(SingleLineModel& model, std::string fromDevice, std::string fromPort, std::string toDevice,
