@@ -18,7 +18,8 @@ Json sharedSupplyBuilding() {
     Json meters = Json::object();
     Json units = Json::array();
     for (int n = 1; n <= 200; ++n) {
-        const std::string id = "w" + std::to_string(n);
+        std::string id = "w";
+        id += std::to_string(n);
         Json unit = Json::object({{"id", id}, {"name", "Wohnung " + std::to_string(n)}, {"annualKwh", 2400.0},
                                   {"participating", n % 3 != 0}, {"weight", 1}, {"retailPriceCt", 38.0}});
         if (n % 10 == 0) {
