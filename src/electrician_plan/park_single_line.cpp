@@ -476,7 +476,7 @@ private:
 
     // 13. Closing open points.
     void closingOpenPoints() {
-        for (std::string& issue : checkParkElectricalInfrastructure(m_.project())) point(std::move(issue));
+        for (std::string& sentence : checkParkElectricalInfrastructure(m_.project())) point(std::move(sentence));
         if (m_.showGenerationMeter) {
             point("Separater Erzeugungszähler: noch keinem gemeinsamen Erzeugungspfad zugeordnet; Hauptmessung und "
                   "Erzeugungsmessung sind getrennt festzulegen.");
