@@ -1,6 +1,7 @@
 #include "electrician_plan/electrical_design_writes.hpp"
 
 #include "design/electrician_plan_defaults.hpp"
+#include "electrician_plan/cabinet_assessment.hpp"
 #include "electrician_plan/connection_checklist.hpp"
 #include "electrician_plan/electrician_plan.hpp"
 
@@ -43,6 +44,14 @@ void ElectricalDesignWrites::answerMeteringQuestion(const std::string& key, cons
 
 void ElectricalDesignWrites::applyMeteringSuggestion(const std::string& kind) {
     setElectricalDesignField("metering", kind);
+}
+
+void ElectricalDesignWrites::setCabinetAssessmentField(const std::string& key, const Json& value) {
+    Json assessment = readCabinetAssessment(project_());
+    assessment[key] = value;
+    Json record = storedRecord();
+    record["cabinetAssessment"] = std::move(assessment);
+    storeElectricalDesign(std::move(record));
 }
 
 }  // namespace vantero

@@ -1,7 +1,7 @@
 #pragma once
 // What the controls of the electrician plan page write into
 // electricalDesign: the metering advisor's answers, a taken-over concept
-// kind and single plan fields. Every write starts from the stored record
+// kind, single plan fields and the cabinet assessment. Every write starts from the stored record
 // (the default one when none is stored) and stores only a record that the
 // section rules accept, so the autosave never meets a refused plan.
 #include <cstdint>
@@ -35,6 +35,9 @@ public:
     void answerMeteringQuestion(const std::string& key, const Json& value);
     // "Als Konzeptart übernehmen": the kind becomes `metering`.
     void applyMeteringSuggestion(const std::string& kind);
+    // One key of the cabinet assessment as read over its defaults; the
+    // whole record goes into the plan in one edit.
+    void setCabinetAssessmentField(const std::string& key, const Json& value);
 
 private:
     Json storedRecord() const;

@@ -1,0 +1,99 @@
+// The single-line model, which the plan workspace rebuilds on every
+// keystroke: built (derivation and validation) and exported as JSON text.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "../tests/support/single_line_fixtures.hpp"
+#include "electrician_plan/single_line_build.hpp"
+
+namespace vantero {
+namespace {
+
+using namespace single_line_fixtures;
+
+// A building with the most units the shared-supply section admits (200),
+// entered one by one, each with its meter record, every tenth with a wallbox.
+Json sharedSupplyBuilding() {
+    Json meters = Json::object();
+    Json units = Json::array();
+    for (int n = 1; n <= 200; ++n) {
+        std::string id = "w";
+        id += std::to_string(n);
+        Json unit = Json::object({{"id", id}, {"name", "Wohnung " + std::to_string(n)}, {"annualKwh", 2400.0},
+                                  {"participating", n % 3 != 0}, {"weight", 1}, {"retailPriceCt", 38.0}});
+        if (n % 10 == 0) {
+            unit["ev"] = Json::object({{"enabled", true}, {"kmPerYear", 12000}, {"kwhPer100km", 18},
+                                       {"homeShare", 0.8}, {"mode", "evening"}});
+        }
+        units.push_back(std::move(unit));
+        meters[id] = Json::object({{"meterId", "1ESY" + std::to_string(n)}, {"protection", "LS B32"},
+                                   {"cableId", "NYM-J 5x10"}, {"protectionType", "auto"}});
+    }
+    Json project = planProject(Json::object({{"unitMeters", meters}, {"naMode", "central"}, {"paveMode", "on"},
+                                             {"controllerMode", "on"}}),
+                               Json::object({{"metering", "ggv"}, {"voltageLevel", "lv"}}));
+    project["ggv"] = Json::object({{"enabled", true}, {"inputMode", "units"}, {"dataQuality", "estimate"},
+                                   {"allocation", "dynamic"}, {"setupCost", 0}, {"localPriceCt", nullptr},
+                                   {"meterCostYear", nullptr}, {"units", units},
+                                   {"checks", Json::object({{"sameBuilding", true}, {"meters", true},
+                                                            {"contracts", false}, {"allocation", false},
+                                                            {"residualSupply", false}})}});
+    project["battery"] = Json::object({{"enabled", true}, {"coupling", "ac"}, {"usableKwh", 60.0}});
+    return withAdoptedDesign(project, 4, Json::array());
+}
+
+// A medium-voltage park of four stations and four inverter groups with relay
+// protection, ring feeder, market storage, decoupling, control and P_AV,E.
+Json fourStationPark() {
+    Json stations = Json::array();
+    Json blocks = Json::array();
+    Json cables = Json::array();
+    Json equipment = Json::object();
+    for (int j = 1; j <= 4; ++j) {
+        const std::string n = std::to_string(j);
+        stations.push_back(Json::object({{"id", "s" + n}, {"name", "Station " + n}, {"model", "KS 1000"},
+                                         {"ratedKva", 1000}, {"mvCableId", "mv" + n}}));
+        blocks.push_back(Json::object(
+            {{"id", "b" + n}, {"name", "Gruppe " + n}, {"units", 8}, {"model", "SG 250"}, {"unitAcKw", 250.0},
+             {"stationId", "s" + n}, {"acCableId", "ac" + n},
+             {"allocations", Json::array({Json::object({{"surface", j - 1}, {"strings", 100}, {"modulesPerString", 28}})})}}));
+        for (const std::string& id : {"mv" + n, "ac" + n}) {
+            cables.push_back(Json::object({{"id", id}, {"name", "Leitung " + id}, {"voltage", 20000.0},
+                                           {"material", "al"}, {"section", 240.0}, {"length", 500.0}}));
+        }
+        equipment["s" + n] = Json::object({{"protectionMode", j % 2 ? "relay" : "fuse"}, {"ratio", "20/0,8 kV"},
+                                           {"relay", "REJ603"}});
+    }
+    Json project = planProject(Json::object({{"mvProtectionMode", "relay"}, {"mvFeeder", "ring"},
+                                             {"meterLocation", "mv"}, {"decouplingMode", "lv"},
+                                             {"controllerMode", "on"}, {"paveMode", "on"},
+                                             {"stationEquipment", equipment}}),
+                               Json::object({{"voltageLevel", "mv"}, {"metering", "full"}, {"cables", cables}}));
+    project["system"]["installationType"] = "ground";
+    project["groundPark"] = Json::object({{"enabled", true}, {"collectorCableId", "col"}, {"stations", stations},
+                                          {"blocks", blocks}, {"contract", Json::object({{"kind", "market"}})},
+                                          {"market", Json::object({{"storage", Json::object({{"enabled", true},
+                                                                                             {"usableKwh", 2000.0},
+                                                                                             {"powerKw", 1000.0}})}})}});
+    return project;
+}
+
+void buildAndExport(benchmark::State& state, const Json& project) {
+    std::size_t devices = 0;
+    for (auto _ : state) {
+        const SingleLineModel model = buildSingleLineModel(project);
+        devices = model.devices.size();
+        benchmark::DoNotOptimize(writeJson(exportSingleLineModel(model)));
+    }
+    state.counters["devices"] = static_cast<double>(devices);
+}
+
+void BM_SingleLineSharedSupply200Units(benchmark::State& state) { buildAndExport(state, sharedSupplyBuilding()); }
+BENCHMARK(BM_SingleLineSharedSupply200Units)->Unit(benchmark::kMillisecond);
+
+void BM_SingleLineFourStationPark(benchmark::State& state) { buildAndExport(state, fourStationPark()); }
+BENCHMARK(BM_SingleLineFourStationPark)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vantero
