@@ -19,6 +19,16 @@ namespace {
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 QString qt(const Json& value) { return value.is_string() ? qt(value.get<std::string>()) : QString(); }
 
+// The host's store may refuse; its sentence goes to the snack bar, never
+// out of the Qt slot.
+void guarded(QWidget* context, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        showErrorSnackBar(context, error);
+    }
+}
+
 void clearLayout(QVBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         // Later: the button being clicked may be among them.
@@ -53,7 +63,7 @@ MeteringConceptAdvisor::MeteringConceptAdvisor(OnAnswer onAnswer, OnApply onAppl
         combo->setEntries(entries);
         const std::string key = q.key;
         combo->onChosen = [this, key](const QString& value) {
-            if (onAnswer_) onAnswer_(key, value.toStdString());
+            if (onAnswer_) guarded(this, [&] { onAnswer_(key, value.toStdString()); });
         };
         column->addWidget(combo);
         questions_[key] = combo;
@@ -136,7 +146,7 @@ void MeteringConceptAdvisor::rebuildCards(const Json& recommendation) {
         button->setEnabled(canApply);
         const std::string kind = s["kind"].get<std::string>();
         connect(button, &QPushButton::clicked, this, [this, kind] {
-            if (onApply_) onApply_(kind);
+            if (onApply_) guarded(this, [&] { onApply_(kind); });
         });
         QFrame* card = buildSectionCard(qt(s["title"]), {makeWrappedText(qt(s["why"])),
                                                          makeSmallText(QStringLiteral("Messstellen: ") + qt(s["meters"])),

@@ -18,6 +18,7 @@
 #include "electrician_plan/ui/cabinet_assessment_editor.hpp"
 #include "electrician_plan/ui/metering_concept_advisor.hpp"
 #include "electrician_plan/ui/planned_generation_dialog.hpp"
+#include "shell/feedback.hpp"
 #include "shell/field_list.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
@@ -207,6 +208,18 @@ TEST_F(PlanViewsTest, AdvisorDisablesTakeOverForAContradiction) {
     bool titled = false;
     for (QLabel* label : card->findChildren<QLabel*>()) titled |= label->text() == "Individuelles Konzept für mehrere Erzeugungen";
     EXPECT_TRUE(titled);
+}
+
+TEST_F(PlanViewsTest, AdvisorShowsARefusedTakeOverInTheSnackBar) {
+    MeteringConceptAdvisor advisor([](const std::string&, const std::string&) {},
+                                   [](const std::string&) { throw FormatError("Messkonzept ungültig."); });
+    advisor.refresh(host.document);
+    advisor.applyButton(0)->click();
+    QFrame* snack = currentSnackBar(&advisor);
+    ASSERT_NE(snack, nullptr);
+    bool said = false;
+    for (QLabel* label : snack->findChildren<QLabel*>()) said |= label->text() == "Messkonzept ungültig.";
+    EXPECT_TRUE(said);
 }
 
 // ---- planned generation -------------------------------------------------
