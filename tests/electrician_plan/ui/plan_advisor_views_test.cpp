@@ -314,6 +314,31 @@ TEST_F(PlannedViewsTest, ConfirmedPlanIsStampedAndStaleAfterANewModuleType) {
                                                "prüfen und erneut übernehmen."}));
 }
 
+// Confirming with the switch off: no roof check, stored into the plan; a
+// plan whose other settings its rules refuse is not written at all.
+TEST_F(PlannedViewsTest, StoredOnlyIntoAPlanTheRulesAccept) {
+    const auto confirmSwitchedOff = [](PlannedGenerationDialog& dialog) {
+        auto* name = dialog.fieldList()->control("inverterName")->findChild<QLineEdit*>();
+        name->setText("WR 8");
+        emit name->textEdited("WR 8");
+        dialog.acceptButton()->click();
+    };
+    host.document.erase("electricalDesign");
+    PlannedStringsEditor editor(host);
+    editor.setDialogRunner(confirmSwitchedOff);
+    editor.editButton()->click();
+    ASSERT_EQ(host.writes, std::vector<std::string>{"electricalDesign"});
+    EXPECT_EQ(host.document["electricalDesign"]["singleLine"]["plannedGeneration"]["inverterName"], "WR 8");
+    EXPECT_EQ(host.document["electricalDesign"]["singleLine"]["plannedGeneration"]["roofStamp"], "");
+    EXPECT_TRUE(editor.sentences().isEmpty());
+
+    host.document["electricalDesign"]["singleLine"]["meterLocation"] = "dach";
+    editor.editButton()->click();
+    EXPECT_EQ(host.writes.size(), 1u);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], "Messort ungültig.");
+}
+
 TEST_F(PlannedViewsTest, RefusedPlanKeepsTheDialogOpen) {
     Json record = defaultPlannedGeneration();
     record["enabled"] = true;
