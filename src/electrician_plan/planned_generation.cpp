@@ -69,16 +69,28 @@ bool isPlannedGenerationEnabled(const Json& project) {
 std::string computeRoofLayoutStamp(const Json& project) {
     const Json& roof = jsonAt(project, "roof");
     const Json& system = jsonAt(project, "system");
-    Json input = Json::object();
-    input["spec"] = jsonAt(roof, "spec");
-    input["surfaces"] = jsonAt(roof, "surfaces");
-    input["moduleId"] = jsonAt(jsonAt(project, "planner"), "moduleId");
-    input["moduleCount"] = jsonAt(system, "moduleCount");
-    input["modulePowerWp"] = jsonAt(system, "modulePowerWp");
-    return fingerprint(input);
+    // The canonical JSON of {spec, surfaces, moduleId, moduleCount,
+    // modulePowerWp} written member by member in canonical key order, so the
+    // surfaces with all their module positions are not copied first.
+    std::string text = "{\"moduleCount\":";
+    text += canonicalJson(jsonAt(system, "moduleCount"));
+    text += ",\"moduleId\":";
+    text += canonicalJson(jsonAt(jsonAt(project, "planner"), "moduleId"));
+    text += ",\"modulePowerWp\":";
+    text += canonicalJson(jsonAt(system, "modulePowerWp"));
+    text += ",\"spec\":";
+    text += canonicalJson(jsonAt(roof, "spec"));
+    text += ",\"surfaces\":";
+    text += canonicalJson(jsonAt(roof, "surfaces"));
+    text += '}';
+    return sha256Hex(text);
 }
 
-void validatePlannedStrings(const Json& project, const Json& record) {
+namespace {
+
+// validatePlannedStrings; with indices, also the module indices of every
+// string in list order, so callers need not parse the texts again.
+void checkStringsAgainstLayout(const Json& project, const Json& record, std::vector<std::vector<int>>* indices) {
     validatePlannedGenerationRecord(record);
     requireCondition(!isGroundParkProject(project),
                      "Geplante Einzelstrings sind für Dachanlagen vorgesehen. Den Freiflächenpark im Parkplaner "
@@ -94,22 +106,33 @@ void validatePlannedStrings(const Json& project, const Json& record) {
         const std::size_t m = surfaceModuleCount(surface);
         std::vector<bool>& taken = used[static_cast<std::size_t>(r)];
         if (taken.size() != m) taken.assign(m, false);
-        for (const int i : parseModuleNumbers(moduleText(planned))) {
+        std::vector<int> parsed = parseModuleNumbers(moduleText(planned));
+        for (const int i : parsed) {
             const auto index = static_cast<std::size_t>(i);
-            requireCondition(index < m, "Modul " + std::to_string(i + 1) + " fehlt auf " +
-                                            valueText(jsonAt(surface, "name")) + ".");
-            requireCondition(!taken[index], "Modul " + std::to_string(r + 1) + "." + std::to_string(i + 1) +
-                                                " ist mehreren Strings zugeordnet.");
+            // The sentences are built only for a broken rule: this loop runs
+            // once per module of the layout.
+            if (index >= m) {
+                throw FormatError("Modul " + std::to_string(i + 1) + " fehlt auf " +
+                                  valueText(jsonAt(surface, "name")) + ".");
+            }
+            if (taken[index]) {
+                throw FormatError("Modul " + std::to_string(r + 1) + "." + std::to_string(i + 1) +
+                                  " ist mehreren Strings zugeordnet.");
+            }
             taken[index] = true;
         }
+        if (indices) indices->push_back(std::move(parsed));
     }
 }
 
-bool isRoofStampCurrent(const Json& project) {
-    if (!isPlannedGenerationEnabled(project)) return false;
-    const Json record = readPlannedGeneration(project);
+// isRoofStampCurrent, handing out the read record and the strings' module
+// indices when it holds.
+bool currentPlan(const Json& project, Json& record, std::vector<std::vector<int>>& indices) {
+    record = readPlannedGeneration(project);
+    const Json& enabled = jsonAt(record, "enabled");
+    if (!enabled.is_boolean() || !enabled.get<bool>()) return false;
     try {
-        validatePlannedStrings(project, record);
+        checkStringsAgainstLayout(project, record, &indices);
     } catch (const FormatError&) {
         return false;
     }
@@ -117,26 +140,41 @@ bool isRoofStampCurrent(const Json& project) {
     return stamp.is_string() && stamp.get_ref<const std::string&>() == computeRoofLayoutStamp(project);
 }
 
+}  // namespace
+
+void validatePlannedStrings(const Json& project, const Json& record) {
+    checkStringsAgainstLayout(project, record, nullptr);
+}
+
+bool isRoofStampCurrent(const Json& project) {
+    Json record;
+    std::vector<std::vector<int>> indices;
+    return currentPlan(project, record, indices);
+}
+
 std::optional<Json> resolvePlannedGeneration(const Json& project) {
-    if (!isRoofStampCurrent(project)) return std::nullopt;
-    const Json record = readPlannedGeneration(project);
+    Json record;
+    std::vector<std::vector<int>> indices;
+    if (!currentPlan(project, record, indices)) return std::nullopt;
     const Json& surfaces = roofSurfaces(project);
     Json resolved = Json::object();
     resolved["sldPlanned"] = true;
     resolved["units"] = wholeNumber(jsonAt(record, "units"));
     resolved["inverter"] = Json::object({{"name", jsonAt(record, "inverterName")}});
     Json strings = Json::array();
+    std::size_t n = 0;
     for (const Json& planned : jsonAt(record, "strings")) {
         const long long r = wholeNumber(jsonAt(planned, "roofIndex"));
-        const std::vector<int> indices = parseModuleNumbers(moduleText(planned));
+        std::vector<int>& moduleIndices = indices[n++];
         Json entry = Json::object();
         entry["id"] = jsonAt(planned, "id");
         entry["device"] = wholeNumber(jsonAt(planned, "device")) - 1;
         entry["tracker"] = wholeNumber(jsonAt(planned, "mppt")) - 1;
         entry["roofIndex"] = r;
         entry["surface"] = jsonAt(surfaces[static_cast<std::size_t>(r)], "name");
-        entry["moduleIndices"] = indices;
-        entry["length"] = indices.size();
+        const std::size_t length = moduleIndices.size();
+        entry["moduleIndices"] = std::move(moduleIndices);
+        entry["length"] = length;
         strings.push_back(std::move(entry));
     }
     resolved["strings"] = std::move(strings);
@@ -144,23 +182,26 @@ std::optional<Json> resolvePlannedGeneration(const Json& project) {
 }
 
 std::vector<std::string> checkPlannedStrings(const Json& project) {
-    if (!isPlannedGenerationEnabled(project)) return {};
-    const std::optional<Json> resolved = resolvePlannedGeneration(project);
-    if (!resolved) return {kStaleSentence};
+    Json record;
+    std::vector<std::vector<int>> indices;
+    if (!currentPlan(project, record, indices)) {
+        if (!isPlannedGenerationEnabled(project)) return {};
+        return {kStaleSentence};
+    }
+    // What the resolved record gives, without building its index lists.
     std::vector<std::string> sentences = {
         "Gerät und Strings sind als geplante Verschaltung übernommen. Elektrische Auslegung, Heißspannung, "
         "Stromgrenzen und Herstellerfreigaben bleiben separat zu prüfen."};
     long long assigned = 0;
-    const Json& strings = (*resolved)["strings"];
-    for (const Json& entry : strings) assigned += entry["length"].get<long long>();
+    for (const std::vector<int>& moduleIndices : indices) assigned += static_cast<long long>(moduleIndices.size());
     const long long total = wholeNumber(jsonAt(jsonAt(project, "system"), "moduleCount"));
     if (assigned < total) {
         sentences.push_back(std::to_string(total - assigned) + " Module sind noch keinem geplanten String zugeordnet.");
     }
-    const long long units = (*resolved)["units"].get<long long>();
+    const long long units = wholeNumber(jsonAt(record, "units"));
     for (long long k = 1; k <= units; ++k) {
         bool planned = false;
-        for (const Json& entry : strings) planned = planned || entry["device"].get<long long>() == k - 1;
+        for (const Json& entry : jsonAt(record, "strings")) planned = planned || wholeNumber(jsonAt(entry, "device")) == k;
         if (!planned) sentences.push_back("Wechselrichter " + std::to_string(k) + ": Strings noch zu planen.");
     }
     return sentences;
