@@ -58,7 +58,7 @@ void GridStudiesPanelState::runElectricalStudy(const std::string& kind) {
         Json result = kind == "fault"        ? runShortCircuitStudy(project_, studies)
                       : kind == "protection" ? runProtectionSelectivity(studies)
                                              : runParkLoadFlow(project_, studies);
-        const std::string stamp = electricalStudiesResultStamp(project_, studies);
+        const std::string stamp = presentStamp();
         // Results of other inputs (the park or a cable changed elsewhere)
         // would turn current again under the new stamp; they go.
         if (resultStamp_ != stamp) clearResults();
@@ -108,9 +108,12 @@ bool GridStudiesPanelState::exportElectricalStudies() {
     }
 }
 
-bool GridStudiesPanelState::resultsCurrent() const {
-    return resultStamp_ && *resultStamp_ == electricalStudiesResultStamp(project_, readElectricalStudies());
+const std::string& GridStudiesPanelState::presentStamp() const {
+    if (!presentStamp_) presentStamp_ = electricalStudiesResultStamp(project_, readElectricalStudies());
+    return *presentStamp_;
 }
+
+bool GridStudiesPanelState::resultsCurrent() const { return resultStamp_ && *resultStamp_ == presentStamp(); }
 
 const Json* GridStudiesPanelState::currentResult(const std::string& kind) const {
     const std::optional<Json>& slot = *resultSlot(kind);

@@ -36,7 +36,10 @@ public:
 
     // The workspace's present project; results stay but count only while
     // their stamp still matches.
-    void setProject(Json project) { project_ = std::move(project); }
+    void setProject(Json project) {
+        project_ = std::move(project);
+        presentStamp_.reset();
+    }
     const Json& project() const { return project_; }
 
     Json readElectricalStudies() const;
@@ -71,6 +74,8 @@ private:
     const std::optional<Json>* resultSlot(const std::string& kind) const;
     void clearResults();
     void failWith(const std::exception& error);
+    // The result stamp of the present project, computed once per project.
+    const std::string& presentStamp() const;
 
     Json project_;
     GridStudiesCallbacks callbacks_;
@@ -79,6 +84,7 @@ private:
     std::optional<Json> protection_;
     std::optional<Json> network_;
     std::optional<std::string> resultStamp_;
+    mutable std::optional<std::string> presentStamp_;
 };
 
 // "YYYY-MM-DDTHH:MM:SS.mmm" of the instant (µs since the epoch) in local
