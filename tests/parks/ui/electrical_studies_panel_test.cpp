@@ -24,7 +24,7 @@
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/labelled_combo.hpp"
-#include "../../shell/modal_dialog_answers.hpp"
+#include "shell/modal_dialog_answers.hpp"
 #include "support/number_field_typing.hpp"
 
 namespace vantero {
