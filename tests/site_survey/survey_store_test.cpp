@@ -148,8 +148,12 @@ TEST_F(SurveyStoreTest, SizeBoundariesOfOneOriginal) {
     doc["media"][0]["size"] = 1.0;
     EXPECT_EQ(sentenceOf([&] { saveSurvey(store, StoredSurvey{doc}, {{sha256Hex(largest), largest}}); }),
               "Eine Datei darf höchstens 20 MB groß sein.");
+    doc["media"] = Json::array();
+    for (const char* id : {"a", "b", "c", "d"}) doc["media"].push_back(mediaEntry(id, largest));
+    EXPECT_EQ(sentenceOf([&] { saveSurvey(store, StoredSurvey{doc}, {{sha256Hex(largest), largest}}); }),
+              "Dateien dürfen zusammen höchstens 75 MB umfassen.");
     EXPECT_EQ(count("SELECT count(*) FROM files"), 0);
-    doc["media"][0] = mediaEntry("gross", largest);
+    doc["media"] = Json::array({mediaEntry("gross", largest)});
     saveSurvey(store, StoredSurvey{doc}, {{sha256Hex(largest), largest}});
     EXPECT_EQ(readSurveyFile(store, sha256Hex(largest)), largest);
 }
