@@ -50,8 +50,8 @@ void runWorker(const std::shared_ptr<detail::SurveyStoreWorkerState>& state, con
             state->queue.pop_front();
         }
         try {
-            if (const std::exception_ptr openError = ensureOpen()) {
-                task.fail(openError);
+            if (std::exception_ptr openError = ensureOpen()) {
+                task.fail(std::move(openError));
             } else {
                 task.work(store);
             }

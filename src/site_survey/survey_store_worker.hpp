@@ -60,13 +60,14 @@ void runOnSurveyStore(SurveyStoreWorker& worker, std::function<T(SurveyStore&)> 
             } catch (...) {
                 error = std::current_exception();
             }
-            dispatcher->post([callback, result = std::move(result), error]() mutable {
-                if (*callback) (*callback)(std::move(result), error);
+            // Moved, so the last reference to the error ends on the main thread.
+            dispatcher->post([callback, result = std::move(result), error = std::move(error)]() mutable {
+                if (*callback) (*callback)(std::move(result), std::move(error));
             });
         },
         [dispatcher, callback](std::exception_ptr error) {
-            dispatcher->post([callback, error] {
-                if (*callback) (*callback)(T{}, error);
+            dispatcher->post([callback, error = std::move(error)]() mutable {
+                if (*callback) (*callback)(T{}, std::move(error));
             });
         });
 }
