@@ -48,6 +48,8 @@ public:
     Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
     Statement& bind(int index, double value);
     Statement& bindNull(int index);
+    // Bytes as a BLOB (copied by SQLite).
+    Statement& bindBlob(int index, std::string_view bytes);
 
     // True while a row is available; false when the statement is done.
     bool step();
@@ -59,6 +61,8 @@ public:
     std::string text(int column) const;
     std::optional<std::string> optionalText(int column) const;
     std::int64_t int64(int column) const;
+    // The column's bytes, valid until the next step or reset.
+    std::string_view blobView(int column) const;
     int columnCount() const;
     std::string columnName(int column) const;
 
