@@ -3,9 +3,11 @@
 #include "workspace/http_failure_text.hpp"
 
 #include <curl/curl.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -149,8 +151,14 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 struct CurlDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
+// Header lines may carry a bearer token: wiped before they are freed.
 struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const {
+        for (curl_slist* node = l; node != nullptr; node = node->next) {
+            if (node->data != nullptr) sodium_memzero(node->data, std::strlen(node->data));
+        }
+        curl_slist_free_all(l);
+    }
 };
 
 // The host of an address, or "" when curl cannot read one.
@@ -268,8 +276,9 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
         if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) {
             throw std::invalid_argument("HttpClient: header with a line break");
         }
-        const std::string line = name + ": " + value;
+        std::string line = name + ": " + value;
         curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+        sodium_memzero(line.data(), line.size());
         if (grown == nullptr) throw std::bad_alloc();
         headers.release();
         headers.reset(grown);

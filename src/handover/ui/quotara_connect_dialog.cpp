@@ -1,0 +1,194 @@
+#include "handover/ui/quotara_connect_dialog.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "handover/service_login.hpp"
+#include "handover/ui/login_fields.hpp"
+#include "shell/dialog_look.hpp"
+#include "workspace/http_client.hpp"
+
+namespace vantero {
+
+namespace {
+constexpr int kContentWidth = 440;
+}
+
+QuotaraConnectDialog::QuotaraConnectDialog(std::shared_ptr<MainThreadDispatcher> dispatcher,
+                                           const QString& initialAddress, JsonApiTransport transport, QWidget* parent)
+    : QDialog(parent), dispatcher_(std::move(dispatcher)), transport_(std::move(transport)) {
+    setWindowTitle(QStringLiteral("Mit Quotara verbinden"));
+    setModal(true);
+    auto* outer = new QVBoxLayout(this);
+    auto* content = new QWidget(this);
+    content->setFixedWidth(kContentWidth);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    address_ = addLoginField(column, QStringLiteral("Quotara-Adresse (HTTPS)"), false, content).edit;
+    email_ = addLoginField(column, QStringLiteral("E-Mail"), false, content).edit;
+    const LoginField password = addLoginField(column, QStringLiteral("Passwort"), true, content);
+    passwordRow_ = password.row;
+    password_ = password.edit;
+    const LoginField code = addLoginField(column, QStringLiteral("Bestätigungscode"), false, content);
+    codeRow_ = code.row;
+    code_ = code.edit;
+    auto* note = new QLabel(QStringLiteral("Zugangsdaten werden nur für diese Verbindung verwendet. Alternativ können "
+                                           "Angebotskosten und Bericht als Austauschdateien übertragen werden."),
+                            content);
+    note->setWordWrap(true);
+    column->addWidget(note);
+    error_ = new QLabel(content);
+    error_->setWordWrap(true);
+    error_->setStyleSheet(QString::fromLatin1(kLoginErrorStyle));
+    error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(error_);
+    outer->addWidget(content);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+    connect_ = new QPushButton(this);
+    connect_->setDefault(true);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(connect_);
+    outer->addLayout(buttons);
+
+    address_->setText(initialAddress);
+    const QPointer<QuotaraConnectDialog> self(this);
+    connect(cancel_, &QPushButton::clicked, this, [self] {
+        if (self) self->reject();
+    });
+    connect(connect_, &QPushButton::clicked, this, [self] {
+        if (self) self->connectToQuotara();
+    });
+    refresh();
+}
+
+QuotaraConnectDialog::~QuotaraConnectDialog() {
+    closeConnection();
+    for (QLineEdit* field : {address_, email_, password_, code_}) releaseField(field);
+}
+
+void QuotaraConnectDialog::closeConnection() {
+    call_.cancel();
+    if (connection_ && !handedOver_) connection_->disconnectJsonClient();
+    if (!handedOver_) connection_.reset();
+}
+
+void QuotaraConnectDialog::reject() {
+    closeConnection();
+    QDialog::reject();
+}
+
+std::shared_ptr<QuotaraConnection> QuotaraConnectDialog::takeConnection() {
+    if (!handedOver_ || !connection_) return nullptr;
+    return std::static_pointer_cast<QuotaraConnection>(std::move(connection_));
+}
+
+void QuotaraConnectDialog::connectToQuotara() {
+    if (busy_) return;
+    busy_ = true;
+    errorText_.clear();
+    refresh();
+    const QPointer<QuotaraConnectDialog> self(this);
+    try {
+        if (!pendingProcess_) {
+            if (connection_) connection_->disconnectJsonClient();
+            connection_.reset();
+            ApiBaseAddress address = parseApiBaseAddress(address_->text().toStdString());
+            connection_ =
+                std::make_shared<QuotaraConnection>(std::move(address), std::make_unique<HttpClient>(), transport_);
+            const std::string email = email_->text().toStdString();
+            auto password = std::make_shared<SecretText>(fieldSecret(password_));
+            call_.start(
+                dispatcher_, std::move(connection_),
+                [email, password](JsonApiClient& client) { return client.loginWithPassword(email, *password); },
+                [self](JsonClientOutcome outcome) {
+                    if (self) self->afterPasswordLogin(std::move(outcome));
+                });
+        } else {
+            const std::string process = *pendingProcess_;
+            auto code = std::make_shared<SecretText>(fieldSecret(code_));
+            call_.start(
+                dispatcher_, std::move(connection_),
+                [process, code](JsonApiClient& client) {
+                    client.confirmSecondFactor(process, *code);
+                    return Json();
+                },
+                [self](JsonClientOutcome outcome) {
+                    if (self) self->afterCode(std::move(outcome));
+                });
+        }
+    } catch (...) {
+        fail(std::current_exception());
+    }
+}
+
+void QuotaraConnectDialog::afterPasswordLogin(JsonClientOutcome outcome) {
+    connection_ = std::move(outcome.client);
+    if (outcome.error) return fail(outcome.error);
+    releaseField(password_);
+    switch (secondFactorOf(outcome.result)) {
+        case SecondFactor::Setup:
+            return fail(std::make_exception_ptr(FormatError(kQuotaraSecondFactorSetup)));
+        case SecondFactor::Code:
+            pendingProcess_ = pendingProcessOf(outcome.result);
+            busy_ = false;
+            return refresh();
+        case SecondFactor::None:
+            break;
+    }
+    if (!connection_->hasToken() || passwordChangeRequired(outcome.result)) {
+        return fail(std::make_exception_ptr(FormatError(kQuotaraLoginIncomplete)));
+    }
+    handedOver_ = true;
+    busy_ = false;
+    accept();
+}
+
+void QuotaraConnectDialog::afterCode(JsonClientOutcome outcome) {
+    connection_ = std::move(outcome.client);
+    if (outcome.error) return fail(outcome.error);
+    releaseField(code_);
+    handedOver_ = true;
+    busy_ = false;
+    accept();
+}
+
+void QuotaraConnectDialog::fail(std::exception_ptr error) {
+    errorText_ = loginErrorText(std::move(error));
+    busy_ = false;
+    refresh();
+}
+
+void QuotaraConnectDialog::refresh() {
+    const bool pending = codePending();
+    address_->setEnabled(!busy_ && !pending);
+    email_->setEnabled(!busy_ && !pending);
+    passwordRow_->setVisible(!pending);
+    password_->setEnabled(!busy_);
+    codeRow_->setVisible(pending);
+    code_->setEnabled(!busy_);
+    error_->setVisible(!errorText_.isEmpty());
+    error_->setText(errorText_);
+    cancel_->setEnabled(!busy_);
+    connect_->setEnabled(!busy_);
+    connect_->setText(busy_ ? QStringLiteral("Verbinden …") : QStringLiteral("Verbinden"));
+    // An error line or the code field changes the height the texts need.
+    fitDialogToText(*this, kContentWidth);
+}
+
+std::shared_ptr<QuotaraConnection> showQuotaraConnectDialog(QWidget* parent,
+                                                            std::shared_ptr<MainThreadDispatcher> dispatcher,
+                                                            const QString& initialAddress) {
+    QuotaraConnectDialog dialog(std::move(dispatcher), initialAddress, {}, parent);
+    if (dialog.exec() != QDialog::Accepted) return nullptr;
+    return dialog.takeConnection();
+}
+
+}  // namespace vantero
