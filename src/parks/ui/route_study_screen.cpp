@@ -37,10 +37,16 @@ std::vector<FieldSpec> inputFields() {
             textFieldSpec("collectorNode", "Knoten-ID der MS-Sammelstelle")};
 }
 
+// The route kinds are the engine's codes; the line names them in German.
+// The collector route's id is the code "collector" too and is left out.
 QString routeTitle(const Json& route) {
-    std::string title = textOf(jsonAt(route, "kind")) + " · " + textOf(jsonAt(route, "id")) + " ";
+    const std::string kind = textOf(jsonAt(route, "kind"));
+    std::string title = kind == "collector" ? "Sammelleitung"
+                        : kind == "mv"      ? "MS-Leitung · " + textOf(jsonAt(route, "id"))
+                        : kind == "ac"      ? "NS-Leitung · " + textOf(jsonAt(route, "id"))
+                                            : kind + " · " + textOf(jsonAt(route, "id"));
     const std::string station = textOf(jsonAt(route, "station"));
-    if (!station.empty()) title += "→ " + station;
+    if (!station.empty()) title += " → " + station;
     return qt(title);
 }
 

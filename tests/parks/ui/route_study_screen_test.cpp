@@ -168,9 +168,9 @@ TEST_F(RouteStudyScreenTest, EnterRunAndAdoptIntoAStoredVariant) {
     // s1: collector 2000 + station 5000 + MV 600 + AC 400 + earthworks 500 + 150 + 200.
     EXPECT_EQ(screen->summaryText(),
               "2 mögliche Zuordnungen geprüft · günstigste 8.850 € · 170,0 m gemeinsame Trassenlänge");
-    const std::vector<std::pair<QString, QString>> lines = {{"collector · collector ", "100,0 m · C → G"},
-                                                            {"mv · s1 → s1", "30,0 m · J → C"},
-                                                            {"ac · g1 → s1", "40,0 m · B1 → J"}};
+    const std::vector<std::pair<QString, QString>> lines = {{"Sammelleitung", "100,0 m · C → G"},
+                                                            {"MS-Leitung · s1 → s1", "30,0 m · J → C"},
+                                                            {"NS-Leitung · g1 → s1", "40,0 m · B1 → J"}};
     EXPECT_EQ(screen->routeLines(), lines);
 
     const std::string before = controller->projectId();
