@@ -8,7 +8,6 @@
 
 #include "design/string_design.hpp"
 #include "document/format_error.hpp"
-#include "document/pending.hpp"
 #include "engine/energy/battery_size_comparison.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
 #include "engine/energy/optimizer_comparison.hpp"
@@ -16,6 +15,7 @@
 #include "layout/layout_variant_search.hpp"
 #include "layout/module_selection.hpp"
 #include "layout/planner_layout.hpp"
+#include "parks/route_study.hpp"
 #include "results/diode_study.hpp"
 
 namespace vantero {
@@ -111,7 +111,7 @@ Json dispatchPlanningJob(std::string_view kind, Json input, const PlanningProgre
     if (kind == "diode") return runDiodeStudy(input);
     if (kind == "optimizer-compare") return runOptimizerComparison(std::move(input), progress, checkCancelled);
     if (kind == "joint") return searchSystemCombinations(input, checkCancelled);
-    if (kind == "routing") VANTERO_PENDING("runRoutingStudyJob");
+    if (kind == "routing") return runRoutingStudyJob(input, checkCancelled);
     if (kind == "battery-sizes") {
         requireProject(input);
         return compareBatterySizes(std::move(input), progress, checkCancelled);

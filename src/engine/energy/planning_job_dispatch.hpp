@@ -16,9 +16,9 @@ inline constexpr const char* kPlanningJobInputInvalid = "Eingaben der Planungsbe
 // Runs exactly one study; its errors pass unchanged. "Unbekannte
 // Planungsberechnung." for any kind but the ten. checkCancelled runs
 // between the steps of the long studies (sizes, weather years, the two
-// optimizer runs). "calculate" and "optimizer-compare" read
-// input.storageCatalog (storageCheckCatalog of the project) when present,
-// for a storage chosen from the catalog.
+// optimizer runs, the station assignments of the route study). "calculate"
+// and "optimizer-compare" read input.storageCatalog (storageCheckCatalog of
+// the project) when present, for a storage chosen from the catalog.
 Json dispatchPlanningJob(std::string_view kind, Json input, const PlanningProgress& progress,
                          const CancelCheck& checkCancelled = {});
 
