@@ -32,8 +32,8 @@ Column columnOf(std::string_view key) {
     throw FormatError("Unbekannte CSV-Spalte.");
 }
 
-// The text form of a cell value: a text as it is, null as "", a number as
-// its JSON text, anything else as its JSON text.
+// The text form of a cell value: a text as it is, null as "", any other
+// value as its JSON text.
 std::string cellText(const Json& value) { return valueText(value); }
 
 void appendCellValue(std::string& out, const Json& value, bool guarded) {
