@@ -44,12 +44,12 @@ Json largeGroundProject() {
         for (int p = 0; p < 40; ++p) area["polygon"].push_back(Json::array({50.0 + r * 1e-3 + p * 1e-6, 8.0 + p * 1e-6}));
         area["table"] = defaultTableGrid();
         Json modules = Json::array();
-        for (int m = 0; m < 1000; ++m) {
+        for (int m = 0; m < 1500; ++m) {
             modules.push_back(Json::array({r * 100.0 + m * 0.113, m * 1.7621, 1.134, 1.762, 20.0, 180.0, 0.5, 1.25}));
         }
         area["result"] = Json::object({{"modules", std::move(modules)}});
         roofs.push_back(std::move(area));
-        project["system"]["surfaces"].push_back(Json::object({{"name", "Feld " + std::to_string(r + 1)}, {"modules", 1000}}));
+        project["system"]["surfaces"].push_back(Json::object({{"name", "Feld " + std::to_string(r + 1)}, {"modules", 1500}}));
     }
     project["planner"] = Json::object({{"roofs", std::move(roofs)}, {"obstacles", Json::array()}});
     Json park = defaultGroundPark();

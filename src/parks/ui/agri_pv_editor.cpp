@@ -52,7 +52,6 @@ void setChecked(QCheckBox* box, bool on) {
 
 AgriPvEditor::AgriPvEditor(FormHost& host, QWidget* parent)
     : PendingFormCard(host, QStringLiteral("Landwirtschaftliche Doppelnutzung"), parent) {
-    setObjectName(QStringLiteral("agriPvEditor"));
     enabled_ = new QCheckBox(QStringLiteral("Agri-PV-Nutzungsplan verwenden"), this);
     enabled_->setObjectName(QStringLiteral("agriEnabled"));
     connect(enabled_, &QCheckBox::clicked, this, [this](bool on) { switchAgri(on); });

@@ -512,7 +512,6 @@ void GroundParkEditor::buildContent() {
 
     // 13: error
     error_ = new HintBox(QString(), content_);
-    error_->setObjectName(QStringLiteral("park-error"));
     column->addWidget(error_);
     column->addStretch();
     scroll_->setWidget(content_);

@@ -57,7 +57,6 @@ void openGroundParkEditor(FormHost& host, QWidget* card, const GroundParkEditorR
 
 GroundParkInfrastructureCard::GroundParkInfrastructureCard(FormHost& host, QWidget* parent)
     : PendingFormCard(host, QStringLiteral("Elektrische Infrastruktur & Vermarktung"), parent) {
-    setObjectName(QStringLiteral("groundParkInfrastructure"));
     summary_ = makeWrappedText(QString(), this);
     summary_->setObjectName(QStringLiteral("park-summary"));
     body()->addWidget(summary_);

@@ -59,7 +59,6 @@ GermanNumberField::Config fieldConfig(const std::string& key, const char* label)
 
 GroundSiteEvidenceSection::GroundSiteEvidenceSection(FormHost& host, QWidget* parent)
     : PendingFormCard(host, QStringLiteral("Grundstück & Nachweise"), parent) {
-    setObjectName(QStringLiteral("groundSiteEvidence"));
     body()->addWidget(buildHintBox(QString::fromUtf8(kBoundaryHint), this));
     body()->addWidget(new QLabel(QStringLiteral("Herkunft der Flächendaten"), this));
     sourceKind_ = new QComboBox(this);
