@@ -10,6 +10,7 @@
 #include "parks/ground_evidence.hpp"
 #include "parks/ground_site.hpp"
 #include "parks/ground_site_review.hpp"
+#include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
@@ -84,7 +85,12 @@ AgriPvEditor::AgriPvEditor(FormHost& host, QWidget* parent)
             if (self) refresh();
         };
         fields_[key] = field;
-        column->addWidget(field);
+        // In a flow row the field's long label wraps at its own width.
+        auto* row = new QWidget(details_);
+        auto* flow = new FlowLayout(row, 16);
+        flow->setContentsMargins(0, 0, 0, 0);
+        flow->addWidget(field);
+        column->addWidget(row);
     }
     column->addSpacing(12);
     auto* points = new QWidget(details_);

@@ -11,6 +11,7 @@
 #include "parks/ground_site_review.hpp"
 #include "parks/ui/agri_pv_editor.hpp"
 #include "shell/feedback.hpp"
+#include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
@@ -42,6 +43,16 @@ constexpr std::pair<const char*, const char*> kTextFields[] = {
 };
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// A field in a flow row: the row asks the field's own height, in which a
+// long label wraps at the field's width, not at the card's.
+QWidget* inFlowRow(QWidget* field, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* flow = new FlowLayout(row, 16);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->addWidget(field);
+    return row;
+}
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
@@ -104,7 +115,7 @@ void GroundSiteEvidenceSection::addField(const char* key, const char* label) {
         if (self) refresh();
     };
     fields_[name] = field;
-    body()->addWidget(field);
+    body()->addWidget(inFlowRow(field, this));
 }
 
 void GroundSiteEvidenceSection::addConfirmation(const char* kind, const char* title) {
