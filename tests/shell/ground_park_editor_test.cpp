@@ -70,6 +70,17 @@ TEST_F(GroundParkEditorTest, PercentFieldsShowHundredfoldAndEmptyMeansNull) {
     EXPECT_EQ(value("groundPark.blocks")[0]["dcLoss"], Json(0.02));
 }
 
+TEST_F(GroundParkEditorTest, WholeNumbersStoredAsIntegers) {
+    auto f = form();
+    retype(f->field("g1:units")->lineEdit(), "4");
+    EXPECT_TRUE(f->formState().park()["blocks"][0]["units"].is_number_integer());
+    EXPECT_EQ(f->formState().park()["blocks"][0]["units"], Json(4));
+    retype(f->field("g1:unitAcKw")->lineEdit(), "33,5");
+    EXPECT_EQ(f->formState().park()["blocks"][0]["unitAcKw"], Json(33.5));
+    retype(f->field("g1:dcLoss")->lineEdit(), "100");
+    EXPECT_EQ(f->formState().park()["blocks"][0]["dcLoss"], Json(1));
+}
+
 TEST_F(GroundParkEditorTest, StationsOnlyAddedAtMediumVoltageAndGroupsCheckedOnAccept) {
     auto f = form();
     EXPECT_EQ(f->contentButton("Trafostation hinzufügen"), nullptr);

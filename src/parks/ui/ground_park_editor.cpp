@@ -15,6 +15,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -200,6 +201,19 @@ void GroundParkEditor::refreshContent() {
     showError();
 }
 
+namespace {
+
+// Counts and years typed as "3" are stored as 3, not 3.0, so lists and the
+// stored project show them as typed.
+Json wholeAsInteger(const Json& value) {
+    if (!value.is_number_float()) return value;
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) > 9.0e15) return value;
+    return Json(static_cast<std::int64_t>(number));
+}
+
+}  // namespace
+
 void GroundParkEditor::addField(FlowLayout* flow, RecordRef record, const std::string& key,
                                 std::function<QString()> label, const QString& identity, bool number, double scale) {
     GermanNumberField::Config config;
@@ -210,6 +224,7 @@ void GroundParkEditor::addField(FlowLayout* flow, RecordRef record, const std::s
     field->setObjectName(identity);
     const auto store = [this, record, key, scale](Json value) {
         if (value.is_number() && scale != 1.0) value = readNumber(value) / scale;
+        value = wholeAsInteger(value);
         updateParkFormState([&](Json& park, Json& electrical) { record(park, electrical)[key] = value; });
     };
     field->onChanged = store;
