@@ -1,24 +1,32 @@
-// The open points of a ground site for the planning check. The tracker and
-// agri-PV checks answer their common case (no tracker, no agri-PV) here;
-// their full rules come later.
+// The open points of a ground site for the planning check: evidence of the
+// plot, tracker fields and agri-PV requirements.
 #include "parks/ground_evidence.hpp"
 
-#include "document/pending.hpp"
+#include <cmath>
+
+#include "document/planner_validation.hpp"
 #include "document/schema_version.hpp"
+#include "document/trim_text.hpp"
+#include "parks/ground_site.hpp"
 #include "parks/ground_site_review.hpp"
 
 namespace vantero {
 namespace {
 
-bool anyTrackerEnabled(const Json& project) {
-    const Json& roofs = jsonAt(jsonAt(project, "planner"), "roofs");
-    if (!roofs.is_array()) return false;
-    for (const Json& roof : roofs) {
-        const Json& enabled = jsonAt(jsonAt(roof, "tracker"), "enabled");
-        if (enabled.is_boolean() && enabled.get<bool>()) return true;
-    }
-    return false;
+// Values within this of each other count as equal, so that a clearance
+// typed as 5 is met by a lower edge computed as 4.999999995.
+constexpr double kTolerance = 1e-8;
+
+const Json kNoEntries = Json::array();
+
+const Json& plannerList(const Json& planner, const char* key) {
+    const Json& entries = jsonAt(planner, key);
+    return entries.is_array() ? entries : kNoEntries;
 }
+
+bool isBlankValue(const Json& value) { return isBlankText(valueText(value)); }
+
+std::string areaName(const Json& area) { return valueText(jsonAt(area, "name")); }
 
 bool hasPlannerAreas(const Json& project) {
     const Json& roofs = jsonAt(jsonAt(project, "planner"), "roofs");
@@ -46,13 +54,73 @@ std::vector<std::string> checkGroundSiteEvidence(const Json& project) {
 }
 
 std::vector<std::string> checkTrackerFields(const Json& project) {
-    if (!anyTrackerEnabled(project)) return {};
-    VANTERO_PENDING("checkTrackerFields");
+    const Json& planner = jsonAt(project, "planner");
+    std::vector<const Json*> fields;
+    for (const Json& area : plannerList(planner, "roofs")) {
+        if (isTrackerEnabled(area)) fields.push_back(&area);
+    }
+    std::vector<std::string> points;
+    if (fields.empty()) return points;
+    if (!isGroundProject(project) || readNumber(jsonAt(project, "schemaVersion")) < 17) {
+        points.emplace_back("Tracker benötigen Freiflächenformat 17");
+    }
+    if (jsonAt(planner, "shadingEnabled") != Json(true) || !textIs(jsonAt(planner, "shadingModel"), "scene3d")) {
+        points.emplace_back("Tracker benötigen die jährliche 3D-Verschattung");
+    }
+    for (const Json* area : fields) {
+        if (!isTrackerReviewCurrent(*area, planner) || isBlankValue(jsonAt(jsonAt(*area, "tracker"), "source"))) {
+            points.push_back(areaName(*area) + ": Trackerparameter anhand der Herstellerdaten bestätigen");
+        }
+    }
+    // The tracker model of the engine runs every field with the first
+    // field's swivel range, backtracking and coverage ratio.
+    const Json& reference = *fields.front();
+    const double referenceAngle = readNumber(jsonAt(jsonAt(reference, "tracker"), "maxAngle"));
+    const Json& referenceBacktrack = jsonAt(jsonAt(reference, "tracker"), "backtrack");
+    const double referenceRatio = groundCoverageRatio(reference, planner);
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        const Json& tracker = jsonAt(*fields[i], "tracker");
+        if (readNumber(jsonAt(tracker, "maxAngle")) != referenceAngle ||
+            !jsonEquals(jsonAt(tracker, "backtrack"), referenceBacktrack) ||
+            std::fabs(groundCoverageRatio(*fields[i], planner) - referenceRatio) > kTolerance) {
+            points.emplace_back("Trackerfelder benötigen denselben Schwenkbereich, Backtracking und Belegungsgrad");
+            break;
+        }
+    }
+    return points;
 }
 
-std::vector<std::string> checkAgriPvRequirements(const Json& project, bool) {
-    if (!isAgriPvEnabled(project)) return {};
-    VANTERO_PENDING("checkAgriPvRequirements");
+std::vector<std::string> checkAgriPvRequirements(const Json& project, bool withReview) {
+    std::vector<std::string> points;
+    if (!isAgriPvEnabled(project)) return points;
+    const Json& agri = jsonAt(jsonAt(project, "groundSite"), "agri");
+    const Json& planner = jsonAt(project, "planner");
+    bool missing = false;
+    for (const char* key : {"use", "reference", "pathReference", "restrictions"}) missing |= isBlankValue(jsonAt(agri, key));
+    for (const char* key : {"clearanceM", "rowGapM", "sideGapM"}) missing |= jsonAt(agri, key).is_null();
+    if (missing) {
+        points.emplace_back(
+            "Agri-PV: Nutzung, Vorgaben, Wegeprüfung und Nutzungseinschränkungen ergänzen (auch keine ausdrücklich "
+            "angeben)");
+    }
+    bool access = false;
+    for (const Json& obstacle : plannerList(planner, "obstacles")) access |= textIs(jsonAt(obstacle, "groundRole"), "agriAccess");
+    if (!access) points.emplace_back("Agri-PV: mindestens einen landwirtschaftlichen Fahrweg als Ausschlussfläche erfassen");
+    const double clearance = readNumber(jsonAt(agri, "clearanceM"));
+    const double rowGap = readNumber(jsonAt(agri, "rowGapM"));
+    const double sideGap = readNumber(jsonAt(agri, "sideGapM"));
+    for (const Json& area : plannerList(planner, "roofs")) {
+        const Json& table = jsonAt(area, "table");
+        if (!table.is_object() || readNumber(jsonAt(area, "lowerEdgeM")) + kTolerance < clearance ||
+            readNumber(jsonAt(area, "rowGap")) + kTolerance < rowGap ||
+            readNumber(jsonAt(table, "gap")) + kTolerance < sideGap) {
+            points.push_back(areaName(area) + ": Agri-PV-Durchfahrtshöhe oder lichte Tischabstände unterschritten");
+        }
+    }
+    if (withReview && !textIs(jsonAt(agri, "review"), computeAgriPvReviewStamp(project))) {
+        points.emplace_back("Agri-PV: aktuellen Nutzungsplan und freie Wege prüfen");
+    }
+    return points;
 }
 
 }  // namespace vantero

@@ -1,5 +1,6 @@
 #include "parks/ground_site.hpp"
 
+#include <functional>
 #include <string>
 
 #include "document/planner_validation.hpp"
@@ -125,7 +126,11 @@ bool hasTrackerSurface(const Json& project) {
 
 double groundCoverageRatio(const Json& roof, const Json& planner) {
     const double depth = tableDepthOfRoof(roof, planner);
-    return depth / (depth + readNumber(jsonAt(roof, "rowGap")));
+    const double pitch = depth + readNumber(jsonAt(roof, "rowGap"));
+    // A negative row gap that eats the table depth has no ratio; 0 keeps
+    // the backtracking free of NaN.
+    if (!(pitch > 0.0)) return 0.0;
+    return depth / pitch;
 }
 
 void validateAgriPv(const Json& project) {
@@ -159,6 +164,33 @@ void validateGroundSite(const Json& project) {
     }
     validateAreas(project);
     validateObstacles(project);
+}
+
+namespace {
+
+std::string refusalOf(const std::function<void()>& rule) {
+    try {
+        rule();
+    } catch (const FormatError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string groundSiteFieldRefusal(std::string_view key, const Json& value) {
+    if (key == "sourceDate") return refusalOf([&] { requireIsoDate(value, "Stand der Flächendaten", true); });
+    return refusalOf([&] { requireTextMaxLength(value, "Freiflächen-Nachweis", 2000); });
+}
+
+std::string agriPvFieldRefusal(std::string_view key, const Json& value) {
+    const std::string label = "Agri-PV " + std::string(key);
+    if (key == "clearanceM" || key == "rowGapM" || key == "sideGapM") {
+        if (value.is_null()) return {};
+        return refusalOf([&] { requireNumberInRange(value, label, Json(0.0), Json(20.0)); });
+    }
+    return refusalOf([&] { requireTextMaxLength(value, label, 2000); });
 }
 
 }  // namespace vantero

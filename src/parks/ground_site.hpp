@@ -1,6 +1,7 @@
 #pragma once
 // The evidence of a ground site (groundSite) with its optional agri-PV
 // record, the tracker record of a planner area and the default table grid.
+#include <string>
 #include <string_view>
 
 #include "document/json.hpp"
@@ -36,5 +37,11 @@ double groundCoverageRatio(const Json& roof, const Json& planner);
 void validateGroundSite(const Json& project);
 // Checks the agri-PV record; nothing when groundSite has none.
 void validateAgriPv(const Json& project);
+
+// The rule of one editor field of groundSite (source, sourceDate,
+// useReference, gridReference) or of groundSite.agri, as the validators
+// above apply it: its German sentence for value, "" when it passes.
+std::string groundSiteFieldRefusal(std::string_view key, const Json& value);
+std::string agriPvFieldRefusal(std::string_view key, const Json& value);
 
 }  // namespace vantero

@@ -68,6 +68,25 @@ bool isGroundSiteReviewCurrent(const Json& project, std::string_view kind) {
     return review.is_string() && review.get_ref<const std::string&>() == computeGroundEvidenceStamp(project, kind);
 }
 
+std::string computeAgriPvReviewStamp(const Json& project) {
+    const Json& agri = jsonAt(jsonAt(project, "groundSite"), "agri");
+    requireCondition(agri.is_object(), "Agri-PV-Daten fehlen.");
+    const Json& planner = jsonAt(project, "planner");
+    Json hashed = Json::object();
+    hashed["agri"] = objectWithout(agri, {"review"});
+    const Json& roofs = jsonAt(planner, "roofs");
+    if (roofs.is_array()) {
+        Json copies = Json::array();
+        for (const Json& roof : roofs) copies.push_back(roof.is_object() ? objectWithout(roof, {"result"}) : roof);
+        hashed["roofs"] = std::move(copies);
+    } else {
+        hashed["roofs"] = nullptr;
+    }
+    hashed["obstacles"] = jsonAt(planner, "obstacles");
+    hashed["terrain"] = jsonAt(planner, "terrain");
+    return fingerprint(hashed);
+}
+
 std::string computeTrackerReviewStamp(const Json& roof, const Json& planner) {
     const Json& tracker = jsonAt(roof, "tracker");
     requireCondition(tracker.is_object(), "Trackerdaten fehlen.");

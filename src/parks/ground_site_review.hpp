@@ -21,6 +21,10 @@ bool hasGroundEvidence(const Json& project, std::string_view kind);
 // the current stamp.
 bool isGroundSiteReviewCurrent(const Json& project, std::string_view kind);
 
+// The agri-PV review stamp: the agri record without its review, every
+// planner area without its layout result, the obstacles and the terrain.
+// groundSite.agri must be an object (FormatError otherwise).
+std::string computeAgriPvReviewStamp(const Json& project);
 
 // The tracker review stamp of a planner area: its geometry and table keys,
 // its tracker record without review and confirmation, and the planner's

@@ -252,13 +252,26 @@ void RepeatableEntryList::rebuild() {
     add_->setEnabled(count < config_.maxEntries);
 }
 
-std::optional<Json> RepeatableEntryList::runDialog(const Json& initial) {
-    if (runner_) return runner_(config_.columns, initial, config_.title, config_.check);
-    return showFieldsDialog(this, config_.columns, initial, config_.title, config_.check);
+std::optional<Json> RepeatableEntryList::runDialog(const Json& initial, std::optional<int> index) {
+    FieldsCheck check = config_.check;
+    if (config_.listCheck) {
+        check = [this, index, entryCheck = config_.check](const Json& values) {
+            if (entryCheck) entryCheck(values);
+            Json entries = config_.entries.is_array() ? config_.entries : Json::array();
+            if (index) {
+                entries[static_cast<std::size_t>(*index)] = values;
+            } else {
+                entries.push_back(values);
+            }
+            config_.listCheck(entries);
+        };
+    }
+    if (runner_) return runner_(config_.columns, initial, config_.title, check);
+    return showFieldsDialog(this, config_.columns, initial, config_.title, check);
 }
 
 void RepeatableEntryList::edit(int index) {
-    const auto result = runDialog(config_.entries[static_cast<std::size_t>(index)]);
+    const auto result = runDialog(config_.entries[static_cast<std::size_t>(index)], index);
     if (!result) return;
     Json entries = config_.entries;
     entries[static_cast<std::size_t>(index)] = *result;
@@ -275,7 +288,7 @@ void RepeatableEntryList::remove(int index) {
 
 void RepeatableEntryList::append() {
     if (rowCount() >= config_.maxEntries) return;
-    const auto result = runDialog(config_.newEntry ? config_.newEntry() : Json::object());
+    const auto result = runDialog(config_.newEntry ? config_.newEntry() : Json::object(), std::nullopt);
     if (!result) return;
     Json entries = config_.entries.is_array() ? config_.entries : Json::array();
     entries.push_back(*result);

@@ -98,6 +98,9 @@ public:
         std::function<Json()> newEntry;
         std::function<void(const Json&)> onChanged;
         FieldsCheck check;
+        // The check of the list as it would be stored, the dialog's entry
+        // in its place (edited or appended); runs after check.
+        std::function<void(const Json& entries)> listCheck;
         int maxEntries = 20;
     };
     explicit RepeatableEntryList(Config config, QWidget* parent = nullptr);
@@ -127,7 +130,8 @@ private:
     void edit(int index);
     void remove(int index);
     void append();
-    std::optional<Json> runDialog(const Json& initial);
+    // index: the entry edited, or nothing for a new one.
+    std::optional<Json> runDialog(const Json& initial, std::optional<int> index);
 
     Config config_;
     QVBoxLayout* rowsBox_ = nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 // The section "Anlagenstruktur und Nutzungsabgänge" of the electrician
-// plan: the usage outlets of a shared building supply and the park's
-// stations, inverter groups and allocations. It reads the project afresh
-// on every build and writes whole sections; entry dialogs check leniently.
+// plan: the usage outlets of a shared building supply and the park tile
+// (ParkStructureTile). It reads the project afresh on every build and
+// writes whole sections.
 #include <QWidget>
 #include <functional>
 
@@ -14,12 +14,6 @@ class QVBoxLayout;
 namespace vantero {
 
 class FormHost;
-
-// The entry check of the park lists: groundPark of a copy of the project
-// (format 22) in which list holds only entry; for an allocation, blocks
-// holds only a copy of group whose allocations hold only entry.
-void checkParkEntry(const Json& project, const Json& park, const std::string& list, const Json& entry);
-void checkAllocationEntry(const Json& project, const Json& park, const Json& group, const Json& entry);
 
 class SupplyStructureEditor final : public QWidget {
     Q_OBJECT
@@ -35,7 +29,6 @@ public:
 private:
     void rebuild();
     void writeGgv(const Json& ggv);
-    void writePark(const Json& park);
 
     FormHost& host_;
     std::function<void()> onWritten_;

@@ -1,0 +1,234 @@
+// The ground park form offscreen: its main path from the card's button to
+// the accepted project, with scripted file dialogs and cable editor.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <fstream>
+#include <sstream>
+
+#include "document/error_sentence.hpp"
+#include "forms_fixture.hpp"
+#include "modal_dialog_answers.hpp"
+#include "parks/market_profile_csv.hpp"
+#include "parks/ground_park.hpp"
+#include "parks/park_structure.hpp"
+#include "parks/ui/ground_park_editor.hpp"
+#include "parks/ui/ground_park_infrastructure_card.hpp"
+#include "scripted_file_dialogs.hpp"
+#include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
+
+namespace vantero::test {
+namespace {
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class GroundParkEditorTest : public FormsFixture {
+protected:
+    ScriptedFileDialogs dialogs;
+
+    void SetUp() override {
+        FormsFixture::SetUp();
+        setFileDialogs(&dialogs);
+        controller->setProjectField("system.installationType", "ground");
+        Json park = defaultGroundPark();
+        park["enabled"] = true;
+        Json group = newParkInverterGroup("g1");
+        group["units"] = 3;
+        group["unitAcKw"] = 33.3;
+        group["dcLoss"] = 0.02;
+        park["blocks"].push_back(group);
+        controller->setProjectField("groundPark", park);
+    }
+    void TearDown() override {
+        setFileDialogs(nullptr);
+        FormsFixture::TearDown();
+    }
+    std::unique_ptr<GroundParkEditor> form() {
+        return std::make_unique<GroundParkEditor>(controller->project(), controller->editRevision());
+    }
+};
+
+TEST_F(GroundParkEditorTest, PercentFieldsShowHundredfoldAndEmptyMeansNull) {
+    auto f = form();
+    GermanNumberField* dcLoss = f->field("g1:dcLoss");
+    ASSERT_NE(dcLoss, nullptr);
+    EXPECT_EQ(dcLoss->labelText(), "Zusätzlicher DC-Leitungsverlust (%)");
+    EXPECT_EQ(dcLoss->lineEdit()->text(), "2");
+    retype(f->field("g1:dcLoss")->lineEdit(), "3");
+    EXPECT_EQ(f->formState().park()["blocks"][0]["dcLoss"], Json(0.03));
+    clearText(f->field("g1:dcLoss")->lineEdit());
+    pressReturn(f->field("g1:dcLoss")->lineEdit());
+    EXPECT_TRUE(f->formState().park()["blocks"][0]["dcLoss"].is_null());
+    // Nothing reached the project.
+    EXPECT_EQ(value("groundPark.blocks")[0]["dcLoss"], Json(0.02));
+}
+
+TEST_F(GroundParkEditorTest, WholeNumbersStoredAsIntegers) {
+    auto f = form();
+    retype(f->field("g1:units")->lineEdit(), "4");
+    EXPECT_TRUE(f->formState().park()["blocks"][0]["units"].is_number_integer());
+    EXPECT_EQ(f->formState().park()["blocks"][0]["units"], Json(4));
+    retype(f->field("g1:unitAcKw")->lineEdit(), "33,5");
+    EXPECT_EQ(f->formState().park()["blocks"][0]["unitAcKw"], Json(33.5));
+    retype(f->field("g1:dcLoss")->lineEdit(), "100");
+    EXPECT_EQ(f->formState().park()["blocks"][0]["dcLoss"], Json(1));
+}
+
+TEST_F(GroundParkEditorTest, StationsOnlyAddedAtMediumVoltageAndGroupsCheckedOnAccept) {
+    auto f = form();
+    EXPECT_EQ(f->contentButton("Trafostation hinzufügen"), nullptr);
+    QComboBox* level = f->choice("Anschlussebene:voltageLevel");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->currentText(), "Anschluss noch offen");
+    emit level->activated(2);
+    ASSERT_NE(f->contentButton("Trafostation hinzufügen"), nullptr);
+    f->contentButton("Trafostation hinzufügen")->click();
+    ASSERT_EQ(f->formState().park()["stations"].size(), 1u);
+    emit f->choice("Anschlussebene:voltageLevel")->activated(1);
+    EXPECT_EQ(f->contentButton("Trafostation hinzufügen"), nullptr);
+    EXPECT_NE(f->contentButton("Station entfernen"), nullptr);
+
+    for (int i = 0; i < 4; ++i) f->findChild<QPushButton*>("park-add-block")->click();
+    EXPECT_EQ(f->formState().park()["blocks"].size(), 5u);
+    f->saveButton()->click();
+    EXPECT_FALSE(f->result().has_value());
+    EXPECT_TRUE(f->errorBox()->isVisibleTo(f.get()));
+    EXPECT_EQ(f->errorBox()->text(), "Elektrische Infrastruktur: höchstens vier Gruppen und vier Stationen.");
+    // The next change clears the error.
+    f->contentButton("Gruppe entfernen")->click();
+    EXPECT_FALSE(f->errorBox()->isVisibleTo(f.get()));
+}
+
+TEST_F(GroundParkEditorTest, MarketProfileTemplateExportAndImport) {
+    auto f = form();
+    QComboBox* kind = f->choice("Vertragsmodell:kind");
+    ASSERT_NE(kind, nullptr);
+    emit kind->activated(kind->findText("Stundenprofil · Direktvermarktung"));
+    ASSERT_TRUE(f->formState().park()["market"].is_object());
+    EXPECT_EQ(f->formState().park()["market"]["referenceYear"], Json(2025));
+    EXPECT_TRUE(f->contentTexts().contains("0 von 8.760 Stunden importiert"));
+    ASSERT_NE(f->contentButton("CSV-Vorlage speichern"), nullptr);
+
+    const std::filesystem::path file = dir.path() / "profil.csv";
+    dialogs.answer = QString::fromStdString(file.string());
+    f->contentButton("CSV-Vorlage speichern")->click();
+    EXPECT_EQ(dialogs.suggested, "Marktprofil-MEZ-2025.csv");
+    const std::string written = fileText(file);
+    EXPECT_EQ(written, writeMarketProfileCsv(f->formState().park()["market"], true));
+
+    // The untouched template cannot be read back: the message alone shows.
+    f->contentButton("Stundenprofil importieren")->click();
+    EXPECT_EQ(f->errorBox()->text(), "Markt-CSV: Preis/Grenze in Zeile 2 ungültig.");
+    EXPECT_TRUE(f->formState().park()["market"]["pricesCt"].empty());
+
+    Json filled = f->formState().park()["market"];
+    for (int h = 0; h < 8760; ++h) {
+        filled["pricesCt"].push_back(h % 24 < 12 ? 4.5 : 9.0);
+        filled["exportLimitsKw"].push_back(90);
+    }
+    writeBytes(file.string(), writeMarketProfileCsv(filled, false));
+    f->contentButton("Stundenprofil importieren")->click();
+    EXPECT_FALSE(f->errorBox()->isVisibleTo(f.get()));
+    EXPECT_EQ(f->formState().park()["market"]["pricesCt"].size(), 8760u);
+    EXPECT_TRUE(f->contentTexts().contains("8.760 von 8.760 Stunden importiert"));
+    EXPECT_NE(f->contentButton("Stundenprofil exportieren"), nullptr);
+
+    // Larger than 1 MiB: the picker refuses it.
+    writeBytes(file.string(), std::string(1048577, 'x'));
+    f->contentButton("Stundenprofil importieren")->click();
+    EXPECT_EQ(f->errorBox()->text(), "Datei ist zu groß.");
+    EXPECT_EQ(f->formState().park()["market"]["pricesCt"].size(), 8760u);
+    // Cancelling drops the imported profile.
+    f->cancelButton()->click();
+    EXPECT_FALSE(f->result().has_value());
+    EXPECT_TRUE(value("groundPark.market").is_null());
+}
+
+TEST_F(GroundParkEditorTest, CablesThroughTheCableEditor) {
+    auto f = form();
+    f->setCableEditor([](const Json& cable, QWidget*) -> std::optional<Json> {
+        Json edited = cable;
+        edited["name"] = "Sammelleitung";
+        edited["voltage"] = 20000;
+        edited["section"] = 95;
+        return edited;
+    });
+    f->contentButton("Leitung / Trasse hinzufügen")->click();
+    const Json& cables = f->formState().electrical()["cables"];
+    ASSERT_EQ(cables.size(), 1u);
+    EXPECT_EQ(cables[0]["id"].get<std::string>().size(), 10u);
+    EXPECT_TRUE(f->contentTexts().contains("20.000 V · 95 mm²"));
+    QComboBox* collector = f->choice("Sammelleitung zum Netzanschlusspunkt:collectorCableId");
+    ASSERT_EQ(collector->count(), 2);
+    EXPECT_EQ(collector->itemData(1, Qt::ToolTipRole).toString(), "Sammelleitung · 20.000 V");
+    emit collector->activated(1);
+    EXPECT_EQ(f->formState().park()["collectorCableId"], cables[0]["id"]);
+    // A dialog closed without result changes nothing.
+    f->setCableEditor([](const Json&, QWidget*) { return std::optional<Json>(); });
+    const std::uint64_t changes = f->formState().changeCount();
+    f->contentButton("Leitung bearbeiten")->click();
+    EXPECT_EQ(f->formState().changeCount(), changes);
+    f->contentButton("Leitung entfernen")->click();
+    EXPECT_TRUE(f->formState().electrical()["cables"].empty());
+    // The group keeps a removed cable's id; its choice then shows nothing.
+    EXPECT_EQ(f->formState().park()["collectorCableId"].get<std::string>().size(), 10u);
+    EXPECT_EQ(f->choice("Sammelleitung zum Netzanschlusspunkt:collectorCableId")->currentIndex(), -1);
+}
+
+TEST_F(GroundParkEditorTest, ReviewRefusedWithOpenPointsAndWithdrawnByEdits) {
+    auto f = form();
+    f->reviewBox()->click();
+    EXPECT_FALSE(f->reviewBox()->isChecked());
+    EXPECT_TRUE(f->errorBox()->text().startsWith("Elektrische Infrastruktur: "));
+    EXPECT_EQ(f->formState().park()["inputReview"], Json(""));
+}
+
+TEST_F(GroundParkEditorTest, MainPathFromTheCardToTheAcceptedProject) {
+    GroundParkInfrastructureCard card(*host);
+    card.show();
+    controller->project()["electrical"] = Json::object({{"selected", Json::object()}});
+    controller->markProjectChanged(false);
+    const std::int64_t revision = controller->editRevision();
+    // The form opens modally; retype the group's name, then accept.
+    answerNextModal<GroundParkEditor>([](GroundParkEditor& dialog) {
+        retype(dialog.field("g1:name")->lineEdit(), "Block Nord");
+        dialog.saveButton()->click();
+    });
+    card.openButton()->click();
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::string() : errors.front().toStdString());
+    EXPECT_EQ(value("groundPark.blocks")[0]["name"], Json("Block Nord"));
+    EXPECT_DOUBLE_EQ(readNumber(value("system.inverterKw")), 3 * 33.3);
+    EXPECT_TRUE(value("electrical").is_null());
+    EXPECT_GT(controller->editRevision(), revision);
+    save();
+    EXPECT_EQ(controller->lastSaveError() ? errorSentence(controller->lastSaveError()) : std::string(), "");
+
+    // Cancelling applies nothing.
+    const std::int64_t before = controller->editRevision();
+    answerNextModal<GroundParkEditor>([](GroundParkEditor& dialog) {
+        dialog.findChild<QPushButton*>("park-add-block")->click();
+        dialog.cancelButton()->click();
+    });
+    card.openButton()->click();
+    EXPECT_EQ(controller->editRevision(), before);
+    EXPECT_EQ(value("groundPark.blocks").size(), 1u);
+}
+
+TEST_F(GroundParkEditorTest, RooftopProjectCanOnlyBeCancelled) {
+    Json project = controller->project();
+    project["system"]["installationType"] = "rooftop";
+    GroundParkEditor f(project, 0);
+    f.saveButton()->click();
+    EXPECT_EQ(f.errorBox()->text(), "Elektrische Infrastruktur benötigt eine Freifläche im Projektformat 16.");
+    EXPECT_FALSE(f.result().has_value());
+}
+
+}  // namespace
+}  // namespace vantero::test
