@@ -1,12 +1,16 @@
 #include "shell/dialog_look.hpp"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace vantero {
@@ -97,13 +101,69 @@ void fitDialogToText(QDialog& dialog, int width) {
     dialog.resize(dialog.minimumSize());
 }
 
+namespace {
+
+// Asks for its content's size, so a dialog opens showing its fields rather
+// than a scroll area's small default; the height is cut to part of the
+// screen, where the bar takes over. Its minimum is part of it too: a window
+// is otherwise held to two thirds of the screen when it first shows.
+class FittingScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override { return fitted(3, 4); }
+    QSize minimumSizeHint() const override { return fitted(1, 2); }
+
+    void watchContent(QWidget* content) { content->installEventFilter(this); }
+
+protected:
+    // Content that flows its fields learns its height only once it has its
+    // width, after the window took its size: the window grows once by what
+    // the first layout lacks.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!grown_ && watched == widget() && event->type() == QEvent::Resize && isVisible()) {
+            const int lacking = widget()->height() - viewport()->height();
+            QWidget* shownWindow = window();
+            if (lacking > 0 && shownWindow != this) {
+                grown_ = true;
+                int height = shownWindow->height() + lacking;
+                if (const QScreen* shown = screen()) {
+                    height = std::min(height, shown->availableGeometry().height() * 3 / 4);
+                }
+                if (height > shownWindow->height()) shownWindow->resize(shownWindow->width(), height);
+            }
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    QSize fitted(int numerator, int denominator) const {
+        const QWidget* content = widget();
+        if (content == nullptr) return QScrollArea::sizeHint();
+        const QSize wanted = content->sizeHint().expandedTo(content->minimumSize());
+        int height = wanted.height();
+        if (const QScreen* shown = screen()) {
+            height = std::min(height, shown->availableGeometry().height() * numerator / denominator);
+        }
+        // The vertical bar gets its room always, so it never pushes the
+        // content under a horizontal one.
+        return {wanted.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent), height};
+    }
+
+    bool grown_ = false;
+};
+
+}  // namespace
+
 QWidget* addScrollingContent(QVBoxLayout* dialogColumn, int width) {
-    auto* scroll = new QScrollArea(dialogColumn->parentWidget());
+    auto* scroll = new FittingScrollArea(dialogColumn->parentWidget());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     content->setFixedWidth(width);
     scroll->setWidget(content);
+    scroll->watchContent(content);
     dialogColumn->addWidget(scroll);
     return content;
 }

@@ -1,6 +1,9 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "consumption/ui/load_profile_import_dialog.hpp"
@@ -96,6 +99,21 @@ TEST_F(FormBlocksTest, AFieldsDialogRefusalNamesTheFieldAndGoesOnceTheValuesPass
     // A new refusal waits for the click.
     pasteText(kwh->lineEdit(), "7");
     EXPECT_TRUE(dialog.errorBox()->isHidden());
+}
+
+TEST_F(FormBlocksTest, AFieldsDialogOpensShowingAllItsFields) {
+    FieldsDialog dialog(meterColumns(), Json{{"name", "A"}, {"kwh", 50}}, QStringLiteral("Zähler"), {});
+    dialog.show();
+    // The fields flow once they have their width; the window follows.
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    auto* scroll = dialog.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const QWidget* content = scroll->widget();
+    // The whole content is in view: no scrolling, no bar, nothing cut.
+    EXPECT_GE(scroll->viewport()->width(), content->width());
+    EXPECT_GE(scroll->viewport()->height(), content->height());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(FormBlocksTest, ATextCutToItsLimitSaysSo) {
