@@ -174,8 +174,8 @@ void DiagramSheetCanvas::placeDevice(std::string_view id, double x, double y, bo
             first += " · ";
             first += device->sheet;
         }
-        writer_.writeTextBlock(x + 30, y + offset, {std::string_view(first), device->label, device->detail},
-                               labelWidth, 3, labelFontSize_);
+        writer_.writeTextBlock(x + 30, y + offset, {std::string_view(first), device->label, device->detail}, labelWidth,
+                               3, labelFontSize_);
     }
     if (device->status == "unresolved") writer_.writeText(x - 36, y - 25, "?", 13);
 }
@@ -199,8 +199,7 @@ SheetPoint DiagramSheetCanvas::portAnchor(std::string_view id, std::string_view 
         if (const int n = numberedDcPort(port); n > 0 && dataIsTrue(*device, "sldPlanned")) {
             const Json& strings = jsonAt(device->data, "strings");
             if (!strings.is_array()) {
-                throw std::logic_error("sheet " + sheetId_ + ": planned converter " + device->id +
-                                       " without strings");
+                throw std::logic_error("sheet " + sheetId_ + ": planned converter " + device->id + " without strings");
             }
             const double b = static_cast<double>(strings.size());
             // The DC inputs share the upper edge from x − 20 to x − 4.

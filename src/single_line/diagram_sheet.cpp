@@ -22,8 +22,8 @@ const DiagramAnchor* DiagramSheet::anchor(std::string_view id) const {
     return nullptr;
 }
 
-DiagramSheetCanvas::DiagramSheetCanvas(const SingleLineModel& model, std::string sheetId, double width,
-                                       double height, double labelFontSize)
+DiagramSheetCanvas::DiagramSheetCanvas(const SingleLineModel& model, std::string sheetId, double width, double height,
+                                       double labelFontSize)
     : model_(model),
       sheetId_(std::move(sheetId)),
       width_(width),

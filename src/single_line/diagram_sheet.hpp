@@ -94,8 +94,7 @@ public:
     // FormatError "Zeichnung <sheet>: Verbindung <from> -> <to> fehlt."
     // when the model holds none.
     void drawConnection(std::string_view fromId, std::string_view toId, const std::vector<SheetPoint>& via = {},
-                        std::optional<SheetPoint> start = std::nullopt,
-                        std::optional<SheetPoint> end = std::nullopt);
+                        std::optional<SheetPoint> start = std::nullopt, std::optional<SheetPoint> end = std::nullopt);
     // A continuation arrow where a device of another sheet continues; the
     // id becomes connectable at the arrow's tip.
     void placeReference(std::string_view id, std::string_view text, double x, double y, bool up = true,

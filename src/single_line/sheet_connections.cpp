@@ -35,8 +35,8 @@ void DiagramSheetCanvas::drawConnection(std::string_view fromId, std::string_vie
         }
     }
     if (!first) {
-        throw FormatError("Zeichnung " + sheetId_ + ": Verbindung " + std::string(fromId) + " -> " +
-                          std::string(toId) + " fehlt.");
+        throw FormatError("Zeichnung " + sheetId_ + ": Verbindung " + std::string(fromId) + " -> " + std::string(toId) +
+                          " fehlt.");
     }
     const SingleLineDevice* fromDevice = model_.findDevice(fromId);
     const bool fromBus = fromDevice && fromDevice->kind == "bus";

@@ -26,7 +26,9 @@ std::size_t codePointAt(std::string_view text, std::size_t i, char32_t& cp) {
 }
 
 // Characters outside the XML 1.0 Char production that valid UTF-8 can hold.
-bool forbiddenInXml(char32_t cp) { return (cp < 0x20 && cp != 0x09 && cp != 0x0A && cp != 0x0D) || cp == 0xFFFE || cp == 0xFFFF; }
+bool forbiddenInXml(char32_t cp) {
+    return (cp < 0x20 && cp != 0x09 && cp != 0x0A && cp != 0x0D) || cp == 0xFFFE || cp == 0xFFFF;
+}
 
 // White space as the trimming of user texts counts it.
 bool isSpace(char32_t cp) {
@@ -190,8 +192,8 @@ void SvgSheetWriter::writeTextBlock(SheetNumber x, double y, std::span<const std
 
 void SvgSheetWriter::writeTextBlock(SheetNumber x, double y, std::initializer_list<std::string_view> paragraphs,
                                     double maxWidth, int maxLines, double fontSize, bool bold) {
-    writeTextBlock(x, y, std::span<const std::string_view>(paragraphs.begin(), paragraphs.size()), maxWidth,
-                   maxLines, fontSize, bold);
+    writeTextBlock(x, y, std::span<const std::string_view>(paragraphs.begin(), paragraphs.size()), maxWidth, maxLines,
+                   fontSize, bold);
 }
 
 }  // namespace vantero

@@ -107,8 +107,7 @@ void SvgSheetWriter::writeRect(SheetNumber x, SheetNumber y, SheetNumber width, 
     buffer_ += "/>";
 }
 
-void SvgSheetWriter::writeText(SheetNumber x, SheetNumber y, std::string_view text, SheetNumber fontSize,
-                               bool bold) {
+void SvgSheetWriter::writeText(SheetNumber x, SheetNumber y, std::string_view text, SheetNumber fontSize, bool bold) {
     openTag("text");
     numberAttribute("x", x);
     numberAttribute("y", y);

@@ -73,7 +73,8 @@ TEST(PlaceDevice, SymbolGroupsByKind) {
         const auto doc = parseSheet(canvas.finishSheet("Symbole").svg());
         const auto groups = select(*doc, std::string("/svg/g[@data-equipment='") + c.id + "']");
         ASSERT_EQ(groups.size(), 1u) << c.id;
-        EXPECT_EQ(attributes(groups[0]), (std::vector<std::string>{std::string("data-equipment=") + c.id, "data-sheet=T1"}))
+        EXPECT_EQ(attributes(groups[0]),
+                  (std::vector<std::string>{std::string("data-equipment=") + c.id, "data-sheet=T1"}))
             << c.id;
         const pugi::xml_node equipment = groups[0];
         const pugi::xml_node symbol = equipment.first_child();
@@ -92,8 +93,9 @@ TEST(PlaceDevice, SymbolGroupsByKind) {
 
 TEST(PlaceDevice, SymbolGeometryFollowsTheCentre) {
     SampleModel sample;
-    sample.device("U-PV", "converter").device("F-0", "fuse").device("Z1", "meter", "", "", {{"in", "ac"}, {"out", "ac"}},
-                                                                     Json::object({{"bidirectional", true}}));
+    sample.device("U-PV", "converter")
+        .device("F-0", "fuse")
+        .device("Z1", "meter", "", "", {{"in", "ac"}, {"out", "ac"}}, Json::object({{"bidirectional", true}}));
     DiagramSheetCanvas canvas(sample.model(), "E1");
     canvas.placeDevice("U-PV", 430.0, 120.0, false, false);
     canvas.placeDevice("F-0", 100.0, 90.0, false, false);
@@ -197,7 +199,7 @@ TEST(PlaceDevice, RelayFunctionTexts) {
         .device("A-FWT", "controller", "Fernwirktechnik")
         .device("B-FLOW", "sensor", "Energiefluss")
         .device("G-AUX", "auxiliary", "Hilfsenergie");
-    const std::pair<const char*, const char*> cases[] = {{"B-UMZ-PAVE", "I> I>>"}, {"B-X", "I> I>>"}, {"B-PAVE", "P>"},
+    const std::pair<const char*, const char*> cases[] = {{"B-UMZ-PAVE", "I> I>>"}, {"B-X", "I> I>>"},  {"B-PAVE", "P>"},
                                                          {"B-NA", "U / f"},        {"A-EZA", "P / Q"}, {"A-FWT", "FWT"},
                                                          {"B-FLOW", "P ->"},       {"G-AUX", "Uaux"}};
     for (const auto& [id, text] : cases) {
@@ -217,8 +219,10 @@ TEST(PortAnchor, PortsByKindAndMirroring) {
     SampleModel sample;
     sample.device("Q-EPS", "transfer")
         .device("U-PV", "converter")
-        .device("U-PL", "converter", "", "", {{"in", "dc"}}, Json::object({{"sldPlanned", true}, {"strings", strings(4)}}))
-        .device("U-P1", "converter", "", "", {{"in", "dc"}}, Json::object({{"sldPlanned", true}, {"strings", strings(1)}}))
+        .device("U-PL", "converter", "", "", {{"in", "dc"}},
+                Json::object({{"sldPlanned", true}, {"strings", strings(4)}}))
+        .device("U-P1", "converter", "", "", {{"in", "dc"}},
+                Json::object({{"sldPlanned", true}, {"strings", strings(1)}}))
         .device("B-NA", "relay")
         .device("TA-Z0", "ct")
         .device("TV-Z0", "vt")
@@ -231,7 +235,8 @@ TEST(PortAnchor, PortsByKindAndMirroring) {
     DiagramSheetCanvas canvas(sample.model(), "E1");
     const double x = 400;
     const double y = 200;
-    for (const char* id : {"Q-EPS", "U-PL", "U-P1", "B-NA", "TA-Z0", "TV-Z0", "Z0", "G-PV1", "PE-MS", "Q-1", "X-AC", "EV1"})
+    for (const char* id :
+         {"Q-EPS", "U-PL", "U-P1", "B-NA", "TA-Z0", "TV-Z0", "Z0", "G-PV1", "PE-MS", "Q-1", "X-AC", "EV1"})
         canvas.placeDevice(id, x, y);
     struct Case {
         const char* id;
@@ -240,17 +245,38 @@ TEST(PortAnchor, PortsByKindAndMirroring) {
         double ay;
     };
     const std::vector<Case> cases = {
-        {"Q-EPS", "grid", x - 50, y - 20}, {"Q-EPS", "backup", x - 50, y + 20}, {"Q-EPS", "out", x + 50, y},
-        {"U-PL", "dc1", x - 20, y - 26},   {"U-PL", "dc2", x - 20 + 16.0 / 3, y - 26},
-        {"U-PL", "dc3", x - 20 + 32.0 / 3, y - 26}, {"U-PL", "dc4", x - 4, y - 26}, {"U-P1", "dc1", x - 12, y - 26},
-        {"U-PL", "dc", x, y - 26},         {"U-PL", "ac", x, y + 26},           {"U-PL", "out", x, y + 26},
-        {"U-PL", "battery", x + 14, y - 26}, {"U-PL", "measure", x + 26, y},   {"U-PL", "x", x + 26, y + 12},
-        {"B-NA", "measure", x, y - 20},    {"B-NA", "trip", x - 24, y},         {"B-NA", "aux", x, y + 20},
-        {"B-NA", "in", x - 24, y},         {"B-NA", "out", x + 24, y},          {"TA-Z0", "secondary", x + 9, y},
-        {"TV-Z0", "secondary", x, y + 17}, {"Z0", "i", x - 19, y},              {"Z0", "u", x, y - 22},
-        {"Z0", "trip", x - 5, y - 10},     {"Z0", "out", x, y + 22},            {"Z0", "in", x, y - 22},
-        {"G-PV1", "out", x, y + 25},       {"G-PV1", "primary", x, y - 25},     {"PE-MS", "out", x, y - 10},
-        {"Q-1", "out", x, y + 20},         {"Q-1", "in", x, y - 20},            {"X-AC", "in", x, y},
+        {"Q-EPS", "grid", x - 50, y - 20},
+        {"Q-EPS", "backup", x - 50, y + 20},
+        {"Q-EPS", "out", x + 50, y},
+        {"U-PL", "dc1", x - 20, y - 26},
+        {"U-PL", "dc2", x - 20 + 16.0 / 3, y - 26},
+        {"U-PL", "dc3", x - 20 + 32.0 / 3, y - 26},
+        {"U-PL", "dc4", x - 4, y - 26},
+        {"U-P1", "dc1", x - 12, y - 26},
+        {"U-PL", "dc", x, y - 26},
+        {"U-PL", "ac", x, y + 26},
+        {"U-PL", "out", x, y + 26},
+        {"U-PL", "battery", x + 14, y - 26},
+        {"U-PL", "measure", x + 26, y},
+        {"U-PL", "x", x + 26, y + 12},
+        {"B-NA", "measure", x, y - 20},
+        {"B-NA", "trip", x - 24, y},
+        {"B-NA", "aux", x, y + 20},
+        {"B-NA", "in", x - 24, y},
+        {"B-NA", "out", x + 24, y},
+        {"TA-Z0", "secondary", x + 9, y},
+        {"TV-Z0", "secondary", x, y + 17},
+        {"Z0", "i", x - 19, y},
+        {"Z0", "u", x, y - 22},
+        {"Z0", "trip", x - 5, y - 10},
+        {"Z0", "out", x, y + 22},
+        {"Z0", "in", x, y - 22},
+        {"G-PV1", "out", x, y + 25},
+        {"G-PV1", "primary", x, y - 25},
+        {"PE-MS", "out", x, y - 10},
+        {"Q-1", "out", x, y + 20},
+        {"Q-1", "in", x, y - 20},
+        {"X-AC", "in", x, y},
         {"EV1", "in", x, y},
     };
     for (const Case& c : cases) {

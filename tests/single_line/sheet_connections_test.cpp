@@ -28,15 +28,26 @@ TEST(DrawConnection, RoutesHorizontallyFirstThroughViaPoints) {
         std::vector<std::string> paths;
     };
     const std::vector<Case> cases = {
-        {"start and end", {}, SheetPoint{100, 80}, SheetPoint{450, 200},
-         {"M 100 80 L 450 80", "M 450 80 L 450 200"}},
-        {"from anchors", {}, std::nullopt, std::nullopt,
+        {"start and end", {}, SheetPoint{100, 80}, SheetPoint{450, 200}, {"M 100 80 L 450 80", "M 450 80 L 450 200"}},
+        {"from anchors",
+         {},
+         std::nullopt,
+         std::nullopt,
          {"M 100.0 120.0 L 300.0 120.0", "M 300.0 120.0 L 300.0 178.0"}},
-        {"via point equal to the start is dropped", {{100.0, 120.0}, {100.0, 150}}, std::nullopt, std::nullopt,
+        {"via point equal to the start is dropped",
+         {{100.0, 120.0}, {100.0, 150}},
+         std::nullopt,
+         std::nullopt,
          {"M 100.0 120.0 L 100.0 150", "M 100.0 150 L 300.0 150", "M 300.0 150 L 300.0 178.0"}},
-        {"same vertical adds no bend", {{300, 120.0}}, std::nullopt, std::nullopt,
+        {"same vertical adds no bend",
+         {{300, 120.0}},
+         std::nullopt,
+         std::nullopt,
          {"M 100.0 120.0 L 300 120.0", "M 300 120.0 L 300.0 178.0"}},
-        {"integer 300 equals real 300.0", {{300, 178}}, std::nullopt, std::nullopt,
+        {"integer 300 equals real 300.0",
+         {{300, 178}},
+         std::nullopt,
+         std::nullopt,
          {"M 100.0 120.0 L 300 120.0", "M 300 120.0 L 300 178"}},
     };
     for (const Case& c : cases) {
@@ -51,10 +62,13 @@ TEST(DrawConnection, RoutesHorizontallyFirstThroughViaPoints) {
 
 TEST(DrawConnection, GroupAttributesAndDashPatternsByType) {
     SampleModel sample;
-    sample.device("B-NA", "relay", "", "", {{"measure", "measurement"}, {"trip", "trip"}, {"aux", "aux"}, {"in", "control"}})
+    sample
+        .device("B-NA", "relay", "", "",
+                {{"measure", "measurement"}, {"trip", "trip"}, {"aux", "aux"}, {"in", "control"}})
         .device("Q-1", "breaker");
-    const std::pair<const char*, const char*> types[] = {
-        {"measurement", "3 3"}, {"trip", "9 4"}, {"control", "1 4"}, {"aux", "7 3 1 3"}, {"ac", ""}, {"dc", ""}, {"earth", ""}};
+    const std::pair<const char*, const char*> types[] = {{"measurement", "3 3"}, {"trip", "9 4"}, {"control", "1 4"},
+                                                         {"aux", "7 3 1 3"},     {"ac", ""},      {"dc", ""},
+                                                         {"earth", ""}};
     for (const auto& [type, dash] : types) sample.connect("Q-1", "out", "B-NA", "in", type);
     DiagramSheetCanvas canvas(sample.model(), "S1");
     canvas.placeDevice("Q-1", 100.0, 100.0);
@@ -65,8 +79,8 @@ TEST(DrawConnection, GroupAttributesAndDashPatternsByType) {
     ASSERT_EQ(groups.size(), std::size(types));
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const auto& [type, dash] = types[i];
-        std::vector<std::string> expected = {"data-connection=W" + std::to_string(i + 1), "data-from=Q-1", "data-to=B-NA",
-                                             std::string("data-type=") + type};
+        std::vector<std::string> expected = {"data-connection=W" + std::to_string(i + 1), "data-from=Q-1",
+                                             "data-to=B-NA", std::string("data-type=") + type};
         if (*dash) expected.push_back(std::string("stroke-dasharray=") + dash);
         EXPECT_EQ(attributes(groups[i]), expected) << type;
         // Two model connections along one route: the same segments.
@@ -216,10 +230,17 @@ TEST(BoundaryMarks, MarksFollowTheSettings) {
         std::vector<std::string> texts;  // "mark x y"
     };
     const std::vector<Case> cases = {
-        {"both at the grid", {{"ownershipAt", "grid"}, {"operatingAt", "grid"}}, true,
-         {"ownershipAt", "operatingAt"}, {"M 59.0 73.0 L 111.0 73.0", "M 59.0 80.0 L 111.0 80.0"},
+        {"both at the grid",
+         {{"ownershipAt", "grid"}, {"operatingAt", "grid"}},
+         true,
+         {"ownershipAt", "operatingAt"},
+         {"M 59.0 73.0 L 111.0 73.0", "M 59.0 80.0 L 111.0 80.0"},
          {"EG 30.0 76.0", "VG 30.0 83.0"}},
-        {"only operating", {{"operatingAt", "grid"}}, true, {"operatingAt"}, {"M 59.0 73.0 L 111.0 73.0"},
+        {"only operating",
+         {{"operatingAt", "grid"}},
+         true,
+         {"operatingAt"},
+         {"M 59.0 73.0 L 111.0 73.0"},
          {"VG 30.0 76.0"}},
         {"elsewhere", {{"ownershipAt", "transfer"}, {"operatingAt", "lv"}}, true, {}, {}, {}},
         {"unknown", Json::object(), true, {}, {}, {}},
@@ -243,7 +264,8 @@ TEST(BoundaryMarks, MarksFollowTheSettings) {
         std::vector<std::string> texts;
         for (const pugi::xml_node& t : select(*doc, "/svg/text")) {
             EXPECT_STREQ(t.attribute("font-size").value(), "8") << c.name;
-            texts.push_back(std::string(t.text().get()) + " " + t.attribute("x").value() + " " + t.attribute("y").value());
+            texts.push_back(std::string(t.text().get()) + " " + t.attribute("x").value() + " " +
+                            t.attribute("y").value());
         }
         EXPECT_EQ(groups, c.groups) << c.name;
         EXPECT_EQ(paths, c.paths) << c.name;

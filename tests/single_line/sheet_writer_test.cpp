@@ -22,10 +22,17 @@ TEST(SheetNumber, FixedAndComputedNumbersKeepTheirForms) {
         SheetNumber number;
         const char* text;
     };
-    const Case cases[] = {{18, "18"},          {1000.0, "1000.0"},  {82.5, "82.5"},
-                          {-14.0, "-14.0"},    {1.7, "1.7"},        {100.0 / 3, "33.333333333333336"},
-                          {1e-7, "0.0000001"}, {3.5e-15, "0.0000000000000035"}, {2e21, "2000000000000000000000.0"},
-                          {0.0, "0.0"},        {0, "0"}};
+    const Case cases[] = {{18, "18"},
+                          {1000.0, "1000.0"},
+                          {82.5, "82.5"},
+                          {-14.0, "-14.0"},
+                          {1.7, "1.7"},
+                          {100.0 / 3, "33.333333333333336"},
+                          {1e-7, "0.0000001"},
+                          {3.5e-15, "0.0000000000000035"},
+                          {2e21, "2000000000000000000000.0"},
+                          {0.0, "0.0"},
+                          {0, "0"}};
     for (const Case& c : cases) EXPECT_EQ(sheetNumberText(c.number), c.text) << c.text;
     EXPECT_TRUE(SheetNumber(430) == SheetNumber(430.0));
 }
@@ -89,6 +96,18 @@ TEST(SvgSheetWriter, WideSheetsAreStrictlyWiderThan1000) {
     }
 }
 
+TEST(DiagramComposer, NewSheetCanvasHasTheDefaults) {
+    SampleModel sample;
+    const DiagramComposer composer(sample.model());
+    DiagramSheetCanvas canvas = composer.newSheetCanvas("MS1");
+    EXPECT_EQ(&canvas.model(), &sample.model());
+    EXPECT_EQ(canvas.sheetId(), "MS1");
+    EXPECT_EQ(canvas.width(), 1000.0);
+    EXPECT_EQ(canvas.height(), 460.0);
+    EXPECT_EQ(canvas.labelFontSize(), 10.0);
+    EXPECT_EQ(&ParkDiagramComposer(sample.model()).model(), &sample.model());
+}
+
 TEST(SvgSheetWriter, PrimitivesWriteTheirElementsInFormat) {
     EXPECT_EQ(written([](SvgSheetWriter& w) { w.writeCircle(10.0, 20, 15); }),
               "<circle cx=\"10.0\" cy=\"20\" r=\"15\" stroke=\"#111111\" fill=\"none\" stroke-width=\"1.7\"/>");
@@ -126,7 +145,13 @@ TEST(EscapeXml, ReplacesTheFourCharactersAndDropsWhatXmlForbids) {
         {"order", "&lt;", "&amp;lt;"},
         {"apostrophe", "Meier's", "Meier's"},
         {"greater", "a>b", "a&gt;b"},
-        {"controls", std::string("A\x01" "B\x1f" "C\x7f", 6) + std::string(1, '\0'), "ABC\x7f"},
+        {"controls",
+         std::string("A\x01"
+                     "B\x1f"
+                     "C\x7f",
+                     6) +
+             std::string(1, '\0'),
+         "ABC\x7f"},
         {"tab and line ends stay", "a\tb\nc\rd", "a\tb\nc\rd"},
         {"noncharacters", "x\xEF\xBF\xBEy\xEF\xBF\xBFz\xEF\xBF\xBD", "xyz\xEF\xBF\xBD"},
         {"umlauts", "Zählerschrank · Süd", "Zählerschrank · Süd"},
@@ -189,8 +214,8 @@ TEST(TextBlock, WrapsWordsAtTheCharacterLimit) {
     EXPECT_EQ(lines[1].y, "115.0");
 
     // A word that just fits stays on the line; one character more moves on.
-    lines = blockLines({std::string(20, 'a') + " " + std::string(9, 'b'), std::string(20, 'a') + " " + std::string(10, 'b')},
-                       180, 5);
+    lines = blockLines(
+        {std::string(20, 'a') + " " + std::string(9, 'b'), std::string(20, 'a') + " " + std::string(10, 'b')}, 180, 5);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(codePoints(lines[0].text), 30u);
     EXPECT_EQ(lines[2].text, std::string(10, 'b'));
@@ -225,7 +250,10 @@ TEST(TextBlock, CountsCharactersNotBytes) {
 }
 
 TEST(TextBlock, DropsControlCharactersBeforeCounting) {
-    const auto lines = blockLines({std::string("Z\x01\x02\x03" "1") + std::string(28, 'a')}, 180, 3);
+    const auto lines = blockLines({std::string("Z\x01\x02\x03"
+                                               "1") +
+                                   std::string(28, 'a')},
+                                  180, 3);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "Z1" + std::string(28, 'a'));
 }
@@ -242,7 +270,8 @@ TEST(SheetNote, CarriesTheBackupPrefixOffES1AndIsCutToOneLine) {
     };
     const std::string longNote(200, 'n');
     const Case cases[] = {
-        {"without backup", single_line_fixtures::planProject(), "H1", "Messkonzept Überschuss.", "Messkonzept Überschuss."},
+        {"without backup", single_line_fixtures::planProject(), "H1", "Messkonzept Überschuss.",
+         "Messkonzept Überschuss."},
         {"backup on H1", backup, "H1", "Messkonzept Überschuss.",
          "Ersatzstrom: Konzept / offene Punkte auf ES1. Messkonzept Überschuss."},
         {"backup on ES1", backup, "ES1", "Ersatzstrompfad.", "Ersatzstrompfad."},
@@ -258,8 +287,9 @@ TEST(SheetNote, CarriesTheBackupPrefixOffES1AndIsCutToOneLine) {
         ASSERT_EQ(texts.size(), 19u) << c.name;
         const pugi::xml_node note = texts.back();
         EXPECT_EQ(std::string(note.text().get()), c.expected) << c.name;
-        EXPECT_EQ(attributes(note), (std::vector<std::string>{"x=30", "y=452.0", "font-size=10.0", "font-family=NotoSans",
-                                                              "font-weight=normal", "fill=#182f40"}))
+        EXPECT_EQ(attributes(note),
+                  (std::vector<std::string>{"x=30", "y=452.0", "font-size=10.0", "font-family=NotoSans",
+                                            "font-weight=normal", "fill=#182f40"}))
             << c.name;
     }
 }

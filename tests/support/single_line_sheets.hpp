@@ -3,10 +3,9 @@
 // the kernel tests draw on it (also the golden sheets), and pugixml access
 // to a sheet's elements.
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "electrician_plan/single_line_model.hpp"
 #include "electrician_plan/single_line_settings.hpp"
@@ -49,14 +48,17 @@ private:
 
 inline Json strings(int count) {
     Json list = Json::array();
-    for (int n = 1; n <= count; ++n) list.push_back(Json::object({{"id", "S" + std::to_string(n)}, {"surface", "Dach Süd"}}));
+    for (int n = 1; n <= count; ++n)
+        list.push_back(Json::object({{"id", "S" + std::to_string(n)}, {"surface", "Dach Süd"}}));
     return list;
 }
 
 // Parses a sheet; the document is empty when the text is no XML.
-inline std::unique_ptr<pugi::xml_document> parseSheet(const std::string& svg, pugi::xml_parse_result* result = nullptr) {
+inline std::unique_ptr<pugi::xml_document> parseSheet(const std::string& svg,
+                                                      pugi::xml_parse_result* result = nullptr) {
     auto doc = std::make_unique<pugi::xml_document>();
-    const pugi::xml_parse_result parsed = doc->load_buffer(svg.data(), svg.size(), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed =
+        doc->load_buffer(svg.data(), svg.size(), pugi::parse_default, pugi::encoding_utf8);
     if (result) *result = parsed;
     return doc;
 }
@@ -181,7 +183,8 @@ inline DiagramSheet wideSheet() {
     s.device("U-PV", "converter", "Wechselrichter 1", "SUN2000-10KTL",
              {{"dc1", "dc"}, {"dc2", "dc"}, {"dc3", "dc"}, {"dc4", "dc"}, {"ac", "ac"}}, planned)
         .device("Q-PV1", "breaker", "LS Wechselrichter", "B 25 A")
-        .device("Z-PV", "meter", "Erzeugungszähler", "", {{"in", "ac"}, {"out", "ac"}}, Json::object({{"planned", true}}))
+        .device("Z-PV", "meter", "Erzeugungszähler", "", {{"in", "ac"}, {"out", "ac"}},
+                Json::object({{"planned", true}}))
         .device("X-AC", "bus", "Sammelschiene")
         .device("X-GEN", "bus", "Batteriezweig")
         .device("U-BAT", "converter", "Batteriewechselrichter", "", {{"dc", "dc"}, {"ac", "ac"}})
@@ -208,6 +211,7 @@ inline DiagramSheet wideSheet() {
         .connect("Q-EPS", "out", "UV-EPS", "in");
     DiagramSheetCanvas canvas(s.model(), "E1", 1400, 800, 12);
     canvas.placeBusbar("X-AC", "Hauptverteilung / Sammelschiene", 60, 1340, 700);
+    canvas.writer().writeText(40, 70, "Erzeugung · geplante Verschaltung", 14, true);
     for (int n = 1; n <= 4; ++n) canvas.placeDevice("G-PV" + std::to_string(n), 100 + 220 * (n - 1), 150);
     canvas.placeDevice("U-PV", 430, 330);
     for (int n = 1; n <= 4; ++n) {
