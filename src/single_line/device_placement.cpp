@@ -151,7 +151,7 @@ void DiagramSheetCanvas::placeDevice(std::string_view id, double x, double y, bo
                                      double labelWidth, bool asReference) {
     const SingleLineDevice* device = model_.findDevice(id);
     if (!device) throw std::logic_error("sheet " + sheetId_ + ": no model device " + std::string(id));
-    record(id, DiagramDevicePosition{x, y, mirrored, false});
+    record(id, DiagramDevicePosition{x, y, mirrored, false}, device);
     writer_.openTag("g");
     writer_.escapedAttribute("data-equipment", device->id);
     writer_.attribute("data-sheet", sheetId_);
@@ -181,12 +181,14 @@ void DiagramSheetCanvas::placeDevice(std::string_view id, double x, double y, bo
 }
 
 SheetPoint DiagramSheetCanvas::portAnchor(std::string_view id, std::string_view port) const {
-    const DiagramDevicePosition& p = placed(id);
+    const Placed* entry = findPlaced(id);
+    if (!entry) throw std::logic_error("sheet " + sheetId_ + ": " + std::string(id) + " is not placed");
+    const DiagramDevicePosition& p = entry->position;
     const double x = p.x;
     const double y = p.y;
     if (p.isReference) return {x, y};
-    const SingleLineDevice* device = model_.findDevice(id);
-    if (!device) throw std::logic_error("sheet " + sheetId_ + ": no model device " + std::string(id));
+    // A device entry always carries its model device (placeDevice checks it).
+    const SingleLineDevice* device = deviceAt(entry->device);
     const std::string& kind = device->kind;
     const double m = p.mirrored ? -1 : 1;
     if (kind == "bus" || kind == "load") return {x, y};

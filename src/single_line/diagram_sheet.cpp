@@ -31,19 +31,33 @@ DiagramSheetCanvas::DiagramSheetCanvas(const SingleLineModel& model, std::string
       labelFontSize_(labelFontSize),
       writer_(width, height) {}
 
-const DiagramDevicePosition* DiagramSheetCanvas::position(std::string_view id) const {
+const DiagramSheetCanvas::Placed* DiagramSheetCanvas::findPlaced(std::string_view id) const {
     const auto found = positionIndex_.find(id);
-    return found == positionIndex_.end() ? nullptr : &positions_[found->second].second;
+    return found == positionIndex_.end() ? nullptr : &positions_[found->second];
 }
 
-void DiagramSheetCanvas::record(std::string_view id, DiagramDevicePosition position) {
+const DiagramDevicePosition* DiagramSheetCanvas::position(std::string_view id) const {
+    const Placed* p = findPlaced(id);
+    return p ? &p->position : nullptr;
+}
+
+const SingleLineDevice* DiagramSheetCanvas::deviceOf(std::string_view id) const {
+    const Placed* p = findPlaced(id);
+    return p ? deviceAt(p->device) : model_.findDevice(id);
+}
+
+void DiagramSheetCanvas::record(std::string_view id, DiagramDevicePosition position,
+                                const SingleLineDevice* device) {
+    // An index, not a pointer: it stays valid while the model's list grows.
+    const std::size_t index = device ? static_cast<std::size_t>(device - model_.devices.data()) : npos;
     const auto found = positionIndex_.find(id);
     if (found != positionIndex_.end()) {
-        positions_[found->second].second = position;
+        positions_[found->second].position = position;
+        positions_[found->second].device = index;
         return;
     }
     positionIndex_.emplace(std::string(id), positions_.size());
-    positions_.emplace_back(std::string(id), position);
+    positions_.push_back(Placed{std::string(id), position, index});
 }
 
 const DiagramDevicePosition& DiagramSheetCanvas::placed(std::string_view id) const {
@@ -67,7 +81,7 @@ DiagramSheet DiagramSheetCanvas::finishSheet(std::string title) {
     finished_ = true;
     std::vector<DiagramAnchor> anchors;
     anchors.reserve(positions_.size());
-    for (const auto& [id, p] : positions_) anchors.push_back(DiagramAnchor{id, p.x, p.y});
+    for (const Placed& p : positions_) anchors.push_back(DiagramAnchor{p.id, p.position.x, p.position.y});
     return DiagramSheet(sheetId_, std::move(title), writer_.closeSvgSheet(), width_, height_, std::move(anchors));
 }
 

@@ -4,6 +4,7 @@
 // its SVG writer, and the finished, immutable sheet it closes into. A
 // canvas makes one sheet; sheets are built afresh from the model whenever
 // they are needed and never stored.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -115,8 +116,21 @@ public:
     DiagramSheet finishSheet(std::string title);
 
 private:
-    void record(std::string_view id, DiagramDevicePosition position);
+    struct Placed {
+        std::string id;
+        DiagramDevicePosition position;
+        // Where the model holds the id's device, looked up once; npos for
+        // points of the sheet alone, such as a busbar the model lacks.
+        std::size_t device = npos;
+    };
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    const Placed* findPlaced(std::string_view id) const;
+    void record(std::string_view id, DiagramDevicePosition position, const SingleLineDevice* device);
+    const SingleLineDevice* deviceAt(std::size_t index) const {
+        return index == npos ? nullptr : &model_.devices[index];
+    }
     const DiagramDevicePosition& placed(std::string_view id) const;
+    const SingleLineDevice* deviceOf(std::string_view id) const;
     void drawSymbol(const SingleLineDevice& device, double x, double y);
 
     struct IdHash {
@@ -129,8 +143,12 @@ private:
     double width_;
     double height_;
     double labelFontSize_;
-    std::vector<std::pair<std::string, DiagramDevicePosition>> positions_;
+    std::vector<Placed> positions_;
     std::unordered_map<std::string, std::size_t, IdHash, std::equal_to<>> positionIndex_;
+    // The model's connections by from-device, built on the first drawing:
+    // a sheet draws hundreds of connections of a model of thousands.
+    std::unordered_map<std::string, std::vector<std::size_t>, IdHash, std::equal_to<>> connectionsFrom_;
+    std::size_t connectionsIndexed_ = 0;
     SvgSheetWriter writer_;
     bool finished_ = false;
 };

@@ -17,36 +17,37 @@ std::string_view dashPattern(std::string_view type) {
     return {};
 }
 
-bool isBus(const SingleLineModel& model, std::string_view id) {
-    const SingleLineDevice* device = model.findDevice(id);
-    return device && device->kind == "bus";
-}
-
 }  // namespace
 
 void DiagramSheetCanvas::drawConnection(std::string_view fromId, std::string_view toId,
                                         const std::vector<SheetPoint>& via, std::optional<SheetPoint> start,
                                         std::optional<SheetPoint> end) {
-    const SingleLineConnection* first = nullptr;
-    for (const SingleLineConnection& c : model_.connections) {
-        if (c.fromDevice == fromId && c.toDevice == toId) {
-            first = &c;
-            break;
+    if (connectionsIndexed_ != model_.connections.size()) {
+        connectionsFrom_.clear();
+        connectionsFrom_.reserve(model_.connections.size());
+        for (std::size_t i = 0; i < model_.connections.size(); ++i) {
+            connectionsFrom_[model_.connections[i].fromDevice].push_back(i);
+        }
+        connectionsIndexed_ = model_.connections.size();
+    }
+    std::vector<const SingleLineConnection*> selected;
+    if (const auto found = connectionsFrom_.find(fromId); found != connectionsFrom_.end()) {
+        for (std::size_t i : found->second) {
+            if (model_.connections[i].toDevice == toId) selected.push_back(&model_.connections[i]);
         }
     }
-    if (!first) {
-        throw FormatError("Zeichnung " + sheetId_ + ": Verbindung " + std::string(fromId) + " -> " + std::string(toId) +
-                          " fehlt.");
+    if (selected.empty()) {
+        throw FormatError("Zeichnung " + sheetId_ + ": Verbindung " + std::string(fromId) + " -> " +
+                          std::string(toId) + " fehlt.");
     }
-    const SingleLineDevice* fromDevice = model_.findDevice(fromId);
+    const SingleLineDevice* fromDevice = deviceOf(fromId);
+    const SingleLineDevice* toDevice = deviceOf(toId);
     const bool fromBus = fromDevice && fromDevice->kind == "bus";
-    const bool toBus = isBus(model_, toId);
+    const bool toBus = toDevice && toDevice->kind == "bus";
     std::vector<SheetPoint> route;
     route.reserve(via.size() * 2 + 3);
-    for (auto it = model_.connections.begin() + (first - model_.connections.data()); it != model_.connections.end();
-         ++it) {
-        const SingleLineConnection& c = *it;
-        if (c.fromDevice != fromId || c.toDevice != toId) continue;
+    for (const SingleLineConnection* connection : selected) {
+        const SingleLineConnection& c = *connection;
         SheetPoint from = start ? *start : portAnchor(fromId, c.fromPort);
         const SheetPoint to = end ? *end : portAnchor(toId, c.toPort);
         // A trip line leaves its relay on the side of its target.
@@ -92,7 +93,7 @@ void DiagramSheetCanvas::drawConnection(std::string_view fromId, std::string_vie
 
 void DiagramSheetCanvas::placeReference(std::string_view id, std::string_view text, double x, double y, bool up,
                                         bool label, double labelWidth) {
-    record(id, DiagramDevicePosition{x, y, false, true});
+    record(id, DiagramDevicePosition{x, y, false, true}, model_.findDevice(id));
     writer_.openTag("g");
     writer_.escapedAttribute("data-reference", id);
     writer_.append(">");
@@ -103,7 +104,7 @@ void DiagramSheetCanvas::placeReference(std::string_view id, std::string_view te
 
 void DiagramSheetCanvas::placeBusbar(std::string_view id, std::string_view text, double x1, double x2, double y,
                                      bool label) {
-    record(id, DiagramDevicePosition{x1, y, false, true});
+    record(id, DiagramDevicePosition{x1, y, false, true}, model_.findDevice(id));
     // Busbar ids are fixed designations (X-AC, X-GEN, X-MS): written as they are.
     writer_.openTag("g");
     writer_.attribute("data-device", id);
@@ -120,7 +121,7 @@ void DiagramSheetCanvas::placeBusbar(std::string_view id, std::string_view text,
 }
 
 void DiagramSheetCanvas::placeJunctionPoint(std::string_view id, double x, double y) {
-    record(id, DiagramDevicePosition{x, y, false, true});
+    record(id, DiagramDevicePosition{x, y, false, true}, model_.findDevice(id));
     writer_.writeJunctionDot(x, y);
 }
 

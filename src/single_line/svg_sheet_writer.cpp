@@ -5,7 +5,6 @@ namespace vantero {
 namespace {
 
 constexpr std::string_view kStroke = "#111111";
-constexpr std::string_view kTextColour = "#182f40";
 constexpr std::string_view kFrameColour = "#c4d1da";
 
 }  // namespace
@@ -35,7 +34,7 @@ void SvgSheetWriter::numberAttribute(std::string_view name, SheetNumber value) {
 }
 
 SvgSheetWriter::SvgSheetWriter(double width, double height) {
-    buffer_.reserve(16384);
+    buffer_.reserve(32768);
     openTag("svg");
     attribute("xmlns", "http://www.w3.org/2000/svg");
     numberAttribute("width", width);
@@ -72,10 +71,7 @@ void SvgSheetWriter::writeCircle(SheetNumber cx, SheetNumber cy, int r) {
     numberAttribute("cx", cx);
     numberAttribute("cy", cy);
     numberAttribute("r", r);
-    attribute("stroke", kStroke);
-    attribute("fill", "none");
-    attribute("stroke-width", "1.7");
-    buffer_ += "/>";
+    buffer_ += " stroke=\"#111111\" fill=\"none\" stroke-width=\"1.7\"/>";
 }
 
 void SvgSheetWriter::writeLine(SheetNumber x1, SheetNumber y1, SheetNumber x2, SheetNumber y2,
@@ -88,11 +84,10 @@ void SvgSheetWriter::writeLine(SheetNumber x1, SheetNumber y1, SheetNumber x2, S
     appendSheetNumber(buffer_, x2);
     buffer_ += ' ';
     appendSheetNumber(buffer_, y2);
-    buffer_ += '"';
-    attribute("stroke", kStroke);
-    attribute("fill", "none");
-    numberAttribute("stroke-width", strokeWidth);
-    buffer_ += "/>";
+    // The fixed attributes in one piece: every straight stroke comes here.
+    buffer_ += "\" stroke=\"#111111\" fill=\"none\" stroke-width=\"";
+    appendSheetNumber(buffer_, strokeWidth);
+    buffer_ += "\"/>";
 }
 
 void SvgSheetWriter::writeRect(SheetNumber x, SheetNumber y, SheetNumber width, SheetNumber height, bool stroked) {
@@ -101,10 +96,8 @@ void SvgSheetWriter::writeRect(SheetNumber x, SheetNumber y, SheetNumber width, 
     numberAttribute("y", y);
     numberAttribute("width", width);
     numberAttribute("height", height);
-    attribute("fill", "white");
-    attribute("stroke", stroked ? kStroke : "none");
-    attribute("stroke-width", "1.7");
-    buffer_ += "/>";
+    buffer_ += stroked ? " fill=\"white\" stroke=\"#111111\" stroke-width=\"1.7\"/>"
+                       : " fill=\"white\" stroke=\"none\" stroke-width=\"1.7\"/>";
 }
 
 void SvgSheetWriter::writeText(SheetNumber x, SheetNumber y, std::string_view text, SheetNumber fontSize, bool bold) {
@@ -112,10 +105,8 @@ void SvgSheetWriter::writeText(SheetNumber x, SheetNumber y, std::string_view te
     numberAttribute("x", x);
     numberAttribute("y", y);
     numberAttribute("font-size", fontSize);
-    attribute("font-family", "NotoSans");
-    attribute("font-weight", bold ? "bold" : "normal");
-    attribute("fill", kTextColour);
-    buffer_ += '>';
+    buffer_ += bold ? " font-family=\"NotoSans\" font-weight=\"bold\" fill=\"#182f40\">"
+                    : " font-family=\"NotoSans\" font-weight=\"normal\" fill=\"#182f40\">";
     appendEscapedXml(buffer_, text);
     buffer_ += "</text>";
 }
