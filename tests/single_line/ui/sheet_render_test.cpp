@@ -135,7 +135,7 @@ TEST(SheetRendering, QtSvgAndLibrsvgDrawTheGoldenSheetsAlike) {
         const QImage qt = renderWithQt(sheet.svg(), heightPx);
         const QImage rsvg = renderWithLibrsvg(sheet.svg(), heightPx);
         const double share = differingShare(qt, rsvg);
-        std::printf("%s: %.4f %% of pixels differ\n", golden.file, 100 * share);
+        std::printf("%s: %.5f %% of pixels differ\n", golden.file, 100 * share);
         if (dumpDir) {
             const std::string stem = std::string(dumpDir) + "/" + golden.file;
             qt.save(QString::fromStdString(stem + ".qt.png"));
