@@ -6,6 +6,7 @@
 
 #include "../tests/support/single_line_fixtures.hpp"
 #include "electrician_plan/single_line_build.hpp"
+#include "single_line/diagram_sheet.hpp"
 
 namespace vantero {
 namespace {
@@ -94,6 +95,69 @@ BENCHMARK(BM_SingleLineSharedSupply200Units)->Unit(benchmark::kMillisecond);
 
 void BM_SingleLineFourStationPark(benchmark::State& state) { buildAndExport(state, fourStationPark()); }
 BENCHMARK(BM_SingleLineFourStationPark)->Unit(benchmark::kMillisecond);
+
+// A model of 300 devices of every drawn kind, chained by 400 connections:
+// each device feeds the next, every third also the one after it.
+SingleLineModel sheetModel(const Json& project) {
+    static const char* kinds[] = {"fuse", "breaker", "meter", "converter", "pv", "battery",
+                                  "transformer", "ct", "relay", "switch", "cable", "bus"};
+    SingleLineModel model = newSingleLineModel(project);
+    for (int n = 0; n < 300; ++n) {
+        const std::string kind = kinds[n % std::size(kinds)];
+        Json data = Json::object();
+        if (kind == "meter") data["bidirectional"] = n % 2 == 0;
+        addSingleLineDevice(model, "D-" + std::to_string(n), kind, "Betriebsmittel " + std::to_string(n),
+                            n % 4 ? "Angabe zum Gerät mit etwas längerem Text" : "", "T1", std::nullopt, std::move(data),
+                            n % 7 ? "planned" : "unresolved");
+    }
+    int connections = 0;
+    for (int n = 0; n + 1 < 300 && connections < 400; ++n) {
+        connectPorts(model, "D-" + std::to_string(n), "out", "D-" + std::to_string(n + 1), "in");
+        ++connections;
+        if (n % 3 == 0 && n + 2 < 300 && connections < 400) {
+            connectPorts(model, "D-" + std::to_string(n), "out", "D-" + std::to_string(n + 2), "in", "ac");
+            ++connections;
+        }
+    }
+    return model;
+}
+
+void BM_SheetCanvas300Devices400Connections(benchmark::State& state) {
+    const Json project = planProject();
+    const SingleLineModel model = sheetModel(project);
+    std::vector<std::string> ids;
+    for (const SingleLineDevice& d : model.devices) ids.push_back(d.id);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        DiagramSheetCanvas canvas(model, "T1", 4000, 3000, 12);
+        for (std::size_t n = 0; n < ids.size(); ++n) {
+            canvas.placeDevice(ids[n], 60.0 + 180.0 * static_cast<double>(n % 20), 80.0 + 190.0 * static_cast<double>(n / 20));
+        }
+        for (std::size_t n = 0; n + 1 < ids.size(); ++n) {
+            canvas.drawConnection(ids[n], ids[n + 1], {{60.0 + 180.0 * static_cast<double>(n % 20) + 90, 40}});
+            if (n % 3 == 0 && n + 2 < ids.size()) canvas.drawConnection(ids[n], ids[n + 2]);
+        }
+        canvas.addSheetNote("Alle Betriebsmittel der Anlage.");
+        const DiagramSheet sheet = canvas.finishSheet("Gesamt");
+        bytes = sheet.svg().size();
+        benchmark::DoNotOptimize(sheet.svg().data());
+    }
+    state.counters["svgBytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SheetCanvas300Devices400Connections)->Unit(benchmark::kMillisecond);
+
+void BM_TextBlock2000Characters(benchmark::State& state) {
+    std::string text;
+    while (text.size() < 2000) text += "Zählerplatz nach TAB mit Trennvorrichtung ";
+    text.resize(2000);
+    const std::string_view paragraph = text;
+    for (auto _ : state) {
+        SvgSheetWriter writer(1000.0, 460.0);
+        writer.writeTextBlock(30, 100.0, {paragraph}, 940, 3, 10.0);
+        benchmark::DoNotOptimize(writer.text().data());
+    }
+}
+BENCHMARK(BM_TextBlock2000Characters)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vantero
