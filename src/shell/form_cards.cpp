@@ -8,7 +8,9 @@ namespace vantero {
 
 FormCard::FormCard(const QString& title, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("formCard"));
-    setStyleSheet(QStringLiteral("#formCard { background: white; border: 1px solid #dde3ea; border-radius: 8px; }"));
+    // Styled by its class, so a card that names itself keeps its frame.
+    setStyleSheet(
+        QStringLiteral("vantero--FormCard { background: white; border: 1px solid #dde3ea; border-radius: 8px; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 16);
     layout->setSpacing(10);

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -114,6 +115,17 @@ TEST_F(FormBlocksTest, AFieldsDialogOpensShowingAllItsFields) {
     EXPECT_GE(scroll->viewport()->height(), content->height());
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+}
+
+TEST_F(FormBlocksTest, ACardThatNamesItselfKeepsItsFrameAndBackground) {
+    for (const char* name : {"", "ggv-project-1"}) {
+        FormCard card(QStringLiteral("Mehrfamilienhaus & GGV"));
+        if (*name != 0) card.setObjectName(QString::fromLatin1(name));
+        card.resize(300, 120);
+        const QImage image = card.grab().toImage();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 0), QColor(0xdd, 0xe3, 0xea)) << name;
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 8), QColor(Qt::white)) << name;
+    }
 }
 
 TEST_F(FormBlocksTest, ATextCutToItsLimitSaysSo) {
