@@ -147,7 +147,7 @@ TEST_F(GroundSiteEditorsTest, ParkCardSummaryAndOpener) {
     EXPECT_TRUE(card.openPoints().isEmpty());
     controller->setProjectField("groundPark", smallPark());
     card.refresh();
-    EXPECT_EQ(card.summaryLabel()->text(), "1 Wechselrichtergruppen · 99,90 kW AC");
+    EXPECT_EQ(card.summaryLabel()->text(), "1 Wechselrichtergruppe · 99,90 kW AC");
     EXPECT_EQ(card.openPoints().back(), "Preisstatus nach dem Erfassen der zusätzlichen Parkkosten erneut bestätigen.");
     EXPECT_EQ(card.openButton()->objectName(), "open-ground-park");
 

@@ -82,7 +82,7 @@ void GroundParkInfrastructureCard::refresh() {
         const Json& groundPark = jsonAt(project, "groundPark");
         const Json& blocks = jsonAt(groundPark, "blocks");
         const std::size_t groups = blocks.is_array() ? blocks.size() : 0;
-        summary = qt(std::to_string(groups) + " Wechselrichtergruppen · " +
+        summary = qt(std::to_string(groups) + (groups == 1 ? " Wechselrichtergruppe · " : " Wechselrichtergruppen · ") +
                      formatGermanNumber(sumParkInverterAcKw(groundPark), 2) + " kW AC");
         for (const std::string& point : checkParkElectricalInfrastructure(project)) points << qt(point);
         points << QStringLiteral("Preisstatus nach dem Erfassen der zusätzlichen Parkkosten erneut bestätigen.");
