@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "document/image_fixture.hpp"
+#include "site_survey/photo_annotation.hpp"
+
+namespace vantero {
+namespace {
+
+Json pointsOf(const PhotoAnnotationEditorState& state, std::size_t line) {
+    return annotationLinesJson(state)[line]["points"];
+}
+
+TEST(PhotoAnnotation, PortraitPhotoInALandscapeRegion) {
+    PhotoAnnotationEditorState state = newPhotoAnnotationState(Json::array(), true);
+    EXPECT_FALSE(state.ready);
+    applyAnnotationImageSize(state, SurveyImageSize{3000, 4000, 1});
+    ASSERT_TRUE(state.ready);
+    const AreaSize area = annotationDrawingArea(800, 600, state.ratio);
+    EXPECT_DOUBLE_EQ(area.width, 450);
+    EXPECT_DOUBLE_EQ(area.height, 600);
+    annotationDragStart(state, 0, 0, area);
+    annotationDragUpdate(state, 450, 300, area);
+    EXPECT_EQ(pointsOf(state, 0), Json::parse("[[0.0, 0.0], [1.0, 0.5]]"));
+    // Outside the area the point lands on its edge.
+    annotationDragUpdate(state, 900, -20, area);
+    EXPECT_EQ(pointsOf(state, 0)[2], Json::parse("[1.0, 0.0]"));
+}
+
+TEST(PhotoAnnotation, BlankSketchAndTurnedPhotoRatios) {
+    const PhotoAnnotationEditorState blank = newPhotoAnnotationState(Json::array(), false);
+    EXPECT_TRUE(blank.ready);
+    EXPECT_DOUBLE_EQ(blank.ratio, 1.5);
+    // A photo stored 4000 × 3000 with EXIF orientation 6 is seen upright: 3 : 4.
+    PhotoAnnotationEditorState turned = newPhotoAnnotationState(Json::array(), true);
+    applyAnnotationImageSize(turned, readSurveyImageSize(testing::makeJpeg(400, 300, 6)));
+    EXPECT_DOUBLE_EQ(turned.ratio, 0.75);
+    PhotoAnnotationEditorState damaged = newPhotoAnnotationState(Json::array(), true);
+    applyAnnotationImageSize(damaged, readSurveyImageSize("\xFF\xD8\xFF\xE0"));
+    EXPECT_TRUE(damaged.unsupported);
+    EXPECT_FALSE(damaged.ready);
+}
+
+TEST(PhotoAnnotation, ArrowKeepsTwoPointsAndToolsStayPerLine) {
+    PhotoAnnotationEditorState state = newPhotoAnnotationState(Json::array(), false);
+    const AreaSize area{300, 200};
+    state.tool = "arrow";
+    annotationDragStart(state, 30, 20, area);
+    for (int k = 1; k <= 50; ++k) annotationDragUpdate(state, 30 + k, 20 + k, area);
+    state.tool = "line";
+    annotationDragStart(state, 0, 0, area);
+    for (int k = 1; k <= 50; ++k) annotationDragUpdate(state, k, k, area);
+    const Json lines = annotationLinesJson(state);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["tool"], "arrow");
+    EXPECT_EQ(lines[0]["points"], Json::parse("[[0.1, 0.1], [0.26666666666666666, 0.35]]"));
+    EXPECT_EQ(lines[1]["tool"], "line");
+    EXPECT_EQ(lines[1]["points"].size(), 51u);
+}
+
+TEST(PhotoAnnotation, LineAndPointLimitsAndUndo) {
+    Json many = Json::array();
+    for (int k = 0; k < 200; ++k) many.push_back(Json::object({{"tool", "line"}, {"points", Json::parse("[[0, 1]]")}}));
+    PhotoAnnotationEditorState state = newPhotoAnnotationState(many, false);
+    const AreaSize area{100, 100};
+    annotationDragStart(state, 5, 5, area);
+    annotationDragUpdate(state, 6, 6, area);
+    EXPECT_EQ(state.lines.size(), 200u);
+    ASSERT_TRUE(undoAnnotationLine(state));
+    annotationDragStart(state, 5, 5, area);
+    for (int k = 0; k < 2500; ++k) annotationDragUpdate(state, k % 100, 50, area);
+    ASSERT_EQ(state.lines.size(), 200u);
+    EXPECT_EQ(state.lines.back().points.size(), 2000u);
+    // Lines that came in go back exactly as they came (integers stay integers).
+    EXPECT_EQ(writeJson(annotationLinesJson(state)[0]), R"({"tool":"line","points":[[0,1]]})");
+}
+
+TEST(PhotoAnnotation, CallersLinesAreNeverTouched) {
+    const Json lines = Json::parse(R"([{"tool":"arrow","points":[[0.1,0.2],[0.3,0.4]]}])");
+    const Json before = lines;
+    PhotoAnnotationEditorState state = newPhotoAnnotationState(lines, false);
+    undoAnnotationLine(state);
+    EXPECT_FALSE(undoAnnotationLine(state));
+    EXPECT_EQ(lines, before);
+    EXPECT_EQ(annotationLinesJson(state), Json::array());
+}
+
+}  // namespace
+}  // namespace vantero
