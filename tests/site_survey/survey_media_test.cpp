@@ -5,6 +5,7 @@
 #include "document/format_error.hpp"
 #include "document/image_fixture.hpp"
 #include "site_survey/survey_fixtures.hpp"
+#include "site_survey/survey_image_decode.hpp"
 #include "site_survey/survey_image_header.hpp"
 #include "site_survey/survey_media.hpp"
 #include "workspace/temp_dir.hpp"
@@ -82,6 +83,14 @@ TEST(SurveyImageSize, HeadersOnlyWithOrientation) {
     ASSERT_TRUE(webpSize);
     EXPECT_EQ(webpSize->width, 9u);
     EXPECT_EQ(webpSize->height, 6u);
+
+    // WebP has no decoder in the toolkit: the preview is decoded here, fitted.
+    const auto preview = decodeSurveyPreview(webp, 3, 100);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->width, 3u);
+    EXPECT_EQ(preview->height, 2u);
+    EXPECT_EQ(preview->rgba.size(), 3u * 2u * 4u);
+    EXPECT_FALSE(decodeSurveyPreview(testing::makeJpeg(4, 4), 10, 10));
 
     for (const std::string& damaged : {std::string(), std::string("\xFF\xD8\xFF", 3), webp.substr(0, 14),
                                        std::string("\0\0\0\x18" "ftypheic\0\0\0\0", 16), std::string(64, 'x')}) {
