@@ -1,4 +1,7 @@
+#include <libheif/heif.h>
 #include <webp/encode.h>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,49 @@ TEST(SurveyImageSize, HeadersOnlyWithOrientation) {
                                        std::string("\0\0\0\x18" "ftypheic\0\0\0\0", 16), std::string(64, 'x')}) {
         EXPECT_FALSE(readSurveyImageSize(damaged));
     }
+}
+
+// A HEIC made with libheif's HEVC encoder, or nothing without one.
+std::optional<std::string> makeHeic(int width, int height) {
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    std::optional<std::string> out;
+    if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok) {
+        heif_image* image = nullptr;
+        heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+        heif_image_add_plane(image, heif_channel_interleaved, width, height, 8);
+        int stride = 0;
+        std::uint8_t* data = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < height; ++y) std::memset(data + y * stride, 90 + y, width * 3);
+        heif_image_handle* handle = nullptr;
+        if (heif_context_encode_image(context, image, encoder, nullptr, &handle).code == heif_error_Ok) {
+            heif_writer writer{1, [](heif_context*, const void* bytes, size_t size, void* target) {
+                                   static_cast<std::string*>(target)->append(static_cast<const char*>(bytes), size);
+                                   return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+                               }};
+            std::string bytes;
+            if (heif_context_write(context, &writer, &bytes).code == heif_error_Ok) out = bytes;
+            heif_image_handle_release(handle);
+        }
+        heif_image_release(image);
+        heif_encoder_release(encoder);
+    }
+    heif_context_free(context);
+    return out;
+}
+
+TEST(SurveyImageSize, HeicFromItsBoxes) {
+    const auto heic = makeHeic(64, 48);
+    if (!heic) GTEST_SKIP() << "no HEVC encoder here";
+    const auto size = readSurveyImageSize(*heic);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 64u);
+    EXPECT_EQ(size->height, 48u);
+    EXPECT_EQ(detectPhotoType("IMG.HEIC", *heic), "image/heic");
+    const auto preview = decodeSurveyPreview(*heic, 32, 32);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->width, 32u);
+    EXPECT_EQ(preview->height, 24u);
 }
 
 class SurveyMediaTest : public ::testing::Test {

@@ -17,6 +17,7 @@ DictationDialog::DictationDialog(std::shared_ptr<SpeechRecognizer> recognizer, Q
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* column = new QWidget(scroll);
     column->setFixedWidth(480);
     auto* layout = new QVBoxLayout(column);

@@ -28,6 +28,7 @@ SurveyFieldsDialog::SurveyFieldsDialog(QWidget* parent, const std::string& title
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* column = new QWidget(scroll);
     column->setFixedWidth(540);
     auto* columnLayout = new QVBoxLayout(column);

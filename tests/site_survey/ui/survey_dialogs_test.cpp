@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "site_survey/ui/dictation_dialog.hpp"
 #include "site_survey/ui/survey_fields_dialog.hpp"
 #include "site_survey/ui/voice_note_dialog.hpp"
@@ -123,6 +125,31 @@ TEST_F(SurveyDialogs, RecorderWithoutInputDeviceShowsTheStartError) {
     EXPECT_TRUE(dialog.recordButton()->isEnabled());
     EXPECT_EQ(dialog.recordButton()->text(), "Aufnehmen");
     dialog.grab().toImage().save("/tmp/survey_recorder_no_device.png");
+}
+
+// This machine's own recorder: it starts or says in one sentence why not,
+// and answers before start returns, so the dialog never hangs.
+TEST_F(SurveyDialogs, PlatformRecorderAnswersAtOnce) {
+    auto recorder = platformAudioRecorder();
+    bool granted = false;
+    recorder->requestPermission([&](bool answer) { granted = answer; });
+    EXPECT_TRUE(granted);
+    bool answered = false;
+    std::string failure;
+    recorder->start([](std::string_view) {},
+                    [&](std::exception_ptr error) {
+                        answered = true;
+                        failure = surveyErrorText(error);
+                    });
+    ASSERT_TRUE(answered);
+    if (!failure.empty()) {
+        EXPECT_EQ(failure.rfind("Bad state: ", 0), 0u) << failure;
+    } else {
+        bool stopped = false;
+        recorder->stop([&](std::exception_ptr error) { stopped = !error; });
+        EXPECT_TRUE(stopped);
+    }
+    std::cout << "platform recorder: " << (failure.empty() ? "started" : failure) << "\n";
 }
 
 struct ScriptedSpeech final : SpeechRecognizer {
