@@ -65,6 +65,16 @@ void scheduleTick(const std::shared_ptr<VoiceNoteRecorderState>& state) {
     });
 }
 
+// Marks a call into the recorder, whose answers may close the dialog: the
+// recorder is then released after the call, not inside it.
+struct RecorderCall {
+    explicit RecorderCall(VoiceNoteRecorderState& s) : state(s) { ++state.recorderCalls; }
+    ~RecorderCall() {
+        if (--state.recorderCalls == 0 && !state.shown) state.recorder.reset();
+    }
+    VoiceNoteRecorderState& state;
+};
+
 void failStart(VoiceNoteRecorderState& s, std::exception_ptr error) {
     if (!s.shown) return;
     s.errorText = surveyErrorText(error);
@@ -108,6 +118,7 @@ void startVoiceNoteRecording(const std::shared_ptr<VoiceNoteRecorderState>& stat
     redraw(*state);
     std::weak_ptr<VoiceNoteRecorderState> weak = state;
     try {
+        RecorderCall call(*state);
         state->recorder->requestPermission([weak](bool granted) {
             auto s = weak.lock();
             if (!s || !s->shown || !s->recorder) return;
@@ -116,6 +127,7 @@ void startVoiceNoteRecording(const std::shared_ptr<VoiceNoteRecorderState>& stat
                 return;
             }
             try {
+                RecorderCall call(*s);
                 s->recorder->start(
                     [weak](std::string_view chunk) {
                         auto t = weak.lock();
@@ -157,6 +169,7 @@ void writeVoiceNoteWav(const std::shared_ptr<VoiceNoteRecorderState>& state) {
         redraw(*s);
     };
     try {
+        RecorderCall call(*state);
         state->recorder->stop([weak, fail](std::exception_ptr error) {
             auto s = weak.lock();
             if (!s || !s->shown) return;
@@ -167,6 +180,8 @@ void writeVoiceNoteWav(const std::shared_ptr<VoiceNoteRecorderState>& state) {
             try {
                 std::string wav = voiceNoteWavBytes(s->buffer);
                 s->buffer.clear();
+                s->recording = false;
+                s->busy = false;
                 if (s->finished) s->finished(std::move(wav));
             } catch (...) {
                 fail(std::current_exception());
@@ -190,7 +205,7 @@ void closeVoiceNoteRecorder(const std::shared_ptr<VoiceNoteRecorderState>& state
         }
     }
     state->recording = false;
-    state->recorder.reset();
+    if (state->recorderCalls == 0) state->recorder.reset();
 }
 
 std::string voiceNoteDataUri(std::string_view wav) { return "data:audio/wav;base64," + encodeBase64(wav); }

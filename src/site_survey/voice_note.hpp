@@ -52,6 +52,8 @@ struct VoiceNoteRecorderState {
     std::string errorText;
     bool shown = true;
     std::optional<Scheduler::TimerId> tick;
+    // Calls into the recorder now running (it is not released inside them).
+    int recorderCalls = 0;
     // Redraw after every change.
     std::function<void()> changed;
     // Closes the dialog with the file.

@@ -151,6 +151,47 @@ TEST_F(VoiceNoteRecorderTest, ClosingWhileRecordingEndsItAndDropsLateAnswers) {
     EXPECT_TRUE(state->buffer.empty());
 }
 
+// Answers at once, as the platform recorder does, and notes a release that
+// happened inside one of its own calls.
+struct SyncRecorder final : AudioRecorder {
+    bool* releasedInsideCall;
+    bool* released;
+    bool inCall = false;
+    SyncRecorder(bool* inside, bool* r) : releasedInsideCall(inside), released(r) {}
+    ~SyncRecorder() override {
+        *releasedInsideCall = inCall;
+        *released = true;
+    }
+    void requestPermission(std::function<void(bool)> answer) override { answer(true); }
+    void start(std::function<void(std::string_view)> onChunk, Done started) override {
+        onChunk("xy");
+        started(nullptr);
+    }
+    void stop(Done stopped) override {
+        inCall = true;
+        stopped(nullptr);
+        inCall = false;
+    }
+};
+
+TEST(VoiceNoteRecorderClose, DialogClosedByTheStopAnswerReleasesAfterTheCall) {
+    ManualScheduler scheduler;
+    bool inside = false, released = false;
+    auto state = newVoiceNoteRecorder(std::make_unique<SyncRecorder>(&inside, &released), scheduler);
+    std::optional<std::string> result;
+    state->finished = [&](std::string wav) {
+        result = std::move(wav);
+        closeVoiceNoteRecorder(state);
+    };
+    startVoiceNoteRecording(state);
+    ASSERT_TRUE(state->recording);
+    writeVoiceNoteWav(state);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->size(), 46u);
+    EXPECT_TRUE(released);
+    EXPECT_FALSE(inside);
+}
+
 TEST(VoiceNoteDataUri, Base64OfTheFile) { EXPECT_EQ(voiceNoteDataUri("RIFF"), "data:audio/wav;base64,UklGRg=="); }
 
 }  // namespace

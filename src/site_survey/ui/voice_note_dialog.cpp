@@ -171,6 +171,12 @@ VoiceNoteRecorder::VoiceNoteRecorder(std::unique_ptr<AudioRecorder> recorder, Sc
 
 VoiceNoteRecorder::~VoiceNoteRecorder() { closeVoiceNoteRecorder(state_); }
 
+void VoiceNoteRecorder::reject() {
+    // Escape counts as "Abbrechen", which waits while a start or stop runs.
+    if (state_->busy) return;
+    QDialog::reject();
+}
+
 void VoiceNoteRecorder::done(int code) {
     closeVoiceNoteRecorder(state_);
     QDialog::done(code);

@@ -34,6 +34,8 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* recordButton() const { return record_; }
 
+    void reject() override;
+
 protected:
     void done(int code) override;
 
