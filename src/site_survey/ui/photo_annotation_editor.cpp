@@ -33,7 +33,7 @@ void PhotoAnnotationPainter::strokeLine(QPainter& painter, const QSizeF& size, c
     buffer_.reserve(line.points.size());
     for (const auto& p : line.points) buffer_.emplace_back(p[0] * w, p[1] * h);
     // Short overlapping runs: one long self-crossing path costs the
-    // rasterizer far more than its pieces, and round caps hide the seams.
+    // rasterizer far more than the same line cut short; round caps hide the seams.
     for (std::size_t start = 0; start + 1 < buffer_.size(); start += kRunPoints - 1) {
         const std::size_t count = std::min(kRunPoints, buffer_.size() - start);
         painter.drawPolyline(buffer_.data() + start, static_cast<int>(count));

@@ -63,6 +63,7 @@ TEST_F(SurveyDialogs, FieldsDialogLongInitialValueBlocksUntilShortened) {
     button(&dialog, "accept")->click();
     ASSERT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.fieldError("author")->text(), "Höchstens 200 Zeichen.");
+    dialog.grab().toImage().save("/tmp/survey_fields_dialog.png");
     dialog.field("author")->setPlainText("  AB \n");
     EXPECT_FALSE(dialog.fieldError("author")->isVisible());
     button(&dialog, "accept")->click();
