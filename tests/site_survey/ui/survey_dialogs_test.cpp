@@ -153,6 +153,35 @@ TEST_F(SurveyDialogs, PlatformRecorderAnswersAtOnce) {
     std::cout << "platform recorder: " << (failure.empty() ? "started" : failure) << "\n";
 }
 
+struct CountingPlayer final : WavPlayer {
+    std::vector<std::size_t>* plays;
+    bool fail = false;
+    explicit CountingPlayer(std::vector<std::size_t>* p) : plays(p) {}
+    void play(const std::string& wav) override {
+        if (fail) throw SurveyStateError("Kein Audioausgang.");
+        plays->push_back(wav.size());
+    }
+    void stop() override {}
+};
+
+TEST_F(SurveyDialogs, PlayerStartsAgainOnEveryPressAndNamesAFailure) {
+    std::vector<std::size_t> plays;
+    VoiceNotePlayer player(voiceNoteWavBytes("abcd"), std::make_unique<CountingPlayer>(&plays));
+    QPushButton* play = nullptr;
+    for (QPushButton* b : player.findChildren<QPushButton*>()) {
+        if (b->text() == "Sprachnotiz abspielen") play = b;
+    }
+    ASSERT_NE(play, nullptr);
+    play->click();
+    play->click();
+    EXPECT_EQ(plays, (std::vector<std::size_t>{48, 48}));
+    auto failing = std::make_unique<CountingPlayer>(&plays);
+    failing->fail = true;
+    VoiceNotePlayer broken(voiceNoteWavBytes(""), std::move(failing));
+    broken.playVoiceNote();
+    EXPECT_EQ(broken.errorLine()->text(), "Wiedergabe nicht verfügbar: Bad state: Kein Audioausgang.");
+}
+
 struct ScriptedSpeech final : SpeechRecognizer {
     std::function<void(const std::string&)> onResult;
     int stops = 0;
