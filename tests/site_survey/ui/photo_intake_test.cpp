@@ -44,10 +44,12 @@ struct CountingFileDialogs final : FileDialogs {
     std::optional<QString> answer;
     int opened = 0;
     QString label;
+    std::function<void()> whileOpen;
     std::optional<QString> saveFile(QWidget*, const QString&) override { return std::nullopt; }
     std::optional<QString> openFile(QWidget*, const QString& typeLabel, const QStringList&) override {
         ++opened;
         label = typeLabel;
+        if (whileOpen) whileOpen();
         return answer;
     }
     std::optional<QString> pickFolder(QWidget*, const QString&) override { return std::nullopt; }
@@ -102,6 +104,9 @@ TEST_F(PhotoIntake, MediaPageMotifOfTheRoofAsksForTheSheet) {
     const std::string roof = addRoof();
     files.answer = writeFile("IMG_7.webp", testing::makeJpeg(6, 4));
     dialogs.choices = {1, 0};
+    // Stored while the picker is open: the chosen values wait in pendingCapture.
+    Json capture;
+    files.whileOpen = [&] { capture = stored()["pendingCapture"]; };
     EXPECT_EQ(run([&](SurveyDone finish) { addSurveyPhoto(page, false, finish); }), "");
     EXPECT_EQ(dialogs.asked, (std::vector<QString>{"Welches Motiv wird aufgenommen?: Ansicht, Dachfläche, Detail",
                                                    "Zu welchem Dachblatt gehört das Foto?: Dachblatt 1"}));
@@ -113,6 +118,7 @@ TEST_F(PhotoIntake, MediaPageMotifOfTheRoofAsksForTheSheet) {
     EXPECT_EQ(record["mime"], "image/jpeg");  // the content decides over ".webp"
     EXPECT_EQ(record["name"], "IMG_7.webp");
     EXPECT_FALSE(stored().contains("pendingCapture"));
+    EXPECT_EQ(capture, Json::object({{"section", "roof"}, {"roofId", roof}, {"motif", "dach"}}));
 }
 
 TEST_F(PhotoIntake, RoofPhotoWithoutSheetFailsBeforeThePickerOpens) {
