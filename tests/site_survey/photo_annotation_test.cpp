@@ -2,6 +2,7 @@
 
 #include "document/image_fixture.hpp"
 #include "site_survey/photo_annotation.hpp"
+#include "site_survey/sketch_raster.hpp"
 
 namespace vantero {
 namespace {
@@ -82,6 +83,37 @@ TEST(PhotoAnnotation, CallersLinesAreNeverTouched) {
     EXPECT_FALSE(undoAnnotationLine(state));
     EXPECT_EQ(lines, before);
     EXPECT_EQ(annotationLinesJson(state), Json::array());
+}
+
+}  // namespace
+}  // namespace vantero
+
+namespace vantero {
+namespace {
+
+TEST(SketchRaster, RoundCappedStrokesWithSoftEdges) {
+    SketchRasterSpec spec;
+    spec.widthPx = spec.heightPx = 100;
+    spec.areaWidth = spec.areaHeight = 100;
+    std::vector<SketchStroke> lines(3);
+    lines[0].points = {{0.2, 0.5}, {0.8, 0.5}};  // y = 50, x 20 … 80
+    lines[1].points = {{0.1, 0.1}};             // one point: not drawn
+    lines[2].arrow = true;
+    lines[2].points = {{0.1, 0.9}, {0.5, 0.9}};  // head strokes go back up and down from x = 50
+    std::vector<std::uint8_t> mask;
+    rasterizeSketchLines(mask, spec, lines);
+    const auto at = [&](int x, int y) { return int(mask[y * 100 + x]); };
+    EXPECT_EQ(at(50, 49), 255);  // pixel centre 49.5, 0.5 from the line
+    EXPECT_EQ(at(50, 50), 255);
+    EXPECT_EQ(at(50, 51), 128);  // centre 1.5 away: half covered at width 3
+    EXPECT_EQ(at(50, 52), 0);
+    EXPECT_GT(at(80, 50), 0);    // round cap past the end point
+    EXPECT_EQ(at(83, 50), 0);
+    EXPECT_EQ(at(10, 10), 0);
+    // The head: 16 px back from the tip at ±0.5 rad, ending near (36, 82) and (36, 98).
+    EXPECT_GT(at(36, 82), 0);
+    EXPECT_GT(at(36, 97), 0);
+    EXPECT_EQ(at(36, 86), 0);
 }
 
 }  // namespace

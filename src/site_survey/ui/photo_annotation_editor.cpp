@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "site_survey/sketch_raster.hpp"
 #include "site_survey/survey_image_decode.hpp"
 #include "site_survey/survey_image_header.hpp"
 
@@ -58,6 +59,7 @@ void PhotoAnnotationPainter::setUp(QPainter& painter) {
 
 void PhotoAnnotationPainter::invalidate() {
     layer_ = QImage();
+    mask_.clear();
     baked_ = 0;
 }
 
@@ -76,9 +78,24 @@ void PhotoAnnotationPainter::paint(QPainter& painter, const QSizeF& size, const 
     // Finished lines are drawn once into the layer; a repaint while drawing
     // strokes only the line under the finger.
     if (baked_ < finished) {
-        QPainter layerPainter(&layer_);
-        setUp(layerPainter);
-        for (std::size_t k = baked_; k < finished; ++k) strokeLine(layerPainter, size, lines[k]);
+        SketchRasterSpec spec;
+        spec.widthPx = pixels.width();
+        spec.heightPx = pixels.height();
+        spec.areaWidth = size.width();
+        spec.areaHeight = size.height();
+        spec.pixelsPerUnit = ratio;
+        rasterizeSketchLines(mask_, spec, lines, baked_);
+        // Premultiplied D04231 at each pixel's coverage.
+        for (int y = 0; y < pixels.height(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(layer_.scanLine(y));
+            const std::uint8_t* cover = mask_.data() + static_cast<std::size_t>(y) * pixels.width();
+            for (int x = 0; x < pixels.width(); ++x) {
+                const quint32 a = cover[x];
+                row[x] = a == 0 ? 0u
+                                : (a << 24) | (((0xD0 * a + 127) / 255) << 16) | (((0x42 * a + 127) / 255) << 8) |
+                                      ((0x31 * a + 127) / 255);
+            }
+        }
         baked_ = finished;
     }
     painter.save();

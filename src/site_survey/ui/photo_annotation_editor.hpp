@@ -3,6 +3,7 @@
 // lines and arrows over the photo as seen (EXIF orientation applied) or
 // over a blank white area. The photo itself is never changed.
 #include <QDialog>
+#include <cstdint>
 #include <QImage>
 #include <QPainter>
 #include <QSizeF>
@@ -36,6 +37,8 @@ private:
 
     std::vector<QPointF> buffer_;
     QImage layer_;
+    // Coverage of the finished lines, one byte per layer pixel.
+    std::vector<std::uint8_t> mask_;
     std::size_t baked_ = 0;
 };
 
