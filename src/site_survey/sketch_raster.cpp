@@ -26,10 +26,51 @@ void segment(const Raster& r, double ax, double ay, double bx, double by) {
     const double lengthSq = dx * dx + dy * dy;
     const double inverse = lengthSq > 0 ? 1.0 / lengthSq : 0.0;
     const double reachSq = reach * reach;
+    const double lengthSqFull = lengthSq;
+    const double length = std::sqrt(lengthSq);
     for (int y = y0; y <= y1; ++y) {
         const double py = y + 0.5 - ay;
+        // The capsule is convex: its row is one interval, the union of the
+        // two end discs and the band between them (relative to ax).
+        double lo = 1e300, hi = -1e300;
+        const auto disc = [&](double cx, double cy) {
+            const double h = reachSq - cy * cy;
+            if (h <= 0) return;
+            const double w = std::sqrt(h);
+            lo = std::min(lo, cx - w);
+            hi = std::max(hi, cx + w);
+        };
+        disc(0, py);
+        disc(dx, py - dy);
+        if (lengthSqFull > 0) {
+            if (dy == 0) {
+                if (std::abs(py) < reach) {
+                    lo = std::min(lo, std::min(0.0, dx));
+                    hi = std::max(hi, std::max(0.0, dx));
+                }
+            } else {
+                const double centre = py * dx / dy;
+                const double half = reach * length / std::abs(dy);
+                double bandLo = centre - half, bandHi = centre + half;
+                if (dx != 0) {
+                    double f0 = (0 - py * dy) / dx, f1 = (lengthSqFull - py * dy) / dx;
+                    if (f0 > f1) std::swap(f0, f1);
+                    bandLo = std::max(bandLo, f0);
+                    bandHi = std::min(bandHi, f1);
+                } else if (py * dy < 0 || py * dy > lengthSqFull) {
+                    bandHi = bandLo - 1;
+                }
+                if (bandLo <= bandHi) {
+                    lo = std::min(lo, bandLo);
+                    hi = std::max(hi, bandHi);
+                }
+            }
+        }
+        if (lo > hi) continue;
+        const int xs = std::max(x0, static_cast<int>(std::floor(ax + lo - 0.5)));
+        const int xe = std::min(x1, static_cast<int>(std::ceil(ax + hi - 0.5)));
         std::uint8_t* row = r.mask + static_cast<std::size_t>(y) * r.width;
-        for (int x = x0; x <= x1; ++x) {
+        for (int x = xs; x <= xe; ++x) {
             const double px = x + 0.5 - ax;
             const double t = std::clamp((px * dx + py * dy) * inverse, 0.0, 1.0);
             const double ex = px - t * dx;

@@ -116,5 +116,44 @@ TEST(SketchRaster, RoundCappedStrokesWithSoftEdges) {
     EXPECT_EQ(at(36, 86), 0);
 }
 
+// Every pixel against the exact distance to each segment: the row bounds
+// the rasteriser takes must never leave a covered pixel out.
+TEST(SketchRaster, SameAsEveryPixelAgainstEverySegment) {
+    SketchRasterSpec spec;
+    spec.widthPx = 64;
+    spec.heightPx = 48;
+    spec.areaWidth = 32;
+    spec.areaHeight = 24;
+    spec.pixelsPerUnit = 2;
+    std::vector<SketchStroke> lines(1);
+    std::uint32_t seed = 11;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / double(1 << 24);
+    };
+    for (int k = 0; k < 60; ++k) lines[0].points.push_back({next(), next()});
+    lines[0].points.push_back(lines[0].points.back());               // zero length
+    lines[0].points.push_back({lines[0].points.back()[0], 0.9});       // vertical
+    lines[0].points.push_back({0.1, lines[0].points.back()[1]});       // horizontal
+    std::vector<std::uint8_t> mask;
+    rasterizeSketchLines(mask, spec, lines);
+    const double reach = 3.0 * 2 / 2 + 0.5;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            double best = 1e9;
+            for (std::size_t i = 1; i < lines[0].points.size(); ++i) {
+                const double ax = lines[0].points[i - 1][0] * 64, ay = lines[0].points[i - 1][1] * 48;
+                const double dx = lines[0].points[i][0] * 64 - ax, dy = lines[0].points[i][1] * 48 - ay;
+                const double px = x + 0.5 - ax, py = y + 0.5 - ay;
+                const double l2 = dx * dx + dy * dy;
+                const double t = l2 > 0 ? std::clamp((px * dx + py * dy) / l2, 0.0, 1.0) : 0.0;
+                best = std::min(best, std::hypot(px - t * dx, py - t * dy));
+            }
+            const int expected = best >= reach ? 0 : int(std::min(1.0, reach - best) * 255.0 + 0.5);
+            ASSERT_EQ(int(mask[y * 64 + x]), expected) << x << "," << y;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vantero
