@@ -1,0 +1,15 @@
+#pragma once
+// The one QApplication of the survey screen tests.
+#include <QApplication>
+
+namespace vantero::test {
+
+inline void ensureSurveyUiApplication() {
+    static int argc = 1;
+    static char name[] = "test_site_survey_ui";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = nullptr;
+    if (!app) app = new QApplication(argc, argv);
+}
+
+}  // namespace vantero::test
