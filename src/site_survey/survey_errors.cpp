@@ -1,18 +1,13 @@
 #include "site_survey/survey_errors.hpp"
 
 #include "document/error_sentence.hpp"
-#include "document/format_error.hpp"
-#include "site_survey/survey_session.hpp"
 
 namespace vantero {
 
 std::string surveyErrorText(const std::exception& error) {
     if (isPendingMarker(error)) return kFunctionNotAvailable;
-    if (dynamic_cast<const SurveyStateError*>(&error) ||
-        dynamic_cast<const SurveySaveError*>(&error)) {
-        return std::string("Bad state: ") + error.what();
-    }
-    return errorFullText(error);
+    // The sentence alone: a user reads German, not the error's type name.
+    return error.what();
 }
 
 std::string surveyErrorText(std::exception_ptr error) {

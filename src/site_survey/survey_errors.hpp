@@ -1,22 +1,20 @@
 #pragma once
-// How the survey screens write a failure: the full text form the survey's
-// error lines and snack bars show.
+// How the survey screens write a failure in their error lines and snack
+// bars.
 #include <exception>
 #include <stdexcept>
 #include <string>
 
 namespace vantero {
 
-// A refused or impossible state of the survey's platform layers; shown as
-// "Bad state: " and the sentence.
+// A refused or impossible state of the survey's platform layers.
 class SurveyStateError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// The complete text form of a survey failure: "FormatException: …" for a
-// broken rule, "Bad state: …" for a state error (a failed save included),
-// the German notice for a function not built yet, else the error's text.
+// A survey failure as the user reads it: its German sentence without the
+// error's type name, or the notice for a function not available.
 std::string surveyErrorText(const std::exception& error);
 std::string surveyErrorText(std::exception_ptr error);
 

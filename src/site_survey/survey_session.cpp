@@ -58,7 +58,7 @@ std::string failureText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        return errorFullText(e);
+        return e.what();
     } catch (...) {
         return kJobEndedUnexpectedly;
     }

@@ -25,7 +25,7 @@ struct FakeSpeech final : SpeechRecognizer {
 TEST(Dictation, ThisPlatformSaysItHasNoRecognition) {
     auto state = newDictationState(platformSpeechRecognizer());
     startDictation(state);
-    EXPECT_EQ(state->errorText, "Bad state: Spracherkennung ist auf diesem Gerät nicht verfügbar.");
+    EXPECT_EQ(state->errorText, "Spracherkennung ist auf diesem Gerät nicht verfügbar.");
     EXPECT_FALSE(state->listening);
     EXPECT_EQ(state->text, "");
 }

@@ -85,7 +85,7 @@ TEST_F(SurveySessionTest, ConflictRepeatsUntilSavedAsNew) {
     SurveySession session = open(first);
     saveSurvey(direct, first);  // another window stored revision 2 meanwhile
     const std::string expected =
-        std::string(kSurveyNotSavedPrefix) + "FormatException: " + kSurveyRevisionConflict;
+        std::string(kSurveyNotSavedPrefix) + kSurveyRevisionConflict;
 
     for (int k = 0; k < 2; ++k) {
         std::string failure;
@@ -130,7 +130,7 @@ TEST_F(SurveySessionTest, APhotoNoSaveCouldStoreIsOfferedAgain) {
     });
     settle(session);
     EXPECT_EQ(heldAfterFirst, (std::vector<std::size_t>{1}));
-    EXPECT_EQ(session.saveError(), "Nicht gespeichert: FormatException: Aufnahmetext ungültig oder zu lang.");
+    EXPECT_EQ(session.saveError(), "Nicht gespeichert: Aufnahmetext ungültig oder zu lang.");
     EXPECT_EQ(session.newFiles().count(sha256Hex(photo)), 1u);
     EXPECT_EQ(session.stored().localRevision, 1);
 

@@ -177,7 +177,7 @@ TEST_F(SessionTransferTest, WaitsForTheSavesAndStopsAtTheirError) {
     session.document()["answers"]["p01_projekt"] = answer(std::string(6001, 'x'));
     queueSurveySave(session, false, {{sha256Hex(kPlan), kPlan}});
     const auto refused = transfer(session, false);
-    EXPECT_EQ(refused.second, "Nicht gespeichert: FormatException: Aufnahmetext ungültig oder zu lang.");
+    EXPECT_EQ(refused.second, "Nicht gespeichert: Aufnahmetext ungültig oder zu lang.");
     EXPECT_TRUE(refused.first.is_null());
     const auto draft = transfer(session, true);
     EXPECT_EQ(draft.second, "Aufnahmetext ungültig oder zu lang.");  // the record needs a valid survey
@@ -192,7 +192,7 @@ TEST_F(SessionTransferTest, DraftCarriesPhotosNoSaveCouldStore) {
     session.document()["media"].push_back(mediaEntry("m1", kPhoto));
     queueSurveySave(session, false, {{sha256Hex(kPhoto), kPhoto}});
     const auto recovered = transfer(session, true);
-    EXPECT_EQ(session.saveError(), std::string("Nicht gespeichert: FormatException: ") + kSurveyRevisionConflict);
+    EXPECT_EQ(session.saveError(), std::string("Nicht gespeichert: ") + kSurveyRevisionConflict);
     EXPECT_EQ(recovered.second, "");
     EXPECT_EQ(readSurveyTransfer(writeJson(recovered.first)).files, filesOf({kPhoto}));
     const auto refused = transfer(session, false);

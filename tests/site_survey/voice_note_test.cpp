@@ -117,7 +117,7 @@ TEST_F(VoiceNoteRecorderTest, StopRightAfterStartGivesTheBareHeader) {
 TEST_F(VoiceNoteRecorderTest, RefusedPermissionAndFailuresStayInTheErrorLine) {
     startVoiceNoteRecording(state);
     log->permission(false);
-    EXPECT_EQ(state->errorText, "Bad state: Mikrofonzugriff wurde nicht freigegeben.");
+    EXPECT_EQ(state->errorText, "Mikrofonzugriff wurde nicht freigegeben.");
     EXPECT_FALSE(state->busy);
     EXPECT_FALSE(state->recording);
     EXPECT_EQ(log->starts, 0);
@@ -125,7 +125,7 @@ TEST_F(VoiceNoteRecorderTest, RefusedPermissionAndFailuresStayInTheErrorLine) {
     startVoiceNoteRecording(state);
     log->permission(true);
     log->started(std::make_exception_ptr(SurveyStateError("Kein Mikrofon gefunden.")));
-    EXPECT_EQ(state->errorText, "Bad state: Kein Mikrofon gefunden.");
+    EXPECT_EQ(state->errorText, "Kein Mikrofon gefunden.");
     EXPECT_FALSE(state->busy);
     // A failed stop keeps the dialog open and returns to idle.
     startRecording();

@@ -47,7 +47,7 @@ QString loginErrorText(std::exception_ptr error) {
         if (error) std::rethrow_exception(error);
     } catch (const std::exception& e) {
         if (isPendingMarker(e)) return QString::fromUtf8(kFunctionNotAvailable);
-        return QString::fromStdString(errorFullText(e));
+        return QString::fromStdString(e.what());
     } catch (...) {
     }
     return QStringLiteral("Anmeldung fehlgeschlagen.");

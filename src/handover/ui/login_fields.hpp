@@ -28,8 +28,8 @@ SecretText fieldSecret(const QLineEdit* field);
 // Empties a field and its undo history.
 void releaseField(QLineEdit* field);
 
-// The error as it renders itself: "FormatException: " and the sentence for
-// a failed check, the HTTP client's own wording for transport failures.
+// The error's German sentence, without its type name; transport failures
+// in the HTTP client's wording.
 QString loginErrorText(std::exception_ptr error);
 
 inline constexpr const char* kLoginErrorStyle = "color: #b3261e;";

@@ -164,12 +164,12 @@ TEST_F(CrmLogin, AnswersThatStopTheSignIn) {
     };
     const Case cases[] = {
         {"second factor not set up", 200, R"({"zweiterFaktor":"einrichten"})",
-         std::string("FormatException: ") + kCrmSecondFactorSetup, true},
-        {"neither token nor factor", 200, R"({"user":{}})", std::string("FormatException: ") + kCrmSignInFirst, true},
+         std::string() + kCrmSecondFactorSetup, true},
+        {"neither token nor factor", 200, R"({"user":{}})", std::string() + kCrmSignInFirst, true},
         {"code without process", 200, R"({"zweiterFaktor":"code"})", "", true},
         {"wrong password", 401, R"({"error":"E-Mail oder Passwort falsch."})",
-         "FormatException: E-Mail oder Passwort falsch.", false},
-        {"unreadable", 502, "<html>Bad Gateway</html>", std::string("FormatException: ") + kApiUnreadableAnswer, false},
+         "E-Mail oder Passwort falsch.", false},
+        {"unreadable", 502, "<html>Bad Gateway</html>", std::string() + kApiUnreadableAnswer, false},
     };
     for (const Case& c : cases) {
         test::ServiceScript script;
@@ -196,7 +196,7 @@ TEST_F(CrmLogin, RefusedAddressSendsNothing) {
     for (const std::string address : {"http://127.0.0.1/crm", "https://ich:pw@127.0.0.1/"}) {
         fill(address);
         press();
-        EXPECT_EQ(error(), std::string("FormatException: ") + kApiAddressRefused) << address;
+        EXPECT_EQ(error(), std::string() + kApiAddressRefused) << address;
         EXPECT_EQ(v.passwordField()->text(), kPassword);
     }
     EXPECT_TRUE(api.seen().empty());
@@ -216,9 +216,9 @@ TEST_F(CrmLogin, HandOverFindsTheLinkedFolder) {
     const Case cases[] = {
         {"linked", {{"baseUrl", crmAddress()}, {"projectId", folder}, {"customerId", "k1"}}, "", true},
         {"customer changed", {{"baseUrl", crmAddress()}, {"projectId", folder}, {"customerId", "k2"}},
-         std::string("FormatException: ") + kCrmLinkedProjectMissing, true},
+         std::string() + kCrmLinkedProjectMissing, true},
         {"other address", {{"baseUrl", crmAddress() + "/"}, {"projectId", folder}, {"customerId", "k1"}},
-         std::string("FormatException: ") + kCrmProjectNotFromThisCrm, false},
+         std::string() + kCrmProjectNotFromThisCrm, false},
     };
     for (const Case& c : cases) {
         controller->project()["crm"] = c.crm;

@@ -13,7 +13,7 @@
 namespace vantero {
 namespace {
 
-const std::string kPrefix = "FormatException: ";
+const std::string kPrefix;
 
 class QuotaraConnect : public ::testing::Test {
 protected:

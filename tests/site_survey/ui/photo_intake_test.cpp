@@ -125,7 +125,7 @@ TEST_F(PhotoIntake, RoofPhotoWithoutSheetFailsBeforeThePickerOpens) {
     page->pageId = "roof";
     dialogs.choices = {0};
     EXPECT_EQ(run([&](SurveyDone finish) { addSurveyPhoto(page, true, finish); }),
-              "FormatException: Zuerst ein Dachblatt anlegen und auswählen.");
+              "Zuerst ein Dachblatt anlegen und auswählen.");
     EXPECT_EQ(files.opened, 0);
     EXPECT_FALSE(page->session.document().contains("pendingCapture"));
     EXPECT_EQ(page->session.pendingSaves(), 0);
@@ -140,8 +140,8 @@ TEST_F(PhotoIntake, CancelledOrRefusedPickLeavesNoPendingCaptureStored) {
     } cases[] = {
         {"cancelled", std::nullopt, ""},
         {"one byte over", std::string(kMaxSurveyOriginalBytes + 1, '\xFF'),
-         "FormatException: Ein Foto darf höchstens 20 MB groß sein."},
-        {"no photo", std::string("GIF89a-------"), "FormatException: Bitte ein JPEG-, PNG-, WebP- oder HEIC-Foto verwenden."},
+         "Ein Foto darf höchstens 20 MB groß sein."},
+        {"no photo", std::string("GIF89a-------"), "Bitte ein JPEG-, PNG-, WebP- oder HEIC-Foto verwenden."},
     };
     for (const Case& c : cases) {
         files.answer = c.file ? std::optional<QString>(writeFile("f.gif", *c.file)) : std::nullopt;
@@ -164,7 +164,7 @@ TEST_F(PhotoIntake, DocumentsAndVoiceNotes) {
     EXPECT_EQ(files.label, "Unterlagen");
     files.answer = writeFile("Gross.pdf", std::string(kMaxSurveyOriginalBytes + 1, 'p'));
     EXPECT_EQ(run([&](SurveyDone finish) { addSurveyDocument(page, finish); }),
-              "FormatException: Unterlage größer als 20 MB.");
+              "Unterlage größer als 20 MB.");
     const std::string roof = addRoof();
     page->pageId = "roof";
     page->selectedRoofId = roof;
@@ -223,7 +223,7 @@ TEST_F(PhotoIntake, ScreenRunnerShowsTheFullTextInTheSnackBar) {
     QFrame* snack = currentSnackBar(screen.get());
     ASSERT_NE(snack, nullptr);
     bool found = false;
-    for (QLabel* label : snack->findChildren<QLabel*>()) found = found || label->text() == "FormatException: M";
+    for (QLabel* label : snack->findChildren<QLabel*>()) found = found || label->text() == "M";
     EXPECT_TRUE(found);
     EXPECT_FALSE(runner->busy);
 }

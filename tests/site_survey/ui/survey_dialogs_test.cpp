@@ -122,7 +122,7 @@ TEST_F(SurveyDialogs, RecorderWithoutInputDeviceShowsTheStartError) {
     dialog.show();
     dialog.recordButton()->click();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.errorLine()->text(), "Bad state: Auf diesem Gerät ist kein Mikrofon verfügbar.");
+    EXPECT_EQ(dialog.errorLine()->text(), "Auf diesem Gerät ist kein Mikrofon verfügbar.");
     EXPECT_TRUE(dialog.recordButton()->isEnabled());
     EXPECT_EQ(dialog.recordButton()->text(), "Aufnehmen");
     dialog.grab().toImage().save("/tmp/survey_recorder_no_device.png");
@@ -144,7 +144,9 @@ TEST_F(SurveyDialogs, PlatformRecorderAnswersAtOnce) {
                     });
     ASSERT_TRUE(answered);
     if (!failure.empty()) {
-        EXPECT_EQ(failure.rfind("Bad state: ", 0), 0u) << failure;
+        // A German sentence, not an error type's name.
+        EXPECT_EQ(failure.find("Bad state"), std::string::npos) << failure;
+        EXPECT_EQ(failure.back(), '.') << failure;
     } else {
         bool stopped = false;
         recorder->stop([&](std::exception_ptr error) { stopped = !error; });
@@ -179,7 +181,7 @@ TEST_F(SurveyDialogs, PlayerStartsAgainOnEveryPressAndNamesAFailure) {
     failing->fail = true;
     VoiceNotePlayer broken(voiceNoteWavBytes(""), std::move(failing));
     broken.playVoiceNote();
-    EXPECT_EQ(broken.errorLine()->text(), "Wiedergabe nicht verfügbar: Bad state: Kein Audioausgang.");
+    EXPECT_EQ(broken.errorLine()->text(), "Wiedergabe nicht verfügbar: Kein Audioausgang.");
 }
 
 struct ScriptedSpeech final : SpeechRecognizer {
@@ -198,7 +200,7 @@ TEST_F(SurveyDialogs, DictationOnThisPlatformSaysSoInOneSentence) {
     EXPECT_EQ(dialog.textLine()->text(), "Noch kein Text erkannt.");
     EXPECT_FALSE(dialog.acceptButton()->isEnabled());
     dialog.startButton()->click();
-    EXPECT_EQ(dialog.errorLine()->text(), "Bad state: Spracherkennung ist auf diesem Gerät nicht verfügbar.");
+    EXPECT_EQ(dialog.errorLine()->text(), "Spracherkennung ist auf diesem Gerät nicht verfügbar.");
     EXPECT_TRUE(dialog.startButton()->isEnabled());
     dialog.grab().toImage().save("/tmp/survey_dictation_unavailable.png");
     dialog.cancelButton()->click();
