@@ -17,7 +17,8 @@ std::string failureText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        return errorFullText(e);
+        // The German sentence; the status line is read by the user.
+        return e.what();
     } catch (...) {
         return kJobEndedUnexpectedly;
     }
@@ -84,7 +85,7 @@ void AutomaticBackups::runAutomaticBackup(const ProjectStore& store, const fs::p
                 me.status_ = kBackupCurrentStatus;
             }
         } catch (const std::exception& e) {
-            me.error_ = me.status_ = kBackupFailedPrefix + errorFullText(e);
+            me.error_ = me.status_ = kBackupFailedPrefix + std::string(e.what());
         }
         me.finished();
     };
@@ -99,7 +100,7 @@ void AutomaticBackups::runAutomaticBackup(const ProjectStore& store, const fs::p
         runBackgroundJob(job_, dispatcher_, std::move(task), Json::object(), {}, std::move(onResult),
                          std::move(onFailure));
     } catch (const std::exception& e) {
-        error_ = status_ = kBackupFailedPrefix + errorFullText(e);
+        error_ = status_ = kBackupFailedPrefix + std::string(e.what());
         finished();
     }
 }

@@ -97,7 +97,7 @@ TEST_F(AutomaticBackup, FailureIsKeptAsStatusWithItsTypePrefix) {
     backups->setWriter([](const fs::path&, const fs::path&) -> BackupOutcome { throw FormatError(kBackupExists); });
     backups->startAutomaticBackup();
     waitForBackup();
-    EXPECT_EQ(backups->backupError(), "Automatische Sicherung fehlgeschlagen: FormatException: Sicherung existiert bereits.");
+    EXPECT_EQ(backups->backupError(), "Automatische Sicherung fehlgeschlagen: Sicherung existiert bereits.");
     EXPECT_EQ(backups->backupStatus(), backups->backupError());
     EXPECT_FALSE(readSetting(store, "lastAutoBackup"));
 }
