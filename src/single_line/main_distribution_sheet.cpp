@@ -171,7 +171,9 @@ DiagramSheet drawMainDistributionSheet(const DiagramComposer& composer) {
         if (count > 4) {
             w.drawContinuationArrow(W - 65, 710.0, false, true);
             const std::string more = "Weitere " + std::to_string(count - 4) + " Einheiten: M2 ff.";
-            w.writeTextBlock(W - 330, 670, {std::string_view(more)}, 260, 1, 12);
+            // Right of the fourth unit's line (x W − 260), which a text at
+            // W − 330 would cross.
+            w.writeTextBlock(W - 252, 670, {std::string_view(more)}, 240, 1, 12);
         }
     } else {
         const std::string uv = protectionDeviceId(composer, "UV");

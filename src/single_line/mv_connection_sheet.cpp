@@ -20,7 +20,8 @@ DiagramSheet drawMvConnectionSheet(const DiagramComposer& composer) {
     c.placeBusbar("X-MS", "MS-Sammelschiene", 50, 940, 390);
     c.drawConnection("X-NETZ", "Q-MS-IN");
     c.drawConnection("Q-MS-IN", "X-MS", {}, std::nullopt, SheetPoint{80, 390});
-    if (m.settingIs("mvFeeder", "ring")) {
+    const bool ring = m.settingIs("mvFeeder", "ring");
+    if (ring) {
         c.placeReference("X-RING", "Ringfortsetzung", 255, 48, true, true, 125);
         c.placeDevice("Q-MS-RING", 255, 125, true, true, 110);
         c.drawConnection("X-MS", "Q-MS-RING", {}, SheetPoint{255, 390});
@@ -28,7 +29,9 @@ DiagramSheet drawMvConnectionSheet(const DiagramComposer& composer) {
     }
     c.placeDevice("Q-MS", 430, 340, true, false);
     const std::string protection = trimmedTextOrOpen(m.setting("msProtection"));
-    w.writeTextBlock(255, 335, {"Q-MS", "Übergabe / Trafoabgang", std::string_view(protection)}, 150, 3, 10);
+    // The ring feeder runs down x 255: its text starts clear of that line.
+    const int textX = ring ? 262 : 255;
+    w.writeTextBlock(textX, 335, {"Q-MS", "Übergabe / Trafoabgang", std::string_view(protection)}, 150, 3, 10);
     c.drawConnection("X-MS", "Q-MS", {}, SheetPoint{430, 390});
     if (fuse) {
         c.placeDevice("F-MS", 430, 275, true, true, 160);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -320,17 +324,50 @@ TEST(RooftopSheets, UnitOutletSheetsFourUnitsEach) {
     EXPECT_TRUE(buildUnitMeterFields(planProject()).empty());
 }
 
-// Every sheet of the full-option projects: XML, connections that start and
-// end at placed anchors' ids, everything inside the frame.
-TEST(RooftopSheets, EverySheetIsXmlAndStaysInsideItsFrame) {
+// The shared-supply building with an AC battery, integrated grid
+// protection, backup power and nine units.
+Json sharedSupplyPlant() {
     Json shared = withBattery(planProject(Json::object({{"naMode", "integrated"}})), "ac");
     shared["ggv"] = ggvSection(9);
     shared["inverterRequirements"] = Json::object({{"version", 1}, {"mode", "backup"}});
+    return adoptedUnits(shared, 1);
+}
+
+// Two sheets rendered and reviewed by eye (symbols, lines and texts
+// legible, nothing overlapping): U1 of the shared-supply plant and MS1 of
+// the MV plant with a ring feeder and MV metering. VANTERO_UPDATE_GOLDEN=1
+// writes them anew for another review.
+TEST(RooftopSheets, GoldenSheetsMatchTheReviewedFiles) {
+    namespace fs = std::filesystem;
+    const fs::path folder = testing_support::fixtureDirectory("single_line_sheets");
+    const bool update = std::getenv("VANTERO_UPDATE_GOLDEN") != nullptr;
+    const std::pair<const char*, DiagramSheet> goldens[] = {
+        {"rooftop-u1-shared-supply.svg", sheetOf(buildSingleLineSheets(sharedSupplyPlant()), "U1")},
+        {"rooftop-ms1-ring.svg", sheetOf(buildSingleLineSheets(fixtureProject("rooftop-mv-protection")), "MS1")},
+    };
+    for (const auto& [file, sheet] : goldens) {
+        if (update) {
+            std::ofstream(folder / file, std::ios::binary) << sheet.svg();
+            continue;
+        }
+        std::ifstream in(folder / file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string expected = text.str();
+        const auto diff = std::mismatch(sheet.svg().begin(), sheet.svg().end(), expected.begin(), expected.end());
+        EXPECT_TRUE(sheet.svg() == expected) << file << " differs from byte " << (diff.first - sheet.svg().begin())
+                                             << ": " << std::string(diff.first, sheet.svg().end()).substr(0, 200);
+    }
+}
+
+// Every sheet of the full-option projects: XML, connections that start and
+// end at placed anchors' ids, everything inside the frame.
+TEST(RooftopSheets, EverySheetIsXmlAndStaysInsideItsFrame) {
     const std::vector<Json> projects = {
         fixtureProject("rooftop-mv-protection"),   fixtureProject("rooftop-cascade-ac-battery"),
         fixtureProject("rooftop-full-feed-in-dc-battery"), fixtureProject("rooftop-backup-transfer"),
         fixtureProject("rooftop-planned-generation"),      fixtureProject("rooftop-ggv-units"),
-        adoptedUnits(shared, 1),
+        sharedSupplyPlant(),
     };
     for (const Json& project : projects) {
         std::vector<DiagramSheet> sheets = buildSingleLineSheets(project);
