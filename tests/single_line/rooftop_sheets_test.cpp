@@ -303,6 +303,95 @@ TEST(RooftopSheets, GridProtectionAndBackupPowerSheets) {
     EXPECT_EQ(at(settled, "UV-EPS"), "820,245");
 }
 
+TEST(RooftopSheets, ProtectionSheetsFollowTheirSettings) {
+    // One coupling switch, no P_AV,E relay: B-EKS moves up to y 220.
+    Json one = fixtureProject("rooftop-mv-protection");
+    one["electricalDesign"]["singleLine"]["couplingCount"] = "1";
+    one["electricalDesign"]["singleLine"]["paveMode"] = "off";
+    const auto sheets = buildSingleLineSheets(one);
+    const DiagramSheet& s1 = sheetOf(sheets, "S1");
+    EXPECT_EQ(at(s1, "Q-K1"), "160,160");
+    EXPECT_EQ(s1.anchor("Q-K2"), nullptr);
+    EXPECT_EQ(s1.anchor("B-PAVE"), nullptr);
+    EXPECT_EQ(at(s1, "B-EKS"), "470,220");
+    const auto doc = parseSheet(s1.svg());
+    EXPECT_EQ(select(*doc, "//g[@data-from='B-NA'][@data-type='trip']").size(), 1u);
+    // H1 takes the generation from the last coupling switch of S1.
+    EXPECT_EQ(at(sheetOf(sheets, "H1"), "Q-K1"), "600,70");
+    EXPECT_TRUE(hasText(sheetOf(sheets, "H1"), "Erzeugung über S1"));
+
+    // Decoupling on the MV side: Q-MS once, the trip line up x 700 to y 120.
+    Json mvDecoupling = fixtureProject("rooftop-mv-protection");
+    mvDecoupling["electricalDesign"]["singleLine"]["decouplingMode"] = "mv";
+    const DiagramSheet ms2 = sheetOf(buildSingleLineSheets(mvDecoupling), "MS2");
+    EXPECT_EQ(at(ms2, "Q-MS"), "780,120");
+    const auto ms2Doc = parseSheet(ms2.svg());
+    const auto trip = select(*ms2Doc, "//g[@data-from='B-EKS'][@data-to='Q-MS']");
+    ASSERT_EQ(trip.size(), 1u);
+    const auto route = routeOf(trip[0]);
+    EXPECT_EQ(route[1], (std::pair<double, double>{700, 265}));
+    EXPECT_EQ(route[2], (std::pair<double, double>{700, 120}));
+}
+
+TEST(RooftopSheets, StorageAndOverviewVariants) {
+    struct Case {
+        const char* name;
+        Json singleLine;
+        std::vector<std::pair<std::string, std::string>> anchors;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases = {
+        {"integrated", Json::object({{"naMode", "integrated"}}),
+         {{"B1 Q-IB", "250,260"}, {"B1 B-NAB", "600,260"}, {"U1 Q-INT1", "420,315"}, {"U1 F-PV1", "420,380"},
+          {"U1 Q-IB", "760,315"}},
+         {"B1 offen", "B1 Kuppelschalter"}},
+        {"remote", Json::object({{"naMode", "remote"}}), {{"B1 X-NAP", "600,200"}}, {"B1 Messung S2"}},
+        {"central, two switches, generation meter",
+         Json::object({{"naMode", "central"}, {"couplingCount", "2"}, {"pvMeterMode", "on"}}),
+         {{"U1 Q-K1", "420,490"}, {"U1 Q-K2", "420,575"}, {"U1 Z-PV", "420,655"}, {"U1 Q-KB", "760,575"},
+          {"B1 Q-KB", "250,355"}},
+         {"B1 Auslösung Q-KB: S1"}},
+    };
+    for (const Case& c : cases) {
+        const auto sheets = buildSingleLineSheets(withBattery(adoptedUnits(planProject(c.singleLine), 1), "ac"));
+        for (const auto& [where, expected] : c.anchors) {
+            const std::string sheet = where.substr(0, where.find(' '));
+            EXPECT_EQ(at(sheetOf(sheets, sheet), where.substr(where.find(' ') + 1)), expected) << c.name << " " << where;
+        }
+        for (const std::string& t : c.texts) {
+            EXPECT_TRUE(hasText(sheetOf(sheets, t.substr(0, t.find(' '))), t.substr(t.find(' ') + 1))) << c.name << " " << t;
+        }
+    }
+    // A separate backup feeder instead of the transfer switch.
+    Json separate = fixtureProject("rooftop-backup-transfer");
+    separate["electricalDesign"]["backup"]["topology"] = "separate";
+    const DiagramSheet es1 = sheetOf(buildSingleLineSheets(separate), "ES1");
+    EXPECT_EQ(at(es1, "UV-EPS"), "520,285");
+    EXPECT_TRUE(hasText(es1, "Separater EPS-Abgang"));
+    EXPECT_EQ(es1.anchor("Q-EPS"), nullptr);
+}
+
+TEST(RooftopSheets, MvSheetsShowWhereTheMeterIs) {
+    const auto sheets = buildSingleLineSheets(fixtureProject("rooftop-mv-protection"));
+    const DiagramSheet& h1 = sheetOf(sheets, "H1");
+    EXPECT_EQ(at(h1, "T1"), "85,48");
+    EXPECT_EQ(h1.anchor("X-NAP"), nullptr);
+    EXPECT_TRUE(hasText(h1, "Abrechnung: Z0 auf MS1"));
+    const DiagramSheet& ms1 = sheetOf(sheets, "MS1");
+    EXPECT_EQ(at(ms1, "Q-MS-RING"), "255,125");
+    EXPECT_EQ(at(ms1, "TV-Z0"), "650,130");
+    EXPECT_TRUE(hasText(ms1, "TA-Z0"));
+
+    // Radial, the meter on the LV side.
+    Json radial = fixtureProject("rooftop-mv-protection");
+    radial["electricalDesign"]["singleLine"]["mvFeeder"] = "radial";
+    radial["electricalDesign"]["singleLine"]["meterLocation"] = "unknown";
+    const DiagramSheet ms1Radial = sheetOf(buildSingleLineSheets(radial), "MS1");
+    EXPECT_EQ(ms1Radial.anchor("Q-MS-RING"), nullptr);
+    EXPECT_EQ(ms1Radial.anchor("TV-Z0"), nullptr);
+    EXPECT_TRUE(hasText(ms1Radial, "Lage der Hauptmessung offen"));
+}
+
 TEST(RooftopSheets, UnitOutletSheetsFourUnitsEach) {
     Json project = planProject();
     project["ggv"] = ggvSection(5);

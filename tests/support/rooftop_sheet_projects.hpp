@@ -7,9 +7,9 @@
 #include <string>
 
 #include "electrician_plan/planned_generation.hpp"
-#include "support/fixture_directory.hpp"
-#include "support/ggv_fixture.hpp"
-#include "support/single_line_fixtures.hpp"
+#include "fixture_directory.hpp"
+#include "ggv_fixture.hpp"
+#include "single_line_fixtures.hpp"
 
 namespace vantero::rooftop_sheet_projects {
 
