@@ -38,7 +38,9 @@ bool batteryAtUnit(const SingleLineModel& m, int n) {
 DiagramSheet drawGenerationSheet(const DiagramComposer& composer, int firstIndex) {
     const SingleLineModel& m = composer.model();
     const int a = firstIndex;
-    DiagramSheetCanvas c = composer.newSheetCanvas("E" + std::to_string(a / 2 + 1));
+    std::string sheetId = "E";
+    sheetId += std::to_string(a / 2 + 1);
+    DiagramSheetCanvas c = composer.newSheetCanvas(std::move(sheetId));
     SvgSheetWriter& w = c.writer();
     const bool inverterProtection = hasInverterGridProtection(m);
     c.placeBusbar("X-GEN", generationBusText(m), 45, 950, 390);

@@ -61,7 +61,8 @@ std::vector<DiagramSheet> drawUnitOutletSheets(const DiagramComposer& composer) 
     if (isGroundParkProject(m.project()) || !m.unitMeters.is_array()) return sheets;
     const std::size_t count = m.unitMeters.size();
     for (std::size_t first = 0; first < count; first += 4) {
-        const std::string sheetId = "M" + std::to_string(first / 4 + 1);
+        std::string sheetId = "M";
+        sheetId += std::to_string(first / 4 + 1);
         DiagramSheetCanvas c = composer.newSheetCanvas(sheetId);
         SvgSheetWriter& w = c.writer();
         c.placeBusbar("X-AC", "von H1 / " + sheetId + " · gemeinsame Sammelschiene", 45, 950, 395);
