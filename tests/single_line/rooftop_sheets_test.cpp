@@ -320,6 +320,16 @@ TEST(RooftopSheets, ProtectionSheetsFollowTheirSettings) {
     EXPECT_EQ(at(sheetOf(sheets, "H1"), "Q-K1"), "600,70");
     EXPECT_TRUE(hasText(sheetOf(sheets, "H1"), "Erzeugung über S1"));
 
+    // A count other than "1" draws the model's two switches (the stored
+    // choices are "1" and "2"; null reads as the default "2").
+    for (const Json& count : {Json("3"), Json()}) {
+        Json other = fixtureProject("rooftop-mv-protection");
+        other["electricalDesign"]["singleLine"]["couplingCount"] = count;
+        const auto otherSheets = buildSingleLineSheets(other);
+        EXPECT_EQ(at(sheetOf(otherSheets, "S1"), "Q-K2"), "160,260") << writeJson(count);
+        EXPECT_EQ(at(sheetOf(otherSheets, "H1"), "Q-K2"), "600,70") << writeJson(count);
+    }
+
     // Decoupling on the MV side: Q-MS once, the trip line up x 700 to y 120.
     Json mvDecoupling = fixtureProject("rooftop-mv-protection");
     mvDecoupling["electricalDesign"]["singleLine"]["decouplingMode"] = "mv";
