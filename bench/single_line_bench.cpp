@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "../tests/support/rooftop_sheet_projects.hpp"
 #include "../tests/support/single_line_fixtures.hpp"
 #include "electrician_plan/single_line_build.hpp"
 #include "single_line/diagram_sheet.hpp"
+#include "single_line/rooftop_sheets.hpp"
 
 namespace vantero {
 namespace {
@@ -158,6 +160,29 @@ void BM_TextBlock2000Characters(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TextBlock2000Characters)->Unit(benchmark::kMicrosecond);
+
+// A rooftop plant with an AC battery, backup power, shared supply of 12
+// units and 3 planned units: the model and every sheet of its list.
+Json fullRooftopPlant() {
+    Json project = rooftop_sheet_projects::fixtureProject("rooftop-planned-generation", [](Json& p) { p["units"] = 3; });
+    project["battery"] = Json::object({{"enabled", true}, {"coupling", "ac"}, {"usableKwh", 10}});
+    project["inverterRequirements"] = Json::object({{"version", 1}, {"mode", "backup"}});
+    project["ggv"] = rooftop_sheet_projects::ggvSection(12);
+    return project;
+}
+
+void BM_RooftopSheetsFullPlant(benchmark::State& state) {
+    const Json project = fullRooftopPlant();
+    for (auto _ : state) benchmark::DoNotOptimize(buildSingleLineSheets(project));
+}
+BENCHMARK(BM_RooftopSheetsFullPlant)->Unit(benchmark::kMillisecond);
+
+void BM_UnitMeterFields40Units(benchmark::State& state) {
+    Json project = single_line_fixtures::planProject();
+    project["ggv"] = rooftop_sheet_projects::ggvSection(40);
+    for (auto _ : state) benchmark::DoNotOptimize(buildUnitMeterFields(project));
+}
+BENCHMARK(BM_UnitMeterFields40Units)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantero
