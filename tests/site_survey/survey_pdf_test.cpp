@@ -182,7 +182,7 @@ TEST(SurveyPdf, ClosingPageWithOpenPointsAndOfficeQueries) {
       {"id": "q1", "field": "p03_neigung", "roofId": "r1", "text": "Neigung nachmessen?", "author": "Anna", "date": "", "resolved": false},
       {"id": "q2", "field": "roof", "roofId": "r2", "text": "Dach erledigt.", "author": "", "date": "", "resolved": true}
     ])");
-    const std::string pdf = build(doc);
+    const std::string pdf = build(doc, {}, "survey-closing.pdf");
     const std::string page = pdfPageText(pdf, pageCount(pdf));
     EXPECT_TRUE(contains(page, "Offene Punkte und Übergabe Aufnahmestatus: In Bearbeitung Dateinachweis: " +
                                    surveyDocumentHash(doc) +
@@ -204,7 +204,7 @@ TEST(SurveyPdf, ReadySurveyWithoutIssuesEndsWithTheCheckSentence) {
     doc["status"] = "ready";
     doc["team"]["officeNotes"] = parseJson(
         R"([{"id": "q1", "field": "p01_projekt", "roofId": "", "text": "Name geklärt.", "author": "", "date": "", "resolved": true}])");
-    const std::string pdf = build(doc, prepared({photo}));
+    const std::string pdf = build(doc, prepared({photo}), "survey-ready.pdf");
     const int closing = pageCount(pdf) - 2;
     const std::string page = pdfPageText(pdf, closing);
     EXPECT_TRUE(contains(page, "Aufnahmestatus: Besichtigung abgeschlossen")) << page;
@@ -238,7 +238,7 @@ TEST(SurveyPdf, FilePagesForPhotosAndOtherOriginals) {
         entry["annotations"] = f.annotations;
         doc["media"].push_back(entry);
     }
-    const std::string pdf = build(doc, prepared({photo, "kein Bild"}));
+    const std::string pdf = build(doc, prepared({photo, "kein Bild"}), "survey-files.pdf");
     const int first = pageCount(pdf) - 4;
     const std::string marked = pdfPageText(pdf, first);
     EXPECT_TRUE(contains(marked, "Anlage · foto.jpg Bereich: media · Süddach Markierte Ansicht. Unverändertes Original in "
