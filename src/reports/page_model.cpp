@@ -71,9 +71,10 @@ BlockPtr pageBreakBlock() {
     return b;
 }
 
-BlockPtr pageBreakHint(double room) {
-    BlockPtr b = pageBreakBlock();
-    b->keepRoom = room;
+BlockPtr pageGuardBlock(double minRemaining) {
+    auto b = std::make_shared<Block>();
+    b->kind = BlockKind::PageBreak;
+    b->pageGuard = minRemaining;
     return b;
 }
 

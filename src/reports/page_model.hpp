@@ -125,8 +125,9 @@ struct Block {
     // to fill it, and vector strokes over it, clipped to the area.
     std::vector<StrokePath> strokes;
 
-    // PageBreak: above 0, a new page only when less than this height is left.
-    double keepRoom = 0;
+    // PageBreak: when above 0, a new page starts only when less than this
+    // height (points) remains on the current one.
+    double pageGuard = 0;
 
     // Named anchor and outline entry of the block; internal or web link.
     std::string anchor;
@@ -145,8 +146,8 @@ BlockPtr rowBlock(std::vector<BlockPtr> children, std::vector<ColumnWidth> width
 BlockPtr wrapBlock(std::vector<BlockPtr> children, double gap, double lineGap);
 BlockPtr imageBlock(std::shared_ptr<const ImageData> image, double boxWidth, double boxHeight);
 BlockPtr pageBreakBlock();
-// A new page only when less than room is left on the current one.
-BlockPtr pageBreakHint(double room);
+// A new page unless at least minRemaining points remain on the current one.
+BlockPtr pageGuardBlock(double minRemaining);
 BlockPtr drawingBlock(double width, double height, std::shared_ptr<const ImageData> image = nullptr);
 
 struct Rect {

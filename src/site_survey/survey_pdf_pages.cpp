@@ -101,7 +101,7 @@ void appendField(std::vector<BlockPtr>& out, const SurveyTemplate& surveyTemplat
     const Json& answer = jsonAt(answers, field.id);
     const bool present = answer.is_object();
     if (!present && jsonAt(field.fieldOptions, "required") != Json(true)) return;
-    out.push_back(pageBreakHint(50));
+    out.push_back(pageGuardBlock(50));
     out.push_back(text(field.label, 9, true));
     const std::string value = present ? textOf(jsonAt(answer, "value")) : "";
     const std::string status = present ? stringAt(answer, "status") : "";

@@ -27,7 +27,7 @@ TEST(PageBreakHint, NewPageOnlyWhenLessRoomIsLeft) {
         settings.margins = Insets::all(40);
         const double area = 841.8898 - 80;
         const auto pages = flowPages(layout,
-                                     {spacerBlock(area - c.left), c.room > 0 ? pageBreakHint(c.room) : pageBreakBlock(),
+                                     {spacerBlock(area - c.left), c.room > 0 ? pageGuardBlock(c.room) : pageBreakBlock(),
                                       textBlock("Feld", 9, true, kBlack)},
                                      settings);
         ASSERT_EQ(pages.size(), c.textPage + 1) << c.name;
@@ -35,7 +35,7 @@ TEST(PageBreakHint, NewPageOnlyWhenLessRoomIsLeft) {
     }
     // Nothing on the page yet: no empty page in front.
     FlowSettings settings;
-    EXPECT_EQ(flowPages(layout, {pageBreakHint(5000), textBlock("Feld", 9, true, kBlack)}, settings).size(), 1u);
+    EXPECT_EQ(flowPages(layout, {pageGuardBlock(5000), textBlock("Feld", 9, true, kBlack)}, settings).size(), 1u);
 }
 
 TEST(DrawingBlock, PictureFillsTheBoxAndStrokesLieOverIt) {
