@@ -7,6 +7,7 @@
 #include "catalog/product_datasheets.hpp"
 #include "document/base64.hpp"
 #include "document/format_error.hpp"
+#include "engine/parallel/worker_pool.hpp"
 #include "exports/handoff_section.hpp"
 #include "exports/project_attachments.hpp"
 #include "handover/crm_project.hpp"
@@ -50,14 +51,24 @@ void checkCrmUploadFile(std::string_view name, std::string_view bytes) {
 
 }  // namespace
 
-Json buildCrmUploadEntry(std::string_view name, std::string_view bytes) {
+namespace {
+
+// sha256: the bytes' digest, computed or verified by the caller.
+Json makeUploadEntry(std::string_view name, std::string_view bytes, std::string sha256) {
     checkCrmUploadFile(name, bytes);
     Json entry = Json::object();
     entry["name"] = std::string(name);
     entry["content"] = encodeBase64(bytes);
-    entry["sha256"] = sha256Hex(bytes);
+    entry["sha256"] = std::move(sha256);
     entry["size"] = static_cast<std::int64_t>(bytes.size());
     return entry;
+}
+
+}  // namespace
+
+Json buildCrmUploadEntry(std::string_view name, std::string_view bytes) {
+    checkCrmUploadFile(name, bytes);
+    return makeUploadEntry(name, bytes, sha256Hex(bytes));
 }
 
 std::string describeDatasheetsText(const Json& selection) {
@@ -101,17 +112,24 @@ std::vector<CrmDatasheetDocument> listDatasheetDocuments(const Json& project, co
 std::vector<CrmFile> collectDatasheetFiles(const Json& project, const Json& catalog) {
     const std::vector<CrmDatasheetDocument> documents = listDatasheetDocuments(project, catalog);
     const Json attachments = jsonAt(readHandoffSection(project), "attachments");
-    std::vector<CrmFile> files;
-    std::unordered_set<std::string> taken;
-    for (const CrmDatasheetDocument& document : documents) {
+    // Every listed file is read and checked, duplicates too; the files are
+    // independent, so they are read side by side, and the failure of the
+    // first one in order is the one reported.
+    std::vector<CrmFile> read(documents.size());
+    parallelFor(documents.size(), [&](std::size_t i) {
         for (const Json& attachment : attachments) {
-            if (!textIs(jsonAt(attachment, "id"), document.attachmentId)) continue;
+            if (!textIs(jsonAt(attachment, "id"), documents[i].attachmentId)) continue;
             std::string bytes = readVerifiedAttachment(attachment);
             const std::string& sha = textOf(jsonAt(attachment, "sha256"));
             checkDatasheetPdf(bytes, sha);
-            if (taken.insert(sha).second) files.push_back({document.fileName, std::move(bytes)});
-            break;
+            read[i] = {documents[i].fileName, std::move(bytes), sha};
+            return;
         }
+    });
+    std::vector<CrmFile> files;
+    std::unordered_set<std::string> taken;
+    for (CrmFile& file : read) {
+        if (!file.sha256.empty() && taken.insert(file.sha256).second) files.push_back(std::move(file));
     }
     return files;
 }
@@ -136,7 +154,16 @@ Json buildCrmDocumentEntries(const CrmDocumentInputs& inputs, const std::vector<
     entries.push_back(buildCrmUploadEntry(stem + "-Bericht.pdf", inputs.reportPdf));
     entries.push_back(
         buildCrmUploadEntry(stem + "-Datenblaetter.txt", describeDatasheetsText(selection.value_or(Json()))));
-    for (const CrmFile& file : datasheets) entries.push_back(buildCrmUploadEntry(file.name, file.bytes));
+    // The data sheets are encoded side by side; the first refused one in
+    // order is reported.
+    std::vector<Json> sheets(datasheets.size());
+    parallelFor(datasheets.size(), [&](std::size_t i) {
+        const CrmFile& file = datasheets[i];
+        // A data sheet's bytes were checked against its digest when read; not hashed a third time.
+        sheets[i] = file.sha256.empty() ? buildCrmUploadEntry(file.name, file.bytes)
+                                        : makeUploadEntry(file.name, file.bytes, file.sha256);
+    });
+    for (Json& sheet : sheets) entries.push_back(std::move(sheet));
     return entries;
 }
 
@@ -146,13 +173,16 @@ Json uploadCrmFiles(JsonApiClient& client, const Json& projectId, const Json& cu
     requireCondition(!customerId.is_null() && jsonEquals(jsonAt(jsonAt(loaded, "project"), "customerId"), customerId),
                      kCrmCustomerChanged);
     requireCondition(entries.is_array(), kCrmUploadFileChanged);
-    for (const Json& entry : entries) {
+    // The entries are independent: checked side by side, the first broken
+    // one in order reported, and all of them before anything is sent.
+    parallelFor(entries.size(), [&](std::size_t i) {
+        const Json& entry = entries[i];
         const std::optional<std::string> bytes = decodeBase64Strict(textOf(jsonAt(entry, "content")));
         requireCondition(bytes.has_value(), kCrmUploadFileChanged);
         // The entry built anew, without encoding the bytes a second time.
         checkCrmUploadFile(textOf(jsonAt(entry, "name")), *bytes);
         requireCondition(textIs(jsonAt(entry, "sha256"), sha256Hex(*bytes)), kCrmUploadFileChanged);
-    }
+    });
     Json answers = Json::array();
     for (const Json& entry : entries) {
         Json body = Json::object();

@@ -44,6 +44,8 @@ std::vector<CrmDatasheetDocument> listDatasheetDocuments(const Json& project, co
 struct CrmFile {
     std::string name;
     std::string bytes;
+    // The digest the bytes were verified against; empty when not known.
+    std::string sha256;
 };
 // Each attached data-sheet PDF once per content, read and checked (also the
 // duplicates that are skipped).
