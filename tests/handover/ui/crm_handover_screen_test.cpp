@@ -177,8 +177,12 @@ TEST_F(CrmScreen, SearchThenTakeOverKeepsTheFormerProjectStored) {
     EXPECT_EQ(storedProject(controller->projectId()).value()["crm"]["projectId"], kFolderId);
     EXPECT_EQ(setting("currentProject"), controller->projectId());
     if (const char* dir = std::getenv("VANTERO_SCREENSHOT_DIR")) {
-        std::filesystem::copy_file(storePath(), std::string(dir) + "/crm_takeover.sqlite",
-                                   std::filesystem::copy_options::overwrite_existing);
+        // With its write-ahead log, for a look with sqlite3.
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            if (!std::filesystem::exists(storePath() + suffix)) continue;
+            std::filesystem::copy_file(storePath() + suffix, std::string(dir) + "/crm_takeover.sqlite" + suffix,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
     }
 }
 
