@@ -17,6 +17,7 @@
 #include "handover/crm_preparation.hpp"
 #include "handover/ui/crm_login_view.hpp"
 #include "handover/ui/login_test_support.hpp"
+#include "workspace/files.hpp"
 #include "workspace/project_store.hpp"
 #include "workspace/stored_projects.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -176,6 +177,13 @@ TEST_F(CrmScreen, SearchThenTakeOverKeepsTheFormerProjectStored) {
     EXPECT_EQ((*former)["meta"]["customerName"], "Bisheriger Kunde");
     EXPECT_EQ(storedProject(controller->projectId()).value()["crm"]["projectId"], kFolderId);
     EXPECT_EQ(setting("currentProject"), controller->projectId());
+    // Neither the token nor the password in the store.
+    for (const char* suffix : {"", "-wal"}) {
+        if (!std::filesystem::exists(storePath() + suffix)) continue;
+        const std::string bytes = readTextFile(storePath() + suffix);
+        EXPECT_EQ(bytes.find("tok-geheim-7"), std::string::npos) << suffix;
+        EXPECT_EQ(bytes.find("geheim\""), std::string::npos) << suffix;
+    }
     if (const char* dir = std::getenv("VANTERO_SCREENSHOT_DIR")) {
         // With its write-ahead log, for a look with sqlite3.
         for (const char* suffix : {"", "-wal", "-shm"}) {
@@ -196,6 +204,8 @@ TEST_F(CrmScreen, AnUpperCaseIdIsRefusedBeforeAnyRequest) {
     EXPECT_EQ(s.errorText(), "FormatException: Ungültige CRM-Projektkennung.");
     EXPECT_TRUE(s.errorLabel()->isVisible());
     EXPECT_EQ(s.errorLabel()->styleSheet(), "color: #b3261e;");
+    // CRM texts reach this line too: never read as markup.
+    EXPECT_EQ(s.errorLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(api.seen().size(), before);
     EXPECT_TRUE(s.isVisible());
     EXPECT_EQ(controller->projectId(), formerId);
