@@ -53,6 +53,7 @@ set(app_icons
   "location|actions/22/find-location"
   "import|actions/22/document-import"
   "cloud-download|actions/22/cloud-download"
+  "cloud-upload|actions/22/cloud-upload"
   "confirmed|actions/22/checkmark"
   "open-step|actions/22/draw-circle"
   "error|status/22/dialog-error"

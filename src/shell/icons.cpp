@@ -85,6 +85,7 @@ QString appIconFileName(AppIcon icon) {
         case AppIcon::Location: return QStringLiteral("location.svg");
         case AppIcon::Import: return QStringLiteral("import.svg");
         case AppIcon::CloudDownload: return QStringLiteral("cloud-download.svg");
+        case AppIcon::CloudUpload: return QStringLiteral("cloud-upload.svg");
         case AppIcon::Confirmed: return QStringLiteral("confirmed.svg");
         case AppIcon::OpenStep: return QStringLiteral("open-step.svg");
         case AppIcon::Error: return QStringLiteral("error.svg");

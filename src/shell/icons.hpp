@@ -39,6 +39,7 @@ enum class AppIcon {
     Location,
     Import,
     CloudDownload,
+    CloudUpload,
     Confirmed,
     OpenStep,
     Error,

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "document/pending.hpp"
+#include "handover/ui/crm_handover_screen.hpp"
 #include "shell/company_profile_editor.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
@@ -88,7 +89,7 @@ private:
         } else if (key == "vorort") {
             VANTERO_PENDING("openSurveyHomeScreen");
         } else if (key == "crm") {
-            VANTERO_PENDING("showCrmHandover");
+            showCrmHandover(&screen, controller(), false);
         } else if (key == "settings") {
             showCompanyProfileEditor(&screen, screen.model());
         }

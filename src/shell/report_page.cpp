@@ -11,6 +11,7 @@
 #include "document/project_document.hpp"
 #include "exports/export_runner.hpp"
 #include "exports/report_export.hpp"
+#include "handover/ui/crm_handover_screen.hpp"
 #include "results/ui/report_version_chooser.hpp"
 #include "shell/catalog_draft_adoption.hpp"
 #include "shell/feedback.hpp"
@@ -118,7 +119,11 @@ ReportPage::ReportPage(WorkspaceModel& model, OpenSection openSection, QWidget* 
     datasheets_ = new ProductDatasheetsPanel(model_, false, [this] { refresh(); }, this);
     crm_ = pageButton(AppIcon::CloudDownload, QStringLiteral("Unterlagen ans HAVIK-CRM übergeben"), this);
     connect(crm_, &QPushButton::clicked, this,
-            [this] { runWorkspaceAction(this, [] { VANTERO_PENDING("showCrmHandover"); }); });
+            [this] { runWorkspaceAction(this, [this] {
+                WorkspaceController* controller = model_.workspaceController();
+                if (controller == nullptr) throw std::logic_error("no workspace controller");
+                showCrmHandover(this, *controller, true);
+            }); });
     calculateHint_ = buildHintBox(QStringLiteral("Die aktuellen Eingaben werden vor dem PDF-Export automatisch "
                                                  "berechnet. Offene Angaben werden dabei geprüft."),
                                   this);

@@ -66,6 +66,8 @@ CrmLoginView::CrmLoginView(WorkspaceController& controller, bool handOver, JsonA
 
     error_ = new QLabel(this);
     error_->setWordWrap(true);
+    // The CRM's own error texts are shown as they are, never as markup.
+    error_->setTextFormat(Qt::PlainText);
     error_->setStyleSheet(QString::fromLatin1(kLoginErrorStyle));
     error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     outer->addWidget(error_);

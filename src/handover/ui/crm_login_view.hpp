@@ -43,6 +43,9 @@ public:
     const Json& linkedProject() const { return linkedProject_; }
     // Null while signed out before the first login and while a request runs.
     const std::shared_ptr<JsonApiClient>& client() const { return client_; }
+    // Hands the client to the host screen once signed in; the view then no
+    // longer closes it.
+    std::shared_ptr<JsonApiClient> takeClient() { return std::move(client_); }
     QString errorText() const { return errorText_; }
 
     QLineEdit* addressField() const { return address_; }
