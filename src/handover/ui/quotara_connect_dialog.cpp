@@ -45,6 +45,8 @@ QuotaraConnectDialog::QuotaraConnectDialog(std::shared_ptr<MainThreadDispatcher>
     error_ = new QLabel(content);
     error_->setWordWrap(true);
     error_->setStyleSheet(QString::fromLatin1(kLoginErrorStyle));
+    // A service error text is shown as it is, never as markup.
+    error_->setTextFormat(Qt::PlainText);
     error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(error_);
     outer->addWidget(content);

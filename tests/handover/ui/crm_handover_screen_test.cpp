@@ -201,7 +201,7 @@ TEST_F(CrmScreen, AnUpperCaseIdIsRefusedBeforeAnyRequest) {
     const std::size_t before = api.seen().size();
     emit s.projectList()->itemClicked(s.projectList()->item(1));
     waitIdle();
-    EXPECT_EQ(s.errorText(), "FormatException: Ungültige CRM-Projektkennung.");
+    EXPECT_EQ(s.errorText(), "Ungültige CRM-Projektkennung.");
     EXPECT_TRUE(s.errorLabel()->isVisible());
     EXPECT_EQ(s.errorLabel()->styleSheet(), "color: #b3261e;");
     // CRM texts reach this line too: never read as markup.
@@ -253,7 +253,7 @@ TEST_F(CrmScreen, AnEditAfterPreparingRefusesTheUpload) {
     editCustomer("Geändert");
     s.uploadButton()->click();
     waitIdle();
-    EXPECT_EQ(s.errorText(), "FormatException: Projekt geändert. Unterlagen erneut vorbereiten.");
+    EXPECT_EQ(s.errorText(), "Projekt geändert. Unterlagen erneut vorbereiten.");
     EXPECT_EQ(requests("/api/projects/file/add"), 0u);
     EXPECT_TRUE(s.preparedDocuments().has_value());
 }
@@ -262,7 +262,7 @@ TEST_F(CrmScreen, AProjectFromAnotherCrmShowsOnlyTheError) {
     linkProject("https://anderes-crm.example.de");
     CrmHandoverScreen& s = open(true);
     signIn();
-    EXPECT_EQ(s.errorText(), "FormatException: Dieses Projekt zuerst aus derselben CRM-Projektmappe übernehmen.");
+    EXPECT_EQ(s.errorText(), "Dieses Projekt zuerst aus derselben CRM-Projektmappe übernehmen.");
     EXPECT_FALSE(s.prepareButton()->isVisible());
     EXPECT_FALSE(s.projectList()->isVisible());
     EXPECT_TRUE(s.errorLabel()->isVisible());

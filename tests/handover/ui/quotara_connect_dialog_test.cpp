@@ -130,6 +130,8 @@ TEST_F(QuotaraConnect, RefusalsKeepTheDialogOpen) {
         }
         EXPECT_EQ(error(), c.error) << c.name;
         EXPECT_TRUE(d.errorLabel()->isVisible()) << c.name;
+        // The service's own texts reach this line: never read as markup.
+        EXPECT_EQ(d.errorLabel()->textFormat(), Qt::PlainText) << c.name;
         EXPECT_TRUE(d.isVisible()) << c.name;
         EXPECT_NE(d.result(), QDialog::Accepted) << c.name;
         EXPECT_EQ(d.passwordField()->text().isEmpty(), c.passwordEmptied) << c.name;
