@@ -5,6 +5,7 @@
 
 #include "electrician_plan/single_line_builders.hpp"
 #include "single_line/park_sheets.hpp"
+#include "single_line/rooftop_sheets.hpp"
 #include "support/format_failure.hpp"
 #include "support/park_sheet_fixtures.hpp"
 #include "support/single_line_sheets.hpp"
@@ -50,12 +51,13 @@ std::vector<std::string> pathGroups(const pugi::xml_document& doc) {
 }
 
 TEST(ParkSheetList, OrderFrameAndTitlesOfEverySheet) {
-    Json project = mvPark(2, 3, Json::object({{"mvFeeder", "ring"}, {"mvProtectionMode", "relay"}}));
-    BuiltPark park(project);
-    const std::vector<DiagramSheet> sheets = composeParkSheets(park.composer());
+    // Rooftop settings (remote NA sensing, plant control) draw no rooftop sheet for a park.
+    Json project = mvPark(2, 3, Json::object({{"mvFeeder", "ring"}, {"mvProtectionMode", "relay"},
+                                              {"naMode", "remote"}, {"controllerMode", "on"}}));
+    const std::vector<DiagramSheet> sheets = buildSingleLineSheets(project);
     Texts ids;
     for (const DiagramSheet& s : sheets) ids.push_back(s.id());
-    EXPECT_EQ(ids, (Texts{"P1", "N1", "T1", "T2", "E1", "E2", "R1", "PE1", "PE2"}));
+    EXPECT_EQ(ids, (Texts{"P1", "N1", "T1", "T2", "E1", "E2", "R1", "R2", "PE1", "PE2"}));
     for (const DiagramSheet& s : sheets) {
         EXPECT_EQ(s.width(), 1200.0);
         EXPECT_EQ(s.height(), 640.0);
