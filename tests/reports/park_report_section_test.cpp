@@ -8,6 +8,7 @@
 #include "design/cable_run.hpp"
 #include "parks/park_report_section.hpp"
 #include "report_pages_fixture.hpp"
+#include "reports/customer_report.hpp"
 #include "reports/page_frame.hpp"
 #include "support/format_failure.hpp"
 #include "support/park_sheet_fixtures.hpp"
@@ -188,6 +189,19 @@ TEST(ParkReportSection, SavedPdfReadsBackAndDrawsTheOverview) {
     }
     EXPECT_GE(inkedPageCount(pdf), 2);
     if (const char* out = std::getenv("VANTERO_PARK_SECTION_PDF")) std::ofstream(out, std::ios::binary) << pdf;
+}
+
+TEST(ParkReportSection, DetailedCustomerReportOfAParkCarriesTheSection) {
+    ReportContext context = pagesContext(loadResultFixture("ground-park-market"));
+    ReportBuild build(context, customerReportInfo(context));
+    addCustomerReportPages(build);
+    std::vector<std::string> headings;
+    for (const BlockPtr& h : build.recordedHeadings()) headings.push_back(h->text);
+    EXPECT_NE(std::find(headings.begin(), headings.end(), "Elektrische Infrastruktur & Vermarktung"), headings.end());
+    const std::string text = pdfText(build.document());
+    // The customer report passes the totals and the economics on.
+    EXPECT_TRUE(contains(text, "Energiebilanz · erstes Jahr, mittleres Szenario"));
+    EXPECT_TRUE(contains(text, "Restladung am Jahresende"));
 }
 
 }  // namespace

@@ -98,6 +98,18 @@ TEST(ParkSheetList, NoStationsNoGroupsAndStorage) {
     EXPECT_EQ(ids, (Texts{"P1", "N1", "E1"}));
 }
 
+TEST(ParkSheetList, BenchmarkParkHasEightFunctionLines) {
+    BuiltPark park(fourStationMarketPark());
+    std::size_t lines = 0;
+    for (const SingleLineConnection& c : park.model().connections) {
+        if (c.type != "ac" && c.type != "dc" && c.type != "earth") ++lines;
+    }
+    EXPECT_EQ(lines, 8u);
+    Texts ids;
+    for (const DiagramSheet& s : buildSingleLineSheets(park.project())) ids.push_back(s.id());
+    EXPECT_EQ(ids, (Texts{"P1", "N1", "T1", "T2", "T3", "T4", "E1", "E2", "B1", "R1", "R2", "PE1", "PE2", "PE3"}));
+}
+
 TEST(ParkOverviewSheet, ColumnsSpreadOverTheBusbar) {
     struct Case {
         int stations;

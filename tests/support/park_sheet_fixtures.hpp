@@ -76,10 +76,11 @@ inline Json mvPark(int stations, int blocks, const Json& singleLine = Json::obje
     return parkProject("mv", std::move(s), std::move(b), singleLine);
 }
 
-// The benchmark park: 4 stations, 4 groups, plant control and a market
-// storage, so 8 function lines (measurement, control), 6 earthing switches.
+// The benchmark park: 4 stations, 4 groups, ring feeder, plant control and
+// a market storage, so 8 function lines (2 measurement, 6 control) and 7
+// earthing switches.
 inline Json fourStationMarketPark() {
-    Json project = mvPark(4, 4, Json::object({{"mvFeeder", "ring"}, {"controllerMode", "on"}, {"meterLocation", "mv"}}));
+    Json project = mvPark(4, 4, Json::object({{"mvFeeder", "ring"}, {"controllerMode", "on"}}));
     project["groundPark"]["contract"] = Json::object({{"kind", "market"}});
     project["groundPark"]["market"] = Json::object(
         {{"storage", Json::object({{"enabled", true}, {"usableKwh", 2000.0}, {"powerKw", 1000.0}})}});
