@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <algorithm>
+#include <atomic>
 #include <regex>
 #include <sstream>
 
 #include "design/electrician_plan_defaults.hpp"
 #include "electrician_plan/single_line_settings.hpp"
+#include "exports/export_worker.hpp"
+#include "single_line/metering_stamp.hpp"
 #include "document/clock.hpp"
 #include "document/format_error.hpp"
 #include "reports/electrician_plan_pdf.hpp"
@@ -500,6 +503,45 @@ TEST(ElectricianPlanPdf, ParkSectionsAndRuleSources) {
         EXPECT_EQ(all.find("Schaltzeichen und Planbezeichnungen"), std::string::npos);
         EXPECT_EQ(testing_support::inkedPageCount(built.pdf), static_cast<int>(pages.size()));
     }
+}
+
+TEST(ElectricianPlanPdf, ParkOverviewApprovalAndUnresolvedDevices) {
+    using namespace park_sheet_fixtures;
+    Json project = withMeta(
+        parkProject("mv", Json::array({station("s1", "Station 1")}), Json::array({block("b1", "s1")})));
+    // The plan's own rules admit an approval only with a reference.
+    project["electricalDesign"]["metering"] = "custom";
+    project["electricalDesign"]["gridOperator"] = "Westnetz";
+    project["electricalDesign"]["meteringReference"] = "MK-7";
+    project["electricalDesign"]["meteringApproved"] = true;
+    project["electricalDesign"]["meteringStamp"] = computeMeteringStamp(project);
+    ASSERT_TRUE(isMeteringApprovalCurrent(project));
+    const std::string full = joined(pageTexts(buildPlan(project, "full", "auto").pdf));
+    EXPECT_NE(full.find("Messkonzept / Freigabe MK-7 / für Projektstand erfasst"), std::string::npos);
+    EXPECT_NE(full.find("Netzbetreiber: Westnetz"), std::string::npos);
+    EXPECT_NE(full.find("Zuordnung / Ausführung offen"), std::string::npos);
+
+    const Built overview = buildPlan(project, "overview", "auto");
+    const std::vector<std::string> pages = pageTexts(overview.pdf);
+    int diagrams = 0;
+    for (const std::string& page : pages)
+        if (page.find("Planreferenzen sind keine Zählernummern.") != std::string::npos) ++diagrams;
+    EXPECT_EQ(diagrams, 1);
+    EXPECT_NE(pages[0].find("Blatt P1 ·"), std::string::npos);
+    EXPECT_NE(pages.back().find("Planstand und offene Angaben"), std::string::npos);
+    EXPECT_EQ(joined(pages).find("Betriebsmittelverzeichnis"), std::string::npos);
+}
+
+TEST(ElectricianPlanPdf, CancelledExportAddsNoPage) {
+    auto flag = std::make_shared<std::atomic<bool>>(true);
+    const CancellationToken token(flag);
+    const JobProgress progress = [](Json) {};
+    const ExportWorkerScope scope(progress, &token);
+    PdfDocument document = newDocument();
+    EXPECT_THROW(buildElectricianPlanPdf(document, withMeta(rooftop_sheet_projects::fixtureProject("rooftop-lv-open")),
+                                         fonts()),
+                 BackgroundJobCancelled);
+    EXPECT_TRUE(document.pages().empty());
 }
 
 }  // namespace
