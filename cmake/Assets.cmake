@@ -17,6 +17,11 @@ foreach(font NotoSans-Regular.ttf NotoSans-Bold.ttf)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VANTERO_FONT_DIR}/${font} ${asset_out}/fonts/${font}
     DEPENDS ${VANTERO_FONT_DIR}/${font} VERBATIM)
   list(APPEND asset_outputs ${asset_out}/fonts/${font})
+  # The survey module reads the same fonts among its own files.
+  add_custom_command(OUTPUT ${asset_out}/site_survey/fonts/${font}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VANTERO_FONT_DIR}/${font} ${asset_out}/site_survey/fonts/${font}
+    DEPENDS ${VANTERO_FONT_DIR}/${font} VERBATIM)
+  list(APPEND asset_outputs ${asset_out}/site_survey/fonts/${font})
 endforeach()
 # Each icon under the name of its meaning (shell/icons.cpp uses these names).
 set(app_icons

@@ -56,7 +56,8 @@ std::optional<FragmentCut> cutFragment(const Fragment& fragment, double room, do
     for (bool moved = true; moved && cut > 0;) {
         moved = false;
         for (const PageItem& item : fragment.items) {
-            const bool whole = item.kind == PageItem::Kind::Image || (item.kind == PageItem::Kind::Text && !cuttable(item));
+            const bool whole = item.kind == PageItem::Kind::Image || item.kind == PageItem::Kind::Strokes ||
+                               (item.kind == PageItem::Kind::Text && !cuttable(item));
             if (whole && straddles(item, cut)) {
                 cut = item.rect.y;
                 moved = true;

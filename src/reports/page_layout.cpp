@@ -82,6 +82,7 @@ Fragment PageLayout::layout(const Block& block, double maxWidth, double forcedWi
         }
         case BlockKind::Spacer: f.h = block.gap; break;
         case BlockKind::PageBreak: break;
+        case BlockKind::Drawing: f = layoutDrawing(block); break;
     }
     if (block.kind != BlockKind::Spacer) {
         shift(f, block.spaceAbove);
@@ -106,6 +107,7 @@ Fragment PageLayout::layoutText(const Block& block, double maxWidth) const {
     item.color = block.color;
     item.lineSpacing = block.lineSpacing;
     item.align = block.textAlign;
+    item.justify = block.justify;
     item.maxLines = block.maxLines;
     item.letterSpacing = block.letterSpacing;
     const char* base = pango_layout_get_text(layout);
@@ -298,6 +300,27 @@ Fragment PageLayout::layoutImage(const Block& block, double maxWidth) const {
     return f;
 }
 
+Fragment PageLayout::layoutDrawing(const Block& block) const {
+    Fragment f;
+    f.w = block.boxWidth;
+    f.h = block.boxHeight;
+    if (block.image && block.image->width > 0 && block.image->height > 0) {
+        PageItem picture;
+        picture.kind = PageItem::Kind::Image;
+        picture.rect = {0, 0, block.boxWidth, block.boxHeight};
+        picture.image = block.image;
+        f.items.push_back(std::move(picture));
+    }
+    if (!block.strokes.empty()) {
+        PageItem strokes;
+        strokes.kind = PageItem::Kind::Strokes;
+        strokes.rect = {0, 0, block.boxWidth, block.boxHeight};
+        strokes.strokes = block.strokes;
+        f.items.push_back(std::move(strokes));
+    }
+    return f;
+}
+
 Fragment PageLayout::layoutCells(const std::vector<BlockPtr>& cells, const std::vector<double>& widths,
                                  std::optional<Color> rowFill) const {
     std::vector<Fragment> parts(cells.size());
@@ -428,7 +451,7 @@ std::vector<Page> flowPages(const PageLayout& layout, const std::vector<BlockPtr
     newPage();
     for (const BlockPtr& block : blocks) {
         if (block->kind == BlockKind::PageBreak) {
-            if (pageHasContent) newPage();
+            if (pageHasContent && (block->keepRoom <= 0 || bottom - y < block->keepRoom)) newPage();
             continue;
         }
         if (block->sectionHeading && pageHasContent && bottom - y < settings.headingReserve) newPage();

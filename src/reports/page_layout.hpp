@@ -40,6 +40,7 @@ private:
     Fragment layoutRow(const Block& block, double maxWidth) const;
     Fragment layoutWrap(const Block& block, double maxWidth) const;
     Fragment layoutImage(const Block& block, double maxWidth) const;
+    Fragment layoutDrawing(const Block& block) const;
     Fragment layoutCells(const std::vector<BlockPtr>& cells, const std::vector<double>& widths,
                          std::optional<Color> rowFill) const;
 

@@ -71,4 +71,19 @@ BlockPtr pageBreakBlock() {
     return b;
 }
 
+BlockPtr pageBreakHint(double room) {
+    BlockPtr b = pageBreakBlock();
+    b->keepRoom = room;
+    return b;
+}
+
+BlockPtr drawingBlock(double width, double height, std::shared_ptr<const ImageData> image) {
+    auto b = std::make_shared<Block>();
+    b->kind = BlockKind::Drawing;
+    b->boxWidth = width;
+    b->boxHeight = height;
+    b->image = std::move(image);
+    return b;
+}
+
 }  // namespace vantero

@@ -2,6 +2,7 @@
 // Our own document model for PDF files: blocks that flow onto pages, the
 // laid-out pages with their boxes, fills and text runs (inspectable before
 // anything is drawn), anchors, links and the outline.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -51,7 +52,15 @@ struct ImageData {
     double height = 0;
 };
 
-enum class BlockKind { Text, Box, Column, Row, Wrap, Table, Image, Spacer, PageBreak };
+// A stroked polyline in the coordinates of its drawing (points, y down).
+struct StrokePath {
+    std::vector<std::array<double, 2>> points;
+    Color color{};
+    double width = 1;
+    bool closed = false;
+};
+
+enum class BlockKind { Text, Box, Column, Row, Wrap, Table, Image, Spacer, PageBreak, Drawing };
 
 struct Block;
 using BlockPtr = std::shared_ptr<Block>;
@@ -66,6 +75,8 @@ struct Block {
     Color color{};
     double lineSpacing = 0;
     HAlign textAlign = HAlign::Left;
+    // Lines but the last of each paragraph stretched to the width.
+    bool justify = false;
     int maxLines = 0;  // 0: no limit
     double letterSpacing = 0;  // points added between characters
 
@@ -110,6 +121,13 @@ struct Block {
     double boxHeight = 0;
     bool fitWidth = false;
 
+    // Drawing: a boxWidth × boxHeight area, its image (when set) stretched
+    // to fill it, and vector strokes over it, clipped to the area.
+    std::vector<StrokePath> strokes;
+
+    // PageBreak: above 0, a new page only when less than this height is left.
+    double keepRoom = 0;
+
     // Named anchor and outline entry of the block; internal or web link.
     std::string anchor;
     std::string outlineTitle;
@@ -127,6 +145,9 @@ BlockPtr rowBlock(std::vector<BlockPtr> children, std::vector<ColumnWidth> width
 BlockPtr wrapBlock(std::vector<BlockPtr> children, double gap, double lineGap);
 BlockPtr imageBlock(std::shared_ptr<const ImageData> image, double boxWidth, double boxHeight);
 BlockPtr pageBreakBlock();
+// A new page only when less than room is left on the current one.
+BlockPtr pageBreakHint(double room);
+BlockPtr drawingBlock(double width, double height, std::shared_ptr<const ImageData> image = nullptr);
 
 struct Rect {
     double x = 0, y = 0, w = 0, h = 0;
@@ -134,7 +155,7 @@ struct Rect {
 
 // One laid-out element of a page, in page coordinates (points, y down).
 struct PageItem {
-    enum class Kind { Fill, Text, Image, Link, Anchor };
+    enum class Kind { Fill, Text, Image, Link, Anchor, Strokes };
     Kind kind = Kind::Fill;
     Rect rect;
     Color color{};
@@ -144,6 +165,7 @@ struct PageItem {
     bool bold = false;
     double lineSpacing = 0;
     HAlign align = HAlign::Left;
+    bool justify = false;
     int maxLines = 0;
     double letterSpacing = 0;
     std::vector<std::string> lines;
@@ -152,6 +174,8 @@ struct PageItem {
     std::vector<double> lineTops;
     std::vector<std::size_t> lineStarts;
     std::shared_ptr<const ImageData> image;
+    // Strokes: relative to rect's corner and clipped to rect.
+    std::vector<StrokePath> strokes;
     std::string anchor;  // Anchor: its name; Link: internal target
     std::string uri;     // Link: web address
 };

@@ -103,6 +103,28 @@ void drawRaster(cairo_t* cr, const ImageData& image, const Rect& r) {
     cairo_surface_destroy(surface);
 }
 
+// Vector lines with round ends and joins, as freehand markings are drawn
+// on screen, kept inside their drawing.
+void drawStrokes(cairo_t* cr, const PageItem& item) {
+    const Rect& r = item.rect;
+    cairo_save(cr);
+    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+    cairo_clip(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (const StrokePath& path : item.strokes) {
+        if (path.points.size() < 2) continue;
+        cairo_move_to(cr, r.x + path.points.front()[0], r.y + path.points.front()[1]);
+        for (std::size_t i = 1; i < path.points.size(); ++i)
+            cairo_line_to(cr, r.x + path.points[i][0], r.y + path.points[i][1]);
+        if (path.closed) cairo_close_path(cr);
+        setColor(cr, path.color);
+        cairo_set_line_width(cr, path.width);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
 PangoAlignment pangoAlign(HAlign a) {
     return a == HAlign::Left ? PANGO_ALIGN_LEFT : a == HAlign::Center ? PANGO_ALIGN_CENTER : PANGO_ALIGN_RIGHT;
 }
@@ -119,6 +141,8 @@ void drawItem(const PdfFonts& fonts, cairo_t* cr, const PageItem& item) {
             PangoLayout* layout = fonts.makeLayout(item.text, item.fontSize, item.bold, item.lineSpacing,
                                                    std::ceil(r.w * PANGO_SCALE) / PANGO_SCALE, pangoAlign(item.align),
                                                    item.maxLines, item.letterSpacing);
+            // Justifying spreads the words of lines already broken; it never moves a break.
+            if (item.justify) pango_layout_set_justify(layout, TRUE);
             setColor(cr, item.color);
             cairo_move_to(cr, r.x, r.y);
             pango_cairo_show_layout(cr, layout);
@@ -132,6 +156,9 @@ void drawItem(const PdfFonts& fonts, cairo_t* cr, const PageItem& item) {
             } else {
                 drawRaster(cr, *item.image, r);
             }
+            break;
+        case PageItem::Kind::Strokes:
+            drawStrokes(cr, item);
             break;
         case PageItem::Kind::Link: {
             const std::string target = item.anchor.empty() ? "uri=" + quoted(item.uri) : "dest=" + quoted(item.anchor);
