@@ -106,7 +106,7 @@ QFrame* buildCompletionCheck(const std::shared_ptr<SurveyWalkthroughState>& stat
             fix->setToolTip(QStringLiteral("Wert berichtigen oder die Angabe ausdrücklich offenlassen."));
             line->addWidget(fix);
         } else {
-            auto* leave = new QPushButton(appIcon(AppIcon::OpenStep), QString(), row);
+            auto* leave = new QPushButton(QStringLiteral("Bewusst offenlassen"), row);
             leave->setObjectName(QStringLiteral("issueLeaveOpen"));
             leave->setToolTip(QStringLiteral("Mit Grund und Zuständigkeit offenlassen"));
             leave->setFlat(true);

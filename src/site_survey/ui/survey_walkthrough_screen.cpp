@@ -188,6 +188,9 @@ void SurveyWalkthroughScreen::buildChrome() {
     auto* outer = new QWidget();
     auto* centre = new QHBoxLayout(outer);
     centre->setContentsMargins(16, 8, 16, 16);
+    // The chip rows' height-for-width underestimates the page; its minimum
+    // keeps the cards from being squeezed.
+    centre->setSizeConstraint(QLayout::SetMinimumSize);
     auto* body = new QWidget(outer);
     body->setObjectName(QStringLiteral("pageColumn"));
     body->setMaximumWidth(kBodyWidth);

@@ -21,6 +21,7 @@
 #include <fstream>
 
 #include "document/image_fixture.hpp"
+#include "shell/app_theme.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
 #include "site_survey/survey_answers.hpp"
@@ -151,6 +152,10 @@ protected:
             d(nullptr);
         };
         screen = std::make_unique<SurveyWalkthroughScreen>(*session, operations, &dialogs);
+        // The program's look, for the grabs.
+        const AppTheme theme = buildAppTheme();
+        screen->setPalette(theme.palette);
+        screen->setStyleSheet(theme.styleSheet);
         screen->resize(1440, 900);
         screen->show();
     }
@@ -408,6 +413,8 @@ TEST_F(Walkthrough, PhotosOfThePageThroughTheScriptedPicker) {
     EXPECT_EQ(cards()[0]->findChild<QLabel*>("mediaSubtitle")->text(), "Haus.jpg\nObjekt");
     EXPECT_EQ(sectionButton("addDocument"), nullptr);
     EXPECT_EQ(cards()[0]->findChild<QLabel*>("mediaThumbnail")->property("thumbnail").toString().toStdString(), "photo");
+    // No card squeezed below what it needs.
+    for (SurveyQuestionField* f : screen->fields()) EXPECT_GE(f->height(), f->minimumSizeHint().height());
     screen->grab().save("/tmp/survey_walkthrough_start.png");
 
     // Roof page: only the selected sheet's photos.
