@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -656,6 +657,60 @@ TEST_F(Walkthrough, AssignmentCardTeamAndOfficeQueries) {
     settle();
     EXPECT_EQ(stored()["team"]["officeNotes"][0]["resolved"], true);
     EXPECT_EQ(stored()["team"]["officeNotes"][0]["field"], "p01_zaehler");
+}
+
+TEST_F(Walkthrough, BusyScreenOffersNoSecondAction) {
+    open();
+    goTo("roof");
+    addSheet();
+    SurveyDone held;
+    screen->runAction([&](SurveyDone finish) { held = finish; });
+    QCoreApplication::processEvents();  // the busy bar shows
+    ASSERT_TRUE(screen->state()->busy());
+    EXPECT_TRUE(screen->progressBar()->isVisible());
+    EXPECT_FALSE(screen->menuButton()->isEnabled());
+    EXPECT_FALSE(screen->addRoofChip()->isEnabled());
+    EXPECT_TRUE(screen->field("p03_neigung")->officeQueryButton()->isHidden());
+    bool ran = false;
+    screen->runAction([&](SurveyDone finish) {
+        ran = true;
+        finish(nullptr);
+    });
+    EXPECT_FALSE(ran);  // dropped, not queued
+    held(nullptr);
+    settle();
+    EXPECT_FALSE(screen->field("p03_neigung")->officeQueryButton()->isHidden());
+    EXPECT_TRUE(screen->addRoofChip()->isEnabled());
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(Walkthrough, SketchesPerRoofSheetAndHelp) {
+    open();
+    goTo("roof");
+    const std::string first = addSheet();
+    whenModal<QDialog>([](QDialog* editor) {
+        EXPECT_EQ(editor->windowTitle(), "Skizze · Dach");
+        editor->findChild<QPushButton*>("accept")->click();
+    });
+    sectionButton("sketch")->click();
+    settle();
+    EXPECT_EQ(stored()["sketches"], Json::object({{"roof/" + first, Json::array()}}));
+    goTo("start");
+    whenModal<QDialog>([](QDialog* editor) { editor->findChild<QPushButton*>("accept")->click(); });
+    sectionButton("sketch")->click();
+    settle();
+    EXPECT_TRUE(stored()["sketches"].contains("start/"));
+
+    bool helped = false;
+    whenModal<QDialog>([&](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Vor-Ort-Aufnahme");
+        EXPECT_TRUE(dialog->findChild<QLabel*>("surveyHelpText")->text().startsWith("Alle Eingaben"));
+        helped = true;
+        dialog->findChild<QPushButton*>("closeHelp")->click();
+    });
+    screen->runMenuAction("help");
+    settle();
+    EXPECT_TRUE(helped);
 }
 
 TEST(WalkthroughNames, RoofSheetNamesAndTargets) {
