@@ -130,7 +130,8 @@ protected:
     }
 
     // Stores the survey, then opens the screen on it.
-    void open(Json document = newSurveyDocument("test-w")) {
+    // realPdf: the program's own survey PDF instead of the counting stand-in.
+    void open(Json document = newSurveyDocument("test-w"), bool realPdf = false) {
         StoredSurvey stored{document};
         bool done = false;
         runOnSurveyStore<StoredSurvey>(
@@ -147,6 +148,7 @@ protected:
             ++pdfBuilds;
             d("%PDF-1.7 survey", nullptr);
         };
+        if (realPdf) operations.buildPdf = nullptr;
         operations.adopt = [this](QWidget*, const Json& survey, const SurveyFiles& f, SurveyDone d) {
             adopted = survey;
             adoptedFiles = f;
@@ -711,6 +713,20 @@ TEST_F(Walkthrough, SketchesPerRoofSheetAndHelp) {
     screen->runMenuAction("help");
     settle();
     EXPECT_TRUE(helped);
+}
+
+TEST_F(Walkthrough, MenuWritesTheSurveyPdf) {
+    open(newSurveyDocument("test-w"), true);
+    type(screen->field("p01_projekt")->valueInput(), "Haus 12");
+    files.save = QString::fromStdString((dir.path() / "Besichtigung.pdf").string());
+    screen->runMenuAction("pdf");
+    EXPECT_TRUE(dispatcher->runUntil([&] { return !screen->state()->busy(); }));
+    settle();
+    EXPECT_EQ(files.suggested, "Vantero-Besichtigung.pdf");
+    EXPECT_EQ(snackText(screen.get()), "Gespeichert: Besichtigung.pdf");
+    QFile pdf(*files.save);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
 }
 
 TEST(WalkthroughNames, RoofSheetNamesAndTargets) {
