@@ -20,7 +20,7 @@ std::string valueOr(const Json& object, const char* key) {
     return value.is_string() ? value.get<std::string>() : std::string();
 }
 
-QString sheetName(const SurveyMediaPage& page, const Json& roof, std::size_t index) {
+QString sheetName(const SurveyWalkthroughState& page, const Json& roof, std::size_t index) {
     if (page.roofSheetName) return page.roofSheetName(roof, index);
     return QStringLiteral("Dachblatt %1").arg(index + 1);
 }
@@ -31,7 +31,7 @@ const Json& roofsOf(SurveySession& session) {
     return roofs.is_array() ? roofs : none;
 }
 
-void removePendingCapture(const std::shared_ptr<SurveyMediaPage>& page, std::exception_ptr outcome,
+void removePendingCapture(const std::shared_ptr<SurveyWalkthroughState>& page, std::exception_ptr outcome,
                           SurveyDone finish) {
     page->session.document().erase("pendingCapture");
     queueSurveySave(page->session, false, {}, [outcome, finish](std::exception_ptr saveError) {
@@ -41,7 +41,7 @@ void removePendingCapture(const std::shared_ptr<SurveyMediaPage>& page, std::exc
 }
 
 // Steps after pendingCapture was saved: pick, check, add.
-void pickAndAdd(const std::shared_ptr<SurveyMediaPage>& page, const std::string& section, const std::string& roofId,
+void pickAndAdd(const std::shared_ptr<SurveyWalkthroughState>& page, const std::string& section, const std::string& roofId,
                 const std::string& motif, SurveyDone finish) {
     std::optional<QString> path;
     std::string bytes;
@@ -88,7 +88,7 @@ std::string readPickedFile(const QString& path, std::uint64_t limit, const char*
     return std::string(data.constData(), static_cast<std::size_t>(data.size()));
 }
 
-void addSurveyPhoto(const std::shared_ptr<SurveyMediaPage>& page, bool /*fromCamera*/, SurveyDone finish) {
+void addSurveyPhoto(const std::shared_ptr<SurveyWalkthroughState>& page, bool /*fromCamera*/, SurveyDone finish) {
     // This platform has no camera source; both ways open the gallery.
     const SurveyTemplate& surveyTemplate = page->session.surveyTemplate();
     std::string motif;
@@ -125,7 +125,7 @@ void addSurveyPhoto(const std::shared_ptr<SurveyMediaPage>& page, bool /*fromCam
                     });
 }
 
-void addSurveyDocument(const std::shared_ptr<SurveyMediaPage>& page, SurveyDone finish) {
+void addSurveyDocument(const std::shared_ptr<SurveyWalkthroughState>& page, SurveyDone finish) {
     const auto path = fileDialogs().openFile(page->screen, QStringLiteral("Unterlagen"), {QStringLiteral("pdf")});
     if (!path) return finish(nullptr);
     std::string bytes = readPickedFile(*path, kMaxSurveyOriginalBytes, kDocumentTooLarge);
@@ -133,7 +133,7 @@ void addSurveyDocument(const std::shared_ptr<SurveyMediaPage>& page, SurveyDone 
                    "", "", std::move(finish));
 }
 
-void addVoiceNote(const std::shared_ptr<SurveyMediaPage>& page, SurveyDone finish) {
+void addVoiceNote(const std::shared_ptr<SurveyWalkthroughState>& page, SurveyDone finish) {
     std::optional<std::string> wav = page->dialogs->recordVoiceNote(page->screen);
     if (!wav) return finish(nullptr);
     const std::string roofId = page->pageId == "roof" ? page->selectedRoofId : "";
@@ -141,7 +141,7 @@ void addVoiceNote(const std::shared_ptr<SurveyMediaPage>& page, SurveyDone finis
                    std::move(finish));
 }
 
-void addOfficeQuery(const std::shared_ptr<SurveyMediaPage>& page, const std::string& targetId,
+void addOfficeQuery(const std::shared_ptr<SurveyWalkthroughState>& page, const std::string& targetId,
                     const std::string& targetLabel, SurveyDone finish) {
     const auto texts = showSurveyFieldsDialog(
         page->screen, "Bürorückfrage · " + targetLabel,

@@ -1,13 +1,15 @@
-// The Qt side of SurveyMediaDialogs: a short list of choices and the
-// recorder dialog.
+// The Qt side of SurveyMediaDialogs: a short list of choices, the
+// recorder dialog and the dictation dialog.
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "site_survey/ui/survey_media_page.hpp"
+#include "site_survey/ui/survey_walkthrough_state.hpp"
+#include "site_survey/ui/dictation_dialog.hpp"
 #include "site_survey/ui/voice_note_dialog.hpp"
+#include "site_survey/dictation.hpp"
 
 namespace vantero {
 
@@ -45,6 +47,10 @@ public:
 };
 
 }  // namespace
+
+std::optional<std::string> SurveyMediaDialogs::dictate(QWidget* parent) {
+    return showDictationDialog(parent, platformSpeechRecognizer());
+}
 
 SurveyMediaDialogs& qtSurveyMediaDialogs() {
     static QtSurveyMediaDialogs dialogs;
