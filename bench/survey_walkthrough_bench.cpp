@@ -69,8 +69,14 @@ void BM_WalkthroughKeystroke40Fields10Photos(benchmark::State& state) {
             const std::string bytes = jpeg(k);
             const std::string hash = sha256Hex(bytes);
             files[hash] = bytes;
-            document["media"].push_back(Json::object({{"id", "m" + std::to_string(k)}, {"sha256", hash},
-                                                      {"size", bytes.size()}, {"name", "Foto" + std::to_string(k) + ".jpg"},
+            // Appended, not concatenated: g++ 12 warns falsely on "m" + to_string.
+            std::string id = "m";
+            id += std::to_string(k);
+            std::string name = "Foto";
+            name += std::to_string(k);
+            name += ".jpg";
+            document["media"].push_back(Json::object({{"id", id}, {"sha256", hash},
+                                                      {"size", bytes.size()}, {"name", name},
                                                       {"mime", "image/jpeg"}, {"section", "start"}, {"roofId", ""},
                                                       {"motif", ""}, {"caption", ""},
                                                       {"addedAt", "2026-03-04T09:00:00.000Z"},

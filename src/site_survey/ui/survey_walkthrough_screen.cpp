@@ -87,7 +87,7 @@ SurveyWalkthroughScreen::SurveyWalkthroughScreen(SurveySession session, SurveyWa
     if (!operations.saveFile) operations.saveFile = defaults.saveFile;
     if (!operations.buildPdf) operations.buildPdf = defaults.buildPdf;
     if (!operations.adopt) operations.adopt = defaults.adopt;
-    state_ = std::make_shared<SurveyWalkthroughState>(SurveyWalkthroughState{session});
+    state_ = std::make_shared<SurveyWalkthroughState>(session);
     state_->screen = this;
     state_->dialogs = dialogs ? dialogs : &qtSurveyMediaDialogs();
     state_->operations = std::move(operations);

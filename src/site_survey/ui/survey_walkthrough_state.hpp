@@ -48,6 +48,9 @@ struct SurveyWalkthroughOperations {
 };
 
 struct SurveyWalkthroughState {
+    explicit SurveyWalkthroughState(SurveySession opened, std::string page = {})
+        : session(std::move(opened)), pageId(std::move(page)) {}
+
     SurveySession session;
     // The page now shown (its section id) and, on "roof", the selected sheet.
     std::string pageId;

@@ -93,9 +93,8 @@ protected:
     std::shared_ptr<SurveyStoreWorker> worker =
         std::make_shared<SurveyStoreWorker>(dispatcher, surveyStoreKey("demo"), dir.path());
     std::unique_ptr<QWidget> screen = std::make_unique<QWidget>();
-    std::shared_ptr<SurveyWalkthroughState> page = std::make_shared<SurveyWalkthroughState>(SurveyWalkthroughState{
-        SurveySession(worker, survey_test::smallTemplate(), StoredSurvey{survey_test::newSurvey()}), "media", "",
-        nullptr, nullptr, {}, ""});
+    std::shared_ptr<SurveyWalkthroughState> page = std::make_shared<SurveyWalkthroughState>(
+        SurveySession(worker, survey_test::smallTemplate(), StoredSurvey{survey_test::newSurvey()}), "media");
     ScriptedMediaDialogs dialogs;
     CountingFileDialogs files;
 };
