@@ -16,12 +16,8 @@ bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>();
 
 std::string number(int n) { return std::to_string(n); }
 
-// The setting couplingCount as its whole number ("1" or "2"); 2 when the
-// text holds no whole number.
-int couplingCount(const SingleLineModel& model) {
-    if (model.settingIs("couplingCount", "1")) return 1;
-    return 2;
-}
+// The sheets draw the same number of switches.
+int couplingCount(const SingleLineModel& model) { return centralCouplingSwitchCount(model); }
 
 SingleLinePorts dcPorts() { return {{"in", "dc"}, {"out", "dc"}}; }
 

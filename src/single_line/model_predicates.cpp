@@ -90,6 +90,8 @@ std::optional<int> batteryInverterIndex(const SingleLineModel& model) {
     return std::nullopt;
 }
 
+int centralCouplingSwitchCount(const SingleLineModel& model) { return model.settingIs("couplingCount", "1") ? 1 : 2; }
+
 std::string inverterDeviceId(int unit) { return unit == 1 ? "U-PV" : "U-PV" + std::to_string(unit); }
 
 std::string trimmedTextOrOpen(const Json& value) {

@@ -42,6 +42,9 @@ int inverterUnitCount(const SingleLineModel& model);
 // batteryInverter when it is from 1 to inverterUnitCount; 1 for a text that
 // is no whole number ("unknown") on a one-unit plant; otherwise none.
 std::optional<int> batteryInverterIndex(const SingleLineModel& model);
+// The central coupling switches of the setting couplingCount: 1 for "1",
+// otherwise 2 (the default), so the chain always has a last switch.
+int centralCouplingSwitchCount(const SingleLineModel& model);
 // "U-PV" for unit 1, "U-PV" followed by the number for any other.
 std::string inverterDeviceId(int unit);
 
