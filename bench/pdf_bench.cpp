@@ -1,12 +1,16 @@
 // A 40-page report laid out and saved on one core: 40-row tables, ten
 // monthly charts as vectors, a 3 MB SVG overlay, outline and reading guide;
-// and the number text every table cell goes through.
+// the park infrastructure section; and the number text every table cell
+// goes through.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "../tests/support/park_sheet_fixtures.hpp"
 #include "asset_file.hpp"
+#include "parks/park_report_section.hpp"
 #include "reports/page_frame.hpp"
+#include "reports/pdf_document.hpp"
 #include "reports/pdf_images.hpp"
 #include "reports/reading_guide.hpp"
 #include "reports/report_blocks.hpp"
@@ -78,6 +82,25 @@ void BM_FortyPageReport(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_FortyPageReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The park section of a park with 4 stations, 4 groups and 8 function
+// lines (overview sheet P1 as vectors, group, station and cable tables)
+// laid out and saved.
+void BM_ParkInfrastructureSection(benchmark::State& state) {
+    const std::string regular = bench::readAssetFile("fonts/NotoSans-Regular.ttf");
+    const std::string bold = bench::readAssetFile("fonts/NotoSans-Bold.ttf");
+    const Json result = Json::object({{"project", park_sheet_fixtures::fourStationMarketPark()}});
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        ReportContext context = initReportContext(result, regular, bold);
+        ReportBuild build(context, {"Kundenbericht", "Vantero", "", ""});
+        build.addReportPages(buildParkInfrastructureReportSection(context.project(), context));
+        bytes = savePdfDocument(build.document()).size();
+        state.counters["pages"] = static_cast<double>(build.document().pages().size());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ParkInfrastructureSection)->Unit(benchmark::kMillisecond);
 
 void BM_FormatReportNumber(benchmark::State& state) {
     const Json value = 1234567.891;

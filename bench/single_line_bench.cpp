@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "../tests/support/park_sheet_fixtures.hpp"
 #include "../tests/support/single_line_fixtures.hpp"
 #include "electrician_plan/single_line_build.hpp"
 #include "single_line/diagram_sheet.hpp"
+#include "single_line/rooftop_sheets.hpp"
 
 namespace vantero {
 namespace {
@@ -158,6 +160,24 @@ void BM_TextBlock2000Characters(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TextBlock2000Characters)->Unit(benchmark::kMicrosecond);
+
+// Every sheet of a park with 4 stations, 4 groups and 8 function lines,
+// through the sheet list, which builds the model afresh each time.
+void BM_ParkSheetsFourStations(benchmark::State& state) {
+    const Json project = park_sheet_fixtures::fourStationMarketPark();
+    std::size_t sheets = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::vector<DiagramSheet> list = buildSingleLineSheets(project);
+        sheets = list.size();
+        bytes = 0;
+        for (const DiagramSheet& s : list) bytes += s.svg().size();
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.counters["sheets"] = static_cast<double>(sheets);
+    state.counters["svgBytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ParkSheetsFourStations)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantero

@@ -1,6 +1,7 @@
 #pragma once
 // The park section "Elektrische Infrastruktur & Vermarktung" of the
-// detailed customer report, for ground parks only.
+// detailed customer report and the installation report, for ground parks
+// only.
 #include <vector>
 
 #include "document/json.hpp"
@@ -9,8 +10,13 @@
 
 namespace vantero {
 
-// The blocks of the section, its heading first.
+// The blocks of the section, its heading first. firstYearTotals: the
+// `totals` of year 1 of the main scenario (energies in kWh by key);
+// mainEconomics: the `econ` of the scenario "mittel"; either may be
+// nullptr (the installation report gives neither). Catches nothing: a
+// failing sheet build or cable evaluation passes out with its sentence.
 std::vector<BlockPtr> buildParkInfrastructureReportSection(const Json& project, ReportContext& context,
-                                                           const Json& mainEconomics, const Json& firstYearTotals);
+                                                           const Json* firstYearTotals = nullptr,
+                                                           const Json* mainEconomics = nullptr);
 
 }  // namespace vantero

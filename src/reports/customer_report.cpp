@@ -58,8 +58,8 @@ void addStandardOrder(ReportBuild& build, BlockPtr logo, const std::string& weat
         addOpenPricesSection(build);
     addScenarioComparisonSection(build, weatherSource);
     if (isGroundParkProject(project))
-        build.addReportPages(buildParkInfrastructureReportSection(project, context, context.mainEconomics(),
-                                                                  context.firstYearTotals()));
+        build.addReportPages(buildParkInfrastructureReportSection(project, context, &context.firstYearTotals(),
+                                                                  &context.mainEconomics()));
     addBifacialSection(build);
     addSiteDataAndShadingSection(build);
     if (prices) addPaymentOverviewSection(build);

@@ -428,7 +428,7 @@ std::vector<Page> flowPages(const PageLayout& layout, const std::vector<BlockPtr
     newPage();
     for (const BlockPtr& block : blocks) {
         if (block->kind == BlockKind::PageBreak) {
-            if (pageHasContent) newPage();
+            if (pageHasContent && (block->pageGuard <= 0 || bottom - y < block->pageGuard)) newPage();
             continue;
         }
         if (block->sectionHeading && pageHasContent && bottom - y < settings.headingReserve) newPage();

@@ -71,4 +71,11 @@ BlockPtr pageBreakBlock() {
     return b;
 }
 
+BlockPtr pageGuardBlock(double minRemaining) {
+    auto b = std::make_shared<Block>();
+    b->kind = BlockKind::PageBreak;
+    b->pageGuard = minRemaining;
+    return b;
+}
+
 }  // namespace vantero

@@ -110,6 +110,10 @@ struct Block {
     double boxHeight = 0;
     bool fitWidth = false;
 
+    // PageBreak: when above 0, a new page starts only when less than this
+    // height (points) remains on the current one.
+    double pageGuard = 0;
+
     // Named anchor and outline entry of the block; internal or web link.
     std::string anchor;
     std::string outlineTitle;
@@ -127,6 +131,8 @@ BlockPtr rowBlock(std::vector<BlockPtr> children, std::vector<ColumnWidth> width
 BlockPtr wrapBlock(std::vector<BlockPtr> children, double gap, double lineGap);
 BlockPtr imageBlock(std::shared_ptr<const ImageData> image, double boxWidth, double boxHeight);
 BlockPtr pageBreakBlock();
+// A new page unless at least minRemaining points remain on the current one.
+BlockPtr pageGuardBlock(double minRemaining);
 
 struct Rect {
     double x = 0, y = 0, w = 0, h = 0;

@@ -55,13 +55,27 @@ std::string fontFileFor(const std::string& bytes) {
     return path;
 }
 
-PangoFontMap* fontMapWith(const std::vector<std::string>& files) {
+// Texts of SVG drawings: the sheets name the family "NotoSans", and only
+// the weight "bold" (700) takes the bold file; every other weight is set
+// regular rather than in the nearer of the two files.
+constexpr const char* kSvgFontRules =
+    "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\"><fontconfig>"
+    "<alias binding=\"same\"><family>NotoSans</family><prefer><family>Noto Sans</family></prefer></alias>"
+    "<match target=\"pattern\"><test name=\"weight\" compare=\"not_eq\"><const>bold</const></test>"
+    "<edit name=\"weight\" mode=\"assign\"><const>regular</const></edit></match>"
+    "</fontconfig>";
+
+PangoFontMap* fontMapWith(const std::vector<std::string>& files, const char* rules = nullptr) {
     FcConfig* config = FcConfigCreate();
     for (const std::string& file : files) {
         if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()))) {
             FcConfigDestroy(config);
             throw std::runtime_error("Schrift lässt sich nicht lesen.");
         }
+    }
+    if (rules && !FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules), FcTrue)) {
+        FcConfigDestroy(config);
+        throw std::runtime_error("Schrift lässt sich nicht lesen.");
     }
     PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
@@ -77,7 +91,7 @@ PdfFonts::PdfFonts(const std::string& regularFont, const std::string& boldFont) 
     const std::string regular = fontFileFor(regularFont);
     const std::string bold = fontFileFor(boldFont);
     map_ = fontMapWith({regular, bold});
-    svgMap_ = fontMapWith({regular});
+    svgMap_ = fontMapWith({regular, bold}, kSvgFontRules);
     context_ = pango_font_map_create_context(map_);
     cairo_font_options_t* options = cairo_font_options_create();
     // Unhinted metrics: the same layout on screen, in tests and in the file.

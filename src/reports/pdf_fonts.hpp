@@ -20,8 +20,9 @@ public:
     PdfFonts& operator=(const PdfFonts&) = delete;
 
     PangoContext* context() const { return context_; }
-    // A font map that holds only the regular font: texts inside SVG
-    // drawings resolve every family, style and weight to it.
+    // The font map of texts inside SVG drawings: every family resolves to
+    // the document's fonts, the weight "bold" or "700" to the bold one and
+    // every other weight to the regular one.
     PangoFontMap* svgFontMap() const { return svgMap_; }
 
     // A layout of the text in the document's fonts; caller unrefs it.

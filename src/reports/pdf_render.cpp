@@ -47,7 +47,7 @@ void drawSvg(const PdfFonts& fonts, cairo_t* cr, const ImageData& image, const R
                                                    image.bytes.size(), nullptr);
     if (!handle) throw std::runtime_error("Zeichnung lässt sich nicht darstellen.");
     // librsvg lays out its texts with the thread's default font map: while
-    // it draws, that map knows only the regular document font.
+    // it draws, that map knows only the two document fonts.
     PangoFontMap* previous = pango_cairo_font_map_get_default();
     g_object_ref(previous);
     pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(fonts.svgFontMap()));

@@ -1,5 +1,4 @@
 // The rooftop and LV sheet list and the composer's own conditions.
-#include "document/pending.hpp"
 #include "electrician_plan/inverter_requirements.hpp"
 #include "electrician_plan/single_line_build.hpp"
 #include "engine/energy/ground_park.hpp"
@@ -65,7 +64,5 @@ std::vector<DiagramSheet> buildSingleLineSheets(const Json& project) {
     const SingleLineModel model = buildSingleLineModel(project);
     return composeSheets(DiagramComposer(model));
 }
-
-std::vector<DiagramSheet> composeParkSheets(const ParkDiagramComposer&) { VANTERO_PENDING("composeParkSheets"); }
 
 }  // namespace vantero

@@ -100,6 +100,15 @@ void SvgSheetWriter::writeRect(SheetNumber x, SheetNumber y, SheetNumber width, 
                        : " fill=\"white\" stroke=\"none\" stroke-width=\"1.7\"/>";
 }
 
+void SvgSheetWriter::writePanel(SheetNumber x, SheetNumber y, SheetNumber width, int height) {
+    openTag("rect");
+    numberAttribute("x", x);
+    numberAttribute("y", y);
+    numberAttribute("width", width);
+    numberAttribute("height", height);
+    buffer_ += " rx=\"5\" fill=\"#f3f7fa\" stroke=\"#d9e3ea\" stroke-width=\"1\"/>";
+}
+
 void SvgSheetWriter::writeText(SheetNumber x, SheetNumber y, std::string_view text, SheetNumber fontSize, bool bold) {
     openTag("text");
     numberAttribute("x", x);

@@ -38,6 +38,8 @@ public:
     void writeLine(SheetNumber x1, SheetNumber y1, SheetNumber x2, SheetNumber y2, SheetNumber strokeWidth = 1.7);
     // White fill; without stroke the stroke is "none" (its width stays 1.7).
     void writeRect(SheetNumber x, SheetNumber y, SheetNumber width, SheetNumber height, bool stroked = true);
+    // A light panel with rounded corners (park sheet headers, data panels).
+    void writePanel(SheetNumber x, SheetNumber y, SheetNumber width, int height);
     // x is the start of the text; the text is escaped.
     void writeText(SheetNumber x, SheetNumber y, std::string_view text, SheetNumber fontSize, bool bold = false);
     // Word-wrapped lines of the paragraphs, at most maxLines of them, line i

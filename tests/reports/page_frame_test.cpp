@@ -105,6 +105,28 @@ TEST(PageFrame, HeadingMovesWhenLessThan120PointsRemain) {
     }
 }
 
+TEST(PageFrame, PageGuardBreaksOnlyWhenLessRemains) {
+    struct Case {
+        const char* name;
+        double left;
+        double guard;
+        std::size_t textPage;
+    };
+    const PageLayout layout(*sharedTheme().fonts);
+    for (const Case c : {Case{"299 pt left, guard 300", 299, 300, 1}, Case{"301 pt left, guard 300", 301, 300, 0}}) {
+        ReportContext context = fontContext();
+        FlowSettings settings;
+        settings.margins = {42, 42, 42, 38};
+        const double area = 841.8898 - 42 - 38;
+        const auto pages = flowPages(
+            layout, {spacerBlock(area - c.left), pageGuardBlock(c.guard), reportParagraph(context, "Danach")}, settings);
+        ASSERT_EQ(pages.size(), c.textPage + 1) << c.name;
+        EXPECT_NE(textRun(pages[c.textPage].items, "Danach"), nullptr) << c.name;
+    }
+    // A guard on an empty page starts no other page.
+    EXPECT_EQ(flowPages(layout, {pageGuardBlock(2000), spacerBlock(10)}, FlowSettings{}).size(), 1u);
+}
+
 TEST(PageFrame, InsertedGroupIsNumberedAndRecordsNoHeading) {
     ReportContext context = contextFor(resultWith({{"date", "2025-03-01"}, {"projectNo", "P-17"}}));
     ReportBuild build(context, {"Kundenbericht", "Vantero", "", ""});
@@ -253,11 +275,12 @@ TEST(PageFrame, LogosFitTheirBoxAndBadOnesFail) {
         build.addReportPages({logo});
         const std::string pdf = savePdfDocument(build.document());
         EXPECT_EQ(inkedPageCount(pdf), 1) << c.name;
-        // A bold monospace text inside the SVG is drawn with the regular document font.
+        // A bold monospace text inside the SVG is drawn with the bold document font.
         const std::string fonts = popplerOutput(pdf, "pdffonts");
         EXPECT_NE(fonts.find("+NotoSans-Regular "), std::string::npos) << fonts;
         EXPECT_EQ(fonts.find("DejaVu"), std::string::npos) << fonts;
-        EXPECT_EQ(fonts.find("Bold"), std::string::npos) << fonts;
+        const bool svgLogo = std::string(c.name).rfind("svg", 0) == 0;
+        EXPECT_EQ(fonts.find("+NotoSans-Bold ") != std::string::npos, svgLogo) << c.name << fonts;
         if (std::string(c.name).rfind("svg", 0) == 0) {
             EXPECT_NE(popplerOutput(pdf, "pdftotext {} -").find("Logo"), std::string::npos) << c.name;
         }
