@@ -205,6 +205,15 @@ bool isProtectionSymbolShown(const Json& view, std::string_view key) {
     return key != "msProtection" || atMv(view);
 }
 
+std::string labelRefusal(const std::string& sentence, const std::string& key, const std::string& label) {
+    const auto colon = sentence.find(": ");
+    if (colon == std::string::npos || key.empty()) return sentence;
+    const std::string head = sentence.substr(0, colon);
+    const auto at = head.rfind(key);
+    const bool word = at != std::string::npos && at + key.size() == head.size() && (at == 0 || head[at - 1] == ' ');
+    return word ? label + sentence.substr(colon) : sentence;
+}
+
 std::vector<std::string> distinctTexts(const std::vector<std::string>& texts) {
     std::vector<std::string> out;
     std::unordered_set<std::string> seen;

@@ -44,6 +44,10 @@ std::vector<std::string> visiblePlanFields(const Json& view);
 bool isPlanModeShown(const Json& view, std::string_view key);
 bool isProtectionSymbolShown(const Json& view, std::string_view key);
 
+// The plan rules name a field by its key ("connectionKw: …", "Schaltplan
+// drawingNo: …"); at the field its label says which one.
+std::string labelRefusal(const std::string& sentence, const std::string& key, const std::string& label);
+
 // Each text once, in the order of its first appearance.
 std::vector<std::string> distinctTexts(const std::vector<std::string>& texts);
 

@@ -72,6 +72,17 @@ TEST(PlanWorkspaceRules, OfferedFieldsFollowLevelMeteringAndBattery) {
     EXPECT_TRUE(isPlanFieldShown(dc, "batteryAssignment"));
 }
 
+TEST(PlanWorkspaceRules, RefusalsNameTheFieldByItsLabel) {
+    EXPECT_EQ(labelRefusal("connectionKw: gültige Zahl von 0.0 bis 1000000.0 erforderlich.", "connectionKw", "Bezug"),
+              "Bezug: gültige Zahl von 0.0 bis 1000000.0 erforderlich.");
+    EXPECT_EQ(labelRefusal("Schaltplan drawingNo: Text mit höchstens 600 Zeichen erforderlich.", "drawingNo", "Plannummer"),
+              "Plannummer: Text mit höchstens 600 Zeichen erforderlich.");
+    // Another field's sentence, or one without a field, stays as it is.
+    EXPECT_EQ(labelRefusal("exportKw: x.", "Kw", "L"), "exportKw: x.");
+    EXPECT_EQ(labelRefusal("Leitungskennungen müssen eindeutig sein.", "cables", "L"),
+              "Leitungskennungen müssen eindeutig sein.");
+}
+
 TEST(PlanWorkspaceRules, DistinctTextsKeepFirstAppearance) {
     EXPECT_EQ(distinctTexts({"b", "a", "b", "c", "a"}), (std::vector<std::string>{"b", "a", "c"}));
     EXPECT_TRUE(distinctTexts({}).empty());

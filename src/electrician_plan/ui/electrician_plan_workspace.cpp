@@ -215,7 +215,12 @@ void ElectricianPlanWorkspace::storeAt(const std::string& refusalKey, const std:
     } catch (const FormatError& error) {
         // The autosave would refuse the whole project: the entry stays at
         // its field and the stored plan as it was.
-        refusals_[refusalKey] = qt(error.what());
+        QString sentence = qt(error.what());
+        if (GermanNumberField* field = planField(refusalKey)) {
+            const std::string member = refusalKey.substr(refusalKey.find('.') + 1);
+            sentence = qt(labelRefusal(error.what(), member, field->property("planLabel").toString().toStdString()));
+        }
+        refusals_[refusalKey] = sentence;
         refresh();
     } catch (...) {
         host_->showError(this, currentErrorSentence());
@@ -591,6 +596,8 @@ void ElectricianPlanWorkspace::refreshOverview() {
 }
 
 void ElectricianPlanWorkspace::refreshFields() {
+    // The long plan labels stay on one line in a wider field.
+    constexpr int kTextFieldWidth = 620;
     const Json& plan = jsonAt(view_, "electricalDesign");
     const Json backup = readBackupConcept(view_);
     const QString identity = qt(host_->projectId()) + QStringLiteral(":electricalDesign.");
@@ -607,6 +614,7 @@ void ElectricianPlanWorkspace::refreshFields() {
         const auto refused = refusals_.find(key);
         if (refused != refusals_.end()) config.errorText = refused->second;
         field->configure(config);
+        if (!numeric && field->width() != kTextFieldWidth) field->setFixedWidth(kTextFieldWidth);
     }
     fields_.at("transformer")->setVisible(textOf(jsonAt(plan, "voltageLevel")) == "mv");
     for (auto& [key, combo] : choices_) {

@@ -56,7 +56,7 @@ PlanRecordDialog::PlanRecordDialog(const QString& title, Json working, QWidget* 
     : QDialog(parent), working_(std::move(working)) {
     setWindowTitle(title);
     setModal(true);
-    setMinimumWidth(520);
+    setMinimumWidth(620);
     outer_ = new QVBoxLayout(this);
     auto* heading = new QLabel(title, this);
     QFont bold = heading->font();
@@ -106,6 +106,7 @@ void PlanRecordDialog::addTextFields(const std::vector<PlanTextField>& fields) {
         config.numberMode = false;
         config.identity = QStringLiteral("dialog.") + QString::fromUtf8(f.key);
         auto* field = new GermanNumberField(config, content_->parentWidget());
+        field->setFixedWidth(560);
         field->setObjectName(QStringLiteral("dialogField_") + QString::fromUtf8(f.key));
         const std::string key = f.key;
         field->onChanged = [this, key](const Json& value) { working_[key] = value; };

@@ -266,7 +266,10 @@ void SingleLineCard::store(const std::string& refusalKey, const std::string& key
     try {
         page_.setSingleLineField(key, value);
     } catch (const FormatError& error) {
-        refusals_[refusalKey] = qt(error.what());
+        std::string sentence = error.what();
+        for (const PlanTextField& f : planTextFields())
+            if (refusalKey == f.key) sentence = labelRefusal(sentence, f.key, f.label);
+        refusals_[refusalKey] = qt(sentence);
         refresh();
     } catch (...) {
         page_.formHost().showError(this, currentErrorSentence());
@@ -296,6 +299,8 @@ void SingleLineCard::refresh() {
         const auto refused = refusals_.find(f.key);
         if (refused != refusals_.end()) config.errorText = refused->second;
         field->configure(config);
+        // The long plan labels stay on one line in a wider field.
+        if (field->width() != 620) field->setFixedWidth(620);
         field->setVisible(isPlanFieldShown(view, f.key));
     }
     for (auto& [key, combo] : choices_) combo->setCurrentValue(qt(textOf(jsonAt(settings, key))));

@@ -33,6 +33,7 @@
 #include "shell/labelled_combo.hpp"
 #include "single_line/plan_open_points.hpp"
 #include "workspace/workspace_controller.hpp"
+#include "support/number_field_typing.hpp"
 #include "workspace/workspace_fixture.hpp"
 
 namespace vantero {
@@ -130,6 +131,17 @@ TEST_F(PlanWorkspaceTest, TypingTheOperatorWithdrawsTheApprovalOnEveryKeyAndKeep
     }
     EXPECT_FALSE(page->approvalSwitch()->isChecked());
     EXPECT_FALSE(page->approvalSubtitle()->isVisibleTo(window.get()));
+
+    // A value the plan rules refuse stays at its field; the stored one stays.
+    const Json before = plan()["connectionKw"];
+    test::retypeNumberField(page->planField("connectionKw"), QStringLiteral("-5"));
+    EXPECT_EQ(page->planField("connectionKw")->shownError(),
+              "Vereinbarte Bezugsleistung (kW, 0 = offen): gültige Zahl von 0.0 bis 1000000.0 erforderlich.");
+    EXPECT_EQ(page->planField("connectionKw")->text(), "-5");
+    EXPECT_EQ(plan()["connectionKw"], before);
+    test::retypeNumberField(page->planField("connectionKw"), QStringLiteral("30,5"));
+    EXPECT_EQ(plan()["connectionKw"], 30.5);
+    EXPECT_TRUE(page->planField("connectionKw")->shownError().isEmpty());
 }
 
 TEST_F(PlanWorkspaceTest, ApprovalRefusalsStayAtTheSwitchAndStoreNothing) {
