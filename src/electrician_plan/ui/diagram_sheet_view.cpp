@@ -144,6 +144,8 @@ void openDiagramDeviceAt(ElectricianPlanWorkspace& page, const DiagramSheet& she
         const int answer = page.runDialog(dialog);
         if (!self) return;
         if (dialog.stringDesignChosen()) {
+            // The section opens behind a zoom dialog otherwise.
+            if (auto* zoom = qobject_cast<DiagramZoomDialog*>(dialogParent)) zoom->reject();
             page.openSection(2);
             return;
         }
@@ -173,7 +175,7 @@ DiagramZoomDialog::DiagramZoomDialog(ElectricianPlanWorkspace& page, const Diagr
     bar->addWidget(title, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("zoomClose"));
-    close->setIcon(appIcon(AppIcon::Remove));
+    close->setText(QStringLiteral("✕"));
     close->setToolTip(QStringLiteral("Schließen"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     bar->addWidget(close);
