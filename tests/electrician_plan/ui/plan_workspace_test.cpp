@@ -345,5 +345,26 @@ TEST_F(PlanWorkspaceTest, TapOnTheMainMeterOpensItsTwoFieldsAndStoresThem) {
     EXPECT_TRUE(labels.isEmpty());
 }
 
+TEST_F(PlanWorkspaceTest, ZoomDialogFollowsTheCounterAndNamesAMissingSheet) {
+    enablePlan();
+    open();
+    ASSERT_FALSE(page->sheets().empty());
+    DiagramZoomDialog zoom(*page, page->sheets().front(), window.get());
+    ASSERT_NE(zoom.sheetView(), nullptr);
+    EXPECT_FALSE(zoom.missingText()->isVisibleTo(&zoom));
+    EXPECT_EQ(zoom.windowTitle(), QString::fromStdString(page->sheets().front().id() + " · " +
+                                                         page->sheets().front().title()));
+    const std::string before = zoom.sheetView()->sheet().svg();
+    page->setSingleLineField("mainProtection", "NH 63 A");  // raises the counter
+    const bool redrawn = zoom.sheetView()->sheet().svg() != before;
+    EXPECT_TRUE(redrawn);
+    EXPECT_NE(zoom.sheetView()->sheet().svg().find("NH 63 A"), std::string::npos);
+
+    const DiagramSheet gone("XX", "Entfallen", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", 100, 50, {});
+    DiagramZoomDialog missing(*page, gone, window.get());
+    EXPECT_TRUE(missing.missingText()->isVisibleTo(&missing));
+    EXPECT_EQ(missing.missingText()->text(), "Dieses Blatt entfällt im aktuellen Planstand.");
+}
+
 }  // namespace
 }  // namespace vantero
