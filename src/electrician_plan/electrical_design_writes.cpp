@@ -4,6 +4,7 @@
 #include "electrician_plan/cabinet_assessment.hpp"
 #include "electrician_plan/connection_checklist.hpp"
 #include "electrician_plan/electrician_plan.hpp"
+#include "electrician_plan/single_line_settings.hpp"
 
 namespace vantero {
 
@@ -51,6 +52,14 @@ void ElectricalDesignWrites::setCabinetAssessmentField(const std::string& key, c
     assessment[key] = value;
     Json record = storedRecord();
     record["cabinetAssessment"] = std::move(assessment);
+    storeElectricalDesign(std::move(record));
+}
+
+void ElectricalDesignWrites::setSingleLineField(const std::string& key, const Json& value) {
+    Json settings = readSingleLineSettings(project_());
+    settings[key] = value;
+    Json record = storedRecord();
+    record["singleLine"] = std::move(settings);
     storeElectricalDesign(std::move(record));
 }
 

@@ -38,6 +38,9 @@ public:
     // One key of the cabinet assessment as read over its defaults; the
     // whole record goes into the plan in one edit.
     void setCabinetAssessmentField(const std::string& key, const Json& value);
+    // One key of the single-line settings as read over their defaults; the
+    // stored settings then hold every key of the defaults.
+    void setSingleLineField(const std::string& key, const Json& value);
 
 private:
     Json storedRecord() const;

@@ -1,0 +1,370 @@
+// The electrician plan page over a started workspace (offscreen): scope
+// switch, typing in the plan fields, the metering approval, open points,
+// the single-line card, the cable and review dialogs and a tap on a sheet.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "design/electrician_plan_defaults.hpp"
+#include "design/ui/cable_editor_dialog.hpp"
+#include "design/ui/electrician_plan_scope_toggle.hpp"
+#include "design/ui/ui_application.hpp"
+#include "electrician_plan/plan_workspace_rules.hpp"
+#include "electrician_plan/ui/diagram_sheet_view.hpp"
+#include "electrician_plan/ui/electrician_plan_workspace.hpp"
+#include "electrician_plan/ui/plan_record_dialogs.hpp"
+#include "electrician_plan/ui/single_line_card.hpp"
+#include "exports/plan_exports.hpp"
+#include "shell/controller_model.hpp"
+#include "shell/feedback.hpp"
+#include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
+#include "shell/labelled_combo.hpp"
+#include "single_line/plan_open_points.hpp"
+#include "workspace/workspace_controller.hpp"
+#include "support/number_field_typing.hpp"
+#include "workspace/workspace_fixture.hpp"
+
+namespace vantero {
+namespace {
+
+class PlanWorkspaceTest : public test::WorkspaceFixture {
+protected:
+    std::unique_ptr<ControllerModel> model;
+    std::unique_ptr<QWidget> window;
+    ElectricianPlanWorkspace* page = nullptr;
+    std::vector<int> sections;
+
+    void SetUp() override {
+        test::designUiApplication();
+        WorkspaceFixture::SetUp();
+        start();
+        model = std::make_unique<ControllerModel>(std::move(controller));
+    }
+    void TearDown() override {
+        window.reset();
+        if (model) {
+            WorkspaceController* c = model->workspaceController();
+            if (c && c->saveRunning()) dispatcher->runUntil([c] { return !c->saveRunning(); });
+        }
+        model.reset();
+        WorkspaceFixture::TearDown();
+    }
+    WorkspaceController& ctl() { return *model->workspaceController(); }
+    Json& project() { return ctl().project(); }
+    const Json& plan() { return jsonAt(project(), "electricalDesign"); }
+
+    void enablePlan(const std::function<void(Json&)>& edit = {}) {
+        Json p = defaultElectricalDesign();
+        p["enabled"] = true;
+        if (edit) edit(p);
+        ctl().setProjectField("electricalDesign", p);
+    }
+    void open() {
+        window = std::make_unique<QWidget>();
+        window->resize(1440, 900);
+        auto* layout = new QVBoxLayout(window.get());
+        auto* scroll = new QScrollArea(window.get());
+        scroll->setWidgetResizable(true);
+        page = new ElectricianPlanWorkspace(*model, [this](int index) { sections.push_back(index); });
+        scroll->setWidget(page);
+        layout->addWidget(scroll);
+        model->addListener([this] {
+            if (page) page->refresh();
+        });
+        window->show();
+    }
+    void grab(const QString& name) {
+        const QByteArray dir = qgetenv("VANTERO_SCREENSHOT_DIR");
+        if (dir.isEmpty()) return;
+        QDir().mkpath(QString::fromUtf8(dir));
+        window->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+    }
+    static QString snackText(QWidget* w) {
+        QFrame* bar = currentSnackBar(w);
+        if (!bar) return {};
+        auto* label = bar->findChild<QLabel*>(QStringLiteral("snackBarText"));
+        return label ? label->text() : QString();
+    }
+};
+
+TEST_F(PlanWorkspaceTest, WithoutPlanOnlyTheScopeCardThenTheSwitchTakesItIn) {
+    open();
+    EXPECT_TRUE(page->notSelectedCard()->isVisibleTo(window.get()));
+    EXPECT_FALSE(page->planColumn()->isVisibleTo(window.get()));
+    auto* toggle = page->notSelectedCard()->findChild<ElectricianPlanScopeToggle*>();
+    ASSERT_NE(toggle, nullptr);
+    toggle->switchBox()->click();
+    EXPECT_EQ(plan()["enabled"], true);
+    EXPECT_EQ(plan()["version"], 2);
+    EXPECT_FALSE(page->notSelectedCard()->isVisibleTo(window.get()));
+    EXPECT_TRUE(page->planColumn()->isVisibleTo(window.get()));
+}
+
+TEST_F(PlanWorkspaceTest, TypingTheOperatorWithdrawsTheApprovalOnEveryKeyAndKeepsFocus) {
+    enablePlan([](Json& p) { p["meteringApproved"] = true; });
+    open();
+    GermanNumberField* field = page->planField("gridOperator");
+    ASSERT_NE(field, nullptr);
+    QLineEdit* edit = field->lineEdit();
+    edit->setFocus();
+    QString typed;
+    for (const QChar c : QStringLiteral("Netze Sued")) {
+        ctl().project()["electricalDesign"]["meteringApproved"] = true;  // approved again in between
+        typed += c;
+        QTest::keyClicks(edit, QString(c));
+        EXPECT_EQ(plan()["meteringApproved"], false) << typed.toStdString();
+        EXPECT_EQ(QString::fromStdString(plan()["gridOperator"].get<std::string>()), typed);
+        EXPECT_EQ(edit->text(), typed);
+        EXPECT_EQ(page->planField("gridOperator")->lineEdit(), edit);  // never rebuilt
+    }
+    EXPECT_FALSE(page->approvalSwitch()->isChecked());
+    EXPECT_FALSE(page->approvalSubtitle()->isVisibleTo(window.get()));
+
+    // A value the plan rules refuse stays at its field; the stored one stays.
+    const Json before = plan()["connectionKw"];
+    test::retypeNumberField(page->planField("connectionKw"), QStringLiteral("-5"));
+    EXPECT_EQ(page->planField("connectionKw")->shownError(),
+              "Vereinbarte Bezugsleistung (kW, 0 = offen): gültige Zahl von 0.0 bis 1000000.0 erforderlich.");
+    EXPECT_EQ(page->planField("connectionKw")->text(), "-5");
+    EXPECT_EQ(plan()["connectionKw"], before);
+    test::retypeNumberField(page->planField("connectionKw"), QStringLiteral("30,5"));
+    EXPECT_EQ(plan()["connectionKw"], 30.5);
+    EXPECT_TRUE(page->planField("connectionKw")->shownError().isEmpty());
+}
+
+TEST_F(PlanWorkspaceTest, ApprovalRefusalsStayAtTheSwitchAndStoreNothing) {
+    enablePlan();
+    open();
+    const std::string before = canonicalJson(plan());
+    page->approvalSwitch()->click();
+    EXPECT_EQ(page->approvalRefusal()->text(), "Zuerst Netzbetreiber, Messkonzept und Freigabenachweis ergänzen.");
+    EXPECT_FALSE(page->approvalSwitch()->isChecked());
+    EXPECT_EQ(canonicalJson(plan()), before);
+
+    // Complete it: the approval is current and the refusal goes.
+    page->planChoice("metering")->onChosen(QStringLiteral("surplus"));
+    QTest::keyClicks(page->planField("gridOperator")->lineEdit(), QStringLiteral("N"));
+    QTest::keyClicks(page->planField("meteringReference")->lineEdit(), QStringLiteral("M"));
+    page->approvalSwitch()->click();
+    EXPECT_TRUE(page->approvalSwitch()->isChecked());
+    EXPECT_FALSE(page->approvalRefusal()->isVisibleTo(window.get()));
+    EXPECT_EQ(plan()["meteringApproved"], true);
+    EXPECT_FALSE(plan()["meteringStamp"].get<std::string>().empty());
+    // A change the stamp covers: off with the subtitle.
+    page->planChoice("voltageLevel")->onChosen(QStringLiteral("lv"));
+    EXPECT_FALSE(page->approvalSwitch()->isChecked());
+    page->approvalSwitch()->click();  // on again
+    EXPECT_TRUE(page->approvalSwitch()->isChecked());
+    page->approvalSwitch()->click();  // withdraw
+    EXPECT_EQ(plan()["meteringApproved"], false);
+    EXPECT_EQ(plan()["meteringStamp"], "");
+}
+
+TEST_F(PlanWorkspaceTest, OpenPointsCountDistinctTextsWhileTheSheetListKeepsRepeats) {
+    enablePlan();
+    open();
+    Json view = project();
+    view["electricalDesign"] = plan();
+    const std::vector<std::string> all = listElectricianPlanOpenPoints(view);
+    const std::vector<std::string> distinct = distinctTexts(all);
+    EXPECT_EQ(page->openPointsBlock()->isOpen(), false);
+    EXPECT_TRUE(page->openPointsBlock()->header()->text().startsWith(QString::number(distinct.size()) +
+                                                                       " offene SLD-Angaben"));
+    EXPECT_EQ(page->openPointLines().size(), static_cast<int>(distinct.size()));
+    EXPECT_EQ(page->singleLineCard()->openPointLines().size(), static_cast<int>(all.size()));
+}
+
+TEST_F(PlanWorkspaceTest, SingleLineCardOffersFieldsByLevelAndMetering) {
+    enablePlan([](Json& p) { p["voltageLevel"] = "lv"; });
+    open();
+    SingleLineCard* card = page->singleLineCard();
+    // At opening only the first sheet block is expanded.
+    ASSERT_GT(card->sheetBlockCount(), 1) << page->sheetError().toStdString();
+    EXPECT_TRUE(card->sheetBlock(0)->isOpen());
+    for (int i = 1; i < card->sheetBlockCount(); ++i) EXPECT_FALSE(card->sheetBlock(i)->isOpen()) << i;
+    EXPECT_TRUE(card->sheetView(0)->rendersSheet());
+    EXPECT_FALSE(card->settingsBlock()->isOpen());
+    auto has = [](const std::vector<std::string>& keys, const char* key) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    };
+    for (const char* key : {"msProtection", "vtData", "mvRelay", "decouplingRelay", "ctData"})
+        EXPECT_FALSE(has(card->shownTextKeys(), key)) << key;
+    for (const char* key : {"mvFeeder", "mvProtectionMode", "decouplingMode"})
+        EXPECT_FALSE(has(card->shownModeKeys(), key)) << key;
+    EXPECT_FALSE(has(card->shownSymbolKeys(), "msProtection"));
+    EXPECT_FALSE(page->planField("transformer")->isVisibleTo(window.get()));
+
+    card->choice("lvMeasurement")->onChosen(QStringLiteral("ct"));
+    EXPECT_TRUE(has(card->shownTextKeys(), "ctData"));
+    // The first single-line edit stores every default key.
+    EXPECT_TRUE(plan()["singleLine"].contains("drawingNo"));
+    page->planChoice("metering")->onChosen(QStringLiteral("cascade"));
+    for (const char* key : {"secondMeterId", "specialLoad", "specialProtection"})
+        EXPECT_TRUE(has(card->shownTextKeys(), key)) << key;
+    page->planChoice("voltageLevel")->onChosen(QStringLiteral("mv"));
+    EXPECT_TRUE(page->planField("transformer")->isVisibleTo(window.get()));
+    EXPECT_TRUE(has(card->shownModeKeys(), "mvProtectionMode"));
+
+    // Typing a plan text one key at a time keeps the field and stores each key.
+    card->settingsBlock()->setOpen(true);
+    QLineEdit* edit = card->textField("drawingNo")->lineEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("EP-01"));
+    EXPECT_EQ(plan()["singleLine"]["drawingNo"], "EP-01");
+    EXPECT_EQ(card->textField("drawingNo")->lineEdit(), edit);
+
+    grab(QStringLiteral("plan-lv"));
+}
+
+TEST_F(PlanWorkspaceTest, NewCablesAppendAndARepeatedIdIsRefusedInTheDialog) {
+    enablePlan();
+    open();
+    int opened = 0;
+    QString shownRefusal;
+    page->setDialogRunner([&](QDialog& dialog) {
+        auto* cable = dynamic_cast<CableEditorDialog*>(&dialog);
+        if (!cable) return int(QDialog::Rejected);
+        ++opened;
+        if (cable->errorBox()->isVisibleTo(cable)) {
+            shownRefusal = cable->errorBox()->text();
+            return int(QDialog::Rejected);
+        }
+        cable->acceptButton()->click();
+        return dialog.result();
+    });
+    page->addCableButton()->click();
+    ASSERT_EQ(plan()["cables"].size(), 1u);
+    EXPECT_EQ(plan()["cables"][0]["name"], "Neue Leitung");
+    ASSERT_EQ(page->cableTitles().size(), 1);
+    EXPECT_TRUE(page->cableTitles()[0].startsWith("Neue Leitung · "));
+
+    // The fixed clock gives the second new cable the same id.
+    const std::string before = canonicalJson(plan());
+    page->addCableButton()->click();
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(shownRefusal, "Leitungskennungen müssen eindeutig sein.");
+    EXPECT_EQ(canonicalJson(plan()), before);
+
+    page->removeCableButton(0)->click();
+    EXPECT_TRUE(plan()["cables"].empty());
+    EXPECT_TRUE(page->cableTitles().isEmpty());
+}
+
+TEST_F(PlanWorkspaceTest, ACableResultMeetingAChangedPlanIsDropped) {
+    enablePlan();
+    open();
+    page->setDialogRunner([&](QDialog& dialog) {
+        auto* cable = dynamic_cast<CableEditorDialog*>(&dialog);
+        ctl().setProjectField("electricalDesign.gridOperator", "Andere");
+        cable->acceptButton()->click();
+        return dialog.result();
+    });
+    page->addCableButton()->click();
+    EXPECT_TRUE(!plan().contains("cables") || plan()["cables"].empty());
+    EXPECT_EQ(snackText(window.get()), "Elektroplanung wurde zwischenzeitlich verändert. Leitung erneut öffnen.");
+}
+
+TEST_F(PlanWorkspaceTest, ReviewNoteChecksItsItemAndBlanksKeepTheDialogOpen) {
+    enablePlan();
+    open();
+    ASSERT_NE(page->reviewButton(0), nullptr);
+    bool blanksKeptOpen = false;
+    page->setDialogRunner([&](QDialog& dialog) {
+        auto* note = dynamic_cast<ReviewNoteDialog*>(&dialog);
+        note->edit()->setPlainText(QStringLiteral("   "));
+        note->saveButton()->click();
+        blanksKeptOpen = note->result().isEmpty() && dialog.result() != QDialog::Accepted;
+        note->edit()->setPlainText(QStringLiteral("  Prüfer A, Protokoll 7  "));
+        note->saveButton()->click();
+        return dialog.result();
+    });
+    page->reviewButton(0)->click();
+    EXPECT_TRUE(blanksKeptOpen);
+    const Json& reviews = plan()["reviews"];
+    ASSERT_EQ(reviews.size(), 1u);
+    const Json& note = reviews.begin().value();
+    EXPECT_EQ(note["source"], "Prüfer A, Protokoll 7");
+    EXPECT_EQ(note["date"], "2026-03-15");
+    EXPECT_EQ(page->checklistSubtitles()[0], "Prüfer A, Protokoll 7 · 2026-03-15");
+}
+
+TEST_F(PlanWorkspaceTest, PendingPdfExportsShowTheNotAvailableSentence) {
+    enablePlan();
+    open();
+    for (const char* kind : {kPlanExportSingleLinePdf, kPlanExportElectricalPdf}) {
+        page->exportButton(kind)->click();
+        ASSERT_TRUE(dispatcher->runUntil([this] { return !page->busy(); })) << kind;
+        EXPECT_EQ(snackText(window.get()), "Diese Funktion ist in dieser Version noch nicht verfügbar.") << kind;
+        EXPECT_TRUE(page->exportButton(kind)->isEnabled());
+    }
+}
+
+// The first anchor of id on the page's sheets.
+const DiagramSheet* sheetWith(const std::vector<DiagramSheet>& sheets, const std::string& id) {
+    for (const DiagramSheet& sheet : sheets)
+        if (sheet.anchor(id)) return &sheet;
+    return nullptr;
+}
+
+TEST_F(PlanWorkspaceTest, TapOnTheMainMeterOpensItsTwoFieldsAndStoresThem) {
+    enablePlan();
+    open();
+    const DiagramSheet* sheet = sheetWith(page->sheets(), "Z0");
+    ASSERT_NE(sheet, nullptr) << page->sheetError().toStdString();
+    const DiagramAnchor* z0 = sheet->anchor("Z0");
+    QStringList labels;
+    page->setDialogRunner([&](QDialog& dialog) {
+        auto* fields = dynamic_cast<DeviceFieldsDialog*>(&dialog);
+        if (!fields) return int(QDialog::Rejected);
+        for (GermanNumberField* f : fields->findChildren<GermanNumberField*>()) labels << f->labelText();
+        QTest::keyClicks(fields->field("meterType")->lineEdit(), QStringLiteral("eHZ"));
+        fields->acceptButton()->click();
+        return dialog.result();
+    });
+    // Shown at half size: the tap is scaled up to the sheet.
+    openDiagramDeviceAt(*page, *sheet, QPointF(z0->x / 2, z0->y / 2), QSizeF(sheet->width() / 2, sheet->height() / 2),
+                        page);
+    EXPECT_EQ(labels, (QStringList{"Hauptmessung · Zählertyp / Zählerkennung", "Wandlerverhältnis / Messbemessung"}));
+    EXPECT_EQ(plan()["singleLine"]["meterType"], "eHZ");
+
+    // Beside every device nothing opens.
+    labels.clear();
+    openDiagramDeviceAt(*page, *sheet, QPointF(-500, -500), QSizeF(sheet->width(), sheet->height()), page);
+    EXPECT_TRUE(labels.isEmpty());
+}
+
+TEST_F(PlanWorkspaceTest, ZoomDialogFollowsTheCounterAndNamesAMissingSheet) {
+    enablePlan();
+    open();
+    ASSERT_FALSE(page->sheets().empty());
+    DiagramZoomDialog zoom(*page, page->sheets().front(), window.get());
+    ASSERT_NE(zoom.sheetView(), nullptr);
+    EXPECT_FALSE(zoom.missingText()->isVisibleTo(&zoom));
+    EXPECT_EQ(zoom.windowTitle(), QString::fromStdString(page->sheets().front().id() + " · " +
+                                                         page->sheets().front().title()));
+    const std::string before = zoom.sheetView()->sheet().svg();
+    page->setSingleLineField("mainProtection", "NH 63 A");  // raises the counter
+    const bool redrawn = zoom.sheetView()->sheet().svg() != before;
+    EXPECT_TRUE(redrawn);
+    EXPECT_NE(zoom.sheetView()->sheet().svg().find("NH 63 A"), std::string::npos);
+
+    const DiagramSheet gone("XX", "Entfallen", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", 100, 50, {});
+    DiagramZoomDialog missing(*page, gone, window.get());
+    EXPECT_TRUE(missing.missingText()->isVisibleTo(&missing));
+    EXPECT_EQ(missing.missingText()->text(), "Dieses Blatt entfällt im aktuellen Planstand.");
+}
+
+}  // namespace
+}  // namespace vantero
