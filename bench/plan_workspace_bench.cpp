@@ -48,8 +48,12 @@ Json sharedSupplyBuilding(int count) {
             "checks": {"sameBuilding": true, "meters": false, "contracts": false, "allocation": false,
                        "residualSupply": false}})");
     ggv["units"] = Json::array();
-    for (int n = 1; n <= count; ++n)
-        ggv["units"].push_back(testing_support::ggvUnit("w" + std::to_string(n), 2000 + 100 * n, n % 3 != 0));
+    for (int n = 1; n <= count; ++n) {
+        // Appended, not concatenated: g++ 12 warns falsely on "w" + to_string.
+        std::string id = "w";
+        id += std::to_string(n);
+        ggv["units"].push_back(testing_support::ggvUnit(id, 2000 + 100 * n, n % 3 != 0));
+    }
     project["ggv"] = std::move(ggv);
     project = single_line_fixtures::withAdoptedDesign(project, 4, Json::array());
     // A stored plan holds its settings whole, as the page writes them.
