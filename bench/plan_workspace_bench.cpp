@@ -36,8 +36,11 @@ QApplication& application() {
 Json sharedSupplyBuilding(int count) {
     Json meters = Json::object();
     for (int n = 1; n <= count; ++n) {
-        const std::string id = "w" + std::to_string(n);
-        meters[id] = Json::object({{"meterId", "1ESY" + std::to_string(n)}, {"protection", "LS B32"},
+        std::string id = "w";
+        id += std::to_string(n);
+        std::string meterId = "1ESY";
+        meterId += std::to_string(n);
+        meters[id] = Json::object({{"meterId", meterId}, {"protection", "LS B32"},
                                    {"cableId", "NYM-J 5x10"}, {"protectionType", "auto"}});
     }
     Json project = single_line_fixtures::planProject(Json::object({{"unitMeters", meters}}),
