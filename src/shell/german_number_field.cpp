@@ -113,6 +113,20 @@ void GermanNumberField::showState() {
     const QString error = shownError();
     if (error_->text() != error) error_->setText(error);
     error_->setVisible(!error.isEmpty());
+    fitWrappedLines();
+}
+
+void GermanNumberField::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitWrappedLines();
+}
+
+void GermanNumberField::fitWrappedLines() {
+    const int w = width() > 0 ? width() : kFieldWidth;
+    for (QLabel* line : {help_, error_}) {
+        const int needed = line->text().isEmpty() ? 0 : line->heightForWidth(w);
+        if (line->minimumHeight() != needed) line->setMinimumHeight(needed);
+    }
 }
 
 QString GermanNumberField::text() const { return edit_->text(); }

@@ -72,7 +72,13 @@ public:
     QString labelText() const;
     const QString& identity() const { return config_.identity; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Wrapped help and error lines hold the height their text needs at the
+    // field's width, so a layout that sizes by hints never cuts them.
+    void fitWrappedLines();
     void handleEdited(const QString& text);
     void report(const NumberFieldReport& report);
     bool reportsOnFinish() const { return config_.numberMode || config_.reportOnFinish; }

@@ -128,6 +128,43 @@ TEST_F(FormBlocksTest, ACardThatNamesItselfKeepsItsFrameAndBackground) {
     }
 }
 
+TEST_F(FormBlocksTest, AWrappedFieldErrorIsShownWholeAboveTheNextField) {
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* card = new FormCard(QStringLiteral("Netzanschluss"), page);
+    column->addWidget(card);
+    column->addStretch();
+    GermanNumberField::Config config;
+    config.label = QStringLiteral("Vereinbarte Bezugsleistung (kW, 0 = offen)");
+    config.numberMode = true;
+    config.value = Json(0);
+    auto* first = new GermanNumberField(config, card);
+    config.label = QStringLiteral("Vereinbarte Einspeiseleistung (kW, 0 = offen)");
+    auto* second = new GermanNumberField(config, card);
+    card->body()->addWidget(first);
+    card->body()->addWidget(second);
+    scroll.setWidget(page);
+    scroll.resize(700, 600);
+    scroll.show();
+    QApplication::processEvents();
+    // The refusal arrives once the page is laid out, as after a typed value.
+    const QString sentence =
+        QStringLiteral("Vereinbarte Bezugsleistung (kW, 0 = offen): gültige Zahl von 0.0 bis 1000000.0 erforderlich.");
+    config.label = QStringLiteral("Vereinbarte Bezugsleistung (kW, 0 = offen)");
+    config.errorText = sentence;
+    first->configure(config);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    QLabel* error = nullptr;
+    for (QLabel* label : first->findChildren<QLabel*>()) {
+        if (label->text() == sentence) error = label;
+    }
+    ASSERT_NE(error, nullptr);
+    EXPECT_GE(error->height(), error->heightForWidth(error->width()));
+    EXPECT_LE(error->mapTo(card, QPoint(0, error->height())).y(), second->y());
+}
+
 TEST_F(FormBlocksTest, ATextCutToItsLimitSaysSo) {
     QWidget box;
     auto* edit = new QLineEdit(&box);
