@@ -54,9 +54,6 @@ std::string buildCustomerReportPdf(ReportContext& context) {
     ensureReportResources();
     return buildCustomerReportDocument(context);
 }
-std::string buildInstallationReportPdf(const Json&, const Json&, const Json&, bool, const ExportFonts&) {
-    VANTERO_PENDING("buildInstallationReportPdf");
-}
 std::string buildTechnicalPackage(const Json&, const ExportFonts&) { VANTERO_PENDING("buildTechnicalPackage"); }
 
 }  // namespace vantero
