@@ -1,16 +1,50 @@
 #include "exports/document_builders.hpp"
 
+#include "design/electrician_plan_defaults.hpp"
+#include "document/format_error.hpp"
 #include "document/pending.hpp"
+#include "electrician_plan/electrician_plan.hpp"
 #include "reports/customer_report.hpp"
+#include "reports/electrician_plan_pages.hpp"
+#include "reports/electrician_plan_pdf.hpp"
 #include "reports/page_frame.hpp"
+#include "reports/report_theme.hpp"
 
 namespace vantero {
 
-std::string buildSingleLineExportPdf(const Json&, const std::string&, const std::string&, const ExportFonts&) {
-    VANTERO_PENDING("buildSingleLineExportPdf");
+namespace {
+
+constexpr const char* kPlanNotSelected = "Elektrikerplan zuerst als optionalen Planungsposten auswählen.";
+
+PdfDocument newPlanDocument(const char* title, const ExportFonts& fonts) {
+    DocumentInfo info;
+    info.title = title;
+    return PdfDocument(buildReportTheme(fonts.regular, fonts.bold), info);
 }
-std::string buildElectricalPrePlanningPdf(const Json&, const ExportFonts&) {
-    VANTERO_PENDING("buildElectricalPrePlanningPdf");
+
+}  // namespace
+
+std::string buildSingleLineExportPdf(const Json& project, const std::string& profile, const std::string& paper,
+                                     const ExportFonts& fonts) {
+    // The choice is refused first, even for a plan that is not selected.
+    if ((profile != "full" && profile != "plans" && profile != "overview") || (paper != "auto" && paper != "a3"))
+        throw FormatError("SLD-Exportauswahl ungültig.");
+    if (!isElectricalDesignEnabled(project)) throw FormatError(kPlanNotSelected);
+    validateElectricalDesign(jsonAt(project, "electricalDesign"));
+    ensureReportResources();
+    PdfDocument document = newPlanDocument("Einpoliger Schaltplan - Netzbetreiber", fonts);
+    buildElectricianPlanPdf(document, project, fonts, profile, paper);
+    return savePdfDocument(document);
+}
+
+std::string buildElectricalPrePlanningPdf(const Json& project, const ExportFonts& fonts) {
+    if (!isElectricalDesignEnabled(project)) throw FormatError(kPlanNotSelected);
+    const Json& stored = jsonAt(project, "electricalDesign");
+    validateElectricalDesign(stored.is_null() ? defaultElectricalDesign() : stored);
+    ensureReportResources();
+    PdfDocument document = newPlanDocument("Elektrische Vorplanung", fonts);
+    addElectricianPlanPages(document, project, fonts);
+    return savePdfDocument(document);
 }
 std::string buildPlanningPackage(const Json&, const Json&, const Json&, const Json*, const ExportFonts&) {
     VANTERO_PENDING("buildPlanningPackage");
@@ -19,9 +53,6 @@ std::string buildQuotaraPlanPackage(const Json&, const ExportFonts&) { VANTERO_P
 std::string buildCustomerReportPdf(ReportContext& context) {
     ensureReportResources();
     return buildCustomerReportDocument(context);
-}
-std::string buildInstallationReportPdf(const Json&, const Json&, const Json&, bool, const ExportFonts&) {
-    VANTERO_PENDING("buildInstallationReportPdf");
 }
 std::string buildTechnicalPackage(const Json&, const ExportFonts&) { VANTERO_PENDING("buildTechnicalPackage"); }
 

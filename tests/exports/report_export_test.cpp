@@ -5,6 +5,7 @@
 #include "document/error_sentence.hpp"
 #include "exports/export_runner.hpp"
 #include "exports/report_export.hpp"
+#include "reports/report_fixture.hpp"
 
 namespace vantero {
 namespace {
@@ -43,7 +44,8 @@ struct FakeHost : ReportExportHost {
         if (!result) throw std::runtime_error(kReportNeedsCalculation);
     }
     void revalidateElectricalSelection() override {}
-    std::pair<std::string, std::string> reportFonts() const override { return {"r", "b"}; }
+    std::pair<std::string, std::string> fonts{"r", "b"};
+    std::pair<std::string, std::string> reportFonts() const override { return fonts; }
     bool saveBytes(const std::string& name, const std::string&, const std::string& mime) override {
         EXPECT_EQ(mime, "application/pdf");
         savedNames.push_back(name);
@@ -154,8 +156,9 @@ TEST_F(ReportExportFixture, BuildFailureIsPassedOnAndNothingSaved) {
     EXPECT_EQ(host->busyChanges, (std::vector<bool>{true, false}));
 }
 
-TEST_F(ReportExportFixture, InstallationReportShowsTheNoticeOfItsPendingBuilder) {
+TEST_F(ReportExportFixture, InstallationReportIsBuiltAndSaved) {
     host->result = Json::object({{"project", host->projectDoc}});
+    host->fonts = {testing_support::regularFontBytes(), testing_support::boldFontBytes()};
     builders.montage = ExportBuilders().montage;
     ExportRun run;
     exportReportPdf(host, false, true, [&run](std::exception_ptr error) {
@@ -163,8 +166,9 @@ TEST_F(ReportExportFixture, InstallationReportShowsTheNoticeOfItsPendingBuilder)
         run.error = errorSentence(error);
     });
     ASSERT_TRUE(host->manual->runUntil([&] { return run.finished; }));
-    EXPECT_EQ(run.error, kFunctionNotAvailable);
-    EXPECT_TRUE(host->savedNames.empty());
+    EXPECT_EQ(run.error, "");
+    ASSERT_EQ(host->savedNames.size(), 1u);
+    EXPECT_EQ(host->savedNames[0], "Vantero-Installationsbericht-P-12-3-2025-03-01.pdf");
 }
 
 TEST(ReportExportFileName, StemsByDocument) {
