@@ -26,8 +26,11 @@ const ExportFonts& fonts() {
 // 20 roofs of 10 × 6 m side by side, adopted, with the plan selected.
 Json twentySurfaceProject() {
     Json planner = test::basePlanner(2, "portrait");
-    for (int i = 0; i < 20; ++i)
-        planner["roofs"].push_back(test::southRoof("r" + std::to_string(i), 10, 6, "pitched", 30, i * 14.0, 0));
+    for (int i = 0; i < 20; ++i) {
+        std::string id = "r";
+        id += std::to_string(i);
+        planner["roofs"].push_back(test::southRoof(id, 10, 6, "pitched", 30, i * 14.0, 0));
+    }
     Json project = testing_support::adoptPlanner(planner);
     project["installer"] = Json::object({{"name", "Sonnenbau GmbH"}});
     project["meta"]["projectNo"] = "2027-020";
@@ -46,10 +49,15 @@ Json parkWithStudies() {
     Json studies = defaultElectricalStudies();
     studies["network"]["source"] = "Lastfall Mittag";
     Json branches = Json::array();
-    for (int s = 1; s <= 4; ++s)
-        branches.push_back(Json::object({{"id", "s" + std::to_string(s)}, {"parent", s == 1 ? "grid" : "s" + std::to_string(s - 1)},
+    for (int s = 1; s <= 4; ++s) {
+        std::string id = "s";
+        id += std::to_string(s);
+        std::string parent = "s";
+        parent += std::to_string(s - 1);
+        branches.push_back(Json::object({{"id", id}, {"parent", s == 1 ? std::string("grid") : parent},
                                          {"kv", 20.0}, {"rOhm", 0.4}, {"xOhm", 0.3}, {"pKw", -900.0},
                                          {"qKvar", 0.0}, {"source", "Datenblatt"}}));
+    }
     studies["network"]["branches"] = branches;
     project["electricalDesign"]["studies"] = studies;
     return project;

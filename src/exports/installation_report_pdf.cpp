@@ -140,7 +140,10 @@ Blocks tableHeightsGroup(ReportContext& context, const Json& planner, const Json
     std::vector<std::vector<ReportCell>> rows;
     std::size_t k = 0;
     for (const Json& h : jsonAt(surface, "tableHeights")) {
-        rows.push_back({Json("T" + std::to_string(++k)),
+        // Appended, not concatenated: g++ 12 warns falsely on "T" + to_string.
+        std::string table = "T";
+        table += std::to_string(++k);
+        rows.push_back({Json(table),
                         Json(n(jsonAt(h, "groundMinM"), 2) + "–" + n(jsonAt(h, "groundMaxM"), 2)),
                         Json(n(jsonAt(h, "lowerEdgeElevationM"), 2)),
                         Json(n(jsonAt(h, "clearanceMinM"), 2) + "–" + n(jsonAt(h, "clearanceMaxM"), 2))});

@@ -176,7 +176,9 @@ TEST(ParkReportSection, CableFailureEndsTheSection) {
 
 TEST(ParkReportSection, SavedPdfReadsBackAndDrawsTheOverview) {
     ReportContext context = pagesContext(Json::object({{"project", reportPark()}}));
-    ReportBuild build(context, DocumentInfo{"Park"});
+    DocumentInfo info;
+    info.title = "Park";
+    ReportBuild build(context, info);
     const Json t = totals();
     const Json e = economics(true);
     build.addReportPages(buildParkInfrastructureReportSection(context.project(), context, &t, &e));

@@ -69,9 +69,15 @@ inline Json parkProject(const std::string& voltage, Json stations, Json blocks,
 inline Json mvPark(int stations, int blocks, const Json& singleLine = Json::object()) {
     Json s = Json::array();
     Json b = Json::array();
-    for (int i = 1; i <= stations; ++i) s.push_back(station("s" + std::to_string(i), "Station " + std::to_string(i)));
+    // Appended, not concatenated: g++ 12 warns falsely on "s" + to_string.
+    const auto numbered = [](const char* prefix, int n) {
+        std::string text = prefix;
+        text += std::to_string(n);
+        return text;
+    };
+    for (int i = 1; i <= stations; ++i) s.push_back(station(numbered("s", i), numbered("Station ", i)));
     for (int k = 1; k <= blocks; ++k) {
-        b.push_back(block("b" + std::to_string(k), stations ? "s" + std::to_string((k - 1) % stations + 1) : ""));
+        b.push_back(block(numbered("b", k), stations ? numbered("s", (k - 1) % stations + 1) : std::string()));
     }
     return parkProject("mv", std::move(s), std::move(b), singleLine);
 }

@@ -43,7 +43,10 @@ inline Json fixtureProject(const std::string& name) {
 inline Json ggvSection(int count) {
     Json units = Json::array();
     for (int n = 1; n <= count; ++n) {
-        Json unit = testing_support::ggvUnit("w" + std::to_string(n), 2000 + 100 * n, n % 3 != 0);
+        // Appended, not concatenated: g++ 12 warns falsely on "w" + to_string.
+        std::string id = "w";
+        id += std::to_string(n);
+        Json unit = testing_support::ggvUnit(id, 2000 + 100 * n, n % 3 != 0);
         if (n % 4 == 0) {
             unit["ev"] = Json::object(
                 {{"enabled", true}, {"kmPerYear", 12000}, {"kwhPer100km", 18}, {"homeShare", 0.8}, {"mode", "evening"}});
