@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,12 +29,15 @@
 #include "exports/plan_exports.hpp"
 #include "shell/controller_model.hpp"
 #include "shell/feedback.hpp"
+#include "shell/file_dialogs.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/labelled_combo.hpp"
 #include "single_line/plan_open_points.hpp"
 #include "workspace/workspace_controller.hpp"
 #include "support/number_field_typing.hpp"
+#include "../../shell/scripted_file_dialogs.hpp"
+#include "../../workspace/temp_dir.hpp"
 #include "workspace/workspace_fixture.hpp"
 
 namespace vantero {
@@ -300,15 +304,27 @@ TEST_F(PlanWorkspaceTest, ReviewNoteChecksItsItemAndBlanksKeepTheDialogOpen) {
     EXPECT_EQ(page->checklistSubtitles()[0], "Prüfer A, Protokoll 7 · 2026-03-15");
 }
 
-TEST_F(PlanWorkspaceTest, PendingPdfExportsShowTheNotAvailableSentence) {
+TEST_F(PlanWorkspaceTest, PlanPdfExportsOfferTheirFilesUnderTheirNames) {
     enablePlan();
     open();
-    for (const char* kind : {kPlanExportSingleLinePdf, kPlanExportElectricalPdf}) {
+    test::TempDir dir;
+    test::ScriptedFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    const std::pair<const char*, const char*> kinds[] = {
+        {kPlanExportSingleLinePdf, "Vantero-Einpoliger-Schaltplan.pdf"},
+        {kPlanExportElectricalPdf, "Vantero-Elektroplanung.pdf"}};
+    for (const auto& [kind, name] : kinds) {
+        const QString target = QDir(QString::fromStdString(dir.path().string())).filePath(QString::fromLatin1(name));
+        dialogs.answer = target;
         page->exportButton(kind)->click();
         ASSERT_TRUE(dispatcher->runUntil([this] { return !page->busy(); })) << kind;
-        EXPECT_EQ(snackText(window.get()), "Diese Funktion ist in dieser Version noch nicht verfügbar.") << kind;
+        EXPECT_EQ(dialogs.suggested, QString::fromLatin1(name)) << kind;
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << kind << " " << snackText(window.get()).toStdString();
+        EXPECT_TRUE(file.read(5) == "%PDF-") << kind;
         EXPECT_TRUE(page->exportButton(kind)->isEnabled());
     }
+    setFileDialogs(nullptr);
 }
 
 // The first anchor of id on the page's sheets.
