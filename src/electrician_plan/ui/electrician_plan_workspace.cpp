@@ -319,7 +319,7 @@ FormCard* ElectricianPlanWorkspace::buildOverviewCard() {
     } kinds[] = {
         {kPlanExportSingleLinePdf, "Einpoligen Schaltplan als PDF", AppIcon::SectionElectrical},
         {kPlanExportElectricalPdf, "Elektroplanung als PDF", AppIcon::SectionReport},
-        {kPlanExportLeitplan, "Für Leitplan exportieren", AppIcon::OpenStep},
+        {kPlanExportLeitplan, "Für Leitplan exportieren", AppIcon::Save},
         {kPlanExportCables, "Leitungsliste als CSV", AppIcon::SectionProducts},
     };
     for (const auto& k : kinds) {
