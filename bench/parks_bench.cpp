@@ -55,7 +55,9 @@ Json largeGroundProject() {
     Json park = defaultGroundPark();
     park["enabled"] = true;
     for (int g = 0; g < 4; ++g) {
-        Json group = newParkInverterGroup("g" + std::to_string(g));
+        std::string id = "g";  // appended: g++ 12 warns falsely on "g" + to_string
+        id += std::to_string(g);
+        Json group = newParkInverterGroup(id);
         group["unitAcKw"] = 250.0;
         for (int a = 0; a < 15; ++a) {
             Json allocation = newParkStringAllocation();

@@ -22,7 +22,14 @@ struct Sequence {
     }
 };
 
-std::string point(int row, int column) { return "P" + std::to_string(row) + "-" + std::to_string(column); }
+// Appended, not concatenated: g++ 12 warns falsely on "P" + to_string.
+std::string point(int row, int column) {
+    std::string id = "P";
+    id += std::to_string(row);
+    id += '-';
+    id += std::to_string(column);
+    return id;
+}
 
 // rows × columns points about 25 m apart; corridors to the right, down and
 // along both diagonals, then two-column jumps until edgeLimit.
@@ -68,14 +75,18 @@ Json gridStudy(int rows, int columns, std::size_t edgeLimit, int stations, int b
     input["collectorNode"] = point(rows / 2, 1);
     Json stationList = Json::array();
     for (int s = 0; s < stations; ++s) {
-        stationList.push_back(Json::object({{"id", "S" + std::to_string(s)},
+        std::string id = "S";  // appended: g++ 12 warns falsely on "S" + to_string
+        id += std::to_string(s);
+        stationList.push_back(Json::object({{"id", id},
                                             {"node", point((s * 7 + 3) % rows, (s * 5 + 2) % columns)},
                                             {"capacityKw", 10000.0},
                                             {"fixedEuro", 150000.0 + 10000.0 * s}}));
     }
     Json blockList = Json::array();
     for (int b = 0; b < blocks; ++b) {
-        blockList.push_back(Json::object({{"id", "B" + std::to_string(b)},
+        std::string id = "B";
+        id += std::to_string(b);
+        blockList.push_back(Json::object({{"id", id},
                                           {"node", point((b * 11 + 5) % rows, columns - 1 - (b * 3) % columns)},
                                           {"powerKw", 900.0 + 50.0 * b}}));
     }

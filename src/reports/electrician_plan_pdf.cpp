@@ -33,7 +33,9 @@ void buildElectricianPlanPdf(PdfDocument& document, const Json& project, const E
 
     const auto addUnitPages = [&](const std::string& prefix) {
         for (std::size_t i = 0; i < unitSheets.size(); ++i) {
-            const std::string id = "M" + std::to_string(i + 1);
+            // Appended, not concatenated: g++ 12 warns falsely on "M" + to_string.
+            std::string id = "M";
+            id += std::to_string(i + 1);
             addDiagramPage(document, build.frame, id, prefix + id, unitSheets[i].svg(), 1000, 460, a3Paper);
         }
     };

@@ -38,7 +38,7 @@ TEST(CrmDocumentSet, FixedOrderUnderOneStem) {
     const std::string stem = crmDocumentStem(in.project, in.applicationVersion);
     EXPECT_EQ(stem, "Vantero-" + sha256Hex(canonicalJson(Json{{"project", in.project}, {"version", "0.1.0+1"}}))
                                      .substr(0, 12));
-    const Json entries = buildCrmDocumentEntries(in, {{"Datenblatt-" + std::string(64, 'a') + ".pdf", "%PDF-x"}});
+    const Json entries = buildCrmDocumentEntries(in, {{"Datenblatt-" + std::string(64, 'a') + ".pdf", "%PDF-x", ""}});
     std::vector<std::string> names;
     for (const Json& e : entries) names.push_back(e["name"].get<std::string>());
     EXPECT_EQ(names, (std::vector<std::string>{stem + "-Planung.txt", stem + "-Produkte.csv", stem + "-Bericht.pdf",

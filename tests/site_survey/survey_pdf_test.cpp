@@ -394,7 +394,9 @@ TEST_F(SurveyPdfSessionTest, CancelEndsTheBuildOnce) {
         SurveySession session = storedSession();
         Outcome out;
         SurveyPdfBuild build = start(session, out);
-        if (whilePreparing) ASSERT_TRUE(dispatcher->runUntil([&] { return !out.progress.empty() || out.calls > 0; }));
+        if (whilePreparing) {
+            ASSERT_TRUE(dispatcher->runUntil([&] { return !out.progress.empty() || out.calls > 0; }));
+        }
         cancelSurveyPdf(build);
         EXPECT_EQ(out.calls, 1);
         EXPECT_EQ(out.error, "Vorgang abgebrochen.");
