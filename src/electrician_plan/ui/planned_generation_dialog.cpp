@@ -238,8 +238,10 @@ void PlannedStringsEditor::refresh() {
     if (isTrue(jsonAt(record, "enabled"))) {
         const Json& name = jsonAt(record, "inverterName");
         const Json& strings = jsonAt(record, "strings");
+        const std::size_t count = strings.is_array() ? strings.size() : 0;
         title_->setText(qt(name.is_string() ? name.get<std::string>() : std::string()) + QStringLiteral(" · ") +
-                        QString::number(strings.is_array() ? strings.size() : 0) + QStringLiteral(" geplante Strings"));
+                        QString::number(count) +
+                        (count == 1 ? QStringLiteral(" geplanter String") : QStringLiteral(" geplante Strings")));
     } else {
         title_->setText(QStringLiteral("Geplante Geräte- und Stringzuordnung · optional"));
     }

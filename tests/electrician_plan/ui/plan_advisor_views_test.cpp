@@ -409,6 +409,7 @@ TEST_F(PlannedViewsTest, StaleViewsDraw) {
     PlannedStringsEditor planned(host);
     EXPECT_EQ(cabinet.statusBox()->text(), "Planung geändert · Bewertung erneut prüfen");
     EXPECT_EQ(planned.sentences().size(), 1);
+    EXPECT_EQ(planned.title()->text(), "WR 10 kW · 1 geplanter String");
     PlannedGenerationDialog dialog(host.document, host.document["roof"]["surfaces"],
                                    readPlannedGeneration(host.document));
     const QString dir = qEnvironmentVariable("VANTERO_SCREENSHOT_DIR");
