@@ -44,38 +44,13 @@ bool startsWith(std::string_view text, std::string_view prefix) { return text.su
 }  // namespace
 
 const std::vector<PlanTextField>& planTextFields() {
-    static const std::vector<PlanTextField> fields = {
-        {"drawingNo", "Plannummer"},
-        {"revision", "Planrevision"},
-        {"author", "Planersteller / Bearbeiter"},
-        {"connectionPoint", "Netzanschlusspunkt / Objektkennung"},
-        {"nominalVoltage", "Vereinbarte Netzspannung"},
-        {"meterType", "Hauptmessung · Zählertyp / Zählerkennung"},
-        {"meterRatio", "Wandlerverhältnis / Messbemessung"},
-        {"pvMeterId", "Erzeugungszähler · Zählerkennung / geplante Messstelle"},
-        {"mainProtection", "Hauptschutz / Trennstelle · Kennung und Bemessung"},
-        {"pvProtection", "PV-Abgang · Schutz / Trennung / Bemessung"},
-        {"storageProtection", "Speicherabgang · Schutz / Trennung / Bemessung"},
-        {"loadProtection", "Verbrauchsabgang · Schutz / Bemessung"},
-        {"msProtection", "MS-Schutzgerät · Kennung und Bemessung"},
-        {"secondMeterId", "Z-HH / Z-SV · zusätzliche Messstelle"},
-        {"specialLoad", "Gesonderter Verbraucher · Name / Bemessung"},
-        {"specialProtection", "Gesonderter Verbraucher · Schutz / Bemessung"},
-        {"couplingRating", "Kuppelschalter · Typ / Bemessung"},
-        {"naDevice", "NA-Schutz · Gerät / Zertifikatsreferenz"},
-        {"naSettings", "NA-Schutz · Einstellwerte / Prüfprotokoll"},
-        {"ctData", "Stromwandler · Übersetzung / Kerne / Klasse / Bürde"},
-        {"vtData", "Spannungswandler · Übersetzung / Wicklungen / Klasse / Bürde"},
-        {"mvRelay", "MS-Schutz · Gerät / Einstellwerte / Nachweis"},
-        {"decouplingRelay", "Entkupplungsschutz · Gerät / Einstellwerte / Nachweis"},
-        {"controllerData", "EZA-Regler / Fernwirktechnik · Geräte / Vorgaben"},
-        {"paveData", "P_AV,E-Überwachung · Grenzwert / Zeit / Nachweis"},
-        {"auxSupply", "Schutz-Hilfsenergie · Versorgung / Überbrückung"},
-        {"ownershipBoundary", "Eigentumsgrenze · Ort / Vereinbarung"},
-        {"operatingBoundary", "Verfügungsgrenze · Ort / Vereinbarung"},
-        {"ruleReference", "Angewandte TAR · Ausgabe / projektspezifische Einordnung"},
-        {"batteryAssignment", "DC-Speicher · Zuordnungsnachweis / Freigabe"},
-    };
+    // The settings' own list of plan texts, in its order; its views point
+    // at literals, so data() is a terminated string.
+    static const std::vector<PlanTextField> fields = [] {
+        std::vector<PlanTextField> out;
+        for (const SingleLinePlanText& text : singleLinePlanTexts()) out.push_back({text.key.data(), text.label.data()});
+        return out;
+    }();
     return fields;
 }
 
