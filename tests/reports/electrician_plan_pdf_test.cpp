@@ -29,6 +29,8 @@ namespace vantero {
 namespace {
 
 using testing_support::boldFontBytes;
+using testing_support::joined;
+using testing_support::pageTexts;
 using testing_support::popplerOutput;
 using testing_support::regularFontBytes;
 
@@ -50,33 +52,6 @@ std::vector<std::string> textsOf(const std::vector<BlockPtr>& blocks) {
     std::vector<std::string> out;
     for (const BlockPtr& b : blocks) collectTexts(*b, out);
     return out;
-}
-
-// The pages of the saved document as pdftotext gives them, white space
-// runs made single blanks.
-std::vector<std::string> pageTexts(const std::string& pdf) {
-    const std::string raw = popplerOutput(pdf, "pdftotext {} -");
-    std::vector<std::string> pages{""};
-    bool blank = false;
-    for (char c : raw) {
-        if (c == '\f') {
-            pages.emplace_back();
-            blank = false;
-            continue;
-        }
-        const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
-        if (space && !blank) pages.back() += ' ';
-        if (!space) pages.back() += c;
-        blank = space;
-    }
-    if (pages.back().empty()) pages.pop_back();
-    return pages;
-}
-
-std::string joined(const std::vector<std::string>& pages) {
-    std::string all;
-    for (const std::string& p : pages) all += p + " ";
-    return all;
 }
 
 // The sheet fixtures store only the settings they change; a stored plan

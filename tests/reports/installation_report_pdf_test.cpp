@@ -20,6 +20,8 @@ namespace vantero {
 namespace {
 
 using testing_support::boldFontBytes;
+using testing_support::joined;
+using testing_support::pageTexts;
 using testing_support::popplerOutput;
 using testing_support::regularFontBytes;
 
@@ -29,31 +31,6 @@ Json check(int errors = 0, Json issues = Json::array()) {
     return Json::object({{"issues", std::move(issues)}, {"errors", errors}, {"warnings", 0}});
 }
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::vector<std::string> pageTexts(const std::string& pdf) {
-    const std::string raw = popplerOutput(pdf, "pdftotext {} -");
-    std::vector<std::string> pages{""};
-    bool blank = false;
-    for (char c : raw) {
-        if (c == '\f') {
-            pages.emplace_back();
-            blank = false;
-            continue;
-        }
-        const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
-        if (space && !blank) pages.back() += ' ';
-        if (!space) pages.back() += c;
-        blank = space;
-    }
-    if (pages.back().empty()) pages.pop_back();
-    return pages;
-}
-
-std::string joined(const std::vector<std::string>& pages) {
-    std::string all;
-    for (const std::string& p : pages) all += p + " ";
-    return all;
-}
 
 void keepForLooking(const std::string& pdf, const std::string& name) {
     if (const char* dir = std::getenv("VANTERO_PLAN_PDF_DIR"))

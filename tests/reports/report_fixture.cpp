@@ -118,6 +118,31 @@ std::string popplerOutput(const std::string& pdf, const std::string& toolAndArgu
     return commandOutput(command + " 2>&1");
 }
 
+std::vector<std::string> pageTexts(const std::string& pdf) {
+    const std::string raw = popplerOutput(pdf, "pdftotext {} -");
+    std::vector<std::string> pages{""};
+    bool blank = false;
+    for (char c : raw) {
+        if (c == '\f') {
+            pages.emplace_back();
+            blank = false;
+            continue;
+        }
+        const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+        if (space && !blank) pages.back() += ' ';
+        if (!space) pages.back() += c;
+        blank = space;
+    }
+    if (pages.back().empty()) pages.pop_back();
+    return pages;
+}
+
+std::string joined(const std::vector<std::string>& pages) {
+    std::string all;
+    for (const std::string& p : pages) all += p + " ";
+    return all;
+}
+
 int inkedPageCount(const std::string& pdf) {
     TempPdf file(pdf);
     const std::string prefix = file.path + "-page";

@@ -27,6 +27,10 @@ namespace vantero::testing_support {
 // "<tool> <arguments> <file>" (poppler-utils); "{}" in the command
 // stands for the file where it goes elsewhere.
 std::string popplerOutput(const std::string& pdf, const std::string& toolAndArguments);
+// pdftotext of the PDF, one string per page, white space runs made single
+// blanks; joined() puts the pages after each other, a blank after each.
+std::vector<std::string> pageTexts(const std::string& pdf);
+std::string joined(const std::vector<std::string>& pages);
 // Renders every page with pdftoppm at low resolution and counts the pages
 // that hold at least one pixel that is not white.
 int inkedPageCount(const std::string& pdf);
