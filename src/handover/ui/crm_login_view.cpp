@@ -102,27 +102,15 @@ void CrmLoginView::signInToCrm() {
             client_.reset();
             ApiBaseAddress address = parseApiBaseAddress(address_->text().toStdString());
             client_ = std::make_shared<JsonApiClient>(std::move(address), std::make_unique<HttpClient>(), transport_);
-            const std::string email = email_->text().toStdString();
-            auto password = std::make_shared<SecretText>(fieldSecret(password_));
-            call_.start(
-                controller_.dispatcher(), std::move(client_),
-                [email, password](JsonApiClient& client) { return client.loginWithPassword(email, *password); },
-                [self](JsonClientOutcome outcome) {
-                    if (self) self->afterPasswordLogin(std::move(outcome));
-                });
-        } else {
-            const std::string process = *pendingProcess_;
-            auto code = std::make_shared<SecretText>(fieldSecret(code_));
-            call_.start(
-                controller_.dispatcher(), std::move(client_),
-                [process, code](JsonApiClient& client) {
-                    client.confirmSecondFactor(process, *code);
-                    return Json();
-                },
-                [self](JsonClientOutcome outcome) {
-                    if (self) self->afterCode(std::move(outcome));
-                });
         }
+        startLoginStep(
+            call_, controller_.dispatcher(), std::move(client_), pendingProcess_, email_, password_, code_,
+            [self](JsonClientOutcome outcome) {
+                if (self) self->afterPasswordLogin(std::move(outcome));
+            },
+            [self](JsonClientOutcome outcome) {
+                if (self) self->afterCode(std::move(outcome));
+            });
     } catch (...) {
         fail(std::current_exception());
     }

@@ -8,6 +8,8 @@
 
 #include "document/error_sentence.hpp"
 #include "document/format_error.hpp"
+#include "handover/json_api_client.hpp"
+#include "handover/service_login.hpp"
 
 namespace vantero {
 
@@ -40,6 +42,30 @@ SecretText fieldSecret(const QLineEdit* field) {
 
 void releaseField(QLineEdit* field) {
     if (field) field->setText(QString());
+}
+
+void startLoginStep(JsonClientCall& call, std::shared_ptr<MainThreadDispatcher> dispatcher,
+                    std::shared_ptr<JsonApiClient> client, const std::optional<std::string>& pendingProcess,
+                    const QLineEdit* email, const QLineEdit* password, const QLineEdit* code,
+                    std::function<void(JsonClientOutcome)> onPassword, std::function<void(JsonClientOutcome)> onCode) {
+    if (!pendingProcess) {
+        const std::string address = email->text().toStdString();
+        auto secret = std::make_shared<SecretText>(fieldSecret(password));
+        call.start(
+            std::move(dispatcher), std::move(client),
+            [address, secret](JsonApiClient& c) { return c.loginWithPassword(address, *secret); },
+            std::move(onPassword));
+        return;
+    }
+    const std::string process = *pendingProcess;
+    auto secret = std::make_shared<SecretText>(fieldSecret(code));
+    call.start(
+        std::move(dispatcher), std::move(client),
+        [process, secret](JsonApiClient& c) {
+            c.confirmSecondFactor(process, *secret);
+            return Json();
+        },
+        std::move(onCode));
 }
 
 QString loginErrorText(std::exception_ptr error) {

@@ -105,27 +105,15 @@ void QuotaraConnectDialog::connectToQuotara() {
             ApiBaseAddress address = parseApiBaseAddress(address_->text().toStdString());
             connection_ =
                 std::make_shared<QuotaraConnection>(std::move(address), std::make_unique<HttpClient>(), transport_);
-            const std::string email = email_->text().toStdString();
-            auto password = std::make_shared<SecretText>(fieldSecret(password_));
-            call_.start(
-                dispatcher_, std::move(connection_),
-                [email, password](JsonApiClient& client) { return client.loginWithPassword(email, *password); },
-                [self](JsonClientOutcome outcome) {
-                    if (self) self->afterPasswordLogin(std::move(outcome));
-                });
-        } else {
-            const std::string process = *pendingProcess_;
-            auto code = std::make_shared<SecretText>(fieldSecret(code_));
-            call_.start(
-                dispatcher_, std::move(connection_),
-                [process, code](JsonApiClient& client) {
-                    client.confirmSecondFactor(process, *code);
-                    return Json();
-                },
-                [self](JsonClientOutcome outcome) {
-                    if (self) self->afterCode(std::move(outcome));
-                });
         }
+        startLoginStep(
+            call_, dispatcher_, std::move(connection_), pendingProcess_, email_, password_, code_,
+            [self](JsonClientOutcome outcome) {
+                if (self) self->afterPasswordLogin(std::move(outcome));
+            },
+            [self](JsonClientOutcome outcome) {
+                if (self) self->afterCode(std::move(outcome));
+            });
     } catch (...) {
         fail(std::current_exception());
     }
