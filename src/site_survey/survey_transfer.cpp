@@ -23,9 +23,8 @@ std::size_t base64Length(std::size_t bytes) { return (bytes + 2) / 3 * 4; }
 
 }  // namespace
 
-Json buildSurveyTransfer(const Json& survey, const SurveyFiles& files) {
+void requireSurveyOriginals(const Json& survey, const SurveyFiles& files) {
     validateSurveyDocument(survey);
-    Json encoded = Json::object();
     std::set<std::pair<std::string, std::size_t>> verified;
     for (const Json& entry : survey["media"]) {
         const std::string& hash = entry["sha256"].get_ref<const std::string&>();
@@ -36,7 +35,15 @@ Json buildSurveyTransfer(const Json& survey, const SurveyFiles& files) {
             throw FormatError("Originaldatei fehlt oder ist beschädigt: " + textOf(jsonAt(entry, "name")));
         }
         verified.insert({hash, size});
-        if (!encoded.contains(hash)) encoded[hash] = encodeBase64(it->second);
+    }
+}
+
+Json buildSurveyTransfer(const Json& survey, const SurveyFiles& files) {
+    requireSurveyOriginals(survey, files);
+    Json encoded = Json::object();
+    for (const Json& entry : survey["media"]) {
+        const std::string& hash = entry["sha256"].get_ref<const std::string&>();
+        if (!encoded.contains(hash)) encoded[hash] = encodeBase64(files.at(hash));
     }
     // Assigned one by one: an initializer list would copy the Base64 texts.
     Json record = Json::object();

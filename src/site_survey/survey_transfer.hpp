@@ -22,6 +22,10 @@ struct SurveyTransferContent {
     SurveyFiles files;
 };
 
+// The checks of buildSurveyTransfer without the record: the survey is
+// valid and files holds the bytes of every media entry, of its size and
+// SHA-256 ("Originaldatei fehlt oder ist beschädigt: <name>").
+void requireSurveyOriginals(const Json& survey, const SurveyFiles& files);
 // Validates the survey and needs the bytes of every media entry, of its
 // size and SHA-256, in files.
 Json buildSurveyTransfer(const Json& survey, const SurveyFiles& files);
