@@ -62,6 +62,11 @@ SurveyOriginalPaths trialSurveyOriginalPaths(const SurveyFiles& files) {
 Json importSurveyIntoProject(const Json& project, const Json& survey, const SurveyFiles& files,
                              const SurveyOriginalPaths& paths, const std::vector<std::string>& selectedFieldIds) {
     requireSurveyOriginals(survey, files);
+    return importCheckedSurvey(project, survey, paths, selectedFieldIds);
+}
+
+Json importCheckedSurvey(const Json& project, const Json& survey, const SurveyOriginalPaths& paths,
+                         const std::vector<std::string>& selectedFieldIds) {
     for (const std::string& fieldId : selectedFieldIds) {
         requireCondition(handoverField(fieldId) != nullptr, kNotAHandoverField);
     }

@@ -56,5 +56,9 @@ SurveyOriginalPaths trialSurveyOriginalPaths(const SurveyFiles& files);
 // of the survey's earlier ones. The hand-off section must pass its rules.
 Json importSurveyIntoProject(const Json& project, const Json& survey, const SurveyFiles& files,
                              const SurveyOriginalPaths& paths, const std::vector<std::string>& selectedFieldIds);
+// The same once requireSurveyOriginals passed for this survey and its files,
+// which are then not hashed again.
+Json importCheckedSurvey(const Json& project, const Json& survey, const SurveyOriginalPaths& paths,
+                         const std::vector<std::string>& selectedFieldIds);
 
 }  // namespace vantero

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
 #include <system_error>
 
 #include "document/blank_text.hpp"
 #include "exports/project_attachments.hpp"
 #include "site_survey/survey_document.hpp"
+#include "site_survey/survey_transfer.hpp"
 #include "workspace/files.hpp"
 
 namespace vantero {
@@ -97,16 +99,16 @@ void storeOriginal(const fs::path& folder, const std::string& hash, const std::s
     }
 }
 
-}  // namespace
-
-SurveyOriginalPaths copySurveyOriginals(const fs::path& companyFolder, const SurveyFiles& files,
-                                        const SurveyCopyProgress& progress) {
+// verified: keys whose bytes are known to have that SHA-256.
+SurveyOriginalPaths storeOriginals(const fs::path& companyFolder, const SurveyFiles& files,
+                                   const std::set<std::string>& verified, const SurveyCopyProgress& progress) {
     const fs::path folder = companyFolder / kProjectAttachmentsFolder;
     fs::create_directories(folder);
     SurveyOriginalPaths paths;
     std::size_t done = 0;
     for (const auto& [hash, bytes] : files) {
-        requireCondition(isLowerHex64(Json(hash)) && sha256Hex(bytes) == hash, kSurveyFileHashMismatch);
+        requireCondition(isLowerHex64(Json(hash)) && (verified.count(hash) > 0 || sha256Hex(bytes) == hash),
+                         kSurveyFileHashMismatch);
         storeOriginal(folder, hash, bytes);
         paths.emplace(hash, (folder / hash).string());
         if (progress) progress(++done, files.size());
@@ -115,14 +117,26 @@ SurveyOriginalPaths copySurveyOriginals(const fs::path& companyFolder, const Sur
     return paths;
 }
 
+}  // namespace
+
+SurveyOriginalPaths copySurveyOriginals(const fs::path& companyFolder, const SurveyFiles& files,
+                                        const SurveyCopyProgress& progress) {
+    return storeOriginals(companyFolder, files, {}, progress);
+}
+
 Json prepareSurveyAdoption(const SurveyAdoptionInput& input, const ProjectDocumentService& documents,
                            const SurveyCopyProgress& progress) {
     const SurveyFiles& files = *input.files;
-    const Json trial = importSurveyIntoProject(input.project, input.survey, files, trialSurveyOriginalPaths(files),
-                                               input.selectedFieldIds);
+    // Hashed once: the files are shared and never changed, so the trial,
+    // the copy and the import all rely on this one check.
+    requireSurveyOriginals(input.survey, files);
+    const Json trial =
+        importCheckedSurvey(input.project, input.survey, trialSurveyOriginalPaths(files), input.selectedFieldIds);
     documents.openProjectDocument(trial);
-    const SurveyOriginalPaths paths = copySurveyOriginals(input.companyFolder, files, progress);
-    return importSurveyIntoProject(input.project, input.survey, files, paths, input.selectedFieldIds);
+    std::set<std::string> verified;
+    for (const Json& media : input.survey["media"]) verified.insert(media["sha256"].get<std::string>());
+    const SurveyOriginalPaths paths = storeOriginals(input.companyFolder, files, verified, progress);
+    return importCheckedSurvey(input.project, input.survey, paths, input.selectedFieldIds);
 }
 
 }  // namespace vantero
