@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include "document/pending.hpp"
 #include "handover/ui/crm_handover_screen.hpp"
 #include "shell/company_profile_editor.hpp"
 #include "shell/feedback.hpp"
@@ -15,6 +14,7 @@
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
 #include "shell/workspace_screen.hpp"
+#include "site_survey/ui/survey_home_entry.hpp"
 #include "workspace/project_menu_actions.hpp"
 #include "workspace/ui/backup_screen.hpp"
 #include "workspace/ui/program_update_screen.hpp"
@@ -87,7 +87,7 @@ private:
                 controller ? controller->dispatcher() : nullptr);
             screen.pushFullScreenPage(page, QStringLiteral("Produktvorführung"));
         } else if (key == "vorort") {
-            VANTERO_PENDING("openSurveyHomeScreen");
+            openSurveyHomeScreen(screen, controller());
         } else if (key == "crm") {
             showCrmHandover(&screen, controller(), false);
         } else if (key == "settings") {

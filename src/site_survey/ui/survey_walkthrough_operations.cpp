@@ -3,11 +3,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "document/pending.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
+#include "shell/workspace_model.hpp"
+#include "shell/workspace_screen.hpp"
 #include "site_survey/survey_errors.hpp"
 #include "site_survey/survey_pdf.hpp"
+#include "site_survey/ui/survey_adoption.hpp"
+#include "workspace/workspace_controller.hpp"
 
 namespace vantero {
 
@@ -29,8 +32,11 @@ bool saveSurveyFileWithDialog(QWidget* screen, const std::string& suggestedName,
     return true;
 }
 
-void adoptSurveyIntoProject(QWidget*, const Json&, const SurveyFiles&, SurveyDone) {
-    VANTERO_PENDING("adoptSurveyIntoProject");
+void adoptSurveyIntoWorkspace(QWidget* screen, const Json& survey, const SurveyFiles& files, SurveyDone done) {
+    auto* workspace = screen ? qobject_cast<WorkspaceScreen*>(screen->window()) : nullptr;
+    WorkspaceController* controller = workspace ? workspace->model().workspaceController() : nullptr;
+    if (controller == nullptr) throw std::logic_error("no workspace controller");
+    adoptSurveyIntoProject(screen, *controller, survey, files, std::move(done));
 }
 
 SurveyWalkthroughOperations defaultSurveyWalkthroughOperations() {
@@ -40,7 +46,7 @@ SurveyWalkthroughOperations defaultSurveyWalkthroughOperations() {
                              std::function<void(std::string, std::exception_ptr)> done) {
         buildSurveyPdf(session, std::move(done));  // the build ends by itself; no handle kept
     };
-    operations.adopt = adoptSurveyIntoProject;
+    operations.adopt = adoptSurveyIntoWorkspace;
     return operations;
 }
 

@@ -15,8 +15,9 @@ namespace vantero {
 bool saveSurveyFileWithDialog(QWidget* screen, const std::string& suggestedName, const std::string& bytes,
                               const std::string& mime);
 
-// The planning project's hand-over of a survey read back from its record.
-void adoptSurveyIntoProject(QWidget* screen, const Json& survey, const SurveyFiles& files, SurveyDone done);
+// The hand-over into the project of the workspace window the screen is
+// shown in (adoptSurveyIntoProject with its controller).
+void adoptSurveyIntoWorkspace(QWidget* screen, const Json& survey, const SurveyFiles& files, SurveyDone done);
 
 SurveyWalkthroughOperations defaultSurveyWalkthroughOperations();
 

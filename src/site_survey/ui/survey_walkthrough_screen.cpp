@@ -128,7 +128,15 @@ void SurveyWalkthroughScreen::buildChrome() {
     auto* top = new QFrame(this);
     top->setObjectName(QStringLiteral("topBar"));
     auto* topLine = new QHBoxLayout(top);
-    topLine->setContentsMargins(16, 8, 8, 8);
+    topLine->setContentsMargins(8, 8, 8, 8);
+    // The page's back request; refused while a save is pending or failed.
+    close_ = new QToolButton(top);
+    close_->setObjectName(QStringLiteral("walkthroughBack"));
+    close_->setIcon(appIcon(AppIcon::Previous));
+    close_->setToolTip(QStringLiteral("Zurück"));
+    close_->setAutoRaise(true);
+    connect(close_, &QToolButton::clicked, this, [this] { close(); });
+    topLine->addWidget(close_);
     title_ = new QLabel(top);
     title_->setObjectName(QStringLiteral("surveyTitle"));
     title_->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600;"));
@@ -617,6 +625,7 @@ void SurveyWalkthroughScreen::closeEvent(QCloseEvent* event) {
     SurveySession& session = state_->session;
     if (session.pendingSaves() == 0 && session.saveError().empty()) {
         event->accept();
+        emit closed();
         return;
     }
     // Refused: wait for the saves and show a failure; a later request closes.

@@ -49,6 +49,7 @@ public:
     // In place from the session and the screen state.
     void refresh();
 
+    QToolButton* closeButton() const { return close_; }
     QLabel* titleLine() const { return title_; }
     QToolButton* menuButton() const { return menu_; }
     QStringList menuLabels() const;
@@ -76,6 +77,10 @@ public:
     // How often the page's fields were built anew.
     int pageBuilds() const { return pageBuilds_; }
 
+signals:
+    // A close request was accepted; the opener takes the page down.
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -100,6 +105,7 @@ private:
     std::string notesKey_;
     int pageBuilds_ = 0;
 
+    QToolButton* close_ = nullptr;
     QLabel* title_ = nullptr;
     QToolButton* menu_ = nullptr;
     QProgressBar* progress_ = nullptr;
