@@ -32,6 +32,7 @@
 #include "shell/workspace_page_frame.hpp"
 #include "shell/workspace_screen.hpp"
 #include "shell/workspace_sections.hpp"
+#include "site_survey/ui/site_survey_screen.hpp"
 #include "workspace/ui/backup_screen.hpp"
 #include "workspace/workspace_fixture.hpp"
 
@@ -111,16 +112,31 @@ int visibleRows(QWidget* page) {
 }  // namespace
 
 TEST_F(ScreenLook, APendingFunctionReadsGermanInTheSnackBarAndKeepsItsMarker) {
-    runProjectMenuAction(*screen, QStringLiteral("vorort"));
+    runWorkspaceAction(screen, [] { VANTERO_PENDING("laterFunction"); });
     EXPECT_EQ(snackText(screen), QStringLiteral("Diese Funktion ist in dieser Version noch nicht verfügbar."));
     // The marker's own text stays in the error for logs and tests.
     try {
-        VANTERO_PENDING("openSurveyHomeScreen");
+        VANTERO_PENDING("laterFunction");
     } catch (const std::logic_error& e) {
-        EXPECT_STREQ(e.what(), "not built yet: openSurveyHomeScreen");
+        EXPECT_STREQ(e.what(), "not built yet: laterFunction");
         EXPECT_EQ(errorSnackBarText(e), QStringLiteral("Diese Funktion ist in dieser Version noch nicht verfügbar."));
     }
     EXPECT_EQ(errorSnackBarText(std::logic_error("no workspace controller")), QStringLiteral("no workspace controller"));
+}
+
+TEST_F(ScreenLook, SurveyModuleOpensOverTheWorkspaceWithItsOwnTitleBar) {
+    runProjectMenuAction(*screen, QStringLiteral("vorort"));
+    vantero::testing::settleEvents();
+    QWidget* page = screen->currentFullScreenPage();
+    ASSERT_NE(page, nullptr);
+    auto* home = page->findChild<SiteSurveyScreen*>();
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(home->isVisible());
+    EXPECT_FALSE(page->findChild<QFrame*>(QStringLiteral("topBar"), Qt::FindDirectChildrenOnly)->isVisible());
+    EXPECT_TRUE(home->backButton()->isVisible());
+    home->backButton()->click();
+    vantero::testing::settleEvents();
+    EXPECT_EQ(screen->currentFullScreenPage(), nullptr);
 }
 
 // A button text with "&" shows the ampersand: no button, entry or switch of
