@@ -318,6 +318,8 @@ TEST_F(SurveyOriginals, AdoptionWritesFilesOnlyAfterTheTrialPassed) {
     longTitle["answers"]["p01_projekt"] = answer(std::string(501, 't'));
     Json full = project();
     for (int i = 0; i < 20; ++i) full["siteSurveys"].push_back(survey_test::newSurvey());
+    Json longName = surveyWithMedia();
+    longName["media"][2]["name"] = std::string(181, 'n');
     struct Case {
         const char* name;
         SurveyAdoptionInput input;
@@ -326,6 +328,8 @@ TEST_F(SurveyOriginals, AdoptionWritesFilesOnlyAfterTheTrialPassed) {
     Case cases[] = {
         {"title too long for the project", input(project(), longTitle), "title: Text mit höchstens 500 Zeichen erforderlich."},
         {"21st survey", input(full), kTooManyProjectSurveys},
+        {"a name the hand-over refuses", input(project(), longName),
+         "Projektunterlage name: Text mit höchstens 180 Zeichen erforderlich."},
     };
     for (Case& c : cases) {
         c.input.companyFolder = other.path();

@@ -197,8 +197,8 @@ void SiteSurveyScreen::buildHome() {
     content->addWidget(start_, 0, Qt::AlignLeft);
 
     auto* heading = new QLabel(QStringLiteral("Auf diesem Gerät"), body);
-    heading->setObjectName(QStringLiteral("sectionCardTitle"));
-    heading->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 8px;"));
+    heading->setObjectName(QStringLiteral("homeDeviceHeading"));
+    heading->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; margin-top: 8px;"));
     content->addWidget(heading);
     empty_ = wrapped(QStringLiteral("Noch keine Aufnahme. Ein neuer Rundgang wird automatisch lokal gespeichert."),
                      "homeEmpty", body);
