@@ -247,7 +247,7 @@ TEST_F(SurveyHome, CardsInStoreOrderTransferredAndEditedInPlace) {
     EXPECT_EQ(cardText(1, "surveyCardSubtitle"), "Ring 3\n1 Dachblätter · 0 Dateien · Lokal");
 }
 
-TEST_F(SurveyHome, MissingQuestionnaireShowsTheLoadErrorWithBothActionsOff) {
+TEST_F(SurveyHome, LoadFailuresShowTheErrorAndDisableWhatNeedsIt) {
     std::string missing;
     try {
         surveyAssetBytes("fehlt.json");
@@ -255,14 +255,39 @@ TEST_F(SurveyHome, MissingQuestionnaireShowsTheLoadErrorWithBothActionsOff) {
         missing = error.what();
     }
     ASSERT_FALSE(missing.empty());
-    SiteSurveyScreenInputs in = inputs();
-    in.loadTemplate = [] { return surveyTemplateFromText(surveyAssetBytes("fehlt.json")); };
-    open(std::move(in));
-    EXPECT_TRUE(screen->errorCard()->isVisible());
-    EXPECT_EQ(screen->errorLabel()->text().toStdString(), kSurveyHomeLoadFailed + missing);
-    EXPECT_FALSE(screen->startButton()->isEnabled());
-    EXPECT_FALSE(screen->guideButton()->isEnabled());
-    EXPECT_EQ(screen->smallPrint()->text(), "Fragenkatalog  · Unbekanntes bleibt offen.");
+    // A file where the store's folder should be.
+    const std::filesystem::path blocked = dir.path() / "blockiert";
+    writeTextFile(blocked, "kein Ordner");
+    struct Case {
+        const char* name;
+        std::function<void(SiteSurveyScreenInputs&)> change;
+        std::string prefix;  // of the error after the load sentence
+        bool guide;
+        const char* smallPrint;
+    };
+    const Case cases[] = {
+        {"questionnaire missing",
+         [](SiteSurveyScreenInputs& in) {
+             in.loadTemplate = [] { return surveyTemplateFromText(surveyAssetBytes("fehlt.json")); };
+         },
+         missing, false, "Fragenkatalog  · Unbekanntes bleibt offen."},
+        {"store cannot be opened", [&](SiteSurveyScreenInputs& in) { in.supportFolder = blocked; }, "", true,
+         "Fragenkatalog test-h · Unbekanntes bleibt offen."},
+    };
+    for (const Case& c : cases) {
+        SiteSurveyScreenInputs in = inputs();
+        c.change(in);
+        open(std::move(in));
+        EXPECT_TRUE(screen->errorCard()->isVisible()) << c.name;
+        const std::string error = screen->errorLabel()->text().toStdString();
+        EXPECT_TRUE(error.starts_with(std::string(kSurveyHomeLoadFailed) + c.prefix)) << c.name << ": " << error;
+        EXPECT_GT(error.size(), std::string(kSurveyHomeLoadFailed).size()) << c.name;
+        EXPECT_FALSE(screen->startButton()->isEnabled()) << c.name;
+        EXPECT_EQ(screen->guideButton()->isEnabled(), c.guide) << c.name;
+        EXPECT_EQ(screen->smallPrint()->text().toStdString(), c.smallPrint) << c.name;
+        screen.reset();
+        settle();
+    }
 }
 
 TEST_F(SurveyHome, AdoptThenReopenFromTheProjectPanel) {
