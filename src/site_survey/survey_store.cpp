@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "site_survey/survey_document.hpp"
+#include "site_survey/survey_errors.hpp"
 #include "workspace/active_company.hpp"
 #include "workspace/sqlite_statement.hpp"
 
@@ -78,12 +79,15 @@ std::filesystem::path surveyStoreFolder(const std::filesystem::path& supportFold
 
 SurveyStore openSurveyStore(const std::string& storeKey, const std::filesystem::path& supportFolder) {
     const std::filesystem::path folder = surveyStoreFolder(supportFolder, storeKey);
-    std::filesystem::create_directories(folder);
+    // The home screen shows these sentences; the platform's own texts are English.
+    std::error_code folderError;
+    std::filesystem::create_directories(folder, folderError);
+    if (folderError) throw SurveyStateError("Ordner kann nicht angelegt werden: " + folder.generic_string());
     const std::string path = (folder / "aufnahmen.sqlite3").generic_string();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     SurveyStore store(db);
-    if (rc != SQLITE_OK) checkSqlite(db, rc);
+    if (rc != SQLITE_OK) throw SurveyStateError("Datei kann nicht geöffnet werden: " + path);
     // Switching a new file to WAL escalates a shared lock, which SQLite
     // refuses at once (without the busy handler) while another connection
     // opens the same file; both steps are idempotent, so they are retried

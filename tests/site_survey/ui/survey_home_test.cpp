@@ -271,7 +271,8 @@ TEST_F(SurveyHome, LoadFailuresShowTheErrorAndDisableWhatNeedsIt) {
              in.loadTemplate = [] { return surveyTemplateFromText(surveyAssetBytes("fehlt.json")); };
          },
          missing, false, "Fragenkatalog  · Unbekanntes bleibt offen."},
-        {"store cannot be opened", [&](SiteSurveyScreenInputs& in) { in.supportFolder = blocked; }, "", true,
+        {"store cannot be opened", [&](SiteSurveyScreenInputs& in) { in.supportFolder = blocked; },
+         "Ordner kann nicht angelegt werden: " + blocked.generic_string() + "/vorort/", true,
          "Fragenkatalog test-h · Unbekanntes bleibt offen."},
     };
     for (const Case& c : cases) {
