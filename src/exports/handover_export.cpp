@@ -39,7 +39,7 @@ struct Run {
     std::string exportId;
     HandoverExportHost::Done done;
     std::int64_t editRevision = 0;
-    std::int64_t switchRevision = 0;
+    std::int64_t storeGeneration = 0;
     std::string projectId;
     Json catalog;
     Json materialList;
@@ -51,7 +51,7 @@ void finish(const std::shared_ptr<Run>& run, std::exception_ptr error) {
 }
 
 bool unchangedSince(const Run& run) {
-    return run.host->editRevision() == run.editRevision && run.host->switchRevision() == run.switchRevision &&
+    return run.host->editRevision() == run.editRevision && run.host->storeGeneration() == run.storeGeneration &&
            run.host->projectId() == run.projectId;
 }
 
@@ -67,7 +67,7 @@ void afterBuild(const std::shared_ptr<Run>& run, const std::string& bytes) {
         if (saved && handoverExportStoresBaseline(run->exportId)) {
             // The file is written; the baseline follows only for the plan
             // it was made from.
-            if (host.editRevision() != run->editRevision || host.switchRevision() != run->switchRevision ||
+            if (host.editRevision() != run->editRevision || host.storeGeneration() != run->storeGeneration ||
                 host.projectId() != run->projectId)
                 throw FormatError(kHandoverChangedBaseline);
             host.replaceCurrentProject(recordHandoverBaseline(host.project(), run->materialList), host.projectId());
@@ -85,7 +85,7 @@ void build(const std::shared_ptr<Run>& run) {
     if (needsCleanPlan(id)) host.revalidateElectricalSelection();
 
     run->editRevision = host.editRevision();
-    run->switchRevision = host.switchRevision();
+    run->storeGeneration = host.storeGeneration();
     run->projectId = host.projectId();
     Json project = deepCopyJson(host.project());
     project["installer"] = host.companyProfile();

@@ -47,8 +47,8 @@ public:
     virtual Json latestRevisionInfo() const = 0;
     virtual Json planningCheck(const Json& project, const Json& catalog) const = 0;
     virtual std::int64_t editRevision() const = 0;
-    // Raised by every switch or restore of the project behind the screen.
-    virtual std::int64_t switchRevision() const = 0;
+    // Raised when a restored store replaced the workspace behind the screen.
+    virtual std::int64_t storeGeneration() const = 0;
     virtual ExportFonts fonts() const = 0;
     // False when the dialog was cancelled.
     virtual bool saveBytes(const std::string& suggestedName, const std::string& bytes, const std::string& mime) = 0;
