@@ -8,7 +8,6 @@
 #include "exports/package_zip_writer.hpp"
 #include "exports/project_attachments.hpp"
 #include "reports/report_context.hpp"
-#include "workspace/files.hpp"
 
 namespace vantero {
 
@@ -86,7 +85,7 @@ std::string buildPlanningPackageZip(const Json& project, const Json& result, con
     const TemporaryPackageFile file;
     archive.write(file.path(), kWritingPackage);
     verifyPackageArchive(file.path(), archive.manifest());
-    return readTextFile(file.path());
+    return readPackageFile(file.path());
 }
 
 }  // namespace vantero
