@@ -9,7 +9,7 @@
 #include <ctime>
 #include <exception>
 #include <map>
-#include <random>
+#include <cstdlib>
 #include <set>
 
 #include "document/format_error.hpp"
@@ -287,14 +287,17 @@ std::string readPackageFile(const std::filesystem::path& archive) {
 }
 
 TemporaryPackageFile::TemporaryPackageFile() {
-    std::random_device random;
-    const std::string suffix = std::to_string(random()) + "-" + std::to_string(random());
-    path_ = std::filesystem::temp_directory_path() / ("vantero-paket-" + suffix + ".zip");
+    // A folder of its own (mode 0700): nobody else can swap the archive
+    // between the check and the read.
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantero-paket-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("ZIP-Paket konnte nicht angelegt werden.");
+    folder_ = pattern;
+    path_ = folder_ / "paket.zip";
 }
 
 TemporaryPackageFile::~TemporaryPackageFile() {
     std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
+    std::filesystem::remove_all(folder_, ignored);
 }
 
 }  // namespace vantero

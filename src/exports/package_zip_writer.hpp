@@ -83,8 +83,8 @@ void verifyPackageArchive(const std::filesystem::path& archive, const std::vecto
 // growing buffer would hold the package twice while it moves).
 std::string readPackageFile(const std::filesystem::path& archive);
 
-// A fresh file name in the system's temporary folder, removed with
-// whatever was written under it when the object goes.
+// A fresh file name in a private folder of the system's temporary folder,
+// removed with whatever was written there when the object goes.
 class TemporaryPackageFile {
 public:
     TemporaryPackageFile();
@@ -94,6 +94,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    std::filesystem::path folder_;
     std::filesystem::path path_;
 };
 
