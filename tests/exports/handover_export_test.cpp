@@ -96,7 +96,9 @@ protected:
         });
         if (whileBuilding) whileBuilding();
         EXPECT_TRUE(host_->queue->runUntil([&] { return ended; })) << exportId;
-        if (host_->shown) EXPECT_FALSE(host_->busy);
+        if (host_->shown) {
+            EXPECT_FALSE(host_->busy);
+        }
         return failure;
     }
 
@@ -129,7 +131,9 @@ TEST_F(HandoverExport, SavesEachIdUnderItsNameAndStoresTheBaselineForMaterialExp
         EXPECT_EQ(host_->savedNames.back(), c.name);
         EXPECT_EQ(host_->savedMimes.back(), c.mime);
         ASSERT_EQ(host_->replaced.size(), c.baseline ? 1u : 0u) << c.id;
-        if (c.baseline) EXPECT_TRUE(readHandoverBaseline(host_->current).has_value());
+        if (c.baseline) {
+            EXPECT_TRUE(readHandoverBaseline(host_->current).has_value());
+        }
     }
     // The data sheets are collected only for the package and the open points.
     EXPECT_EQ(host_->prepared, 2);
