@@ -41,7 +41,12 @@ std::string qrModulesSvg(const QrModules& modules) {
     for (int y = 0; y < modules.width; ++y) {
         for (int x = 0; x < modules.width; ++x) {
             if (!modules.at(x, y)) continue;
-            svg += "M" + std::to_string(x) + " " + std::to_string(y) + "h1v1h-1z";
+            // Appended piece by piece: g++ 12 warns falsely on "M" + to_string(x).
+            svg += 'M';
+            svg += std::to_string(x);
+            svg += ' ';
+            svg += std::to_string(y);
+            svg += "h1v1h-1z";
         }
     }
     return svg + "\"/></svg>";
