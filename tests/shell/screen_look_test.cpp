@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "document/pending.hpp"
+#include "exports/ui/handover_screen.hpp"
 #include "fake_workspace.hpp"
 #include "shell/app_root.hpp"
 #include "shell/application_setup.hpp"
@@ -137,6 +139,27 @@ TEST_F(ScreenLook, SurveyModuleOpensOverTheWorkspaceWithItsOwnTitleBar) {
     home->backButton()->click();
     vantero::testing::settleEvents();
     EXPECT_EQ(screen->currentFullScreenPage(), nullptr);
+}
+
+// The hand-over section's "Vantero Vor-Ort" entry opens the same module and
+// shows the section again once it is closed.
+TEST_F(ScreenLook, HandoverSurveyEntryOpensTheSurveyModule) {
+    screen->selectWorkspaceSection(8);
+    vantero::testing::settleEvents();
+    auto* handover = screen->findChild<HandoverScreen*>();
+    ASSERT_NE(handover, nullptr);
+    auto* entry = handover->findChild<QWidget*>(QStringLiteral("handoverSurveyEntry"));
+    ASSERT_NE(entry, nullptr);
+    QTest::mouseClick(entry, Qt::LeftButton);
+    vantero::testing::settleEvents();
+    QWidget* page = screen->currentFullScreenPage();
+    ASSERT_NE(page, nullptr);
+    auto* home = page->findChild<SiteSurveyScreen*>();
+    ASSERT_NE(home, nullptr);
+    home->backButton()->click();
+    vantero::testing::settleEvents();
+    EXPECT_EQ(screen->currentFullScreenPage(), nullptr);
+    EXPECT_TRUE(handover->isVisible());
 }
 
 // A button text with "&" shows the ampersand: no button, entry or switch of

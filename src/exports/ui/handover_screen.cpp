@@ -10,7 +10,6 @@
 #include "catalog/ui/product_datasheets_panel.hpp"
 #include "document/clock.hpp"
 #include "document/material_extras.hpp"
-#include "document/pending.hpp"
 #include "exports/handover_overview.hpp"
 #include "exports/ui/handover_dialogs.hpp"
 #include "exports/ui/handover_list_entry.hpp"
@@ -20,6 +19,8 @@
 #include "shell/form_cards.hpp"
 #include "shell/keyed_rows.hpp"
 #include "shell/workspace_action.hpp"
+#include "shell/workspace_screen.hpp"
+#include "site_survey/ui/survey_home_entry.hpp"
 
 namespace vantero {
 
@@ -105,7 +106,15 @@ HandoverScreen::HandoverScreen(WorkspaceModel& model, OpenSection openSection, Q
     survey_ = new HandoverListEntry(AppIcon::SectionCheck, true, body);
     survey_->setObjectName(QStringLiteral("handoverSurveyEntry"));
     connect(survey_, &HandoverListEntry::clicked, this,
-            [this] { runWorkspaceAction(this, [] { VANTERO_PENDING("openSurveyHomeScreen"); }); });
+            [this] {
+                auto* screen = qobject_cast<WorkspaceScreen*>(window());
+                WorkspaceController* controller = model_.workspaceController();
+                if (screen == nullptr || controller == nullptr) return;
+                const QPointer<HandoverScreen> self(this);
+                openSurveyHomeScreen(*screen, *controller, [self] {
+                    if (self) self->refresh();
+                });
+            });
     column->addWidget(survey_);
     column->addWidget(buildHintBox(
         QStringLiteral("Gerätemengen folgen dieser Anlagenvariante. Montage- und Kabelmengen ergänzen Sie selbst; es "
