@@ -9,8 +9,7 @@
 
 #include "document/clock.hpp"
 #include "document/mounting_status.hpp"
-#include "layout/planner_fixture.hpp"
-#include "layout/planner_layout.hpp"
+#include "support/mounting_fixture.hpp"
 #include "support/format_failure.hpp"
 
 namespace vantero {
@@ -19,44 +18,10 @@ namespace {
 const std::string kStaticsSha(64, 'a');
 
 Json laidOutProject() {
-    Json planner = test::basePlanner(2, "portrait");
-    planner["roofs"].push_back(test::southRoof("sued", 10, 6));
-    planner["roofs"].push_back(test::southRoof("garage", 6, 4, "pitched", 30, 30, 0));
-    planner["roofs"][1]["aerialReview"] = Json{{"stamp", "alt"}};
-    planner = recomputePlannerLayout(planner);
-    Json project = Json{{"kind", "solkit.project"},
-                        {"schemaVersion", 25},
-                        {"meta", {{"projectNo", "P-2026-17"}}},
-                        {"location", {{"lat", 50.0}, {"lon", 8.0}}},
-                        {"system",
-                         {{"installationType", "rooftop"},
-                          {"surfaces", Json::array()},
-                          {"electricalYield", {{"confirmed", true}}}}},
-                        {"electrical", {{"module", {{"id", "mod-490"}, {"name", "Modul 490"}}}}},
-                        {"planner", planner},
-                        {"roof", nullptr}};
-    project["handoff"] = Json{{"attachments", Json::array({Json{{"id", "statik-1"},
-                                                                {"name", "Statik.pdf"},
-                                                                {"sha256", kStaticsSha}}})}};
-    project["materialExtras"] = Json::array(
-        {Json{{"id", "eigen"}, {"kind", "cable"}, {"name", "Solarkabel"}, {"sku", ""}, {"quantity", 50},
-              {"unit", "m"}, {"notes", ""}},
-         Json{{"id", "mounting:alt"}, {"kind", "mounting"}, {"name", "Alte Schiene"}, {"sku", ""},
-              {"quantity", 4}, {"unit", "Stück"}, {"notes", ""}, {"mountingImport", true}}});
-    return project;
+    return test::mountingProject(Json{{"id", "statik-1"}, {"name", "Statik.pdf"}, {"sha256", kStaticsSha}});
 }
 
-// The request's template as a mounting program would send it back.
-Json filledResponse(const Json& project) {
-    Json response = writeMountingRequest(project)["responseTemplate"];
-    response["provider"] = "Montageplaner 7";
-    response["source"] = "Statikbericht vom 12.03.2026";
-    response["parts"] = Json::array({Json{{"id", "schiene"}, {"kind", "mounting"}, {"name", "Profilschiene 4,2 m"},
-                                          {"sku", "PS-42"}, {"quantity", 12}, {"unit", "Stück"}, {"notes", ""}}});
-    response["documents"] = Json::array({Json{{"kind", "statics"}, {"attachmentId", "statik-1"},
-                                              {"sha256", kStaticsSha}}});
-    return response;
-}
+Json filledResponse(const Json& project) { return test::filledMountingResponse(project); }
 
 std::string refusal(const Json& project, const Json& response) {
     return testing_support::sentenceOf([&] { readMountingResponse(project, response); });
