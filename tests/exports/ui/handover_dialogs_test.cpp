@@ -16,6 +16,8 @@
 #include "exports/ui/attachment_assignment_dialog.hpp"
 #include "exports/ui/handover_dialog_actions.hpp"
 #include "exports/ui/material_extra_dialog.hpp"
+#include "exports/ui/site_visit_sheet.hpp"
+#include "exports/handoff_section.hpp"
 #include "handover_dialogs_application.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
@@ -250,6 +252,28 @@ TEST_F(HandoverDialogs, ReassignmentOfAnAttachmentRemovedMeanwhileIsReported) {
     test::answerNextModal<AttachmentAssignmentDialog>([](AttachmentAssignmentDialog& d) { d.assignButton()->click(); });
     reassignAttachment(&screen, host, Json{{"products", Json::array()}}, stored);
     EXPECT_EQ(snackText(&screen), "Projektunterlage wurde nicht gefunden.");
+}
+
+TEST_F(HandoverDialogs, SiteSheetStoresTheSiteRecordIntoTheSection) {
+    QWidget screen;
+    screen.show();
+    Host host;
+    host.project["handoff"] = Json{{"attachments", Json::array({datasheetRecord()})}};
+    test::answerNextModal<SiteVisitSheet>([](SiteVisitSheet& sheet) {
+        sheet.textInput("meterNumber")->setPlainText("  1ESY1160123456  ");
+        sheet.checkBox("photosComplete")->setChecked(true);
+        sheet.saveButton()->click();
+    });
+    openSiteSheetEditor(&screen, host);
+    const Json& handoff = host.project["handoff"];
+    EXPECT_EQ(handoff["site"]["meterNumber"], "1ESY1160123456");
+    EXPECT_EQ(handoff["site"]["photosComplete"], true);
+    EXPECT_EQ(handoff["attachments"].size(), 1u);
+
+    // Cancelled: nothing is stored.
+    test::answerNextModal<SiteVisitSheet>([](SiteVisitSheet& sheet) { sheet.cancelButton()->click(); });
+    openSiteSheetEditor(&screen, host);
+    EXPECT_EQ(host.stores, 1);
 }
 
 }  // namespace
