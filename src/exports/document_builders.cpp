@@ -49,7 +49,6 @@ std::string buildElectricalPrePlanningPdf(const Json& project, const ExportFonts
 std::string buildPlanningPackage(const Json&, const Json&, const Json&, const Json*, const ExportFonts&) {
     VANTERO_PENDING("buildPlanningPackage");
 }
-std::string buildQuotaraPlanPackage(const Json&, const ExportFonts&) { VANTERO_PENDING("buildQuotaraPlanPackage"); }
 std::string buildCustomerReportPdf(ReportContext& context) {
     ensureReportResources();
     return buildCustomerReportDocument(context);
