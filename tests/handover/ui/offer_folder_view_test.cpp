@@ -4,11 +4,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include "handover/handover_positions.hpp"
+#include "exports/ui/quotara_export_dialog.hpp"
 #include "handover/ui/offer_folder_view.hpp"
+#include "handover/ui/quotara_plan_export.hpp"
 #include "reports/adopted_layout_fixture.hpp"
 #include "reports/roof_plan_snapshot.hpp"
 #include "shell/labelled_combo.hpp"
@@ -169,6 +172,30 @@ TEST(OfferFolderView, MeterKindsAreChosenPerMeter) {
 
     view.resize(720, 900);
     view.grab().save(QStringLiteral("/tmp/vantero-offer-folder-view.png"));
+}
+
+TEST(OfferFolderView, InTheExportDialogItsSelectionIsWhatZipExportReturns) {
+    ensureApplication();
+    const Json project = testing_support::adoptedThreeRoofProject();
+    const Json center = (*buildRoofPlanSnapshot(project))["center"];
+    const double lat = center[0].get<double>();
+    const double lon = center[1].get<double>();
+    QuotaraExportInputs inputs;
+    inputs.planningRecord = prepared(true);
+    inputs.projectCopy = project;
+    inputs.mapSources = Json::array({{{"id", "dop"}, {"bbox", {lat - 1, lon - 1, lat + 1, lon + 1}}, {"attr", "© DOP"}}});
+    inputs.extras = {{"aerialSource", inputs.mapSources[0]}, {"meterKinds", Json::object()}};
+    QuotaraExportDialog dialog(inputs, offerFolderViewFactory());
+    auto* view = qobject_cast<OfferFolderView*>(dialog.offerFolderView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->aerialCheckBox(), nullptr);
+    EXPECT_TRUE(view->aerialCheckBox()->isChecked());
+    dialog.show();
+    dialog.grab().save(QStringLiteral("/tmp/vantero-quotara-export-dialog.png"));
+    view->aerialCheckBox()->click();
+    dialog.exportButton()->click();
+    ASSERT_TRUE(dialog.result().has_value());
+    EXPECT_EQ(*dialog.result(), (Json{{"aerialSource", nullptr}, {"meterKinds", Json::object()}}));
 }
 
 }  // namespace
