@@ -1,5 +1,6 @@
 #include "exports/export_start_state.hpp"
 
+#include "document/json_fingerprint.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
@@ -10,6 +11,7 @@ ExportStartState takeExportStartState(const WorkspaceController& controller) {
     state.storeGeneration = controller.companyRevision();
     state.projectId = controller.projectId();
     state.catalog = controller.catalog().is_object() ? deepCopyJson(controller.catalog()) : controller.catalog();
+    state.catalogSha256 = fingerprintJson(state.catalog);
     return state;
 }
 
@@ -17,7 +19,7 @@ void checkExportStartState(const WorkspaceController& controller, const ExportSt
     const bool unchanged = controller.editRevision() == state.editRevision &&
                            controller.companyRevision() == state.storeGeneration &&
                            controller.projectId() == state.projectId &&
-                           canonicalJson(controller.catalog()) == canonicalJson(state.catalog);
+                           fingerprintJson(controller.catalog()) == state.catalogSha256;
     requireCondition(unchanged, kExportPlanChanged);
 }
 

@@ -20,6 +20,9 @@ struct ExportStartState {
     std::string projectId;
     // A deep copy, so a catalog replaced in place still counts as changed.
     Json catalog;
+    // fingerprintJson of that copy, taken once so each check digests only
+    // the controller's catalog.
+    std::string catalogSha256;
 };
 
 ExportStartState takeExportStartState(const WorkspaceController& controller);

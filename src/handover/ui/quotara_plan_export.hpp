@@ -2,6 +2,8 @@
 // "Für Quotara exportieren" of the hand-over screen: the plan package for
 // the quoting tool, built and saved while the workspace stays as it was when
 // the export started.
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,7 +32,32 @@ public:
                                                         const OfferFolderViewFactory& offerFolderView) = 0;
 };
 
-// Asynchronous; failures go to the screen's error snack bar.
+inline constexpr const char* kQuotaraCalculationRunning = "Berechnung läuft noch. Bitte kurz warten.";
+inline constexpr const char* kQuotaraNeedsResult = "Planung zuerst erfolgreich berechnen.";
+inline constexpr const char* kQuotaraPackageSaved = "Quotara-Paket gespeichert.";
+
+// The long steps before the dialog; tests put their own in place.
+struct QuotaraExportSteps {
+    // recalculateProject with the standard calculation.
+    std::function<void(WorkspaceController&, std::function<void(std::exception_ptr)>)> recalculate;
+    // prepareProductDatasheets with the manufacturers' download.
+    std::function<void(WorkspaceController&, std::function<void(std::exception_ptr)>)> prepareDatasheets;
+};
+QuotaraExportSteps standardQuotaraExportSteps();
+
+// Asynchronous; failures go to the screen's error snack bar. done (when
+// given) runs once the action has ended, in every case.
 void exportQuotaraPlanPackage(std::shared_ptr<QuotaraExportHost> host);
+void exportQuotaraPlanPackage(std::shared_ptr<QuotaraExportHost> host, QuotaraExportSteps steps,
+                              std::function<void()> done = {});
+
+// Builds OfferFolderView as the dialog's content.
+OfferFolderViewFactory offerFolderViewFactory();
+
+// The proposal of buildConfigurationExtras in the offer folder dialog over
+// context; the selection as changed, or nothing when cancelled. prepared is
+// the triple of buildQuotaraPlanning.
+std::optional<Json> showOfferFolderDialog(QWidget* context, const Json& prepared, const Json& projectCopy,
+                                          const Json& mapSources);
 
 }  // namespace vantero
