@@ -4,6 +4,13 @@
 // (installation report and the two plan PDFs) as prepared bytes, written,
 // reread and checked against the manifest. Reports the process's peak
 // resident memory against the attachment payload.
+//
+// Also the check of a mounting return of just under 8 MiB, the size limit of
+// its file pick: reading the text, the outside-JSON guard, the response
+// check against the planning, the layout of two faces from the returned
+// module rectangles and the digest of the whole response. Most of its bytes
+// are a preview list the exchange ignores. It runs after the package, so the
+// package's peak memory stays its own.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -13,13 +20,19 @@
 
 #include "design/electrician_plan_defaults.hpp"
 #include "document/clock.hpp"
+#include "example_project.hpp"
 #include "exports/export_runner.hpp"
 #include "exports/handoff_section.hpp"
 #include "exports/handover_package.hpp"
 #include "exports/material_comparison.hpp"
+#include "exports/mounting_return.hpp"
 #include "exports/open_points.hpp"
 #include "exports/report_export.hpp"
 #include "handover/handover_positions.hpp"
+#include "handover/mounting_exchange.hpp"
+#include "layout/layout_adoption.hpp"
+#include "layout/planner_layout.hpp"
+#include "scene_planners.hpp"
 #include "workspace/files.hpp"
 
 namespace vantero {
@@ -110,6 +123,52 @@ void BM_HandoverPackage(benchmark::State& state) {
     state.counters["rss_before_mb"] = before;
 }
 BENCHMARK(BM_HandoverPackage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr std::size_t kFileLimit = 8388608;
+
+struct ReturnFixture {
+    ReturnFixture() {
+        Json planner = bench::basePlanner();
+        const double c = std::cos(30 * bench::kDeg);
+        for (int i = 0; i < 2; ++i) {
+            planner["roofs"].push_back(Json{{"id", "dach-" + std::to_string(i)},
+                                            {"name", "Dach " + std::to_string(i)},
+                                            {"polygon", bench::rect(i * 20.0, 0, i * 20.0 + 12, 7 * c)},
+                                            {"tilt", 30},
+                                            {"azimuth", 0},
+                                            {"mounting", "pitched"}});
+        }
+        project = adoptLayoutIntoProject(bench::exampleProject(), recomputePlannerLayout(planner));
+        Json response = writeMountingRequest(project)["responseTemplate"];
+        response["provider"] = "Montageplaner";
+        response["source"] = "Statik 2026-03";
+        response["parts"] = Json::array();
+        for (int i = 0; i < 300; ++i) {
+            response["parts"].push_back(Json{{"id", "teil-" + std::to_string(i)}, {"kind", "mounting"},
+                                             {"name", "Dachhaken Typ " + std::to_string(i)}, {"sku", "DH-" + std::to_string(i)},
+                                             {"quantity", 4}, {"unit", "Stück"}, {"notes", std::string(400, 'n')}});
+        }
+        text = writeJson(response);
+        // Fill up to the limit with an ignored preview of coordinates.
+        const std::string point = "[12.345678,7.654321],";
+        std::string list = "[";
+        while (text.size() + list.size() + point.size() + 20 < kFileLimit) list += point;
+        list.back() = ']';
+        text.insert(text.size() - 1, ",\"preview\":" + list);
+    }
+    Json project;
+    std::string text;
+};
+
+void BM_MountingReturnCheck8MiB(benchmark::State& state) {
+    static const ReturnFixture fixture;
+    for (auto _ : state) {
+        Json next = readMountingResponse(fixture.project, decodeMountingReturn(fixture.text));
+        benchmark::DoNotOptimize(next);
+    }
+    state.counters["bytes"] = static_cast<double>(fixture.text.size());
+}
+BENCHMARK(BM_MountingReturnCheck8MiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantero

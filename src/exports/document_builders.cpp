@@ -52,7 +52,6 @@ std::string buildPlanningPackage(const Json& project, const Json& result, const 
                                  const ExportFonts& fonts) {
     return buildPlanningPackageZip(project, result, catalog, check, fonts);
 }
-std::string buildQuotaraPlanPackage(const Json&, const ExportFonts&) { VANTERO_PENDING("buildQuotaraPlanPackage"); }
 std::string buildCustomerReportPdf(ReportContext& context) {
     ensureReportResources();
     return buildCustomerReportDocument(context);
