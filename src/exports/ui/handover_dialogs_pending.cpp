@@ -15,6 +15,5 @@ void editAttachmentAssignment(HandoverScreen&, const Json&) { VANTERO_PENDING("e
 void removeAttachmentAssignment(HandoverScreen&, const Json&) { VANTERO_PENDING("removeAttachmentAssignment"); }
 // Empty until the mounting exchange is built; the block stays closed.
 QWidget* buildMountingExchangeContent(HandoverScreen&, QWidget* parent) { return new QWidget(parent); }
-void exportQuotaraPlanPackage(HandoverScreen&) { VANTERO_PENDING("exportQuotaraPlanPackage"); }
 
 }  // namespace vantero
