@@ -137,13 +137,16 @@ Json planPackageSource(const Json& planning) {
 
 std::string buildQuotaraPlanPackage(const Json& input, const ExportFonts& fonts) {
     const Json& project = jsonAt(input, "project");
-    const std::string generatedAt = jsonAt(input, "generatedAt").get<std::string>();
+    const Json& instant = jsonAt(input, "generatedAt");
+    const std::string generatedAt = instant.is_string() ? instant.get<std::string>() : std::string();
     std::int64_t micros = 0;
-    requireCondition(parseIsoInstant(generatedAt, micros), "Export: Die Eingabe \"generatedAt\" fehlt oder hat eine falsche Form.");
+    requireCondition(parseIsoInstant(generatedAt, micros),
+                     "Export: Die Eingabe \"generatedAt\" fehlt oder hat eine falsche Form.");
+    const Json& projectId = jsonAt(input, "projectId");
+    requireCondition(projectId.is_string(), "Export: Die Eingabe \"projectId\" fehlt oder hat eine falsche Form.");
     reportExportProgress("Planung für Quotara zusammenstellen …");
-    const Json triple = buildQuotaraPlanning(jsonAt(input, "catalog"), micros, project,
-                                             jsonAt(input, "projectId").get<std::string>(), jsonAt(input, "result"),
-                                             jsonAt(input, "meterKinds"));
+    const Json triple = buildQuotaraPlanning(jsonAt(input, "catalog"), micros, project, projectId.get<std::string>(),
+                                             jsonAt(input, "result"), jsonAt(input, "meterKinds"));
     // Every file is read and checked here, never taken from its path unseen.
     std::vector<std::pair<std::string, std::string>> sheets;
     for (const Json& sheet : triple["sheets"]) {

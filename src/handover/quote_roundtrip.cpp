@@ -1,7 +1,12 @@
 #include "handover/quote_roundtrip.hpp"
 
 #include <algorithm>
+#include <deque>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "document/json_fingerprint.hpp"
 #include "engine/energy/price_status.hpp"
 #include "handover/exchange_envelope.hpp"
 
@@ -84,42 +89,49 @@ bool isActiveQuoteCurrent(const Json& project) {
 }
 
 std::string computeTechnicalFingerprint(const Json& project) {
-    // Built from the technical keys alone, so embedded files and other large
-    // bookkeeping are never copied.
-    Json technical = Json::object();
+    // Digested where the values lie: only the few sections that lose a
+    // cost key are copied, so large technical data is never copied.
+    std::vector<std::pair<std::string_view, const Json*>> entries;
+    std::deque<Json> edited;
+    auto keep = [&](std::string_view key, Json value) {
+        edited.push_back(std::move(value));
+        entries.emplace_back(key, &edited.back());
+    };
     if (project.is_object()) {
-        auto& members = objectEntries(technical);
-        members.reserve(project.size());
-        // Appended in place: the keys of one object are distinct.
-        for (const auto& entry : objectEntries(project)) {
-            if (isNonTechnical(entry.first)) continue;
-            if (entry.first == "catalogDraft" && entry.second.is_null()) continue;
-            members.push_back(entry);
+        entries.reserve(project.size() + 1);
+        for (const auto& [key, value] : objectEntries(project)) {
+            if (isNonTechnical(key)) continue;
+            if (key == "catalogDraft" && value.is_null()) continue;
+            if (key == "phaseComparison" && value.is_object()) {
+                Json copy = value;
+                eraseKeys(copy, {"singlePhaseInvest", "threePhaseInvest"});
+                keep(key, std::move(copy));
+            } else if (key == "system" && value.is_object() && jsonAt(value, "electricalYield").is_object() &&
+                       value["electricalYield"].contains("optimizer")) {
+                Json copy = value;
+                eraseKeys(copy["electricalYield"]["optimizer"], {"unitCost", "accessoryCost", "priceSource"});
+                keep(key, std::move(copy));
+            } else if (key == "groundPark" && value.is_object()) {
+                Json copy = value;
+                copy.erase("costs");
+                if (copy.contains("market") && copy["market"].is_object() && copy["market"].contains("storage")) {
+                    eraseKeys(copy["market"]["storage"], {"invest"});
+                }
+                keep(key, std::move(copy));
+            } else if (key == "ggv" && value.is_object()) {
+                Json copy = value;
+                eraseKeys(copy, {"setupCost", "localPriceCt", "meterCostYear", "price", "annualAdminCost",
+                                 "annualMeterCost"});
+                keep(key, std::move(copy));
+            } else {
+                entries.emplace_back(key, &value);
+            }
         }
     }
     const Json& economics = jsonAt(project, "economics");
-    technical["economics"] =
-        Json::object({{"fullFeedIn", jsonAt(economics, "fullFeedIn")}, {"unpaidExport", jsonAt(economics, "unpaidExport")}});
-    if (technical.contains("phaseComparison")) {
-        eraseKeys(technical["phaseComparison"], {"singlePhaseInvest", "threePhaseInvest"});
-    }
-    if (technical.contains("system") && technical["system"].is_object() &&
-        technical["system"].contains("electricalYield") && technical["system"]["electricalYield"].is_object() &&
-        technical["system"]["electricalYield"].contains("optimizer")) {
-        eraseKeys(technical["system"]["electricalYield"]["optimizer"], {"unitCost", "accessoryCost", "priceSource"});
-    }
-    if (technical.contains("groundPark") && technical["groundPark"].is_object()) {
-        Json& park = technical["groundPark"];
-        park.erase("costs");
-        if (park.contains("market") && park["market"].is_object() && park["market"].contains("storage")) {
-            eraseKeys(park["market"]["storage"], {"invest"});
-        }
-    }
-    if (technical.contains("ggv")) {
-        eraseKeys(technical["ggv"],
-                  {"setupCost", "localPriceCt", "meterCostYear", "price", "annualAdminCost", "annualMeterCost"});
-    }
-    return payloadDigest(technical);
+    keep("economics", Json::object({{"fullFeedIn", jsonAt(economics, "fullFeedIn")},
+                                    {"unpaidExport", jsonAt(economics, "unpaidExport")}}));
+    return fingerprintJsonObject(std::move(entries));
 }
 
 const Json* findExportRecord(const Json& section, std::string_view exportId) {

@@ -8,6 +8,8 @@
 #include "document/clock.hpp"
 #include "document/utf8.hpp"
 #include "exports/export_runner.hpp"
+#include "exports/ui/handover_dialogs.hpp"
+#include "exports/ui/handover_screen.hpp"
 #include "exports/package_archive.hpp"
 #include "exports/quote_export_record.hpp"
 #include "exports/report_export.hpp"
@@ -200,7 +202,41 @@ private:
     bool finished_ = false;
 };
 
+// The hand-over screen as the export's host; it may close while the export
+// waits, the controller stays.
+class HandoverScreenHost final : public QuotaraExportHost {
+public:
+    HandoverScreenHost(HandoverScreen& screen, WorkspaceController& controller)
+        : screen_(&screen), controller_(controller) {}
+    WorkspaceController& controller() override { return controller_; }
+    QWidget* hostWidget() override { return screen_.data(); }
+    void setBusy(bool busy) override {
+        if (screen_) screen_->setBusy(busy);
+    }
+    ExportStartState takeExportStartState() const override { return vantero::takeExportStartState(controller_); }
+    void checkExportStartState(const ExportStartState& state) const override {
+        vantero::checkExportStartState(controller_, state);
+    }
+    std::optional<Json> showQuotaraExportDialog(QuotaraExportInputs inputs,
+                                                const OfferFolderViewFactory& offerFolderView) override {
+        if (!screen_) return std::nullopt;
+        return vantero::showQuotaraExportDialog(screen_.data(), std::move(inputs), offerFolderView);
+    }
+
+private:
+    QPointer<HandoverScreen> screen_;
+    WorkspaceController& controller_;
+};
+
 }  // namespace
+
+void exportQuotaraPlanPackage(HandoverScreen& screen) {
+    WorkspaceController* controller = screen.model().workspaceController();
+    // Every workspace of the program has its controller; only screen tests
+    // run without one.
+    if (controller == nullptr) throw std::logic_error("exportQuotaraPlanPackage needs the workspace controller");
+    exportQuotaraPlanPackage(std::make_shared<HandoverScreenHost>(screen, *controller));
+}
 
 QuotaraExportSteps standardQuotaraExportSteps() {
     QuotaraExportSteps steps;

@@ -18,7 +18,8 @@
 #include "handover/ui/offer_folder_view.hpp"
 #include "handover/ui/quotara_plan_export.hpp"
 #include "shell/feedback.hpp"
-#include "shell/scripted_file_dialogs.hpp"
+#include "shell/file_dialogs.hpp"
+#include "workspace/background_job_registry.hpp"
 #include "support/result_fixtures.hpp"
 #include "workspace/workspace_controller.hpp"
 #include "workspace/workspace_fixture.hpp"
@@ -116,6 +117,7 @@ protected:
         QuotaraExportSteps s;
         s.recalculate = [this](WorkspaceController& c, std::function<void(std::exception_ptr)> done) {
             ++calculations;
+            if (!calculationFailure.empty()) return done(std::make_exception_ptr(FormatError(calculationFailure)));
             if (calculationGivesResult) c.lastResult = result;
             done(nullptr);
         };
@@ -153,6 +155,7 @@ public:
     int calculations = 0;
     int preparations = 0;
     bool calculationGivesResult = true;
+    std::string calculationFailure;
 };
 
 TEST_F(QuotaraPlanExportTest, SavedPackageIsRecordedFromItsManifest) {
@@ -222,6 +225,9 @@ const StopCase kStopCases[] = {
      "Planungsstand inzwischen geändert. Export erneut erstellen.", 1},
     {"calculation running", [](QuotaraPlanExportTest& t) { t.workspace().calculating = true; },
      "Berechnung läuft noch. Bitte kurz warten.", 0},
+    {"calculation fails",
+     [](QuotaraPlanExportTest& t) { t.calculationFailure = "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich."; },
+     "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich.", 1},
     {"calculation leaves no result",
      [](QuotaraPlanExportTest& t) {
          t.calculationGivesResult = false;
@@ -260,6 +266,18 @@ TEST_F(QuotaraPlanExportTest, RecordedEvenWhenTheScreenClosedDuringTheSave) {
     EXPECT_EQ(exports().size(), 1u);
     // No busy reset for a screen that is gone.
     EXPECT_EQ(host->busyCalls, (std::vector<bool>{true}));
+}
+
+TEST_F(QuotaraPlanExportTest, ExportAbbrechenWhileThePackageBuildsLeavesNoFile) {
+    bool ended = false;
+    exportQuotaraPlanPackage(host, steps(), [&] { ended = true; });
+    // The dialog has closed and the build is queued: "Export abbrechen".
+    cancelAllBackgroundJobs();
+    ASSERT_TRUE(dispatcher->runUntil([&] { return ended; }));
+    EXPECT_EQ(snackText(), "Vorgang abgebrochen.");
+    EXPECT_FALSE(std::filesystem::exists(savedFile()));
+    EXPECT_TRUE(exports().empty());
+    EXPECT_EQ(host->busyCalls, (std::vector<bool>{true, false}));
 }
 
 TEST_F(QuotaraPlanExportTest, MeterKindsChosenInTheDialogReachThePackage) {
