@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "document/json.hpp"
+#include "engine/energy/price_status.hpp"
 #include "handover/exchange_envelope.hpp"
+#include "handover/quote_costs.hpp"
 
 namespace vantero::test {
 
@@ -71,6 +73,27 @@ inline Json quoteEnvelope(const QuoteSpec& spec = {}) {
     std::string digest = payloadDigest(payload);
     return Json::object({{"format", kQuoteReturnKind}, {"version", 1}, {"payload", std::move(payload)},
                          {"sha256", std::move(digest)}});
+}
+
+// The export record the spec's planning reference names.
+inline Json quoteExportRecord(const QuoteSpec& spec) {
+    Json record = quotePlanningReference(spec);
+    record["technicalSha256"] = sha256Hex("technik");
+    return record;
+}
+
+// project with the spec's export recorded and its quote taken over and
+// confirmed (the storage counts as included, so no price is missing).
+inline Json pricedProject(const Json& project, QuoteSpec spec) {
+    spec.storageIncluded = true;
+    Json p = project;
+    p["economics"]["opexFixed"] = 150;
+    Json exported = Json::object({{"version", 1}, {"exports", Json::array({quoteExportRecord(spec)})},
+                                  {"history", Json::array()}});
+    p["quoteRoundtrip"] = std::move(exported);
+    p = applyQuoteCosts(p, spec.projectId, quoteEnvelope(spec), Json(0), "gross");
+    confirmPriceReview(p);
+    return p;
 }
 
 }  // namespace vantero::test
