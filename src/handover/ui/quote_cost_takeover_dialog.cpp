@@ -17,6 +17,7 @@
 #include "handover/quote_costs.hpp"
 #include "handover/ui/login_fields.hpp"
 #include "shell/dialog_look.hpp"
+#include "shell/feedback.hpp"
 
 namespace vantero {
 
@@ -99,12 +100,15 @@ QuoteCostTakeoverDialog::QuoteCostTakeoverDialog(Json project, std::string proje
     column->addWidget(newCosts_);
     missing_ = plainLabel(QString(), content);
     column->addWidget(missing_);
-    confirm_ = new QCheckBox(QStringLiteral("Leistungsumfang und Preisbasis geprüft; zusätzliche Kosten sowie Betrieb, "
-                                            "Ersatzinvestitionen und Finanzierung berücksichtigt."),
-                             content);
-    // A long check box text wraps only inside a layout of its own.
+    // A check box does not wrap its text: the sentence is a label beside it.
+    confirm_ = new QCheckBox(content);
+    confirm_->setAccessibleName(QStringLiteral("Leistungsumfang und Preisbasis geprüft"));
+    auto* confirmText = plainLabel(QStringLiteral("Leistungsumfang und Preisbasis geprüft; zusätzliche Kosten sowie "
+                                                  "Betrieb, Ersatzinvestitionen und Finanzierung berücksichtigt."),
+                                   content);
     auto* confirmRow = new QHBoxLayout();
-    confirmRow->addWidget(confirm_);
+    confirmRow->addWidget(confirm_, 0, Qt::AlignTop);
+    confirmRow->addWidget(confirmText, 1);
     column->addLayout(confirmRow);
     error_ = plainLabel(QString(), content);
     error_->setStyleSheet(QString::fromLatin1(kLoginErrorStyle));
@@ -195,8 +199,8 @@ void QuoteCostTakeoverDialog::refresh() {
     missing_->setText(QStringLiteral("Vor Berechnung unter Anlage & Verbrauch ergänzen: ") + qt(missing));
     error_->setVisible(!errorText_.isEmpty());
     error_->setText(errorText_);
-    main_->setText(missingPrices_.empty() ? QStringLiteral("Übernehmen & Bericht erstellen")
-                                          : QStringLiteral("Kosten übernehmen"));
+    main_->setText(buttonText(missingPrices_.empty() ? QStringLiteral("Übernehmen & Bericht erstellen")
+                                                     : QStringLiteral("Kosten übernehmen")));
     main_->setEnabled(confirm_->isChecked() && preview_.has_value() && !previewPending());
     fitDialogToText(*this, kContentWidth);
 }

@@ -15,6 +15,7 @@
 #include "handover/quote_roundtrip.hpp"
 #include "handover/ui/login_test_support.hpp"
 #include "handover/ui/quote_choice_dialog.hpp"
+#include "shell/feedback.hpp"
 
 namespace vantero {
 namespace {
@@ -55,7 +56,7 @@ TEST_F(TakeoverDialog, PreviewAndTakeOverWithReport) {
     EXPECT_EQ(d.furtherCostsField()->text(), "0.00");
     EXPECT_TRUE(d.previousCostsLabel()->text().startsWith("Bisherige Einmalkosten: 9.500 €. Die Übernahme ersetzt"));
     EXPECT_EQ(d.newCostsLabel()->text(), "Neue einmalige Investition: 11.000 €");
-    EXPECT_EQ(d.mainButton()->text(), "Übernehmen & Bericht erstellen");
+    EXPECT_EQ(d.mainButton()->text(), buttonText(QStringLiteral("Übernehmen & Bericht erstellen")));
     EXPECT_FALSE(d.mainButton()->isEnabled());
 
     d.priceBasisBox()->setCurrentIndex(0);
