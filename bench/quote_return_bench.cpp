@@ -29,19 +29,27 @@ Json quoteEnvelope(const std::string& id) {
         {{"format", kQuoteReturnKind}, {"version", 1}, {"payload", std::move(payload)}, {"sha256", std::move(digest)}});
 }
 
-// The example with about 5 MB of planning data and ten history entries.
-Json largeProject() {
+// The example grown to about 5 MB, with ten history entries: by a
+// quarter-hourly measured series (numbers inside the technical fingerprint,
+// the worst case) or by embedded files (text outside it).
+Json largeProject(bool embedded = false) {
     Json p = bench::exampleProject();
     p["battery"]["enabled"] = true;
-    Json profile = Json::array();
-    for (int i = 0; i < 35040 * 11; ++i) profile.push_back(0.123456789 + i * 1e-7);
-    p["consumption"]["measuredProfile"] = std::move(profile);
+    if (embedded) {
+        Json files = Json::array();
+        for (int i = 0; i < 10; ++i) files.push_back(Json{{"name", "foto.jpg"}, {"data", std::string(500000, 'A')}});
+        p["embeddedFiles"] = std::move(files);
+    } else {
+        Json profile = Json::array();
+        for (int i = 0; i < 35040 * 11; ++i) profile.push_back(0.123456789 + i * 1e-7);
+        p["consumption"]["measuredProfile"] = std::move(profile);
+    }
     for (int k = 0; k < 11; ++k) p = applyQuoteCosts(p, "p-17", quoteEnvelope("ret-" + std::to_string(k)), Json(0), "net");
     return p;
 }
 
 void BM_ApplyQuoteCosts(benchmark::State& state) {
-    const Json project = largeProject();
+    const Json project = largeProject(state.range(0) == 1);
     const Json envelope = quoteEnvelope("ret-new");
     state.counters["projectBytes"] = static_cast<double>(writeJson(project).size());
     state.counters["history"] = static_cast<double>(project["quoteRoundtrip"]["history"].size());
@@ -50,7 +58,8 @@ void BM_ApplyQuoteCosts(benchmark::State& state) {
         benchmark::DoNotOptimize(out);
     }
 }
-BENCHMARK(BM_ApplyQuoteCosts)->Unit(benchmark::kMillisecond);
+// 0: measured series, 1: embedded files.
+BENCHMARK(BM_ApplyQuoteCosts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The share of the take-over that the technical fingerprint of the changed
 // copy takes.

@@ -1,6 +1,8 @@
 #include "handover/quote_roundtrip.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "engine/energy/price_status.hpp"
 #include "handover/exchange_envelope.hpp"
@@ -84,42 +86,60 @@ bool isActiveQuoteCurrent(const Json& project) {
 }
 
 std::string computeTechnicalFingerprint(const Json& project) {
-    // Built from the technical keys alone, so embedded files and other large
-    // bookkeeping are never copied.
-    Json technical = Json::object();
-    if (project.is_object()) {
-        auto& members = objectEntries(technical);
-        members.reserve(project.size());
-        // Appended in place: the keys of one object are distinct.
-        for (const auto& entry : objectEntries(project)) {
-            if (isNonTechnical(entry.first)) continue;
-            if (entry.first == "catalogDraft" && entry.second.is_null()) continue;
-            members.push_back(entry);
-        }
-    }
+    // The stable JSON text of the technical view, written entry by entry:
+    // the large technical sections are read in place, never copied, and
+    // only the few sections that lose cost keys are copied and trimmed.
+    std::vector<std::pair<std::string_view, const Json*>> entries;
+    std::vector<std::unique_ptr<Json>> trimmed;
+    const auto keep = [&](std::string_view key, Json value) {
+        trimmed.push_back(std::make_unique<Json>(std::move(value)));
+        entries.emplace_back(key, trimmed.back().get());
+    };
     const Json& economics = jsonAt(project, "economics");
-    technical["economics"] =
-        Json::object({{"fullFeedIn", jsonAt(economics, "fullFeedIn")}, {"unpaidExport", jsonAt(economics, "unpaidExport")}});
-    if (technical.contains("phaseComparison")) {
-        eraseKeys(technical["phaseComparison"], {"singlePhaseInvest", "threePhaseInvest"});
-    }
-    if (technical.contains("system") && technical["system"].is_object() &&
-        technical["system"].contains("electricalYield") && technical["system"]["electricalYield"].is_object() &&
-        technical["system"]["electricalYield"].contains("optimizer")) {
-        eraseKeys(technical["system"]["electricalYield"]["optimizer"], {"unitCost", "accessoryCost", "priceSource"});
-    }
-    if (technical.contains("groundPark") && technical["groundPark"].is_object()) {
-        Json& park = technical["groundPark"];
-        park.erase("costs");
-        if (park.contains("market") && park["market"].is_object() && park["market"].contains("storage")) {
-            eraseKeys(park["market"]["storage"], {"invest"});
+    keep("economics", Json::object({{"fullFeedIn", jsonAt(economics, "fullFeedIn")},
+                                    {"unpaidExport", jsonAt(economics, "unpaidExport")}}));
+    if (project.is_object()) {
+        entries.reserve(project.size() + 1);
+        for (const auto& [key, value] : objectEntries(project)) {
+            if (isNonTechnical(key)) continue;
+            if (key == "catalogDraft" && value.is_null()) continue;
+            if (key == "phaseComparison" && value.is_object()) {
+                Json copy = value;
+                eraseKeys(copy, {"singlePhaseInvest", "threePhaseInvest"});
+                keep(key, std::move(copy));
+            } else if (key == "system" && jsonAt(jsonAt(value, "electricalYield"), "optimizer").is_object()) {
+                Json copy = value;
+                eraseKeys(copy["electricalYield"]["optimizer"], {"unitCost", "accessoryCost", "priceSource"});
+                keep(key, std::move(copy));
+            } else if (key == "groundPark" && value.is_object()) {
+                Json copy = value;
+                copy.erase("costs");
+                if (copy.contains("market") && copy["market"].is_object() && copy["market"].contains("storage")) {
+                    eraseKeys(copy["market"]["storage"], {"invest"});
+                }
+                keep(key, std::move(copy));
+            } else if (key == "ggv" && value.is_object()) {
+                Json copy = value;
+                eraseKeys(copy,
+                          {"setupCost", "localPriceCt", "meterCostYear", "price", "annualAdminCost", "annualMeterCost"});
+                keep(key, std::move(copy));
+            } else {
+                entries.emplace_back(key, &value);
+            }
         }
     }
-    if (technical.contains("ggv")) {
-        eraseKeys(technical["ggv"],
-                  {"setupCost", "localPriceCt", "meterCostYear", "price", "annualAdminCost", "annualMeterCost"});
+    // canonicalJson of an object: its entries by UTF-16 key order, each
+    // key as JSON text, ":" and the value's canonical text.
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return utf16Less(a.first, b.first); });
+    std::string text = "{";
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (k > 0) text += ',';
+        appendJsonText(text, entries[k].first);
+        text += ':';
+        text += canonicalJson(*entries[k].second);
     }
-    return payloadDigest(technical);
+    text += '}';
+    return sha256Hex(text);
 }
 
 const Json* findExportRecord(const Json& section, std::string_view exportId) {
