@@ -16,7 +16,9 @@
 #include "handover/report_return.hpp"
 #include "handover/ui/quotara_connect_dialog.hpp"
 #include "handover/ui/quote_choice_dialog.hpp"
+#include "shell/export_progress_banner.hpp"
 #include "shell/feedback.hpp"
+#include "workspace/background_job_registry.hpp"
 #include "shell/file_dialogs.hpp"
 #include "workspace/backups.hpp"
 #include "workspace/files.hpp"
@@ -91,6 +93,8 @@ QuotaraExchangePanel::QuotaraExchangePanel(WorkspaceController& controller, Quot
         row->addStretch(1);
         column->addLayout(row);
     }
+    // The report build of a return shows its progress here.
+    column->addWidget(new ExportProgressBanner(backgroundJobRegistry(), this));
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);

@@ -307,6 +307,12 @@ TEST_F(QuotaraPanel, ReportReturnAsFileAndDirect) {
     choice = 0;
     acceptCosts = false;
     EXPECT_EQ(act([&](ActionDone d) { p.connectAndLoadQuote(std::nullopt, d); }), "");
+    // A connect dialog dismissed later keeps that connection.
+    const JsonApiClient* kept = p.state().connection.get();
+    connectAnswer = false;
+    EXPECT_EQ(act([&](ActionDone d) { p.connectAndLoadQuote(std::nullopt, d); }), "");
+    EXPECT_EQ(p.state().connection.get(), kept);
+    EXPECT_TRUE(p.state().connection->connected());
     EXPECT_EQ(act([&](ActionDone d) { p.sendReportReturn(d); }), "");
     ASSERT_EQ(section()["deliveries"].size(), 2u);
     EXPECT_EQ(section()["deliveries"][1]["mode"], "direct");
