@@ -102,6 +102,7 @@ protected:
         };
         panel = std::make_unique<QuotaraExchangePanel>(*controller, std::move(options));
         panel->show();
+        panel->resize(640, std::max(panel->heightForWidth(640), panel->sizeHint().height()));
         test::settle();
         return *panel;
     }
