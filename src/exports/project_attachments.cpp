@@ -3,6 +3,8 @@
 #include <system_error>
 #include <vector>
 
+#include "document/clock.hpp"
+#include "document/format_error.hpp"
 #include "results/embedded_files.hpp"
 #include "workspace/files.hpp"
 #include "workspace/project_transfer.hpp"
@@ -23,13 +25,12 @@ Json storeEmbeddedFiles(Json project, const ProjectDocumentService& service, con
     for (const EmbeddedFile& file : files) {
         const std::filesystem::path target = folder / file.sha256;
         std::error_code error;
-        if (std::filesystem::exists(target, error)) {
-            // Content-addressed: the same name must mean the same bytes.
-            requireCondition(fileSha256(target) == file.sha256, kDamagedStoredAttachment);
-            continue;
-        }
-        // Under a temporary name first, so a broken import leaves no half
-        // file that a later import would take for damaged.
+        // Content-addressed: a file under its own hash is kept as it is. A
+        // damaged one is replaced by the transfer's verified bytes, since
+        // every attachment pointing at it would fail its next read.
+        if (std::filesystem::is_regular_file(target, error) && fileSha256(target) == file.sha256) continue;
+        // Under a temporary name first, flushed, then renamed: a broken
+        // import leaves no half file.
         writeFileReplacing(target, file.bytes);
     }
     if (project.contains("handoff") && project["handoff"].is_object()) {
@@ -46,6 +47,26 @@ Json storeEmbeddedFiles(Json project, const ProjectDocumentService& service, con
 }
 
 }  // namespace
+
+Json readPickedAttachmentFile(const std::filesystem::path& path) {
+    requireCondition(!path.empty(), kAttachmentWithoutPath);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) throw FormatError(kAttachmentWithoutPath);
+    // The size decides before the bytes are read.
+    requireCondition(size > 0, kAttachmentEmpty);
+    requireCondition(static_cast<double>(size) <= kMaxAttachmentBytes, kAttachmentTooLarge);
+    const std::string bytes = readTextFile(path);
+    requireCondition(!bytes.empty(), kAttachmentEmpty);
+    requireCondition(static_cast<double>(bytes.size()) <= kMaxAttachmentBytes, kAttachmentTooLarge);
+    Json record = Json::object();
+    record["name"] = pathBaseName(path.string());
+    record["path"] = path.string();
+    record["size"] = bytes.size();
+    record["sha256"] = sha256Hex(bytes);
+    record["addedAt"] = utcNowIso();
+    return record;
+}
 
 std::string readVerifiedAttachment(const Json& attachment) {
     const std::string name = textOf(jsonAt(attachment, "name"));

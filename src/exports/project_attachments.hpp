@@ -14,7 +14,17 @@
 namespace vantero {
 
 inline constexpr const char* kProjectAttachmentsFolder = "project-attachments";
-inline constexpr const char* kDamagedStoredAttachment = "Vorhandene Projektunterlage ist beschädigt.";
+inline constexpr const char* kAttachmentWithoutPath = "Projektunterlage hat keinen lokalen Pfad.";
+inline constexpr const char* kAttachmentEmpty = "Projektunterlage ist leer.";
+inline constexpr const char* kAttachmentTooLarge = "Projektunterlage darf höchstens 25 MB groß sein.";
+// The type group of the file dialog that picks an attachment.
+inline constexpr const char* kAttachmentTypeLabel = "Projektunterlage";
+inline constexpr const char* kAttachmentExtensions[] = {"pdf", "png", "jpg", "jpeg", "webp", "doc", "docx",
+                                                        "xls", "xlsx", "csv", "json", "xml", "txt"};
+
+// The new record {name, path, size, sha256, addedAt} of a picked file: 1 to
+// 26,214,400 bytes, its name the last segment after "/" or "\".
+Json readPickedAttachmentFile(const std::filesystem::path& path);
 
 // The bytes of the attachment's file at `path`; fails when the file is
 // missing, its size differs from `size` (or exceeds 25 MiB) or its SHA-256
@@ -28,7 +38,8 @@ Json buildProjectTransferWithAttachments(const Json& project);
 // Reads a transfer file (or a project file with `embeddedFiles`), stores its
 // files in <companyFolder>/project-attachments under their SHA-256, points
 // the attachments there and returns the project without `embeddedFiles`.
-// An existing file of that name is kept, but only when its content matches.
+// An existing file of that name is kept when its content matches, else
+// replaced by the transferred bytes.
 Json importTransferAttachments(std::string_view text, const ProjectDocumentService& service,
                                const std::filesystem::path& companyFolder);
 // The same for the file's value, already parsed.

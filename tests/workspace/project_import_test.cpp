@@ -178,13 +178,15 @@ TEST_F(ProjectImport, ATransferFileRestoresItsAttachmentFiles) {
     EXPECT_EQ(storedProject(controller->projectId()).value()["handoff"]["attachments"][0]["path"],
               Json(stored.string()));
 
-    // A second import finds the file intact; a damaged one is refused.
+    // A second import finds the file intact; a damaged one is replaced by
+    // the transfer's verified bytes, so the attachments read back again.
     ASSERT_EQ(importFile("projekt.vtproject", transfer), "");
     test::writeBytes(stored.string(), "verändert");
-    const std::string id = controller->projectId();
-    EXPECT_EQ(importFile("projekt.vtproject", transfer), "Vorhandene Projektunterlage ist beschädigt.");
-    EXPECT_EQ(controller->projectId(), id);
-    EXPECT_EQ(test::fileBytes(stored.string()), "verändert");
+    ASSERT_EQ(importFile("projekt.vtproject", transfer), "");
+    EXPECT_EQ(test::fileBytes(stored.string()), photo);
+    EXPECT_EQ(readVerifiedAttachment(controller->project()["handoff"]["attachments"][0]), photo);
+    for (const auto& entry : std::filesystem::directory_iterator(stored.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
 TEST_F(ProjectImport, TheTransferExportReadsEveryAttachmentVerified) {

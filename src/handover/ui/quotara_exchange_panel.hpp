@@ -87,6 +87,9 @@ public:
     void saveReportReturnFile(ActionDone done);
     void sendReportReturn(ActionDone done);
 
+    // Brings the controls up to date with the project (also on every change).
+    void refresh();
+
     const QuoteImportPanelState& state() const { return state_; }
     bool busy() const { return state_.busy; }
 
@@ -105,7 +108,6 @@ private:
     // stays as it was when that fails.
     void recordDelivery(const Json& envelope, const Json* receipt, const char* message, ActionDone done);
     bool shown() const;
-    void refresh();
 
     WorkspaceController& controller_;
     QuotaraPanelOptions options_;
