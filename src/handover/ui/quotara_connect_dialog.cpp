@@ -109,6 +109,12 @@ void QuotaraConnectDialog::closeConnection() {
     if (!handedOver_) connection_.reset();
 }
 
+void QuotaraConnectDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Style sheets reach the foreign-address box only now; fit again.
+    if (foreignAddress_) fitDialogToText(*this, kContentWidth);
+}
+
 void QuotaraConnectDialog::reject() {
     closeConnection();
     QDialog::reject();

@@ -58,6 +58,9 @@ public:
     QLabel* foreignAddressLabel() const { return foreign_; }
     QCheckBox* trustBox() const { return trust_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void afterPasswordLogin(JsonClientOutcome outcome);
     void afterCode(JsonClientOutcome outcome);
