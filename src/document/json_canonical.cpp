@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
-#include <sodium.h>
-
 #include "document/json.hpp"
+#include "document/json_fingerprint.hpp"
+#include "document/sha256_stream.hpp"
 
 namespace vantero {
 
@@ -28,51 +30,100 @@ std::uint32_t nextCodePoint(std::string_view s, std::size_t& i) {
 // The first UTF-16 code unit of a code point.
 std::uint32_t leadUnit(std::uint32_t cp) { return cp < 0x10000 ? cp : 0xD800 + ((cp - 0x10000) >> 10); }
 
-void appendCanonical(std::string& out, const Json& value);
+// Canonical text either collected whole or streamed into a digest: with a
+// hash state the buffer is handed on whenever it has grown past a block, so
+// a large project is never held as one text.
+struct CanonicalOut {
+    std::string text;
+    Sha256Stream* hash = nullptr;
 
-void appendCanonicalObject(std::string& out, const Json& value) {
-    std::vector<const std::pair<const std::string, Json>*> entries;
-    entries.reserve(value.size());
-    for (const auto& entry : value.get_ref<const Json::object_t&>()) entries.push_back(&entry);
+    void settle() {
+        if (hash == nullptr || text.size() < kFlushBytes) return;
+        hash->update(text);
+        text.clear();
+    }
+    static constexpr std::size_t kFlushBytes = 1 << 16;
+};
+
+void appendCanonical(CanonicalOut& sink, const Json& value);
+
+void appendCanonicalReal(std::string& out, double v) {
+    if (v == 0.0) {
+        out += '0';  // -0.0 too
+        return;
+    }
+    const double magnitude = std::fabs(v);
+    char buf[48];
+    // Two shortcuts that write what the rule below writes, without its
+    // detour through scientific digits (number series make up most of a
+    // large project): a whole value below 2^53 is exactly its integer, and
+    // the shortest fixed form of a fraction between 1e-6 and 1e15 has the
+    // shortest digits with the point in place.
+    if (magnitude < 9007199254740992.0 && v == std::trunc(v)) {
+        out.append(buf, std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(v)).ptr);
+        return;
+    }
+    if (magnitude >= 1e-6 && magnitude < 1e15) {
+        out.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr);
+        return;
+    }
+    // The one number-text rule; a whole real then drops its ".0" and reads
+    // as an integer ("100000000000000020" for 1e17 + 16, as the shortest
+    // digits say, not the binary expansion).
+    appendNumberText(out, v);
+    if (std::isfinite(v) && v == std::trunc(v) && out.size() >= 2 && out.compare(out.size() - 2, 2, ".0") == 0) {
+        out.resize(out.size() - 2);
+    }
+}
+
+using CanonicalEntry = std::pair<std::string_view, const Json*>;
+
+void appendCanonicalEntries(CanonicalOut& sink, std::vector<CanonicalEntry>& entries) {
+    std::string& out = sink.text;
     std::sort(entries.begin(), entries.end(),
-              [](const auto* a, const auto* b) { return utf16Less(a->first, b->first); });
+              [](const CanonicalEntry& a, const CanonicalEntry& b) { return utf16Less(a.first, b.first); });
     out += '{';
     bool first = true;
-    for (const auto* entry : entries) {
+    for (const CanonicalEntry& entry : entries) {
         if (!first) out += ',';
         first = false;
-        appendJsonText(out, entry->first);
+        appendJsonText(out, entry.first);
         out += ':';
-        appendCanonical(out, entry->second);
+        appendCanonical(sink, *entry.second);
+        sink.settle();
     }
     out += '}';
 }
 
-void appendCanonical(std::string& out, const Json& value) {
+void appendCanonicalObject(CanonicalOut& sink, const Json& value) {
+    std::vector<CanonicalEntry> entries;
+    entries.reserve(value.size());
+    for (const auto& entry : value.get_ref<const Json::object_t&>()) entries.emplace_back(entry.first, &entry.second);
+    appendCanonicalEntries(sink, entries);
+}
+
+void appendCanonical(CanonicalOut& sink, const Json& value) {
+    std::string& out = sink.text;
     if (value.is_object()) {
-        appendCanonicalObject(out, value);
+        appendCanonicalObject(sink, value);
     } else if (value.is_array()) {
         out += '[';
         bool first = true;
         for (const auto& item : value) {
             if (!first) out += ',';
             first = false;
-            appendCanonical(out, item);
+            // Series of reals are most of a large project: written here
+            // without the way through the general case.
+            if (item.is_number_float()) {
+                appendCanonicalReal(out, *item.get_ptr<const double*>());
+            } else {
+                appendCanonical(sink, item);
+            }
+            sink.settle();
         }
         out += ']';
     } else if (value.is_number_float()) {
-        const double v = value.get<double>();
-        if (v == 0.0) {
-            out += '0';  // -0.0 too
-            return;
-        }
-        // The one number-text rule; a whole real then drops its ".0" and
-        // reads as an integer ("100000000000000020" for 1e17 + 16, as the
-        // shortest digits say, not the binary expansion).
-        appendNumberText(out, v);
-        if (std::isfinite(v) && v == std::trunc(v) && out.size() >= 2 && out.compare(out.size() - 2, 2, ".0") == 0) {
-            out.resize(out.size() - 2);
-        }
+        appendCanonicalReal(out, value.get<double>());
     } else {
         appendJson(out, value);
     }
@@ -113,23 +164,35 @@ std::size_t utf16Length(std::string_view utf8) {
 }
 
 std::string canonicalJson(const Json& value) {
-    std::string out;
-    appendCanonical(out, value);
-    return out;
+    CanonicalOut sink;
+    appendCanonical(sink, value);
+    return std::move(sink.text);
 }
 
 std::string sha256Hex(std::string_view bytes) {
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out(2 * sizeof digest, '0');
-    for (std::size_t k = 0; k < sizeof digest; ++k) {
-        out[2 * k] = hex[digest[k] >> 4];
-        out[2 * k + 1] = hex[digest[k] & 0xF];
-    }
-    return out;
+    Sha256Stream hash;
+    hash.update(bytes);
+    return hash.finishHex();
 }
 
-std::string fingerprint(const Json& value) { return sha256Hex(canonicalJson(value)); }
+std::string fingerprintJson(const Json& value) {
+    Sha256Stream hash;
+    CanonicalOut sink;
+    sink.hash = &hash;
+    appendCanonical(sink, value);
+    hash.update(sink.text);
+    return hash.finishHex();
+}
+
+std::string fingerprintJsonObject(std::vector<std::pair<std::string_view, const Json*>> entries) {
+    Sha256Stream hash;
+    CanonicalOut sink;
+    sink.hash = &hash;
+    appendCanonicalEntries(sink, entries);
+    hash.update(sink.text);
+    return hash.finishHex();
+}
+
+std::string fingerprint(const Json& value) { return fingerprintJson(value); }
 
 }  // namespace vantero

@@ -5,6 +5,7 @@
 #include "document/pending.hpp"
 #include "electrician_plan/electrician_plan.hpp"
 #include "exports/handover_package.hpp"
+#include "exports/planning_package.hpp"
 #include "reports/customer_report.hpp"
 #include "reports/electrician_plan_pages.hpp"
 #include "reports/electrician_plan_pdf.hpp"
@@ -47,10 +48,10 @@ std::string buildElectricalPrePlanningPdf(const Json& project, const ExportFonts
     addElectricianPlanPages(document, project, fonts);
     return savePdfDocument(document);
 }
-std::string buildPlanningPackage(const Json&, const Json&, const Json&, const Json*, const ExportFonts&) {
-    VANTERO_PENDING("buildPlanningPackage");
+std::string buildPlanningPackage(const Json& project, const Json& result, const Json& catalog, const Json* check,
+                                 const ExportFonts& fonts) {
+    return buildPlanningPackageZip(project, result, catalog, check, fonts);
 }
-std::string buildQuotaraPlanPackage(const Json&, const ExportFonts&) { VANTERO_PENDING("buildQuotaraPlanPackage"); }
 std::string buildCustomerReportPdf(ReportContext& context) {
     ensureReportResources();
     return buildCustomerReportDocument(context);

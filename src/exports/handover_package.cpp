@@ -229,7 +229,7 @@ std::string buildHandoverPackageZip(const Json& materialList, const Json& differ
     const TemporaryPackageFile file;
     archive.write(file.path(), kWritingPackage);
     verifyPackageArchive(file.path(), archive.manifest());
-    return readTextFile(file.path());
+    return readPackageFile(file.path());
 }
 
 }  // namespace vantero

@@ -275,6 +275,17 @@ void verifyPackageArchive(const std::filesystem::path& archive, const std::vecto
     }
 }
 
+std::string readPackageFile(const std::filesystem::path& archive) {
+    const std::uintmax_t size = std::filesystem::file_size(archive);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::FILE* stream = std::fopen(archive.c_str(), "rb");
+    if (!stream) throw std::runtime_error("ZIP-Paket konnte nicht gelesen werden.");
+    const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), stream);
+    std::fclose(stream);
+    if (read != bytes.size()) throw std::runtime_error("ZIP-Paket konnte nicht gelesen werden.");
+    return bytes;
+}
+
 TemporaryPackageFile::TemporaryPackageFile() {
     std::random_device random;
     const std::string suffix = std::to_string(random()) + "-" + std::to_string(random());

@@ -79,6 +79,10 @@ private:
 // nicht: <entry name>").
 void verifyPackageArchive(const std::filesystem::path& archive, const std::vector<PackageManifestEntry>& manifest);
 
+// The whole written package, read into one buffer of its exact size (a
+// growing buffer would hold the package twice while it moves).
+std::string readPackageFile(const std::filesystem::path& archive);
+
 // A fresh file name in the system's temporary folder, removed with
 // whatever was written under it when the object goes.
 class TemporaryPackageFile {

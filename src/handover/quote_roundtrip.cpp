@@ -1,9 +1,12 @@
 #include "handover/quote_roundtrip.hpp"
 
 #include <algorithm>
-#include <memory>
+#include <deque>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "document/json_fingerprint.hpp"
 #include "engine/energy/price_status.hpp"
 #include "handover/exchange_envelope.hpp"
 
@@ -86,18 +89,14 @@ bool isActiveQuoteCurrent(const Json& project) {
 }
 
 std::string computeTechnicalFingerprint(const Json& project) {
-    // The stable JSON text of the technical view, written entry by entry:
-    // the large technical sections are read in place, never copied, and
-    // only the few sections that lose cost keys are copied and trimmed.
+    // Digested where the values lie: only the few sections that lose a
+    // cost key are copied, so large technical data is never copied.
     std::vector<std::pair<std::string_view, const Json*>> entries;
-    std::vector<std::unique_ptr<Json>> trimmed;
-    const auto keep = [&](std::string_view key, Json value) {
-        trimmed.push_back(std::make_unique<Json>(std::move(value)));
-        entries.emplace_back(key, trimmed.back().get());
+    std::deque<Json> edited;
+    auto keep = [&](std::string_view key, Json value) {
+        edited.push_back(std::move(value));
+        entries.emplace_back(key, &edited.back());
     };
-    const Json& economics = jsonAt(project, "economics");
-    keep("economics", Json::object({{"fullFeedIn", jsonAt(economics, "fullFeedIn")},
-                                    {"unpaidExport", jsonAt(economics, "unpaidExport")}}));
     if (project.is_object()) {
         entries.reserve(project.size() + 1);
         for (const auto& [key, value] : objectEntries(project)) {
@@ -107,7 +106,8 @@ std::string computeTechnicalFingerprint(const Json& project) {
                 Json copy = value;
                 eraseKeys(copy, {"singlePhaseInvest", "threePhaseInvest"});
                 keep(key, std::move(copy));
-            } else if (key == "system" && jsonAt(jsonAt(value, "electricalYield"), "optimizer").is_object()) {
+            } else if (key == "system" && value.is_object() && jsonAt(value, "electricalYield").is_object() &&
+                       value["electricalYield"].contains("optimizer")) {
                 Json copy = value;
                 eraseKeys(copy["electricalYield"]["optimizer"], {"unitCost", "accessoryCost", "priceSource"});
                 keep(key, std::move(copy));
@@ -120,26 +120,18 @@ std::string computeTechnicalFingerprint(const Json& project) {
                 keep(key, std::move(copy));
             } else if (key == "ggv" && value.is_object()) {
                 Json copy = value;
-                eraseKeys(copy,
-                          {"setupCost", "localPriceCt", "meterCostYear", "price", "annualAdminCost", "annualMeterCost"});
+                eraseKeys(copy, {"setupCost", "localPriceCt", "meterCostYear", "price", "annualAdminCost",
+                                 "annualMeterCost"});
                 keep(key, std::move(copy));
             } else {
                 entries.emplace_back(key, &value);
             }
         }
     }
-    // canonicalJson of an object: its entries by UTF-16 key order, each
-    // key as JSON text, ":" and the value's canonical text.
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return utf16Less(a.first, b.first); });
-    std::string text = "{";
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        if (k > 0) text += ',';
-        appendJsonText(text, entries[k].first);
-        text += ':';
-        text += canonicalJson(*entries[k].second);
-    }
-    text += '}';
-    return sha256Hex(text);
+    const Json& economics = jsonAt(project, "economics");
+    keep("economics", Json::object({{"fullFeedIn", jsonAt(economics, "fullFeedIn")},
+                                    {"unpaidExport", jsonAt(economics, "unpaidExport")}}));
+    return fingerprintJsonObject(std::move(entries));
 }
 
 const Json* findExportRecord(const Json& section, std::string_view exportId) {

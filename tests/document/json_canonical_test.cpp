@@ -1,8 +1,11 @@
+#include <cmath>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
 #include "document/json.hpp"
+#include "document/json_fingerprint.hpp"
 
 using namespace vantero;
 
@@ -53,6 +56,49 @@ TEST(Fingerprint, IndependentOfKeyOrderAndKnownDigest) {
     // SHA-256 of "{}".
     EXPECT_EQ(fingerprint(Json::object()), "44136fa355b3678a1146ad16f7e8649e94fb4fc21fe77e8310c060f61caaff8a");
     EXPECT_EQ(sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(Fingerprint, StreamedDigestEqualsTheDigestOfTheWholeText) {
+    // Large enough to be handed to the digest in many blocks, with whole
+    // reals (written without ".0") and long texts on the block edges.
+    Json value = Json::object();
+    Json series = Json::array();
+    for (int i = 0; i < 40000; ++i) series.push_back(i % 3 == 0 ? Json(i * 1.0) : Json(i * 0.25));
+    value["series"] = std::move(series);
+    Json texts = Json::array();
+    for (int i = 0; i < 30; ++i) texts.push_back(std::string(7000 + i, static_cast<char>('a' + i % 26)));
+    value["texts"] = std::move(texts);
+    value["nested"] = {{"z", {{"b", 2.0}, {"a", "ä\"\n"}}}, {"y", nullptr}};
+    const std::string whole = canonicalJson(value);
+    ASSERT_GT(whole.size(), 400000u);
+    EXPECT_EQ(fingerprintJson(value), sha256Hex(whole));
+    EXPECT_EQ(fingerprintJson(Json("quotara-wallbox-building")), sha256Hex("\"quotara-wallbox-building\""));
+}
+
+TEST(CanonicalJson, RealsFollowTheNumberRuleWithoutTheWholeFraction) {
+    // The canonical writer's shortcuts against the number rule itself, over
+    // every magnitude the shortcuts and the rule split at.
+    std::mt19937_64 random(87);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::vector<double> values = {1e-6, 9.999999e-7, 1e15, 999999999999999.9, 9007199254740992.0,
+                                  9007199254740991.0, 1e21, 123456789012345680000.0, 0.1, 2.5, -3.0, 1e17 + 16};
+    for (int exponent = -9; exponent <= 23; ++exponent) {
+        for (int k = 0; k < 300; ++k) {
+            const double v = mantissa(random) * std::pow(10.0, exponent);
+            values.push_back(v);
+            values.push_back(-std::round(v));
+            values.push_back(std::round(v * 1000) / 1000);
+        }
+    }
+    for (const double v : values) {
+        if (v == 0.0) continue;  // "0", -0.0 too: the worked examples hold it
+        std::string expected = numberText(v);
+        if (v == std::trunc(v) && expected.size() > 2 && expected.compare(expected.size() - 2, 2, ".0") == 0) {
+            expected.resize(expected.size() - 2);
+        }
+        ASSERT_EQ(canonicalJson(Json(v)), expected) << expected;
+        ASSERT_EQ(canonicalJson(Json::array({v})), "[" + expected + "]") << expected;
+    }
 }
 
 TEST(Utf16Length, CountsCodeUnits) {
