@@ -186,6 +186,17 @@ TEST_F(QuotaraPanel, ChosenQuoteIsTakenOverAfterABackup) {
     test::saveScreenshot(p, "quotara_panel_taken_over");
 }
 
+TEST_F(QuotaraPanel, TakeOverWithReportSendsItOverTheNewConnection) {
+    withReport = true;
+    QuotaraExchangePanel& p = open();
+    EXPECT_EQ(act([&](ActionDone d) { p.connectAndLoadQuote(std::nullopt, d); }), "");
+    EXPECT_EQ(requests("/report-apply"), 1u);
+    ASSERT_EQ(section()["deliveries"].size(), 1u);
+    EXPECT_EQ(section()["deliveries"][0]["mode"], "direct");
+    EXPECT_TRUE(isActiveQuoteCurrent(controller->project()));
+    EXPECT_TRUE(files.suggested.isEmpty());
+}
+
 TEST_F(QuotaraPanel, StopsAndRefusals) {
     struct Case {
         const char* name;
