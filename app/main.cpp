@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <memory>
 
+#include "handover/quotara_link.hpp"
 #include "shell/app_root.hpp"
 #include "shell/application_setup.hpp"
 #include "shell/startup_binding.hpp"
@@ -13,6 +14,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantero"));
     vantero::setUpApplication(app);
+    // A start link from Quotara arrives as the first argument; the Quotara
+    // panel reads it when it opens.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) vantero::quotaraStartLinks().startAddress = arguments[1].toStdString();
 
     std::unique_ptr<vantero::WorkspaceModel> workspace;
     std::unique_ptr<vantero::AppRoot> root;

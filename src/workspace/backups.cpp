@@ -17,11 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<const char*, 8> kReasons = {
+constexpr std::array<const char*, 9> kReasons = {
     kBackupReasonAutomatic,          kBackupReasonManual,
     kBackupReasonBeforeRestore,      kBackupReasonBeforeProgramUpdate,
     kBackupReasonBeforeCatalogUpdate, kBackupReasonManufacturerAddition,
     kBackupReasonSupplierPrices,     kBackupReasonBeforeMountingReturn,
+    kBackupReasonBeforeQuoteTakeover,
 };
 
 // A backup on its way out: renamed first, so the pair never falls apart

@@ -30,6 +30,7 @@ inline constexpr const char* kBackupReasonBeforeCatalogUpdate = "vor-katalogupda
 inline constexpr const char* kBackupReasonManufacturerAddition = "hersteller-ergaenzung";
 inline constexpr const char* kBackupReasonSupplierPrices = "lieferantenpreise";
 inline constexpr const char* kBackupReasonBeforeMountingReturn = "vor-montagerueckgabe";
+inline constexpr const char* kBackupReasonBeforeQuoteTakeover = "vor-quotara-preisuebernahme";
 
 inline constexpr const char* kBackupExists = "Sicherung existiert bereits.";
 inline constexpr const char* kBackupDamaged = "Sicherungsdatei beschädigt.";

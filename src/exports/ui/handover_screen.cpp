@@ -137,8 +137,11 @@ HandoverScreen::HandoverScreen(WorkspaceModel& model, OpenSection openSection, Q
         if (self) self->refresh();
     }, body);
     column->addWidget(datasheets_);
-    quotaraPanel_ = new QuotaraExchangePanel(model_, body);
-    column->addWidget(quotaraPanel_);
+    // Screen tests without a controller go without the panel.
+    if (WorkspaceController* controller = model_.workspaceController()) {
+        quotaraPanel_ = new QuotaraExchangePanel(*controller, {}, body);
+        column->addWidget(quotaraPanel_);
+    }
 
     quotara_ = actionButton(AppIcon::CloudUpload, QStringLiteral("Für Quotara exportieren"), body);
     connect(quotara_, &QPushButton::clicked, this,
@@ -253,7 +256,7 @@ void HandoverScreen::refresh() {
     positionsFailure_->setVisible(failed);
     refreshPositions(failed ? extrasAsPositions(project) : overview.positions);
     datasheets_->refresh();
-    quotaraPanel_->refresh();
+    if (quotaraPanel_) quotaraPanel_->refresh();
     refreshControls();
 }
 

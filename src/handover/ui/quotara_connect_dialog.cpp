@@ -1,5 +1,7 @@
 #include "handover/ui/quotara_connect_dialog.hpp"
 
+#include <QCheckBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "handover/quotara_link.hpp"
 #include "handover/service_login.hpp"
 #include "handover/ui/login_fields.hpp"
 #include "shell/dialog_look.hpp"
@@ -29,6 +32,21 @@ QuotaraConnectDialog::QuotaraConnectDialog(std::shared_ptr<MainThreadDispatcher>
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+    foreignBox_ = new QFrame(content);
+    foreignBox_->setObjectName(QStringLiteral("foreignAddress"));
+    foreignBox_->setStyleSheet(
+        QStringLiteral("#foreignAddress { background: #fdecea; border: 1px solid #b3261e; border-radius: 6px; }"));
+    auto* foreignColumn = new QVBoxLayout(foreignBox_);
+    foreign_ = new QLabel(foreignBox_);
+    foreign_->setWordWrap(true);
+    // The host comes from outside: never markup.
+    foreign_->setTextFormat(Qt::PlainText);
+    foreign_->setStyleSheet(QStringLiteral("font-weight: 600; color: #b3261e;"));
+    trust_ = new QCheckBox(QStringLiteral("Dieser Adresse vertrauen"), foreignBox_);
+    foreignColumn->addWidget(foreign_);
+    foreignColumn->addWidget(trust_);
+    foreignBox_->hide();
+    column->addWidget(foreignBox_);
     address_ = addLoginField(column, QStringLiteral("Quotara-Adresse (HTTPS)"), false, content).edit;
     email_ = addLoginField(column, QStringLiteral("E-Mail"), false, content).edit;
     const LoginField password = addLoginField(column, QStringLiteral("Passwort"), true, content);
@@ -61,7 +79,16 @@ QuotaraConnectDialog::QuotaraConnectDialog(std::shared_ptr<MainThreadDispatcher>
     outer->addLayout(buttons);
 
     address_->setText(initialAddress);
+    initialAddress_ = initialAddress;
     const QPointer<QuotaraConnectDialog> self(this);
+    connect(trust_, &QCheckBox::toggled, this, [self](bool trusted) {
+        if (!self || !self->foreignAddress_) return;
+        self->address_->setText(trusted ? QString::fromStdString(*self->foreignAddress_) : self->initialAddress_);
+        self->refresh();
+    });
+    connect(address_, &QLineEdit::textChanged, this, [self] {
+        if (self && self->foreignAddress_) self->refresh();
+    });
     connect(cancel_, &QPushButton::clicked, this, [self] {
         if (self) self->reject();
     });
@@ -82,6 +109,12 @@ void QuotaraConnectDialog::closeConnection() {
     if (!handedOver_) connection_.reset();
 }
 
+void QuotaraConnectDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Style sheets reach the foreign-address box only now; fit again.
+    if (foreignAddress_) fitDialogToText(*this, kContentWidth);
+}
+
 void QuotaraConnectDialog::reject() {
     closeConnection();
     QDialog::reject();
@@ -92,8 +125,29 @@ std::shared_ptr<QuotaraConnection> QuotaraConnectDialog::takeConnection() {
     return std::static_pointer_cast<QuotaraConnection>(std::move(connection_));
 }
 
+void QuotaraConnectDialog::offerForeignAddress(const QString& linkAddress) {
+    try {
+        foreignAddress_ = parseApiBaseAddress(linkAddress.toStdString()).text();
+    } catch (const std::exception&) {
+        return;
+    }
+    foreign_->setText(QStringLiteral("Der Angebotslink nennt eine andere Quotara-Adresse: ") +
+                      QString::fromStdString(addressHost(*foreignAddress_)));
+    foreignBox_->show();
+    refresh();
+}
+
+bool QuotaraConnectDialog::awaitingTrust() const {
+    if (!foreignAddress_ || trust_->isChecked()) return false;
+    try {
+        return parseApiBaseAddress(address_->text().toStdString()).text() == *foreignAddress_;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void QuotaraConnectDialog::connectToQuotara() {
-    if (busy_) return;
+    if (busy_ || awaitingTrust()) return;
     busy_ = true;
     errorText_.clear();
     refresh();
@@ -167,7 +221,8 @@ void QuotaraConnectDialog::refresh() {
     error_->setVisible(!errorText_.isEmpty());
     error_->setText(errorText_);
     cancel_->setEnabled(!busy_);
-    connect_->setEnabled(!busy_);
+    trust_->setEnabled(!busy_ && !pending);
+    connect_->setEnabled(!busy_ && !awaitingTrust());
     connect_->setText(busy_ ? QStringLiteral("Verbinden …") : QStringLiteral("Verbinden"));
     // An error line or the code field changes the height the texts need.
     fitDialogToText(*this, kContentWidth);
@@ -175,8 +230,11 @@ void QuotaraConnectDialog::refresh() {
 
 std::shared_ptr<QuotaraConnection> showQuotaraConnectDialog(QWidget* parent,
                                                             std::shared_ptr<MainThreadDispatcher> dispatcher,
-                                                            const QString& initialAddress) {
-    QuotaraConnectDialog dialog(std::move(dispatcher), initialAddress, {}, parent);
+                                                            const QString& initialAddress,
+                                                            const std::optional<QString>& foreignAddress,
+                                                            const JsonApiTransport& transport) {
+    QuotaraConnectDialog dialog(std::move(dispatcher), initialAddress, transport, parent);
+    if (foreignAddress) dialog.offerForeignAddress(*foreignAddress);
     if (dialog.exec() != QDialog::Accepted) return nullptr;
     return dialog.takeConnection();
 }

@@ -12,6 +12,7 @@
 #include "handover/json_api_client.hpp"
 #include "handover/json_client_call.hpp"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,7 +29,13 @@ public:
     // Releases the four fields; closes the connection unless handed over.
     ~QuotaraConnectDialog() override;
 
-    // The "Verbinden" button.
+    // Names the link's address above the fields; ticking the trust box puts
+    // it into the address field, unticking brings the first address back.
+    void offerForeignAddress(const QString& linkAddress);
+    // True while the address field holds the offered address unconfirmed.
+    bool awaitingTrust() const;
+
+    // The "Verbinden" button; does nothing while awaitingTrust.
     void connectToQuotara();
     // Closes the connection unless it was handed over.
     void reject() override;
@@ -48,6 +55,11 @@ public:
     QPushButton* connectButton() const { return connect_; }
     QPushButton* cancelButton() const { return cancel_; }
     QLabel* errorLabel() const { return error_; }
+    QLabel* foreignAddressLabel() const { return foreign_; }
+    QCheckBox* trustBox() const { return trust_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void afterPasswordLogin(JsonClientOutcome outcome);
@@ -64,6 +76,8 @@ private:
     QString errorText_;
     bool busy_ = false;
     bool handedOver_ = false;
+    QString initialAddress_;
+    std::optional<std::string> foreignAddress_;
 
     QWidget* passwordRow_ = nullptr;
     QWidget* codeRow_ = nullptr;
@@ -72,14 +86,19 @@ private:
     QLineEdit* password_ = nullptr;
     QLineEdit* code_ = nullptr;
     QLabel* error_ = nullptr;
+    QWidget* foreignBox_ = nullptr;
+    QLabel* foreign_ = nullptr;
+    QCheckBox* trust_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* connect_ = nullptr;
 };
 
 // Opens the dialog modally: the connected QuotaraConnection, or null when
-// it was cancelled.
+// it was cancelled. A foreign address is offered as offerForeignAddress does.
 std::shared_ptr<QuotaraConnection> showQuotaraConnectDialog(QWidget* parent,
                                                             std::shared_ptr<MainThreadDispatcher> dispatcher,
-                                                            const QString& initialAddress);
+                                                            const QString& initialAddress,
+                                                            const std::optional<QString>& foreignAddress = std::nullopt,
+                                                            const JsonApiTransport& transport = {});
 
 }  // namespace vantero

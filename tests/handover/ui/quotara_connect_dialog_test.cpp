@@ -1,6 +1,7 @@
 // "Mit Quotara verbinden" offscreen against the HTTPS stand-in on 127.0.0.1.
 #include "handover/ui/quotara_connect_dialog.hpp"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,6 +172,51 @@ TEST_F(QuotaraConnect, TransportErrorsReadInTheHttpClientsWording) {
     dialog->addressField()->setText(QStringLiteral("https://quotara.example.de/#x"));
     press();
     EXPECT_EQ(error(), kPrefix + kApiAddressRefused);
+}
+
+TEST_F(QuotaraConnect, ForeignLinkAddressWaitsForTrust) {
+    api.respond(test::scripted(test::ServiceScript{}));
+    JsonApiTransport transport;
+    transport.caInfoFile = test::trustedCertificates().ca();
+    const QString stored = QStringLiteral("https://quotara.example.de");
+    const QString link = QString::fromStdString(api.address("/q/"));
+    dialog = std::make_unique<QuotaraConnectDialog>(dispatcher, stored, transport);
+    dialog->offerForeignAddress(link);
+    dialog->show();
+    test::settle();
+    QuotaraConnectDialog& d = *dialog;
+    EXPECT_TRUE(d.foreignAddressLabel()->isVisible());
+    EXPECT_EQ(d.foreignAddressLabel()->text(), "Der Angebotslink nennt eine andere Quotara-Adresse: 127.0.0.1:" +
+                                                   QString::fromStdString(api.address()).section(':', 2, 2).section('/', 0, 0));
+    EXPECT_EQ(d.addressField()->text(), stored);
+    EXPECT_FALSE(d.awaitingTrust());
+    d.emailField()->setText(QStringLiteral("a@b.de"));
+    d.passwordField()->setText(QStringLiteral("geheim"));
+
+    // The link's address typed in by hand is still not trusted.
+    d.addressField()->setText(link);
+    EXPECT_TRUE(d.awaitingTrust());
+    EXPECT_FALSE(d.connectButton()->isEnabled());
+    d.connectToQuotara();
+    EXPECT_FALSE(d.busy());
+    test::saveScreenshot(d, "quotara_connect_foreign_address");
+    d.addressField()->setText(stored);
+
+    d.trustBox()->setChecked(true);
+    EXPECT_EQ(d.addressField()->text().toStdString(), api.address("/q"));
+    d.trustBox()->setChecked(false);
+    EXPECT_EQ(d.addressField()->text(), stored);
+    EXPECT_TRUE(api.seen().empty());
+
+    d.trustBox()->setChecked(true);
+    press();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    ASSERT_EQ(api.seen().size(), 1u);
+    EXPECT_EQ(api.seen()[0].path, "/q/api/login");
+
+    // An equal address is not offered at all.
+    QuotaraConnectDialog plain(dispatcher, link, transport);
+    EXPECT_FALSE(plain.foreignAddressLabel()->isVisibleTo(&plain));
 }
 
 }  // namespace

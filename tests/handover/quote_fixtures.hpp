@@ -1,0 +1,99 @@
+#pragma once
+// Quote returns for the take-over and report tests: cost lines by
+// category with offer totals that match, in a valid envelope.
+#include <string>
+#include <vector>
+
+#include "document/json.hpp"
+#include "engine/energy/price_status.hpp"
+#include "handover/exchange_envelope.hpp"
+#include "handover/quote_costs.hpp"
+
+namespace vantero::test {
+
+struct CostLine {
+    const char* category;
+    std::int64_t netCents;
+    std::int64_t grossCents;
+};
+
+struct QuoteSpec {
+    std::vector<CostLine> lines = {{"pv", 1000000, 1190000}};
+    bool storageIncluded = false;
+    std::string projectId = "p-17";
+    std::string returnId = "ret-1";
+    std::string number = "A-2026-17";
+    int revision = 2;
+    std::string exportId = "exp-1";
+};
+
+inline Json quotePlanningReference(const QuoteSpec& spec) {
+    return Json::object({{"application", "Vantero"},
+                         {"projectId", spec.projectId},
+                         {"variantId", spec.projectId},
+                         {"revisionId", "12"},
+                         {"edition", "standard"},
+                         {"exportId", spec.exportId}});
+}
+
+inline Json quoteEnvelope(const QuoteSpec& spec = {}) {
+    Json costs = Json::array();
+    std::int64_t net = 0;
+    std::int64_t gross = 0;
+    for (std::size_t i = 0; i < spec.lines.size(); ++i) {
+        const CostLine& line = spec.lines[i];
+        costs.push_back(Json::object({{"id", "pos-" + std::to_string(i)},
+                                      {"label", std::string("Position ") + line.category},
+                                      {"category", line.category},
+                                      {"netCents", line.netCents},
+                                      {"grossCents", line.grossCents}}));
+        net += line.netCents;
+        gross += line.grossCents;
+    }
+    Json payload = Json::object({
+        {"id", spec.returnId},
+        {"createdAt", "2026-03-10T09:00:00.000Z"},
+        {"source", quotePlanningReference(spec)},
+        {"offer", Json::object({{"id", "off-1"},
+                                {"instanceId", "inst-1"},
+                                {"companyName", "Solar Berg GmbH"},
+                                {"customerId", "c-9"},
+                                {"projectId", "qp-3"},
+                                {"revision", spec.revision},
+                                {"number", spec.number},
+                                {"date", "2026-03-09"},
+                                {"currency", "EUR"},
+                                {"netCents", net},
+                                {"grossCents", gross}})},
+        {"costs", std::move(costs)},
+        {"technicalIssues", Json::array()},
+        {"storageIncluded", spec.storageIncluded},
+        {"confirmed", true},
+    });
+    std::string digest = payloadDigest(payload);
+    return Json::object({{"format", kQuoteReturnKind}, {"version", 1}, {"payload", std::move(payload)},
+                         {"sha256", std::move(digest)}});
+}
+
+// The export record the spec's planning reference names.
+inline Json quoteExportRecord(const QuoteSpec& spec) {
+    Json record = quotePlanningReference(spec);
+    record["technicalSha256"] = sha256Hex("technik");
+    return record;
+}
+
+// project with the spec's export recorded and its quote taken over and
+// confirmed (the storage counts as included, so no price is missing).
+inline Json pricedProject(const Json& project, QuoteSpec spec) {
+    spec.storageIncluded = true;
+    Json p = project;
+    p["economics"]["opexFixed"] = 150;
+    Json exported = Json::object({{"version", 1}, {"exports", Json::array({quoteExportRecord(spec)})},
+                                  {"history", Json::array()}});
+    p["quoteRoundtrip"] = std::move(exported);
+    p = applyQuoteCosts(p, spec.projectId, quoteEnvelope(spec), Json(0), "gross");
+    confirmPriceReview(p);
+    return p;
+}
+
+}  // namespace vantero::test
