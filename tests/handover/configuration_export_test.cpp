@@ -10,6 +10,7 @@
 
 #include "layout/planner_fixture.hpp"
 #include "layout/planner_layout.hpp"
+#include "handover/configuration_fixture.hpp"
 #include "results/variant_comparison.hpp"
 #include "workspace/project_menu_actions.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -19,29 +20,8 @@
 namespace vantero {
 namespace {
 
-// Every row with its own id and a project of the given storage.
-Json storageRow(const Json& project, const std::string& id, bool enabled, Json usableKwh) {
-    Json copy = project;
-    copy["battery"]["enabled"] = enabled;
-    copy["battery"]["usableKwh"] = std::move(usableKwh);
-    return Json{{"id", id}, {"name", "Speicher " + id}, {"project", copy}};
-}
-
-// Stands in for calculation, data sheets and planning: reports the first
-// step, waits at the gate when there is one, then passes the checks.
-ConfigurationPreparationTask quickPreparation(std::shared_ptr<test::Gate> gate = nullptr) {
-    return [gate](const ConfigurationWorkerInput&, const Json& configuration,
-                  const std::function<void(const std::string&)>& progress, const CancelCheck& cancel) {
-        progress(kPlanningStep);
-        if (gate) gate->wait();
-        cancel();
-        progress("");
-        Json entry = configuration;
-        entry["result"] = Json{{"project", configuration["project"]}};
-        entry["prepared"] = Json{{"materials", {{"summary", {{"positions", 3}}}}}, {"sheets", Json::array()}};
-        return entry;
-    };
-}
+using test::quickPreparation;
+using test::storageRow;
 
 struct Outcome {
     bool done = false;
