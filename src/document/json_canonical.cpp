@@ -5,6 +5,7 @@
 #include <sodium.h>
 
 #include "document/json.hpp"
+#include "document/json_fingerprint.hpp"
 
 namespace vantero {
 
@@ -28,9 +29,25 @@ std::uint32_t nextCodePoint(std::string_view s, std::size_t& i) {
 // The first UTF-16 code unit of a code point.
 std::uint32_t leadUnit(std::uint32_t cp) { return cp < 0x10000 ? cp : 0xD800 + ((cp - 0x10000) >> 10); }
 
-void appendCanonical(std::string& out, const Json& value);
+// Canonical text either collected whole or streamed into a digest: with a
+// hash state the buffer is handed on whenever it has grown past a block, so
+// a large project is never held as one text.
+struct CanonicalOut {
+    std::string text;
+    crypto_hash_sha256_state* hash = nullptr;
 
-void appendCanonicalObject(std::string& out, const Json& value) {
+    void settle() {
+        if (hash == nullptr || text.size() < kFlushBytes) return;
+        crypto_hash_sha256_update(hash, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        text.clear();
+    }
+    static constexpr std::size_t kFlushBytes = 1 << 16;
+};
+
+void appendCanonical(CanonicalOut& sink, const Json& value);
+
+void appendCanonicalObject(CanonicalOut& sink, const Json& value) {
+    std::string& out = sink.text;
     std::vector<const std::pair<const std::string, Json>*> entries;
     entries.reserve(value.size());
     for (const auto& entry : value.get_ref<const Json::object_t&>()) entries.push_back(&entry);
@@ -43,21 +60,24 @@ void appendCanonicalObject(std::string& out, const Json& value) {
         first = false;
         appendJsonText(out, entry->first);
         out += ':';
-        appendCanonical(out, entry->second);
+        appendCanonical(sink, entry->second);
+        sink.settle();
     }
     out += '}';
 }
 
-void appendCanonical(std::string& out, const Json& value) {
+void appendCanonical(CanonicalOut& sink, const Json& value) {
+    std::string& out = sink.text;
     if (value.is_object()) {
-        appendCanonicalObject(out, value);
+        appendCanonicalObject(sink, value);
     } else if (value.is_array()) {
         out += '[';
         bool first = true;
         for (const auto& item : value) {
             if (!first) out += ',';
             first = false;
-            appendCanonical(out, item);
+            appendCanonical(sink, item);
+            sink.settle();
         }
         out += ']';
     } else if (value.is_number_float()) {
@@ -113,14 +133,14 @@ std::size_t utf16Length(std::string_view utf8) {
 }
 
 std::string canonicalJson(const Json& value) {
-    std::string out;
-    appendCanonical(out, value);
-    return out;
+    CanonicalOut sink;
+    appendCanonical(sink, value);
+    return std::move(sink.text);
 }
 
-std::string sha256Hex(std::string_view bytes) {
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+namespace {
+
+std::string hexOf(const unsigned char (&digest)[crypto_hash_sha256_BYTES]) {
     static constexpr char hex[] = "0123456789abcdef";
     std::string out(2 * sizeof digest, '0');
     for (std::size_t k = 0; k < sizeof digest; ++k) {
@@ -130,6 +150,26 @@ std::string sha256Hex(std::string_view bytes) {
     return out;
 }
 
-std::string fingerprint(const Json& value) { return sha256Hex(canonicalJson(value)); }
+}  // namespace
+
+std::string sha256Hex(std::string_view bytes) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return hexOf(digest);
+}
+
+std::string fingerprintJson(const Json& value) {
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init(&state);
+    CanonicalOut sink;
+    sink.hash = &state;
+    appendCanonical(sink, value);
+    crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(sink.text.data()), sink.text.size());
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(&state, digest);
+    return hexOf(digest);
+}
+
+std::string fingerprint(const Json& value) { return fingerprintJson(value); }
 
 }  // namespace vantero

@@ -4,6 +4,7 @@
 #include "document/format_error.hpp"
 #include "document/pending.hpp"
 #include "electrician_plan/electrician_plan.hpp"
+#include "exports/handover_package.hpp"
 #include "reports/customer_report.hpp"
 #include "reports/electrician_plan_pages.hpp"
 #include "reports/electrician_plan_pdf.hpp"
@@ -49,11 +50,14 @@ std::string buildElectricalPrePlanningPdf(const Json& project, const ExportFonts
 std::string buildPlanningPackage(const Json&, const Json&, const Json&, const Json*, const ExportFonts&) {
     VANTERO_PENDING("buildPlanningPackage");
 }
-std::string buildQuotaraPlanPackage(const Json&, const ExportFonts&) { VANTERO_PENDING("buildQuotaraPlanPackage"); }
 std::string buildCustomerReportPdf(ReportContext& context) {
     ensureReportResources();
     return buildCustomerReportDocument(context);
 }
-std::string buildTechnicalPackage(const Json&, const ExportFonts&) { VANTERO_PENDING("buildTechnicalPackage"); }
+std::string buildTechnicalPackage(const Json& input, const ExportFonts& fonts) {
+    return buildHandoverPackageZip(jsonAt(input, "transfer"), jsonAt(input, "difference"), jsonAt(input, "points"),
+                                   jsonAt(input, "handoff"), jsonAt(input, "project"), jsonAt(input, "catalog"),
+                                   jsonAt(input, "check"), fonts);
+}
 
 }  // namespace vantero

@@ -18,6 +18,7 @@ std::string buildSingleLineExportPdf(const Json& project, const std::string& pro
 std::string buildElectricalPrePlanningPdf(const Json& project, const ExportFonts& fonts);
 std::string buildPlanningPackage(const Json& project, const Json& result, const Json& catalog, const Json* check,
                                  const ExportFonts& fonts);
+// Defined with the plan package in handover/quotara_plan_package.cpp.
 std::string buildQuotaraPlanPackage(const Json& input, const ExportFonts& fonts);
 std::string buildCustomerReportPdf(ReportContext& context);
 std::string buildHandoverMaterialListPdf(const Json& transfer, const Json& project, const ExportFonts& fonts);

@@ -84,6 +84,8 @@ BrandState& brandState() {
 
 }  // namespace
 
+const ExportBuilders& exportBuilders() { return builders(); }
+
 ScopedExportBuilders::ScopedExportBuilders(const ExportBuilders& b) : previous_(activeBuilders.exchange(&b)) {}
 ScopedExportBuilders::~ScopedExportBuilders() { activeBuilders.store(previous_); }
 

@@ -57,6 +57,10 @@ struct ExportBuilders {
     std::function<std::string(const Json&, const ExportFonts&)> package = buildTechnicalPackage;
 };
 
+// The builders in use: the defaults, or those a test put in place. Builders
+// that build other documents into theirs (the packages) call through it.
+const ExportBuilders& exportBuilders();
+
 class ScopedExportBuilders {
 public:
     explicit ScopedExportBuilders(const ExportBuilders& builders);

@@ -157,4 +157,68 @@ void validateMaterialList(const Json& document) {
                      "Datenfingerabdruck stimmt nicht mit der Stückliste überein.");
 }
 
+std::string materialListJsonText(const Json& document) {
+    validateMaterialList(document);
+    return writeJsonIndented(document) + "\n";
+}
+
+std::string cleanHandoverFileNamePart(const Json& value) {
+    std::string text;
+    if (value.is_string()) text = value.get<std::string>();
+    else if (value.is_number() || value.is_boolean()) text = writeJson(value);
+    static constexpr std::pair<std::string_view, std::string_view> kSpelledOut[] = {
+        {"\xC3\x84", "Ae"}, {"\xC3\x96", "Oe"}, {"\xC3\x9C", "Ue"}, {"\xC3\xA4", "ae"},
+        {"\xC3\xB6", "oe"}, {"\xC3\xBC", "ue"}, {"\xC3\x9F", "ss"}};
+    std::string out;
+    bool inRun = false;
+    for (std::size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        for (const auto& [from, to] : kSpelledOut) {
+            if (text.compare(i, from.size(), from) == 0) {
+                out += to;
+                i += from.size();
+                inRun = false;
+                replaced = true;
+                break;
+            }
+        }
+        if (replaced) continue;
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                          c == '_' || c == '-';
+        if (kept) {
+            out.push_back(static_cast<char>(c));
+            inRun = false;
+            ++i;
+            continue;
+        }
+        // One "-" for the whole run, a multi-byte character counting once.
+        if (!inRun) out.push_back('-');
+        inRun = true;
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    auto edge = [](char c) { return c == '-' || c == '_' || c == '.'; };
+    std::size_t begin = 0;
+    std::size_t end = out.size();
+    while (begin < end && edge(out[begin])) ++begin;
+    while (end > begin && edge(out[end - 1])) --end;
+    return out.substr(begin, end - begin);
+}
+
+std::string materialListFileStem(const Json& document) {
+    validateMaterialList(document);
+    std::string stem = "Vantero-Stueckliste";
+    auto append = [&stem](const Json& value) {
+        std::string part = cleanHandoverFileNamePart(value);
+        if (part.size() > 40) part.resize(40);
+        if (!part.empty()) stem += "-" + part;
+    };
+    const Json& project = jsonAt(document, "project");
+    append(jsonAt(project, "number"));
+    const Json& variantName = jsonAt(jsonAt(project, "variant"), "name");
+    if (!textIs(variantName, "Ausgangsplanung")) append(variantName);
+    return stem;
+}
+
 }  // namespace vantero

@@ -6,6 +6,7 @@
 #include "document/base64.hpp"
 #include "document/blank_text.hpp"
 #include "document/iso_date_time.hpp"
+#include "document/json_fingerprint.hpp"
 #include "document/trim_text.hpp"
 
 namespace vantero {
@@ -44,7 +45,7 @@ void validateOffer(const Json& offer) {
 
 std::string stableJsonText(const Json& value) { return canonicalJson(value); }
 
-std::string payloadDigest(const Json& payload) { return sha256Hex(stableJsonText(payload)); }
+std::string payloadDigest(const Json& payload) { return fingerprintJson(payload); }
 
 const std::string& requireExchangeText(const Json& value, const std::string& label, std::size_t maxLength,
                                        bool emptyAllowed) {

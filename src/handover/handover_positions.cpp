@@ -7,6 +7,7 @@
 #include "consumption/demand_helpers.hpp"
 #include "consumption/ggv_section.hpp"
 #include "document/clock.hpp"
+#include "document/json_fingerprint.hpp"
 #include "document/trim_text.hpp"
 #include "exports/bill_of_materials.hpp"
 #include "exports/material_list.hpp"
@@ -284,12 +285,93 @@ Json buildOfferProductPosition(const Json& item, const Json* article) {
     }
     Json product = Json::object();
     product["positionId"] = positionId;
-    product["id"] = "product-" + fingerprint(Json(positionId)).substr(0, 24);
+    product["id"] = offerProductId(positionId);
     product["name"] = jsonAt(item, "name");
     product["selected"] = !isBlankText(textOf(jsonAt(item, "manufacturer"))) && !isBlankText(textOf(jsonAt(item, "name")));
     product["category"] = startsWith(positionId, "quotara-wallbox-") ? Json("wallbox") : jsonAt(item, "category");
-    product["productKey"] = fingerprint(keyed);
+    product["productKey"] = fingerprintJson(keyed);
     return product;
+}
+
+std::string offerProductId(const std::string& positionId) {
+    return "product-" + fingerprintJson(Json(positionId)).substr(0, 24);
+}
+
+Json buildDatasheetSheets(const Json& documents, const Json& products) {
+    // Label table order; the last entry stands for every other category.
+    static constexpr std::pair<std::string_view, std::string_view> kLabels[] = {
+        {"module", "Modul"},          {"inverter", "Wechselrichter"}, {"battery", "Speicher"},
+        {"wallbox", "Wallbox"},       {"mounting", "Montagesystem"},  {"cable", "Kabel"},
+        {"", "Zubehör"},
+    };
+    constexpr std::size_t kOther = std::size(kLabels) - 1;
+    auto labelIndexOf = [&](const Json& productId) {
+        if (products.is_array()) {
+            for (const Json& product : products) {
+                if (!jsonEquals(jsonAt(product, "id"), productId)) continue;
+                const std::string category = textOf(jsonAt(product, "category"));
+                for (std::size_t i = 0; i < kOther; ++i) {
+                    if (kLabels[i].first == category) return i;
+                }
+                return kOther;
+            }
+        }
+        return kOther;
+    };
+
+    struct Group {
+        std::string title;
+        std::vector<std::size_t> members;
+    };
+    std::vector<Group> groups;
+    std::vector<Json> sheets;
+    if (documents.is_array()) {
+        for (const Json& document : documents) {
+            bool used[std::size(kLabels)] = {};
+            const Json& ids = jsonAt(document, "productIds");
+            if (ids.is_array()) {
+                for (const Json& id : ids) used[labelIndexOf(id)] = true;
+            }
+            if (!ids.is_array() || ids.empty()) used[kOther] = true;
+            std::string title = "Datenblatt ";
+            bool first = true;
+            for (std::size_t i = 0; i < std::size(kLabels); ++i) {
+                if (!used[i]) continue;
+                if (!first) title += " und ";
+                first = false;
+                title += kLabels[i].second;
+            }
+            auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.title == title; });
+            if (group == groups.end()) group = groups.insert(groups.end(), Group{title, {}});
+            group->members.push_back(sheets.size());
+            sheets.push_back(document);
+        }
+    }
+
+    Json result = Json::array();
+    for (Group& group : groups) {
+        std::stable_sort(group.members.begin(), group.members.end(), [&](std::size_t a, std::size_t b) {
+            return textOf(jsonAt(sheets[a], "documentId")) < textOf(jsonAt(sheets[b], "documentId"));
+        });
+        for (std::size_t n = 0; n < group.members.size(); ++n) {
+            std::string title = group.title;
+            if (group.members.size() > 1) title.append(1, ' ').append(std::to_string(n + 1));
+            std::string path = "datasheets/";
+            for (std::size_t i = 0; i < title.size(); ++i) {
+                if (title.compare(i, 2, "ö") == 0) {
+                    path += "oe";
+                    ++i;
+                } else {
+                    path += title[i] == ' ' ? '-' : title[i];
+                }
+            }
+            Json sheet = std::move(sheets[group.members[n]]);
+            sheet["title"] = title;
+            sheet["path"] = path + ".pdf";
+            result.push_back(std::move(sheet));
+        }
+    }
+    return result;
 }
 
 }  // namespace vantero

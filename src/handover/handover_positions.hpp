@@ -28,9 +28,19 @@ std::string offerGroupOf(const Json& item);
 Json buildMaterialListWithExtras(const Json& project, const Json& catalog, const std::string& projectId,
                                  std::int64_t generatedAtMicros, bool includeInstallation = true);
 
+// "product-" and the first 24 hex digits of fingerprintJson of the
+// position id taken as a JSON text: the same on every run and machine.
+std::string offerProductId(const std::string& positionId);
+
 // {positionId, id, name, selected, category, productKey} of a list item.
 Json buildOfferProductPosition(const Json& item, const Json& catalog);
 // The same with the item's catalog article already looked up (null: none).
 Json buildOfferProductPosition(const Json& item, const Json* article);
+
+// The data-sheet documents {documentId, attachment, productIds} with their
+// `title` ("Datenblatt Modul 1") and archive `path`
+// ("datasheets/Datenblatt-Modul-1.pdf"); products are the planning record's
+// product entries, of which `id` and `category` are read.
+Json buildDatasheetSheets(const Json& documents, const Json& products);
 
 }  // namespace vantero

@@ -224,13 +224,18 @@ BackupOutcome createManualBackup(const ProjectStore& store, const fs::path& fold
 }
 
 BackupOutcome backupStoreFile(const fs::path& storeFile, const fs::path& folder, const BackupOptions& options) {
+    return backupStoreFile(storeFile, folder, kBackupReasonAutomatic, options);
+}
+
+BackupOutcome backupStoreFile(const fs::path& storeFile, const fs::path& folder, std::string_view reason,
+                              const BackupOptions& options) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(storeFile.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     try {
         checkSqlite(db, rc);
         sqlite3_extended_result_codes(db, 1);
         execSql(db, "PRAGMA busy_timeout=5000");
-        BackupOutcome outcome = createBackupFile(db, folder, kBackupReasonAutomatic, options);
+        BackupOutcome outcome = createBackupFile(db, folder, reason, options);
         const int closed = sqlite3_close(db);
         db = nullptr;
         if (closed != SQLITE_OK) throw SqliteError(closed, sqlite3_errstr(closed));

@@ -92,5 +92,9 @@ std::optional<std::string> pruneBackupFolder(const std::filesystem::path& folder
 // the connection in every case.
 BackupOutcome backupStoreFile(const std::filesystem::path& storeFile, const std::filesystem::path& folder,
                               const BackupOptions& options = {});
+// The same with another reason, for a backup the user's action asks for
+// (the mounting return's "vor-montagerueckgabe").
+BackupOutcome backupStoreFile(const std::filesystem::path& storeFile, const std::filesystem::path& folder,
+                              std::string_view reason, const BackupOptions& options = {});
 
 }  // namespace vantero

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/json.hpp"
+#include "document/json_fingerprint.hpp"
 
 using namespace vantero;
 
@@ -53,6 +54,23 @@ TEST(Fingerprint, IndependentOfKeyOrderAndKnownDigest) {
     // SHA-256 of "{}".
     EXPECT_EQ(fingerprint(Json::object()), "44136fa355b3678a1146ad16f7e8649e94fb4fc21fe77e8310c060f61caaff8a");
     EXPECT_EQ(sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(Fingerprint, StreamedDigestEqualsTheDigestOfTheWholeText) {
+    // Large enough to be handed to the digest in many blocks, with whole
+    // reals (written without ".0") and long texts on the block edges.
+    Json value = Json::object();
+    Json series = Json::array();
+    for (int i = 0; i < 40000; ++i) series.push_back(i % 3 == 0 ? Json(i * 1.0) : Json(i * 0.25));
+    value["series"] = std::move(series);
+    Json texts = Json::array();
+    for (int i = 0; i < 30; ++i) texts.push_back(std::string(7000 + i, static_cast<char>('a' + i % 26)));
+    value["texts"] = std::move(texts);
+    value["nested"] = {{"z", {{"b", 2.0}, {"a", "ä\"\n"}}}, {"y", nullptr}};
+    const std::string whole = canonicalJson(value);
+    ASSERT_GT(whole.size(), 400000u);
+    EXPECT_EQ(fingerprintJson(value), sha256Hex(whole));
+    EXPECT_EQ(fingerprintJson(Json("quotara-wallbox-building")), sha256Hex("\"quotara-wallbox-building\""));
 }
 
 TEST(Utf16Length, CountsCodeUnits) {

@@ -1,0 +1,289 @@
+#include "exports/package_zip_writer.hpp"
+
+#include <sodium.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <map>
+#include <random>
+#include <set>
+
+#include "document/format_error.hpp"
+#include "exports/export_worker.hpp"
+#include "exports/package_archive.hpp"
+
+namespace vantero {
+
+namespace {
+
+constexpr const char* kNotVerified = "Übergabepaket konnte nicht vollständig geprüft werden.";
+constexpr const char* kManifestName = "manifest.json";
+
+std::string checksumMessage(const std::string& name) { return "Prüfsumme im Übergabepaket stimmt nicht: " + name; }
+
+std::string hexOf(const unsigned char* digest, std::size_t length) {
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+        text.push_back(digits[digest[i] >> 4]);
+        text.push_back(digits[digest[i] & 15]);
+    }
+    return text;
+}
+
+// ZIP entries hold a wall-clock time that libzip takes from localtime();
+// the instant whose local time reads as the UTC time of `seconds` makes
+// the entries show UTC on every machine.
+std::time_t localInstantShowingUtc(std::int64_t seconds) {
+    const std::time_t utc = static_cast<std::time_t>(seconds);
+    std::tm fields{};
+    gmtime_r(&utc, &fields);
+    fields.tm_isdst = -1;
+    return std::mktime(&fields);
+}
+
+// What libzip reads one member through: the bytes (in memory or streamed
+// from the file), hashed on the way, with progress and cancellation at
+// the start of each member.
+struct MemberReader {
+    const std::string* bytes = nullptr;
+    const std::filesystem::path* file = nullptr;
+    std::uint64_t size = 0;
+    std::string sha256;
+    std::string path;
+    std::time_t mtime = 0;
+    std::string progressLabel;
+
+    std::FILE* stream = nullptr;
+    std::uint64_t offset = 0;
+    crypto_hash_sha256_state state{};
+    zip_error_t error{};
+    std::exception_ptr* failure = nullptr;
+};
+
+void fail(MemberReader& r, std::exception_ptr error) {
+    if (!*r.failure) *r.failure = std::move(error);
+    zip_error_set(&r.error, ZIP_ER_CANCELLED, 0);
+}
+
+zip_int64_t readMember(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto& r = *static_cast<MemberReader*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        try {
+            throwIfExportCancelled();
+            reportExportProgress(r.progressLabel);
+        } catch (...) {
+            fail(r, std::current_exception());
+            return -1;
+        }
+        r.offset = 0;
+        crypto_hash_sha256_init(&r.state);
+        if (r.file) {
+            r.stream = std::fopen(r.file->c_str(), "rb");
+            if (!r.stream) {
+                fail(r, std::make_exception_ptr(FormatError(checksumMessage(r.path))));
+                return -1;
+            }
+        }
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const std::uint64_t n = std::min<std::uint64_t>(length, r.size - r.offset);
+        if (n > 0) {
+            if (r.stream) {
+                if (std::fread(data, 1, static_cast<std::size_t>(n), r.stream) != n) {
+                    fail(r, std::make_exception_ptr(FormatError(checksumMessage(r.path))));
+                    return -1;
+                }
+            } else {
+                std::memcpy(data, r.bytes->data() + r.offset, static_cast<std::size_t>(n));
+            }
+            crypto_hash_sha256_update(&r.state, static_cast<const unsigned char*>(data), n);
+            r.offset += n;
+        }
+        if (n == 0 || r.offset == r.size) {
+            // The last piece: what went into the archive must be what the
+            // manifest lists (a file edited since its check is caught here).
+            if (r.offset == r.size && n > 0) {
+                unsigned char digest[crypto_hash_sha256_BYTES];
+                crypto_hash_sha256_final(&r.state, digest);
+                if (hexOf(digest, sizeof digest) != r.sha256) {
+                    fail(r, std::make_exception_ptr(FormatError(checksumMessage(r.path))));
+                    return -1;
+                }
+            }
+        }
+        return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+        if (r.stream) std::fclose(r.stream);
+        r.stream = nullptr;
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->size = r.size;
+        stat->mtime = r.mtime;
+        stat->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&r.error, data, length);
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&r.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+std::string sha256Of(const std::string& bytes) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return hexOf(digest, sizeof digest);
+}
+
+}  // namespace
+
+Json PackageManifestEntry::toJson() const {
+    Json entry = Json::object();
+    entry["path"] = path;
+    entry["mime"] = mime;
+    entry["size"] = size;
+    entry["sha256"] = sha256;
+    if (attachmentId) entry["attachmentId"] = *attachmentId;
+    return entry;
+}
+
+PackageZipWriter::PackageZipWriter(std::int64_t mtimeSeconds) : mtime_(mtimeSeconds) {}
+
+void PackageZipWriter::put(Member member) {
+    for (Member& existing : members_) {
+        if (existing.path == member.path) {
+            existing = std::move(member);
+            return;
+        }
+    }
+    members_.push_back(std::move(member));
+}
+
+void PackageZipWriter::addPackageEntry(const std::string& path, std::string bytes, const std::string& mime,
+                                       std::optional<std::string> attachmentId) {
+    requireCondition(isSafePackagePath(path), kInvalidPackagePath);
+    Member member;
+    member.path = path;
+    member.size = bytes.size();
+    member.sha256 = sha256Of(bytes);
+    member.bytes = std::move(bytes);
+    manifest_.push_back(PackageManifestEntry{path, mime, member.size, member.sha256, std::move(attachmentId)});
+    put(std::move(member));
+}
+
+void PackageZipWriter::addPackageFile(const std::string& path, const std::filesystem::path& file, std::uint64_t size,
+                                      const std::string& sha256, const std::string& mime,
+                                      std::optional<std::string> attachmentId) {
+    requireCondition(isSafePackagePath(path), kInvalidPackagePath);
+    Member member;
+    member.path = path;
+    member.file = file;
+    member.fromFile = true;
+    member.size = size;
+    member.sha256 = sha256;
+    manifest_.push_back(PackageManifestEntry{path, mime, size, sha256, std::move(attachmentId)});
+    put(std::move(member));
+}
+
+void PackageZipWriter::addUnlistedEntry(const std::string& path, std::string bytes) {
+    requireCondition(isSafePackagePath(path), kInvalidPackagePath);
+    Member member;
+    member.path = path;
+    member.size = bytes.size();
+    member.sha256 = sha256Of(bytes);
+    member.bytes = std::move(bytes);
+    put(std::move(member));
+}
+
+void PackageZipWriter::write(const std::filesystem::path& target, const std::string& label) {
+    int code = 0;
+    zip_t* archive = zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) throw std::runtime_error("ZIP-Paket konnte nicht angelegt werden.");
+    std::exception_ptr failure;
+    std::deque<MemberReader> readers;
+    const std::time_t mtime = localInstantShowingUtc(mtime_);
+    const std::size_t count = members_.size();
+    auto abandon = [&](const std::string& message) {
+        zip_discard(archive);
+        if (failure) std::rethrow_exception(failure);
+        throw std::runtime_error(message);
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const Member& member = members_[i];
+        MemberReader& reader = readers.emplace_back();
+        reader.bytes = member.fromFile ? nullptr : &member.bytes;
+        reader.file = member.fromFile ? &member.file : nullptr;
+        reader.size = member.size;
+        reader.sha256 = member.sha256;
+        reader.path = member.path;
+        reader.mtime = mtime;
+        reader.progressLabel = label + " (" + std::to_string(i + 1) + " von " + std::to_string(count) + ")";
+        reader.failure = &failure;
+        zip_error_init(&reader.error);
+        zip_source_t* source = zip_source_function(archive, readMember, &reader);
+        if (!source) abandon("ZIP-Paket konnte nicht geschrieben werden.");
+        const zip_int64_t index = zip_file_add(archive, member.path.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            abandon("ZIP-Paket konnte nicht geschrieben werden.");
+        }
+        const auto at = static_cast<zip_uint64_t>(index);
+        if (zip_set_file_compression(archive, at, ZIP_CM_DEFLATE, 6) != 0 ||
+            zip_file_set_mtime(archive, at, mtime, 0) != 0)
+            abandon("ZIP-Paket konnte nicht geschrieben werden.");
+    }
+    if (zip_close(archive) != 0) {
+        for (MemberReader& reader : readers) zip_error_fini(&reader.error);
+        abandon("ZIP-Paket konnte nicht geschrieben werden.");
+    }
+    for (MemberReader& reader : readers) zip_error_fini(&reader.error);
+    if (failure) std::rethrow_exception(failure);
+}
+
+void verifyPackageArchive(const std::filesystem::path& archive, const std::vector<PackageManifestEntry>& manifest) {
+    std::map<std::string, const PackageManifestEntry*> byPath;
+    for (const PackageManifestEntry& entry : manifest) byPath.emplace(entry.path, &entry);
+    std::vector<ArchiveEntryDigest> entries;
+    digestArchiveEntries(archive, [&](const ArchiveEntryDigest& digest) { entries.push_back(digest); });
+    std::set<std::string> names;
+    for (const ArchiveEntryDigest& entry : entries) {
+        const bool known = entry.name == kManifestName || byPath.count(entry.name) > 0;
+        requireCondition(known && names.insert(entry.name).second, kNotVerified);
+    }
+    requireCondition(names.size() == byPath.size() + 1 && names.count(kManifestName) == 1 &&
+                         byPath.count(kManifestName) == 0,
+                     kNotVerified);
+    for (const ArchiveEntryDigest& entry : entries) {
+        if (entry.name == kManifestName) continue;
+        const PackageManifestEntry& listed = *byPath.at(entry.name);
+        requireCondition(entry.size == listed.size && entry.sha256 == listed.sha256, checksumMessage(entry.name));
+    }
+}
+
+TemporaryPackageFile::TemporaryPackageFile() {
+    std::random_device random;
+    const std::string suffix = std::to_string(random()) + "-" + std::to_string(random());
+    path_ = std::filesystem::temp_directory_path() / ("vantero-paket-" + suffix + ".zip");
+}
+
+TemporaryPackageFile::~TemporaryPackageFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+}
+
+}  // namespace vantero
