@@ -8,9 +8,9 @@
 #include "design/electrical_selection.hpp"
 #include "document/battery_selection_status.hpp"
 #include "document/format_error.hpp"
-#include "document/pending.hpp"
 #include "document/trim_text.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
+#include "handover/quotara_planning.hpp"
 #include "results/variant_comparison.hpp"
 #include "workspace/files.hpp"
 #include "workspace/selected_products.hpp"
@@ -57,11 +57,6 @@ Json checkConfiguration(WorkspaceController& c, const ConfigurationExportJob& jo
     return project;
 }
 
-// The planning record of the quoting tool.
-Json planConfiguration(const Json&, std::int64_t, const Json&, const std::string&, const Json&) {
-    VANTERO_PENDING("buildQuotaraPlanning");
-}
-
 Json prepareOne(const ConfigurationWorkerInput& in, const Json& configuration,
                 const std::function<void(const std::string&)>& progress, const CancelCheck& cancel) {
     progress(kPlanningStep);
@@ -72,7 +67,7 @@ Json prepareOne(const ConfigurationWorkerInput& in, const Json& configuration,
     project["handoff"] = collectProductDatasheets(in.downloader, project, in.catalog, progress);
     progress("");
     const std::string id = valueText(jsonAt(configuration, "id"));
-    Json prepared = planConfiguration(in.catalog, in.startedAtMicros, project, id, result);
+    Json prepared = buildQuotaraPlanning(in.catalog, in.startedAtMicros, project, id, result);
     Json entry = Json::object();
     entry["id"] = id;
     entry["name"] = jsonAt(configuration, "name");

@@ -7,6 +7,7 @@
 
 #include "document/clock.hpp"
 #include "document/format_error.hpp"
+#include "exports/export_worker.hpp"
 #include "workspace/export_file_name.hpp"
 #include "workspace/text_search.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -170,6 +171,10 @@ std::shared_ptr<ConfigurationExportRun> writeConfigurationPackages(std::shared_p
     JobTask work = [chosen = std::move(chosen), folderName, files = std::move(files), fonts = std::move(fonts),
                     build = std::move(build), stop = run->stop](const Json&, const JobProgress& progress,
                                                                 const CancellationToken&) -> std::any {
+        // The package builder reports and stops through the export worker's
+        // scope; its stop is this run's flag.
+        const CancellationToken stopToken(stop);
+        const ExportWorkerScope scope(progress, &stopToken);
         return writePackagesUnderTemporaryNames(
             chosen, folderName, files, fonts, build,
             [&stop] {

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "exports/package_archive.hpp"
+#include "exports/report_export.hpp"
 #include "handover/configuration_fixture.hpp"
 #include "workspace/project_menu_actions.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -190,7 +193,7 @@ protected:
         fs::create_directories(chosen);
         prepareJob();
     }
-    void prepareJob() {
+    void prepareJob(ConfigurationPreparationTask task = test::quickPreparation()) {
         const Json project = controller->project();
         auto rows = std::make_shared<const Json>(
             Json::array({test::storageRow(project, "0", false, 0), test::storageRow(project, "8", true, 8)}));
@@ -202,8 +205,8 @@ protected:
                 job = std::move(ready);
                 ASSERT_FALSE(failure);
             },
-            test::quickPreparation());
-        ASSERT_TRUE(dispatcher->runUntil([&] { return prepared; }));
+            std::move(task), []() -> std::unique_ptr<DatasheetHttpClient> { throw std::runtime_error("kein Netz"); });
+        ASSERT_TRUE(dispatcher->runUntil([&] { return prepared; }, std::chrono::minutes(5)));
         ASSERT_TRUE(job);
     }
     void TearDown() override {
@@ -212,22 +215,56 @@ protected:
         WorkspaceFixture::TearDown();
     }
 
-    void startWriting(bool gated) {
+    void startWriting(bool gated, PlanPackageBuilder build = {}, ExportFonts fonts = {}) {
         const std::vector<Json> extras(2, Json{{"aerialSource", nullptr}, {"meterKinds", {{"m1", "common"}}}});
         auto gate = this->gate;
+        if (!build) {
+            build = [gated, gate](const Json& input, const ExportFonts& fonts) {
+                if (gated) gate->wait();
+                return echoPackage(input, fonts);
+            };
+        }
         run = writeConfigurationPackages(
-            job, chosen, extras, {},
+            job, chosen, extras, std::move(fonts),
             [this](fs::path written, std::exception_ptr failure) {
                 done = true;
                 folder = std::move(written);
                 error = test::errorText(failure);
             },
-            [gated, gate](const Json& input, const ExportFonts& fonts) {
-                if (gated) gate->wait();
-                return echoPackage(input, fonts);
-            });
+            std::move(build));
     }
 };
+
+// The program's own steps: calculation, data sheets (no network here),
+// planning record and package.
+TEST_F(PackageExport, EveryWrittenPackageReadsBackWithItsOwnManifest) {
+    prepareJob(standardConfigurationPreparation());
+    ASSERT_EQ(job->prepared.size(), 2u);
+    for (const Json& prepared : job->prepared) {
+        EXPECT_EQ(prepared["prepared"]["planning"]["identity"]["projectId"], prepared["id"]);
+        EXPECT_TRUE(prepared["result"]["year1"].is_object());
+        EXPECT_TRUE(prepared["project"]["handoff"]["datasheets"].is_object());
+    }
+    const auto [regular, bold] = loadReportFontFiles();
+    startWriting(false, buildQuotaraPlanPackage, ExportFonts{regular, bold});
+    ASSERT_TRUE(dispatcher->runUntil([this] { return done; }, std::chrono::minutes(5)));
+    ASSERT_EQ(error, "");
+    std::set<std::string> exportIds;
+    const std::vector<std::string> names = configurationPackageNames(*job);
+    ASSERT_EQ(entriesOf(folder), (std::vector<std::string>{names[0], names[1]}));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::optional<std::string> manifest = readArchiveEntry(readFile(folder / names[i]), "manifest.json");
+        ASSERT_TRUE(manifest) << names[i];
+        const Json parsed = parseJson(*manifest);
+        EXPECT_EQ(parsed["source"]["projectId"], job->prepared[i]["id"]);
+        EXPECT_EQ(parsed["exportId"].get<std::string>().size(), 32u);
+        exportIds.insert(parsed["exportId"].get<std::string>());
+    }
+    EXPECT_EQ(exportIds.size(), 2u);
+    // Nothing was recorded in the open project.
+    EXPECT_EQ(writeJson(jsonAt(jsonAt(controller->project(), "quoteRoundtrip"), "exports")),
+              writeJson(jsonAt(jsonAt(storedProject(controller->projectId()).value(), "quoteRoundtrip"), "exports")));
+}
 
 TEST_F(PackageExport, EveryPreparedConfigurationGetsItsOwnPackage) {
     startWriting(false);

@@ -13,6 +13,7 @@
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "exports/report_export.hpp"
+#include "handover/ui/offer_folder_view.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/form_cards.hpp"
@@ -242,6 +243,15 @@ void ConfigurationExportDialog::rebuildTiles() {
         auto* body = new QWidget(tileBox_);
         auto* bodyColumn = new QVBoxLayout(body);
         bodyColumn->setContentsMargins(16, 0, 0, 0);
+        // The view keeps its own copy; the package takes the dialog's.
+        const QPointer<ConfigurationExportDialog> self(this);
+        bodyColumn->addWidget(new OfferFolderView(
+            jsonAt(configuration, "project"), jsonAt(configuration, "prepared"),
+            k < state_.extras.size() ? state_.extras[k] : Json::object(), controller_.mapSources(),
+            [self, k](const Json& selection) {
+                if (self && k < self->state_.extras.size()) self->state_.extras[k] = selection;
+            },
+            body));
         auto* tile = new CollapsibleGroup(
             qt(id), qt(std::to_string(k + 1) + ". " + valueText(jsonAt(configuration, "name"))), body, open, tileBox_);
         tile->setObjectName(QStringLiteral("configurationTile"));
