@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -14,6 +13,7 @@
 #include "document/trim_text.hpp"
 #include "exports/report_export.hpp"
 #include "handover/ui/offer_folder_view.hpp"
+#include "shell/dialog_look.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/form_cards.hpp"
@@ -68,12 +68,11 @@ ConfigurationExportDialog::ConfigurationExportDialog(WorkspaceController& contro
     state_.rebuild = [this] { refresh(); };
 
     auto* outer = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedSize(760, 600);
-    auto* content = new QWidget(scroll);
+    // Wrapped texts get their height from the fixed width.
+    QWidget* content = addScrollingContent(outer, 760);
+    resize(800, 700);  // the scrolling area about 760 × 600
     auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
     const std::size_t count = rows_ && rows_->is_array() ? rows_->size() : 0;
@@ -132,8 +131,6 @@ ConfigurationExportDialog::ConfigurationExportDialog(WorkspaceController& contro
     after->addWidget(folder_);
     column->addWidget(afterExport_);
     column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);

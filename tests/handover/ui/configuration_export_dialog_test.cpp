@@ -14,6 +14,7 @@
 
 #include "handover/configuration_fixture.hpp"
 #include "handover/ui/login_test_support.hpp"
+#include "handover/ui/offer_folder_view.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/scripted_file_dialogs.hpp"
 #include "workspace/project_menu_actions.hpp"
@@ -56,9 +57,12 @@ protected:
         WorkspaceFixture::TearDown();
     }
 
-    ConfigurationExportDialog& open(Json rows, bool storage) {
+    ConfigurationExportDialog& open(Json rows, bool storage, bool calculate = false) {
         ConfigurationExportOptions options;
-        options.prepare = test::quickPreparation(gate);
+        if (!calculate) options.prepare = test::quickPreparation(gate);
+        options.datasheetClients = []() -> std::unique_ptr<DatasheetHttpClient> {
+            throw std::runtime_error("kein Netz im Test");
+        };
         options.buildPackage = [](const Json& input, const ExportFonts&) { return writeJson(input["projectId"]); };
         std::shared_ptr<const Json> held =
             storage ? std::make_shared<const Json>(std::move(rows)) : controller->variantResults;
@@ -130,6 +134,26 @@ TEST_F(ConfigurationExportDialogTest, TwoSizesArePreparedShownAndWrittenIntoANew
     EXPECT_FALSE(d.exportButton()->isVisibleTo(&d));
     EXPECT_EQ(d.closeButton()->text(), QStringLiteral("Schließen"));
     d.grab().save(QStringLiteral("/tmp/configuration_export_written.png"));
+}
+
+// The program's own preparation: each tile holds the offer folder of its
+// configuration, and a choice made there reaches the package.
+TEST_F(ConfigurationExportDialogTest, EachTileShowsTheOfferFolderOfItsConfiguration) {
+    ConfigurationExportDialog& d = open(twoSizes(), true, true);
+    runUntil([&] { return !d.state().busy; });
+    ASSERT_EQ(d.state().errorText, "");
+    ASSERT_EQ(d.tiles().size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const Json& prepared = d.state().job->prepared[k]["prepared"];
+        EXPECT_EQ(d.tiles()[k]->subtitle(),
+                  QString::number(prepared["materials"]["summary"]["positions"].get<int>()) +
+                      QStringLiteral(" Positionen · ") + QString::number(prepared["sheets"].size()) +
+                      QStringLiteral(" Datenblätter"));
+        EXPECT_NE(d.tiles()[k]->findChild<OfferFolderView*>(), nullptr);
+    }
+    d.tiles()[1]->setOpen(true);
+    test::settle();
+    d.grab().save(QStringLiteral("/tmp/configuration_export_offer_folders.png"));
 }
 
 TEST_F(ConfigurationExportDialogTest, AFailedPreparationLeavesTheExportDisabled) {
