@@ -175,7 +175,13 @@ void ConfigurationExportDialog::startPreparation() {
         [self](std::shared_ptr<ConfigurationExportJob> job, std::exception_ptr error) {
             if (!self) return;
             finishConfigurationPreparation(self->state_, std::move(job), error, self->controller_.mapSources());
-            self->rebuildTiles();
+            try {
+                self->rebuildTiles();
+            } catch (...) {
+                // No exception leaves the dispatcher's callback.
+                self->state_.job.reset();
+                self->state_.errorText = errorTextOf(std::current_exception());
+            }
             self->refresh();
         },
         options_.prepare, options_.datasheetClients);
