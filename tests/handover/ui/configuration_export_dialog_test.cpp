@@ -16,10 +16,12 @@
 #include "handover/ui/login_test_support.hpp"
 #include "handover/ui/offer_folder_view.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/modal_dialog_answers.hpp"
 #include "shell/scripted_file_dialogs.hpp"
 #include "workspace/project_menu_actions.hpp"
 #include "workspace/workspace_controller.hpp"
 #include "workspace/workspace_fixture.hpp"
+#include "workspace/workspace_variants.hpp"
 
 namespace vantero {
 namespace {
@@ -154,6 +156,32 @@ TEST_F(ConfigurationExportDialogTest, EachTileShowsTheOfferFolderOfItsConfigurat
     d.tiles()[1]->setOpen(true);
     test::settle();
     d.grab().save(QStringLiteral("/tmp/configuration_export_offer_folders.png"));
+}
+
+// The variant page hands in its rows by reference; the dialog must keep
+// the controller's own list, or every check would call it a new comparison.
+TEST_F(ConfigurationExportDialogTest, TheVariantPageOpensTheDialogOnTheComparedList) {
+    const std::string firstId = controller->projectId();
+    tick();
+    controller->createVariant("Variante 2");
+    controller->saveProjectNow();
+    Json rows = Json::array();
+    for (const GroupVariant& entry : controller->listGroupVariants()) {
+        rows.push_back(Json{{"id", entry.id}, {"name", entry.name}, {"project", entry.project}});
+    }
+    controller->variantResults = std::make_shared<const Json>(std::move(rows));
+    std::string error = "nicht geöffnet";
+    std::size_t tiles = 0;
+    test::answerNextModal<ConfigurationExportDialog>([&](ConfigurationExportDialog& d) {
+        dispatcher->runUntil([&] { return !d.state().busy; }, std::chrono::minutes(2));
+        error = d.state().errorText;
+        tiles = d.tiles().size();
+        d.reject();
+    });
+    showConfigurationsExportDialog(nullptr, *controller, *controller->variantResults, [] { return true; });
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(tiles, 2u);
+    EXPECT_NE(firstId, controller->projectId());
 }
 
 TEST_F(ConfigurationExportDialogTest, AFailedPreparationLeavesTheExportDisabled) {
