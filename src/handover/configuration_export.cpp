@@ -32,9 +32,9 @@ bool plannerHasRoofs(const Json& project) {
     return roofs.is_array() && !roofs.empty();
 }
 
-// Steps 5.4 to 5.8 of one configuration; the layout test comes before the
-// strict validation, which refuses a missing adoption without naming the
-// configuration.
+// The checks of one opened configuration and what it takes over from the
+// job. The layout test comes before the strict validation, which refuses a
+// missing adoption without naming the configuration.
 Json checkConfiguration(WorkspaceController& c, const ConfigurationExportJob& job, const std::string& name,
                         Json project) {
     if (plannerHasRoofs(project) && jsonAt(project, "roof").is_null()) {
