@@ -60,6 +60,12 @@ FileDialogs& fileDialogs() {
 
 void setFileDialogs(FileDialogs* dialogs) { installed = dialogs; }
 
+std::optional<std::filesystem::path> chooseFolder(QWidget* parent, const QString& confirmLabel) {
+    const std::optional<QString> folder = fileDialogs().pickFolder(parent, confirmLabel);
+    if (!folder || folder->isEmpty()) return std::nullopt;
+    return std::filesystem::path(folder->toStdString());
+}
+
 QString fileDialogStartFolder() {
     if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir()) return lastFolder;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,10 @@ public:
 FileDialogs& fileDialogs();
 // Installs dialogs (not owned); nullptr goes back to the Qt ones.
 void setFileDialogs(FileDialogs* dialogs);
+
+// The folder chosen in the system's folder picker, whose confirm button
+// reads confirmLabel, or nothing when the picker was cancelled.
+std::optional<std::filesystem::path> chooseFolder(QWidget* parent, const QString& confirmLabel);
 
 // Where the next dialog starts: the folder used last in this run, else
 // the user's documents folder (or home when there is none).
