@@ -150,7 +150,9 @@ TEST_F(ReportReturn, RefusedDeliveriesRecordNothing) {
         const Json before = jsonAt(p["quoteRoundtrip"], "deliveries");
         EXPECT_EQ(sentenceOf([&] { recordReportDelivery(p, envelope, c.withReceipt ? &r : nullptr); }), c.sentence)
             << c.name;
-        if (*c.sentence != '\0') EXPECT_EQ(jsonAt(p["quoteRoundtrip"], "deliveries"), before) << c.name;
+        if (*c.sentence != '\0') {
+            EXPECT_EQ(jsonAt(p["quoteRoundtrip"], "deliveries"), before) << c.name;
+        }
     }
 }
 

@@ -232,8 +232,12 @@ TEST_F(QuotaraPanel, StopsAndRefusals) {
         EXPECT_EQ(act([&](ActionDone d) { p.connectAndLoadQuote(std::nullopt, d); }), c.error);
         EXPECT_EQ(backups(), c.backupsAfter);
         EXPECT_EQ(section().contains("active"), c.takenOver);
-        if (!connectAnswer) EXPECT_EQ(setting("quotara.url"), urlBefore);
-        if (quoteList == R"({"quotes":[]})") EXPECT_TRUE(offered.is_null());
+        if (!connectAnswer) {
+            EXPECT_EQ(setting("quotara.url"), urlBefore);
+        }
+        if (quoteList == R"({"quotes":[]})") {
+            EXPECT_TRUE(offered.is_null());
+        }
     }
 }
 
