@@ -27,19 +27,27 @@ void finish(const std::shared_ptr<ReportExportHost>& host, const ReportExportHos
     done(std::move(error));
 }
 
-void afterBuild(const std::shared_ptr<ReportExportHost>& host, const Snapshot& snapshot, bool compact,
-                bool installation, const std::string& bytes, const ReportExportHost::Done& done) {
+void afterBuild(const std::shared_ptr<ReportExportHost>& host, const Snapshot& snapshot, const std::string& name,
+                const std::string& mime, const std::string& bytes, const ReportExportHost::Done& done) {
     try {
         if (host->editRevision() != snapshot.editRevision) throw FormatError(kReportProjectChanged);
         if (host->companyRevision() != snapshot.companyRevision) throw FormatError(kReportCompanyChanged);
         host->revalidateElectricalSelection();
         if (canonicalJson(snapshot.catalog) != canonicalJson(host->catalog())) throw FormatError(kReportCatalogChanged);
-        host->saveBytes(reportExportFileName(host->project(), compact, installation), bytes, "application/pdf");
+        host->saveBytes(name, bytes, mime);
         if (!host->pageShown()) return done(nullptr);
     } catch (...) {
         return finish(host, done, std::current_exception());
     }
     finish(host, done, nullptr);
+}
+
+std::shared_ptr<Snapshot> takeSnapshot(const ReportExportHost& host) {
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->editRevision = host.editRevision();
+    snapshot->companyRevision = host.companyRevision();
+    snapshot->catalog = deepCopyJson(host.catalog());
+    return snapshot;
 }
 
 void build(const std::shared_ptr<ReportExportHost>& host, bool compact, bool installation,
@@ -54,14 +62,12 @@ void build(const std::shared_ptr<ReportExportHost>& host, bool compact, bool ins
     if (!host->pageShown()) return done(nullptr);
     try {
         host->requireCalculatedProject();
-        auto snapshot = std::make_shared<Snapshot>();
-        snapshot->editRevision = host->editRevision();
-        snapshot->companyRevision = host->companyRevision();
-        snapshot->catalog = deepCopyJson(host->catalog());
+        auto snapshot = takeSnapshot(*host);
         const auto [regular, bold] = host->reportFonts();
         const Json& result = *host->lastResult();
-        auto onResult = [host, snapshot, compact, installation, done](std::string bytes) {
-            afterBuild(host, *snapshot, compact, installation, bytes, done);
+        const std::string name = reportExportFileName(host->project(), compact, installation);
+        auto onResult = [host, snapshot, name, done](std::string bytes) {
+            afterBuild(host, *snapshot, name, "application/pdf", bytes, done);
         };
         auto onFailure = [host, done](std::exception_ptr error) { finish(host, done, std::move(error)); };
         if (installation) {
@@ -82,6 +88,62 @@ void build(const std::shared_ptr<ReportExportHost>& host, bool compact, bool ins
     } catch (...) {
         finish(host, done, std::current_exception());
     }
+}
+
+// Runs with the busy flag set, after the data sheets were collected: the
+// package takes the project as it now stands, with its hand-off section.
+void buildPackage(const std::shared_ptr<ReportExportHost>& host, const ReportExportHost::Done& done) {
+    try {
+        host->requireCalculatedProject();
+        auto snapshot = takeSnapshot(*host);
+        const auto [regular, bold] = host->reportFonts();
+        const Json& project = host->project();
+        Json input = Json::object();
+        input["project"] = deepCopyJson(project);
+        input["result"] = deepCopyJson(*host->lastResult());
+        input["catalog"] = snapshot->catalog;
+        input["check"] = buildPlanningCheck(project, host->referenceData(), snapshot->catalog, true);
+        const std::string name = planningPackageFileName(project);
+        runDocumentExport(
+            host->dispatcher(), "planning-package", std::move(input), regular, bold,
+            [host, snapshot, name, done](std::string bytes) {
+                afterBuild(host, *snapshot, name, "application/zip", bytes, done);
+            },
+            [host, done](std::exception_ptr error) { finish(host, done, std::move(error)); });
+    } catch (...) {
+        finish(host, done, std::current_exception());
+    }
+}
+
+void collectAndBuildPackage(const std::shared_ptr<ReportExportHost>& host, const ReportExportHost::Done& done) {
+    try {
+        host->requireCalculatedProject();
+        host->revalidateElectricalSelection();
+    } catch (...) {
+        return done(std::current_exception());
+    }
+    host->setBusy(true);
+    if (!host->pageShown()) return done(nullptr);
+    host->prepareDatasheets([host, done](std::exception_ptr error) {
+        if (error) return finish(host, done, std::move(error));
+        if (!host->pageShown()) return done(nullptr);
+        buildPackage(host, done);
+    });
+}
+
+// Without a result: the cost question, then the calculation, then next.
+void calculateFirst(const std::shared_ptr<ReportExportHost>& host, const ReportExportHost::Done& done,
+                    std::function<void()> next) {
+    try {
+        if (!host->adoptCatalogDraftCosts() || !host->pageShown()) return done(nullptr);
+    } catch (...) {
+        return done(std::current_exception());
+    }
+    host->recalculateProject([host, done, next = std::move(next)](std::exception_ptr error) {
+        if (error) return done(error);
+        if (!host->pageShown()) return done(nullptr);
+        next();
+    });
 }
 
 std::string readFontFile(const std::string& name) {
@@ -105,19 +167,19 @@ std::string reportExportFileName(const Json& project, bool compact, bool install
     return exportFileName(project, stem, "pdf");
 }
 
+std::string planningPackageFileName(const Json& project) {
+    return exportFileName(project, "Vantero-Planungspaket", "zip");
+}
+
 void exportReportPdf(std::shared_ptr<ReportExportHost> host, bool compact, bool installation,
                      ReportExportHost::Done done) {
     if (host->lastResult()) return build(host, compact, installation, done);
-    try {
-        if (!host->adoptCatalogDraftCosts() || !host->pageShown()) return done(nullptr);
-    } catch (...) {
-        return done(std::current_exception());
-    }
-    host->recalculateProject([host, compact, installation, done](std::exception_ptr error) {
-        if (error) return done(error);
-        if (!host->pageShown()) return done(nullptr);
-        build(host, compact, installation, done);
-    });
+    calculateFirst(host, done, [host, compact, installation, done] { build(host, compact, installation, done); });
+}
+
+void exportPlanningPackage(std::shared_ptr<ReportExportHost> host, ReportExportHost::Done done) {
+    if (host->lastResult()) return collectAndBuildPackage(host, done);
+    calculateFirst(host, done, [host, done] { collectAndBuildPackage(host, done); });
 }
 
 void requestCustomerReportPdf(const std::shared_ptr<MainThreadDispatcher>& dispatcher, ReportContext context,

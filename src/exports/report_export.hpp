@@ -1,8 +1,8 @@
 #pragma once
-// The action behind "Kundenbericht als PDF speichern" and
-// "Installationsbericht als PDF speichern": calculate when needed, build in
-// the export worker, refuse a document that no longer matches the
-// workspace, and offer the bytes to the save dialog.
+// The actions behind "Kundenbericht als PDF speichern",
+// "Installationsbericht als PDF speichern" and the planning package:
+// calculate when needed, build in the export worker, refuse a document that
+// no longer matches the workspace, and offer the bytes to the save dialog.
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -41,6 +41,8 @@ public:
     // The cost question of a product draft not yet applied; false when cancelled.
     virtual bool adoptCatalogDraftCosts() = 0;
     virtual void recalculateProject(Done done) = 0;
+    // Collects the product data sheets into the hand-off section.
+    virtual void prepareDatasheets(Done done) = 0;
     // Strict validation of the open project and a result; throws the message.
     virtual void requireCalculatedProject() = 0;
     virtual void revalidateElectricalSelection() = 0;
@@ -51,12 +53,18 @@ public:
     virtual std::shared_ptr<MainThreadDispatcher> dispatcher() const = 0;
 };
 
+// The planning package: both report versions, the installation documents,
+// the collected data sheets and the electrician plan's files in one ZIP.
+// Collects the data sheets first; done as for exportReportPdf.
+void exportPlanningPackage(std::shared_ptr<ReportExportHost> host, ReportExportHost::Done done);
+
 // The installed document fonts: regular, bold. A missing file fails with
 // "Schriftdatei fehlt: fonts/<name>".
 std::pair<std::string, std::string> loadReportFontFiles();
 
 // The suggested file name of the document.
 std::string reportExportFileName(const Json& project, bool compact, bool installation);
+std::string planningPackageFileName(const Json& project);
 
 // Runs the whole export; done gets null after a save, a cancelled dialog
 // or a silent stop, else the failure to show.

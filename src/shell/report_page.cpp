@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "catalog/datasheet_preparation.hpp"
 #include "catalog/ui/product_datasheets_panel.hpp"
 #include "document/format_error.hpp"
-#include "document/pending.hpp"
 #include "document/project_document.hpp"
 #include "exports/export_runner.hpp"
 #include "exports/report_export.hpp"
@@ -54,6 +54,11 @@ public:
     }
     bool adoptCatalogDraftCosts() override { return page_ && vantero::adoptCatalogDraftCosts(page_, model_); }
     void recalculateProject(Done done) override { model_.recalculateProject(std::move(done)); }
+    void prepareDatasheets(Done done) override {
+        WorkspaceController* controller = model_.workspaceController();
+        if (controller == nullptr) return done(nullptr);
+        prepareProductDatasheets(*controller, std::move(done));
+    }
     void requireCalculatedProject() override {
         if (WorkspaceController* controller = model_.workspaceController())
             controller->documents().validateProjectDocument(model_.project(), true, controller->catalog());
@@ -114,7 +119,9 @@ ReportPage::ReportPage(WorkspaceModel& model, OpenSection openSection, QWidget* 
     connect(installation_, &QPushButton::clicked, this, [this] { exportReport(true); });
     package_ = pageButton(AppIcon::Save, QString(), this);
     connect(package_, &QPushButton::clicked, this, [this] {
-        runWorkspaceAction(this, [] { VANTERO_PENDING("exportPlanningPackage"); });
+        runWorkspaceAction(this, [this] {
+            exportPlanningPackage(std::make_shared<PageExportHost>(this, model_), workspaceActionDone(this));
+        });
     });
     datasheets_ = new ProductDatasheetsPanel(model_, false, [this] { refresh(); }, this);
     crm_ = pageButton(AppIcon::CloudDownload, QStringLiteral("Unterlagen ans HAVIK-CRM übergeben"), this);

@@ -40,14 +40,23 @@ struct FakeHost : ReportExportHost {
         result = Json::object({{"project", projectDoc}});
         done(nullptr);
     }
+    int datasheetRuns = 0;
+    void prepareDatasheets(Done done) override {
+        ++datasheetRuns;
+        // The collection stores the hand-off section: a new edit revision.
+        projectDoc["handoff"] = Json::object({{"attachments", Json::array()}});
+        ++edit;
+        done(nullptr);
+    }
     void requireCalculatedProject() override {
         if (!result) throw std::runtime_error(kReportNeedsCalculation);
     }
     void revalidateElectricalSelection() override {}
     std::pair<std::string, std::string> fonts{"r", "b"};
     std::pair<std::string, std::string> reportFonts() const override { return fonts; }
+    std::vector<std::string> savedMimes;
     bool saveBytes(const std::string& name, const std::string&, const std::string& mime) override {
-        EXPECT_EQ(mime, "application/pdf");
+        savedMimes.push_back(mime);
         savedNames.push_back(name);
         return saveAnswer;
     }
@@ -95,7 +104,9 @@ TEST_F(ReportExportFixture, WithoutResultItCalculatesFirstAndSuggestsTheName) {
     EXPECT_EQ(host->recalculations, 1);
     ASSERT_EQ(host->savedNames.size(), 1u);
     EXPECT_EQ(host->savedNames[0], "Vantero-Kurzbericht-P-12-3-2025-03-01.pdf");
+    EXPECT_EQ(host->savedMimes, (std::vector<std::string>{"application/pdf"}));
     EXPECT_EQ(host->busyChanges, (std::vector<bool>{true, false}));
+    EXPECT_EQ(host->datasheetRuns, 0);
     EXPECT_EQ(seenInput["compact"], true);
     EXPECT_EQ(seenInput["installer"]["name"], "Sonnenbau") << "the worker input carries the installer";
 }
@@ -169,6 +180,85 @@ TEST_F(ReportExportFixture, InstallationReportIsBuiltAndSaved) {
     EXPECT_EQ(run.error, "");
     ASSERT_EQ(host->savedNames.size(), 1u);
     EXPECT_EQ(host->savedNames[0], "Vantero-Installationsbericht-P-12-3-2025-03-01.pdf");
+}
+
+struct PlanningPackageFixture : ReportExportFixture {
+    Json packageInput;  // project and whether a check came along
+
+    void SetUp() override {
+        ReportExportFixture::SetUp();
+        builders.planningPackage = [this](const Json& project, const Json& result, const Json&, const Json* check,
+                                          const ExportFonts&) {
+            packageInput = Json::object({{"project", project}, {"result", result}, {"check", check != nullptr}});
+            return std::string("PK-package");
+        };
+    }
+
+    ExportRun exportPackage() {
+        ExportRun run;
+        exportPlanningPackage(host, [&run](std::exception_ptr error) {
+            run.finished = true;
+            run.error = errorSentence(error);
+        });
+        EXPECT_TRUE(host->manual->runUntil([&] { return run.finished; }));
+        return run;
+    }
+};
+
+// The data sheets are collected before the build and the package shows the
+// project with them; their own store is no change "during the build".
+TEST_F(PlanningPackageFixture, CalculatesCollectsDatasheetsAndSavesTheZip) {
+    const ExportRun run = exportPackage();
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(host->recalculations, 1);
+    EXPECT_EQ(host->datasheetRuns, 1);
+    EXPECT_TRUE(packageInput["project"].contains("handoff"));
+    EXPECT_EQ(packageInput["check"], true);
+    EXPECT_TRUE(packageInput["result"].is_object());
+    EXPECT_EQ(host->savedNames, (std::vector<std::string>{"Vantero-Planungspaket-P-12-3-2025-03-01.zip"}));
+    EXPECT_EQ(host->savedMimes, (std::vector<std::string>{"application/zip"}));
+    EXPECT_EQ(host->busyChanges, (std::vector<bool>{true, false}));
+}
+
+TEST_F(PlanningPackageFixture, FailuresAndChangesSaveNothingAndEndBusy) {
+    struct Case {
+        const char* name;
+        std::function<void(PlanningPackageFixture&)> arrange;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"edit during the build",
+         [](PlanningPackageFixture& f) {
+             auto base = f.builders.planningPackage;
+             f.builders.planningPackage = [&f, base](const Json& p, const Json& r, const Json& c, const Json* k,
+                                                     const ExportFonts& fonts) {
+                 f.host->manual->post([&f] { ++f.host->edit; });
+                 return base(p, r, c, k, fonts);
+             };
+             f.scoped.emplace(f.builders);
+         },
+         kReportProjectChanged},
+        {"builder fails",
+         [](PlanningPackageFixture& f) {
+             f.builders.planningPackage = [](const Json&, const Json&, const Json&, const Json*,
+                                             const ExportFonts&) -> std::string {
+                 throw std::runtime_error("Datenblatt fehlt.");
+             };
+             f.scoped.emplace(f.builders);
+         },
+         "Datenblatt fehlt."},
+    };
+    for (const Case& c : cases) {
+        host = std::make_shared<FakeHost>();
+        host->result = Json::object({{"project", host->projectDoc}});
+        SetUp();
+        c.arrange(*this);
+        const ExportRun run = exportPackage();
+        EXPECT_EQ(run.error, c.message) << c.name;
+        EXPECT_TRUE(host->savedNames.empty()) << c.name;
+        EXPECT_EQ(host->busyChanges, (std::vector<bool>{true, false})) << c.name;
+        EXPECT_EQ(host->recalculations, 0) << c.name;
+    }
 }
 
 TEST(ReportExportFileName, StemsByDocument) {
