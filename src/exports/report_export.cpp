@@ -100,6 +100,9 @@ void buildPackage(const std::shared_ptr<ReportExportHost>& host, const ReportExp
         const Json& project = host->project();
         Json input = Json::object();
         input["project"] = deepCopyJson(project);
+        // The reports in the package name the company as saved now, as the
+        // page's own report does.
+        input["project"]["installer"] = host->companyProfile();
         input["result"] = deepCopyJson(*host->lastResult());
         input["catalog"] = snapshot->catalog;
         input["check"] = buildPlanningCheck(project, host->referenceData(), snapshot->catalog, true);

@@ -213,6 +213,7 @@ TEST_F(PlanningPackageFixture, CalculatesCollectsDatasheetsAndSavesTheZip) {
     EXPECT_EQ(host->recalculations, 1);
     EXPECT_EQ(host->datasheetRuns, 1);
     EXPECT_TRUE(packageInput["project"].contains("handoff"));
+    EXPECT_EQ(packageInput["project"]["installer"]["name"], "Sonnenbau");
     EXPECT_EQ(packageInput["check"], true);
     EXPECT_TRUE(packageInput["result"].is_object());
     EXPECT_EQ(host->savedNames, (std::vector<std::string>{"Vantero-Planungspaket-P-12-3-2025-03-01.zip"}));
