@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStyle>
 #include <QSvgRenderer>
 #include <QTimer>
@@ -253,18 +254,21 @@ bool confirmAction(QWidget* context, const QString& message) {
 
 bool saveBytesWithDialog(QWidget* context, const QString& suggestedName, const std::string& bytes,
                          const QString& /*mimeType*/) {
+    const QPointer<QWidget> shown(context);
     const auto path = fileDialogs().saveFile(context, suggestedName);
     if (!path) return false;
-    QFile file(*path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw std::runtime_error(file.errorString().toStdString());
+    const QString name = QFileInfo(*path).fileName();
+    // Written beside the target and renamed over it at the end: a failed
+    // write leaves an existing file as it was and no half file behind.
+    QSaveFile file(*path);
+    const bool saved = file.open(QIODevice::WriteOnly) &&
+                       file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                           static_cast<qint64>(bytes.size()) &&
+                       file.commit();
+    if (!saved) {
+        throw FormatError("Datei konnte nicht gespeichert werden: " + name.toStdString());
     }
-    const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    if (written != static_cast<qint64>(bytes.size()) || !file.flush()) {
-        throw std::runtime_error(file.errorString().toStdString());
-    }
-    file.close();
-    showSnackBar(context, QStringLiteral("Gespeichert: ") + QFileInfo(*path).fileName());
+    if (shown) showSnackBar(shown, QStringLiteral("Gespeichert: ") + name);
     return true;
 }
 

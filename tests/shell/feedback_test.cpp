@@ -7,8 +7,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "document/format_error.hpp"
 #include "fake_workspace.hpp"
@@ -144,6 +148,49 @@ TEST(SaveJsonWithDialog, WritesIndentedJsonWithoutTrailingBreakAndCancelWritesNo
     dialogs.answer.reset();
     EXPECT_FALSE(saveJsonWithDialog(nullptr, QStringLiteral("x.json"), value));
     EXPECT_FALSE(QFile::exists(path));
+    setFileDialogs(nullptr);
+}
+
+// A write that fails half way keeps the file that was there and leaves no
+// part file; the message is German. The file size limit makes the write fail
+// even for root.
+TEST(SaveBytesWithDialog, AFailedWriteKeepsTheOldFileAndSaysSoInGerman) {
+    ensureTestApplication();
+    test::ScriptedFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Bericht.pdf"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("alt");
+    }
+    auto sentenceOf = [&](const std::string& bytes) {
+        try {
+            saveBytesWithDialog(nullptr, QStringLiteral("Bericht.pdf"), bytes, QStringLiteral("application/pdf"));
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    dialogs.answer = folder.filePath(QStringLiteral("fehlt/Bericht.pdf"));
+    EXPECT_EQ(sentenceOf("%PDF"), "Datei konnte nicht gespeichert werden: Bericht.pdf");
+
+    dialogs.answer = path;
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string sentence = sentenceOf(std::string(64 * 1024, 'x'));
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(sentence, "Datei konnte nicht gespeichert werden: Bericht.pdf");
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("alt"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Bericht.pdf")});
     setFileDialogs(nullptr);
 }
 
