@@ -57,15 +57,6 @@ std::string positionQuantity(const Json& position) {
 
 bool isExtraMaterialPosition(const Json& position) { return !textOf(jsonAt(position, "id")).starts_with("auto-"); }
 
-Json materialExtrasWithout(const Json& project, const Json& position) {
-    Json rows = Json::array();
-    const Json& extras = jsonAt(project, "materialExtras");
-    if (!extras.is_array()) return rows;
-    for (const Json& row : extras)
-        if (jsonAt(row, "id") != jsonAt(position, "id")) rows.push_back(row);
-    return rows;
-}
-
 HandoverOverview deriveHandoverOverview(const Json& project, const Json& catalog, const std::string& projectId,
                                         std::int64_t nowMicros) {
     HandoverOverview overview;

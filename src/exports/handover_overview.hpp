@@ -39,7 +39,4 @@ std::string positionQuantity(const Json& position);
 // True for a position of the user's extra rows (id not starting "auto-").
 bool isExtraMaterialPosition(const Json& position);
 
-// The extras without the row of position's id, for "Position entfernen".
-Json materialExtrasWithout(const Json& project, const Json& position);
-
 }  // namespace vantero

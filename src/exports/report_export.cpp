@@ -50,16 +50,24 @@ std::shared_ptr<Snapshot> takeSnapshot(const ReportExportHost& host) {
     return snapshot;
 }
 
-void build(const std::shared_ptr<ReportExportHost>& host, bool compact, bool installation,
-           const ReportExportHost::Done& done) {
+// The checks before a build, then the busy flag; false when done was called.
+bool startBusy(const std::shared_ptr<ReportExportHost>& host, const ReportExportHost::Done& done) {
     try {
         host->requireCalculatedProject();
         host->revalidateElectricalSelection();
     } catch (...) {
-        return done(std::current_exception());
+        done(std::current_exception());
+        return false;
     }
     host->setBusy(true);
-    if (!host->pageShown()) return done(nullptr);
+    if (host->pageShown()) return true;
+    done(nullptr);
+    return false;
+}
+
+void build(const std::shared_ptr<ReportExportHost>& host, bool compact, bool installation,
+           const ReportExportHost::Done& done) {
+    if (!startBusy(host, done)) return;
     try {
         host->requireCalculatedProject();
         auto snapshot = takeSnapshot(*host);
@@ -119,14 +127,7 @@ void buildPackage(const std::shared_ptr<ReportExportHost>& host, const ReportExp
 }
 
 void collectAndBuildPackage(const std::shared_ptr<ReportExportHost>& host, const ReportExportHost::Done& done) {
-    try {
-        host->requireCalculatedProject();
-        host->revalidateElectricalSelection();
-    } catch (...) {
-        return done(std::current_exception());
-    }
-    host->setBusy(true);
-    if (!host->pageShown()) return done(nullptr);
+    if (!startBusy(host, done)) return;
     host->prepareDatasheets([host, done](std::exception_ptr error) {
         if (error) return finish(host, done, std::move(error));
         if (!host->pageShown()) return done(nullptr);

@@ -102,10 +102,6 @@ TEST(HandoverOverview, PositionTexts) {
     EXPECT_FALSE(isExtraMaterialPosition(position));
     for (const char* preset : {"custom", "weird", ""}) EXPECT_EQ(csvPresetShortLabel(Json(preset)), "Benutzerdefiniert");
     EXPECT_EQ(csvPresetShortLabel(Json("compact")), "Kompakt");
-
-    Json p = project();
-    p["materialExtras"] = Json::array({extraRow("m-1", 1.0), extraRow("m-2", 2.0)});
-    EXPECT_EQ(materialExtrasWithout(p, Json::object({{"id", "m-1"}})), Json::array({extraRow("m-2", 2.0)}));
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ void editMaterialExtra(HandoverScreen& screen, const Json& position) {
     editAndRefresh(screen, [&](HandoffSectionHost& host) { editMaterialExtra(&screen, host, position); });
 }
 
+void removeMaterialExtra(HandoverScreen& screen, const Json& position) {
+    editAndRefresh(screen, [&](HandoffSectionHost& host) { removeMaterialExtraAction(&screen, host, position); });
+}
+
 void openSiteSheetDialog(HandoverScreen& screen) {
     editAndRefresh(screen, [&](HandoffSectionHost& host) { openSiteSheetEditor(&screen, host); });
 }

@@ -17,6 +17,8 @@ class HandoverScreen;
 void openMaterialExtraDialog(HandoverScreen& screen, const Json* row);
 // "Position bearbeiten" of a bill-of-materials position.
 void editMaterialExtra(HandoverScreen& screen, const Json& position);
+// "Position entfernen": no confirmation.
+void removeMaterialExtra(HandoverScreen& screen, const Json& position);
 // "Baustellenblatt bearbeiten".
 void openSiteSheetDialog(HandoverScreen& screen);
 // The assignment dialog for a new or assigned attachment record; the

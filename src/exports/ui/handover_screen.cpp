@@ -332,7 +332,7 @@ void HandoverScreen::refreshPositions(const Json& positions) {
             });
             connect(remove, &QToolButton::clicked, this, [this, key] {
                 const Json position = shownPositions_.at(key);
-                removeMaterialExtra(position);
+                removeMaterialExtra(*this, position);
             });
             entry->trailing()->addWidget(edit);
             entry->trailing()->addWidget(remove);
@@ -360,18 +360,6 @@ QList<HandoverListEntry*> HandoverScreen::attachmentEntries() const {
     for (int i = 0; i < attachmentsBox_->layout()->count(); ++i)
         if (auto* e = qobject_cast<HandoverListEntry*>(attachmentsBox_->layout()->itemAt(i)->widget())) entries << e;
     return entries;
-}
-
-void HandoverScreen::saveMaterialExtras(const Json& rows) {
-    validateMaterialExtras(rows);
-    Json project = deepCopyJson(model_.project());
-    project["materialExtras"] = rows;
-    model_.replaceCurrentProject(project, model_.projectId());
-    refresh();
-}
-
-void HandoverScreen::removeMaterialExtra(const Json& position) {
-    runWorkspaceAction(this, [this, position] { saveMaterialExtras(materialExtrasWithout(model_.project(), position)); });
 }
 
 }  // namespace vantero

@@ -46,10 +46,6 @@ public:
 
     // Stores the hand-off section (saveHandoffSection) and refreshes.
     void storeHandoffSection(const Json& section);
-    // Validates the rows and stores them as the project's materialExtras.
-    void saveMaterialExtras(const Json& rows);
-    // "Position entfernen": every row but the position's.
-    void removeMaterialExtra(const Json& position);
     // Runs one export id of the entries (runHandoverExport).
     void runExport(const std::string& exportId);
     // "Projektunterlage zuordnen".
