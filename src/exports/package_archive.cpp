@@ -1,11 +1,11 @@
 #include "exports/package_archive.hpp"
 
-#include <sodium.h>
 #include <zip.h>
 
 #include <array>
 
 #include "document/format_error.hpp"
+#include "document/sha256_stream.hpp"
 
 namespace vantero {
 
@@ -41,17 +41,6 @@ void openFromBytes(Archive& archive, std::string_view bytes) {
         zip_source_free(source);
         throw FormatError(kNotAZip);
     }
-}
-
-std::string hexOf(const unsigned char* digest, std::size_t length) {
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (std::size_t i = 0; i < length; ++i) {
-        text.push_back(digits[digest[i] >> 4]);
-        text.push_back(digits[digest[i] & 15]);
-    }
-    return text;
 }
 
 }  // namespace
@@ -108,21 +97,17 @@ void digestArchiveEntries(const std::filesystem::path& path,
         EntryFile file;
         file.handle = zip_fopen_index(archive.handle, index, 0);
         if (!file.handle) throw FormatError(kNotAZip);
-        crypto_hash_sha256_state state;
-        crypto_hash_sha256_init(&state);
+        Sha256Stream hash;
         ArchiveEntryDigest digest;
         digest.name = name;
         for (;;) {
             const zip_int64_t n = zip_fread(file.handle, buffer.data(), buffer.size());
             if (n < 0) throw FormatError(kNotAZip);
             if (n == 0) break;
-            crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),
-                                      static_cast<unsigned long long>(n));
+            hash.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
             digest.size += static_cast<std::uint64_t>(n);
         }
-        unsigned char out[crypto_hash_sha256_BYTES];
-        crypto_hash_sha256_final(&state, out);
-        digest.sha256 = hexOf(out, sizeof out);
+        digest.sha256 = hash.finishHex();
         visit(digest);
     }
 }

@@ -1,6 +1,5 @@
 #include "exports/package_zip_writer.hpp"
 
-#include <sodium.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -8,11 +7,15 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <map>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include "document/format_error.hpp"
+#include "document/json.hpp"
+#include "document/sha256_stream.hpp"
 #include "exports/export_worker.hpp"
 #include "exports/package_archive.hpp"
 
@@ -24,16 +27,6 @@ constexpr const char* kNotVerified = "Übergabepaket konnte nicht vollständig g
 constexpr const char* kManifestName = "manifest.json";
 
 std::string checksumMessage(const std::string& name) { return "Prüfsumme im Übergabepaket stimmt nicht: " + name; }
-
-std::string hexOf(const unsigned char* digest, std::size_t length) {
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < length; ++i) {
-        text.push_back(digits[digest[i] >> 4]);
-        text.push_back(digits[digest[i] & 15]);
-    }
-    return text;
-}
 
 // ZIP entries hold a wall-clock time that libzip takes from localtime();
 // the instant whose local time reads as the UTC time of `seconds` makes
@@ -60,7 +53,7 @@ struct MemberReader {
 
     std::FILE* stream = nullptr;
     std::uint64_t offset = 0;
-    crypto_hash_sha256_state state{};
+    std::optional<Sha256Stream> digest;
     zip_error_t error{};
     std::exception_ptr* failure = nullptr;
 };
@@ -82,7 +75,7 @@ zip_int64_t readMember(void* state, void* data, zip_uint64_t length, zip_source_
             return -1;
         }
         r.offset = 0;
-        crypto_hash_sha256_init(&r.state);
+        r.digest.emplace();
         if (r.file) {
             r.stream = std::fopen(r.file->c_str(), "rb");
             if (!r.stream) {
@@ -102,16 +95,14 @@ zip_int64_t readMember(void* state, void* data, zip_uint64_t length, zip_source_
             } else {
                 std::memcpy(data, r.bytes->data() + r.offset, static_cast<std::size_t>(n));
             }
-            crypto_hash_sha256_update(&r.state, static_cast<const unsigned char*>(data), n);
+            r.digest->update(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(n)));
             r.offset += n;
         }
         if (n == 0 || r.offset == r.size) {
             // The last piece: what went into the archive must be what the
             // manifest lists (a file edited since its check is caught here).
             if (r.offset == r.size && n > 0) {
-                unsigned char digest[crypto_hash_sha256_BYTES];
-                crypto_hash_sha256_final(&r.state, digest);
-                if (hexOf(digest, sizeof digest) != r.sha256) {
+                if (r.digest->finishHex() != r.sha256) {
                     fail(r, std::make_exception_ptr(FormatError(checksumMessage(r.path))));
                     return -1;
                 }
@@ -144,12 +135,6 @@ zip_int64_t readMember(void* state, void* data, zip_uint64_t length, zip_source_
     }
 }
 
-std::string sha256Of(const std::string& bytes) {
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    return hexOf(digest, sizeof digest);
-}
-
 }  // namespace
 
 Json PackageManifestEntry::toJson() const {
@@ -180,10 +165,17 @@ void PackageZipWriter::addPackageEntry(const std::string& path, std::string byte
     Member member;
     member.path = path;
     member.size = bytes.size();
-    member.sha256 = sha256Of(bytes);
+    member.sha256 = sha256Hex(bytes);
     member.bytes = std::move(bytes);
     manifest_.push_back(PackageManifestEntry{path, mime, member.size, member.sha256, std::move(attachmentId)});
     put(std::move(member));
+}
+
+void PackageZipWriter::addStoredEntry(const std::string& path, std::string bytes, const std::string& mime) {
+    addPackageEntry(path, std::move(bytes), mime);
+    for (Member& member : members_) {
+        if (member.path == path) member.stored = true;
+    }
 }
 
 void PackageZipWriter::addPackageFile(const std::string& path, const std::filesystem::path& file, std::uint64_t size,
@@ -205,7 +197,7 @@ void PackageZipWriter::addUnlistedEntry(const std::string& path, std::string byt
     Member member;
     member.path = path;
     member.size = bytes.size();
-    member.sha256 = sha256Of(bytes);
+    member.sha256 = sha256Hex(bytes);
     member.bytes = std::move(bytes);
     put(std::move(member));
 }
@@ -243,7 +235,8 @@ void PackageZipWriter::write(const std::filesystem::path& target, const std::str
             abandon("ZIP-Paket konnte nicht geschrieben werden.");
         }
         const auto at = static_cast<zip_uint64_t>(index);
-        if (zip_set_file_compression(archive, at, ZIP_CM_DEFLATE, 6) != 0 ||
+        const bool deflate = !member.stored;
+        if (zip_set_file_compression(archive, at, deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, deflate ? 6 : 0) != 0 ||
             zip_file_set_mtime(archive, at, mtime, 0) != 0)
             abandon("ZIP-Paket konnte nicht geschrieben werden.");
     }

@@ -38,6 +38,9 @@ public:
     // path must pass isSafePackagePath, else "Ungültiger Paketpfad.".
     void addPackageEntry(const std::string& path, std::string bytes, const std::string& mime,
                          std::optional<std::string> attachmentId = std::nullopt);
+    // As addPackageEntry, kept without compression (PDFs are compressed
+    // already).
+    void addStoredEntry(const std::string& path, std::string bytes, const std::string& mime);
     // A member read from file when the archive is written; size and sha256
     // are those the file was verified with.
     void addPackageFile(const std::string& path, const std::filesystem::path& file, std::uint64_t size,
@@ -62,6 +65,7 @@ private:
         std::string bytes;
         std::filesystem::path file;
         bool fromFile = false;
+        bool stored = false;
         std::uint64_t size = 0;
         std::string sha256;
     };
