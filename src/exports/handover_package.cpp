@@ -226,10 +226,7 @@ std::string buildHandoverPackageZip(const Json& materialList, const Json& differ
     archive.addUnlistedEntry("manifest.json", manifestText(materialList, archive.manifest()));
 
     reportExportProgress(kWritingPackage);
-    const TemporaryPackageFile file;
-    archive.write(file.path(), kWritingPackage);
-    verifyPackageArchive(file.path(), archive.manifest());
-    return readPackageFile(file.path());
+    return archive.writeCheckedBytes(kWritingPackage);
 }
 
 }  // namespace vantero

@@ -248,6 +248,13 @@ void PackageZipWriter::write(const std::filesystem::path& target, const std::str
     if (failure) std::rethrow_exception(failure);
 }
 
+std::string PackageZipWriter::writeCheckedBytes(const std::string& label) {
+    const TemporaryPackageFile file;
+    write(file.path(), label);
+    verifyPackageArchive(file.path(), manifest_);
+    return readPackageFile(file.path());
+}
+
 void verifyPackageArchive(const std::filesystem::path& archive, const std::vector<PackageManifestEntry>& manifest) {
     std::map<std::string, const PackageManifestEntry*> byPath;
     for (const PackageManifestEntry& entry : manifest) byPath.emplace(entry.path, &entry);

@@ -58,6 +58,9 @@ public:
     // member whose bytes differ from its hash fails with "Prüfsumme im
     // Übergabepaket stimmt nicht: <path>".
     void write(const std::filesystem::path& target, const std::string& label);
+    // Writes the archive into a TemporaryPackageFile, checks it with
+    // verifyPackageArchive and returns its bytes.
+    std::string writeCheckedBytes(const std::string& label);
 
 private:
     struct Member {

@@ -82,10 +82,7 @@ std::string buildPlanningPackageZip(const Json& project, const Json& result, con
     archive.addUnlistedEntry("manifest.json", writeJsonIndented(manifest) + "\n");
 
     reportExportProgress(kWritingPackage);
-    const TemporaryPackageFile file;
-    archive.write(file.path(), kWritingPackage);
-    verifyPackageArchive(file.path(), archive.manifest());
-    return readPackageFile(file.path());
+    return archive.writeCheckedBytes(kWritingPackage);
 }
 
 }  // namespace vantero

@@ -111,10 +111,7 @@ std::string buildQuotaraPlanPackage(const Json& input, const ExportFonts& fonts)
     manifest["entries"] = std::move(entries);
     archive.addUnlistedEntry(kPlanPackageManifest, writeJsonIndented(manifest));
 
-    const TemporaryPackageFile file;
-    archive.write(file.path(), "Quotara-Paket schreiben …");
-    verifyPackageArchive(file.path(), archive.manifest());
-    return readPackageFile(file.path());
+    return archive.writeCheckedBytes("Quotara-Paket schreiben …");
 }
 
 }  // namespace vantero
