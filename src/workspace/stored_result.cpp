@@ -29,10 +29,12 @@ std::string calculationInputStamp(WorkspaceController& c) {
     const Json& project = c.project();
     // The keys that change through edits that keep the result (they are
     // copied into the shown result instead); the customer address is the
-    // one part of meta a calculation reads (the place of the site).
-    const std::string rest =
-        canonicalJsonWithout(project, {"meta", "analysisWorkspace", "handoff", "catalogDraft", "planningWorkflow",
-                                       "installer", "revisionInfo", "schemaVersion", "compatibilityStatus"});
+    // one part of meta a calculation reads (the place of the site). The
+    // records of quoting-tool exchanges and site surveys are bookkeeping:
+    // what they change in costs or fields changes other keys.
+    const std::string rest = canonicalJsonWithout(
+        project, {"meta", "analysisWorkspace", "handoff", "catalogDraft", "planningWorkflow", "installer",
+                  "revisionInfo", "schemaVersion", "compatibilityStatus", "quoteRoundtrip", "siteSurveys"});
     const Json& meta = jsonAt(project, "meta");
     Json workflow = jsonAt(project, "planningWorkflow");
     if (workflow.is_object()) {

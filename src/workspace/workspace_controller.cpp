@@ -151,6 +151,13 @@ void WorkspaceController::refreshResultSnapshotMeta() {
         snapshotProject["planningWorkflow"] = copyOrNull(current, "planningWorkflow");
         snapshotProject["handoff"] = readHandoffSection(current);
         snapshotProject["catalogDraft"] = copyOrNull(current, "catalogDraft");
+        for (const char* key : {"quoteRoundtrip", "siteSurveys"}) {
+            if (current.contains(key)) {
+                snapshotProject[key] = current[key];
+            } else {
+                snapshotProject.erase(key);
+            }
+        }
         result["project"] = std::move(snapshotProject);
         if (!arePricesConfirmed(result["project"])) result = blankEconomics(std::move(result));
         lastResult = std::move(result);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "exports/quote_export_record.hpp"
 #include "workspace/files.hpp"
 #include "workspace/project_menu_actions.hpp"
 #include "workspace/stored_result.hpp"
@@ -115,6 +116,25 @@ TEST_F(StoredResult, AfterARestartOnlyWhileTheInputsAreThoseCalculated) {
             EXPECT_EQ(result["project"]["installer"], controller->currentCompanyProfile());
         }
     }
+}
+
+// Recording a quoting-tool export replaces the project (with the record)
+// and must not make the result look outdated; survey records neither.
+TEST_F(StoredResult, ExchangeAndSurveyRecordsKeepTheResult) {
+    calculate();
+    const std::string stamp = calculationInputStamp(*controller);
+    const Json planning = parseJson(R"({"source": {"application": "Vantero", "projectId": "p-1", "variantId": "v-1",
+                                        "revisionId": "r-7", "edition": "standard"}, "exportId": "e-1"})");
+    tick();
+    controller->replaceCurrentProject(recordQuoteExport(controller->project(), planning, nullptr, nullptr), id);
+    ASSERT_TRUE(controller->lastResult.has_value());
+    EXPECT_FALSE(controller->resultOutdated);
+    EXPECT_EQ((*controller->lastResult)["kwp"], 7.25);
+    EXPECT_EQ((*controller->lastResult)["project"]["quoteRoundtrip"], controller->project()["quoteRoundtrip"]);
+    EXPECT_EQ(calculationInputStamp(*controller), stamp);
+
+    controller->project()["siteSurveys"] = Json::array({Json::object({{"id", "s-1"}})});
+    EXPECT_EQ(calculationInputStamp(*controller), stamp);
 }
 
 TEST_F(StoredResult, AnEditThatDropsTheResultMarksItOutdated) {
