@@ -18,7 +18,7 @@
 #include "exports/ui/material_extra_dialog.hpp"
 #include "exports/ui/site_visit_sheet.hpp"
 #include "exports/handoff_section.hpp"
-#include "handover_dialogs_application.hpp"
+#include "support/test_application.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
@@ -60,7 +60,7 @@ void choose(LabelledCombo* combo, const QString& value) {
 
 class HandoverDialogs : public ::testing::Test {
 protected:
-    void SetUp() override { test::handoverDialogsApplication(); }
+    void SetUp() override { test::testApplication(); }
 };
 
 TEST_F(HandoverDialogs, NewMaterialRowShowsItsDefaults) {

@@ -10,7 +10,7 @@
 #include "exports/ui/handover_screen.hpp"
 #include "exports/ui/material_extra_dialog.hpp"
 #include "exports/ui/mounting_exchange_block.hpp"
-#include "handover_dialogs_application.hpp"
+#include "support/test_application.hpp"
 #include "shell/controller_model.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
@@ -32,7 +32,7 @@ std::string snackText(QWidget* w) {
 class HandoverScreenEditors : public test::WorkspaceFixture {
 protected:
     void SetUp() override {
-        test::handoverDialogsApplication();
+        test::testApplication();
         WorkspaceFixture::SetUp();
         start();
         model = std::make_unique<ControllerModel>(std::move(controller));

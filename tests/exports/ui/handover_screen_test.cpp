@@ -27,17 +27,12 @@
 #include "shell/labelled_combo.hpp"
 #include "workspace/workspace_controller.hpp"
 #include "workspace/workspace_fixture.hpp"
+#include "support/test_application.hpp"
 
 namespace vantero {
 namespace {
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "test_exports_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = nullptr;
-    if (!app) app = new QApplication(argc, argv);
-}
+void ensureApplication() { test::testApplication(); }
 
 void settle() {
     for (int i = 0; i < 3; ++i) {

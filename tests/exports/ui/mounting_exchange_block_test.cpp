@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "handover_dialogs_application.hpp"
+#include "support/test_application.hpp"
 #include "layout/layout_adoption.hpp"
 #include "shell/controller_model.hpp"
 #include "shell/feedback.hpp"
@@ -36,7 +36,7 @@ class MountingBlock : public test::WorkspaceFixture {
 protected:
     void SetUp() override {
         WorkspaceFixture::SetUp();
-        test::handoverDialogsApplication();
+        test::testApplication();
         start();
         const std::filesystem::path pdf = dir.path() / "Statik.pdf";
         test::writeBytes(pdf.string(), kStaticsPdf);

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "handover_dialogs_application.hpp"
+#include "support/test_application.hpp"
 
 namespace vantero {
 namespace {
@@ -34,7 +34,7 @@ QWidget* standInView(const QuotaraExportInputs& in, std::function<void(const Jso
 
 class QuotaraExportDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::handoverDialogsApplication(); }
+    void SetUp() override { test::testApplication(); }
 };
 
 TEST_F(QuotaraExportDialogTest, ZipExportHandsBackTheExtrasTheViewChanged) {

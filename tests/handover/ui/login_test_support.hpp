@@ -1,5 +1,5 @@
 #pragma once
-// The one QApplication of the login form tests, the stand-in's login and
+// The QApplication of the login form tests, the stand-in's login and
 // state answers, and screenshots for a look at the forms.
 #include <QApplication>
 #include <QWidget>
@@ -9,16 +9,11 @@
 
 #include "document/json.hpp"
 #include "handover/api_test_server.hpp"
+#include "support/test_application.hpp"
 
 namespace vantero::test {
 
-inline void ensureLoginUiApplication() {
-    static int argc = 1;
-    static char name[] = "test_handover_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = nullptr;
-    if (!app) app = new QApplication(argc, argv);
-}
+inline void ensureLoginUiApplication() { testApplication(); }
 
 inline void settle() {
     for (int i = 0; i < 3; ++i) {

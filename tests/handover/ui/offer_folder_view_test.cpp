@@ -15,17 +15,12 @@
 #include "reports/adopted_layout_fixture.hpp"
 #include "reports/roof_plan_snapshot.hpp"
 #include "shell/labelled_combo.hpp"
+#include "support/test_application.hpp"
 
 namespace vantero {
 namespace {
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "test_handover_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = nullptr;
-    if (!app) app = new QApplication(argc, argv);
-}
+void ensureApplication() { test::testApplication(); }
 
 Json item(const std::string& id, const std::string& name, Json quantity, const std::string& notes = "") {
     return {{"positionId", id}, {"name", name}, {"quantity", std::move(quantity)}, {"unit", "Stück"}, {"notes", notes}};

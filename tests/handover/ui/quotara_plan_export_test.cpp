@@ -23,16 +23,12 @@
 #include "support/result_fixtures.hpp"
 #include "workspace/workspace_controller.hpp"
 #include "workspace/workspace_fixture.hpp"
+#include "support/test_application.hpp"
 
 namespace vantero {
 namespace {
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "test_handover_ui";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
+void ensureApplication() { test::testApplication(); }
 
 class ScriptedHost final : public QuotaraExportHost {
 public:
