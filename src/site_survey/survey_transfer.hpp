@@ -38,5 +38,9 @@ SurveyTransferContent readSurveyTransfer(std::string_view text);
 // the main thread.
 void buildSessionTransfer(SurveySession& session, bool ignoreSaveError,
                           std::function<void(Json record, std::exception_ptr error)> done);
+// The record of the saved survey read back as the office reads a file, with
+// every check of readSurveyTransfer; all of it on the store's thread.
+void readBackSessionTransfer(SurveySession& session,
+                             std::function<void(SurveyTransferContent content, std::exception_ptr error)> done);
 
 }  // namespace vantero

@@ -67,12 +67,12 @@ void runSurveyMenuAction(const std::shared_ptr<SurveyWalkthroughState>& state, c
     } else if (value == "copy") {
         saveSurveyAsNew(state->session, std::move(finish));
     } else if (value == "adopt") {
-        buildSessionTransfer(state->session, false, [state, finish](Json record, std::exception_ptr error) {
+        // Read back as the office would, with every check of the record.
+        readBackSessionTransfer(state->session, [state, finish](SurveyTransferContent content,
+                                                                std::exception_ptr error) {
             if (error) return finish(error);
+            if (!state->screen) return finish(nullptr);
             try {
-                // Read back as the office would: every check of the record.
-                SurveyTransferContent content = readSurveyTransfer(writeJson(record));
-                if (!state->screen) return finish(nullptr);
                 state->operations.adopt(state->screen, content.survey, content.files, finish);
             } catch (...) {
                 finish(std::current_exception());
