@@ -16,6 +16,14 @@ bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>();
 
 std::string number(int n) { return std::to_string(n); }
 
+// A sheet name such as "E2", appended piece by piece: g++ 12 warns falsely
+// on "E" + std::to_string(n).
+std::string sheetName(char letter, int n) {
+    std::string name(1, letter);
+    name += std::to_string(n);
+    return name;
+}
+
 // The sheets draw the same number of switches.
 int couplingCount(const SingleLineModel& model) { return centralCouplingSwitchCount(model); }
 
@@ -57,7 +65,7 @@ private:
     // Units 1 and 2 share "E1" unless the generation is planned, which gives
     // each unit its own sheet.
     std::string generationSheet(int unit) const {
-        return "E" + number(planned_ ? unit : (unit - 1) / 2 + 1);
+        return sheetName('E', planned_ ? unit : (unit - 1) / 2 + 1);
     }
 
     bool relayOnProtectionSheets() const {
@@ -448,7 +456,7 @@ private:
         for (const Json& unit : m_.unitMeters) {
             ++k;
             const std::string n = number(k);
-            const std::string sheet = "M" + number((k - 1) / 4 + 1);
+            const std::string sheet = sheetName('M', (k - 1) / 4 + 1);
             const Json& meter = jsonAt(unit, "meter");
             const std::string kind = resolveProtectionKind(jsonAt(meter, "protectionType"), jsonAt(meter, "protection"));
             const std::string protection = (kind == "fuse" ? "F-" : "Q-") + n;
