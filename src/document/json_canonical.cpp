@@ -2,8 +2,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "document/fraction_text.hpp"
 #include "document/json.hpp"
 #include "document/json_fingerprint.hpp"
 #include "document/sha256_stream.hpp"
@@ -36,7 +38,18 @@ std::uint32_t leadUnit(std::uint32_t cp) { return cp < 0x10000 ? cp : 0xD800 + (
 struct CanonicalOut {
     std::string text;
     Sha256Stream* hash = nullptr;
+    // A run of reals of one series with their commas, moved into text in one
+    // piece: series are most of a large project, and one append per number
+    // costs more than writing it.
+    static constexpr std::size_t kRunBytes = 4096;
+    char run[kRunBytes + 64];
+    std::size_t runLength = 0;
 
+    void endRun() {
+        if (runLength == 0) return;
+        text.append(run, runLength);
+        runLength = 0;
+    }
     void settle() {
         if (hash == nullptr || text.size() < kFlushBytes) return;
         hash->update(text);
@@ -47,33 +60,32 @@ struct CanonicalOut {
 
 void appendCanonical(CanonicalOut& sink, const Json& value);
 
-void appendCanonicalReal(std::string& out, double v) {
+// Writes v at out, which has room for 48 characters; returns the end.
+char* writeCanonicalReal(char* out, double v) {
     if (v == 0.0) {
-        out += '0';  // -0.0 too
-        return;
+        *out = '0';  // -0.0 too
+        return out + 1;
     }
     const double magnitude = std::fabs(v);
-    char buf[48];
     // Two shortcuts that write what the rule below writes, without its
     // detour through scientific digits (number series make up most of a
     // large project): a whole value below 2^53 is exactly its integer, and
     // the shortest fixed form of a fraction between 1e-6 and 1e15 has the
     // shortest digits with the point in place.
     if (magnitude < 9007199254740992.0 && v == std::trunc(v)) {
-        out.append(buf, std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(v)).ptr);
-        return;
+        return std::to_chars(out, out + 48, static_cast<std::int64_t>(v)).ptr;
     }
-    if (magnitude >= 1e-6 && magnitude < 1e15) {
-        out.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr);
-        return;
-    }
+    if (magnitude >= 1e-6 && magnitude < 1e15) return writeShortestFraction(out, v);
     // The one number-text rule; a whole real then drops its ".0" and reads
     // as an integer ("100000000000000020" for 1e17 + 16, as the shortest
     // digits say, not the binary expansion).
-    appendNumberText(out, v);
-    if (std::isfinite(v) && v == std::trunc(v) && out.size() >= 2 && out.compare(out.size() - 2, 2, ".0") == 0) {
-        out.resize(out.size() - 2);
+    std::string text;
+    appendNumberText(text, v);
+    if (std::isfinite(v) && v == std::trunc(v) && text.size() >= 2 && text.compare(text.size() - 2, 2, ".0") == 0) {
+        text.resize(text.size() - 2);
     }
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
 }
 
 using CanonicalEntry = std::pair<std::string_view, const Json*>;
@@ -109,21 +121,30 @@ void appendCanonical(CanonicalOut& sink, const Json& value) {
     } else if (value.is_array()) {
         out += '[';
         bool first = true;
-        for (const auto& item : value) {
-            if (!first) out += ',';
-            first = false;
+        for (const Json& item : value.get_ref<const Json::array_t&>()) {
             // Series of reals are most of a large project: written here
             // without the way through the general case.
             if (item.is_number_float()) {
-                appendCanonicalReal(out, *item.get_ptr<const double*>());
+                if (!first) sink.run[sink.runLength++] = ',';
+                const char* end = writeCanonicalReal(sink.run + sink.runLength, *item.get_ptr<const double*>());
+                sink.runLength = static_cast<std::size_t>(end - sink.run);
+                if (sink.runLength >= CanonicalOut::kRunBytes) {
+                    sink.endRun();
+                    sink.settle();
+                }
             } else {
+                sink.endRun();
+                if (!first) out += ',';
                 appendCanonical(sink, item);
+                sink.settle();
             }
-            sink.settle();
+            first = false;
         }
+        sink.endRun();
         out += ']';
     } else if (value.is_number_float()) {
-        appendCanonicalReal(out, value.get<double>());
+        char buf[48];
+        out.append(buf, writeCanonicalReal(buf, value.get<double>()));
     } else {
         appendJson(out, value);
     }

@@ -160,11 +160,25 @@ bool textIs(const Json& value, std::string_view t) {
 
 namespace {
 
+void requireFiniteReal(double v) {
+    if (!std::isfinite(v)) throw std::domain_error("non-finite number in JSON value");
+}
+
+// Walks the containers themselves: the generic iterators cost more than the
+// check on the long number series of a large project.
 void requireFinite(const Json& value) {
     if (value.is_number_float()) {
-        if (!std::isfinite(value.get<double>())) throw std::domain_error("non-finite number in JSON value");
-    } else if (value.is_structured()) {
-        for (const auto& item : value) requireFinite(item);
+        requireFiniteReal(*value.get_ptr<const double*>());
+    } else if (value.is_array()) {
+        for (const Json& item : value.get_ref<const Json::array_t&>()) {
+            if (item.is_number_float()) {
+                requireFiniteReal(*item.get_ptr<const double*>());
+            } else if (item.is_structured()) {
+                requireFinite(item);
+            }
+        }
+    } else if (value.is_object()) {
+        for (const auto& entry : value.get_ref<const Json::object_t&>()) requireFinite(entry.second);
     }
 }
 

@@ -101,6 +101,31 @@ TEST(CanonicalJson, RealsFollowTheNumberRuleWithoutTheWholeFraction) {
     }
 }
 
+TEST(CanonicalJson, SeriesWrittenInRunsKeepEveryItemInPlace) {
+    // Reals of a series are gathered before they reach the text; items of
+    // other kinds between them, nested series and runs longer than the
+    // gathering buffer must come out in order, each as it is on its own.
+    Json series = Json::array();
+    for (int i = 0; i < 3000; ++i) {
+        series.push_back(0.123456789 + i * 1e-7);
+        if (i % 500 == 7) series.push_back("text");
+        if (i % 700 == 3) series.push_back(Json::array({1.5, 2.0, Json::object({{"b", 0.25}, {"a", -1.0}})}));
+        if (i % 900 == 5) series.push_back(42);
+        if (i % 1100 == 9) series.push_back(nullptr);
+    }
+    series.push_back(Json::array());
+    series.push_back(1e-9);
+    std::string expected = "[";
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        if (i > 0) expected += ',';
+        expected += canonicalJson(series[i]);
+    }
+    expected += ']';
+    ASSERT_GT(expected.size(), 3 * 4096u);
+    EXPECT_EQ(canonicalJson(series), expected);
+    EXPECT_EQ(fingerprintJson(Json::object({{"s", series}})), sha256Hex("{\"s\":" + expected + "}"));
+}
+
 TEST(Utf16Length, CountsCodeUnits) {
     EXPECT_EQ(utf16Length(""), 0u);
     EXPECT_EQ(utf16Length("abc"), 3u);
