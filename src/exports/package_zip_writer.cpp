@@ -159,23 +159,38 @@ void PackageZipWriter::put(Member member) {
     members_.push_back(std::move(member));
 }
 
-void PackageZipWriter::addPackageEntry(const std::string& path, std::string bytes, const std::string& mime,
-                                       std::optional<std::string> attachmentId) {
+PackageZipWriter::Member PackageZipWriter::bytesMember(const std::string& path, std::string bytes) {
     requireCondition(isSafePackagePath(path), kInvalidPackagePath);
     Member member;
     member.path = path;
     member.size = bytes.size();
     member.sha256 = sha256Hex(bytes);
     member.bytes = std::move(bytes);
-    manifest_.push_back(PackageManifestEntry{path, mime, member.size, member.sha256, std::move(attachmentId)});
+    return member;
+}
+
+void PackageZipWriter::list(PackageManifestEntry entry) {
+    for (PackageManifestEntry& existing : manifest_) {
+        if (existing.path == entry.path) {
+            existing = std::move(entry);
+            return;
+        }
+    }
+    manifest_.push_back(std::move(entry));
+}
+
+void PackageZipWriter::addPackageEntry(const std::string& path, std::string bytes, const std::string& mime,
+                                       std::optional<std::string> attachmentId) {
+    Member member = bytesMember(path, std::move(bytes));
+    list(PackageManifestEntry{path, mime, member.size, member.sha256, std::move(attachmentId)});
     put(std::move(member));
 }
 
 void PackageZipWriter::addStoredEntry(const std::string& path, std::string bytes, const std::string& mime) {
-    addPackageEntry(path, std::move(bytes), mime);
-    for (Member& member : members_) {
-        if (member.path == path) member.stored = true;
-    }
+    Member member = bytesMember(path, std::move(bytes));
+    member.stored = true;
+    list(PackageManifestEntry{path, mime, member.size, member.sha256, std::nullopt});
+    put(std::move(member));
 }
 
 void PackageZipWriter::addPackageFile(const std::string& path, const std::filesystem::path& file, std::uint64_t size,
@@ -188,18 +203,12 @@ void PackageZipWriter::addPackageFile(const std::string& path, const std::filesy
     member.fromFile = true;
     member.size = size;
     member.sha256 = sha256;
-    manifest_.push_back(PackageManifestEntry{path, mime, size, sha256, std::move(attachmentId)});
+    list(PackageManifestEntry{path, mime, size, sha256, std::move(attachmentId)});
     put(std::move(member));
 }
 
 void PackageZipWriter::addUnlistedEntry(const std::string& path, std::string bytes) {
-    requireCondition(isSafePackagePath(path), kInvalidPackagePath);
-    Member member;
-    member.path = path;
-    member.size = bytes.size();
-    member.sha256 = sha256Hex(bytes);
-    member.bytes = std::move(bytes);
-    put(std::move(member));
+    put(bytesMember(path, std::move(bytes)));
 }
 
 void PackageZipWriter::write(const std::filesystem::path& target, const std::string& label) {

@@ -72,7 +72,10 @@ private:
         std::uint64_t size = 0;
         std::string sha256;
     };
+    static Member bytesMember(const std::string& path, std::string bytes);
+    // A member of the same path is replaced, in the archive and the manifest.
     void put(Member member);
+    void list(PackageManifestEntry entry);
 
     std::int64_t mtime_;
     std::deque<Member> members_;

@@ -348,6 +348,20 @@ TEST(PackageZipWriter, RefusesPathsThatLeaveThePackage) {
     EXPECT_TRUE(writer.manifest().empty());
 }
 
+// A path added again replaces its member and its manifest entry, so the
+// written package still passes its own check.
+TEST(PackageZipWriter, APathAddedAgainIsReplacedInArchiveAndManifest) {
+    test::TempDir dir;
+    PackageZipWriter writer(0);
+    writer.addPackageEntry("Daten/a.txt", "alt", "text/plain");
+    writer.addStoredEntry("Daten/a.txt", "neu!", "text/plain");
+    writer.addUnlistedEntry("manifest.json", "{}");
+    ASSERT_EQ(writer.manifest().size(), 1u);
+    EXPECT_EQ(writer.manifest()[0].sha256, sha256Hex("neu!"));
+    const std::string zip = writer.writeCheckedBytes("ZIP");
+    EXPECT_EQ(readArchiveEntry(zip, "Daten/a.txt"), std::optional<std::string>("neu!"));
+}
+
 TEST(PackageZipWriter, FailsWhenStreamedBytesDifferFromTheirHash) {
     test::TempDir dir;
     test::writeBytes(dir.file("a.pdf"), "geändert");
