@@ -62,6 +62,14 @@ const std::string& phonePhoto() {
     return bytes;
 }
 
+// "q7" and the like, appended piece by piece: g++ 12 warns falsely on
+// "q" + std::to_string(n).
+std::string numbered(const char* prefix, int n) {
+    std::string text = prefix;
+    text += std::to_string(n);
+    return text;
+}
+
 Json answerOf(const std::string& value) {
     return Json::object({{"value", value}, {"status", "recorded"}, {"source", "measured"}, {"note", "Notiz zur Angabe"}});
 }
@@ -85,7 +93,7 @@ Survey makeSurvey(bool photos) {
     const Json sketch = parseJson(
         R"([{"tool": "line", "points": [[0.1, 0.1], [0.3, 0.2], [0.5, 0.1], [0.9, 0.4]]},
             {"tool": "arrow", "points": [[0.2, 0.8], [0.6, 0.5]]}])");
-    for (int r = 0; r < 4; ++r) doc["roofs"].push_back(Json::object({{"id", "roof" + std::to_string(r)}, {"answers", Json::object()}}));
+    for (int r = 0; r < 4; ++r) doc["roofs"].push_back(Json::object({{"id", numbered("roof", r)}, {"answers", Json::object()}}));
     for (const Json& section : templateSections(s.surveyTemplate)) {
         const bool repeatable = jsonAt(section, "repeatable") == Json(true);
         for (const SurveyFieldSpec& field : surveySectionFields(s.surveyTemplate, section)) {
@@ -103,7 +111,7 @@ Survey makeSurvey(bool photos) {
         }
     }
     for (int q = 0; q < 20; ++q) {
-        doc["team"]["officeNotes"].push_back(Json::object({{"id", "q" + std::to_string(q)}, {"field", "p01_projekt"},
+        doc["team"]["officeNotes"].push_back(Json::object({{"id", numbered("q", q)}, {"field", "p01_projekt"},
                                                            {"roofId", "roof1"}, {"text", "Bitte beim Kunden nachfragen."},
                                                            {"author", "Büro"}, {"date", ""}, {"resolved", q % 2 == 0}}));
     }
@@ -113,8 +121,8 @@ Survey makeSurvey(bool photos) {
         for (int p = 0; p < 40; ++p) {
             // A byte after the picture's end makes each original distinct.
             std::string bytes = phonePhoto() + static_cast<char>(p);
-            doc["media"].push_back(Json::object({{"id", "m" + std::to_string(p)}, {"sha256", sha256Hex(bytes)},
-                                                 {"size", bytes.size()}, {"name", "IMG_" + std::to_string(p) + ".jpg"},
+            doc["media"].push_back(Json::object({{"id", numbered("m", p)}, {"sha256", sha256Hex(bytes)},
+                                                 {"size", bytes.size()}, {"name", numbered("IMG_", p) + ".jpg"},
                                                  {"mime", "image/jpeg"}, {"section", "roof"}, {"roofId", "roof0"},
                                                  {"motif", ""}, {"caption", "Dachfläche von Süden"},
                                                  {"addedAt", "2026-03-04T10:00:00.000Z"}, {"annotations", marks}}));
