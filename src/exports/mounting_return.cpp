@@ -9,6 +9,11 @@ namespace {
 
 std::size_t listSize(const Json& list) { return list.is_array() ? list.size() : 0; }
 
+// "1 Nachweis", "2 Nachweise": the question is read by the installer, not parsed.
+std::string counted(const std::string& number, const char* one, const char* many) {
+    return number + " " + (number == "1" ? one : many);
+}
+
 // The project is still the one the return was read against.
 bool unchanged(const MountingReturnHost& host, std::int64_t revision, const std::string& projectId) {
     return host.editRevision() == revision && host.currentProjectId() == projectId;
@@ -40,10 +45,11 @@ std::string mountingReturnQuestion(const Json& response, const Json& updatedProj
     const Json& provider = jsonAt(response, "provider");
     const Json& modules = jsonAt(jsonAt(updatedProject, "system"), "moduleCount");
     return "Geprüfte Rückgabe von " + (provider.is_string() ? provider.get<std::string>() : std::string()) +
-           " übernehmen? " + (modules.is_number() ? numberText(modules) : std::string("0")) + " Module, " +
-           std::to_string(listSize(jsonAt(response, "parts"))) + " Montagepositionen und " +
-           std::to_string(listSize(jsonAt(response, "documents"))) +
-           " Nachweise. Anschließend Belegung am Originalbild und Verschaltung erneut prüfen. Die fachliche "
+           " übernehmen? " +
+           counted(modules.is_number() ? numberText(modules) : std::string("0"), "Modul", "Module") + ", " +
+           counted(std::to_string(listSize(jsonAt(response, "parts"))), "Montageposition", "Montagepositionen") +
+           " und " + counted(std::to_string(listSize(jsonAt(response, "documents"))), "Nachweis", "Nachweise") +
+           ". Anschließend Belegung am Originalbild und Verschaltung erneut prüfen. Die fachliche "
            "Statikprüfung bleibt offen.";
 }
 

@@ -105,7 +105,8 @@ TEST_F(MountingReturn, ConfirmedReturnIsAppliedAfterTheBackup) {
     const int modules = readMountingResponse(before, parseJson(*screen->file))["system"]["moduleCount"];
     EXPECT_EQ(screen->questions[0],
               "Geprüfte Rückgabe von Montageplaner 7 übernehmen? " + std::to_string(modules) +
-                  " Module, 1 Montagepositionen und 1 Nachweise. Anschließend Belegung am Originalbild und "
+                  (modules == 1 ? " Modul" : " Module") +
+                  ", 1 Montageposition und 1 Nachweis. Anschließend Belegung am Originalbild und "
                   "Verschaltung erneut prüfen. Die fachliche Statikprüfung bleibt offen.");
     EXPECT_EQ(screen->backups, std::vector<std::string>{"vor-montagerueckgabe"});
     // Nothing is applied while the backup runs, and the screen shows busy.
@@ -222,6 +223,24 @@ TEST_F(MountingReturn, WhatHappensDuringTheBackup) {
         EXPECT_EQ(outcome, c.sentence);
         EXPECT_EQ(screen->replaced, 0);
         EXPECT_FALSE(screen->project.contains("mountingExchange"));
+    }
+}
+
+TEST(MountingReturnQuestion, CountsReadInSingularForOne) {
+    struct Case {
+        int modules, parts, documents;
+        std::string counts;
+    };
+    for (const Case& c : {Case{1, 1, 1, "1 Modul, 1 Montageposition und 1 Nachweis"},
+                          Case{12, 0, 2, "12 Module, 0 Montagepositionen und 2 Nachweise"}}) {
+        Json response = {{"provider", "Montageplaner 7"}, {"parts", Json::array()}, {"documents", Json::array()}};
+        for (int i = 0; i < c.parts; ++i) response["parts"].push_back(Json::object());
+        for (int i = 0; i < c.documents; ++i) response["documents"].push_back(Json::object());
+        const Json project = {{"system", {{"moduleCount", c.modules}}}};
+        EXPECT_EQ(mountingReturnQuestion(response, project),
+                  "Geprüfte Rückgabe von Montageplaner 7 übernehmen? " + c.counts +
+                      ". Anschließend Belegung am Originalbild und Verschaltung erneut prüfen. Die fachliche "
+                      "Statikprüfung bleibt offen.");
     }
 }
 
