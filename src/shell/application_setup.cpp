@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <clocale>
 
 #include "shell/app_theme.hpp"
 #include "shell/dialog_look.hpp"
@@ -27,7 +28,11 @@ bool loadQtGermanTexts(QApplication& app) {
     return true;
 }
 
+void keepFileNumbersInCForm() { std::setlocale(LC_NUMERIC, "C"); }
+
 void setUpApplication(QApplication& app) {
+    // Before any worker thread starts: setlocale is process-wide.
+    keepFileNumbersInCForm();
     loadApplicationFonts(QString::fromStdString(assetsDirectory()));
     applyAppTheme(app, buildAppTheme());
     loadQtGermanTexts(app);

@@ -4,8 +4,16 @@ class QApplication;
 
 namespace vantero {
 
-// Fonts, theme, Qt's German texts, the look of dialogs and the licence texts.
+// Numbers in files in C form, fonts, theme, Qt's German texts, the look of
+// dialogs and the licence texts.
 void setUpApplication(QApplication& app);
+
+// Qt sets the C library's locale from the environment when the application
+// starts; on a German desktop printf would then write and strtod read
+// decimal commas in files, drawings and price lists. This puts LC_NUMERIC
+// back to "C"; what the user reads is formatted by our own German writers
+// and QLocale, which it does not touch.
+void keepFileNumbersInCForm();
 
 // Qt's own texts (standard buttons, file, colour and message dialogs) in
 // German, from Qt's translation files; true when they were found.

@@ -15,12 +15,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
 
+#include "document/german_number.hpp"
 #include "document/pending.hpp"
 #include "exports/ui/handover_screen.hpp"
+#include "reports/svg_text.hpp"
 #include "fake_workspace.hpp"
 #include "shell/app_root.hpp"
 #include "shell/application_setup.hpp"
@@ -364,6 +367,18 @@ TEST(QtGermanTexts, MessageBoxButtonsReadGerman) {
     EXPECT_EQ(shown(QMessageBox::Cancel), QStringLiteral("Abbrechen"));
     EXPECT_EQ(shown(QMessageBox::Yes), QStringLiteral("Ja"));
     EXPECT_EQ(shown(QMessageBox::No), QStringLiteral("Nein"));
+}
+
+// On a German desktop Qt's start leaves LC_NUMERIC German: rounding then
+// lost its decimals and drawings got decimal commas.
+TEST(FileNumbers, StayInCFormUnderAGermanDesktopLocale) {
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed here";
+    keepFileNumbersInCForm();
+    EXPECT_EQ(roundHalfAwayFromZero(2.25, 1), 2.3);
+    std::string svg;
+    appendFixedText(svg, 0.0, 2);
+    EXPECT_EQ(svg, "0.00");
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 // A modal dialog dims the window behind it while it is open.
