@@ -8,6 +8,7 @@
 
 #include "shell/app_theme.hpp"
 #include "workspace/reference_data.hpp"
+#include "support/test_application.hpp"
 
 namespace vantero::testing {
 
@@ -102,7 +103,7 @@ void ensureTestApplication() {
         if (message.contains(QLatin1String("propagateSizeHints"))) return;
         if (type != QtDebugMsg) fprintf(stderr, "%s\n", qPrintable(message));
     });
-    app = new QApplication(argc, argv);
+    app = vantero::test::newTestApplication(argc, argv);
     installInputGuard();
     loadApplicationFonts(QString::fromStdString(assetsDirectory()));
     applyAppTheme(*app, buildAppTheme());

@@ -19,6 +19,7 @@
 #include "workspace/startup.hpp"
 #include "workspace/temp_dir.hpp"
 #include "workspace/workspace_controller.hpp"
+#include "support/test_application.hpp"
 
 namespace vantero::test {
 
@@ -28,7 +29,7 @@ inline QApplication& formsApplication() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         auto* created = qobject_cast<QApplication*>(QCoreApplication::instance());
-        if (created == nullptr) created = new QApplication(argc, argv);
+        if (created == nullptr) created = vantero::test::newTestApplication(argc, argv);
         installInputGuard();
         return created;
     }();

@@ -3,7 +3,17 @@
 // test file asks first creates it, the others get the same one.
 #include <QApplication>
 
+#include "shell/application_setup.hpp"
+
 namespace vantero::test {
+
+// Made as the program makes its own: Qt's start takes the C library's
+// locale from the environment, and the program puts numbers back in C form.
+inline QApplication* newTestApplication(int& argc, char** argv) {
+    auto* app = new QApplication(argc, argv);
+    keepFileNumbersInCForm();
+    return app;
+}
 
 inline QApplication& testApplication() {
     static int argc = 1;
@@ -11,7 +21,7 @@ inline QApplication& testApplication() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance());
-        return existing ? existing : new QApplication(argc, argv);
+        return existing ? existing : newTestApplication(argc, argv);
     }();
     return *app;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The one QApplication of the catalog screen tests.
 #include <QApplication>
+#include "support/test_application.hpp"
 
 namespace vantero::test {
 
@@ -9,7 +10,7 @@ inline void ensureCatalogUiApplication() {
     static char name[] = "test_catalog_ui";
     static char* argv[] = {name, nullptr};
     static QApplication* app = nullptr;
-    if (!app) app = new QApplication(argc, argv);
+    if (!app) app = vantero::test::newTestApplication(argc, argv);
 }
 
 }  // namespace vantero::test

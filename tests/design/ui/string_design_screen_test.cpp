@@ -25,6 +25,7 @@
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/labelled_combo.hpp"
+#include "support/test_application.hpp"
 
 namespace vantero {
 namespace {
@@ -34,7 +35,7 @@ void ensureApplication() {
     static char name[] = "test_design_ui";
     static char* argv[] = {name, nullptr};
     static QApplication* app = nullptr;
-    if (!app) app = new QApplication(argc, argv);
+    if (!app) app = vantero::test::newTestApplication(argc, argv);
 }
 
 void settle() {

@@ -1,6 +1,7 @@
 #pragma once
 // The one QApplication of the design screen tests (offscreen from ctest).
 #include <QApplication>
+#include "support/test_application.hpp"
 
 namespace vantero::test {
 
@@ -10,7 +11,7 @@ inline QApplication& designUiApplication() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance());
-        return existing ? existing : new QApplication(argc, argv);
+        return existing ? existing : vantero::test::newTestApplication(argc, argv);
     }();
     return *app;
 }

@@ -24,6 +24,7 @@
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/labelled_combo.hpp"
+#include "support/test_application.hpp"
 
 namespace vantero {
 namespace {
@@ -34,7 +35,7 @@ QApplication& application() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance());
-        return existing ? existing : new QApplication(argc, argv);
+        return existing ? existing : vantero::test::newTestApplication(argc, argv);
     }();
     return *app;
 }

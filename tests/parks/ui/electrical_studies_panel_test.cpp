@@ -26,6 +26,7 @@
 #include "shell/labelled_combo.hpp"
 #include "shell/modal_dialog_answers.hpp"
 #include "support/number_field_typing.hpp"
+#include "support/test_application.hpp"
 
 namespace vantero {
 namespace {
@@ -38,7 +39,7 @@ QApplication& app() {
     static char* argv[] = {name, nullptr};
     static QApplication* instance = [] {
         auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance());
-        return existing ? existing : new QApplication(argc, argv);
+        return existing ? existing : vantero::test::newTestApplication(argc, argv);
     }();
     return *instance;
 }

@@ -22,6 +22,7 @@
 #include "workspace/files.hpp"
 #include "workspace/workspace_controller.hpp"
 #include "workspace/workspace_fixture.hpp"
+#include "support/test_application.hpp"
 
 namespace vantero {
 namespace {
@@ -32,7 +33,7 @@ QApplication& parksUiApplication() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance());
-        return existing ? existing : new QApplication(argc, argv);
+        return existing ? existing : vantero::test::newTestApplication(argc, argv);
     }();
     return *app;
 }

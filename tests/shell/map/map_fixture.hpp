@@ -17,6 +17,7 @@
 #include "shell/map/tile_provider.hpp"
 #include "workspace/http_client.hpp"
 #include "workspace/loopback_server.hpp"
+#include "support/test_application.hpp"
 
 namespace vantero::testing {
 
@@ -25,7 +26,7 @@ inline void ensureMapTestApplication() {
     static char name[] = "test_shell_map";
     static char* argv[] = {name, nullptr};
     static QApplication* app = nullptr;
-    if (!app) app = new QApplication(argc, argv);
+    if (!app) app = vantero::test::newTestApplication(argc, argv);
 }
 
 // A 256 px PNG tile: a soft colour by position, a grid line and its numbers.

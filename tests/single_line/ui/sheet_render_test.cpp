@@ -25,6 +25,7 @@
 #include <string>
 
 #include "support/single_line_sheets.hpp"
+#include "support/test_application.hpp"
 
 namespace vantero {
 namespace {
@@ -43,7 +44,7 @@ QApplication& app() {
     static char name[] = "sheet_render_test";
     static char* argv[] = {name, nullptr};
     static QApplication* instance = [] {
-        auto* a = new QApplication(argc, argv);
+        auto* a = vantero::test::newTestApplication(argc, argv);
         QFontDatabase::addApplicationFont(QString::fromStdString(fontPath("NotoSans-Regular.ttf")));
         QFontDatabase::addApplicationFont(QString::fromStdString(fontPath("NotoSans-Bold.ttf")));
         QFont::insertSubstitution(QStringLiteral("NotoSans"), QStringLiteral("Noto Sans"));
