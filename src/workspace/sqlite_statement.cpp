@@ -4,6 +4,22 @@
 
 namespace vantero {
 
+std::string sqliteErrorSentence(int code, const std::string& message) {
+    switch (code & 0xFF) {
+    case SQLITE_FULL: return "Datenträger ist voll. Speicherplatz freigeben und erneut versuchen.";
+    case SQLITE_READONLY: return "Datenbank ist schreibgeschützt.";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "Datenbank wird gerade von einem anderen Vorgang verwendet.";
+    case SQLITE_IOERR: return "Lese- oder Schreibfehler auf dem Datenträger.";
+    case SQLITE_CORRUPT: return "Datenbankdatei ist beschädigt.";
+    case SQLITE_NOTADB: return "Datei ist keine gültige Datenbank.";
+    case SQLITE_CANTOPEN: return "Datenbankdatei kann nicht geöffnet werden.";
+    case SQLITE_PERM: return "Zugriff auf die Datenbank verweigert.";
+    case SQLITE_NOMEM: return "Nicht genug Arbeitsspeicher.";
+    default: return message;
+    }
+}
+
 void checkSqlite(sqlite3* db, int rc) {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
     if (db == nullptr) throw SqliteError(rc, sqlite3_errstr(rc));

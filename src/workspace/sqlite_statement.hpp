@@ -13,10 +13,16 @@ struct sqlite3_stmt;
 
 namespace vantero {
 
-// An error reported by SQLite; what() is SQLite's own message.
+// SQLite's texts are English. The errors a user meets through the machine
+// (a full disk, a locked, read-only, damaged or foreign file) read as one
+// German sentence; SQL and constraint errors keep SQLite's own message.
+std::string sqliteErrorSentence(int code, const std::string& message);
+
+// An error reported by SQLite; what() is sqliteErrorSentence.
 class SqliteError : public std::runtime_error {
 public:
-    SqliteError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    SqliteError(int code, const std::string& message)
+        : std::runtime_error(sqliteErrorSentence(code, message)), code_(code) {}
     // The primary result code (SQLITE_BUSY, SQLITE_CONSTRAINT, ...).
     int code() const noexcept { return code_ & 0xFF; }
     int extendedCode() const noexcept { return code_; }

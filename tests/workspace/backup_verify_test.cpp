@@ -133,7 +133,7 @@ TEST_F(BackupVerify, MissingHistoryCountsAsNoVersionsAndNoCurrentProjectIsFine) 
 TEST_F(BackupVerify, ForeignFilesAreRefusedByTheirFirstBrokenRule) {
     const std::string plain = dir.file("notizen.sqlite");
     test::writeBytes(plain, std::string(8192, 'x'));
-    EXPECT_EQ(verifyError(plain), "file is not a database");
+    EXPECT_EQ(verifyError(plain), "Datei ist keine gültige Datenbank.");
 
     const std::string empty = dir.file("leer.sqlite");
     sqlite3* db = nullptr;

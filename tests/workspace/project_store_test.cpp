@@ -189,6 +189,29 @@ TEST(ProjectStoreOpen, FileThatCannotBeOpenedPassesSqliteError) {
     EXPECT_THROW(openProjectStore((dir.path() / "missing" / "vantero.sqlite").string()), SqliteError);
 }
 
+// What the machine causes reaches the user in German; SQL errors keep
+// SQLite's message, which the backup check shows for a missing column.
+TEST(ProjectStoreErrors, AFullDiskAndAMissingFolderReadGerman) {
+    TempDir dir;
+    ProjectStore store = openProjectStore((dir.path() / "vantero.sqlite").string());
+    execSql(store.connection(), "PRAGMA max_page_count=1");
+    try {
+        writeSetting(store, "note", std::string(100000, 'x'));
+        ADD_FAILURE() << "a full store took the write";
+    } catch (const SqliteError& e) {
+        EXPECT_EQ(e.code(), SQLITE_FULL);
+        EXPECT_STREQ(e.what(), "Datenträger ist voll. Speicherplatz freigeben und erneut versuchen.");
+    }
+    EXPECT_EQ(readSetting(store, "note"), std::nullopt);
+    try {
+        openProjectStore((dir.path() / "fehlt" / "vantero.sqlite").string());
+        ADD_FAILURE() << "a store in a missing folder opened";
+    } catch (const SqliteError& e) {
+        EXPECT_STREQ(e.what(), "Datenbankdatei kann nicht geöffnet werden.");
+    }
+    EXPECT_STREQ(SqliteError(SQLITE_ERROR, "no such column: updated").what(), "no such column: updated");
+}
+
 TEST(ProjectStoreClose, SecondCloseDoesNothingAndClosedStoreIsRefused) {
     ProjectStore store = openProjectStore(":memory:");
     closeProjectStore(store);
