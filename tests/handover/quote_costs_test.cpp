@@ -13,7 +13,7 @@ namespace {
 
 using testing_support::sentenceOf;
 using test::CostLine;
-using test::QuoteSpec;
+using test::QuoteSample;
 
 Json project(bool battery = true) {
     return parseJson(R"({"schemaVersion": 20, "meta": {"title": "Haus Berg"},
@@ -25,8 +25,8 @@ Json project(bool battery = true) {
       "offerItems": [{"id": "o-1", "name": "Alt"}]})");
 }
 
-Json takeOver(const Json& p, const QuoteSpec& spec, std::int64_t further = 0, const char* basis = "net") {
-    return applyQuoteCosts(p, "p-17", test::quoteEnvelope(spec), Json(further), basis);
+Json takeOver(const Json& p, const QuoteSample& sample, std::int64_t further = 0, const char* basis = "net") {
+    return applyQuoteCosts(p, "p-17", test::quoteEnvelope(sample), Json(further), basis);
 }
 
 TEST(QuoteCosts, InvestmentFromTheCategorySums) {
@@ -54,10 +54,10 @@ TEST(QuoteCosts, InvestmentFromTheCategorySums) {
     for (const Case& c : cases) {
         Json p = project();
         if (c.integratedStorage) p["integratedStorage"] = {{"productId", "bat-1"}, {"confirmedUsableKwh", 10}};
-        QuoteSpec spec;
-        spec.lines = c.lines;
-        spec.storageIncluded = c.storageIncluded;
-        const Json out = takeOver(p, spec, c.further, c.basis);
+        QuoteSample sample;
+        sample.lines = c.lines;
+        sample.storageIncluded = c.storageIncluded;
+        const Json out = takeOver(p, sample, c.further, c.basis);
         const Json& e = out["economics"];
         EXPECT_EQ(readNumber(e["invest"]), c.invest) << c.name;
         EXPECT_EQ(readNumber(e["investBattery"]), c.investBattery) << c.name;
@@ -68,15 +68,15 @@ TEST(QuoteCosts, InvestmentFromTheCategorySums) {
 }
 
 TEST(QuoteCosts, CategorySums) {
-    QuoteSpec spec;
-    spec.lines = {{"pv", 100, 119}, {"battery", 20, 30}, {"pv", 5, 6}, {"excluded", 7, 8}};
-    EXPECT_EQ(writeJson(sumQuoteCostsByCategory(test::quoteEnvelope(spec), "net")),
+    QuoteSample sample;
+    sample.lines = {{"pv", 100, 119}, {"battery", 20, 30}, {"pv", 5, 6}, {"excluded", 7, 8}};
+    EXPECT_EQ(writeJson(sumQuoteCostsByCategory(test::quoteEnvelope(sample), "net")),
               R"({"pv":105,"battery":20,"other":0,"excluded":7})");
-    EXPECT_EQ(writeJson(sumQuoteCostsByCategory(test::quoteEnvelope(spec), "gross")),
+    EXPECT_EQ(writeJson(sumQuoteCostsByCategory(test::quoteEnvelope(sample), "gross")),
               R"({"pv":125,"battery":30,"other":0,"excluded":8})");
-    EXPECT_EQ(sentenceOf([&] { sumQuoteCostsByCategory(test::quoteEnvelope(spec), "brutto"); }),
+    EXPECT_EQ(sentenceOf([&] { sumQuoteCostsByCategory(test::quoteEnvelope(sample), "brutto"); }),
               "Netto- oder Bruttopreisbasis wählen.");
-    Json tampered = test::quoteEnvelope(spec);
+    Json tampered = test::quoteEnvelope(sample);
     tampered["payload"]["costs"][0]["netCents"] = 101;
     EXPECT_EQ(sentenceOf([&] { sumQuoteCostsByCategory(tampered, "net"); }),
               "Die Austauschdatei wurde verändert oder ist beschädigt.");
@@ -91,10 +91,10 @@ TEST(QuoteCosts, KeysWrittenAndKept) {
                        {"market", {{"storage", {{"enabled", true}, {"invest", 7000}}}}}};
     p["ggv"] = {{"enabled", true}, {"setupCost", 900}, {"localPriceCt", 25}};
     const Json before = p;
-    QuoteSpec spec;
-    spec.number = "";
-    spec.revision = 4;
-    const Json out = takeOver(p, spec);
+    QuoteSample sample;
+    sample.number = "";
+    sample.revision = 4;
+    const Json out = takeOver(p, sample);
     EXPECT_EQ(p, before);
 
     EXPECT_EQ(out["economics"]["priceReview"], "");
@@ -123,24 +123,24 @@ TEST(QuoteCosts, KeysWrittenAndKept) {
     EXPECT_EQ(entry["connectionInvest"], 20000);
     EXPECT_EQ(entry["marketStorageInvest"], 7000);
     EXPECT_EQ(entry["ggvSetupCost"], 900);
-    EXPECT_EQ(section["active"]["quote"], test::quoteEnvelope(spec));
+    EXPECT_EQ(section["active"]["quote"], test::quoteEnvelope(sample));
 
     // Without the switches the optimizer, park and GGV costs stay.
     Json off = before;
     off["system"]["electricalYield"]["optimizer"]["enabled"] = false;
     off["groundPark"]["enabled"] = false;
     off["ggv"]["enabled"] = false;
-    const Json kept = takeOver(off, spec);
+    const Json kept = takeOver(off, sample);
     EXPECT_EQ(kept["system"], off["system"]);
     EXPECT_EQ(kept["groundPark"], off["groundPark"]);
     EXPECT_EQ(kept["ggv"], off["ggv"]);
 }
 
 TEST(QuoteCosts, ActiveQuoteIsCurrentOnceThePricesAreConfirmed) {
-    QuoteSpec separate;
+    QuoteSample separate;
     // A counted battery without a battery line leaves its price missing.
     EXPECT_EQ(listMissingPrices(takeOver(project(), separate)), std::vector<std::string>{"Speicherpreis oder bestätigter Paketpreis"});
-    QuoteSpec included;
+    QuoteSample included;
     included.storageIncluded = true;
     Json out = takeOver(project(), included, 12345);
     EXPECT_EQ(out["quoteRoundtrip"]["active"]["additionalCents"], 12345);
@@ -155,13 +155,13 @@ TEST(QuoteCosts, ActiveQuoteIsCurrentOnceThePricesAreConfirmed) {
 
 TEST(QuoteCosts, HistoryKeepsOneEntryPerDifferentQuote) {
     Json p = project();
-    QuoteSpec first;
+    QuoteSample first;
     p = takeOver(p, first);
     p = takeOver(p, first, 500);
     EXPECT_EQ(p["quoteRoundtrip"]["history"].size(), 1u);
     EXPECT_EQ(p["quoteRoundtrip"]["active"]["additionalCents"], 500);
     for (int k = 2; k <= 11; ++k) {
-        QuoteSpec next;
+        QuoteSample next;
         next.returnId = "ret-" + std::to_string(k);
         p = takeOver(p, next);
     }
@@ -176,18 +176,18 @@ TEST(QuoteCosts, HistoryKeepsOneEntryPerDifferentQuote) {
 TEST(QuoteCosts, Refusals) {
     Json phase = project();
     phase["phaseComparison"] = {{"enabled", true}};
-    QuoteSpec battery;
+    QuoteSample battery;
     battery.lines = {{"pv", 100, 100}, {"battery", 50, 50}};
-    QuoteSpec zeroBattery;
+    QuoteSample zeroBattery;
     zeroBattery.lines = {{"pv", 100, 100}, {"battery", 0, 0}};
-    QuoteSpec foreign;
+    QuoteSample foreign;
     foreign.projectId = "p-99";
     Json fullFeedIn = project();
     fullFeedIn["economics"]["fullFeedIn"] = true;
     struct Case {
         const char* name;
         Json project;
-        QuoteSpec spec;
+        QuoteSample sample;
         Json further;
         const char* basis;
         std::string sentence;
@@ -206,7 +206,7 @@ TEST(QuoteCosts, Refusals) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sentenceOf([&] {
-                      applyQuoteCosts(c.project, "p-17", test::quoteEnvelope(c.spec), c.further, c.basis);
+                      applyQuoteCosts(c.project, "p-17", test::quoteEnvelope(c.sample), c.further, c.basis);
                   }),
                   c.sentence)
             << c.name;
@@ -248,7 +248,7 @@ TEST(QuoteCosts, FurtherCostsText) {
         }
     }
     EXPECT_EQ(initialFurtherCostsText(project()), "0.00");
-    EXPECT_EQ(initialFurtherCostsText(takeOver(project(), QuoteSpec{}, 250005)), "2500.05");
+    EXPECT_EQ(initialFurtherCostsText(takeOver(project(), QuoteSample{}, 250005)), "2500.05");
 }
 
 TEST(QuoteCosts, QuoteOptionText) {

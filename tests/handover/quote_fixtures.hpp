@@ -17,7 +17,7 @@ struct CostLine {
     std::int64_t grossCents;
 };
 
-struct QuoteSpec {
+struct QuoteSample {
     std::vector<CostLine> lines = {{"pv", 1000000, 1190000}};
     bool storageIncluded = false;
     std::string projectId = "p-17";
@@ -27,21 +27,21 @@ struct QuoteSpec {
     std::string exportId = "exp-1";
 };
 
-inline Json quotePlanningReference(const QuoteSpec& spec) {
+inline Json quotePlanningReference(const QuoteSample& sample) {
     return Json::object({{"application", "Vantero"},
-                         {"projectId", spec.projectId},
-                         {"variantId", spec.projectId},
+                         {"projectId", sample.projectId},
+                         {"variantId", sample.projectId},
                          {"revisionId", "12"},
                          {"edition", "standard"},
-                         {"exportId", spec.exportId}});
+                         {"exportId", sample.exportId}});
 }
 
-inline Json quoteEnvelope(const QuoteSpec& spec = {}) {
+inline Json quoteEnvelope(const QuoteSample& sample = {}) {
     Json costs = Json::array();
     std::int64_t net = 0;
     std::int64_t gross = 0;
-    for (std::size_t i = 0; i < spec.lines.size(); ++i) {
-        const CostLine& line = spec.lines[i];
+    for (std::size_t i = 0; i < sample.lines.size(); ++i) {
+        const CostLine& line = sample.lines[i];
         costs.push_back(Json::object({{"id", "pos-" + std::to_string(i)},
                                       {"label", std::string("Position ") + line.category},
                                       {"category", line.category},
@@ -51,23 +51,23 @@ inline Json quoteEnvelope(const QuoteSpec& spec = {}) {
         gross += line.grossCents;
     }
     Json payload = Json::object({
-        {"id", spec.returnId},
+        {"id", sample.returnId},
         {"createdAt", "2026-03-10T09:00:00.000Z"},
-        {"source", quotePlanningReference(spec)},
+        {"source", quotePlanningReference(sample)},
         {"offer", Json::object({{"id", "off-1"},
                                 {"instanceId", "inst-1"},
                                 {"companyName", "Solar Berg GmbH"},
                                 {"customerId", "c-9"},
                                 {"projectId", "qp-3"},
-                                {"revision", spec.revision},
-                                {"number", spec.number},
+                                {"revision", sample.revision},
+                                {"number", sample.number},
                                 {"date", "2026-03-09"},
                                 {"currency", "EUR"},
                                 {"netCents", net},
                                 {"grossCents", gross}})},
         {"costs", std::move(costs)},
         {"technicalIssues", Json::array()},
-        {"storageIncluded", spec.storageIncluded},
+        {"storageIncluded", sample.storageIncluded},
         {"confirmed", true},
     });
     std::string digest = payloadDigest(payload);
@@ -75,23 +75,23 @@ inline Json quoteEnvelope(const QuoteSpec& spec = {}) {
                          {"sha256", std::move(digest)}});
 }
 
-// The export record the spec's planning reference names.
-inline Json quoteExportRecord(const QuoteSpec& spec) {
-    Json record = quotePlanningReference(spec);
+// The export record the sample's planning reference names.
+inline Json quoteExportRecord(const QuoteSample& sample) {
+    Json record = quotePlanningReference(sample);
     record["technicalSha256"] = sha256Hex("technik");
     return record;
 }
 
-// project with the spec's export recorded and its quote taken over and
+// project with the sample's export recorded and its quote taken over and
 // confirmed (the storage counts as included, so no price is missing).
-inline Json pricedProject(const Json& project, QuoteSpec spec) {
-    spec.storageIncluded = true;
+inline Json pricedProject(const Json& project, QuoteSample sample) {
+    sample.storageIncluded = true;
     Json p = project;
     p["economics"]["opexFixed"] = 150;
-    Json exported = Json::object({{"version", 1}, {"exports", Json::array({quoteExportRecord(spec)})},
+    Json exported = Json::object({{"version", 1}, {"exports", Json::array({quoteExportRecord(sample)})},
                                   {"history", Json::array()}});
     p["quoteRoundtrip"] = std::move(exported);
-    p = applyQuoteCosts(p, spec.projectId, quoteEnvelope(spec), Json(0), "gross");
+    p = applyQuoteCosts(p, sample.projectId, quoteEnvelope(sample), Json(0), "gross");
     confirmPriceReview(p);
     return p;
 }

@@ -29,8 +29,8 @@ protected:
             return kReport;
         };
         scopedBuilders = std::make_unique<ScopedExportBuilders>(builders);
-        spec.projectId = controller->projectId();
-        controller->project() = test::pricedProject(controller->project(), spec);
+        sample.projectId = controller->projectId();
+        controller->project() = test::pricedProject(controller->project(), sample);
         controller->markProjectChanged(false);
         passAutosaveDelay();
         waitForSave();
@@ -56,7 +56,7 @@ protected:
         return failure;
     }
 
-    test::QuoteSpec spec;
+    test::QuoteSample sample;
     ReportReturnOptions options;
     ExportBuilders builders;
     std::unique_ptr<ScopedExportBuilders> scopedBuilders;

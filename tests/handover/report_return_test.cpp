@@ -24,9 +24,9 @@ Json pricedProject() {
       "variant": {"name": "Süd"}, "system": {"moduleCount": 20}, "battery": {"enabled": false},
       "installer": {"name": "Alt"},
       "economics": {"invest": 1, "investBattery": 0, "investOther": 0, "opexFixed": 100, "priceBasis": "net"}})");
-    test::QuoteSpec spec;
-    spec.lines = {{"pv", 1000000, 1190000}, {"other", 20000, 23800}};
-    p = applyQuoteCosts(p, "p-17", test::quoteEnvelope(spec), Json(5000), "net");
+    test::QuoteSample sample;
+    sample.lines = {{"pv", 1000000, 1190000}, {"other", 20000, 23800}};
+    p = applyQuoteCosts(p, "p-17", test::quoteEnvelope(sample), Json(5000), "net");
     confirmPriceReview(p);
     return p;
 }

@@ -55,11 +55,11 @@ MaterialExtraDialog::MaterialExtraDialog(const Json& row, bool existing, QWidget
     kind_->onChosen = [this](const QString& value) { row_["kind"] = value.toStdString(); };
     body->addWidget(kind_);
 
-    for (const RowField& spec : kRowFields) {
-        const std::string key = spec.key;
+    for (const RowField& row : kRowFields) {
+        const std::string key = row.key;
         const bool number = key == "quantity";
         GermanNumberField::Config config;
-        config.label = QString::fromUtf8(spec.label);
+        config.label = QString::fromUtf8(row.label);
         config.value = jsonAt(row_, key);
         config.numberMode = number;
         config.identity = QStringLiteral("materialExtra:") + QString::fromStdString(key);

@@ -34,14 +34,14 @@ protected:
         builders.report = [](ReportContext&) { return std::string("%PDF-1.4 Bericht"); };
         scopedBuilders = std::make_unique<ScopedExportBuilders>(builders);
         setFileDialogs(&files);
-        spec.projectId = controller->projectId();
-        spec.storageIncluded = true;
-        loaded = test::quoteEnvelope(spec);
+        sample.projectId = controller->projectId();
+        sample.storageIncluded = true;
+        loaded = test::quoteEnvelope(sample);
         // The planning was exported before the quote came back.
         Json exported = controller->project();
         exported["economics"]["opexFixed"] = 150;
         exported["quoteRoundtrip"] = Json::object(
-            {{"version", 1}, {"exports", Json::array({test::quoteExportRecord(spec)})}, {"history", Json::array()}});
+            {{"version", 1}, {"exports", Json::array({test::quoteExportRecord(sample)})}, {"history", Json::array()}});
         controller->project() = exported;
         controller->markProjectChanged(false);
         passAutosaveDelay();
@@ -142,7 +142,7 @@ protected:
     ExportBuilders builders;
     std::unique_ptr<ScopedExportBuilders> scopedBuilders;
     std::unique_ptr<QuotaraExchangePanel> panel;
-    test::QuoteSpec spec;
+    test::QuoteSample sample;
     Json loaded;
     std::string quoteList =
         R"({"quotes":[{"id":"Q-1","number":"A-17","revision":2,"companyName":"Solar Berg GmbH","grossCents":1190000},)"
@@ -159,7 +159,7 @@ protected:
 };
 
 TEST_F(QuotaraPanel, ChosenQuoteIsTakenOverAfterABackup) {
-    loaded = test::quoteEnvelope(spec);
+    loaded = test::quoteEnvelope(sample);
     QuotaraExchangePanel& p = open();
     EXPECT_EQ(p.quoteLabel()->text(), "Noch keine Angebotskosten aus Quotara übernommen.");
     EXPECT_FALSE(p.saveReportButton()->isEnabled());
@@ -205,7 +205,7 @@ TEST_F(QuotaraPanel, StopsAndRefusals) {
         std::size_t backupsAfter;
         bool takenOver;
     };
-    test::QuoteSpec foreign = spec;
+    test::QuoteSample foreign = sample;
     foreign.projectId = "p-other";
     const Case cases[] = {
         {"connect cancelled", [this] { connectAnswer = false; }, "", 0, false},
@@ -222,7 +222,7 @@ TEST_F(QuotaraPanel, StopsAndRefusals) {
         connectAnswer = true;
         quoteList = R"({"quotes":[{"id":"Q-1"}]})";
         choice = 0;
-        loaded = test::quoteEnvelope(spec);
+        loaded = test::quoteEnvelope(sample);
         acceptCosts = true;
         whileDialogOpen = nullptr;
         offered = nullptr;
@@ -280,7 +280,7 @@ TEST_F(QuotaraPanel, StartLink) {
 }
 
 TEST_F(QuotaraPanel, LinkedQuoteMustNameTheOpenProject) {
-    test::QuoteSpec foreign = spec;
+    test::QuoteSample foreign = sample;
     foreign.projectId = "p-fremd";
     loaded = test::quoteEnvelope(foreign);
     QuotaraExchangePanel& p = open();
@@ -298,7 +298,7 @@ TEST_F(QuotaraPanel, ReportReturnAsFileAndDirect) {
     // Taken over from a file with prices complete: the report follows as a file.
     withReport = true;
     const std::string quoteFile = (dir.path() / "angebot.json").string();
-    test::writeBytes(quoteFile, writeJsonIndented(test::quoteEnvelope(spec)));
+    test::writeBytes(quoteFile, writeJsonIndented(test::quoteEnvelope(sample)));
     files.answer = QString::fromStdString(quoteFile);
     // The open dialog answers the quote file, the save dialog the report file.
     EXPECT_EQ(act([&](ActionDone d) {

@@ -29,8 +29,8 @@ Json project(bool battery) {
 class TakeoverDialog : public ::testing::Test {
 protected:
     void SetUp() override { test::ensureLoginUiApplication(); }
-    QuoteCostTakeoverDialog& open(const Json& p, const test::QuoteSpec& spec) {
-        dialog = std::make_unique<QuoteCostTakeoverDialog>(p, "p-17", test::quoteEnvelope(spec));
+    QuoteCostTakeoverDialog& open(const Json& p, const test::QuoteSample& sample) {
+        dialog = std::make_unique<QuoteCostTakeoverDialog>(p, "p-17", test::quoteEnvelope(sample));
         dialog->show();
         test::settle();
         return *dialog;
@@ -45,9 +45,9 @@ protected:
 };
 
 TEST_F(TakeoverDialog, PreviewAndTakeOverWithReport) {
-    test::QuoteSpec spec;
-    spec.lines = {{"pv", 1000000, 1190000}, {"other", 100000, 119000}, {"excluded", 50000, 59500}};
-    QuoteCostTakeoverDialog& d = open(project(false), spec);
+    test::QuoteSample sample;
+    sample.lines = {{"pv", 1000000, 1190000}, {"other", 100000, 119000}, {"excluded", 50000, 59500}};
+    QuoteCostTakeoverDialog& d = open(project(false), sample);
     EXPECT_EQ(d.windowTitle(), "Angebotskosten übernehmen");
     EXPECT_EQ(d.priceBasisBox()->currentText(), "Netto");
     EXPECT_EQ(d.categorySum(0)->text(), "10.000 €");
@@ -78,7 +78,7 @@ TEST_F(TakeoverDialog, PreviewAndTakeOverWithReport) {
 }
 
 TEST_F(TakeoverDialog, RefusedPreviewsAndMissingPrices) {
-    test::QuoteSpec battery;
+    test::QuoteSample battery;
     battery.lines = {{"pv", 1000000, 1000000}, {"battery", 400000, 400000}};
     QuoteCostTakeoverDialog& d = open(project(false), battery);
     EXPECT_FALSE(d.preview());
@@ -89,7 +89,7 @@ TEST_F(TakeoverDialog, RefusedPreviewsAndMissingPrices) {
     test::saveScreenshot(d, "quote_cost_takeover_refused");
 
     // A counted battery priced apart, but no battery line: a price stays missing.
-    test::QuoteSpec pvOnly;
+    test::QuoteSample pvOnly;
     QuoteCostTakeoverDialog& m = open(project(true), pvOnly);
     EXPECT_EQ(m.mainButton()->text(), "Kosten übernehmen");
     EXPECT_EQ(m.missingLabel()->text(),
