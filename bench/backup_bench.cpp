@@ -14,27 +14,11 @@
 #include "workspace/reference_data.hpp"
 #include "workspace/sqlite_statement.hpp"
 #include "workspace/stored_projects.hpp"
+#include "support/bench_folder.hpp"
 
 using namespace vantero;
 
 namespace {
-
-class BenchFolder {
-public:
-    BenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantero-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // "prefix" followed by n (GCC 12 warns wrongly on literal + to_string).
 std::string numbered(const char* prefix, int n) {

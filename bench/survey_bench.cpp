@@ -18,6 +18,7 @@
 #include "site_survey/survey_fields.hpp"
 #include "site_survey/survey_store.hpp"
 #include "site_survey/survey_transfer.hpp"
+#include "support/bench_folder.hpp"
 
 using namespace vantero;
 
@@ -49,23 +50,6 @@ void operator delete(void* p, std::size_t) noexcept { untrack(p); }
 void operator delete[](void* p, std::size_t) noexcept { untrack(p); }
 
 namespace {
-
-class BenchFolder {
-public:
-    BenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantero-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 Json recorded(std::string value) {
     return Json::object({{"value", std::move(value)}, {"status", "recorded"}, {"source", "measured"}, {"note", ""}});

@@ -15,27 +15,11 @@
 #include "site_survey/survey_originals.hpp"
 #include "site_survey/survey_transfer.hpp"
 #include "workspace/reference_data.hpp"
+#include "support/bench_folder.hpp"
 
 using namespace vantero;
 
 namespace {
-
-class BenchFolder {
-public:
-    BenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantero-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 const ProjectDocumentService& documents() {
     static const ProjectDocumentService service(

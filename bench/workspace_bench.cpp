@@ -20,27 +20,11 @@
 #include "workspace/scheduler.hpp"
 #include "workspace/workspace_controller.hpp"
 #include "workspace/workspace_save.hpp"
+#include "support/bench_folder.hpp"
 
 using namespace vantero;
 
 namespace {
-
-class BenchFolder {
-public:
-    BenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantero-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string file(const char* name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 // About 200 KB of JSON text: meta data, surfaces and a consumption series.
 Json typicalProject(int revision) {
