@@ -32,6 +32,7 @@
 #include "shell/icons.hpp"
 #include "shell/labelled_combo.hpp"
 #include "shell/workspace_model.hpp"
+#include "shell/keyed_rows.hpp"
 #include "single_line/diagram_sheet.hpp"
 #include "single_line/metering_stamp.hpp"
 #include "single_line/plan_open_points.hpp"
@@ -126,18 +127,6 @@ QWidget* makeIconLine(AppIcon icon, const QColor& colour, const QString& title, 
     }
     layout->addLayout(texts, 1);
     return row;
-}
-
-void clearLayout(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Deleted later; the lookups skip it meanwhile.
-            w->setProperty("removed", true);
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 }  // namespace
@@ -587,7 +576,7 @@ void ElectricianPlanWorkspace::refreshOverview() {
     const std::vector<std::string> distinct = distinctTexts(openPointTexts_);
     openPoints_->setTitle(QString::number(distinct.size()) + QStringLiteral(" offene SLD-Angaben"));
     if (distinct != shownOpenPoints_) {
-        clearLayout(openPointRows_);
+        clearLayoutNow(openPointRows_);
         for (const std::string& text : distinct)
             openPointRows_->addWidget(
                 makeIconLine(AppIcon::Warning, QColor(0x75, 0x75, 0x75), qt(text), QString(), openPoints_->content()));
@@ -632,7 +621,7 @@ void ElectricianPlanWorkspace::refreshMetering() {
         hints = {currentErrorSentence().toStdString()};
     }
     if (hints != shownHints_) {
-        clearLayout(meteringHints_);
+        clearLayoutNow(meteringHints_);
         for (const std::string& hint : hints) meteringHints_->addWidget(new HintBox(qt(hint), meteringHints_->parentWidget()));
         shownHints_ = hints;
     }
@@ -660,7 +649,7 @@ void ElectricianPlanWorkspace::refreshCables() {
                                              "automatische Übernahme in den Jahresertrag."));
     if (signature == shownCables_) return;
     shownCables_ = signature;
-    clearLayout(cableRows_);
+    clearLayoutNow(cableRows_);
     if (!cables.is_array()) return;
     QWidget* parent = cableRows_->parentWidget();
     for (std::size_t i = 0; i < cables.size(); ++i) {
@@ -703,28 +692,28 @@ void ElectricianPlanWorkspace::refreshCables() {
 QStringList ElectricianPlanWorkspace::cableTitles() const {
     QStringList titles;
     for (QPushButton* b : cableRows_->parentWidget()->findChildren<QPushButton*>(QStringLiteral("openPlanCable")))
-        if (!b->parentWidget()->property("removed").toBool()) titles << b->property("cableTitle").toString();
+        titles << b->property("cableTitle").toString();
     return titles;
 }
 
 QStringList ElectricianPlanWorkspace::cableSubtitles() const {
     QStringList subtitles;
     for (QPushButton* b : cableRows_->parentWidget()->findChildren<QPushButton*>(QStringLiteral("openPlanCable")))
-        if (!b->parentWidget()->property("removed").toBool()) subtitles << b->property("cableSubtitle").toString();
+        subtitles << b->property("cableSubtitle").toString();
     return subtitles;
 }
 
 QPushButton* ElectricianPlanWorkspace::removeCableButton(int index) const {
     QList<QPushButton*> buttons;
     for (QPushButton* b : cableRows_->parentWidget()->findChildren<QPushButton*>(QStringLiteral("removePlanCable")))
-        if (!b->parentWidget()->property("removed").toBool()) buttons << b;
+        buttons << b;
     return index < buttons.size() ? buttons[index] : nullptr;
 }
 
 QPushButton* ElectricianPlanWorkspace::openCableButton(int index) const {
     QList<QPushButton*> buttons;
     for (QPushButton* b : cableRows_->parentWidget()->findChildren<QPushButton*>(QStringLiteral("openPlanCable")))
-        if (!b->parentWidget()->property("removed").toBool()) buttons << b;
+        buttons << b;
     return index < buttons.size() ? buttons[index] : nullptr;
 }
 
@@ -736,7 +725,7 @@ void ElectricianPlanWorkspace::refreshReviews() {
         items = Json::array();
         const std::string sentence = currentErrorSentence().toStdString();
         if (shownReviews_ != sentence) {
-            clearLayout(reviewRows_);
+            clearLayoutNow(reviewRows_);
             reviewRows_->addWidget(new HintBox(qt(sentence), reviewRows_->parentWidget()));
             shownReviews_ = sentence;
         }
@@ -745,7 +734,7 @@ void ElectricianPlanWorkspace::refreshReviews() {
     const std::string signature = canonicalJson(items);
     if (signature == shownReviews_) return;
     shownReviews_ = signature;
-    clearLayout(reviewRows_);
+    clearLayoutNow(reviewRows_);
     QWidget* parent = reviewRows_->parentWidget();
     for (const Json& item : items) {
         const bool checked = jsonAt(item, "checked").is_boolean() && jsonAt(item, "checked").get<bool>();
@@ -775,14 +764,14 @@ void ElectricianPlanWorkspace::refreshReviews() {
 QPushButton* ElectricianPlanWorkspace::reviewButton(int index) const {
     QList<QPushButton*> buttons;
     for (QPushButton* b : reviewRows_->parentWidget()->findChildren<QPushButton*>(QStringLiteral("reviewNoteButton")))
-        if (!b->parentWidget()->property("removed").toBool()) buttons << b;
+        buttons << b;
     return index < buttons.size() ? buttons[index] : nullptr;
 }
 
 QStringList ElectricianPlanWorkspace::checklistSubtitles() const {
     QStringList subtitles;
     for (QWidget* row : reviewRows_->parentWidget()->findChildren<QWidget*>(QStringLiteral("checklistRow")))
-        if (!row->property("removed").toBool()) subtitles << row->property("subtitle").toString();
+        subtitles << row->property("subtitle").toString();
     return subtitles;
 }
 

@@ -20,6 +20,7 @@
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
 #include "shell/labelled_combo.hpp"
+#include "shell/keyed_rows.hpp"
 #include "single_line/rooftop_sheets.hpp"
 #include "single_line/station_equipment.hpp"
 
@@ -72,18 +73,6 @@ QWidget* pendingLine(const QString& text, QWidget* parent) {
     label->setObjectName(QStringLiteral("openPointLine"));
     layout->addWidget(label, 1);
     return row;
-}
-
-void clearLayout(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Deleted later; the lookups skip it meanwhile.
-            w->setProperty("removed", true);
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 QVBoxLayout* column(QWidget* host) {
@@ -243,22 +232,19 @@ QStringList SingleLineCard::openPointLines() const {
 QStringList SingleLineCard::unitTitles() const {
     QStringList titles;
     for (QWidget* row : unitsHost_->findChildren<QWidget*>(QStringLiteral("unitRow")))
-        if (!row->property("removed").toBool()) titles << row->property("title").toString();
+        titles << row->property("title").toString();
     return titles;
 }
 
 QStringList SingleLineCard::stationSubtitles() const {
     QStringList subtitles;
     for (QWidget* row : stations_->content()->findChildren<QWidget*>(QStringLiteral("stationRow")))
-        if (!row->property("removed").toBool()) subtitles << row->property("subtitle").toString();
+        subtitles << row->property("subtitle").toString();
     return subtitles;
 }
 
 int SingleLineCard::unitPictureCount() const {
-    int count = 0;
-    for (QWidget* w : unitsHost_->findChildren<QLabel*>(QStringLiteral("unitMeterPicture")))
-        if (!w->property("removed").toBool()) ++count;
-    return count;
+    return static_cast<int>(unitsHost_->findChildren<QLabel*>(QStringLiteral("unitMeterPicture")).size());
 }
 
 void SingleLineCard::store(const std::string& refusalKey, const std::string& key, const Json& value) {
@@ -317,7 +303,7 @@ void SingleLineCard::refresh() {
                                     "Zähler bleiben Planungsvormerkungen; virtuelle Messungen stehen außerhalb des "
                                     "Strompfads."));
     if (page_.openPointTexts() != shownOpenPoints_) {
-        clearLayout(openPointRows_);
+        clearLayoutNow(openPointRows_);
         for (const std::string& text : page_.openPointTexts())
             openPointRows_->addWidget(pendingLine(qt(text), openPoints_->content()));
         shownOpenPoints_ = page_.openPointTexts();
@@ -344,7 +330,7 @@ void SingleLineCard::refreshStations(const Json& view) {
     const std::string signature = canonicalJson(rows);
     if (signature == shownStations_) return;
     shownStations_ = signature;
-    clearLayout(stationRows_);
+    clearLayoutNow(stationRows_);
     for (const Json& entry : rows) {
         const Json station = entry[0];
         auto* row = new QWidget(stations_->content());
@@ -376,7 +362,7 @@ void SingleLineCard::refreshSheets() {
         return;
     }
     for (CollapsibleGroup* block : sheetBlocks_) sheetOpen_[block->key().toStdString()] = block->isOpen();
-    clearLayout(sheetsLayout_);
+    clearLayoutNow(sheetsLayout_);
     sheetBlocks_.clear();
     sheetViews_.clear();
     const bool firstBuild = shownSheetIds_.empty() && sheetOpen_.empty();
@@ -426,7 +412,7 @@ void SingleLineCard::refreshUnits(const Json& view) {
     const std::string signature = canonicalJson(units);
     if (signature == shownUnits_) return;
     shownUnits_ = signature;
-    clearLayout(unitRows_);
+    clearLayoutNow(unitRows_);
     unitRows_->addWidget(makeSmallText(
         QStringLiteral("GGV: Alle Nutzungseinheiten werden exportiert, einschließlich nicht teilnehmender Mieter. "
                        "Gebäudeanzahlen erscheinen als ausdrücklich vorläufige Platzhalter."),
