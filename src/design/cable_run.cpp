@@ -212,7 +212,9 @@ Json evaluateSingleRun(const Json& cable) {
     return resultJson(runCable(readRunInput(cable), useRoute ? routeLength(route) : 0.0, useRoute));
 }
 
-Json evaluateSegmentedRun(const Json& cable) {
+// Without current or voltage a segment cannot be evaluated: that refuses
+// the run, or gives null where the caller keeps such a cable open.
+Json evaluateSegmentedRun(const Json& cable, bool openWhenIncomplete) {
     validateCableSegments(cable);
     double length = 0.0;
     double resistance = 0.0;
@@ -245,6 +247,7 @@ Json evaluateSegmentedRun(const Json& cable) {
         input.faultKa = faultKa / p;
 
         const RunResult run = runCable(input, 0.0, false);
+        if (!run.complete && openWhenIncomplete) return Json();
         requireCondition(run.complete, kSegmentIncomplete);
         Json result = resultJson(run, 3);
         JsonEntries& entries = objectEntries(result);
@@ -281,12 +284,19 @@ Json evaluateSegmentedRun(const Json& cable) {
                 {"assumption", kParallelAssumption}};
 }
 
+bool hasCableSegments(const Json& cable) {
+    const Json& segments = jsonAt(cable, "segments");
+    return !segments.is_null() && !(segments.is_array() && segments.empty());
+}
+
 }  // namespace
 
 Json evaluateCableRun(const Json& cable) {
-    const Json& segments = jsonAt(cable, "segments");
-    if (!segments.is_null() && !(segments.is_array() && segments.empty())) return evaluateSegmentedRun(cable);
-    return evaluateSingleRun(cable);
+    return hasCableSegments(cable) ? evaluateSegmentedRun(cable, false) : evaluateSingleRun(cable);
+}
+
+Json evaluateCableRunOrOpen(const Json& cable) {
+    return hasCableSegments(cable) ? evaluateSegmentedRun(cable, true) : evaluateSingleRun(cable);
 }
 
 }  // namespace vantero

@@ -112,7 +112,8 @@ void appendParkEquipment(const Json& project, Json& positions) {
         Json p = position("", "cable", "Parkleitung");
         p["id"] = digestId("cable", id);
         p["name"] = truncateText(requireText(jsonAt(cable, "name"), "Leitungsname").get<std::string>(), 180);
-        const Json length = jsonAt(evaluateCableRun(cable), "length");
+        // A laying segment still without current or voltage leaves the quantity open.
+        const Json length = jsonAt(evaluateCableRunOrOpen(cable), "length");
         if (length.is_number() && std::isfinite(length.get<double>()) && length.get<double>() > 0) p["quantity"] = length;
         p["unit"] = "m";
         p["notes"] = truncateText("Trassen-/Kabellänge einschließlich Zuschlag. " + plainText(jsonAt(cable, "material")) +

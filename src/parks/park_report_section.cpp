@@ -222,7 +222,8 @@ private:
         for (const Json& cable : listAt(design_, "cables")) {
             const Json& id = jsonAt(cable, "id");
             if (!id.is_string() || !parkCableIds_.contains(id.get<std::string>())) continue;
-            const Json run = evaluateCableRun(cable);
+            // A laying segment still without current or voltage shows "–" as length.
+            const Json run = evaluateCableRunOrOpen(cable);
             const Json& route = jsonAt(cable, "route");
             const bool recorded = !route.is_array() || route.empty();
             rows.push_back({

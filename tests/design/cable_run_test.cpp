@@ -6,6 +6,7 @@
 #include "design/cable_run.hpp"
 #include "design/electrician_plan_defaults.hpp"
 #include "document/format_error.hpp"
+#include "support/format_failure.hpp"
 
 namespace vantero {
 namespace {
@@ -190,6 +191,14 @@ TEST(CableRun, SegmentRefusals) {
     idle["current"] = 0.0;
     idle["segments"] = Json::array({segment(1.0, 10.0, 50.0, 1)});
     EXPECT_EQ(failureOf(idle), "Verlegeabschnitt: Betriebsstrom und Spannung ergänzen.");
+    // Lists that keep such a cable get null; a malformed segment is still refused.
+    EXPECT_TRUE(evaluateCableRunOrOpen(idle).is_null());
+    fractional["current"] = 0.0;
+    EXPECT_EQ(testing_support::sentenceOf([&] { evaluateCableRunOrOpen(fractional); }), failureOf(fractional));
+    EXPECT_EQ(testing_support::sentenceOf([&] { evaluateCableRunOrOpen(routed); }), failureOf(routed));
+    idle["current"] = 10.0;
+    EXPECT_EQ(evaluateCableRunOrOpen(idle), evaluateCableRun(idle));
+    EXPECT_EQ(evaluateCableRunOrOpen(copperCable()), evaluateCableRun(copperCable()));
 
     Json empty = copperCable();
     empty["segments"] = Json::array();
