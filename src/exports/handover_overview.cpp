@@ -86,6 +86,11 @@ HandoverOverview deriveHandoverOverview(const Json& project, const Json& catalog
             overview.changesLine = sentenceOf(error);
         }
     }
+    // The counts of the defaults would hide a stored section that is refused.
+    if (!overview.sectionFailure.empty()) {
+        overview.profileLine = overview.sectionFailure;
+        return overview;
+    }
     const Json& attachments = jsonAt(overview.section, "attachments");
     const std::size_t count = attachments.is_array() ? attachments.size() : 0;
     int checks = 0;

@@ -21,7 +21,8 @@ struct HandoverOverview {
     // "<k> Änderungen seit der letzten Übergabe", "Noch keine
     // Vergleichsbasis gespeichert" or the sentence of a failing material list.
     std::string changesLine;
-    // "CSV-Profil: <preset> · <a> Unterlage(n) · <c>/5 Baustellenprüfungen".
+    // "CSV-Profil: <preset> · <a> Unterlage(n) · <c>/5 Baustellenprüfungen",
+    // or the sentence of a refused section.
     std::string profileLine;
 };
 

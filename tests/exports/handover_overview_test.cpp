@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "document/clock.hpp"
 #include "exports/handoff_section.hpp"
 #include "exports/handover_overview.hpp"
@@ -87,6 +89,38 @@ TEST(HandoverOverview, ShowsTheSentenceOfAFailingBillOrList) {
         EXPECT_EQ(overview.changesLine, c.expected) << c.name;
         EXPECT_EQ(overview.positionsFailure, c.positionsFail ? c.expected : "") << c.name;
         EXPECT_EQ(overview.profileLine, "CSV-Profil: Vollständig · 0 Unterlagen · 0/5 Baustellenprüfungen") << c.name;
+    }
+}
+
+TEST(HandoverOverview, ARefusedStoredSectionIsSaidInsteadOfTheDefaultCounts) {
+    struct Case {
+        const char* name;
+        std::function<void(Json& section)> change;
+        std::string expected;
+    };
+    const Json attachment = Json::object({{"id", "a1"}, {"name", "Plan.pdf"}, {"path", "/x/Plan.pdf"},
+                                          {"category", "grid"}, {"sha256", sha256Hex("x")},
+                                          {"addedAt", "2025-03-02T08:30:00.000Z"}, {"size", 2560}, {"notes", ""}});
+    const Case cases[] = {
+        {"a site check stored as text", [](Json& s) { s["site"]["photosComplete"] = "true"; },
+         "Baustellenprüfung photosComplete ungültig."},
+        {"an attachment without a digest", [](Json& s) { s["attachments"][0]["sha256"] = "abc"; },
+         "Prüfsumme der Projektunterlage ungültig."},
+        {"one attachment twice", [](Json& s) { s["attachments"].push_back(s["attachments"][0]); },
+         "Projektunterlagen benötigen eindeutige Kennungen."},
+    };
+    for (const Case& c : cases) {
+        Json p = project();
+        Json section = readHandoffSection(p);
+        section["attachments"].push_back(attachment);
+        section["site"]["meterCabinetChecked"] = true;
+        c.change(section);
+        p["handoff"] = section;
+        const HandoverOverview overview = deriveHandoverOverview(p, catalog(), "p-17", kNow);
+        EXPECT_EQ(overview.sectionFailure, c.expected) << c.name;
+        EXPECT_EQ(overview.profileLine, c.expected) << c.name;
+        // The bill of materials does not read the section.
+        EXPECT_EQ(overview.changesLine, "Noch keine Vergleichsbasis gespeichert") << c.name;
     }
 }
 
