@@ -125,6 +125,7 @@ std::string buildHandoverMaterialListPdf(const Json& transfer, const Json& proje
     TechnicalPdfFrame frame;
     frame.settings = materialListPageSettings(installer, number, time);
     frame.body = materialListBody(context, transfer, time);
+    frame.createdMicros = materialListTime(transfer);
     return saveTechnicalPdf({"Vantero - Übergabe-Stückliste", "Vantero", "Vantero Native",
                              "Technische Stückliste ohne Preise und Angebotslogik"},
                             frame, fonts);

@@ -15,6 +15,7 @@
 #include "exports/package_zip_writer.hpp"
 #include "exports/project_attachments.hpp"
 #include "exports/project_identity_qr.hpp"
+#include "reports/document_time.hpp"
 #include "workspace/files.hpp"
 
 namespace vantero {
@@ -46,9 +47,13 @@ std::string mimeOfPlanningFile(const std::string& name) {
     return "application/pdf";
 }
 
-std::int64_t generatedAtSeconds(const Json& materialList) {
+std::int64_t generatedAtMicros(const Json& materialList) {
     std::int64_t micros = 0;
     requireCondition(parseIsoInstant(textOf(jsonAt(materialList, "generatedAt")), micros), "Exportzeitpunkt ungültig.");
+    return micros;
+}
+
+std::int64_t floorSeconds(std::int64_t micros) {
     return micros >= 0 ? micros / 1000000 : -((-micros + 999999) / 1000000);
 }
 
@@ -180,7 +185,11 @@ std::string buildHandoverPackageZip(const Json& materialList, const Json& differ
     requireCondition(readNumber(jsonAt(check, "errors"), 1) == 0, kCheckErrorsFirst);
 
     const std::string stem = materialListFileStem(materialList);
-    PackageZipWriter archive(generatedAtSeconds(materialList));
+    const std::int64_t generatedAt = generatedAtMicros(materialList);
+    PackageZipWriter archive(floorSeconds(generatedAt));
+    // Every document of the package is dated at the list's time, so the
+    // package of an unchanged list comes out byte for byte the same.
+    const ScopedDocumentTime dated(generatedAt);
     const ExportBuilders& b = exportBuilders();
 
     archive.addPackageEntry("Dokumente/" + stem + ".pdf", b.materials(materialList, project, fonts), "application/pdf");

@@ -16,6 +16,7 @@
 #include "layout/table_geometry.hpp"
 #include "parks/park_report_section.hpp"
 #include "reports/aerial_layout_svg.hpp"
+#include "reports/document_time.hpp"
 #include "reports/electrician_plan_pages.hpp"
 #include "reports/ground_site_rows.hpp"
 #include "reports/layout_pages.hpp"
@@ -47,7 +48,7 @@ PageGroupSettings pageSettings(const Json& project, const std::string& footerWor
     settings.margins = Insets::all(36);
     const std::string header =
         plain(jsonAt(jsonAt(project, "installer"), "name")) + " · " + plain(jsonAt(jsonAt(project, "meta"), "projectNo"));
-    const std::string footer = footerWord + " · " + localTodayIso();
+    const std::string footer = footerWord + " · " + localDateIso(documentTimeMicros());
     settings.frame.header = [header](int, int) {
         BlockPtr text = textBlock(header, 9, false, kDarkBlueGrey);
         text->spaceBelow = 12;

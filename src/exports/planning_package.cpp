@@ -7,6 +7,7 @@
 #include "exports/handover_package.hpp"
 #include "exports/package_zip_writer.hpp"
 #include "exports/project_attachments.hpp"
+#include "reports/document_time.hpp"
 #include "reports/report_context.hpp"
 
 namespace vantero {
@@ -36,6 +37,8 @@ std::string buildPlanningPackageZip(const Json& project, const Json& result, con
                                     const ExportFonts& fonts) {
     const std::int64_t now = activeClock().nowMicros();
     PackageZipWriter archive(now / 1000000);
+    // The documents carry the package's time, as its entries and manifest do.
+    const ScopedDocumentTime dated(now);
     const ExportBuilders& b = exportBuilders();
 
     archive.addPackageEntry("Berichte/Vantero-Kundenbericht-ausfuehrlich.pdf", reportPdf(result, project, false, fonts),

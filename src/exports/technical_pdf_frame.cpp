@@ -7,6 +7,7 @@
 #include "document/iso_date_time.hpp"
 #include "exports/export_worker.hpp"
 #include "exports/project_identity_qr.hpp"
+#include "reports/document_time.hpp"
 #include "reports/report_theme.hpp"
 
 namespace vantero {
@@ -105,6 +106,13 @@ ReportContext technicalReportContext(const Json& project, const ExportFonts& fon
     return initReportContext(Json::object({{"project", project}}), fonts.regular, fonts.bold, std::move(options));
 }
 
+std::optional<std::int64_t> materialListTime(const Json& materialList) {
+    const Json& generatedAt = jsonAt(materialList, "generatedAt");
+    std::int64_t micros = 0;
+    if (!generatedAt.is_string() || !parseIsoInstant(generatedAt.get<std::string>(), micros)) return std::nullopt;
+    return micros;
+}
+
 TechnicalPdfFrame buildTechnicalPdfFrame(const TechnicalPdfBody& body, const std::string& footerLabel,
                                          const Json& project, const Json& materialList, const ExportFonts& fonts) {
     ReportContext context = technicalReportContext(project, fonts);
@@ -112,6 +120,7 @@ TechnicalPdfFrame buildTechnicalPdfFrame(const TechnicalPdfBody& body, const std
     const std::string number = technicalText(jsonAt(jsonAt(materialList, "project"), "number"));
     const std::string time = formatExportTimestamp(jsonAt(materialList, "generatedAt"));
     TechnicalPdfFrame frame;
+    frame.createdMicros = materialListTime(materialList);
     frame.settings.size = PageSize::a4();
     frame.settings.margins = kTechnicalPdfMargins;
     frame.settings.frame.header = [installer, number](int, int) { return technicalPdfHeader(installer, number); };
@@ -229,6 +238,7 @@ std::string saveTechnicalPdf(const DocumentInfo& info, const TechnicalPdfFrame& 
     throwIfExportCancelled();
     document.addPageGroup(frame.body, frame.settings);
     throwIfExportCancelled();
+    const ScopedDocumentTime dated(frame.createdMicros.value_or(documentTimeMicros()));
     return savePdfDocument(document);
 }
 

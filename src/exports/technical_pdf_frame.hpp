@@ -4,7 +4,9 @@
 // with its header and "… · KEINE PREISE · <time>" footer, the title block
 // with the "Projektkennung" QR code, the project table, summary tiles,
 // signature fields, the tables and the time format.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,13 @@ std::vector<BlockPtr> technicalPdfFooter(const std::string& label, const std::st
 struct TechnicalPdfFrame {
     std::vector<BlockPtr> body;
     PageGroupSettings settings;
+    // The document's creation date (materialListTime); none: now.
+    std::optional<std::int64_t> createdMicros;
 };
 using TechnicalPdfBody = std::function<std::vector<BlockPtr>(ReportContext&)>;
+// The instant of the material list's `generatedAt`, which dates the
+// documents built for the list; none for a time without a zone.
+std::optional<std::int64_t> materialListTime(const Json& materialList);
 // project carries its installer already; the material list is valid.
 TechnicalPdfFrame buildTechnicalPdfFrame(const TechnicalPdfBody& body, const std::string& footerLabel,
                                          const Json& project, const Json& materialList, const ExportFonts& fonts);
@@ -82,7 +89,8 @@ std::string technicalText(const Json& value);
 std::string textPrefix(const Json& value, std::size_t n);
 
 // The common end of every technical build: document information, one page
-// group, saved bytes; the cancel token is checked between the steps.
+// group, saved bytes dated at the frame's createdMicros; the cancel token is
+// checked between the steps.
 std::string saveTechnicalPdf(const DocumentInfo& info, const TechnicalPdfFrame& frame, const ExportFonts& fonts);
 
 }  // namespace vantero

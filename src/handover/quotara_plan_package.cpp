@@ -13,6 +13,7 @@
 #include "exports/project_attachments.hpp"
 #include "geodata/wms_aerial_image.hpp"
 #include "handover/quotara_planning.hpp"
+#include "reports/document_time.hpp"
 #include "reports/report_context.hpp"
 #include "reports/roof_plan_snapshot.hpp"
 
@@ -90,6 +91,7 @@ std::string buildQuotaraPlanPackage(const Json& input, const ExportFonts& fonts)
     }
     throwIfExportCancelled();
     reportExportProgress("Kundenbericht erstellen …");
+    const ScopedDocumentTime dated(micros);
     std::string report = buildPackageReport(input, project, fonts);
     throwIfExportCancelled();
 

@@ -3,6 +3,7 @@
 #include "document/clock.hpp"
 #include "document/format_error.hpp"
 #include "document/planning_workflow.hpp"
+#include "reports/document_time.hpp"
 #include "exports/export_worker.hpp"
 #include "reports/print_logo.hpp"
 #include "reports/report_blocks.hpp"
@@ -32,7 +33,7 @@ std::string reportHeaderText(ReportContext& context) {
 
 std::string reportFooterText(ReportContext& context) {
     const Json& date = jsonAt(jsonAt(context.project(), "meta"), "date");
-    const std::string day = date.is_string() && !date.get<std::string>().empty() ? date.get<std::string>() : localTodayIso();
+    const std::string day = date.is_string() && !date.get<std::string>().empty() ? date.get<std::string>() : localDateIso(documentTimeMicros());
     return std::string(context.demonstration ? "MUSTERPLANUNG · DEMO · " : "") + "Planungsprognose · " + day;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/clock.hpp"
+#include "reports/document_time.hpp"
 #include "reports/pdf_render.hpp"
 
 namespace vantero {
@@ -94,7 +94,7 @@ std::string savePdfDocument(PdfDocument& document) {
     document.completeFrames();
     std::vector<PdfOutlineItem> outline;
     for (const OutlineEntry& entry : document.outline()) outline.push_back({entry.title, entry.anchor, entry.level});
-    return renderPdf(*document.theme().fonts, document.pages(), outline, document.info(), activeClock().nowMicros());
+    return renderPdf(*document.theme().fonts, document.pages(), outline, document.info(), documentTimeMicros());
 }
 
 }  // namespace vantero

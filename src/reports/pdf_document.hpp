@@ -67,7 +67,7 @@ private:
 };
 
 // The bytes of the PDF file: frames completed, then drawn and serialised.
-// The creation date comes from the active clock.
+// Creation and modification date: documentTimeMicros().
 std::string savePdfDocument(PdfDocument& document);
 
 }  // namespace vantero

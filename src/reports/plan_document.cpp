@@ -1,6 +1,6 @@
 #include "reports/plan_document.hpp"
 
-#include "document/clock.hpp"
+#include "reports/document_time.hpp"
 #include "electrician_plan/electrician_plan.hpp"
 #include "electrician_plan/inverter_requirements.hpp"
 #include "electrician_plan/planned_generation.hpp"
@@ -20,7 +20,7 @@ PlanDocumentBuild readPlanDocumentBuild(const Json& project, Color textColor) {
     build.settings = build.model.settings;
     build.sheets = composeSheets(DiagramComposer(build.model));
     build.planned = resolvePlannedGeneration(project);
-    build.createdMicros = activeClock().nowMicros();
+    build.createdMicros = documentTimeMicros();
     build.textColor = textColor;
     const Json& meta = jsonAt(project, "meta");
     build.frame.meta = meta.is_object() ? meta : Json::object();

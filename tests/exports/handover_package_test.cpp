@@ -18,6 +18,8 @@
 #include "technical_pdf_fixtures.hpp"
 #include "exports/package_archive.hpp"
 #include "exports/package_zip_writer.hpp"
+#include "reports/adopted_layout_fixture.hpp"
+#include "reports/report_fixture.hpp"
 #include "geodata/zip_writer.hpp"
 #include "support/format_failure.hpp"
 #include "workspace/temp_dir.hpp"
@@ -338,6 +340,49 @@ TEST(HandoverPackageKind, BuildsTheRealDocumentsInTheWorker) {
         EXPECT_EQ(pdf->substr(0, 5), "%PDF-") << name;
     }
     EXPECT_EQ(parseJson(*readArchiveEntry(zip, "manifest.json"))["files"].size(), 8u);
+}
+
+TEST(HandoverPackageKind, AnUnchangedListGivesTheSameBytesSecondsLater) {
+    // The clock runs on between two exports of one material list; every
+    // document carries the list's time, so no member differs.
+    FixedClock clock(1741608000000000LL);  // 2025-03-10T12:00:00Z, a week after the list
+    const ScopedClock scoped(clock);
+    const Json list = export_fixtures::materialList();
+    Json project = testing_support::adoptedThreeRoofProject();
+    project["installer"] = technical_pdf_fixtures::project()["installer"];
+    project["electricalDesign"] = defaultElectricalDesign();
+    project["electricalDesign"]["enabled"] = true;
+    const Json handoff = defaultHandoffSection();
+    const Json check = Json::object({{"errors", 0}, {"warnings", 0}, {"issues", Json::array()}});
+    const Json points = openPointsToJson(assembleOpenPoints(list, check, handoff));
+    const ExportFonts fonts = technical_pdf_fixtures::fonts();
+    const auto build = [&] {
+        return buildHandoverPackageZip(list, compareMaterialLists(std::nullopt, list), points, handoff, project,
+                                       Json::object({{"products", Json::array()}}), check, fonts);
+    };
+    const std::string first = build();
+    clock.advanceMicros(2000000);
+    const std::string second = build();
+
+    const std::vector<Member> before = membersOf(first);
+    const std::vector<Member> after = membersOf(second);
+    ASSERT_EQ(namesOf(after), namesOf(before));
+    int pdfs = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].bytes == before[i].bytes, true) << before[i].name;
+        if (!before[i].name.ends_with(".pdf")) continue;
+        ++pdfs;
+        // Created and modified at the list's time, not the clock's.
+        const std::string info = testing_support::popplerOutput(before[i].bytes, "pdfinfo -isodates {}");
+        for (const char* key : {"CreationDate:", "ModDate:"}) {
+            const auto at = info.find(key);
+            ASSERT_NE(at, std::string::npos) << before[i].name;
+            const std::string line = info.substr(at, info.find('\n', at) - at);
+            EXPECT_TRUE(line.ends_with(" 2025-03-02T08:30:00Z")) << before[i].name << ": " << line;
+        }
+    }
+    EXPECT_EQ(pdfs, 7);
+    EXPECT_TRUE(first == second);
 }
 
 TEST(PackageZipWriter, RefusesPathsThatLeaveThePackage) {
