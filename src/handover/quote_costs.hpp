@@ -23,8 +23,10 @@ inline constexpr const char* kQuotePhaseComparison =
 inline constexpr const char* kQuotePriceBasisMissing = "Netto- oder Bruttopreisbasis wählen.";
 inline constexpr const char* kFurtherCostsRefused = "Weitere Kosten als positiven Betrag oder 0 eingeben.";
 inline constexpr const char* kExchangeFileTooLarge = "Austauschdatei ist zu groß.";
-// Bytes of a quote return file, checked before it is parsed.
-inline constexpr std::size_t kQuoteReturnFileMaxBytes = 512000;
+// Bytes of a quote return file, checked before it is parsed: the cap of the
+// other JSON pickers. The 512,000 bytes of a quote return count its compact
+// form and are the envelope check's, so an indented file is not refused here.
+inline constexpr std::size_t kQuoteReturnFileMaxBytes = 8388608;
 
 // The text of a quote return file, size-capped, parsed and checked as
 // outside JSON; the envelope check comes after (checkQuoteReturn).
