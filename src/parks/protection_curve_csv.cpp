@@ -64,6 +64,7 @@ Json parseProtectionCurveCsv(std::string_view input) {
     std::string_view line;
     bool header = false;
     Json curve = Json::array();
+    std::size_t points = 0;
     while (lines.next(line)) {
         if (line.empty()) continue;
         const std::string_view trimmed = trimWhitespace(line);
@@ -73,10 +74,6 @@ Json parseProtectionCurveCsv(std::string_view input) {
             header = true;
             continue;
         }
-        // One point past the limit already refuses the curve; the rest of a
-        // large file is not read.
-        requireCondition(curve.size() < static_cast<std::size_t>(kMaxCurvePoints),
-                         "Kennlinie benötigt 2–1.000 Stützpunkte.");
         const std::size_t first = line.find(';');
         const std::size_t second = first == std::string_view::npos ? first : line.find(';', first + 1);
         requireCondition(second != std::string_view::npos && line.find(';', second + 1) == std::string_view::npos,
@@ -85,10 +82,15 @@ Json parseProtectionCurveCsv(std::string_view input) {
         const std::optional<double> min = curveNumber(line.substr(first + 1, second - first - 1));
         const std::optional<double> max = curveNumber(line.substr(second + 1));
         requireCondition(current && min && max, "Kennlinienzahl ungültig.");
-        curve.push_back(Json::object({{"current", *current}, {"min", *min}, {"max", *max}}));
+        // Every line is checked, so a bad one is named by its own sentence;
+        // points past the limit are only counted, which keeps a large file small.
+        if (++points <= static_cast<std::size_t>(kMaxCurvePoints))
+            curve.push_back(Json::object({{"current", *current}, {"min", *min}, {"max", *max}}));
     }
     requireCondition(header, "Kennlinienkopf: A;min_s;max_s");
     requireCondition(!curve.empty(), "Kennlinie leer.");
+    // The curve check's own count sentence, for the points it was not given.
+    requireCondition(points <= static_cast<std::size_t>(kMaxCurvePoints), "Kennlinie benötigt 2–1.000 Stützpunkte.");
     interpolateTripTime(curve, "min", readNumber(curve[0]["current"]));
     return curve;
 }

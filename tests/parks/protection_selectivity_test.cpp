@@ -156,6 +156,10 @@ TEST(ProtectionCurveCsv, Refusals) {
          "Kennlinienpunkte aufsteigend und mit gültigem Zeitband erfassen."},
         {"1000 points", thousand, ""},
         {"1001 points", big, "Kennlinie benötigt 2–1.000 Stützpunkte."},
+        // A bad line after 1000 good ones is named for itself, not counted.
+        {"1000 points, then a letter", thousand + "1001;1x;2\n", "Kennlinienzahl ungültig."},
+        {"1000 points, then two cells", thousand + "1001;1\n", "Drei Kennlinienspalten erforderlich."},
+        {"1001 points, the last one bad", big + "1002;1;2;3\n", "Drei Kennlinienspalten erforderlich."},
         {"above 8 MiB", std::string(kProtectionCurveMaxBytes + 1, ' '), "Datei ist zu groß."},
     };
     for (const Case& c : cases) {
