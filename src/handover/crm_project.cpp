@@ -49,6 +49,9 @@ Json buildProjectFromCrm(const ProjectDocumentService& documents, std::string_vi
     requireCondition(project.is_object(), kCrmProjectIdRefused);
     checkCrmProjectId(jsonAt(project, "id"));
     requireCondition(jsonEquals(jsonAt(project, "customerId"), jsonAt(customer, "id")), kCrmCustomerMismatch);
+    // The name is taken over unchanged; the project check would refuse a
+    // missing one only by its field key.
+    requireCondition(jsonAt(customer, "name").is_string(), kCrmCustomerNameMissing);
     const Json& answerSite = jsonAt(loadAnswer, "site");
     const Json& site = answerSite.is_object() ? answerSite : customer;
 

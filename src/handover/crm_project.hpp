@@ -15,6 +15,8 @@ class ProjectDocumentService;
 inline constexpr const char* kCrmProjectIdRefused = "Ungültige CRM-Projektkennung.";
 inline constexpr const char* kCrmCustomerUnavailable = "Kundendaten nicht verfügbar. CRM-Zugriffsrechte prüfen.";
 inline constexpr const char* kCrmCustomerMismatch = "CRM-Kunde und Projektmappe stimmen nicht überein.";
+inline constexpr const char* kCrmCustomerNameMissing =
+    "Der CRM-Kunde hat keinen Namen. Namen im HAVIK-CRM ergänzen.";
 
 // Throws kCrmProjectIdRefused unless id is text of exactly 24 lower-case
 // hexadecimal digits; every id passes here before it goes into a request.
@@ -30,7 +32,8 @@ const Json& findCrmCustomer(const Json& crmState, const Json& loadAnswer);
 
 // The new project: defaults, the CRM's customer, site and project data in
 // `meta`, the `crm` record {baseUrl, projectId, customerId, number}, then
-// opened (migrated, completed, validated) by the document service.
+// opened (migrated, completed, validated) by the document service. A
+// customer whose `name` is no text is refused with kCrmCustomerNameMissing.
 Json buildProjectFromCrm(const ProjectDocumentService& documents, std::string_view addressText,
                          const Json& loadAnswer, const Json& customer);
 

@@ -5,6 +5,7 @@
 
 #include "document/blank_text.hpp"
 #include "document/clock.hpp"
+#include "document/format_error.hpp"
 #include "document/material_extras.hpp"
 #include "document/mounting_exchange.hpp"
 #include "document/mounting_status.hpp"
@@ -104,8 +105,18 @@ void applyResponseRoofs(Json& planner, const Json& responseRoofs) {
     }
 }
 
+// A material row id holds 180 characters; the prefix takes 9 of them.
+constexpr std::size_t kMountingPartIdMax = 180 - std::char_traits<char>::length(kMountingPartPrefix);
+
 Json mergedMaterialRows(const Json& project, const Json& parts) {
     validateMaterialExtras(parts);
+    // Checked on the part, so the sentence names the part and not the row
+    // the prefix would make too long.
+    for (const Json& part : parts) {
+        if (utf16Length(part["id"].get_ref<const std::string&>()) > kMountingPartIdMax)
+            throw FormatError("Montageposition „" + part["name"].get<std::string>() + "“: Kennung mit höchstens " +
+                              std::to_string(kMountingPartIdMax) + " Zeichen erforderlich.");
+    }
     Json rows = Json::array();
     const Json& current = jsonAt(project, "materialExtras");
     if (current.is_array()) {

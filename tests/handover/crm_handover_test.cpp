@@ -130,6 +130,17 @@ TEST_F(CrmTakeOver, RefusalsOfTheLoadedFolder) {
     badId["project"]["id"] = "0123456789abcdef0123456";
     EXPECT_EQ(failure([&] { build(badId, customer); }), kCrmProjectIdRefused);
     EXPECT_EQ(failure([&] { build(Json{{"project", "x"}}, customer); }), kCrmProjectIdRefused);
+    // A customer record without a text name is refused for that, not for
+    // the project field it would have filled.
+    for (const Json& name : {Json(), Json(17), Json::array({"Anna"})}) {
+        Json nameless = customer;
+        if (name.is_null()) nameless.erase("name");
+        else nameless["name"] = name;
+        EXPECT_EQ(failure([&] { build(answer(Json()), nameless); }), kCrmCustomerNameMissing) << writeJson(name);
+    }
+    Json unnamed = customer;
+    unnamed["name"] = "";
+    EXPECT_EQ(build(answer(Json()), unnamed)["meta"]["customerName"], "");
 
     const Json state = {{"projects", Json::array()}, {"customers", Json::array({customer})}};
     EXPECT_EQ(findCrmCustomer(state, answer(Json()))["name"], "Anna Müller");

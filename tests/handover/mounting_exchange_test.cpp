@@ -165,6 +165,14 @@ TEST_F(MountingExchange, ResponsesThatDoNotFitAreRefusedWithTheirSentence) {
          "Montagenachweis benötigt eine eindeutige Kennung und SHA-256-Prüfsumme."},
         {"a __proto__ key", [](Json& r, Json&) { r["parts"][0]["__proto__"] = Json::object(); },
          "Ungültiger Importschlüssel."},
+        // The part passes its own 180 characters; behind "mounting:" the
+        // row id would not, and the part is named.
+        {"part id of 172 characters", [](Json& r, Json&) { r["parts"][0]["id"] = std::string(172, 'k'); },
+         "Montageposition „Profilschiene 4,2 m“: Kennung mit höchstens 171 Zeichen erforderlich."},
+        {"part id of 180 characters", [](Json& r, Json&) { r["parts"][0]["id"] = std::string(180, 'k'); },
+         "Montageposition „Profilschiene 4,2 m“: Kennung mit höchstens 171 Zeichen erforderlich."},
+        {"part id of 181 characters", [](Json& r, Json&) { r["parts"][0]["id"] = std::string(181, 'k'); },
+         "Material id: Text mit höchstens 180 Zeichen erforderlich."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,9 +193,12 @@ TEST_F(MountingExchange, LimitsThatStillPass) {
         response["documents"].push_back(Json{{"kind", "other"}, {"attachmentId", id}, {"sha256", sha}});
     }
     response["roofs"][1]["modules"] = Json::array();
+    // 171 characters of UTF-16 (a letter outside the BMP counts two) fill the row id to 180.
+    response["parts"][0]["id"] = std::string(169, 'k') + "\xF0\x9F\x94\xA9";
     Json next;
     EXPECT_EQ(testing_support::sentenceOf([&] { next = readMountingResponse(project, response); }), "");
     EXPECT_EQ(next["mountingExchange"]["documents"].size(), 50u);
+    EXPECT_EQ(utf16Length(next["materialExtras"].back()["id"].get<std::string>()), 180u);
 }
 
 }  // namespace
