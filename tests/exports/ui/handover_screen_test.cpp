@@ -236,6 +236,18 @@ TEST_F(HandoverScreenTest, AStaleLayoutShowsTheSentenceAndRowsCanStillBeRemoved)
     EXPECT_TRUE(s.positionsFailure()->isVisible());
 }
 
+TEST_F(HandoverScreenTest, ARefusedStoredSectionIsSaidInTheSummary) {
+    // A site check stored as text, as an older file may hold it; in memory,
+    // as the store would not take it.
+    Json section = defaultHandoffSection();
+    section["attachments"].push_back(attachmentRecord("foto1", "Zähler.jpg", 2560));
+    section["site"]["photosComplete"] = "true";
+    c().project()["handoff"] = section;
+    HandoverScreen& s = open();
+    EXPECT_EQ(s.summaryEntry()->subtitle().toStdString(),
+              "Noch keine Vergleichsbasis gespeichert\nBaustellenprüfung photosComplete ungültig.");
+}
+
 TEST_F(HandoverScreenTest, BusyDisablesOnlyTheExportControls) {
     HandoverScreen& s = open();
     s.setBusy(true);
