@@ -268,16 +268,7 @@ TEST(QuoteCosts, QuoteOptionText) {
 }
 
 TEST(QuoteCosts, AnIndentedQuoteReturnIsReadByItsCompactSize) {
-    // 150 cost lines and notes of 3-byte letters up to the 512,000 bytes of
-    // the compact form; indented, the file grows past them.
-    QuoteSample sample;
-    sample.lines.assign(150, CostLine{"pv", 1000, 1190});
-    Json envelope = test::quoteEnvelope(sample);
-    Json& issues = envelope["payload"]["technicalIssues"];
-    std::string note;
-    for (int k = 0; k < 1000; ++k) note += "\u20ac";
-    while (writeJson(envelope).size() + note.size() + 3 <= 512000) issues.push_back(note);
-    envelope["sha256"] = payloadDigest(envelope["payload"]);
+    Json envelope = test::largestQuoteEnvelope();
     const std::string indented = writeJsonIndented(envelope);
     ASSERT_LE(writeJson(envelope).size(), 512000u);
     ASSERT_GT(indented.size(), 512000u);
@@ -287,7 +278,8 @@ TEST(QuoteCosts, AnIndentedQuoteReturnIsReadByItsCompactSize) {
     EXPECT_EQ(read, envelope);
     EXPECT_EQ(sentenceOf([&] { checkQuoteReturn(read, "p-17"); }), "");
     // One more note passes the file read and fails the envelope's own limit.
-    issues.push_back(note);
+    Json& issues = envelope["payload"]["technicalIssues"];
+    issues.push_back(issues.back());
     envelope["sha256"] = payloadDigest(envelope["payload"]);
     EXPECT_EQ(sentenceOf([&] { checkQuoteReturn(readQuoteReturnFile(writeJsonIndented(envelope)), "p-17"); }),
               "Austauschdatei ist zu groß.");

@@ -75,6 +75,19 @@ inline Json quoteEnvelope(const QuoteSample& sample = {}) {
                          {"sha256", std::move(digest)}});
 }
 
+// The sample with 150 cost lines and notes of 3-byte letters that fill the
+// compact envelope up to its 512,000 bytes; written indented it is larger.
+inline Json largestQuoteEnvelope(QuoteSample sample = {}) {
+    sample.lines.assign(150, CostLine{"pv", 1000, 1190});
+    Json envelope = quoteEnvelope(sample);
+    Json& issues = envelope["payload"]["technicalIssues"];
+    std::string note;
+    for (int k = 0; k < 1000; ++k) note += "\u20ac";
+    while (writeJson(envelope).size() + note.size() + 3 <= 512000) issues.push_back(note);
+    envelope["sha256"] = payloadDigest(envelope["payload"]);
+    return envelope;
+}
+
 // The export record the sample's planning reference names.
 inline Json quoteExportRecord(const QuoteSample& sample) {
     Json record = quotePlanningReference(sample);

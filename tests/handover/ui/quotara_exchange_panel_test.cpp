@@ -290,6 +290,18 @@ TEST_F(QuotaraPanel, LinkedQuoteMustNameTheOpenProject) {
     EXPECT_EQ(parseJson(api.seen().back().body), (Json{{"quoteId", "Q-7"}}));
 }
 
+TEST_F(QuotaraPanel, AnIndentedQuoteFileIsTakenByItsCompactSize) {
+    QuotaraExchangePanel& p = open();
+    const Json envelope = test::largestQuoteEnvelope(sample);
+    const std::string text = writeJsonIndented(envelope);
+    ASSERT_GT(text.size(), 512000u);
+    const std::string quoteFile = (dir.path() / "angebot.json").string();
+    test::writeBytes(quoteFile, text);
+    files.answer = QString::fromStdString(quoteFile);
+    EXPECT_EQ(act([&](ActionDone d) { p.readQuoteReturnFromFile(d); }), "");
+    EXPECT_EQ(jsonAt(jsonAt(section(), "active"), "quote"), envelope);
+}
+
 TEST_F(QuotaraPanel, ReportReturnAsFileAndDirect) {
     QuotaraExchangePanel& p = open();
     EXPECT_EQ(act([&](ActionDone d) { p.sendReportReturn(d); }), kConnectQuotaraFirst);
