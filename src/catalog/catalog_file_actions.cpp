@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "catalog/catalog_actions.hpp"
+#include "document/count_text.hpp"
 #include "document/trim_text.hpp"
 #include "catalog/catalog_reload.hpp"
 #include "catalog/catalog_replace.hpp"
@@ -86,7 +87,7 @@ void runManufacturerMerge(WorkspaceController& controller, CatalogActionHost& ho
             } else if (host.confirmAction(
                            std::to_string(missing) + " fehlende Herstellerartikel ergänzen?\n" +
                            std::to_string(inverters) + " Wechselrichter · " + std::to_string(batteries) +
-                           " Speicher · " + std::to_string(modules) + " Module\nStand " +
+                           " Speicher · " + countText(static_cast<std::size_t>(modules), "Modul", "Module") + "\nStand " +
                            valueText(jsonAt(asset, "catalogVersion")) +
                            ". Eigene Preise, Bearbeitungen und Freigaben bleiben erhalten. Neue Artikel werden als "
                            "Entwürfe mit offenen Preisen angelegt. Vorher wird eine Sicherung erstellt.") &&
@@ -115,7 +116,7 @@ void importSupplierPrices(WorkspaceController& controller, CatalogActionHost& ho
     backUp(controller, kBackupReasonSupplierPrices);
     applyPriceUpdates(controller.store(), preview);
     reloadCatalogSnapshot(controller);
-    if (host.screenShown()) host.showSnackBar(std::to_string(preview["updates"].size()) + " Preise aktualisiert.");
+    if (host.screenShown()) host.showSnackBar(countText(preview["updates"].size(), "Preis", "Preise") + " aktualisiert.");
 }
 
 void savePriceTemplate(CatalogActionHost& host) {

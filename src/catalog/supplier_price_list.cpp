@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "catalog/catalog_store.hpp"
+#include "document/count_text.hpp"
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "workspace/sqlite_statement.hpp"
@@ -234,7 +235,7 @@ void applyPriceUpdates(const ProjectStore& store, const Json& preview) {
 }
 
 std::string describePricePreview(const Json& preview) {
-    return std::to_string(jsonAt(preview, "updates").size()) + " Änderungen · " +
+    return countText(jsonAt(preview, "updates").size(), "Änderung", "Änderungen") + " · " +
            numberText(jsonAt(preview, "matched")) + " zugeordnet · " +
            std::to_string(jsonAt(preview, "unmatched").size()) + " nicht zugeordnet · " +
            (textIs(jsonAt(preview, "basis"), "gross") ? "Brutto" : "Netto");

@@ -5,6 +5,7 @@
 
 #include "catalog/product_release.hpp"
 #include "design/product_checks.hpp"
+#include "document/count_text.hpp"
 #include "document/german_number.hpp"
 
 namespace vantero {
@@ -72,7 +73,7 @@ std::string proposalTitle(const Json& proposal) {
 
 std::string proposalSubtitle(const Json& proposal) {
     return formatGermanNumber(jsonAt(proposal, "acKw"), 2) + " kW AC · " +
-           std::to_string(listSize(jsonAt(proposal, "strings"))) + " Strings · DC/AC " +
+           countText(listSize(jsonAt(proposal, "strings")), "String", "Strings") + " · DC/AC " +
            formatGermanNumber(jsonAt(proposal, "dcAcRatio"), 2);
 }
 
@@ -80,7 +81,7 @@ std::string adoptedProposalLine(const Json& electrical) {
     const Json& selected = jsonAt(electrical, "selected");
     return formatGermanNumber(jsonAt(selected, "acKw"), 2) + " kW AC · " +
            formatGermanNumber(jsonAt(electrical, "kwp"), 2) + " kWp PV · " +
-           std::to_string(listSize(jsonAt(selected, "strings"))) + " Strings";
+           countText(listSize(jsonAt(selected, "strings")), "String", "Strings");
 }
 
 std::vector<std::string> proposalWarnings(const Json& proposal) {
@@ -94,7 +95,7 @@ std::vector<std::string> proposalWarnings(const Json& proposal) {
 }
 
 std::string rejectionCountText(std::size_t count) {
-    return std::to_string(count) + " Geräte ausgeschlossen; angezeigt werden bis zu 200 Gründe.";
+    return countText(count, "Gerät", "Geräte") + " ausgeschlossen; angezeigt werden bis zu 200 Gründe.";
 }
 
 std::optional<std::string> moduleDataHint(const Json& article) {

@@ -11,6 +11,7 @@
 #include "design/electrician_plan_defaults.hpp"
 #include "design/product_checks.hpp"
 #include "document/battery_selection_status.hpp"
+#include "document/count_text.hpp"
 #include "document/mounting_status.hpp"
 #include "document/planning_predicates.hpp"
 #include "document/planning_workflow.hpp"
@@ -52,7 +53,8 @@ void checkElectricianPlan(Json& issues, const Json& project) {
         }
         if (open > 0) {
             addPlanningIssue(issues, "electrical-design", "warning",
-                             "Optionaler Elektrikerplan: " + std::to_string(open) + " Nachweise offen",
+                             "Optionaler Elektrikerplan: " +
+                                 countText(static_cast<std::size_t>(open), "Nachweis", "Nachweise") + " offen",
                              "Der zusätzliche Planungsposten ist ausgewählt. Anschluss, Messkonzept und fachliche "
                              "Nachweise unter Elektrische Planung prüfen.",
                              10);

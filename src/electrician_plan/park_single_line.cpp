@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "document/count_text.hpp"
 #include "document/trim_text.hpp"
 #include "electrician_plan/single_line_builders.hpp"
 #include "engine/energy/price_status.hpp"
@@ -307,7 +308,7 @@ private:
 
         addSingleLineDevice(m_, generator, "pv", "PV-Generatorgruppe",
                             std::to_string(static_cast<long long>(std::trunc(modules))) + " Module · " +
-                                number(allocations.size()) + " Teilflächen",
+                                countText(allocations.size(), "Teilfläche", "Teilflächen"),
                             sheet, SingleLinePorts{{"in", "dc"}, {"out", "dc"}});
         addSingleLineDevice(m_, inverter, "converter", name,
                             storedValueText(jsonAt(block, "units")) + " × " + storedValueText(jsonAt(block, "model")) +

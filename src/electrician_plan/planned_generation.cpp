@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/count_text.hpp"
 #include "document/trim_text.hpp"
 #include "electrician_plan/planned_generation_record.hpp"
 #include "engine/energy/ground_park.hpp"
@@ -196,7 +197,8 @@ std::vector<std::string> checkPlannedStrings(const Json& project) {
     for (const std::vector<int>& moduleIndices : indices) assigned += static_cast<long long>(moduleIndices.size());
     const long long total = wholeNumber(jsonAt(jsonAt(project, "system"), "moduleCount"));
     if (assigned < total) {
-        sentences.push_back(std::to_string(total - assigned) + " Module sind noch keinem geplanten String zugeordnet.");
+        sentences.push_back(countText(static_cast<std::size_t>(total - assigned), "Modul ist", "Module sind") +
+                            " noch keinem geplanten String zugeordnet.");
     }
     const long long units = wholeNumber(jsonAt(record, "units"));
     for (long long k = 1; k <= units; ++k) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "document/count_text.hpp"
 #include "document/trim_text.hpp"
 #include "electrician_plan/connection_checklist.hpp"
 #include "electrician_plan/single_line_builders.hpp"
@@ -262,7 +263,7 @@ private:
 
         if (!stringDevices) {
             const std::string detail =
-                m_.generation ? std::to_string(strings.size()) + " Strings" : std::string("Strings offen");
+                m_.generation ? countText(strings.size(), "String", "Strings") : std::string("Strings offen");
             addSingleLineDevice(m_, "G-PV" + unit, "pv", "PV-Generator " + unit, detail, sheet, dcPorts(),
                                 Json::object({{"strings", strings}}));
             addSingleLineDevice(m_, "Q-DC" + unit, "switch", "DC-Trennschalter", "Ausführung offen", sheet, dcPorts());

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "document/count_text.hpp"
 #include "exports/bill_of_materials.hpp"
 #include "exports/handoff_section.hpp"
 #include "exports/material_comparison.hpp"
@@ -78,8 +79,8 @@ HandoverOverview deriveHandoverOverview(const Json& project, const Json& catalog
             const Json list = buildMaterialList(project, catalog, nowMicros, projectId);
             const Json comparison = compareMaterialLists(readHandoverBaseline(project), list);
             if (jsonAt(comparison, "hasBaseline") == Json(true))
-                overview.changesLine =
-                    std::to_string(jsonAt(comparison, "changes").size()) + " Änderungen seit der letzten Übergabe";
+                overview.changesLine = countText(jsonAt(comparison, "changes").size(), "Änderung", "Änderungen") +
+                                       " seit der letzten Übergabe";
             else
                 overview.changesLine = "Noch keine Vergleichsbasis gespeichert";
         } catch (const std::exception& error) {

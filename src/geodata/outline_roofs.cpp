@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "document/count_text.hpp"
 #include "document/json.hpp"
 #include "geodata/building_outlines.hpp"
 #include "geodata/planner_geodata_requests.hpp"
@@ -36,7 +37,8 @@ void loadBuildingOutlines(PlannerScreenState& state, PlannerGeodataRequests& req
     requests.start(
         generation, std::move(exchange),
         [](PlannerScreenState& screen, Json outlines) {
-            screen.plannerMessage = std::to_string(outlines.size()) + " Umrisse. Gebäude auf der Karte anklicken.";
+            screen.plannerMessage =
+                countText(outlines.size(), "Umriss", "Umrisse") + ". Gebäude auf der Karte anklicken.";
             screen.buildingCandidates = std::move(outlines);
             screen.selectedBuilding.reset();
         },

@@ -1,5 +1,6 @@
 #include "geodata/weather_panel_texts.hpp"
 
+#include "document/count_text.hpp"
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "document/site_weather.hpp"
@@ -44,7 +45,7 @@ std::string weatherYearsSubtitle(const Json& location) {
     if (!isPresent(location, "weatherYears") || !years.is_array() || years.empty()) {
         return "Noch keine historischen Jahresreihen";
     }
-    return std::to_string(years.size()) + " Jahre · " + valueText(jsonAt(years.front(), "year")) + "–" +
+    return countText(years.size(), "Jahr", "Jahre") + " · " + valueText(jsonAt(years.front(), "year")) + "–" +
            valueText(jsonAt(years.back(), "year")) + " · offline verfügbar";
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "document/count_text.hpp"
 #include "document/german_number.hpp"
 #include "document/planning_predicates.hpp"
 #include "layout/layout_adoption.hpp"
@@ -75,8 +76,9 @@ std::string areaCheckSummary(const Json& planner) {
         }
     }
     const Json& obstacles = jsonAt(planner, "obstacles");
-    std::string text = std::to_string(modules) + " Module · " +
-                       std::to_string(obstacles.is_array() ? obstacles.size() : 0) + " erfasste Hindernisse";
+    const std::size_t obstacleCount = obstacles.is_array() ? obstacles.size() : 0;
+    std::string text = countText(static_cast<std::size_t>(modules), "Modul", "Module") + " · " +
+                       countText(obstacleCount, "erfasstes Hindernis", "erfasste Hindernisse");
     const Json& maxKwp = jsonAt(planner, "maxKwp");
     if (isPresent(planner, "maxKwp")) text += " · Grenze " + numberOrDash(maxKwp, 2) + " kWp";
     return text;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "document/count_text.hpp"
 #include "document/planning_workflow.hpp"
 #include "forms/cost_texts.hpp"
 #include "layout/layout_adoption.hpp"
@@ -193,7 +194,7 @@ std::vector<BlockPtr> layoutOverviewBlocks(ReportContext& context) {
                 first = false;
                 const Json& indices = jsonAt(entry, "moduleIndices");
                 legend += reportCellText(jsonAt(entry, "id")) + " (" +
-                          std::to_string(indices.is_array() ? indices.size() : 0) + " Module)";
+                          countText(indices.is_array() ? indices.size() : 0, "Modul", "Module") + ")";
             }
             blocks.push_back(reportParagraph(context, legend + ". Modulnummern bleiben Flächen- und Positionsnummern."));
         }

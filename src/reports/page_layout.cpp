@@ -448,22 +448,77 @@ std::vector<Page> flowPages(const PageLayout& layout, const std::vector<BlockPtr
         }
         place(f);
     };
+
+    // Each block is laid out once; a heading that keeps with its next block
+    // lays that one out early, and it is taken from here when its turn comes.
+    struct Prepared {
+        Fragment fragment;
+        PageLayout::TableParts table;
+    };
+    std::vector<std::optional<Prepared>> prepared(blocks.size());
+    auto prepare = [&](std::size_t i) -> Prepared& {
+        if (!prepared[i]) {
+            Prepared p;
+            if (blocks[i]->kind == BlockKind::Table)
+                p.table = layout.layoutTable(*blocks[i], width);
+            else if (blocks[i]->kind != BlockKind::PageBreak)
+                p.fragment = layout.layout(*blocks[i], width);
+            prepared[i] = std::move(p);
+        }
+        return *prepared[i];
+    };
+    auto keepsWithNext = [&](std::size_t i) {
+        return blocks[i]->keepWithNext && blocks[i]->kind != BlockKind::Table &&
+               blocks[i]->kind != BlockKind::PageBreak;
+    };
+    // Whether the headings from block i on and the start of the block after
+    // them must begin a new page: they do not fit into the room left here
+    // but would on an empty page.
+    auto headingsNeedNewPage = [&](std::size_t i) {
+        double headings = 0;
+        std::size_t next = i;
+        for (; next < blocks.size() && keepsWithNext(next); ++next) headings += prepare(next).fragment.h;
+        if (next == blocks.size() || blocks[next]->kind == BlockKind::PageBreak) return false;
+        const Block& block = *blocks[next];
+        const Prepared& p = prepare(next);
+        auto startFits = [&](double room) {
+            if (room < 0) return false;
+            if (block.kind == BlockKind::Table) {
+                const double firstRow = p.table.rows.empty() ? 0 : p.table.rows.front().h;
+                return block.spaceAbove + p.table.header.h + firstRow <= room;
+            }
+            if (p.fragment.h <= room) return true;
+            return p.fragment.h > bottom - top && cutFragment(p.fragment, room).has_value();
+        };
+        return !startFits(bottom - y - headings) && startFits(bottom - top - headings);
+    };
+
     newPage();
-    for (const BlockPtr& block : blocks) {
+    bool inHeadings = false;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const BlockPtr& block = blocks[i];
         if (block->kind == BlockKind::PageBreak) {
             if (pageHasContent && (block->pageGuard <= 0 || bottom - y < block->pageGuard)) newPage();
+            inHeadings = false;
             continue;
         }
         if (block->sectionHeading && pageHasContent && bottom - y < settings.headingReserve) newPage();
+        if (keepsWithNext(i)) {
+            if (!inHeadings && pageHasContent && headingsNeedNewPage(i)) newPage();
+            inHeadings = true;
+        } else {
+            inHeadings = false;
+        }
+        Prepared p = std::move(prepare(i));
+        prepared[i].reset();
         if (block->kind != BlockKind::Table) {
-            Fragment f = layout.layout(*block, width);
-            if (f.h > bottom - top)
-                placeCut(std::move(f), nullptr, 0);
+            if (p.fragment.h > bottom - top)
+                placeCut(std::move(p.fragment), nullptr, 0);
             else
-                place(f);
+                place(p.fragment);
             continue;
         }
-        PageLayout::TableParts parts = layout.layoutTable(*block, width);
+        PageLayout::TableParts& parts = p.table;
         y += block->spaceAbove;
         const double firstRow = parts.rows.empty() ? 0 : parts.rows.front().h;
         if (y + parts.header.h + firstRow > bottom && pageHasContent) newPage();

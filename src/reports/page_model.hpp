@@ -129,6 +129,11 @@ struct Block {
     // height (points) remains on the current one.
     double pageGuard = 0;
 
+    // A heading: never the last thing on a page. It moves to the next page
+    // when the start of the block after it (its first line, picture, or a
+    // table's header and first row) would not follow on this one.
+    bool keepWithNext = false;
+
     // Named anchor and outline entry of the block; internal or web link.
     std::string anchor;
     std::string outlineTitle;

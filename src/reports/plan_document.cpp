@@ -34,6 +34,7 @@ PlanDocumentBuild readPlanDocumentBuild(const Json& project, Color textColor) {
 BlockPtr planHeadingLine(const std::string& text) {
     BlockPtr block = textBlock(text, 15, true, kPlanNavy);
     block->spaceBelow = 10;
+    block->keepWithNext = true;
     return block;
 }
 

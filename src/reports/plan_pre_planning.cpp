@@ -50,6 +50,7 @@ BlockPtr prePlanningHeading(const std::string& text) {
     BlockPtr heading = textBlock(text, 17, true, kPlanNavy);
     heading->spaceAbove = 12;
     heading->spaceBelow = 12;
+    heading->keepWithNext = true;
     return heading;
 }
 

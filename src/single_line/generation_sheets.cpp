@@ -2,6 +2,7 @@
 // sheet, or one unit a sheet with every planned string.
 #include <algorithm>
 
+#include "document/count_text.hpp"
 #include "single_line/model_predicates.hpp"
 #include "single_line/rooftop_sheets.hpp"
 
@@ -86,7 +87,7 @@ DiagramSheet drawGenerationSheet(const DiagramComposer& composer, int firstIndex
             c.drawConnection(bat, inv, {{xr, 160}, {x + 14, 160}});
         }
         const std::string strings =
-            m.generation ? std::to_string(inverterStrings(m, inv).size()) + " Strings · Zuordnung im Verzeichnis"
+            m.generation ? countText(inverterStrings(m, inv).size(), "String", "Strings") + " · Zuordnung im Verzeichnis"
                          : std::string("Stringzuordnung offen");
         w.writeTextBlock(x + 210, 365, {std::string_view(strings)}, 225, 1, 9);
     }

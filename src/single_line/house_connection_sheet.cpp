@@ -1,5 +1,6 @@
 // Sheet H1: grid connection, main protection, main metering and the
 // branches meeting the main busbar X-AC.
+#include "document/count_text.hpp"
 #include "single_line/model_predicates.hpp"
 #include "single_line/rooftop_sheets.hpp"
 
@@ -115,7 +116,7 @@ DiagramSheet drawHouseConnectionSheet(const DiagramComposer& composer) {
         const SheetPoint continuation[] = {{880, 140}, {880, 390}};
         w.drawTenantContinuation(continuation);
         w.writeJunctionDot(880, 390);
-        const std::string count = std::to_string(m.unitMeters.size()) + " Einheiten";
+        const std::string count = countText(m.unitMeters.size(), "Einheit", "Einheiten");
         w.writeTextBlock(760, 335, {std::string_view(count), "einschl. Nichtteilnehmer"}, 190, 3, 10);
     } else if (!fullFeedIn) {
         const std::string uv = protectionDeviceId(composer, "UV");

@@ -51,6 +51,19 @@ std::size_t bytesOfChars(std::string_view text, std::size_t n) {
     return i;
 }
 
+// Characters of the longest head of word, at most maxChars, that ends in a
+// hyphen or slash with more of the word after it; 0 when there is none.
+std::size_t charsBeforeBreak(std::string_view word, std::size_t maxChars) {
+    std::size_t chars = 0, best = 0;
+    char32_t cp = 0;
+    for (std::size_t i = 0; i < word.size() && chars < maxChars;) {
+        i += codePointAt(word, i, cp);
+        ++chars;
+        if ((cp == '-' || cp == '/') && i < word.size()) best = chars;
+    }
+    return best;
+}
+
 struct Line {
     std::string text;
     std::size_t chars = 0;
@@ -62,11 +75,21 @@ public:
 
     void take(Word word) {
         if (current_.chars > 0 && current_.chars + 1 + word.chars > maxChars_) emit();
+        // A word is never split between two letters: one too long for a line
+        // breaks after a hyphen or slash, or else is cut with "...", as a
+        // text that runs out of lines is ("Verbrauchsab...", not
+        // "Verbrauchsabgan" over "g").
         while (word.chars > maxChars_) {
-            const std::size_t cut = bytesOfChars(word.bytes, maxChars_);
-            lines_.push_back(Line{std::string(word.bytes.substr(0, cut)), maxChars_});
+            const std::size_t head = charsBeforeBreak(word.bytes, maxChars_);
+            if (head == 0) {
+                const std::size_t keep = bytesOfChars(word.bytes, maxChars_ - 3);
+                lines_.push_back(Line{std::string(word.bytes.substr(0, keep)) + "...", maxChars_});
+                return;
+            }
+            const std::size_t cut = bytesOfChars(word.bytes, head);
+            lines_.push_back(Line{std::string(word.bytes.substr(0, cut)), head});
             word.bytes.remove_prefix(cut);
-            word.chars -= maxChars_;
+            word.chars -= head;
         }
         if (current_.chars > 0) {
             current_.text += ' ';

@@ -45,6 +45,8 @@ public:
     // Word-wrapped lines of the paragraphs, at most maxLines of them, line i
     // at y + i·(4 + fontSize). maxWidth in sheet units, at least four
     // character widths (0.6 · fontSize each); characters are code points.
+    // A word longer than a line breaks after a hyphen or slash in it, else
+    // it is cut with "...".
     void writeTextBlock(SheetNumber x, double y, std::span<const std::string_view> paragraphs, double maxWidth,
                         int maxLines = 3, double fontSize = 11, bool bold = false);
     void writeTextBlock(SheetNumber x, double y, std::initializer_list<std::string_view> paragraphs, double maxWidth,

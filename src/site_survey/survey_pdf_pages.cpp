@@ -134,7 +134,9 @@ std::vector<BlockPtr> sectionBlocks(const SurveyTemplate& surveyTemplate, const 
     for (const SurveyFieldSpec& field : fields) appendField(out, surveyTemplate, field, answers);
     const Json& sketch = jsonAt(jsonAt(document, "sketches"), stringAt(section, "id") + "/" + instanceId);
     if (sketch.is_array() && !sketch.empty()) {
-        out.push_back(withSpace(text("Skizze · " + stringAt(section, "title"), kBaseSize, true), 4, 6));
+        BlockPtr title = withSpace(text("Skizze · " + stringAt(section, "title"), kBaseSize, true), 4, 6);
+        title->keepWithNext = true;
+        out.push_back(title);
         BlockPtr area = drawingBlock(kSketchWidthPt, kSketchHeightPt);
         // The 1 pt frame lies inside the area, so the clip keeps all of it.
         StrokePath frame;

@@ -181,7 +181,7 @@ TEST_F(CatalogActions, SupplierPricesAreWrittenAfterReviewAndBackup) {
     importSupplierPrices(*controller, *host);
     ASSERT_TRUE(host->pricePreview);
     EXPECT_EQ((*host->pricePreview)["unmatched"], Json::array({"Zeile 3: unbekannt"}));
-    EXPECT_EQ(host->snackBars, std::vector<std::string>{"1 Preise aktualisiert."});
+    EXPECT_EQ(host->snackBars, std::vector<std::string>{"1 Preis aktualisiert."});
     EXPECT_EQ(backupCount(), 1u);
     for (const Json& article : controller->catalog()["products"]) {
         if (article["id"] == id) {

@@ -74,6 +74,18 @@ TEST(ProposalTexts, TitlesAndLines) {
     EXPECT_EQ(rejectionCountText(350), "350 Geräte ausgeschlossen; angezeigt werden bis zu 200 Gründe.");
 }
 
+TEST(ProposalTexts, OneStringIsCountedInTheSingular) {
+    const char* expected[] = {"0 Strings", "1 String", "2 Strings"};
+    for (std::size_t n = 0; n < 3; ++n) {
+        Json proposal = Json::object({{"acKw", 8.0}, {"dcAcRatio", 1.2}, {"strings", Json::array()}});
+        for (std::size_t i = 0; i < n; ++i) proposal["strings"].push_back(Json::object());
+        EXPECT_EQ(proposalSubtitle(proposal), std::string("8,00 kW AC · ") + expected[n] + " · DC/AC 1,20") << n;
+        const Json electrical = Json::object({{"kwp", 9.6}, {"selected", proposal}});
+        EXPECT_EQ(adoptedProposalLine(electrical), std::string("8,00 kW AC · 9,60 kWp PV · ") + expected[n]) << n;
+    }
+    EXPECT_EQ(rejectionCountText(1), "1 Gerät ausgeschlossen; angezeigt werden bis zu 200 Gründe.");
+}
+
 TEST(ModuleDataHint, NamesTheReleaseReasonAndTheMissingData) {
     FixedClock clock{samples::kNow, 3600};
     ScopedClock scoped{clock};

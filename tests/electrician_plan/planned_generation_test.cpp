@@ -148,6 +148,8 @@ TEST(PlannedGeneration, StatusSentences) {
          1,
          Json::array({plannedString("S1", 1, 0, "1-12"), plannedString("S2", 1, 0, "13-24")}),
          {kFixedNote, "6 Module sind noch keinem geplanten String zugeordnet."}},
+        {"29 of 30 assigned", 1, Json::array({plannedString("S1", 1, 0, "1-29")}),
+         {kFixedNote, "1 Modul ist noch keinem geplanten String zugeordnet."}},
         {"all 30 assigned", 1, Json::array({plannedString("S1", 1, 0, "1-30")}), {kFixedNote}},
         {"more than counted", 1, Json::array({plannedString("S1", 1, 0, "1-30"), plannedString("S2", 1, 1, "1-4")}),
          {kFixedNote}},

@@ -111,7 +111,7 @@ TEST(RooftopSingleLine, GenerationSheetsOfAdoptedAndPlannedUnits) {
     EXPECT_EQ(model.findDevice("U-PV")->detail, "WR 10K");
     EXPECT_EQ(model.findDevice("G-PV1")->detail, "2 Strings");
     EXPECT_EQ(model.findDevice("G-PV2")->detail, "0 Strings");
-    EXPECT_EQ(model.findDevice("G-PV3")->detail, "1 Strings");
+    EXPECT_EQ(model.findDevice("G-PV3")->detail, "1 String");
     EXPECT_EQ(writeJson(model.findDevice("U-PV3")->data),
               R"({"strings":[{"id":"S3","device":2,"tracker":1,"length":9}]})");
 

@@ -50,7 +50,7 @@ TEST(HandoverOverview, SummarisesBaselineProfileAttachmentsAndChecks) {
                                                    {"notes", ""}}));
     p["handoff"] = section;
     overview = deriveHandoverOverview(p, catalog(), "p-17", kNow);
-    EXPECT_EQ(overview.changesLine, "1 Änderungen seit der letzten Übergabe");
+    EXPECT_EQ(overview.changesLine, "1 Änderung seit der letzten Übergabe");
     EXPECT_EQ(overview.profileLine,
               "CSV-Profil: Einkauf / Warenwirtschaft · 1 Unterlage · 2/5 Baustellenprüfungen");
     EXPECT_EQ(attachmentSubtitle(section["attachments"][0]), "Netzbetreiber-Unterlage · 2.5 KB · " +

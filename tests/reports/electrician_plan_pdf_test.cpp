@@ -355,6 +355,9 @@ TEST(ElectricianPlanPdf, FullRooftopPlanTextsFontsAndInk) {
     EXPECT_TRUE(std::regex_search(all, std::regex("Erstellt: \\d{1,2}\\.\\d{1,2}\\.\\d{4} · Programm ")));
     EXPECT_EQ(all.find("Verzeichnis der Miet- und Nutzungsabgänge"), std::string::npos);
     EXPECT_NE(pages[2].find("Seite 3 / " + std::to_string(count)), std::string::npos);
+    // The title block of every diagram page names the project by its number and address.
+    for (const char* line : {"Projekt: 2027-017", "Lindenweg 4", "48143 Münster"})
+        EXPECT_NE(pages[0].find(line), std::string::npos) << line << "\n" << pages[0];
     // Text section pages are A4 landscape.
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (pages[i].find("Planreferenzen sind keine Zählernummern.") != std::string::npos) continue;

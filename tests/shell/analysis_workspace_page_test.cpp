@@ -178,14 +178,14 @@ TEST_F(AnalysisPage, UncertaintyEditsAreCheckedAndWithdrawTheConfirmation) {
 
 TEST_F(AnalysisPage, SiteVisitSheetSavesTrimmedTextsAndKeepsTheAttachments) {
     SiteVisitSheet sheet(defaultHandoffSection()["site"]);
-    sheet.textInput("contact")->setPlainText(QStringLiteral("  Frau Berg  "));
+    sheet.lineInput("contact")->setText(QStringLiteral("  Frau Berg  "));
     sheet.textInput("openNotes")->setPlainText(QString(1501, QLatin1Char('x')));
     sheet.checkBox("photosComplete")->click();
     sheet.saveButton()->click();
     EXPECT_FALSE(sheet.result().has_value());
     EXPECT_EQ(sheet.errorBox()->text(),
               QStringLiteral("Baustellenangabe openNotes: Text mit höchstens 1500 Zeichen erforderlich."));
-    EXPECT_EQ(sheet.textInput("contact")->toPlainText(), QStringLiteral("  Frau Berg  "));
+    EXPECT_EQ(sheet.lineInput("contact")->text(), QStringLiteral("  Frau Berg  "));
     sheet.textInput("openNotes")->setPlainText(QStringLiteral("Gerüst ab Mai"));
     sheet.saveButton()->click();
     ASSERT_TRUE(sheet.result().has_value()) << sheet.errorBox()->text().toStdString();

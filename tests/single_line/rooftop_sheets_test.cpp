@@ -162,7 +162,7 @@ TEST(RooftopSheets, GenerationSheetsPlaceTheirUnits) {
     EXPECT_EQ(at(e2, "Q-DC3"), "85,128");
     EXPECT_EQ(at(e2, "U-PV3"), "85,210");
     EXPECT_EQ(e2.anchor("G-PV2"), nullptr);
-    EXPECT_TRUE(hasText(e2, "1 Strings · Zuordnung im Verzeichnis"));
+    EXPECT_TRUE(hasText(e2, "1 String · Zuordnung im Verzeichnis"));
     // naMode "unknown": the note on the open grid protection.
     EXPECT_NE(e2.svg().find("NA-Schutz / Kuppelschalter noch offen."), std::string::npos);
 

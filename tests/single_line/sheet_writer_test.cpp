@@ -194,13 +194,12 @@ TEST(TextBlock, WrapsWordsAtTheCharacterLimit) {
     EXPECT_EQ(lines[0].text, "Kabel NYM-J 5x10 im Rohr");
     EXPECT_EQ(lines[0].y, "452.0");
 
-    lines = blockLines({long70}, 180, 3);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].text, std::string(30, 'x'));
-    EXPECT_EQ(lines[1].text, std::string(30, 'x'));
-    EXPECT_EQ(lines[2].text, std::string(10, 'x'));
+    // A word longer than a line is cut, never split between letters.
+    lines = blockLines({long70, "Rest"}, 180, 3);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, std::string(27, 'x') + "...");
+    EXPECT_EQ(lines[1].text, "Rest");
     EXPECT_EQ(lines[1].y, "466.0");
-    EXPECT_EQ(lines[2].y, "480.0");
 
     lines = blockLines({std::string(156, 'a')}, 940, 1);
     ASSERT_EQ(lines.size(), 1u);
@@ -221,6 +220,32 @@ TEST(TextBlock, WrapsWordsAtTheCharacterLimit) {
     EXPECT_EQ(lines[2].text, std::string(10, 'b'));
 }
 
+TEST(TextBlock, LongWordsBreakAfterAHyphenOrAreCut) {
+    // Label width 90 at size 10 (the consumer feeder on H1) allows 15 characters.
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> paragraphs;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"feeder label", {"F-UV", "Verbrauchsabgang", "63 A"}, {"F-UV", "Verbrauchsab...", "63 A"}},
+        {"words that fit stay whole", {"F-UV Verbrauchs abgang"}, {"F-UV Verbrauchs", "abgang"}},
+        {"after the last hyphen that fits", {"Leistungs-/Leitungsschutz"}, {"Leistungs-/", "Leitungsschutz"}},
+        {"rest goes on with the next word", {"Einspeise-Zähler Z1"}, {"Einspeise-", "Zähler Z1"}},
+        {"hyphen beyond the line", {"Netzanschlusspunkt-1"}, {"Netzanschlus..."}},
+        {"trailing hyphen", {"Hauptverteilungs-"}, {"Hauptverteil..."}},
+    };
+    for (const Case& c : cases) {
+        SvgSheetWriter writer(1000.0, 460.0);
+        const std::size_t before = writer.text().size();
+        writer.writeTextBlock(880, 255, std::span<const std::string_view>(c.paragraphs), 90, 3, 10);
+        const auto doc = parseSheet("<svg>" + std::string(writer.text().substr(before)) + "</svg>");
+        std::vector<std::string> lines;
+        for (const pugi::xml_node& t : select(*doc, "/svg/text")) lines.push_back(t.text().get());
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
+}
+
 TEST(TextBlock, CutsTheLastWrittenLineWithinTheLimit) {
     // Five lines available, two written: the second ends in "..." within 30.
     const auto lines = blockLines({std::string(30, 'a'), std::string(30, 'b'), "c", "d", "e"}, 180, 2);
@@ -236,7 +261,7 @@ TEST(TextBlock, CountsCharactersNotBytes) {
     // 30 umlauts are 60 bytes and still one line of 30 characters.
     std::string umlauts;
     for (int i = 0; i < 31; ++i) umlauts += "ä";
-    auto lines = blockLines({umlauts}, 180, 3);
+    auto lines = blockLines({umlauts.substr(2), "ä"}, 180, 3);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(codePoints(lines[0].text), 30u);
     EXPECT_EQ(lines[1].text, "ä");

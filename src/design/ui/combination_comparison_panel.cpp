@@ -11,6 +11,7 @@
 #include "design/combination_fingerprint.hpp"
 #include "design/customer_comparison_html.hpp"
 #include "document/clock.hpp"
+#include "document/count_text.hpp"
 #include "document/error_sentence.hpp"
 #include "document/format_error.hpp"
 #include "document/german_number.hpp"
@@ -260,11 +261,11 @@ void CombinationComparisonPanel::refresh() {
         // Without the store's variants nothing can be compared; say why.
         error_ = errorSentence(std::current_exception());
     }
-    intro_->setText(QStringLiteral("%1 gespeicherte Belegungsvarianten im Suchraum. Bestehende Gerätekombinationen "
-                                   "werden immer berücksichtigt. Zusätzliche Wechselrichter brauchen einen "
-                                   "vollständigen installierten Mehr-/Minderpreis gegenüber jeder Ausgangsvariante "
-                                   "in derselben Preisbasis.")
-                        .arg(variantCount_));
+    intro_->setText(QString::fromStdString(
+        countText(variantCount_, "gespeicherte Belegungsvariante", "gespeicherte Belegungsvarianten") +
+        " im Suchraum. Bestehende Gerätekombinationen werden immer berücksichtigt. Zusätzliche Wechselrichter brauchen "
+        "einen vollständigen installierten Mehr-/Minderpreis gegenüber jeder Ausgangsvariante in derselben "
+        "Preisbasis."));
     fields_->setValues(record_);
     catalogIds_->setText(catalogIdLine(controller_.catalog()));
     if (canonicalJson(inverters_->entries()) != canonicalJson(jsonAt(record_, "inverters")))
@@ -305,10 +306,11 @@ void CombinationComparisonPanel::rebuildResult() {
     const Json& result = *result_;
     const Json& rows = jsonAt(result, "rows");
     const Json& rejected = jsonAt(result, "rejected");
-    counts_ = new QLabel(QStringLiteral("%1 zulässige Kombinationen · %2 ausgeschlossen")
-                             .arg(rows.is_array() ? rows.size() : 0)
-                             .arg(rejected.is_array() ? rejected.size() : 0),
-                         resultArea_);
+    counts_ = new QLabel(
+        QString::fromStdString(countText(rows.is_array() ? rows.size() : 0, "zulässige Kombination",
+                                         "zulässige Kombinationen") +
+                               " · " + std::to_string(rejected.is_array() ? rejected.size() : 0) + " ausgeschlossen"),
+        resultArea_);
     resultBox_->addWidget(counts_);
     for (const Json& suggestion : jsonAt(result, "suggestions")) {
         const Json* row = nullptr;

@@ -9,6 +9,7 @@
 
 #include "catalog/ui/product_datasheets_panel.hpp"
 #include "document/clock.hpp"
+#include "document/count_text.hpp"
 #include "document/material_extras.hpp"
 #include "exports/handover_overview.hpp"
 #include "exports/ui/handover_dialogs.hpp"
@@ -242,8 +243,8 @@ void HandoverScreen::refresh() {
     const Json& surveys = jsonAt(project, "siteSurveys");
     const std::size_t surveyCount = surveys.is_array() ? surveys.size() : 0;
     survey_->setTexts(QStringLiteral("Vantero Vor-Ort"),
-                      QString::number(surveyCount) +
-                          QStringLiteral(" Besichtigungen zugeordnet · Geführte Aufnahme und geprüfte Übergabe"));
+                      QString::fromStdString(countText(surveyCount, "Besichtigung", "Besichtigungen") +
+                                             " zugeordnet · Geführte Aufnahme und geprüfte Übergabe"));
 
     const HandoverOverview overview =
         deriveHandoverOverview(project, model_.catalog(), model_.projectId(), activeClock().nowMicros());

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -22,6 +23,13 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 bool multiLine(const std::string& key) {
     return key == "roofCondition" || key == "measurements" || key == "photoNotes" || key == "openNotes";
+}
+
+// A one-line field never stores a line break: one pasted into it reads as a blank.
+std::string oneLine(const QString& text) {
+    QString flat = text;
+    for (const QChar c : {QChar(u'\n'), QChar(u'\r'), QChar(0x2028), QChar(0x2029)}) flat.replace(c, QLatin1Char(' '));
+    return flat.toStdString();
 }
 
 }  // namespace
@@ -51,14 +59,18 @@ SiteVisitSheet::SiteVisitSheet(const Json& site, QWidget* parent)
     body->addSpacing(28);
     for (const HandoffLabel& detail : kSiteDetails) {
         body->addWidget(new QLabel(QString::fromUtf8(detail.label), content));
-        auto* edit = new QPlainTextEdit(content);
-        edit->setPlainText(qt(siteVisitInputText(jsonAt(working_, detail.key))));
-        const int lines = multiLine(detail.key) ? 3 : 1;
-        edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 14);
-        if (!multiLine(detail.key)) edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-        body->addWidget(edit);
+        const QString value = qt(siteVisitInputText(jsonAt(working_, detail.key)));
+        if (multiLine(detail.key)) {
+            auto* edit = new QPlainTextEdit(value, content);
+            edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 3 + 14);
+            body->addWidget(edit);
+            texts_.emplace_back(detail.key, edit);
+        } else {
+            auto* edit = new QLineEdit(value, content);
+            body->addWidget(edit);
+            lines_.emplace_back(detail.key, edit);
+        }
         body->addSpacing(12);
-        texts_.emplace_back(detail.key, edit);
     }
     error_ = new HintBox(QString(), content);
     error_->setVisible(false);
@@ -90,9 +102,20 @@ QPlainTextEdit* SiteVisitSheet::textInput(const std::string& key) const {
     return nullptr;
 }
 
+QLineEdit* SiteVisitSheet::lineInput(const std::string& key) const {
+    for (const auto& [k, edit] : lines_) {
+        if (k == key) return edit;
+    }
+    return nullptr;
+}
+
 void SiteVisitSheet::save() {
     std::vector<std::pair<std::string, std::string>> texts;
-    for (const auto& [key, edit] : texts_) texts.emplace_back(key, edit->toPlainText().toStdString());
+    for (const HandoffLabel& detail : kSiteDetails) {
+        if (QLineEdit* line = lineInput(detail.key)) texts.emplace_back(detail.key, oneLine(line->text()));
+        if (QPlainTextEdit* edit = textInput(detail.key))
+            texts.emplace_back(detail.key, edit->toPlainText().toStdString());
+    }
     try {
         result_ = completeSiteVisit(working_, texts);
     } catch (...) {

@@ -9,6 +9,7 @@
 #include "document/json.hpp"
 
 class QCheckBox;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -23,7 +24,10 @@ public:
     // The saved record, set by a successful "Angaben speichern".
     const std::optional<Json>& result() const { return result_; }
     QCheckBox* checkBox(const std::string& key) const;
-    // Every text input is a plain text edit; the one-line ones show one line.
+    // The twelve one-line texts are line inputs (Enter saves the sheet, it
+    // never breaks the line); the four notes are plain text edits of three
+    // visible lines. Null for a key of the other kind.
+    QLineEdit* lineInput(const std::string& key) const;
     QPlainTextEdit* textInput(const std::string& key) const;
     HintBox* errorBox() const { return error_; }
     QPushButton* saveButton() const { return save_; }
@@ -34,6 +38,7 @@ private:
 
     Json working_;
     std::vector<std::pair<std::string, QCheckBox*>> checks_;
+    std::vector<std::pair<std::string, QLineEdit*>> lines_;
     std::vector<std::pair<std::string, QPlainTextEdit*>> texts_;
     std::optional<Json> result_;
     HintBox* error_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "document/count_text.hpp"
 #include "document/error_sentence.hpp"
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
@@ -46,8 +47,8 @@ QString tileSubtitle(const Json& prepared) {
     const Json& positions = jsonAt(jsonAt(jsonAt(prepared, "materials"), "summary"), "positions");
     const Json& sheets = jsonAt(prepared, "sheets");
     const std::size_t sheetCount = sheets.is_array() ? sheets.size() : 0;
-    return qt(formatGermanNumber(readNumber(positions), 0) + " Positionen · " + std::to_string(sheetCount) +
-              " Datenblätter");
+    return qt(formatGermanNumber(readNumber(positions), 0) + " Positionen · " +
+              countText(sheetCount, "Datenblatt", "Datenblätter"));
 }
 
 }  // namespace
@@ -76,8 +77,8 @@ ConfigurationExportDialog::ConfigurationExportDialog(WorkspaceController& contro
     column->setSpacing(10);
 
     const std::size_t count = rows_ && rows_->is_array() ? rows_->size() : 0;
-    column->addWidget(
-        makeWrappedText(qt(std::to_string(count) + " Konfigurationen · je eine eigene Exportdatei"), content));
+    column->addWidget(makeWrappedText(
+        qt(countText(count, "Konfiguration", "Konfigurationen") + " · je eine eigene Exportdatei"), content));
     // Shown in both modes: a quote can only come back for one saved variant.
     column->addWidget(new HintBox(QStringLiteral("Für die spätere Kostenrückgabe die gewählte Speichergröße als Variante "
                                                  "speichern und einzeln an Quotara übergeben."),

@@ -9,6 +9,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "document/count_text.hpp"
 #include "document/german_number.hpp"
 #include "handover/handover_positions.hpp"
 #include "reports/roof_plan_snapshot.hpp"
@@ -88,9 +89,9 @@ OfferFolderView::OfferFolderView(const Json& project, const Json& prepared, Json
     const Json& sheets = jsonAt(prepared, "sheets");
     const std::size_t sheetCount = sheets.is_array() ? sheets.size() : 0;
     addText(column,
-            QStringLiteral("%1 Positionen · 1 Kundenbericht · %2 Produktdatenblätter")
-                .arg(static_cast<qlonglong>(readNumber(jsonAt(jsonAt(materials, "summary"), "positions"))))
-                .arg(sheetCount),
+            QStringLiteral("%1 Positionen · 1 Kundenbericht · ")
+                    .arg(static_cast<qlonglong>(readNumber(jsonAt(jsonAt(materials, "summary"), "positions")))) +
+                QString::fromStdString(countText(sheetCount, "Produktdatenblatt", "Produktdatenblätter")),
             "offerFolderCounts", this);
     column->addWidget(buildHintBox(
         QStringLiteral("Die Datei enthält die Planung, Stückliste und ausgewählten PDFs für die Angebotsmappe. Preise "

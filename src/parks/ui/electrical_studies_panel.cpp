@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "document/count_text.hpp"
 #include "document/error_sentence.hpp"
 #include "parks/electrical_studies_texts.hpp"
 #include "parks/ui/selectivity_chart_painter.hpp"
@@ -367,8 +368,8 @@ void ElectricalStudiesPanel::refresh() {
     protection_->setValues(protection);
     const std::size_t down = pointCount(jsonAt(protection, "downstream"));
     const std::size_t up = pointCount(jsonAt(protection, "upstream"));
-    downstream_->setText(QStringLiteral("Nachgeordnet: %1 Punkte").arg(down));
-    upstream_->setText(QStringLiteral("Vorgeordnet: %1 Punkte").arg(up));
+    downstream_->setText(QString::fromStdString("Nachgeordnet: " + countText(down, "Punkt", "Punkte")));
+    upstream_->setText(QString::fromStdString("Vorgeordnet: " + countText(up, "Punkt", "Punkte")));
     chart_->setVisible(down > 0 && up > 0);
     if (down > 0 && up > 0) chart_->setCurves(protection["downstream"], protection["upstream"]);
     const Json* protectionResult = state_->currentResult("protection");

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "document/count_text.hpp"
 #include "document/error_sentence.hpp"
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
@@ -30,6 +31,11 @@ namespace vantero {
 namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QString testedText(std::int64_t tested) {
+    return q(countText(static_cast<std::size_t>(std::max<std::int64_t>(tested, 0)), "Variante", "Varianten") +
+             " geprüft");
+}
 
 QLabel* wrappedLabel(const QString& text, QWidget* parent, const QString& style = QString()) {
     auto* label = new QLabel(text, parent);
@@ -395,7 +401,7 @@ void LayoutOptimizationDialog::refresh() {
     searchButton_->setText(busy ? QStringLiteral("Alternativen werden berechnet …")
                                 : QStringLiteral("Alternativen berechnen"));
     busyBox_->setVisible(busy);
-    testedLabel_->setText(QString::number(state_.tested) + QStringLiteral(" Varianten geprüft"));
+    testedLabel_->setText(testedText(state_.tested));
     error_->setText(q(state_.errorText));
     error_->setVisible(!state_.errorText.empty());
 }
@@ -485,7 +491,7 @@ void LayoutOptimizationDialog::runLayoutOptimization() {
         [self](const Json& step) {
             if (!self || self->closing_) return;
             self->state_.tested = static_cast<std::int64_t>(readNumber(jsonAt(step, "tested")));
-            self->testedLabel_->setText(QString::number(self->state_.tested) + QStringLiteral(" Varianten geprüft"));
+            self->testedLabel_->setText(testedText(self->state_.tested));
         },
         [self, runRevision](std::any value) {
             if (!self || self->closing_) return;

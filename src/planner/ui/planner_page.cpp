@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "document/count_text.hpp"
 #include "document/schema_version.hpp"
 #include "document/planning_workflow.hpp"
 #include "forms/cost_texts.hpp"
@@ -511,7 +512,7 @@ void PlannerPage::refreshAddressTile(bool ground) {
         const bool idle = !s.drawing.has_value();
         if (jsonAt(building, "roofs").is_array()) {
             keyedText(col, QStringLiteral("buildingInfo"),
-                      QStringLiteral("%1 erkannte Dachflächen · ").arg(building["roofs"].size()) +
+                      qt(countText(building["roofs"].size(), "erkannte Dachfläche", "erkannte Dachflächen") + " · ") +
                           qt(textOf(jsonAt(building, "id"))));
             const Json& warnings = jsonAt(building, "warnings");
             if (warnings.is_array() && !warnings.empty()) {
@@ -592,8 +593,8 @@ void PlannerPage::refreshCheckCard() {
             for (const Json& string : strings) {
                 const Json& indices = jsonAt(string, "moduleIndices");
                 flow->addWidget(chip(qt(stringColorHex(string)),
-                                     qt(textOf(jsonAt(string, "id"))) + QStringLiteral(" · %1 Module")
-                                                                            .arg(indices.is_array() ? indices.size() : 0)));
+                                     qt(textOf(jsonAt(string, "id")) + " · " +
+                                        countText(indices.is_array() ? indices.size() : 0, "Modul", "Module"))));
             }
             return w;
         });

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "document/count_text.hpp"
 #include "shell/icons.hpp"
 #include "site_survey/ui/survey_fields_dialog.hpp"
 
@@ -66,10 +67,10 @@ QFrame* buildCompletionCheck(const std::shared_ptr<SurveyWalkthroughState>& stat
     layout->addWidget(heading);
     std::size_t explained = 0;
     for (const CompletionIssue& issue : issues) explained += issue.explained ? 1 : 0;
-    auto* counts = new QLabel(QStringLiteral("%1 offene Hinweise · %2 bewusst offengelassen")
-                                  .arg(issues.size() - explained)
-                                  .arg(explained),
-                              card);
+    auto* counts = new QLabel(
+        QString::fromStdString(countText(issues.size() - explained, "offener Hinweis", "offene Hinweise") + " · " +
+                               std::to_string(explained) + " bewusst offengelassen"),
+        card);
     counts->setObjectName(QStringLiteral("completionCounts"));
     layout->addWidget(counts);
 

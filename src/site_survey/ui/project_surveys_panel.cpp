@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "document/count_text.hpp"
 #include "exports/handoff_section.hpp"
 #include "exports/project_attachments.hpp"
 #include "shell/feedback.hpp"
@@ -49,8 +50,9 @@ QPushButton* surveyTile(const Json& survey, QWidget* parent) {
     title->setObjectName(QStringLiteral("projectSurveyTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: 600;"));
     const Json& roofs = jsonAt(survey, "roofs");
+    const std::size_t roofCount = roofs.is_array() ? roofs.size() : 0;
     auto* subtitle =
-        new QLabel(qt(std::to_string(roofs.is_array() ? roofs.size() : 0) + " Dachblätter · Projektstand öffnen"), tile);
+        new QLabel(qt(countText(roofCount, "Dachblatt", "Dachblätter") + " · Projektstand öffnen"), tile);
     subtitle->setObjectName(QStringLiteral("projectSurveySubtitle"));
     subtitle->setStyleSheet(QStringLiteral("color: #5f6b7a;"));
     texts->addWidget(title);

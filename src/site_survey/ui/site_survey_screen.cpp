@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "document/count_text.hpp"
 #include "shell/icons.hpp"
 #include "site_survey/survey_answers.hpp"
 #include "site_survey/survey_document.hpp"
@@ -78,9 +79,9 @@ QPushButton* surveyCard(const StoredSurvey& stored, QWidget* parent) {
 std::string surveyCardSubtitle(const StoredSurvey& stored) {
     const Json& document = stored.document;
     const bool transferred = stored.syncedHash == surveyDocumentHash(document);
-    return surveyAnswerText(document, "p01_adresse", "") + "\n" + std::to_string(listSize(document, "roofs")) +
-           " Dachblätter · " + std::to_string(listSize(document, "media")) + " Dateien · " +
-           (transferred ? "Übertragen" : "Lokal");
+    return surveyAnswerText(document, "p01_adresse", "") + "\n" +
+           countText(listSize(document, "roofs"), "Dachblatt", "Dachblätter") + " · " +
+           countText(listSize(document, "media"), "Datei", "Dateien") + " · " + (transferred ? "Übertragen" : "Lokal");
 }
 
 SiteSurveyScreen::SiteSurveyScreen(SiteSurveyScreenInputs inputs, QWidget* parent)

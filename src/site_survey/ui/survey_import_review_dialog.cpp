@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "document/count_text.hpp"
 #include "site_survey/survey_answers.hpp"
 #include "site_survey/survey_completion.hpp"
 #include "site_survey/survey_document.hpp"
@@ -124,10 +125,10 @@ SurveyImportReviewDialog::SurveyImportReviewDialog(const Json& project, const Js
 
     addSections(body, survey, surveyTemplate);
 
-    summary_ = wrapped(qt(std::to_string(listSize(survey, "roofs")) + " Dachblätter · " +
-                          std::to_string(listSize(survey, "media")) + " Originaldateien · " +
-                          std::to_string(evaluateSurvey(surveyTemplate, survey).size()) +
-                          " Hinweise in der Abschlusskontrolle"),
+    summary_ = wrapped(qt(countText(listSize(survey, "roofs"), "Dachblatt", "Dachblätter") + " · " +
+                          countText(listSize(survey, "media"), "Originaldatei", "Originaldateien") + " · " +
+                          countText(evaluateSurvey(surveyTemplate, survey).size(), "Hinweis", "Hinweise") +
+                          " in der Abschlusskontrolle"),
                        "reviewSummary", body);
     summary_->setStyleSheet(QStringLiteral("font-weight: 600;"));
     content->addWidget(summary_);

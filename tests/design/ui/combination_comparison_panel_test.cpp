@@ -79,7 +79,7 @@ protected:
 };
 
 TEST_F(CombinationComparisonPanelTest, TheRealSearchRefusesAnUnconfirmedSearchSpace) {
-    EXPECT_TRUE(panel->introText().startsWith("1 gespeicherte Belegungsvarianten im Suchraum."));
+    EXPECT_TRUE(panel->introText().startsWith("1 gespeicherte Belegungsvariante im Suchraum."));
     panel->runButton()->click();
     EXPECT_TRUE(panel->busy());
     EXPECT_FALSE(panel->runButton()->isEnabled());
@@ -135,7 +135,7 @@ TEST_F(CombinationComparisonPanelTest, ThreeGoalsOfOneRowGiveThreeCardsUntilTheP
     EXPECT_EQ(runs[0].input["entries"].size(), 1u);
     EXPECT_EQ(runs[0].input["settings"]["confirmed"], true);
     ASSERT_TRUE(panel->resultShown());
-    EXPECT_EQ(panel->countsText(), "1 zulässige Kombinationen · 1 ausgeschlossen");
+    EXPECT_EQ(panel->countsText(), "1 zulässige Kombination · 1 ausgeschlossen");
     EXPECT_EQ(panel->suggestionCards().size(), 3u);
     // An edit inside analysisWorkspace keeps the stamp, and so the result.
     controller->project()["analysisWorkspace"] = Json::object({{"version", 1}, {"journal", nullptr}});

@@ -293,7 +293,7 @@ TEST(StringDesignCards, TheAdoptedCardSketchesOnlyFacesWithAnExtent) {
     for (const char* name : {"Süd", "Ohne Umriss", "Linie"}) EXPECT_TRUE(texts.contains(QString::fromUtf8(name))) << name;
     EXPECT_TRUE(texts.contains(
         QStringLiteral("Nur mit Lastbegrenzung übernommen. Die Last muss bei Netzausfall gedrosselt werden.")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("8,00 kW AC · 9,60 kWp PV · 1 Strings")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("8,00 kW AC · 9,60 kWp PV · 1 String")));
     const QList<StringSketchView*> sketches = card->findChildren<StringSketchView*>();
     ASSERT_EQ(sketches.size(), 1);
 

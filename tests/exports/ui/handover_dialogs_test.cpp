@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "exports/attachment_assignment.hpp"
@@ -260,7 +261,7 @@ TEST_F(HandoverDialogs, SiteSheetStoresTheSiteRecordIntoTheSection) {
     Host host;
     host.project["handoff"] = Json{{"attachments", Json::array({datasheetRecord()})}};
     test::answerNextModal<SiteVisitSheet>([](SiteVisitSheet& sheet) {
-        sheet.textInput("meterNumber")->setPlainText("  1ESY1160123456  ");
+        sheet.lineInput("meterNumber")->setText("  1ESY1160123456  ");
         sheet.checkBox("photosComplete")->setChecked(true);
         sheet.saveButton()->click();
     });
@@ -274,6 +275,35 @@ TEST_F(HandoverDialogs, SiteSheetStoresTheSiteRecordIntoTheSection) {
     test::answerNextModal<SiteVisitSheet>([](SiteVisitSheet& sheet) { sheet.cancelButton()->click(); });
     openSiteSheetEditor(&screen, host);
     EXPECT_EQ(host.stores, 1);
+}
+
+TEST_F(HandoverDialogs, SiteSheetOneLineFieldsTakeNoLineBreak) {
+    SiteVisitSheet sheet(defaultHandoffSection()["site"]);
+    sheet.show();
+    // The twelve short details are line inputs, the four notes take lines.
+    for (const HandoffLabel& detail : kSiteDetails) {
+        const bool notes = std::string(detail.key) == "roofCondition" || std::string(detail.key) == "measurements" ||
+                           std::string(detail.key) == "photoNotes" || std::string(detail.key) == "openNotes";
+        EXPECT_EQ(sheet.lineInput(detail.key) == nullptr, notes) << detail.key;
+        EXPECT_EQ(sheet.textInput(detail.key) == nullptr, !notes) << detail.key;
+    }
+    QPlainTextEdit* notes = sheet.textInput("roofCondition");
+    notes->setFocus();
+    QTest::keyClicks(notes, QStringLiteral("Ziegel"));
+    QTest::keyClick(notes, Qt::Key_Return);
+    QTest::keyClicks(notes, QStringLiteral("Gaube"));
+    QLineEdit* pasted = sheet.lineInput("contact");
+    pasted->setText(QStringLiteral("Frau Berg\nHaus 2"));
+    // Enter in a one-line field saves the sheet instead of breaking the line.
+    QLineEdit* meter = sheet.lineInput("meterNumber");
+    meter->setFocus();
+    QTest::keyClicks(meter, QStringLiteral("1ESY"));
+    QTest::keyClick(meter, Qt::Key_Return);
+    QTest::keyClick(meter, Qt::Key_Enter);
+    ASSERT_TRUE(sheet.result().has_value());
+    EXPECT_EQ((*sheet.result())["meterNumber"], "1ESY");
+    EXPECT_EQ((*sheet.result())["contact"], "Frau Berg Haus 2");
+    EXPECT_EQ((*sheet.result())["roofCondition"], "Ziegel\nGaube");
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST(OfferFolderView, ListsGroupsInOfferOrderWithTheirDatasheetState) {
     OfferFolderView view(plainProject(), prepared(), selection, Json::array(), {});
     const std::vector<std::string> texts = labelTexts(view);
     EXPECT_EQ(texts[0], "Haus Berg");
-    EXPECT_EQ(texts[1], "4 Positionen · 1 Kundenbericht · 1 Produktdatenblätter");
+    EXPECT_EQ(texts[1], "4 Positionen · 1 Kundenbericht · 1 Produktdatenblatt");
     EXPECT_TRUE(contains(texts, "20 Stück · Datenblatt zugeordnet"));
     EXPECT_TRUE(contains(texts, "Menge offen · Produkt / Datenblatt ergänzen"));
     EXPECT_TRUE(contains(texts, "4 Stück · Kein Produktdatenblatt erforderlich"));

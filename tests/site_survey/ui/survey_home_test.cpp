@@ -234,7 +234,7 @@ TEST_F(SurveyHome, CardsInStoreOrderTransferredAndEditedInPlace) {
     ASSERT_EQ(screen->surveyCards().size(), 2u);
     EXPECT_EQ(cardText(0, "surveyCardTitle"), "Carport");
     EXPECT_EQ(cardText(1, "surveyCardTitle"), "Halle");
-    EXPECT_EQ(cardText(1, "surveyCardSubtitle"), "Ring 3\n1 Dachblätter · 0 Dateien · Übertragen");
+    EXPECT_EQ(cardText(1, "surveyCardSubtitle"), "Ring 3\n1 Dachblatt · 0 Dateien · Übertragen");
 
     // Edited again, the older survey keeps its place; it is local again.
     screen->surveyCards()[1]->click();
@@ -244,7 +244,7 @@ TEST_F(SurveyHome, CardsInStoreOrderTransferredAndEditedInPlace) {
     settle();
     closeWalkthrough();
     EXPECT_EQ(cardText(1, "surveyCardTitle"), "Halle");
-    EXPECT_EQ(cardText(1, "surveyCardSubtitle"), "Ring 3\n1 Dachblätter · 0 Dateien · Lokal");
+    EXPECT_EQ(cardText(1, "surveyCardSubtitle"), "Ring 3\n1 Dachblatt · 0 Dateien · Lokal");
 }
 
 TEST_F(SurveyHome, LoadFailuresShowTheErrorAndDisableWhatNeedsIt) {
@@ -416,8 +416,8 @@ TEST_F(SurveyAdoption, ReviewShowsWhatIsTakenOverAndCancelChangesNothing) {
                                                              "Süd\nErfasst · Kundenangabe"}));
                   EXPECT_EQ(dialog->findChild<QLabel*>("reviewGroupTitle")->text(), "Süd");
                   EXPECT_EQ(dialog->summaryLine()->text().toStdString(),
-                            "1 Dachblätter · 1 Originaldateien · " + std::to_string(findings) +
-                                " Hinweise in der Abschlusskontrolle");
+                            "1 Dachblatt · 1 Originaldatei · " + std::to_string(findings) +
+                                (findings == 1 ? " Hinweis" : " Hinweise") + " in der Abschlusskontrolle");
                   dialog->cancelButton()->click();
               }),
               "");
