@@ -397,6 +397,9 @@ SurveyQuestionField* SurveyWalkthroughScreen::field(const std::string& fieldId) 
 std::vector<QCheckBox*> SurveyWalkthroughScreen::officeNoteBoxes() const { return noteBoxes_; }
 
 void SurveyWalkthroughScreen::refresh() {
+    // A rebuilt section hands the focus of a retired button on, and the
+    // scroll area follows it there; the page stays where it was read.
+    const int scrolled = scroll_->verticalScrollBar()->value();
     SurveySession& session = state_->session;
     const Json& document = session.document();
     const bool busy = state_->busy();
@@ -430,6 +433,11 @@ void SurveyWalkthroughScreen::refresh() {
     back_->setEnabled(state_->currentSection > 0);
     next_->setEnabled(state_->currentSection + 1 < pages_.size());
     counter_->setText(QStringLiteral("%1 / %2").arg(state_->currentSection + 1).arg(pages_.size()));
+    if (scroll_->verticalScrollBar()->value() != scrolled) {
+        // The new sections must be laid out before the old position fits again.
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        scroll_->verticalScrollBar()->setValue(scrolled);
+    }
 }
 
 void SurveyWalkthroughScreen::rebuildPage() {

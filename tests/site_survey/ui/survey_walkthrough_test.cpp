@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "document/image_fixture.hpp"
@@ -323,6 +324,26 @@ TEST_F(Walkthrough, FocusedEditorKeepsTextAndCaretAndTheScrollStays) {
     EXPECT_EQ(notiz->textCursor().position(), 2);
     EXPECT_EQ(screen->pageBody()->verticalScrollBar()->value(), scrolled);
     EXPECT_EQ(stored()["answers"]["p01_notiz"]["value"], "aXbc");
+}
+
+TEST_F(Walkthrough, AnActionKeepsThePagesScrollPosition) {
+    open();
+    screen->resize(1440, 560);
+    settle();
+    QScrollBar* bar = screen->pageBody()->verticalScrollBar();
+    // The photo buttons in view, the page scrolled part of the way.
+    QPushButton* pick = sectionButton("pickPhoto");
+    ASSERT_NE(pick, nullptr);
+    const int top = pick->mapTo(screen->pageBody()->widget(), QPoint(0, 0)).y();
+    bar->setValue(std::clamp(top - 200, 1, bar->maximum() - 1));
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+    files.open = writeFile("Haus.jpg", testing::makeJpeg(40, 30));
+    dialogs.choices = {0};
+    QTest::mouseClick(pick, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(stored()["media"].size(), 1u);
+    EXPECT_EQ(bar->value(), scrolled);
 }
 
 TEST_F(Walkthrough, OverlongValueStaysInTheInputUnstored) {
