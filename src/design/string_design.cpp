@@ -324,8 +324,8 @@ Json designStringsAndInverters(const Json& project, const Json& module, const Js
             } catch (const FormatError& error) {
                 reason = error.what();
             } catch (const std::logic_error&) {
-                // A programming fault or a step not built yet is no device
-                // problem and must not pass as a rejection.
+                // A programming fault is no device problem and must not
+                // pass as a rejection.
                 throw;
             } catch (const std::exception&) {
                 // Broken device data of another kind (a wrong type) refuses

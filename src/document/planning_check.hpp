@@ -30,8 +30,7 @@ void addPlanningIssue(Json& issues, std::string id, std::string severity, std::s
 // Runs check; whatever it throws becomes one error record with this id,
 // title and step and the error's sentence as detail. For the id "input"
 // the step is 0 when the error names the site, customer, project or
-// company, else 3. A function that is not built yet is no finding: its
-// marker passes on.
+// company, else 3.
 void runGuardedCheck(Json& issues, const std::string& id, const std::string& title, int step,
                      const std::function<void()>& check);
 // "system.inverterKw" for "ac" and the other aliases; "route.<step>" else.

@@ -2,7 +2,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "document/error_sentence.hpp"
 #include "document/planning_check.hpp"
 
 namespace vantero {
@@ -55,9 +54,6 @@ void runGuardedCheck(Json& issues, const std::string& id, const std::string& tit
     } catch (const FormatError& error) {
         detail = error.sentence();
         wholeText = error.fullText();
-    } catch (const std::logic_error& error) {
-        if (isPendingMarker(error)) throw;
-        detail = wholeText = error.what();
     } catch (const std::exception& error) {
         detail = wholeText = error.what();
     } catch (...) {

@@ -2,7 +2,6 @@
 
 #include "design/electrician_plan_defaults.hpp"
 #include "document/format_error.hpp"
-#include "document/pending.hpp"
 #include "electrician_plan/electrician_plan.hpp"
 #include "exports/handover_package.hpp"
 #include "exports/planning_package.hpp"

@@ -107,8 +107,8 @@ StringCheck checkStrings(const Json& input, const Json& project, Json& variant) 
             check.reason = joinRejectionReasons(jsonAt(proposal, "rejected"));
         }
     } catch (const FormatError& error) {
-        // Only a refusal of the design is a reason; "not built yet" and
-        // internal errors are no FormatError and end the search.
+        // Only a refusal of the design is a reason; internal errors are
+        // no FormatError and end the search.
         check.reason = error.sentence();
     }
     return check;

@@ -141,7 +141,6 @@ QString stripFormatPrefix(const QString& text) {
 }
 
 QString errorSnackBarText(const std::exception& error) {
-    if (isPendingMarker(error)) return QString::fromUtf8(kNotAvailableText);
     return stripFormatPrefix(QString::fromUtf8(error.what()));
 }
 

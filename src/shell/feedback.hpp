@@ -23,12 +23,8 @@ inline constexpr int kSnackBarMs = 7000;
 // window appear (the status line of the workspace).
 inline constexpr const char* kSnackBarAreaProperty = "snackBarArea";
 
-// What a user reads for a function that is not built yet; the marker's
-// English text stays in the error for logs and tests.
-inline constexpr const char* kNotAvailableText = kFunctionNotAvailable;
-
 // The text a snack bar shows for an error: its message with the first
-// "FormatException: " removed, or kNotAvailableText for a pending marker.
+// "FormatException: " removed.
 QString errorSnackBarText(const std::exception& error);
 QString errorSnackBarText(std::exception_ptr error);
 QString stripFormatPrefix(const QString& text);

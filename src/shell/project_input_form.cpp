@@ -153,7 +153,7 @@ void ProjectInputForm::buildProjectPart() {
     addCard(typeCard_);
 
     groundSite_ = new GroundSiteEvidenceSection(host_, this);
-    pending_.push_back(groundSite_);
+    hostCards_.push_back(groundSite_);
     addCard(groundSite_);
 
     auto* scope = new FormCard(QStringLiteral("Optionale Planungsposten"), this);
@@ -248,11 +248,11 @@ void ProjectInputForm::buildPlantPart() {
     addCard(system);
 
     parkCard_ = new GroundParkInfrastructureCard(host_, this);
-    pending_.push_back(parkCard_);
+    hostCards_.push_back(parkCard_);
     addCard(parkCard_);
 
     auto* ggv = new GgvForm(host_, qt("ggv:" + host_.projectId()), this);
-    pending_.push_back(ggv);
+    hostCards_.push_back(ggv);
     addCard(ggv);
 
     ggvHint_ = new HintBox(QString::fromUtf8(kGgvHint), this);
@@ -278,8 +278,8 @@ void ProjectInputForm::buildPlantPart() {
     consumption_->addExtra(makeSmallText(QString::fromUtf8(kCsvNote)));
     auto* rules = new OperatingRulesEditor(host_);
     auto* timeline = new TimelineEditor(host_);
-    pending_.push_back(rules);
-    pending_.push_back(timeline);
+    hostCards_.push_back(rules);
+    hostCards_.push_back(timeline);
     consumption_->addExtra(rules);
     consumption_->addExtra(timeline);
     sections_.push_back(consumption_);
@@ -332,7 +332,7 @@ void ProjectInputForm::refresh() {
     Json& project = host_.editableProject();
     for (DefinitionSection* section : sections_) section->refresh();
     if (battery_) battery_->refresh();
-    for (PendingFormCard* card : pending_) card->refresh();
+    for (FormHostCard* card : hostCards_) card->refresh();
     if (pvResponse_) pvResponse_->refresh();
     if (planScope_) planScope_->refresh();
     if (projectPart_) {

@@ -28,7 +28,7 @@ class ElectricianPlanScopeToggle;
 class FormCard;
 class FormHost;
 class HintBox;
-class PendingFormCard;
+class FormHostCard;
 class PriceStatusCard;
 class PvResponseSection;
 class SurfaceEditor;
@@ -92,11 +92,11 @@ private:
     QVBoxLayout* column_ = nullptr;
     std::vector<DefinitionSection*> sections_;
     std::vector<DefinitionFieldFlow*> flows_;
-    std::vector<PendingFormCard*> pending_;
+    std::vector<FormHostCard*> hostCards_;
 
     // project part
     FormCard* typeCard_ = nullptr;
-    PendingFormCard* groundSite_ = nullptr;
+    FormHostCard* groundSite_ = nullptr;
     ElectricianPlanScopeToggle* planScope_ = nullptr;
     QPushButton* openAddress_ = nullptr;
     HintBox* locationHint_ = nullptr;
@@ -117,7 +117,7 @@ private:
     FormCard* surfaceCard_ = nullptr;
     SurfaceEditor* surfaceEditor_ = nullptr;
     SurfaceList* surfaceList_ = nullptr;
-    PendingFormCard* parkCard_ = nullptr;
+    FormHostCard* parkCard_ = nullptr;
     HintBox* ggvHint_ = nullptr;
     DefinitionSection* consumption_ = nullptr;
     HintBox* annualHint_ = nullptr;

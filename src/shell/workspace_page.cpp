@@ -6,7 +6,7 @@
 
 namespace vantero {
 
-void buildPendingPageContent(WorkspacePage* page, const QString& title) {
+void buildSectionCardPage(WorkspacePage* page, const QString& title) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(buildSectionCard(title, {}, page));

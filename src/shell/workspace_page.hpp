@@ -23,8 +23,9 @@ public:
     virtual void showNextStep() {}
 };
 
-// The stand-in of a page whose subsystem fills it later: its section card
-// with the page's title.
-void buildPendingPageContent(WorkspacePage* page, const QString& title);
+// A page of only its section card with the page's title: what the planner,
+// design and analysis pages show over a workspace without a controller
+// (screen tests that script the workspace).
+void buildSectionCardPage(WorkspacePage* page, const QString& title);
 
 }  // namespace vantero

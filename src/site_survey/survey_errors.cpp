@@ -1,11 +1,9 @@
 #include "site_survey/survey_errors.hpp"
 
-#include "document/error_sentence.hpp"
 
 namespace vantero {
 
 std::string surveyErrorText(const std::exception& error) {
-    if (isPendingMarker(error)) return kFunctionNotAvailable;
     // The sentence alone: a user reads German, not the error's type name.
     return error.what();
 }

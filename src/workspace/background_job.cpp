@@ -3,7 +3,6 @@
 #include <system_error>
 #include <thread>
 
-#include "document/error_sentence.hpp"
 
 namespace vantero {
 
@@ -59,8 +58,8 @@ void failJob(BackgroundJobState& s, std::exception_ptr error) {
 }
 
 // Runtime errors (format errors with their sentence, store and file errors,
-// cancellation) and pending markers reach the caller unchanged; anything
-// else becomes a generic failure carrying its text.
+// cancellation) reach the caller unchanged; anything else becomes a generic
+// failure carrying its text.
 std::exception_ptr classifyError(const std::exception_ptr& error) {
     if (!error) return std::make_exception_ptr(BackgroundJobFailure(kJobEndedUnexpectedly));
     try {
@@ -68,9 +67,6 @@ std::exception_ptr classifyError(const std::exception_ptr& error) {
     } catch (const std::runtime_error&) {
         return error;
     } catch (const std::exception& other) {
-        // A function not built yet keeps its marker, so the caller shows the
-        // German notice instead of the marker's text.
-        if (isPendingMarker(other)) return error;
         return std::make_exception_ptr(BackgroundJobFailure(other.what()));
     } catch (...) {
         return std::make_exception_ptr(BackgroundJobFailure(kJobEndedUnexpectedly));

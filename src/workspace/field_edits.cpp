@@ -8,7 +8,6 @@
 #include "design/electrical_inputs.hpp"
 #include "design/electrical_selection.hpp"
 #include "document/clock.hpp"
-#include "document/error_sentence.hpp"
 #include "geodata/reference_irradiation.hpp"
 #include "geodata/site_coordinates.hpp"
 #include "layout/planner_copy.hpp"
@@ -275,10 +274,6 @@ Json applyCatalogToProject(const Json& project, const Json& catalog) {
         requireUnchangedProducts(catalog, jsonAt(electrical, "module"), jsonAt(selected, "inverter"));
         return applyStringDesignProposal(project, electrical, selected, catalog,
                                          jsonAt(electrical, "loadLimitAccepted") == Json(true));
-    } catch (const std::logic_error& error) {
-        // A design step not built yet must not pass for a stale selection:
-        // dropping the design here would lose the installer's work.
-        if (isPendingMarker(error)) throw;
     } catch (const std::exception&) {
     }
     Json dropped = project;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "document/pending.hpp"
 #include "document/planning_check.hpp"
 
 using namespace vantero;
@@ -88,13 +87,8 @@ TEST(PlanningIssue, InputErrorsNamingSiteCustomerProjectOrCompanyGoToTheProjectP
     EXPECT_EQ(issues[1]["step"], 3);
 }
 
-TEST(PlanningIssue, APendingFunctionIsNoFinding) {
+TEST(PlanningIssue, AProgrammingFaultIsAFindingLikeEveryOtherError) {
     Json issues = Json::array();
-    EXPECT_THROW(runGuardedCheck(issues, "roof-consistency", "Dachbelegung prüfen", 1,
-                                 [] { VANTERO_PENDING("checkAdoptedLayoutIsCurrent"); }),
-                 std::logic_error);
-    EXPECT_TRUE(issues.empty());
-    // Any other logic error is a finding like every other error.
     runGuardedCheck(issues, "electrical", "Verschaltung und Nachweise prüfen", 2,
                     [] { throw std::logic_error("Index außerhalb"); });
     ASSERT_EQ(issues.size(), 1u);

@@ -20,8 +20,8 @@
 #include <ctime>
 #include <gtest/gtest.h>
 
+#include "document/format_error.hpp"
 #include "document/german_number.hpp"
-#include "document/pending.hpp"
 #include "exports/ui/handover_screen.hpp"
 #include "reports/svg_text.hpp"
 #include "fake_workspace.hpp"
@@ -116,16 +116,9 @@ int visibleRows(QWidget* page) {
 
 }  // namespace
 
-TEST_F(ScreenLook, APendingFunctionReadsGermanInTheSnackBarAndKeepsItsMarker) {
-    runWorkspaceAction(screen, [] { VANTERO_PENDING("laterFunction"); });
-    EXPECT_EQ(snackText(screen), QStringLiteral("Diese Funktion ist in dieser Version noch nicht verfügbar."));
-    // The marker's own text stays in the error for logs and tests.
-    try {
-        VANTERO_PENDING("laterFunction");
-    } catch (const std::logic_error& e) {
-        EXPECT_STREQ(e.what(), "not built yet: laterFunction");
-        EXPECT_EQ(errorSnackBarText(e), QStringLiteral("Diese Funktion ist in dieser Version noch nicht verfügbar."));
-    }
+TEST_F(ScreenLook, AnActionErrorReadsAsItsSentenceInTheSnackBar) {
+    runWorkspaceAction(screen, [] { throw FormatError("Dachfläche fehlt."); });
+    EXPECT_EQ(snackText(screen), QStringLiteral("Dachfläche fehlt."));
     EXPECT_EQ(errorSnackBarText(std::logic_error("no workspace controller")), QStringLiteral("no workspace controller"));
 }
 

@@ -103,13 +103,12 @@ struct ErrorCase {
     const char* text;
 };
 
-TEST_F(BackgroundJobs, FailuresKeepRuntimeErrorsAndPendingMarkersAndWrapTheRest) {
+TEST_F(BackgroundJobs, FailuresKeepRuntimeErrorsAndWrapTheRest) {
     const ErrorCase cases[] = {
         {"format error", [] { throw FormatError("Dachfläche fehlt."); }, true, "Dachfläche fehlt."},
         {"store error", [] { throw ProjectStoreError("Datenbank stammt aus einer neueren Version."); }, true,
          "Datenbank stammt aus einer neueren Version."},
         {"programming error", [] { throw std::logic_error("vector::at"); }, false, "vector::at"},
-        {"pending marker", [] { throw std::logic_error("not built yet: x"); }, true, "not built yet: x"},
         {"no exception", [] { throw 42; }, false, "Hintergrundvorgang wurde unerwartet beendet."},
     };
     for (const ErrorCase& c : cases) {

@@ -116,7 +116,7 @@ const FieldOptions kEvModes = {{"daytime", "Tagsüber (10 bis 16 Uhr)"},
 }  // namespace
 
 GgvForm::GgvForm(FormHost& host, const QString& identity, QWidget* parent)
-    : PendingFormCard(host, QStringLiteral("Mehrfamilienhaus & GGV"), parent), identity_(identity) {
+    : FormHostCard(host, QStringLiteral("Mehrfamilienhaus & GGV"), parent), identity_(identity) {
     setObjectName(identity_);
     build();
     refresh();

@@ -13,7 +13,7 @@
 
 #include "document/json.hpp"
 #include "shell/field_list.hpp"
-#include "shell/pending_form_card.hpp"
+#include "shell/form_host_card.hpp"
 
 class QCheckBox;
 class QComboBox;
@@ -44,7 +44,7 @@ struct GgvFormState {
     std::string projectId;
 };
 
-class GgvForm final : public PendingFormCard {
+class GgvForm final : public FormHostCard {
     Q_OBJECT
 public:
     explicit GgvForm(FormHost& host, const QString& identity, QWidget* parent = nullptr);

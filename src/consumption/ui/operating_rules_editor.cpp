@@ -109,7 +109,7 @@ void importTariffCsv(FormHost& host, QWidget* context, const Json& workingRecord
     }
 }
 
-OperatingRulesEditor::OperatingRulesEditor(FormHost& host, QWidget* parent) : PendingFormCard(host, QString(), parent) {
+OperatingRulesEditor::OperatingRulesEditor(FormHost& host, QWidget* parent) : FormHostCard(host, QString(), parent) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

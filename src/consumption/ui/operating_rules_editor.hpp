@@ -10,7 +10,7 @@
 #include "consumption/ui/editor_refusals.hpp"
 #include "document/json.hpp"
 #include "forms/field_spec.hpp"
-#include "shell/pending_form_card.hpp"
+#include "shell/form_host_card.hpp"
 
 class QCheckBox;
 class QLabel;
@@ -40,7 +40,7 @@ inline constexpr const char* kImportChangedMessage =
 // changed while the dialog was open is refused.
 void importTariffCsv(FormHost& host, QWidget* context, const Json& workingRecord);
 
-class OperatingRulesEditor final : public PendingFormCard {
+class OperatingRulesEditor final : public FormHostCard {
     Q_OBJECT
 public:
     explicit OperatingRulesEditor(FormHost& host, QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "consumption/ui/storage_comparison_action.hpp"
 
 #include <QPointer>
+#include <stdexcept>
 
 #include "consumption/ui/storage_comparison_panel.hpp"
 #include "document/format_error.hpp"
@@ -16,8 +17,7 @@ namespace vantero {
 void adoptCatalogCostsAndCompareStorage(QWidget* context, FormHost& host, const std::function<int(QDialog&)>& runner) {
     WorkspaceModel* model = host.workspaceModel();
     WorkspaceController* controller = host.workspaceController();
-    // Screen tests without a workspace cannot compare anything.
-    if (!model || !controller) throw FormatError(kFunctionNotAvailable);
+    if (!model || !controller) throw std::logic_error("storage comparison needs a workspace controller");
     const QPointer<QWidget> screen(context);
     if (!adoptCatalogDraftCosts(context, *model, runner) || !screen) return;
     revalidateElectricalSelection(*controller);

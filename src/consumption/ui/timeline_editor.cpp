@@ -169,7 +169,7 @@ void commitTimeline(FormHost& host, const Json& record, bool keepConfirmation) {
     host.setProjectField("consumption", consumption);
 }
 
-TimelineEditor::TimelineEditor(FormHost& host, QWidget* parent) : PendingFormCard(host, QString(), parent) {
+TimelineEditor::TimelineEditor(FormHost& host, QWidget* parent) : FormHostCard(host, QString(), parent) {
     working_ = timelineWorkingRecord(host_.project());
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

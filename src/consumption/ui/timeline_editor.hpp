@@ -10,7 +10,7 @@
 #include "consumption/ui/editor_refusals.hpp"
 #include "document/json.hpp"
 #include "forms/field_spec.hpp"
-#include "shell/pending_form_card.hpp"
+#include "shell/form_host_card.hpp"
 
 class QCheckBox;
 class QLabel;
@@ -38,7 +38,7 @@ Json timelineWorkingRecord(const Json& project);
 // writes nothing.
 void commitTimeline(FormHost& host, const Json& record, bool keepConfirmation = false);
 
-class TimelineEditor final : public PendingFormCard {
+class TimelineEditor final : public FormHostCard {
     Q_OBJECT
 public:
     explicit TimelineEditor(FormHost& host, QWidget* parent = nullptr);

@@ -76,7 +76,7 @@ StringDesignScreen::StringDesignScreen(WorkspaceModel& model, OpenSection openSe
     WorkspaceController* controller = model_.workspaceController();
     if (!controller) {
         // A workspace without a controller (some screen tests) has nothing to design with.
-        buildPendingPageContent(this, QStringLiteral("Verschaltung"));
+        buildSectionCardPage(this, QStringLiteral("Verschaltung"));
         return;
     }
     state_ = std::make_unique<StringDesignScreenState>(*controller);

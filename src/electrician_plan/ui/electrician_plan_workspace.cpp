@@ -235,8 +235,6 @@ void ElectricianPlanWorkspace::buildColumn(QVBoxLayout* root) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(buildOverviewCard());
-    // The connection units follow with their own section; the supply
-    // structure stands in its place meanwhile.
     supply_ = new SupplyStructureEditor(*host_, [this] { raiseCounter(); }, column_);
     column->addWidget(supply_);
     column->addWidget(buildBackupCard());

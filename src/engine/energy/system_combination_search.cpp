@@ -299,8 +299,8 @@ Json searchSystemCombinations(const Json& input, const CancelCheck& checkCancell
             outcomes[k].row = orderedRow(rowOf(combination.name, entry, std::move(copy), result, clippingPercent, s > 0,
                                                combination.sourceStamp));
         } catch (const FormatError& error) {
-            // A refusal rejects this combination; any other error (a
-            // function not built yet included) ends the whole search.
+            // A refusal rejects this combination; any other error ends
+            // the whole search.
             outcomes[k].refusal = error.sentence();
         }
     });

@@ -72,7 +72,6 @@ QString loginErrorText(std::exception_ptr error) {
     try {
         if (error) std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        if (isPendingMarker(e)) return QString::fromUtf8(kFunctionNotAvailable);
         return QString::fromStdString(e.what());
     } catch (...) {
     }

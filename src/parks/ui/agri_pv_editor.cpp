@@ -52,7 +52,7 @@ void setChecked(QCheckBox* box, bool on) {
 }  // namespace
 
 AgriPvEditor::AgriPvEditor(FormHost& host, QWidget* parent)
-    : PendingFormCard(host, QStringLiteral("Landwirtschaftliche Doppelnutzung"), parent) {
+    : FormHostCard(host, QStringLiteral("Landwirtschaftliche Doppelnutzung"), parent) {
     enabled_ = new QCheckBox(QStringLiteral("Agri-PV-Nutzungsplan verwenden"), this);
     enabled_->setObjectName(QStringLiteral("agriEnabled"));
     connect(enabled_, &QCheckBox::clicked, this, [this](bool on) { switchAgri(on); });

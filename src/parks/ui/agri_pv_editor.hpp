@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "shell/pending_form_card.hpp"
+#include "shell/form_host_card.hpp"
 
 class QCheckBox;
 class QLabel;
@@ -15,7 +15,7 @@ namespace vantero {
 
 class GermanNumberField;
 
-class AgriPvEditor final : public PendingFormCard {
+class AgriPvEditor final : public FormHostCard {
     Q_OBJECT
 public:
     explicit AgriPvEditor(FormHost& host, QWidget* parent = nullptr);

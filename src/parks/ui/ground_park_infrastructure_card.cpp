@@ -56,7 +56,7 @@ void openGroundParkEditor(FormHost& host, QWidget* card, const GroundParkEditorR
 }
 
 GroundParkInfrastructureCard::GroundParkInfrastructureCard(FormHost& host, QWidget* parent)
-    : PendingFormCard(host, QStringLiteral("Elektrische Infrastruktur & Vermarktung"), parent) {
+    : FormHostCard(host, QStringLiteral("Elektrische Infrastruktur & Vermarktung"), parent) {
     summary_ = makeWrappedText(QString(), this);
     summary_->setObjectName(QStringLiteral("park-summary"));
     body()->addWidget(summary_);

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "document/json.hpp"
-#include "shell/pending_form_card.hpp"
+#include "shell/form_host_card.hpp"
 
 class QLabel;
 class QPushButton;
@@ -28,7 +28,7 @@ using GroundParkEditorRunner =
 // project as it was.
 void openGroundParkEditor(FormHost& host, QWidget* card, const GroundParkEditorRunner& runner = {});
 
-class GroundParkInfrastructureCard final : public PendingFormCard {
+class GroundParkInfrastructureCard final : public FormHostCard {
     Q_OBJECT
 public:
     explicit GroundParkInfrastructureCard(FormHost& host, QWidget* parent = nullptr);

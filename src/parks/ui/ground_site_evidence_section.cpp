@@ -69,7 +69,7 @@ GermanNumberField::Config fieldConfig(const std::string& key, const char* label)
 }  // namespace
 
 GroundSiteEvidenceSection::GroundSiteEvidenceSection(FormHost& host, QWidget* parent)
-    : PendingFormCard(host, QStringLiteral("Grundstück & Nachweise"), parent) {
+    : FormHostCard(host, QStringLiteral("Grundstück & Nachweise"), parent) {
     body()->addWidget(buildHintBox(QString::fromUtf8(kBoundaryHint), this));
     body()->addWidget(new QLabel(QStringLiteral("Herkunft der Flächendaten"), this));
     sourceKind_ = new QComboBox(this);

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "shell/pending_form_card.hpp"
+#include "shell/form_host_card.hpp"
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +17,7 @@ namespace vantero {
 class AgriPvEditor;
 class GermanNumberField;
 
-class GroundSiteEvidenceSection final : public PendingFormCard {
+class GroundSiteEvidenceSection final : public FormHostCard {
     Q_OBJECT
 public:
     explicit GroundSiteEvidenceSection(FormHost& host, QWidget* parent = nullptr);

@@ -107,8 +107,8 @@ PlannerPage::PlannerPage(WorkspaceModel& model, OpenSection openSection, QWidget
     setObjectName(QStringLiteral("plannerPage"));
     WorkspaceController* controller = model_.workspaceController();
     if (controller == nullptr) {
-        // Screen tests without a controller have no planner to edit.
-        buildPendingPageContent(this, workspaceSectionLabels(model_.project()).at(1));
+        // A scripted workspace of screen tests has no planner to edit.
+        buildSectionCardPage(this, workspaceSectionLabels(model_.project()).at(1));
         return;
     }
     view_ = std::make_unique<View>(*this);

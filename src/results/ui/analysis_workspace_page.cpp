@@ -43,7 +43,7 @@ AnalysisWorkspacePage::AnalysisWorkspacePage(WorkspaceModel& model, OpenSection 
     setObjectName(QStringLiteral("analysisWorkspacePage"));
     if (!model_.workspaceController()) {
         // A workspace without a controller (some screen tests) runs no studies.
-        buildPendingPageContent(this, QStringLiteral("Analyse & Projektakte"));
+        buildSectionCardPage(this, QStringLiteral("Analyse & Projektakte"));
         return;
     }
     auto* outer = new QVBoxLayout(this);

@@ -279,7 +279,7 @@ void PvResponseEditor::notifyPvResponseChange(const Json& block, const std::stri
     } catch (const std::exception& error) {
         refusal = errorSentence(error);
     } catch (...) {
-        refusal = kFunctionNotAvailable;
+        refusal = "Unbekannter Fehler.";
     }
     // The owner may have taken the editor away while storing.
     if (!self) return;

@@ -79,10 +79,11 @@ void PvResponseSection::showElectricalTile() {
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         try {
-            WorkspaceController* controller = host_.workspaceController();
-            if (controller == nullptr) throw FormatError(kFunctionNotAvailable);
-            deviceProfiles_ = new DeviceProfilesEditor(*controller, content);
-            column->addWidget(deviceProfiles_);
+            // Form tests without a workspace controller keep the tile empty.
+            if (WorkspaceController* controller = host_.workspaceController()) {
+                deviceProfiles_ = new DeviceProfilesEditor(*controller, content);
+                column->addWidget(deviceProfiles_);
+            }
         } catch (const std::exception& error) {
             column->addWidget(makeSmallText(errorSnackBarText(error), content));
         }
