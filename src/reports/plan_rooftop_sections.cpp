@@ -178,11 +178,15 @@ void addEquipment(PdfDocument& document, const PlanDocumentBuild& build) {
             planTextLine(build, device.id + " · " + device.label + " · Blatt " + device.sheet + "\n" + detail));
     }
     blocks.push_back(planHeadingLine("Mess-, Auslöse- und Steuerverbindungen"));
+    const std::size_t listed = blocks.size();
     for (const SingleLineConnection& c : build.model.connections) {
         if (c.type == "ac" || c.type == "dc" || c.type == "earth") continue;
         blocks.push_back(planTextLine(build, c.id + " · " + c.fromDevice + "." + c.fromPort + " -> " + c.toDevice +
                                                  "." + c.toPort + " · " + c.type));
     }
+    // A heading over nothing would read as a cut-off list (and end a page).
+    if (blocks.size() == listed)
+        blocks.push_back(planTextLine(build, "Im Plan sind keine Mess-, Auslöse- oder Steuerverbindungen dargestellt."));
     addPlanSection(document, build.frame, "Betriebsmittel und Verbindungen", blocks);
 }
 

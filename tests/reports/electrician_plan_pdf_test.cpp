@@ -384,6 +384,36 @@ TEST(ElectricianPlanPdf, FullRooftopPlanTextsFontsAndInk) {
     }
 }
 
+TEST(ElectricianPlanPdf, SignalConnectionHeadingNeverStandsAlone) {
+    const std::string heading = "Mess-, Auslöse- und Steuerverbindungen";
+    const std::string none = "Im Plan sind keine Mess-, Auslöse- oder Steuerverbindungen dargestellt.";
+    struct Case {
+        const char* fixture;
+        bool signals;
+    };
+    // The plain house has no signal connections; the backup plant has its NA protection's.
+    for (const Case c : {Case{"rooftop-lv-open", false}, Case{"rooftop-backup-transfer", true}}) {
+        const Built built = buildPlan(withMeta(rooftop_sheet_projects::fixtureProject(c.fixture)), "full", "auto");
+        // The text run after the heading stands on the heading's page.
+        std::string below;
+        for (const Page& page : built.pages) {
+            bool seen = false;
+            for (const PageItem& item : page.items) {
+                if (item.kind != PageItem::Kind::Text) continue;
+                if (seen && below.empty()) below = item.text;
+                seen = seen || item.text == heading;
+            }
+            if (seen) break;
+        }
+        if (c.signals) {
+            EXPECT_NE(below.find(" -> "), std::string::npos) << c.fixture << ": " << below;
+        } else {
+            EXPECT_EQ(below, none) << c.fixture;
+        }
+        EXPECT_EQ(joined(pageTexts(built.pdf)).find(none) != std::string::npos, !c.signals) << c.fixture;
+    }
+}
+
 TEST(ElectricianPlanPdf, PowerTexts) {
     const struct {
         Json value;
