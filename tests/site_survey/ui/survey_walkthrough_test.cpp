@@ -331,6 +331,7 @@ TEST_F(Walkthrough, AnActionKeepsThePagesScrollPosition) {
     screen->resize(1440, 560);
     settle();
     QScrollBar* bar = screen->pageBody()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 2);
     // The photo buttons in view, the page scrolled part of the way.
     QPushButton* pick = sectionButton("pickPhoto");
     ASSERT_NE(pick, nullptr);
