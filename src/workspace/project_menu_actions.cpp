@@ -31,27 +31,18 @@ std::filesystem::path companyFolderOf(WorkspaceController& controller) {
     return companyDataFolder(controller.supportFolder(), controller.company()->id);
 }
 
-// The new project a start opened and nobody changed is not kept beside the
-// one that takes its place: it is neither stored first nor left in the list.
-std::optional<std::string> untouchedProjectToDrop(const WorkspaceController& controller) {
-    if (!controller.currentProjectUntouched()) return std::nullopt;
-    return controller.projectId();
-}
-
 void newProject(WorkspaceController& controller, const ScreenRef& ref) {
-    if (!controller.currentProjectUntouched()) {
-        try {
-            controller.saveProjectNow();
-        } catch (const std::exception&) {
-            auto screen = shownScreen(ref);
-            if (!screen || !screen->confirmAction(kDiscardUnsavedForNewProject)) return;
-        }
+    try {
+        controller.saveProjectNow();
+    } catch (const std::exception&) {
+        auto screen = shownScreen(ref);
+        if (!screen || !screen->confirmAction(kDiscardUnsavedForNewProject)) return;
     }
     auto screen = shownScreen(ref);
     if (!screen) return;
     const std::optional<Json> document = screen->showNewProjectWizard();
     if (!document) return;
-    controller.replaceCurrentProject(*document, std::nullopt, untouchedProjectToDrop(controller));
+    controller.replaceCurrentProject(*document);
     selectFirstSection(ref);
 }
 
@@ -82,7 +73,7 @@ void runNow(const Completion& done, const std::function<void()>& action) {
 void createExampleProject(WorkspaceController& controller) {
     Json example = controller.documents().openProjectDocument(jsonAt(controller.referenceData(), "exampleProject"));
     confirmPriceReview(example);
-    controller.replaceCurrentProject(example, std::nullopt, untouchedProjectToDrop(controller));
+    controller.replaceCurrentProject(example);
 }
 
 bool importProjectFile(WorkspaceController& controller, TextFileDialog& dialog) {
@@ -91,15 +82,15 @@ bool importProjectFile(WorkspaceController& controller, TextFileDialog& dialog) 
     if (!text) return false;
     const Json imported = readProjectImportFile(*text, controller.documents(), companyFolderOf(controller));
     // The open project is stored only once the file has been read.
-    if (!controller.currentProjectUntouched()) controller.saveProjectNow();
-    controller.replaceCurrentProject(imported, std::nullopt, untouchedProjectToDrop(controller));
+    controller.saveProjectNow();
+    controller.replaceCurrentProject(imported);
     return true;
 }
 
 void openSavedProject(WorkspaceController& controller, const std::shared_ptr<ProjectMenuScreen>& screen,
                       Completion done) {
     ScreenRef ref = screen;
-    auto choose = [&controller, ref, done = std::move(done)](std::exception_ptr saveError) {
+    controller.awaitPendingSave([&controller, ref, done = std::move(done)](std::exception_ptr saveError) {
         if (saveError) return done(saveError);
         runNow(done, [&] {
             auto shown = shownScreen(ref);
@@ -109,14 +100,10 @@ void openSavedProject(WorkspaceController& controller, const std::shared_ptr<Pro
             if (!id) return;
             const std::optional<Json> stored = loadStoredProject(controller.store(), *id);
             requireCondition(stored.has_value(), kChosenProjectGone);
-            std::optional<std::string> drop = untouchedProjectToDrop(controller);
-            if (drop == *id) drop.reset();
-            controller.replaceCurrentProject(*stored, *id, drop);
+            controller.replaceCurrentProject(*stored, *id);
             selectFirstSection(ref);
         });
-    };
-    if (controller.currentProjectUntouched()) return choose(nullptr);
-    controller.awaitPendingSave(std::move(choose));
+    });
 }
 
 bool isProjectMenuPage(std::string_view key) {
@@ -146,7 +133,7 @@ void runProjectMenuAction(WorkspaceController& controller, const std::shared_ptr
         if (key == "new") {
             newProject(controller, ref);
         } else if (key == "example") {
-            if (!controller.currentProjectUntouched()) controller.saveProjectNow();
+            controller.saveProjectNow();
             createExampleProject(controller);
             selectFirstSection(ref);
         } else if (key == "import") {

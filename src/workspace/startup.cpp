@@ -77,7 +77,6 @@ void openCompanyStore(WorkspaceController& controller, const fs::path& assetsFol
     Json project;
     std::string projectId;
     std::string status;
-    bool created = false;
     try {
         const auto storedCompany = readSetting(store, kCompanyIdSetting);
         requireCondition(!storedCompany || *storedCompany == company.id, kStoreOfOtherCompany);
@@ -120,8 +119,7 @@ void openCompanyStore(WorkspaceController& controller, const fs::path& assetsFol
             }
         }
         const bool opened = stored && openFailure.empty();
-        created = !opened;
-        if (created) project = controller.documents().createProjectDocument();
+        if (!opened) project = controller.documents().createProjectDocument();
         project = applyCatalogToProject(std::move(project), controller.catalog());
         project["installer"] = controller.currentCompanyProfile();
         projectId = currentProject && openFailure.empty() ? *currentProject : newShortId();
@@ -140,7 +138,6 @@ void openCompanyStore(WorkspaceController& controller, const fs::path& assetsFol
 
     controller.setProject(std::move(project));
     controller.setProjectId(std::move(projectId));
-    controller.setCurrentProjectUntouched(created);
     controller.setStore(std::move(store));
     controller.setStatus(std::move(status));
     adoptStoredResult(controller);

@@ -252,9 +252,7 @@ void WorkspaceController::replaceCurrentProject(const Json& document, std::optio
     variantResults.reset();
     ++variantRevision_;
     comparingVariants = false;
-    if (newId != projectId_) heldEntries.clear();
     projectId_ = newId;
-    currentProjectUntouched_ = false;
     lastResult.reset();
     ++editRevision_;
     ++calculationRevision_;
