@@ -3,6 +3,7 @@
 // data-sheet block of a category, an empty MPP tracker and an empty
 // island-operation record. Every value key starts as null so the editor
 // shows an empty field and the validator skips it until it is filled.
+#include <cstddef>
 #include <string>
 
 #include "document/json.hpp"
@@ -13,9 +14,17 @@ namespace vantero {
 // "Stück", price 0 (no open price).
 Json newCatalogArticleDraft();
 
+// Marks the name of an own copy, so that it stands apart from the article
+// it was made from in every list.
+inline constexpr const char* kOwnArticleNameSuffix = " (eigenes Produkt)";
+// The article name's limit in UTF-16 code units (validateCatalogArticle).
+inline constexpr std::size_t kArticleNameMaxUnits = 200;
+
 // A new own article with the data of article: a deep copy under a fresh
-// short id, without its release record and with its data-sheet values not
-// yet confirmed, since the confirmation is the installer's own.
+// short id, its name followed by kOwnArticleNameSuffix (the name cut so
+// that both fit the limit; a name that already ends so stays), without its
+// release record and with its data-sheet values not yet confirmed, since
+// the confirmation is the installer's own.
 Json newOwnArticleFrom(const Json& article);
 
 // The empty `electrical` block of category ("module", else inverter keys;

@@ -17,6 +17,7 @@
 #include "design/module_groups.hpp"
 #include "design/product_checks.hpp"
 #include "design/string_allocation.hpp"
+#include "design/tracker_fault_text.hpp"
 #include "document/trim_text.hpp"
 #include "electrician_plan/inverter_requirements.hpp"
 #include "engine/energy/yield_optimizer_settings.hpp"
@@ -74,22 +75,32 @@ Ranges trackerRanges(const SearchInputs& in, const Json& inverter) {
     requireCondition(trackers.is_array(), kNotComputable);
     Ranges ranges;
     bool usable = false;
+    std::vector<std::string> faults;
     for (const Json& tracker : trackers) {
         double min = 0;
         double max = 0;
         double parallel = 0;
+        std::string fault;
         if (in.optimizer == nullptr) {
-            min = std::max({1.0, std::ceil(whole(value(tracker, "minV") / t.vmpHot)),
-                            std::ceil(whole(value(inverter, "startVoltage") / t.vocHot))});
-            const double dcLimit = std::min(value(inverter, "maxDcVoltage"), value(m, "maxSystemVoltage"));
-            max = std::min(std::floor(whole(dcLimit / t.vocCold)),
-                           std::floor(whole(value(tracker, "maxV") / t.vmpCold)));
+            TrackerBounds b;
+            b.minByMpp = std::ceil(whole(value(tracker, "minV") / t.vmpHot));
+            b.minByStart = std::ceil(whole(value(inverter, "startVoltage") / t.vocHot));
+            min = std::max({1.0, b.minByMpp, b.minByStart});
+            b.dcLimitIsModule = value(m, "maxSystemVoltage") < value(inverter, "maxDcVoltage");
+            b.dcLimitV = std::min(value(inverter, "maxDcVoltage"), value(m, "maxSystemVoltage"));
+            b.maxByDc = std::floor(whole(b.dcLimitV / t.vocCold));
+            b.maxByMpp = std::floor(whole(value(tracker, "maxV") / t.vmpCold));
+            max = std::min(b.maxByDc, b.maxByMpp);
             if (!(t.iscHot > value(tracker, "inputI") || t.iscHot > value(tracker, "inputIsc"))) {
                 parallel = std::min({value(tracker, "inputs"), std::floor(whole(value(tracker, "maxI") / t.iscHot)),
                                      std::floor(whole(value(tracker, "maxIsc") / t.iscHot))});
             }
             // An undocumented reverse current (0) allows one string per tracker.
             parallel = std::min(parallel, std::floor(whole(value(m, "maxReverseCurrent") / t.iscHot)) + 1);
+            b.min = min;
+            b.max = max;
+            b.parallel = parallel;
+            fault = moduleTrackerFault(tracker, inverter, t, in.options, b);
         } else {
             const Json& d = *in.optimizer;
             const double fixedVoltage = value(d, "fixedVoltage");
@@ -102,11 +113,13 @@ Ranges trackerRanges(const SearchInputs& in, const Json& inverter) {
             }
             min = std::max(value(d, "minString"), std::ceil(whole(fixedVoltage / value(d, "outputMaxV"))));
             max = std::min(value(d, "maxString"), std::floor(whole(value(d, "maxStringW") / in.wp)));
+            fault = optimizerTrackerFault(tracker, d, min, max, parallel);
         }
         whole(min);
         whole(max);
         whole(parallel);
         usable = usable || (max >= min && parallel > 0);
+        faults.push_back(std::move(fault));
         Json range = Json::object();
         range["min"] = static_cast<std::int64_t>(min);
         range["max"] = static_cast<std::int64_t>(max);
@@ -115,7 +128,11 @@ Ranges trackerRanges(const SearchInputs& in, const Json& inverter) {
         ranges.json.push_back(std::move(range));
         ranges.typed.push_back({searchValue(min), searchValue(max), searchValue(parallel), value(tracker, "maxPvKw")});
     }
-    requireCondition(usable, "Keine Stringlänge erfüllt Spannung und Stromgrenzen (inkl. Temperatur und Reserven).");
+    if (!usable) {
+        throw FormatError(std::string("Keine Stringlänge erfüllt Spannung und Stromgrenzen (inkl. Temperatur und "
+                                      "Reserven).") +
+                          trackerFaultLines(faults));
+    }
     return ranges;
 }
 

@@ -17,6 +17,12 @@ namespace {
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
+// The options of the project's adopted design, null without one.
+Json adoptedOptions(const Json& project) {
+    const Json& options = jsonAt(jsonAt(project, "electrical"), "options");
+    return options.is_object() ? deepCopyJson(options) : Json();
+}
+
 }  // namespace
 
 const Json* findCatalogArticle(const Json& catalog, const std::string& id) {
@@ -73,9 +79,15 @@ void removeAdoptedProposal(WorkspaceController& controller) {
 StringDesignScreenState::StringDesignScreenState(WorkspaceController& controller) : controller_(controller) {
     const Json& project = controller_.project();
     const Json& electrical = jsonAt(project, "electrical");
-    options_ = isPresent(electrical, "options") && electrical["options"].is_object()
-                   ? deepCopyJson(electrical["options"])
-                   : defaultDesignOptions();
+    const Json adopted = adoptedOptions(project);
+    options_ = adopted.is_null() ? defaultDesignOptions() : adopted;
+    // What the planner set last time stays, unless options were adopted
+    // since: those the project holds then win.
+    const auto kept = controller_.screenStates.find(keptOptionsKey());
+    if (kept != controller_.screenStates.end() &&
+        (adopted.is_null() || jsonEquals(jsonAt(kept->second, "adopted"), adopted))) {
+        options_ = jsonAt(kept->second, "options");
+    }
     const Json& adoptedModule = jsonAt(jsonAt(electrical, "module"), "id");
     moduleId_ = adoptedModule.is_string() ? adoptedModule.get<std::string>()
                                           : textOf(jsonAt(jsonAt(project, "planner"), "moduleId"));
@@ -102,8 +114,14 @@ void StringDesignScreenState::selectDesignModule(const std::string& moduleId) {
     changed();
 }
 
+std::string StringDesignScreenState::keptOptionsKey() const {
+    return "stringDesignOptions:" + controller_.projectId();
+}
+
 void StringDesignScreenState::setDesignOption(const std::string& key, const Json& value) {
     options_[key] = value;
+    controller_.screenStates[keptOptionsKey()] =
+        Json::object({{"adopted", adoptedOptions(controller_.project())}, {"options", options_}});
     dropLastResult();
     changed();
 }

@@ -4,7 +4,9 @@
 // design result, the run itself as a "strings" planning study in a
 // background worker, and the adoption of a proposal, the removal of the
 // adopted one and pushing the module into the planner. The screen owns one
-// state while it is shown and redraws on every change.
+// state while it is shown and redraws on every change; the options the
+// planner changed are held for the open project until the program ends, so
+// that leaving the section does not undo them.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,6 +71,8 @@ public:
 
 private:
     void changed();
+    // Where the controller holds the changed options of this project.
+    std::string keptOptionsKey() const;
     void finishRun(std::optional<Json> result, std::string error);
 
     WorkspaceController& controller_;

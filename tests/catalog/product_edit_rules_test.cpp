@@ -128,8 +128,11 @@ TEST(ProductEditRules, OwnArticleFromACatalogArticle) {
     EXPECT_FALSE(own.contains("release"));
     // The shipped confirmation does not pass on to the installer's article.
     EXPECT_EQ(own["electrical"]["reviewed"], false);
+    // Its name shows that it is the installer's own.
+    EXPECT_EQ(own["name"], "Sonnwerk 400 (eigenes Produkt)");
     Json rest = own;
     rest["id"] = shipped["id"];
+    rest["name"] = shipped["name"];
     rest["electrical"]["reviewed"] = true;
     shipped.erase("release");
     EXPECT_EQ(rest, shipped);
@@ -141,6 +144,41 @@ TEST(ProductEditRules, OwnArticleFromACatalogArticle) {
     EXPECT_FALSE(storage.contains("electrical"));
     EXPECT_FALSE(storage.contains("release"));
     EXPECT_EQ(storage["batterySpec"], samples::batteryArticle()["batterySpec"]);
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+TEST(ProductEditRules, OwnArticleNamesFitTheNameLimit) {
+    const std::string suffix = " (eigenes Produkt)";  // 18 code units
+    struct Case {
+        const char* name;
+        std::string source;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"short", "Modul A", "Modul A (eigenes Produkt)"},
+        {"exactly fits", std::string(182, 'x'), std::string(182, 'x') + suffix},
+        {"cut to fit", std::string(200, 'x'), std::string(182, 'x') + suffix},
+        // "ä" is one code unit in two bytes.
+        {"cut between umlauts", std::string(90, 'x') + repeated("ä", 110),
+         std::string(90, 'x') + repeated("ä", 92) + suffix},
+        // A character outside the BMP counts two units and is never split.
+        {"surrogate pair at the cut", std::string(181, 'x') + "\xF0\x9F\x94\x86" + "y",
+         std::string(181, 'x') + suffix},
+        {"blank before the cut", std::string(181, 'x') + " yz", std::string(181, 'x') + suffix},
+        {"already own", "Modul A (eigenes Produkt)", "Modul A (eigenes Produkt)"},
+    };
+    for (const Case& c : cases) {
+        Json article = samples::moduleArticle();
+        article["name"] = c.source;
+        const Json own = newOwnArticleFrom(article);
+        EXPECT_EQ(own["name"], c.expected) << c.name;
+        EXPECT_NO_THROW(validateCatalogArticle(own)) << c.name;
+    }
 }
 
 TEST(ProductEditRules, DeviceImportHintOneWarningPerLine) {

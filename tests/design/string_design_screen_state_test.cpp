@@ -102,6 +102,9 @@ TEST_F(StringDesignState, SearchFailuresBecomeTheErrorText) {
     controller->markProjectChanged(false);
     open();
     EXPECT_EQ(state->moduleId(), "a");
+    // The emptied field is held for the project; filled again here.
+    ASSERT_TRUE(state->options()["minCellTemp"].is_null());
+    state->setDesignOption("minCellTemp", -15.0);
     state->runStringProposal();
     runUntil([this] { return !state->busy(); });
     EXPECT_EQ(state->errorText(), "PV-Modul auswählen.");
@@ -130,6 +133,46 @@ TEST_F(StringDesignState, AdoptingStoresTheProposalAtOnce) {
     removeAdoptedProposal(*controller);
     EXPECT_TRUE(controller->project().contains("electrical"));
     EXPECT_TRUE(controller->project()["electrical"].is_null());
+}
+
+// Leaving "Verschaltung" ends the state; what the planner set is found
+// again on return, until the project adopts other options.
+TEST_F(StringDesignState, ChangedOptionsOutliveTheScreen) {
+    open();
+    state->setDesignOption("currentFactor", 1.1);
+    state->setDesignOption("maxInverters", Json());
+    open();
+    EXPECT_EQ(state->options()["currentFactor"], 1.1);
+    EXPECT_TRUE(state->options()["maxInverters"].is_null());
+    state->setDesignOption("maxInverters", 2);
+
+    // Adopted with them, then changed again: the change stays.
+    propose();
+    ASSERT_TRUE(state->lastResult().has_value()) << state->errorText();
+    state->adoptProposal((*state->lastResult())["matches"][0], false);
+    EXPECT_EQ(controller->project()["electrical"]["options"]["currentFactor"], 1.1);
+    open();
+    EXPECT_EQ(state->options(), controller->project()["electrical"]["options"]);
+    state->setDesignOption("currentFactor", 1.3);
+    open();
+    EXPECT_EQ(state->options()["currentFactor"], 1.3);
+    // Without an adopted design nothing overrides them.
+    removeAdoptedProposal(*controller);
+    open();
+    EXPECT_EQ(state->options()["currentFactor"], 1.3);
+
+    // Options adopted elsewhere win over what was held.
+    Json adopted = defaultDesignOptions();
+    adopted["currentFactor"] = 1.4;
+    controller->project()["electrical"] = Json::object({{"options", adopted}});
+    open();
+    EXPECT_EQ(state->options(), adopted);
+
+    // Held per project.
+    controller->setProjectId("ein-anderes-projekt");
+    controller->project()["electrical"] = nullptr;
+    open();
+    EXPECT_EQ(state->options(), defaultDesignOptions());
 }
 
 TEST_F(StringDesignState, AnIncompatibleBatteryRefusesTheAdoption) {

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "catalog/manufacturer_catalog.hpp"
+#include "catalog/product_templates.hpp"
 #include "design/design_options.hpp"
 #include "design/electrical_inputs.hpp"
 #include "design/string_allocation.hpp"
 #include "support/design_fixtures.hpp"
 #include "support/rule_cases.hpp"
+#include "workspace/reference_data.hpp"
 
 namespace vantero {
 namespace {
@@ -194,6 +197,10 @@ TEST_F(StringDesignTest, EveryRefusedInverterGetsItsReason) {
     const Case cases[] = {
         {"fits", [](Json&) {}, ""},
         {"single phase", [](Json& a) { a["electrical"]["phases"] = 1; }, "Phasenanzahl passt nicht."},
+        // The second line names the limit that failed with its figures:
+        // per module at -15 °C and 70 °C with the reserves (an independent
+        // evaluation of the temperature formulas: Voc 54,58 V cold, 41,15 V
+        // hot; Vmp 46,14 V cold, 33,59 V hot; Isc 10,8 A × 1,0225 × 1,25).
         {"tracker voltage too low",
          [](Json& a) {
              for (Json& t : a["electrical"]["trackers"]) {
@@ -201,12 +208,36 @@ TEST_F(StringDesignTest, EveryRefusedInverterGetsItsReason) {
                  t["maxV"] = 160;
              }
          },
-         "Keine Stringlänge erfüllt Spannung und Stromgrenzen (inkl. Temperatur und Reserven)."},
+         "Keine Stringlänge erfüllt Spannung und Stromgrenzen (inkl. Temperatur und Reserven).\n"
+         "MPP-Tracker 1, 2: höchstens 3 Module (MPP-Spannung kalt 46,14 V je Modul, „MPP-Obergrenze“ 160 V), "
+         "mindestens 4 Module (Leerlaufspannung heiß 41,15 V je Modul, „Startspannung“ 150 V)."},
+        {"cold open-circuit voltage above the DC limit",
+         [](Json& a) {
+             a["electrical"]["maxDcVoltage"] = 200;
+             for (Json& t : a["electrical"]["trackers"]) t["maxV"] = 200;
+         },
+         "Keine Stringlänge erfüllt Spannung und Stromgrenzen (inkl. Temperatur und Reserven).\n"
+         "MPP-Tracker 1, 2: höchstens 3 Module (Leerlaufspannung kalt 54,58 V je Modul, „Max. DC-Spannung am "
+         "Standort“ 200 V), mindestens 5 Module (MPP-Spannung heiß 33,59 V je Modul, „MPP-Untergrenze“ 150 V)."},
         {"string current above input",
          [](Json& a) {
              for (Json& t : a["electrical"]["trackers"]) t["inputI"] = 13;
          },
-         "Keine Stringlänge erfüllt Spannung und Stromgrenzen (inkl. Temperatur und Reserven)."},
+         "Keine Stringlänge erfüllt Spannung und Stromgrenzen (inkl. Temperatur und Reserven).\n"
+         "MPP-Tracker 1, 2: Stringstrom 13,8 A (Isc bei 70 °C × 1,25) über „Max. Betriebsstrom je Anschluss“ 13 A."},
+        {"trackers failing on different limits",
+         [](Json& a) {
+             a["electrical"]["trackers"][0]["maxIsc"] = 13;
+             a["electrical"]["trackers"][1]["inputIsc"] = 13;
+             a["electrical"]["trackers"][1]["minV"] = 100;
+             a["electrical"]["trackers"][1]["maxV"] = 120;
+         },
+         "Keine Stringlänge erfüllt Spannung und Stromgrenzen (inkl. Temperatur und Reserven).\n"
+         "MPP-Tracker 1: Stringstrom 13,8 A (Isc bei 70 °C × 1,25) über „Max. Kurzschlussstrom gesamt“ 13 A.\n"
+         "MPP-Tracker 2: Stringstrom 13,8 A (Isc bei 70 °C × 1,25) über „Max. Kurzschlussstrom je Anschluss“ 13 A; "
+         "höchstens 2 Module (MPP-Spannung kalt 46,14 V je Modul, „MPP-Obergrenze“ 120 V), mindestens 4 Module "
+         "(Leerlaufspannung heiß 41,15 V je Modul, „Startspannung“ 150 V)."},
+        {"one usable tracker is enough", [](Json& a) { a["electrical"]["trackers"][1]["inputI"] = 13; }, ""},
         {"too little PV power for four devices",
          [](Json& a) {
              a["electrical"]["maxPvKw"] = 1.9;
@@ -231,6 +262,56 @@ TEST_F(StringDesignTest, EveryRefusedInverterGetsItsReason) {
                                                   hybridWanted, Json());
     EXPECT_EQ(writeJson(result["rejected"]), R"([{"name":"Gerät p","reason":"Kein Hybridwechselrichter."}])");
     EXPECT_EQ(result["matches"][0]["warnings"].back(), "Kompatibilität des konkreten Batteriesystems separat prüfen.");
+}
+
+// The shipped sample products as an installer takes them on: own copies
+// with the data-sheet values confirmed (the shipped drafts await their
+// review), on a roof of 24 of the 450 Wp modules, at the default options.
+TEST_F(StringDesignTest, TheShippedProductsCombineAtTheDefaultOptions) {
+    const Json shipped = loadManufacturerCatalog(assetsDirectory());
+    Json products = Json::array();
+    Json module450;
+    Json hybrid;
+    for (const Json& article : shipped["products"]) {
+        if (!article.contains("electrical")) continue;
+        Json own = newOwnArticleFrom(article);
+        own["electrical"]["reviewed"] = true;
+        own["electrical"]["checkedAt"] = "2026-03-01";
+        if (article["id"] == "hk-modul-mono-450") module450 = own;
+        if (article["id"] == "hk-wr-hybrid-10") hybrid = own;
+        products.push_back(std::move(own));
+    }
+    ASSERT_TRUE(module450.is_object());
+    ASSERT_TRUE(hybrid.is_object());
+    Json project = designProject({24});
+    project["roof"]["spec"] = {{"w", module450["electrical"]["width"]},
+                               {"h", module450["electrical"]["height"]},
+                               {"wp", 450}};
+    project["system"]["modulePowerWp"] = 450;
+    project["system"]["surfaces"][0]["kwp"] = 10.8;
+
+    const Json result = designStringsAndInverters(project, module450, products, defaultDesignOptions(), Json());
+    EXPECT_TRUE(result["rejected"].empty()) << writeJson(result["rejected"]);
+    ASSERT_EQ(namesOf(result["matches"]),
+              (std::vector<std::string>{"Hybrid-Wechselrichter 10 kW dreiphasig (eigenes Produkt)",
+                                        "String-Wechselrichter 6 kW dreiphasig (eigenes Produkt)"}));
+    const Json& best = result["matches"][0];
+    EXPECT_EQ(best["units"], 1);
+    EXPECT_DOUBLE_EQ(best["dcAcRatio"].get<double>(), 1.08);
+    int used = 0;
+    for (const Json& string : best["strings"]) used += string["length"].get<int>();
+    EXPECT_EQ(used, 24);
+
+    // At the 16 A per input the samples had before, the 450 Wp module's
+    // 13,9 A × (1 + 0,048 % × 45) × 1,25 = 17,75 A found no input.
+    for (Json& tracker : hybrid["electrical"]["trackers"]) tracker["inputI"] = 16;
+    const Json refused = designStringsAndInverters(project, module450, Json::array({hybrid}), defaultDesignOptions(),
+                                                   Json());
+    ASSERT_EQ(refused["rejected"].size(), 1u);
+    EXPECT_EQ(refused["rejected"][0]["reason"],
+              "Keine Stringlänge erfüllt Spannung und Stromgrenzen (inkl. Temperatur und Reserven).\n"
+              "MPP-Tracker 1, 2: Stringstrom 17,75 A (Isc bei 70 °C × 1,25) über „Max. Betriebsstrom je "
+              "Anschluss“ 16 A.");
 }
 
 TEST_F(StringDesignTest, ReverseCurrentCapsParallelStrings) {
@@ -383,6 +464,17 @@ TEST_F(StringDesignTest, FixedBusOptimizerDesign) {
     EXPECT_NEAR(s["moduleVocCold"].get<double>(), 48.0 * 1.104 * 1.03, 1e-9);
     EXPECT_EQ(s["optimizerSystem"].size(), 15u);
     EXPECT_EQ(s["optimizerSystem"]["inverterId"], "opt-inv");
+
+    // Trackers that take no optimizer string name the limit that failed.
+    const Json narrow = inverterVariant("opt-inv", [](Json& a) {
+        a["electrical"]["trackers"][0]["maxV"] = 300;
+        a["electrical"]["trackers"][1]["inputIsc"] = 14;
+    });
+    EXPECT_EQ(writeJson(design(project, Json::array({narrow}))["rejected"][0]["reason"]),
+              writeJson(Json("Keine Stringlänge erfüllt Spannung und Stromgrenzen (inkl. Temperatur und Reserven).\n"
+                             "MPP-Tracker 1: Festspannung der Optimierer 380 V außerhalb des MPP-Bereichs 150 bis "
+                             "300 V.\nMPP-Tracker 2: String-Kurzschlussstrom 15 A über „Max. Kurzschlussstrom je "
+                             "Anschluss“ 14 A.")));
 }
 
 TEST_F(StringDesignTest, RunningOutOfStepsTriesTheNextCount) {
