@@ -41,6 +41,7 @@ Json awaitingReview(Json article) {
 // The article less what an own copy may differ in.
 Json withoutReleaseData(Json article) {
     article.erase("id");
+    article.erase("name");
     article.erase("release");
     article["electrical"].erase("reviewed");
     return article;
@@ -144,6 +145,8 @@ TEST_F(OwnProductOfferTest, ARefusedModuleBecomesAnOwnModuleThatIsAdopted) {
     EXPECT_NE(editorStart["id"], "mod-400");
     EXPECT_FALSE(editorStart.contains("release"));
     EXPECT_EQ(withoutReleaseData(editorStart), withoutReleaseData(shipped));
+    // Named so that the two can be told apart in every list.
+    EXPECT_EQ(editorStart["name"], "Sonnwerk 400 (eigenes Produkt)");
     const std::string ownId = editorStart["id"].get<std::string>();
     ASSERT_EQ(productCount(), before + 1);
     ASSERT_NE(article("mod-400"), nullptr);
@@ -154,6 +157,8 @@ TEST_F(OwnProductOfferTest, ARefusedModuleBecomesAnOwnModuleThatIsAdopted) {
 
     // Chosen in place of the refused module, which keeps its name.
     EXPECT_EQ(screen->moduleChoice()->currentValue(), QString::fromStdString(ownId));
+    EXPECT_EQ(screen->moduleChoice()->comboBox()->currentText(), QStringLiteral("Sonnwerk 400 (eigenes Produkt)"));
+    EXPECT_EQ((*article("mod-400"))["name"], "Sonnwerk 400");
     EXPECT_TRUE(screen->ownProductOffer()->isHidden());
     run();
     EXPECT_TRUE(screen->errorHint()->isHidden()) << screen->errorHint()->text().toStdString();
@@ -253,6 +258,7 @@ TEST_F(OwnProductOfferTest, ARefusedInverterBecomesAnOwnInverterThatIsAdopted) {
     settle();
     EXPECT_EQ(editorTitle, QStringLiteral("Produkt anlegen"));
     EXPECT_EQ(withoutReleaseData(editorStart), withoutReleaseData(shipped));
+    EXPECT_EQ(editorStart["name"], "Gerät a (eigenes Produkt)");
     const std::string ownId = editorStart["id"].get<std::string>();
     EXPECT_EQ(*article("a"), shipped);
     ASSERT_NE(article(ownId), nullptr);
@@ -261,6 +267,7 @@ TEST_F(OwnProductOfferTest, ARefusedInverterBecomesAnOwnInverterThatIsAdopted) {
     adoptFirstMatch();
     EXPECT_TRUE(isElectricalSelectionCurrent(c->project()));
     EXPECT_EQ(c->project()["electrical"]["selected"]["inverter"]["id"], ownId);
+    EXPECT_EQ(c->project()["electrical"]["selected"]["inverter"]["name"], "Gerät a (eigenes Produkt)");
 }
 
 TEST(OwnProductOfferCards, OnlyRowsRefusedForTheOpenReviewOfferAnOwnProduct) {
