@@ -124,7 +124,7 @@ void AnalysisWorkspacePage::build() {
     try {
         profiles = new DeviceProfilesEditor(controller, content_);
     } catch (const std::exception& error) {
-        // Not built yet in this version: the group says so.
+        // A device profile store that cannot be read: the group shows why.
         profiles = makeSmallText(qt(errorSentence(error)), content_);
     }
     tile(QStringLiteral("electricalYield"),
