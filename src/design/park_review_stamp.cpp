@@ -1,6 +1,7 @@
 #include "design/park_review_stamp.hpp"
 
 #include "design/electrician_plan_defaults.hpp"
+#include "electrician_plan/cabinet_assessment.hpp"
 
 namespace vantero {
 
@@ -12,6 +13,10 @@ std::string computeParkReviewStamp(const Json& project) {
     const Json& stored = jsonAt(project, "electricalDesign");
     Json design = stored.is_object() ? stored : defaultElectricalDesign();
     for (const char* key : {"reviews", "meteringStamp", "meteringApproved", "enabled"}) design.erase(key);
+    // Like the approval, documenting the cabinet assessment leaves a park review standing.
+    if (design.contains("cabinetAssessment")) {
+        design["cabinetAssessment"] = assessmentForOtherStamps(design["cabinetAssessment"]);
+    }
     const Json& system = jsonAt(project, "system");
     return fingerprint(Json::object({{"park", std::move(parkCopy)},
                                      {"design", std::move(design)},

@@ -59,6 +59,12 @@ std::string computeCabinetAssessmentStamp(const Json& project) {
     return fingerprint(input);
 }
 
+Json assessmentForOtherStamps(const Json& assessment) {
+    Json copy = assessment;
+    if (copy.is_object() && copy.contains("stamp")) copy["stamp"] = "";
+    return copy;
+}
+
 bool isCabinetAssessmentCurrent(const Json& project) {
     const Json record = readCabinetAssessment(project);
     if (!checkCabinetAssessment(record).empty()) return false;

@@ -16,6 +16,11 @@ std::vector<std::string> checkCabinetAssessment(const Json& record);
 // fields of the plan and the plant, design, storage, consumption and shared
 // supply sections.
 std::string computeCabinetAssessmentStamp(const Json& project);
+// The stored assessment as another record's stamp takes it in: its stamp as
+// empty text, so documenting the assessment leaves every other stamp (and the
+// confirmation resting on it) as it was. An assessment that was never
+// documented enters unchanged, and so do values of another shape.
+Json assessmentForOtherStamps(const Json& assessment);
 // Complete and stamped for the current planning state.
 bool isCabinetAssessmentCurrent(const Json& project);
 // The status line of the assessment for documents: documented for this

@@ -1,6 +1,7 @@
 #include "single_line/metering_stamp.hpp"
 
 #include "design/electrician_plan_defaults.hpp"
+#include "electrician_plan/cabinet_assessment.hpp"
 #include "electrician_plan/connection_checklist.hpp"
 #include "electrician_plan/single_line_settings.hpp"
 #include "engine/energy/ground_park.hpp"
@@ -34,10 +35,12 @@ std::string computeMeteringStamp(const Json& project) {
     const Json& plan = stored.is_null() ? defaults : stored;
     Json input = Json::object();
     for (const char* key : {"voltageLevel", "gridOperator", "tabSource", "tabDate", "connectionKw", "exportKw",
-                            "metering", "meteringReference", "meteringAdvisor", "cabinet", "cabinetAssessment",
-                            "transformer", "protection"}) {
+                            "metering", "meteringReference", "meteringAdvisor", "cabinet", "transformer",
+                            "protection"}) {
         input[key] = jsonAt(plan, key);
     }
+    // Keys are sorted before hashing, so the place of this member does not matter.
+    input["cabinetAssessment"] = assessmentForOtherStamps(jsonAt(plan, "cabinetAssessment"));
     for (const char* key : {"system", "electrical", "battery", "ggv", "groundPark"}) input[key] = jsonAt(project, key);
     input["singleLineMetering"] = singleLineMetering(project);
     input["fullFeedIn"] = jsonAt(jsonAt(project, "economics"), "fullFeedIn");

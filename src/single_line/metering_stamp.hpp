@@ -11,7 +11,9 @@ namespace vantero {
 // metering fields (the default plan's when none is stored), the sections
 // system, electrical, battery, ggv and groundPark, the metering settings of
 // the single-line design and economics.fullFeedIn. meteringApproved and
-// meteringStamp stay out, so recording an approval keeps the stamp.
+// meteringStamp stay out, so recording an approval keeps the stamp; the
+// cabinet assessment enters without its own stamp, so documenting it keeps
+// the approval.
 std::string computeMeteringStamp(const Json& project);
 // meteringApproved exactly true, no metering conflict with the feed-in, and
 // the stored meteringStamp equal to computeMeteringStamp.

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "design/electrician_plan_defaults.hpp"
 #include "electrician_plan/cabinet_assessment.hpp"
+#include "design/park_review_stamp.hpp"
 #include "electrician_plan/electrical_design_writes.hpp"
+#include "electrician_plan/plan_workspace_rules.hpp"
+#include "single_line/metering_stamp.hpp"
 #include "support/rule_cases.hpp"
 
 namespace vantero {
@@ -96,6 +100,79 @@ TEST(CabinetAssessment, StatusFollowsTheDocumentedPlanningState) {
     // An incomplete record with a stamp stays stale; it never returns to provisional.
     page.edits.setCabinetAssessmentField("reviewer", "");
     EXPECT_EQ(describeCabinetAssessmentStatus(page.project), kStale);
+}
+
+// The approval switch of the page: the approval record stored as the page stores it.
+void approveMetering(Page& page) {
+    page.edits.storeElectricalDesign(
+        meteringApprovalRecord(page.project, page.project["electricalDesign"], true));
+}
+
+// A page whose concept can be approved and whose assessment can be documented.
+Page readyPage() {
+    Page page;
+    page.edits.setElectricalDesignField("voltageLevel", "lv");
+    page.edits.setElectricalDesignField("metering", "surplus");
+    page.edits.setElectricalDesignField("meteringReference", "MK-7");
+    page.edits.setElectricalDesignField("gridOperator", "Netze Süd");
+    page.project["economics"] = Json::object({{"fullFeedIn", false}});
+    page.fill();
+    return page;
+}
+
+TEST(CabinetAssessment, DocumentingAndApprovingHoldInEitherOrder) {
+    struct Order {
+        const char* name;
+        bool documentFirst;
+    };
+    for (const Order& order : {Order{"assessment first", true}, Order{"approval first", false}}) {
+        Page page = readyPage();
+        if (order.documentFirst) page.document();
+        approveMetering(page);
+        if (!order.documentFirst) page.document();
+        EXPECT_TRUE(isCabinetAssessmentCurrent(page.project)) << order.name;
+        EXPECT_TRUE(isMeteringApprovalCurrent(page.project)) << order.name;
+        // Documenting again for the same state keeps the approval as well.
+        page.document();
+        EXPECT_TRUE(isMeteringApprovalCurrent(page.project)) << order.name;
+    }
+}
+
+TEST(CabinetAssessment, RealChangesStillMakeTheConfirmationsStale) {
+    struct Case {
+        const char* name;
+        std::function<void(Page&)> change;
+        bool assessmentCurrent;
+        bool approvalCurrent;
+    };
+    const std::vector<Case> cases = {
+        // Consumption is covered by the assessment alone.
+        {"consumption", [](Page& p) { p.project["consumption"]["annualKwh"] = 4500; }, false, true},
+        {"connection power", [](Page& p) { p.edits.setElectricalDesignField("connectionKw", 30); }, false, false},
+        {"plant", [](Page& p) { p.project["system"]["moduleCount"] = 24; }, false, false},
+        // The assessment itself is part of what the approval rests on.
+        {"assessment findings",
+         [](Page& p) { p.edits.setCabinetAssessmentField("findings", "Zählerplatz zu klein"); }, false, false},
+        {"assessment withdrawn", [](Page& p) { p.edits.setCabinetAssessmentField("stamp", ""); }, false, true},
+    };
+    for (const Case& c : cases) {
+        Page page = readyPage();
+        page.document();
+        approveMetering(page);
+        c.change(page);
+        EXPECT_EQ(isCabinetAssessmentCurrent(page.project), c.assessmentCurrent) << c.name;
+        EXPECT_EQ(isMeteringApprovalCurrent(page.project), c.approvalCurrent) << c.name;
+    }
+}
+
+TEST(CabinetAssessment, DocumentingKeepsAParkReview) {
+    Page page = readyPage();
+    page.project["groundPark"] = Json::object({{"enabled", true}, {"inputReview", ""}});
+    page.project["groundPark"]["inputReview"] = computeParkReviewStamp(page.project);
+    page.document();
+    EXPECT_EQ(page.project["groundPark"]["inputReview"], computeParkReviewStamp(page.project));
+    page.edits.setCabinetAssessmentField("findings", "Zählerplatz zu klein");
+    EXPECT_NE(page.project["groundPark"]["inputReview"], computeParkReviewStamp(page.project));
 }
 
 TEST(CabinetAssessment, HiddenValuesKeepTheirPlaceInTheStamp) {

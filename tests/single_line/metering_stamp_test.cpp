@@ -62,6 +62,9 @@ TEST(MeteringStamp, ApprovalHoldsUntilAStampedValueChanges) {
         {"unit meter", [](Json& p) { p["electricalDesign"]["singleLine"]["unitMeters"]["u1"] = Json::object(); }, true},
         {"metering advisor", [](Json& p) { p["electricalDesign"]["meteringAdvisor"] = Json::object(); }, true},
         {"cabinet assessment", [](Json& p) { p["electricalDesign"]["cabinetAssessment"]["findings"] = "alt"; }, true},
+        // Documenting the assessment writes its stamp only; the approval stays.
+        {"cabinet assessment documented",
+         [](Json& p) { p["electricalDesign"]["cabinetAssessment"]["stamp"] = std::string(64, 'a'); }, false},
         {"ground park on", [](Json& p) { p["groundPark"] = Json::object({{"enabled", true}}); }, true},
     };
     for (const Case& c : cases) {
