@@ -111,7 +111,7 @@ TEST_F(CalculateAction, AFailedRunShowsItsSentenceAndRestoresTheStatus) {
 TEST_F(CalculateAction, ARateRefusalLeadsToTheManualFeedInTariff) {
     // The first day after the last EEG period of the reference data.
     Json late = exampleStudy(*controller);
-    late["system"]["commissioningDate"] = "2027-02-01";
+    late["system"]["commissioningDate"] = "2028-02-01";
     controller->replaceCurrentProject(late);
     ControllerModel model(std::move(controller));
     WorkspaceController& c = *model.workspaceController();

@@ -190,7 +190,8 @@ TEST_F(ShippedReferenceData, FeedInTariffCheckValues) {
     // Both ends of the covered commissioning dates.
     EXPECT_DOUBLE_EQ(feedInRate(data(), "2022-07-30", false, 10.0), 8.2);
     EXPECT_TRUE(std::isnan(feedInRate(data(), "2022-07-29", false, 10.0)));
-    EXPECT_FALSE(std::isnan(feedInRate(data(), "2027-01-31", false, 10.0)));
+    EXPECT_FALSE(std::isnan(feedInRate(data(), "2028-01-31", false, 10.0)));
+    EXPECT_TRUE(std::isnan(feedInRate(data(), "2028-02-01", false, 10.0)));
 }
 
 TEST_F(ShippedReferenceData, FeedInPeriodsAreContiguousAndMatchTheClasses) {

@@ -256,6 +256,21 @@ TEST_F(EnergyBalance, TariffRefusalsAndUnpaidExport) {
     }
 }
 
+TEST_F(EnergyBalance, SpringTwentySevenCalculatesWithTheStatutoryRate) {
+    // The period 2027-02-01 to 2027-07-31 of shared/data/eeg/eeg2023_pv_einspeiseverguetung.csv:
+    // teil_le10 7.62 and voll_le10 12.09 ct/kWh; the example has 9.6 kWp, all in the first class.
+    Json p = example();
+    p["system"]["commissioningDate"] = "2027-05-01";
+    p["system"]["commissioningYear"] = 2027;
+    Json r = calculate(p, energyOnly());
+    EXPECT_EQ(r["tariffInfo"]["estimated"], false);
+    EXPECT_EQ(r["tariffInfo"]["period"]["from"], "2027-02-01");
+    EXPECT_EQ(r["feedInTariff"], 7.62);
+    p["economics"]["fullFeedIn"] = true;
+    r = calculate(p, energyOnly());
+    EXPECT_EQ(r["feedInTariff"], 12.09);
+}
+
 TEST_F(EnergyBalance, RefusedInputGivesGermanSentences) {
     struct Case {
         const char* name;
