@@ -340,7 +340,14 @@ void WorkspaceScreen::calculateFromWorkspace() {
         if (!self) return;
         if (!error) {
             runWorkspaceAction(self, [self]() {
-                if (self->model_.hasResult()) self->selectWorkspaceSection(5);
+                if (!self->model_.hasResult()) return;
+                // The result stands, so the hint of a refusal that a field
+                // mended (a manual feed-in rate given) no longer holds.
+                JumpTarget* jump = self->pageFrame()->jumpTarget();
+                if (jump->message() && fieldMendingRefusal(jump->message()->toStdString())) {
+                    jump->setJumpTarget(std::nullopt, std::nullopt);
+                }
+                self->selectWorkspaceSection(5);
             });
             return;
         }

@@ -164,11 +164,15 @@ std::optional<std::string> fieldMendingCalculationError(std::exception_ptr error
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        const std::string_view text = e.what();
-        for (const char* refusal : {kTariffEstimated, kTariffAboveClasses, kManualTariffRequired}) {
-            if (text.find(refusal) != std::string_view::npos) return "economics.manualTariffEnabled";
-        }
+        return fieldMendingRefusal(e.what());
     } catch (...) {
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> fieldMendingRefusal(std::string_view sentence) {
+    for (const char* refusal : {kTariffEstimated, kTariffAboveClasses, kManualTariffRequired}) {
+        if (sentence.find(refusal) != std::string_view::npos) return "economics.manualTariffEnabled";
     }
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "document/json.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -34,6 +35,8 @@ CalculationTask standardCalculationTask();
 // The field that mends a refused calculation: "economics.manualTariffEnabled"
 // when no feed-in rate could be looked up; none for other errors.
 std::optional<std::string> fieldMendingCalculationError(std::exception_ptr error);
+// The same for the sentence of such a refusal, as a hint shows it.
+std::optional<std::string> fieldMendingRefusal(std::string_view sentence);
 
 // Runs the action; done gets null once the answer is installed or dropped,
 // else the error (a refused check, a failed save, a failed calculation).

@@ -148,6 +148,53 @@ TEST_F(CalculateAction, ARateRefusalLeadsToTheManualFeedInTariff) {
     EXPECT_EQ(c.project()["economics"]["manualTariffEnabled"], false);
 }
 
+TEST_F(CalculateAction, AManualRateMendsTheRefusalAndItsHintGoes) {
+    Json late = exampleStudy(*controller);
+    late["system"]["commissioningDate"] = "2028-02-01";
+    controller->replaceCurrentProject(late);
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.show();
+    calculateOn(screen, c, *dispatcher);
+    auto* jump = currentSnackBar(&screen)->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(jump, nullptr);
+    jump->click();
+    vantero::testing::settleEvents();
+    auto* banner = screen.findChild<QFrame*>(QStringLiteral("jumpBanner"));
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(banner->isVisible());
+
+    c.setProjectField("economics.manualTariffEnabled", true);
+    c.setProjectField("economics.feedInTariffManual", 7.5);
+    vantero::testing::settleEvents();
+    screen.calculateButton()->click();
+    ASSERT_TRUE(dispatcher->runUntil([&] { return !c.calculating && c.lastResult.has_value(); }));
+    vantero::testing::settleEvents();
+
+    EXPECT_EQ(screen.sectionIndex(), 5);
+    EXPECT_EQ((*c.lastResult)["feedInTariff"], 7.5);
+    JumpTarget* target = screen.pageFrame()->jumpTarget();
+    EXPECT_FALSE(target->message().has_value());
+    EXPECT_FALSE(target->path().has_value());
+    EXPECT_FALSE(banner->isVisible());
+}
+
+TEST_F(CalculateAction, AHintOfAnotherKindStaysThroughACalculation) {
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.show();
+    const QString hint = QStringLiteral("Verbrauch und Kosten bestätigen.");
+    screen.pageFrame()->jumpTarget()->setJumpTarget(QStringLiteral("economics.electricityPrice"), hint);
+    calculateOn(screen, c, *dispatcher);
+
+    ASSERT_TRUE(c.lastResult.has_value());
+    EXPECT_EQ(screen.sectionIndex(), 5);
+    EXPECT_EQ(screen.pageFrame()->jumpTarget()->message(), std::optional<QString>(hint));
+    EXPECT_TRUE(screen.findChild<QFrame*>(QStringLiteral("jumpBanner"))->isVisible());
+}
+
 TEST_F(CalculateAction, TheLastResultShowsAgainAfterARestart) {
     {
         ControllerModel model(std::move(controller));
