@@ -6,6 +6,7 @@
 
 #include "document/schema_version.hpp"
 #include "document/trim_text.hpp"
+#include "forms/field_refusal.hpp"
 #include "engine/energy/ground_park.hpp"
 
 namespace vantero {
@@ -149,7 +150,9 @@ Json writtenFormFieldValue(const FormFieldDefinition& definition, const Json& en
         }
         case FormFieldType::Month: {
             const std::string text = textOf(entered);
-            return text.empty() ? std::string() : text + "-01";
+            if (text.empty()) return std::string();
+            if (auto month = isoMonthFromText(text)) return *month + "-01";
+            return text + "-01";
         }
         default:
             break;
@@ -191,6 +194,60 @@ std::optional<std::string> isoDateFromGermanText(std::string_view text) {
     std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", parts[2], parts[1], parts[0]);
     if (!isIsoDate(iso)) return std::nullopt;
     return std::string(iso);
+}
+
+std::optional<std::string> isoMonthFromText(std::string_view text) {
+    static constexpr std::string_view kNames[] = {"januar", "februar", "märz",     "april",   "mai",      "juni",
+                                                  "juli",   "august",  "september", "oktober", "november", "dezember"};
+    const std::string_view t = trimWhitespace(text);
+    const auto digitsOnly = [](std::string_view part) {
+        if (part.empty()) return false;
+        for (const char c : part) {
+            if (c < '0' || c > '9') return false;
+        }
+        return true;
+    };
+    const auto number = [](std::string_view part) {
+        int value = 0;
+        for (const char c : part) value = value * 10 + (c - '0');
+        return value;
+    };
+    std::string_view yearText;
+    int month = 0;
+    if (const auto dash = t.find('-'); dash == 4 && t.size() == 7) {
+        // JJJJ-MM
+        yearText = t.substr(0, 4);
+        const std::string_view m = t.substr(5);
+        if (!digitsOnly(m)) return std::nullopt;
+        month = number(m);
+    } else if (const auto dot = t.find('.'); dot != std::string_view::npos) {
+        // M.JJJJ or MM.JJJJ
+        const std::string_view m = t.substr(0, dot);
+        yearText = t.substr(dot + 1);
+        if (m.size() > 2 || !digitsOnly(m)) return std::nullopt;
+        month = number(m);
+    } else if (const auto blank = t.rfind(' '); blank != std::string_view::npos) {
+        // "März 2027", any case
+        // Lower case for ASCII and the one umlaut of the names (Ä is C3 84, ä is C3 A4).
+        std::string name(trimWhitespace(t.substr(0, blank)));
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] - 'A' + 'a');
+            if (name[i] == '\xC3' && i + 1 < name.size() && name[i + 1] == '\x84') name[i + 1] = '\xA4';
+        }
+        yearText = t.substr(blank + 1);
+        for (int i = 0; i < 12; ++i) {
+            if (name == kNames[i]) month = i + 1;
+        }
+    }
+    if (yearText.size() != 4 || !digitsOnly(yearText) || month < 1 || month > 12) return std::nullopt;
+    return std::string(yearText) + (month < 10 ? "-0" : "-") + std::to_string(month);
+}
+
+std::string formFieldEntryRefusal(const FormFieldDefinition& definition, const Json& written) {
+    if (definition.type != FormFieldType::Month || !written.is_string()) return {};
+    const std::string& text = written.get_ref<const std::string&>();
+    if (text.empty() || isIsoDate(text)) return {};
+    return refusalLabel(definition.label) + ": Monat als JJJJ-MM oder MM.JJJJ eintragen.";
 }
 
 std::optional<std::vector<std::pair<Json, std::string>>> fieldOptionsFor(const Json& project,

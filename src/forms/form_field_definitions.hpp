@@ -43,12 +43,21 @@ std::string formFieldLabel(const FormFieldDefinition& definition);
 Json shownFormFieldValue(const FormFieldDefinition& definition, const Json& stored);
 // The value written for what the control reports (a number, a text or null
 // for an emptied number field). A German date is written in its ISO form;
-// any other date text as typed, for the validation to refuse.
+// any other date text as typed, for the validation to refuse. A month field
+// writes the first of the month it reads.
 Json writtenFormFieldValue(const FormFieldDefinition& definition, const Json& entered);
 
 // A date typed the German way (T.M.JJJJ or TT.MM.JJJJ) in the document's
 // form JJJJ-MM-TT; nothing for any other text.
 std::optional<std::string> isoDateFromGermanText(std::string_view text);
+// A month typed as JJJJ-MM, as M.JJJJ or MM.JJJJ, or by its German name
+// ("März 2027") in the form JJJJ-MM; nothing for any other text, a date
+// with its day included.
+std::optional<std::string> isoMonthFromText(std::string_view text);
+// The sentence that refuses a written value before any section rule sees
+// it: the text of a month field that names no month (its rule would only
+// ask for a date). Empty otherwise.
+std::string formFieldEntryRefusal(const FormFieldDefinition& definition, const Json& written);
 
 // Drop-down entries (stored value, German label) in order, or nothing.
 std::optional<std::vector<std::pair<Json, std::string>>> fieldOptionsFor(const Json& project,

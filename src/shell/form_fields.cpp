@@ -93,6 +93,7 @@ void DefinitionField::write(const Json& value) {
 }
 
 std::string DefinitionField::refusalOf(const Json& value) {
+    if (std::string entry = formFieldEntryRefusal(definition_, value); !entry.empty()) return entry;
     // The section's rules may name the value by its key; the field names it by its label.
     return labelledRefusal(
         checkProjectFieldEdit(host_.project(), definition_.path, value, host_.referenceData(), host_.catalog()),

@@ -88,6 +88,52 @@ TEST(FormFieldDefinitions, GermanDatesAreWrittenInIsoForm) {
     EXPECT_EQ(writtenFormFieldValue(def("meta.title", FormFieldType::Text), Json("17.12.2026")), Json("17.12.2026"));
 }
 
+TEST(FormFieldDefinitions, AMonthFieldTakesTheMonthInItsUsualForms) {
+    const FormFieldDefinition month{"system.commissioningDate", FormFieldType::Month, "", "Inbetriebnahme", ""};
+    const std::string refused = "Inbetriebnahme: Monat als JJJJ-MM oder MM.JJJJ eintragen.";
+    const struct {
+        const char* typed;
+        const char* written;
+        bool taken;
+    } cases[] = {
+        {"2027-03", "2027-03-01", true},
+        {" 2027-11 ", "2027-11-01", true},
+        {"03.2027", "2027-03-01", true},
+        {"3.2027", "2027-03-01", true},
+        {"März 2027", "2027-03-01", true},
+        {"MÄRZ 2027", "2027-03-01", true},
+        {"dezember  2026", "2026-12-01", true},
+        {"", "", true},
+        // A day, a month out of range or an unknown form names no month.
+        {"01.03.2027", "01.03.2027-01", false},
+        {"2027-03-15", "2027-03-15-01", false},
+        {"2027-13", "2027-13-01", false},
+        {"13.2027", "13.2027-01", false},
+        {"0.2027", "0.2027-01", false},
+        {"2027-3", "2027-3-01", false},
+        {"03.27", "03.27-01", false},
+        {"03/2027", "03/2027-01", false},
+        {"Mrz 2027", "Mrz 2027-01", false},
+        {"März", "März-01", false},
+        {"2027", "2027-01", false},
+    };
+    for (const auto& c : cases) {
+        const Json written = writtenFormFieldValue(month, Json(c.typed));
+        EXPECT_EQ(written, Json(c.written)) << c.typed;
+        EXPECT_EQ(formFieldEntryRefusal(month, written), c.taken ? "" : refused) << c.typed;
+    }
+    // Only a month field has this rule of its own; a date field leaves its text to the validation.
+    EXPECT_EQ(formFieldEntryRefusal(def("meta.date", FormFieldType::Date), Json("03.2027")), "");
+}
+
+TEST(FormFieldDefinitions, TheCommissioningFieldAsksForTheMonth) {
+    // The planning check asks for the commissioning month, and a month is what the field takes.
+    const auto definition = findFormFieldDefinition(assetDefinitions(), "system.commissioningDate");
+    ASSERT_TRUE(definition.has_value());
+    EXPECT_EQ(formFieldLabel(*definition), "Inbetriebnahme (JJJJ-MM)");
+    EXPECT_EQ(shownFormFieldValue(*definition, Json("2027-05-01")), Json("2027-05"));
+}
+
 TEST(FormFieldDefinitions, Labels) {
     EXPECT_EQ(formFieldLabel({"x.a", FormFieldType::Number, "kWh", "Jahresverbrauch", ""}), "Jahresverbrauch (kWh)");
     EXPECT_EQ(formFieldLabel({"x.a", FormFieldType::Number, "", "Anzahl", ""}), "Anzahl");

@@ -70,5 +70,25 @@ TEST_F(FieldRefusalsTest, ARefusalGoesWhileTheMendedNumberIsTyped) {
     EXPECT_TRUE(jsonEquals(value("system.surfaces.0.tilt"), Json(30.0)));
 }
 
+TEST_F(FieldRefusalsTest, TheCommissioningFieldTakesAMonthAndRefusesADay) {
+    ProjectInputForm form(*host, false, [] {});
+    GermanNumberField* month = number(form, "system.commissioningDate");
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->labelText(), QStringLiteral("Inbetriebnahme (JJJJ-MM)"));
+
+    pasteText(month->lineEdit(), QStringLiteral("März 2027"));
+    EXPECT_EQ(value("system.commissioningDate"), Json("2027-03-01"));
+    EXPECT_EQ(value("system.commissioningYear"), Json(2027));
+    EXPECT_TRUE(month->shownError().isEmpty());
+
+    // A whole date is refused with the form the field takes; the month stays stored.
+    pasteText(month->lineEdit(), QStringLiteral("15.05.2027"));
+    EXPECT_EQ(month->shownError().toStdString(), "Inbetriebnahme: Monat als JJJJ-MM oder MM.JJJJ eintragen.");
+    EXPECT_EQ(value("system.commissioningDate"), Json("2027-03-01"));
+    pasteText(month->lineEdit(), QStringLiteral("05.2027"));
+    EXPECT_EQ(value("system.commissioningDate"), Json("2027-05-01"));
+    EXPECT_TRUE(month->shownError().isEmpty());
+}
+
 }  // namespace
 }  // namespace vantero::test
