@@ -1,15 +1,15 @@
 #include "shell/workspace_page.hpp"
 
-#include <QVBoxLayout>
+#include <stdexcept>
 
-#include "shell/feedback.hpp"
+#include "shell/workspace_model.hpp"
 
 namespace vantero {
 
-void buildSectionCardPage(WorkspacePage* page, const QString& title) {
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(buildSectionCard(title, {}, page));
+WorkspaceController& requirePageController(WorkspaceModel& model) {
+    WorkspaceController* controller = model.workspaceController();
+    if (controller == nullptr) throw std::logic_error("workspace page needs the workspace controller");
+    return *controller;
 }
 
 }  // namespace vantero

@@ -23,9 +23,11 @@ public:
     virtual void showNextStep() {}
 };
 
-// A page of only its section card with the page's title: what the planner,
-// design and analysis pages show over a workspace without a controller
-// (screen tests that script the workspace).
-void buildSectionCardPage(WorkspacePage* page, const QString& title);
+class WorkspaceController;
+
+// The controller of the pages that edit through it (planner, Verschaltung,
+// analysis). Such a page is only built over the program's workspace: a model
+// without a controller is a programming fault and throws std::logic_error.
+WorkspaceController& requirePageController(WorkspaceModel& model);
 
 }  // namespace vantero

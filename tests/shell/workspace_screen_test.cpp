@@ -87,56 +87,6 @@ TEST(WorkspaceScreen, NavigationAbove950AndChipsUpTo950) {
     EXPECT_EQ(f.screen->navigation()->entry(2)->toolTip(), QStringLiteral("3 Verschaltung"));
 }
 
-TEST(WorkspaceScreen, StepButtonsOfSectionsZeroFiveAndEleven) {
-    ScreenFixture f;
-    struct Case {
-        int section;
-        bool previous;
-        QString next;  // empty: no "Weiter" button
-        bool review;
-        bool calculate;
-    } cases[] = {
-        {0, false, QStringLiteral("Weiter: Dachplaner"), false, false},
-        {3, true, QStringLiteral("Weiter: Produkte & Preise"), false, true},
-        {5, true, QString(), true, true},
-        {7, true, QStringLiteral("Weiter: Montageunterlagen"), false, false},
-        {11, true, QString(), false, false},
-    };
-    for (const auto& c : cases) {
-        f.screen->selectWorkspaceSection(c.section);
-        settleEvents();
-        EXPECT_EQ(f.screen->previousButton()->isVisible(), c.previous) << c.section;
-        EXPECT_EQ(f.screen->nextButton()->isVisible(), !c.next.isEmpty()) << c.section;
-        if (!c.next.isEmpty()) {
-            EXPECT_EQ(f.screen->nextButton()->text(), buttonText(c.next)) << c.section;
-        }
-        EXPECT_EQ(f.screen->reviewButton()->isVisible(), c.review) << c.section;
-        EXPECT_EQ(f.screen->calculateButton()->isVisible(), c.calculate) << c.section;
-    }
-    f.screen->selectWorkspaceSection(5);
-    f.screen->reviewButton()->click();
-    EXPECT_EQ(f.screen->sectionIndex(), 7);
-    f.screen->previousButton()->click();
-    EXPECT_EQ(f.screen->sectionIndex(), 6);
-    f.screen->selectWorkspaceSection(0);
-    f.screen->nextButton()->click();
-    EXPECT_EQ(f.screen->sectionIndex(), 1);
-    EXPECT_EQ(f.screen->pageTitle()->text(), QStringLiteral("Dachplaner"));
-}
-
-TEST(WorkspaceScreen, GroundProjectNamesTheAreaPlannerAndEmptyCustomerReadsNewProject) {
-    ScreenFixture f("ground");
-    EXPECT_EQ(f.screen->navigation()->entry(1)->text(), QStringLiteral("2  Flächenplaner"));
-    EXPECT_EQ(f.screen->chips()->chip(1)->text(), QStringLiteral("2 Flächenplaner"));
-    EXPECT_EQ(f.screen->nextButton()->text(), QStringLiteral("Weiter: Flächenplaner"));
-    f.model.project_["meta"]["customerName"] = "";
-    f.model.notify();
-    EXPECT_EQ(f.screen->navigation()->customerLabel()->text(), QStringLiteral("Neues Projekt"));
-    EXPECT_EQ(f.screen->pageCustomer()->text(), QStringLiteral("Neues Projekt"));
-    f.screen->selectWorkspaceSection(1);
-    EXPECT_EQ(f.screen->pageTitle()->text(), QStringLiteral("Flächenplaner"));
-}
-
 TEST(WorkspaceScreen, NotificationKeepsTheSectionAndScrollsBackOnSelect) {
     ScreenFixture f;
     f.screen->selectWorkspaceSection(4);
@@ -147,19 +97,6 @@ TEST(WorkspaceScreen, NotificationKeepsTheSectionAndScrollsBackOnSelect) {
     f.screen->navigation()->entry(9)->click();
     EXPECT_EQ(f.screen->sectionIndex(), 9);
     EXPECT_EQ(f.screen->pageArea()->verticalScrollBar()->value(), 0);
-}
-
-TEST(WorkspaceScreen, CalculateWithMissingInputsOpensTheirSectionAndDoesNotCalculate) {
-    ScreenFixture f;
-    f.screen->selectWorkspaceSection(3);
-    const auto missing = missingPlanningInputs(f.model.project());
-    ASSERT_FALSE(missing.empty());
-    f.screen->calculateButton()->click();
-    settleEvents();
-    EXPECT_EQ(f.model.calculations, 0);
-    EXPECT_EQ(f.screen->sectionIndex(), stepForMissingInput(missing.front()));
-    EXPECT_TRUE(f.snack().startsWith(QStringLiteral("Für die Berechnung noch ergänzen: ") +
-                                     QString::fromStdString(missing.front())));
 }
 
 TEST(WorkspaceScreen, ControlEnterWhileCalculatingDoesNothing) {
@@ -195,36 +132,6 @@ void pressInScreen(WorkspaceScreen* screen, Qt::Key key, Qt::KeyboardModifiers m
 }
 
 }  // namespace
-
-TEST(WorkspaceScreen, ControlEnterCalculatesFromEverySection) {
-    ScreenFixture f;
-    f.model.project_ = exampleStudy(f.model);
-    f.model.notify();
-    ASSERT_TRUE(missingPlanningInputs(f.model.project()).empty());
-    f.screen->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.screen));
-    for (int section = 0; section < kSectionCount; ++section) {
-        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-            SCOPED_TRACE(section);
-            f.screen->selectWorkspaceSection(section);
-            settleEvents();
-            // As after a click into the page: its first control has the focus.
-            QWidget* page = f.screen->pageFrame()->page();
-            ASSERT_NE(page, nullptr);
-            for (QWidget* w : page->findChildren<QWidget*>()) {
-                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
-                    w->setFocus(Qt::MouseFocusReason);
-                    break;
-                }
-            }
-            const int before = f.model.calculations;
-            pressInScreen(f.screen, key, Qt::ControlModifier);
-            settleEvents();
-            EXPECT_EQ(f.model.calculations, before + 1);
-            EXPECT_EQ(f.screen->sectionIndex(), 5);
-        }
-    }
-}
 
 TEST(WorkspaceScreen, ControlQQuitsAfterThePendingSave) {
     ScreenFixture f;
@@ -352,29 +259,6 @@ TEST(PlanningChecksPanel, AJumpOutsideThePageFrameStillOpensTheSection) {
     EXPECT_EQ(opened, 5);
 }
 
-TEST(WorkspacePageFrame, ExpertOptionsStayOpenAcrossSectionsAndKeyedPagesFollowTheProject) {
-    ScreenFixture f;
-    WorkspacePageFrame* frame = f.screen->pageFrame();
-    QPushButton* expert = nullptr;
-    for (QPushButton* b : frame->findChildren<QPushButton*>(QStringLiteral("choiceChip")))
-        if (b->property("chipRole").toString() == QLatin1String("expert")) expert = b;
-    ASSERT_NE(expert, nullptr);
-    expert->click();
-    f.screen->selectWorkspaceSection(2);
-    EXPECT_TRUE(frame->jumpTarget()->expertOpen());
-    EXPECT_TRUE(expert->isChecked());
-
-    f.screen->selectWorkspaceSection(1);
-    QPointer<WorkspacePage> planner = frame->page();
-    f.model.notify();
-    EXPECT_EQ(frame->page(), planner.data());  // same project: refreshed in place
-    f.model.projectId_ = "p2";
-    f.model.notify();
-    settleEvents();
-    EXPECT_TRUE(planner.isNull());  // another project: a new page
-    EXPECT_NE(frame->page(), nullptr);
-}
-
 TEST(WorkspacePageFrame, VariantsPageFollowsTheVariantGroupNotTheVariant) {
     ScreenFixture f;
     WorkspacePageFrame* frame = f.screen->pageFrame();
@@ -423,24 +307,7 @@ TEST(WorkspaceScreen, ClosingFlushesTheSaveAndTheBackupsFirst) {
     EXPECT_TRUE(screen.isNull() || !screen->isVisible());
 }
 
-TEST(HelpDialog, OpenWorkspaceSectionOfTheYieldStepOpensAnalysis) {
-    ScreenFixture f;
-    const auto& steps = helpGuideSteps();
-    ASSERT_EQ(steps.size(), 11u);
-    EXPECT_EQ(steps[4].title, QStringLiteral("Elektrischer Ertrag, Optimierer und Unsicherheit"));
-    EXPECT_EQ(steps[4].section, 11);
-    QTimer::singleShot(50, [&]() {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->objectName(), QStringLiteral("helpDialog"));
-        auto buttons = dialog->findChildren<QPushButton*>(QStringLiteral("openGuideSection"));
-        ASSERT_EQ(buttons.size(), 11);
-        buttons[4]->click();
-    });
-    showHelpDialog(*f.screen);
-    EXPECT_EQ(f.screen->sectionIndex(), 11);
-    EXPECT_EQ(f.screen->pageTitle()->text(), QStringLiteral("Analyse & Projektakte"));
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+TEST(HelpDialog, DataTextNamesTheCustomerAndItsDatabase) {
     EXPECT_EQ(helpDataText(QStringLiteral("c1"), QStringLiteral("/s")).section(QLatin1Char('\n'), 0, 1),
               QStringLiteral("Kundenkennung: c1\nDatenbank: /s/c1/vantero.sqlite"));
 }

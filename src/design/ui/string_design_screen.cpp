@@ -73,13 +73,7 @@ void showHint(HintBox* hint, const std::optional<std::string>& text) {
 StringDesignScreen::StringDesignScreen(WorkspaceModel& model, OpenSection openSection, QWidget* parent)
     : WorkspacePage(parent), model_(model), openSection_(std::move(openSection)) {
     setObjectName(QStringLiteral("stringDesignScreen"));
-    WorkspaceController* controller = model_.workspaceController();
-    if (!controller) {
-        // A workspace without a controller (some screen tests) has nothing to design with.
-        buildSectionCardPage(this, QStringLiteral("Verschaltung"));
-        return;
-    }
-    state_ = std::make_unique<StringDesignScreenState>(*controller);
+    state_ = std::make_unique<StringDesignScreenState>(requirePageController(model_));
     build();
     QPointer<StringDesignScreen> self(this);
     state_->setOnChange([self] {
@@ -231,7 +225,6 @@ void StringDesignScreen::build() {
 }
 
 void StringDesignScreen::refresh() {
-    if (!state_) return;
     try {
         const Json& project = model_.project();
         const Json& catalog = model_.catalog();

@@ -105,29 +105,24 @@ private:
 PlannerPage::PlannerPage(WorkspaceModel& model, OpenSection openSection, QWidget* parent)
     : WorkspacePage(parent), model_(model), openSection_(std::move(openSection)) {
     setObjectName(QStringLiteral("plannerPage"));
-    WorkspaceController* controller = model_.workspaceController();
-    if (controller == nullptr) {
-        // A scripted workspace of screen tests has no planner to edit.
-        buildSectionCardPage(this, workspaceSectionLabels(model_.project()).at(1));
-        return;
-    }
+    WorkspaceController& controller = requirePageController(model_);
     view_ = std::make_unique<View>(*this);
     http_ = std::make_shared<HttpClient>();
-    tiles_ = createPlannerTileProvider(http_, controller->supportFolder());
+    tiles_ = createPlannerTileProvider(http_, controller.supportFolder());
     fileDialog_ = std::make_shared<ShellTextFileDialog>(QPointer<QWidget>(this));
     QPointer<PlannerPage> self(this);
-    state_ = std::make_unique<PlannerScreenState>(*controller, *view_, [self] {
+    state_ = std::make_unique<PlannerScreenState>(controller, *view_, [self] {
         if (self && self->openSection_) self->openSection_(2);
     });
     GeodataHosts hosts;
     MapTileHosts tileHosts;
-    if (controller->hasStore()) {
-        hosts = readGeodataHosts(controller->store());
-        tileHosts = readMapTileHosts(controller->store());
+    if (controller.hasStore()) {
+        hosts = readGeodataHosts(controller.store());
+        tileHosts = readMapTileHosts(controller.store());
     }
     requests_ = std::make_unique<PlannerGeodataRequests>(*state_, http_, hosts);
     build();
-    map_ = buildPlannerMap(*state_, tiles_, controller->mapSources(), tileHosts, this);
+    map_ = buildPlannerMap(*state_, tiles_, controller.mapSources(), tileHosts, this);
     built_ = true;
     arrangeMainArea();
     refresh();
@@ -141,7 +136,7 @@ PlannerPage::~PlannerPage() {
 void PlannerPage::setFileDialog(std::shared_ptr<TextFileDialog> dialog) { fileDialog_ = std::move(dialog); }
 
 void PlannerPage::run(const std::function<void()>& action) {
-    if (state_) runPlannerEdit(*state_, action);
+    runPlannerEdit(*state_, action);
 }
 
 QWidget* PlannerPage::toolWidget(const QString& key) const {
@@ -189,7 +184,7 @@ void PlannerPage::build() {
     address_->setPlaceholderText(QStringLiteral("Projektadresse suchen"));
     address_->addAction(appIcon(AppIcon::Search), QLineEdit::LeadingPosition);
     connect(address_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (state_) state_->addressText = text.toStdString();
+        state_->addressText = text.toStdString();
     });
     connect(address_, &QLineEdit::returnPressed, this,
             [this] { run([this] { searchAddress(*state_, *requests_); }); });
@@ -292,7 +287,7 @@ void PlannerPage::arrangeMainArea() {
 }
 
 void PlannerPage::refresh() {
-    if (!built_ || !state_) return;
+    if (!built_) return;
     try {
         PlannerScreenState& s = *state_;
         const Json& project = s.controller().project();

@@ -41,11 +41,7 @@ Json recordOr(const Json& section, const char* key, Json fallback) {
 AnalysisWorkspacePage::AnalysisWorkspacePage(WorkspaceModel& model, OpenSection openSection, QWidget* parent)
     : WorkspacePage(parent), model_(model), openSection_(std::move(openSection)) {
     setObjectName(QStringLiteral("analysisWorkspacePage"));
-    if (!model_.workspaceController()) {
-        // A workspace without a controller (some screen tests) runs no studies.
-        buildSectionCardPage(this, QStringLiteral("Analyse & Projektakte"));
-        return;
-    }
+    requirePageController(model_);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -196,7 +192,6 @@ void AnalysisWorkspacePage::refreshNextSteps() {
 }
 
 void AnalysisWorkspacePage::refresh() {
-    if (!content_) return;
     if (model_.projectId() != projectId_) {
         // Another project: a fresh page state.
         clear();
