@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     try {
         workspace = vantero::startShellWorkspace(&app);
         root = std::make_unique<vantero::AppRoot>(*workspace);
-        root->show();
+        root->showFittedToScreen();
     } catch (const std::exception& error) {
         root.reset();
         errorPage.reset(vantero::buildStartupErrorPage(QString::fromUtf8(error.what())));

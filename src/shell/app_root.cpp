@@ -1,5 +1,7 @@
 #include "shell/app_root.hpp"
 
+#include <QScreen>
+
 #include "shell/input_guard.hpp"
 #include "shell/workspace_screen.hpp"
 
@@ -21,6 +23,16 @@ AppRoot::~AppRoot() {
 
 void AppRoot::show() {
     if (screen_) screen_->show();
+}
+
+void AppRoot::showFittedToScreen() {
+    if (!screen_) return;
+    if (const QScreen* shown = screen_->screen()) {
+        const QRect room = shown->availableGeometry();
+        screen_->resize(screen_->size().boundedTo(room.size()));
+        screen_->move(room.topLeft());
+    }
+    screen_->show();
 }
 
 }  // namespace vantero

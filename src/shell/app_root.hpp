@@ -19,6 +19,9 @@ public:
     AppRoot& operator=(const AppRoot&) = delete;
 
     void show();
+    // The program's start: shown no larger than the screen's free area, as
+    // no window manager may be there to fit it (a 1,366 × 768 laptop).
+    void showFittedToScreen();
     WorkspaceScreen* screen() const { return screen_.data(); }
 
 private:

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -310,4 +311,21 @@ TEST(WorkspaceScreen, ClosingFlushesTheSaveAndTheBackupsFirst) {
 TEST(HelpDialog, DataTextNamesTheCustomerAndItsDatabase) {
     EXPECT_EQ(helpDataText(QStringLiteral("c1"), QStringLiteral("/s")).section(QLatin1Char('\n'), 0, 1),
               QStringLiteral("Kundenkennung: c1\nDatenbank: /s/c1/vantero.sqlite"));
+}
+
+TEST(AppRoot, TheProgramWindowStartsInsideTheScreensFreeArea) {
+    ensureTestApplication();
+    FakeWorkspace model;
+    AppRoot root(model);
+    root.showFittedToScreen();
+    settleEvents();
+    WorkspaceScreen* window = root.screen();
+    const QRect room = window->screen()->availableGeometry();
+    EXPECT_LE(window->width(), room.width());
+    EXPECT_LE(window->height(), room.height());
+    // The bottom bar with "Berechnen" is inside the window.
+    window->selectWorkspaceSection(3);
+    settleEvents();
+    QPushButton* calculate = window->calculateButton();
+    EXPECT_TRUE(window->rect().contains(QRect(calculate->mapTo(window, QPoint(0, 0)), calculate->size())));
 }
