@@ -358,6 +358,61 @@ TEST_F(Walkthrough, OverlongValueStaysInTheInputUnstored) {
     EXPECT_EQ(notiz->valueInput()->toPlainText().size(), 6001);
 }
 
+TEST_F(Walkthrough, NumberFieldsReadGermanNumbers) {
+    open();
+    SurveyQuestionField* zaehler = screen->field("p01_zaehler");
+    QPlainTextEdit* input = zaehler->valueInput();
+    const QString ambiguous = QStringLiteral(
+        "Mehrdeutiger Punkt: Tausender mit Leerzeichen (9 000), Dezimalstellen mit Komma (9,000). "
+        "Bitte 4500 oder 4,5 eingeben.");
+
+    // Key by key: "4.50" on the way reads 4,5, yet the refused "4.500"
+    // leaves no answer behind.
+    type(input, "4.500");
+    settle();
+    EXPECT_EQ(zaehler->valueError()->text(), ambiguous);
+    EXPECT_FALSE(zaehler->valueError()->isHidden());
+    EXPECT_FALSE(stored()["answers"].contains("p01_zaehler"));
+    EXPECT_FALSE(session->document()["answers"].contains("p01_zaehler"));
+
+    struct Case {
+        const char* typed;
+        const char* value;  // stored; nullptr: refused, the earlier answer stays
+        const char* error;
+    };
+    const Case cases[] = {
+        {"4500", "4500", ""},
+        {"4,5", "4,5", ""},
+        {"4.500,5", "4500,5", ""},
+        {"1 234,5", "1234,5", ""},
+        {"−2,5", "-2,5", ""},
+        {"4.500", nullptr, ambiguous.toUtf8().constData()},
+        {"zwölf", nullptr, "Zahl eingeben, z. B. 1234,56 oder 1.234,56"},
+        {"1.5", "1,5", ""},
+    };
+    std::string before;
+    for (const Case& c : cases) {
+        // A new edit: the answer from before it is what a refusal keeps.
+        screen->nextButton()->setFocus();
+        input->setFocus();
+        QCoreApplication::processEvents();
+        input->setPlainText(QString::fromUtf8(c.typed));
+        settle();
+        EXPECT_EQ(zaehler->valueError()->text().toStdString(), c.error) << c.typed;
+        const std::string expected = c.value ? c.value : before;
+        EXPECT_EQ(surveyAnswerText(stored(), "p01_zaehler", ""), expected) << c.typed;
+        EXPECT_EQ(stored()["answers"]["p01_zaehler"]["status"], "recorded") << c.typed;
+        EXPECT_EQ(input->toPlainText().toStdString(), c.typed);  // the input keeps what was typed
+        before = expected;
+    }
+    // A blank stays as typed, open.
+    input->setPlainText(QStringLiteral(" "));
+    settle();
+    EXPECT_EQ(stored()["answers"]["p01_zaehler"]["value"], " ");
+    EXPECT_EQ(stored()["answers"]["p01_zaehler"]["status"], "open");
+    EXPECT_TRUE(zaehler->valueError()->isHidden());
+}
+
 TEST_F(Walkthrough, DictationAppendsOnANewLine) {
     open();
     SurveyQuestionField* notiz = screen->field("p01_notiz");
