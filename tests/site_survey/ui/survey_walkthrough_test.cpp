@@ -29,6 +29,7 @@
 #include "site_survey/survey_answers.hpp"
 #include "site_survey/survey_document.hpp"
 #include "site_survey/survey_transfer.hpp"
+#include "site_survey/ui/completion_check_card.hpp"
 #include "site_survey/ui/photos_and_notes_section.hpp"
 #include "site_survey/ui/survey_fields_dialog.hpp"
 #include "site_survey/ui/survey_media_preview.hpp"
@@ -708,6 +709,24 @@ TEST_F(Walkthrough, ClosingPageLeaveOpenAndFinish) {
     }
     settle();
     EXPECT_EQ(screen->currentWalkthroughSection()["id"], "start");
+}
+
+TEST_F(Walkthrough, FinishingTheSurveyIsConfirmed) {
+    Json document = newSurveyDocument("test-w");
+    for (const auto& [id, value] : {std::pair{"p01_projekt", "Haus 12"}, std::pair{"p01_zugang", ""}}) {
+        document["answers"][id] =
+            Json::object({{"value", value}, {"status", "recorded"}, {"source", "observed"}, {"note", ""}});
+    }
+    for (const char* id : {"roofs", "photo//ansicht"}) {
+        document["exceptions"][id] = Json::object({{"reason", "Kein Zugang"}, {"owner", "Büro"}, {"due", ""}});
+    }
+    open(document);
+    goTo("closing");
+    EXPECT_EQ(snackText(screen.get()), "");
+    screen->completionCard()->findChild<QPushButton*>("markSurveyReady")->click();
+    settle();
+    EXPECT_EQ(stored()["status"], "ready");
+    EXPECT_EQ(snackText(screen.get()), kSurveyMarkedReady);
 }
 
 TEST_F(Walkthrough, AssignmentCardTeamAndOfficeQueries) {
