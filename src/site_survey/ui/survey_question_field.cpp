@@ -295,6 +295,9 @@ bool SurveyQuestionField::noteShown() const { return !noteBox_->isHidden(); }
 
 void SurveyQuestionField::record(const SurveyAnswerChange& change) {
     recordSurveyAnswer(session_, spec_.id, roofId_, change);
+    // A status, source or note chosen meanwhile is no text typed on the way:
+    // a refused number keeps it.
+    if (!change.value) editStart_ = answer();
     refresh();
 }
 

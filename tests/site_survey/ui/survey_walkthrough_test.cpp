@@ -406,6 +406,15 @@ TEST_F(Walkthrough, NumberFieldsReadGermanNumbers) {
         EXPECT_EQ(input->toPlainText().toStdString(), c.typed);  // the input keeps what was typed
         before = expected;
     }
+    // A status chosen during the edit is no text on the way: it stays.
+    input->setFocus();
+    QCoreApplication::processEvents();
+    zaehler->statusTile()->click();
+    zaehler->statusChip("inaccessible")->click();
+    input->setPlainText(QStringLiteral("4.500"));
+    settle();
+    EXPECT_EQ(stored()["answers"]["p01_zaehler"]["status"], "inaccessible");
+    EXPECT_EQ(stored()["answers"]["p01_zaehler"]["value"], before);
     // A blank stays as typed, open.
     input->setPlainText(QStringLiteral(" "));
     settle();
