@@ -430,7 +430,9 @@ void ProjectInputForm::chooseReferencePlace(int index) {
         }
     });
     // A refused place leaves the box on the place the project still has.
-    if (places_) places_->setCurrentIndex(chosenReferencePlace(host_.project(), jsonAt(host_.referenceData(), "cities")));
+    if (places_) {
+        places_->setCurrentIndex(chosenReferencePlace(host_.project(), jsonAt(host_.referenceData(), "cities")));
+    }
 }
 
 void ProjectInputForm::refreshHints(QWidget* box, const std::vector<std::string>& texts) {
