@@ -93,6 +93,25 @@ std::string textAt(const Json& object, const char* key) {
     return value.is_string() ? value.get<std::string>() : std::string();
 }
 
+// The reference place the project's location was set to, while its
+// coordinates are still that place's: its index in cities, else -1.
+int chosenReferencePlace(const Json& project, const Json& cities) {
+    const Json& location = jsonAt(project, "location");
+    const Json& lat = jsonAt(location, "lat");
+    const Json& lon = jsonAt(location, "lon");
+    if (!cities.is_array() || !lat.is_number() || !lon.is_number()) return -1;
+    const std::string name = textAt(location, "city");
+    for (std::size_t k = 0; k < cities.size(); ++k) {
+        const Json& city = cities[k];
+        if (textAt(city, "name") != name) continue;
+        // The first place of that name is the one a choice takes.
+        const bool same = readNumber(jsonAt(city, "lat")) == readNumber(lat) &&
+                          readNumber(jsonAt(city, "lon")) == readNumber(lon);
+        return same ? static_cast<int>(k) : -1;
+    }
+    return -1;
+}
+
 }  // namespace
 
 ProjectInputForm::ProjectInputForm(WorkspaceModel& model, bool projectPart, std::function<void()> openPlanner,
@@ -354,7 +373,8 @@ void ProjectInputForm::refreshProjectPart(const Json& project) {
                                    : qt("Die genaue Projektadresse im " + tool +
                                         " suchen. Alternativ Koordinaten eingeben oder einen Referenzort auswählen."));
     places_->setEnabled(!planner);
-    if (places_->currentIndex() != -1) places_->setCurrentIndex(-1);
+    const int chosen = chosenReferencePlace(project, jsonAt(host_.referenceData(), "cities"));
+    if (places_->currentIndex() != chosen) places_->setCurrentIndex(chosen);
     const QString identity = qt("weather-" + host_.projectId());
     if (!weather_ || weather_->identity() != identity) {
         if (weather_) weather_->deleteLater();
@@ -409,7 +429,10 @@ void ProjectInputForm::chooseReferencePlace(int index) {
             return;
         }
     });
-    if (places_) places_->setCurrentIndex(-1);
+    // A refused place leaves the box on the place the project still has.
+    if (places_) {
+        places_->setCurrentIndex(chosenReferencePlace(host_.project(), jsonAt(host_.referenceData(), "cities")));
+    }
 }
 
 void ProjectInputForm::refreshHints(QWidget* box, const std::vector<std::string>& texts) {

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "consumption/german_number_input.hpp"
 #include "document/format_error.hpp"
 #include "document/trim_text.hpp"
+#include "forms/number_field_state.hpp"
 #include "site_survey/survey_fields.hpp"
 
 namespace vantero {
@@ -83,6 +85,24 @@ void recordSurveyAnswer(SurveySession& session, const std::string& fieldId, cons
     answers[fieldId] = changedSurveyAnswer(jsonAt(answers, fieldId), change);
     // queueSurveySave turns a ready survey back to draft.
     queueSurveySave(session);
+}
+
+void restoreSurveyAnswer(SurveySession& session, const std::string& fieldId, const std::string& roofId,
+                         const Json& record) {
+    Json& answers = surveyAnswers(session.document(), roofId);
+    if (record.is_null()) {
+        answers.erase(fieldId);
+    } else {
+        answers[fieldId] = record;
+    }
+    queueSurveySave(session);
+}
+
+SurveyNumberReading readSurveyNumberText(std::string_view text) {
+    if (isBlankText(text)) return {std::string(text), {}};
+    const std::optional<double> number = parseGermanNumber(text);
+    if (!number) return {std::nullopt, numberFieldHint(text)};
+    return {numberFieldDisplayText(Json(*number), true), {}};
 }
 
 std::vector<Json> walkthroughSections(const SurveyTemplate& surveyTemplate) {

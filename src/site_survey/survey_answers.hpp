@@ -4,6 +4,7 @@
 // targets, section titles, sketch keys, file sizes).
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/json.hpp"
@@ -33,6 +34,22 @@ Json changedSurveyAnswer(const Json& existing, const SurveyAnswerChange& change)
 // without waiting (a ready survey turns back to draft there).
 void recordSurveyAnswer(SurveySession& session, const std::string& fieldId, const std::string& roofId,
                         const SurveyAnswerChange& change);
+
+// Puts an answer record back as it was (null: no record at all) and
+// queues a save without waiting.
+void restoreSurveyAnswer(SurveySession& session, const std::string& fieldId, const std::string& roofId,
+                         const Json& record);
+
+// What the text of a number field stands for: the value to record, or the
+// German number reader's refusal ("Mehrdeutiger Punkt: … Bitte 4500 oder
+// 4,5 eingeben."). A blank text is recorded as typed; a number as the
+// reader reads it, with a decimal comma and no thousands separators
+// ("4.500,5" → "4500,5"), so every later reading agrees with it.
+struct SurveyNumberReading {
+    std::optional<std::string> value;
+    std::string refusal;
+};
+SurveyNumberReading readSurveyNumberText(std::string_view text);
 
 // The template's sections without "usage": the walkthrough's pages.
 std::vector<Json> walkthroughSections(const SurveyTemplate& surveyTemplate);

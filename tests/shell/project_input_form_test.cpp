@@ -241,7 +241,14 @@ TEST_F(InputFormTest, ProjectPartTextsAndReferencePlace) {
     emit page->referencePlaces()->activated(1);
     EXPECT_EQ(value("location.city"), Json("Hamburg"));
     EXPECT_TRUE(value("planner").is_null());
+    // The chosen place stays shown, also on a page opened afresh ...
+    EXPECT_EQ(page->referencePlaces()->currentIndex(), 1);
+    EXPECT_EQ(page->referencePlaces()->currentText(), "Hamburg");
+    EXPECT_EQ(projectPage()->referencePlaces()->currentText(), "Hamburg");
+    // ... until the coordinates are no longer the place's.
+    controller->setProjectField("location.lat", Json(50.0));
     EXPECT_EQ(page->referencePlaces()->currentIndex(), -1);
+    EXPECT_EQ(projectPage()->referencePlaces()->currentIndex(), -1);
 }
 
 }  // namespace

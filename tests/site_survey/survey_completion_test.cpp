@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "site_survey/survey_answers.hpp"
 #include "site_survey/survey_completion.hpp"
 #include "site_survey/survey_fixtures.hpp"
 #include "support/format_failure.hpp"
@@ -99,6 +102,35 @@ TEST(SurveyCompletion, FieldRules) {
         answers[field] = c.answer;
         EXPECT_EQ(evaluate(doc), c.issues) << c.name;
     }
+}
+
+TEST(SurveyCompletion, NumberTextReadAsTheGermanReaderReadsIt) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> value;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"4500", "4500", ""},
+        {"4,50", "4,5", ""},
+        {"4.500,5", "4500,5", ""},
+        {"12.345.678", "12345678", ""},
+        {"", "", ""},
+        {"  ", "  ", ""},
+        {"4.500", std::nullopt,
+         "Mehrdeutiger Punkt: Tausender mit Leerzeichen (9 000), Dezimalstellen mit Komma (9,000). Bitte 4500 "
+         "oder 4,5 eingeben."},
+        {"1.234,5,6", std::nullopt, "Zahl eingeben, z. B. 1234,56 oder 1.234,56"},
+    };
+    for (const Case& c : cases) {
+        const SurveyNumberReading reading = readSurveyNumberText(c.text);
+        EXPECT_EQ(reading.value, c.value) << c.text;
+        EXPECT_EQ(reading.refusal, c.refusal) << c.text;
+    }
+    // What a number field stores passes the completion check's reading.
+    Json doc = completeSurvey();
+    doc["roofs"][0]["answers"]["p03_laenge"] = answer(*readSurveyNumberText("1.234,5").value);
+    EXPECT_TRUE(evaluate(doc).empty());
 }
 
 TEST(SurveyCompletion, NumberAndSourcePointsCannotBeLeftOpen) {

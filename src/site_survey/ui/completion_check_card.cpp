@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "document/count_text.hpp"
+#include "shell/feedback.hpp"
 #include "shell/icons.hpp"
 #include "site_survey/ui/survey_fields_dialog.hpp"
 
@@ -131,7 +132,15 @@ QFrame* buildCompletionCheck(const std::shared_ptr<SurveyWalkthroughState>& stat
     finishButton->setAutoDefault(false);
     finishButton->setEnabled(!busy);
     QObject::connect(finishButton, &QPushButton::clicked, card, [run, state] {
-        run([state](SurveyDone finish) { markSurveyReady(state->session, finish); });
+        run([state](SurveyDone finish) {
+            markSurveyReady(state->session, [state, finish](std::exception_ptr error) {
+                // A refusal or a failed save shows through the runner instead.
+                if (!error && state->screen) {
+                    showSnackBar(state->screen, QString::fromUtf8(kSurveyMarkedReady), kSurveySnackBarMs);
+                }
+                finish(error);
+            });
+        });
     });
     layout->addWidget(finishButton, 0, Qt::AlignLeft);
     auto* note = new QLabel(

@@ -11,6 +11,9 @@
 
 namespace vantero {
 
+// The confirmation once "Besichtigung abschließen" has been saved.
+inline constexpr const char* kSurveyMarkedReady = "Besichtigung abgeschlossen und lokal gespeichert.";
+
 // Opens the point's page (and sheet).
 using CompletionJump = std::function<void(const CompletionIssue& issue)>;
 

@@ -2,11 +2,13 @@
 
 #include <QBuffer>
 #include <QButtonGroup>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -230,9 +232,15 @@ PhotoAnnotationEditor::PhotoAnnotationEditor(const Json& lines, std::optional<st
         group->addButton(chip);
         tools->addWidget(chip);
     }
-    auto* note = new QLabel(QStringLiteral("Originalfoto bleibt unverändert. Markierungen separat speichern."), this);
-    note->setWordWrap(true);
-    tools->addWidget(note, 1);
+    if (image_) {
+        // A sketch has no photo to keep.
+        auto* note = new QLabel(QStringLiteral("Originalfoto bleibt unverändert. Markierungen separat speichern."), this);
+        note->setObjectName(QStringLiteral("originalNote"));
+        note->setWordWrap(true);
+        tools->addWidget(note, 1);
+    } else {
+        tools->addStretch(1);
+    }
     layout->addLayout(tools);
 
     if (image_) loadAnnotationImage(state_, *image_);
@@ -267,10 +275,24 @@ void PhotoAnnotationEditor::refresh() {
     canvas_->update();
 }
 
+QRect annotationEditorGeometry(const QRect& available) {
+    const QSize size(available.width() * 9 / 10, available.height() * 9 / 10);
+    return QRect(available.topLeft() + QPoint((available.width() - size.width()) / 2,
+                                              (available.height() - size.height()) / 2),
+                 size);
+}
+
+void fitAnnotationEditorToScreen(QDialog& editor) {
+    const QWidget* parent = editor.parentWidget();
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) editor.setGeometry(annotationEditorGeometry(screen->availableGeometry()));
+    editor.setWindowState(editor.windowState() | Qt::WindowMaximized);
+}
+
 std::optional<Json> openPhotoAnnotationEditor(QWidget* parent, const Json& lines, std::optional<std::string> image,
                                               const QString& title) {
     PhotoAnnotationEditor editor(lines, std::move(image), title, parent);
-    editor.setWindowState(editor.windowState() | Qt::WindowMaximized);
+    fitAnnotationEditorToScreen(editor);
     editor.exec();
     return editor.result();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <QSizeF>
 #include <optional>
 #include <string>
@@ -97,6 +98,13 @@ private:
     QPushButton* draw_ = nullptr;
     QPushButton* arrow_ = nullptr;
 };
+
+// Where the editor opens on a screen with this free area: most of it,
+// centred, so it is usable where no window manager maximises it.
+QRect annotationEditorGeometry(const QRect& available);
+// Places the editor so on the screen of its parent (the primary one
+// without), then asks for it maximised.
+void fitAnnotationEditorToScreen(QDialog& editor);
 
 // Shown as a full page; the edited lines, or nothing when left another way.
 std::optional<Json> openPhotoAnnotationEditor(QWidget* parent, const Json& lines, std::optional<std::string> image,

@@ -30,6 +30,12 @@ public:
         auto* list = new QListWidget(&dialog);
         list->addItems(options);
         layout->addWidget(list);
+        // Without a window manager there is no close button: this one, or Esc.
+        auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), &dialog);
+        cancel->setObjectName(QStringLiteral("cancel"));
+        cancel->setAutoDefault(false);
+        QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+        layout->addWidget(cancel, 0, Qt::AlignRight);
         std::optional<std::size_t> chosen;
         QObject::connect(list, &QListWidget::itemActivated, &dialog, [&](QListWidgetItem* item) {
             chosen = static_cast<std::size_t>(list->row(item));

@@ -1,6 +1,7 @@
 #include "site_survey/ui/survey_question_field.hpp"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,8 +127,10 @@ SurveyQuestionField::SurveyQuestionField(SurveyFieldSpec spec, SurveySession ses
         value_ = textInput(multi ? 2 : 1, multi ? 5 : 2, this);
         value_->setObjectName(QStringLiteral("questionValue"));
         value_->setPlaceholderText(QStringLiteral("Noch offen"));
-        if (textAt(spec_.fieldOptions, "input") == "number") {
+        numberInput_ = textAt(spec_.fieldOptions, "input") == "number";
+        if (numberInput_) {
             value_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            value_->installEventFilter(this);
         } else if (multi) {
             value_->setInputMethodHints(Qt::ImhMultiLine);
         }
@@ -228,7 +231,13 @@ SurveyQuestionField::SurveyQuestionField(SurveyFieldSpec spec, SurveySession ses
     noteBox_->hide();
     layout->addWidget(noteBox_);
     loading_ = false;
+    editStart_ = stored;
     refresh();
+}
+
+bool SurveyQuestionField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == value_ && event->type() == QEvent::FocusIn) editStart_ = answer();
+    return QFrame::eventFilter(watched, event);
 }
 
 const Json& SurveyQuestionField::answer() const {
@@ -286,6 +295,9 @@ bool SurveyQuestionField::noteShown() const { return !noteBox_->isHidden(); }
 
 void SurveyQuestionField::record(const SurveyAnswerChange& change) {
     recordSurveyAnswer(session_, spec_.id, roofId_, change);
+    // A status, source or note chosen meanwhile is no text typed on the way:
+    // a refused number keeps it.
+    if (!change.value) editStart_ = answer();
     refresh();
 }
 
@@ -293,12 +305,26 @@ void SurveyQuestionField::valueEdited() {
     if (loading_) return;
     const std::string text = value_->toPlainText().toStdString();
     // A text over the document's limit stays in the input, unstored.
-    const std::string refusal = surveyFieldLimitError(text, kValueLimit);
+    std::string refusal = surveyFieldLimitError(text, kValueLimit);
+    std::optional<std::string> value = text;
+    bool refusedNumber = false;
+    if (refusal.empty() && numberInput_) {
+        SurveyNumberReading reading = readSurveyNumberText(text);
+        value = std::move(reading.value);
+        refusal = std::move(reading.refusal);
+        refusedNumber = !refusal.empty();
+    }
     valueError_->setText(qt(refusal));
     valueError_->setVisible(!refusal.empty());
+    if (refusedNumber && answer() != editStart_) {
+        // Nothing typed on the way stays either: "4.50" read as 4,5 just
+        // before "4.500" was refused.
+        restoreSurveyAnswer(session_, spec_.id, roofId_, editStart_);
+        refresh();
+    }
     if (!refusal.empty()) return;
     SurveyAnswerChange change;
-    change.value = text;
+    change.value = std::move(value);
     record(change);
 }
 

@@ -60,6 +60,9 @@ public:
     QPushButton* statusChip(const std::string& key) const;
     bool noteShown() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     const Json& answer() const;
     void record(const SurveyAnswerChange& change);
@@ -72,6 +75,11 @@ private:
     std::string identity_;
     SurveyQuestionFieldActions actions_;
     bool loading_ = false;
+    // A number field reads its text as a German number.
+    bool numberInput_ = false;
+    // The answer as it was when the value's edit began (null: none); a
+    // refused number puts it back.
+    Json editStart_;
     QLabel* label_ = nullptr;
     QPushButton* query_ = nullptr;
     QPlainTextEdit* value_ = nullptr;

@@ -1,6 +1,9 @@
 // The annotation editor offscreen: geometry of the oriented photo, drags,
 // the tools, undo, and what it returns.
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -77,6 +80,32 @@ TEST_F(AnnotationEditor, ArrowToolUndoAndLeavingWithoutAccepting) {
     editor.reject();
     EXPECT_FALSE(editor.result());
     EXPECT_EQ(before, Json::parse(R"([{"tool":"line","points":[[0.5,0.5]]}])"));
+}
+
+TEST_F(AnnotationEditor, OpensOverMostOfTheScreen) {
+    // A laptop screen, whole and with a panel along the top.
+    EXPECT_EQ(annotationEditorGeometry(QRect(0, 0, 1366, 768)), QRect(68, 38, 1229, 691));
+    EXPECT_EQ(annotationEditorGeometry(QRect(0, 28, 1366, 740)), QRect(68, 65, 1229, 666));
+
+    // Shown where nothing maximises it, the editor still takes most of the
+    // screen and its drawing area more than a token corner.
+    for (bool photo : {true, false}) {
+        PhotoAnnotationEditor editor(Json::array(), photo ? std::optional(testing::makeJpeg(400, 300)) : std::nullopt,
+                                     photo ? "Foto markieren" : "Skizze · Dach");
+        fitAnnotationEditorToScreen(editor);
+        EXPECT_TRUE(editor.windowState() & Qt::WindowMaximized);
+        // The request a desktop without window manager never carries out.
+        editor.setWindowState(editor.windowState() & ~Qt::WindowMaximized);
+        editor.show();
+        QCoreApplication::processEvents();
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect wanted = annotationEditorGeometry(available);
+        EXPECT_EQ(editor.size(), wanted.size()) << photo;
+        const QRectF area = editor.canvas()->drawingArea();
+        EXPECT_GE(std::max(area.width() / available.width(), area.height() / available.height()), 0.6) << photo;
+        // Only a photo has an original to keep unchanged.
+        EXPECT_EQ(editor.findChild<QLabel*>("originalNote") != nullptr, photo);
+    }
 }
 
 int redPixels(const QImage& image) {

@@ -1,10 +1,12 @@
 // Photo, document, voice note and office query flows against a real store
 // thread, with scripted pickers and choice dialogs.
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include "site_survey/ui/photo_intake.hpp"
 #include "site_survey/ui/survey_fields_dialog.hpp"
 #include "site_survey/ui/survey_screen_action.hpp"
+#include "site_survey/ui/survey_walkthrough_state.hpp"
 #include "workspace/temp_dir.hpp"
 
 #include "survey_ui_application.hpp"
@@ -118,6 +121,37 @@ TEST_F(PhotoIntake, MediaPageMotifOfTheRoofAsksForTheSheet) {
     EXPECT_EQ(record["name"], "IMG_7.webp");
     EXPECT_FALSE(stored().contains("pendingCapture"));
     EXPECT_EQ(capture, Json::object({{"section", "roof"}, {"roofId", roof}, {"motif", "dach"}}));
+}
+
+TEST_F(PhotoIntake, MotifChoiceCanBeCancelled) {
+    // The program's own choice dialog, dismissed by its button or by Esc.
+    page->dialogs = &qtSurveyMediaDialogs();
+    const std::function<void(QDialog*)> dismissals[] = {
+        [](QDialog* dialog) {
+            auto* cancel = dialog->findChild<QPushButton*>("cancel");
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->text(), "Abbrechen");
+            cancel->click();
+        },
+        [](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); },
+    };
+    const Json before = page->session.document();
+    for (const auto& dismiss : dismissals) {
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            dismiss(dialog);
+            // A dialog still open here would block the test for good.
+            if (dialog->isVisible()) dialog->done(QDialog::Rejected);
+        });
+        EXPECT_EQ(run([&](SurveyDone finish) { addSurveyPhoto(page, false, finish); }), "");
+        EXPECT_EQ(title, "Welches Motiv wird aufgenommen?");
+        EXPECT_EQ(files.opened, 0);
+        EXPECT_EQ(page->session.document(), before);
+        EXPECT_EQ(page->session.pendingSaves(), 0);
+    }
 }
 
 TEST_F(PhotoIntake, RoofPhotoWithoutSheetFailsBeforeThePickerOpens) {

@@ -29,6 +29,7 @@
 #include "site_survey/survey_answers.hpp"
 #include "site_survey/survey_document.hpp"
 #include "site_survey/survey_transfer.hpp"
+#include "site_survey/ui/completion_check_card.hpp"
 #include "site_survey/ui/photos_and_notes_section.hpp"
 #include "site_survey/ui/survey_fields_dialog.hpp"
 #include "site_survey/ui/survey_media_preview.hpp"
@@ -358,6 +359,70 @@ TEST_F(Walkthrough, OverlongValueStaysInTheInputUnstored) {
     EXPECT_EQ(notiz->valueInput()->toPlainText().size(), 6001);
 }
 
+TEST_F(Walkthrough, NumberFieldsReadGermanNumbers) {
+    open();
+    SurveyQuestionField* zaehler = screen->field("p01_zaehler");
+    QPlainTextEdit* input = zaehler->valueInput();
+    const QString ambiguous = QStringLiteral(
+        "Mehrdeutiger Punkt: Tausender mit Leerzeichen (9 000), Dezimalstellen mit Komma (9,000). "
+        "Bitte 4500 oder 4,5 eingeben.");
+
+    // Key by key: "4.50" on the way reads 4,5, yet the refused "4.500"
+    // leaves no answer behind.
+    type(input, "4.500");
+    settle();
+    EXPECT_EQ(zaehler->valueError()->text(), ambiguous);
+    EXPECT_FALSE(zaehler->valueError()->isHidden());
+    EXPECT_FALSE(stored()["answers"].contains("p01_zaehler"));
+    EXPECT_FALSE(session->document()["answers"].contains("p01_zaehler"));
+
+    struct Case {
+        const char* typed;
+        const char* value;  // stored; nullptr: refused, the earlier answer stays
+        const char* error;
+    };
+    const Case cases[] = {
+        {"4500", "4500", ""},
+        {"4,5", "4,5", ""},
+        {"4.500,5", "4500,5", ""},
+        {"1 234,5", "1234,5", ""},
+        {"−2,5", "-2,5", ""},
+        {"4.500", nullptr, ambiguous.toUtf8().constData()},
+        {"zwölf", nullptr, "Zahl eingeben, z. B. 1234,56 oder 1.234,56"},
+        {"1.5", "1,5", ""},
+    };
+    std::string before;
+    for (const Case& c : cases) {
+        // A new edit: the answer from before it is what a refusal keeps.
+        screen->nextButton()->setFocus();
+        input->setFocus();
+        QCoreApplication::processEvents();
+        input->setPlainText(QString::fromUtf8(c.typed));
+        settle();
+        EXPECT_EQ(zaehler->valueError()->text().toStdString(), c.error) << c.typed;
+        const std::string expected = c.value ? c.value : before;
+        EXPECT_EQ(surveyAnswerText(stored(), "p01_zaehler", ""), expected) << c.typed;
+        EXPECT_EQ(stored()["answers"]["p01_zaehler"]["status"], "recorded") << c.typed;
+        EXPECT_EQ(input->toPlainText().toStdString(), c.typed);  // the input keeps what was typed
+        before = expected;
+    }
+    // A status chosen during the edit is no text on the way: it stays.
+    input->setFocus();
+    QCoreApplication::processEvents();
+    zaehler->statusTile()->click();
+    zaehler->statusChip("inaccessible")->click();
+    input->setPlainText(QStringLiteral("4.500"));
+    settle();
+    EXPECT_EQ(stored()["answers"]["p01_zaehler"]["status"], "inaccessible");
+    EXPECT_EQ(stored()["answers"]["p01_zaehler"]["value"], before);
+    // A blank stays as typed, open.
+    input->setPlainText(QStringLiteral(" "));
+    settle();
+    EXPECT_EQ(stored()["answers"]["p01_zaehler"]["value"], " ");
+    EXPECT_EQ(stored()["answers"]["p01_zaehler"]["status"], "open");
+    EXPECT_TRUE(zaehler->valueError()->isHidden());
+}
+
 TEST_F(Walkthrough, DictationAppendsOnANewLine) {
     open();
     SurveyQuestionField* notiz = screen->field("p01_notiz");
@@ -653,6 +718,24 @@ TEST_F(Walkthrough, ClosingPageLeaveOpenAndFinish) {
     }
     settle();
     EXPECT_EQ(screen->currentWalkthroughSection()["id"], "start");
+}
+
+TEST_F(Walkthrough, FinishingTheSurveyIsConfirmed) {
+    Json document = newSurveyDocument("test-w");
+    for (const auto& [id, value] : {std::pair{"p01_projekt", "Haus 12"}, std::pair{"p01_zugang", ""}}) {
+        document["answers"][id] =
+            Json::object({{"value", value}, {"status", "recorded"}, {"source", "observed"}, {"note", ""}});
+    }
+    for (const char* id : {"roofs", "photo//ansicht"}) {
+        document["exceptions"][id] = Json::object({{"reason", "Kein Zugang"}, {"owner", "Büro"}, {"due", ""}});
+    }
+    open(document);
+    goTo("closing");
+    EXPECT_EQ(snackText(screen.get()), "");
+    screen->completionCard()->findChild<QPushButton*>("markSurveyReady")->click();
+    settle();
+    EXPECT_EQ(stored()["status"], "ready");
+    EXPECT_EQ(snackText(screen.get()), kSurveyMarkedReady);
 }
 
 TEST_F(Walkthrough, AssignmentCardTeamAndOfficeQueries) {
