@@ -13,7 +13,6 @@
 #include "document/project_document.hpp"
 #include "site_survey/survey_document.hpp"
 #include "site_survey/survey_originals.hpp"
-#include "site_survey/survey_template.hpp"
 #include "site_survey/survey_transfer.hpp"
 #include "workspace/reference_data.hpp"
 #include "support/bench_folder.hpp"
@@ -55,7 +54,7 @@ SurveyAdoptionInput largestAdoption(const std::filesystem::path& companyFolder) 
         files->emplace(hash, std::move(bytes));
     }
     return {documents().createProjectDocument(), std::move(survey), std::move(files), {"p01_projekt"},
-            companyFolder, loadSurveyTemplate()};
+            companyFolder};
 }
 
 // What runs between the review and the replacement: the check before the

@@ -35,8 +35,7 @@ bool isReleasableSurveyAnswer(const Json& survey, const std::string& fieldId) {
     return !isBlankText(surveyAnswerText(survey, fieldId, "")) && textIs(jsonAt(answer, "status"), "recorded");
 }
 
-Json surveyMediaAttachment(const SurveyTemplate& surveyTemplate, const Json& survey, const Json& media,
-                           const std::string& path) {
+Json surveyMediaAttachment(const Json& survey, const Json& media, const std::string& path) {
     const std::string& mime = textOf(jsonAt(media, "mime"));
     Json attachment = Json::object();
     attachment["id"] = "survey-" + textOf(jsonAt(survey, "id")) + "-" + textOf(jsonAt(media, "id"));
@@ -47,9 +46,7 @@ Json surveyMediaAttachment(const SurveyTemplate& surveyTemplate, const Json& sur
     attachment["size"] = jsonAt(media, "size");
     attachment["addedAt"] = jsonAt(media, "addedAt");
     // Cut by UTF-16 units, never between the two halves of a surrogate pair.
-    // The office reads the section by its title ("Dachblatt"), not its key ("roof").
-    attachment["notes"] = utf16Prefix(surveySectionTitle(surveyTemplate, textOf(jsonAt(media, "section"))) + " · " +
-                                          textOf(jsonAt(media, "caption")),
+    attachment["notes"] = utf16Prefix(textOf(jsonAt(media, "section")) + " · " + textOf(jsonAt(media, "caption")),
                                       kSurveyAttachmentNotesLimit);
     attachment["surveyId"] = jsonAt(survey, "id");
     attachment["surveyMediaId"] = jsonAt(media, "id");
@@ -62,15 +59,14 @@ SurveyOriginalPaths trialSurveyOriginalPaths(const SurveyFiles& files) {
     return paths;
 }
 
-Json importSurveyIntoProject(const SurveyTemplate& surveyTemplate, const Json& project, const Json& survey,
-                             const SurveyFiles& files, const SurveyOriginalPaths& paths,
-                             const std::vector<std::string>& selectedFieldIds) {
+Json importSurveyIntoProject(const Json& project, const Json& survey, const SurveyFiles& files,
+                             const SurveyOriginalPaths& paths, const std::vector<std::string>& selectedFieldIds) {
     requireSurveyOriginals(survey, files);
-    return importCheckedSurvey(surveyTemplate, project, survey, paths, selectedFieldIds);
+    return importCheckedSurvey(project, survey, paths, selectedFieldIds);
 }
 
-Json importCheckedSurvey(const SurveyTemplate& surveyTemplate, const Json& project, const Json& survey,
-                         const SurveyOriginalPaths& paths, const std::vector<std::string>& selectedFieldIds) {
+Json importCheckedSurvey(const Json& project, const Json& survey, const SurveyOriginalPaths& paths,
+                         const std::vector<std::string>& selectedFieldIds) {
     for (const std::string& fieldId : selectedFieldIds) {
         requireCondition(handoverField(fieldId) != nullptr, kNotAHandoverField);
     }
@@ -100,7 +96,7 @@ Json importCheckedSurvey(const SurveyTemplate& surveyTemplate, const Json& proje
     for (const Json& media : survey["media"]) {
         const auto path = paths.find(textOf(jsonAt(media, "sha256")));
         requireCondition(path != paths.end(), kOriginalPathMissing);
-        attachments.push_back(surveyMediaAttachment(surveyTemplate, survey, media, path->second));
+        attachments.push_back(surveyMediaAttachment(survey, media, path->second));
     }
     handoff["attachments"] = std::move(attachments);
     validateHandoffSection(handoff);

@@ -10,7 +10,6 @@
 
 #include "document/json.hpp"
 #include "site_survey/survey_store.hpp"
-#include "site_survey/survey_template.hpp"
 
 namespace vantero {
 
@@ -44,10 +43,8 @@ std::vector<SurveyHandoverField> surveyHandoverFields();
 // blank and the status "recorded": only then may it be ticked.
 bool isReleasableSurveyAnswer(const Json& survey, const std::string& fieldId);
 
-// The attachment made from one media entry of the survey; its notes begin
-// with the title the questionnaire gives the entry's section.
-Json surveyMediaAttachment(const SurveyTemplate& surveyTemplate, const Json& survey, const Json& media,
-                           const std::string& path);
+// The attachment made from one media entry of the survey.
+Json surveyMediaAttachment(const Json& survey, const Json& media, const std::string& path);
 
 // "embedded:<sha256>" for every file: the paths of the trial run, which
 // tests every rule of the import before a file is written.
@@ -57,12 +54,11 @@ SurveyOriginalPaths trialSurveyOriginalPaths(const SurveyFiles& files);
 // table, recorded answers only), the survey in siteSurveys (replacing an
 // entry of the same id; at most 20) and its media as attachments in place
 // of the survey's earlier ones. The hand-off section must pass its rules.
-Json importSurveyIntoProject(const SurveyTemplate& surveyTemplate, const Json& project, const Json& survey,
-                             const SurveyFiles& files, const SurveyOriginalPaths& paths,
-                             const std::vector<std::string>& selectedFieldIds);
+Json importSurveyIntoProject(const Json& project, const Json& survey, const SurveyFiles& files,
+                             const SurveyOriginalPaths& paths, const std::vector<std::string>& selectedFieldIds);
 // The same once requireSurveyOriginals passed for this survey and its files,
 // which are then not hashed again.
-Json importCheckedSurvey(const SurveyTemplate& surveyTemplate, const Json& project, const Json& survey,
-                         const SurveyOriginalPaths& paths, const std::vector<std::string>& selectedFieldIds);
+Json importCheckedSurvey(const Json& project, const Json& survey, const SurveyOriginalPaths& paths,
+                         const std::vector<std::string>& selectedFieldIds);
 
 }  // namespace vantero

@@ -36,9 +36,6 @@ struct SurveyAdoptionInput {
     std::shared_ptr<const SurveyFiles> files;
     std::vector<std::string> selectedFieldIds;
     std::filesystem::path companyFolder;
-    // The questionnaire the survey was reviewed with: its section titles
-    // head the attachment notes.
-    SurveyTemplate surveyTemplate;
 };
 
 // The trial import with "embedded:" paths, opened as a project document

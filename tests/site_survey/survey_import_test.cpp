@@ -65,8 +65,7 @@ const SurveyFiles& mediaFiles() {
 }
 
 Json imported(const Json& into, const Json& survey, const std::vector<std::string>& selected = {}) {
-    return importSurveyIntoProject(survey_test::smallTemplate(), into, survey, mediaFiles(),
-                                   trialSurveyOriginalPaths(mediaFiles()), selected);
+    return importSurveyIntoProject(into, survey, mediaFiles(), trialSurveyOriginalPaths(mediaFiles()), selected);
 }
 
 std::vector<std::string> attachmentIds(const Json& p) {
@@ -173,24 +172,6 @@ TEST(SurveyImport, TwentySurveysAtMostAndAgainReplacesTheEntryAndItsAttachments)
     EXPECT_EQ(twice["handoff"]["attachments"], once["handoff"]["attachments"]);
 }
 
-TEST(SurveyImport, NotesBeginWithTheSectionTitle) {
-    const SurveyTemplate installed = loadSurveyTemplate();
-    struct Case {
-        const char* section;
-        const char* notes;
-    };
-    // A key the questionnaire does not know stays as it is.
-    const Case cases[] = {{"objekt", "Objekt und Kunde · Südseite"},
-                          {"roof", "Dachblatt · Südseite"},
-                          {"media", "Fotos und Unterlagen · Südseite"},
-                          {"gibtsnicht", "gibtsnicht · Südseite"}};
-    for (const Case& c : cases) {
-        Json media = surveyWithMedia()["media"][0];
-        media["section"] = c.section;
-        EXPECT_EQ(surveyMediaAttachment(installed, surveyWithMedia(), media, "/a")["notes"], c.notes) << c.section;
-    }
-}
-
 TEST(SurveyImport, NotesAreCutToOneThousandUnitsBetweenCharacters) {
     Json survey = surveyWithMedia();
     struct Case {
@@ -243,10 +224,9 @@ TEST(SurveyImport, HandoverRulesRefuseWhatTheSurveyAllows) {
     const Json survey = surveyWithMedia();
     SurveyOriginalPaths paths = trialSurveyOriginalPaths(mediaFiles());
     paths.erase(sha256Hex(kPlan));
-    const SurveyTemplate small = survey_test::smallTemplate();
-    EXPECT_EQ(sentenceOf([&] { importSurveyIntoProject(small, project(), survey, mediaFiles(), paths, {}); }),
+    EXPECT_EQ(sentenceOf([&] { importSurveyIntoProject(project(), survey, mediaFiles(), paths, {}); }),
               kOriginalPathMissing);
-    EXPECT_EQ(sentenceOf([&] { importSurveyIntoProject(small, project(), survey, filesOf({kPhoto}), paths, {}); }),
+    EXPECT_EQ(sentenceOf([&] { importSurveyIntoProject(project(), survey, filesOf({kPhoto}), paths, {}); }),
               "Originaldatei fehlt oder ist beschädigt: m2.jpg");
 }
 
@@ -265,7 +245,7 @@ protected:
     }
     SurveyAdoptionInput input(Json into, Json survey = surveyWithMedia()) const {
         return {std::move(into), std::move(survey), std::make_shared<const SurveyFiles>(mediaFiles()),
-                {"p01_projekt"}, dir.path(), survey_test::smallTemplate()};
+                {"p01_projekt"}, dir.path()};
     }
 };
 

@@ -51,11 +51,10 @@ void replaceProject(const Shared& adoption, Json project) {
     showSnackBar(adoption->screen.data(), QString::fromUtf8(kSurveyAdopted), kSurveyImportSnackBarMs);
 }
 
-void storeAndImport(const Shared& adoption, std::vector<std::string> selection, SurveyTemplate surveyTemplate) {
+void storeAndImport(const Shared& adoption, std::vector<std::string> selection) {
     WorkspaceController& controller = *adoption->controller;
     SurveyAdoptionInput input{controller.project(), adoption->survey, adoption->files, std::move(selection),
-                              companyDataFolder(controller.supportFolder(), controller.company()->id),
-                              std::move(surveyTemplate)};
+                              companyDataFolder(controller.supportFolder(), controller.company()->id)};
     auto documents = std::make_shared<const ProjectDocumentService>(controller.sharedReferenceData(),
                                                                     controller.currentCompanyProfile());
     if (adoption->screen) {
@@ -115,7 +114,7 @@ void review(const Shared& adoption) {
         selection = dialog.selection();
     }
     adoption->requireUnchanged();
-    storeAndImport(adoption, std::move(selection), surveyTemplate);
+    storeAndImport(adoption, std::move(selection));
 }
 
 }  // namespace
