@@ -7,6 +7,28 @@
 
 namespace vantero {
 
+namespace {
+
+// A run without blanks (a pasted identifier or path) gets a zero-width break
+// opportunity every few characters, so even it wraps.
+QString breakable(const QString& text) {
+    constexpr int kLongestRun = 24;
+    QString shown;
+    shown.reserve(text.size());
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongestRun && !c.isLowSurrogate()) {
+            shown += QChar(0x200B);
+            run = 1;
+        }
+        shown += c;
+    }
+    return shown;
+}
+
+}  // namespace
+
 WrappingButton::WrappingButton(QWidget* parent) : QPushButton(parent) {
     setFlat(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -26,16 +48,18 @@ WrappingButton::WrappingButton(QWidget* parent) : QPushButton(parent) {
 }
 
 void WrappingButton::setTexts(const QString& title, const QString& subtitle) {
-    title_->setText(title);
-    subtitle_->setText(subtitle);
+    titleText_ = title;
+    subtitleText_ = subtitle;
+    title_->setText(breakable(title));
+    subtitle_->setText(breakable(subtitle));
     subtitle_->setVisible(!subtitle.isEmpty());
     setAccessibleName(subtitle.isEmpty() ? title : title + QLatin1Char('\n') + subtitle);
     updateGeometry();
 }
 
-QString WrappingButton::title() const { return title_->text(); }
+QString WrappingButton::title() const { return titleText_; }
 
-QString WrappingButton::subtitle() const { return subtitle_->text(); }
+QString WrappingButton::subtitle() const { return subtitleText_; }
 
 QSize WrappingButton::sizeHint() const { return layout()->sizeHint(); }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A flat button for a list entry: its title and small subtitle wrap at the
-// button's width, so a long text makes the entry taller, never the page
-// wider.
+// button's width, even inside a long run without blanks, so a long text
+// makes the entry taller, never the page wider.
 #include <QPushButton>
 
 class QLabel;
@@ -24,6 +24,8 @@ public:
     int heightForWidth(int width) const override;
 
 private:
+    QString titleText_;
+    QString subtitleText_;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
 };

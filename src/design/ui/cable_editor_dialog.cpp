@@ -18,9 +18,12 @@ namespace vantero {
 
 namespace {
 
-constexpr int kContentWidth = 800;
 constexpr int kFieldWidth = 270;
 constexpr int kGap = 16;
+constexpr int kMargin = 10;
+// Three fields side by side: wide enough to keep the dialog short, narrow
+// enough for a laptop screen.
+constexpr int kContentWidth = 3 * kFieldWidth + 2 * kGap + 2 * kMargin;
 constexpr int kMaxSegments = 24;
 
 enum class Input { Text, Number, Choice };
@@ -134,6 +137,7 @@ CableEditorDialog::CableEditorDialog(const Json& cable, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     QWidget* content = addScrollingContent(layout, kContentWidth);
     auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
 
     column->addWidget(wrappedText("Betriebswerte und Schutzdaten aus der konkreten Auslegung übernehmen. Vorbelegte "
                                   "Temperatur, Reaktanz und Spannungsgrenze sind bearbeitbare Annahmen.",

@@ -192,14 +192,17 @@ protected:
     }
     WorkspaceController& ctl() { return *model->workspaceController(); }
 
-    // A plan with one saved cable whose checks are open, the open points of
-    // a fresh plan and a material row of the hand-over.
+    // A plan with one saved cable with long texts whose checks are open,
+    // the open points of a fresh plan and a material row of the hand-over.
     void fillProject() {
         Json plan = defaultElectricalDesign();
         plan["enabled"] = true;
         Json cable = newCableRecord("k1");
         cable["name"] = "Strang 1 · Dach Nord";
-        cable["from"] = "Generatoranschlusskasten Dach Nord";
+        // A pasted designation without a blank.
+        cable["from"] = "GAK_Dach_Nord_Feld_3_Generatoranschlusskasten_Strang_1_bis_4_Abgang_DC_Trennschalter_"
+                        "Q_DC1_Q_DC2_Q_DC3_Q_DC4_Ueberspannungsschutz_Typ_2_Kabelweg_ueber_Dachboden_und_"
+                        "Treppenhaus_Schacht_Nord";
         cable["to"] = "Wechselrichter Technikraum Untergeschoss";
         cable["current"] = 48;
         cable["section"] = 1.5;
@@ -335,6 +338,7 @@ TEST_F(DialogsFitScreen, EveryDialogFitsALaptopScreenWithItsButtonsInSight) {
              dialog.exec();
          }},
     };
+    int shown = 0;
     for (const DialogCase& c : cases) {
         SCOPED_TRACE(c.name);
         bool seen = false;
@@ -345,6 +349,9 @@ TEST_F(DialogsFitScreen, EveryDialogFitsALaptopScreenWithItsButtonsInSight) {
             for (CollapsibleGroup* group : dialog.findChildren<CollapsibleGroup*>()) group->setOpen(true);
             settle();
             found = misfits(dialog);
+            if (!shots.isEmpty()) {
+                dialog.grab().save(QString::fromUtf8(shots) + QStringLiteral("/dialog-%1.png").arg(++shown, 2, 10, QLatin1Char('0')));
+            }
         };
         if (c.inner) {
             whenModalShows(c.open, [&](QDialog& outer) { whenModalShows([&] { c.inner(outer); }, look, &outer); });
