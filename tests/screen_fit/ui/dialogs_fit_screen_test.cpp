@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -115,7 +116,9 @@ QStringList misfits(QDialog& dialog) {
     const QSize hint = dialog.sizeHint();
     const QSize least = dialog.minimumSizeHint();
     if (hint.width() > screen.width()) {
-        found << QStringLiteral("size hint %1 wide, cause %2").arg(hint.width()).arg(widestCause(&dialog, screen.width()));
+        found << QStringLiteral("size hint %1 wide, cause %2")
+                     .arg(hint.width())
+                     .arg(widestCause(&dialog, screen.width()));
     }
     if (least.width() > screen.width() || least.height() > screen.height()) {
         found << QStringLiteral("minimum %1×%2").arg(least.width()).arg(least.height());
@@ -233,6 +236,7 @@ protected:
         planWindow->show();
         handover = std::make_unique<HandoverScreen>(*model, [](int) {});
         handover->resize(kScreenWidth, kScreenHeight);
+        handover->show();
         settle();
     }
 
@@ -291,9 +295,13 @@ TEST_F(DialogsFitScreen, EveryDialogFitsALaptopScreenWithItsButtonsInSight) {
         {"Verlegeabschnitt der Leitung", [&] { page->openCableButton(0)->click(); },
          [](QDialog& cable) { dynamic_cast<CableEditorDialog&>(cable).segmentList()->addButton()->click(); }},
         {"Prüfnachweis", [&] { page->reviewButton(0)->click(); }},
-        {"Zählerzuordnung",
-         [&] { page->editUnitMeter(Json::object({{"id", "we-1"}, {"name", "Wohnung 1 · Erdgeschoss links"}, {"meter", Json::object()}})); }},
-        {"Stationsdaten", [&] { page->editStationEquipment(Json::object({{"id", "st-1"}, {"name", "Übergabestation Süd"}})); }},
+        {"Zählerzuordnung", [&] {
+             page->editUnitMeter(Json::object(
+                 {{"id", "we-1"}, {"name", "Wohnung 1 · Erdgeschoss links"}, {"meter", Json::object()}}));
+         }},
+        {"Stationsdaten", [&] {
+             page->editStationEquipment(Json::object({{"id", "st-1"}, {"name", "Übergabestation Süd"}}));
+         }},
         {"Betriebsmittel im Schaltplan",
          [&] {
              const DiagramAnchor* z0 = mainSheet->anchor("Z0");
@@ -318,8 +326,10 @@ TEST_F(DialogsFitScreen, EveryDialogFitsALaptopScreenWithItsButtonsInSight) {
              dialog.exec();
          }},
         {"Mit Quotara verbinden", [&] {
-             QuotaraConnectDialog dialog(dispatcher, QStringLiteral("https://quotara.example.de/"), {}, handover.get());
-             dialog.offerForeignAddress(QStringLiteral("https://angebote.sehr-lange-adresse-eines-anderen-dienstes.example.de/verbindung/"));
+             QuotaraConnectDialog dialog(dispatcher, QStringLiteral("https://quotara.example.de/"), {},
+                                         handover.get());
+             dialog.offerForeignAddress(QStringLiteral(
+                 "https://angebote.sehr-lange-adresse-eines-anderen-dienstes.example.de/verbindung/"));
              dialog.exec();
          }},
         {"Angebot wählen", [&] {
@@ -350,7 +360,8 @@ TEST_F(DialogsFitScreen, EveryDialogFitsALaptopScreenWithItsButtonsInSight) {
             settle();
             found = misfits(dialog);
             if (!shots.isEmpty()) {
-                dialog.grab().save(QString::fromUtf8(shots) + QStringLiteral("/dialog-%1.png").arg(++shown, 2, 10, QLatin1Char('0')));
+                const QString name = QStringLiteral("/dialog-%1.png").arg(++shown, 2, 10, QLatin1Char('0'));
+                dialog.grab().save(QString::fromUtf8(shots) + name);
             }
         };
         if (c.inner) {
@@ -361,6 +372,34 @@ TEST_F(DialogsFitScreen, EveryDialogFitsALaptopScreenWithItsButtonsInSight) {
         EXPECT_TRUE(seen) << "no dialog came up";
         EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("; ")).toStdString();
     }
+}
+
+// The last guard: a dialog that asks for more than the screen, even by its
+// minimum, opens inside it and centred.
+TEST(DialogLargerThanTheScreen, OpensShrunkIntoIt) {
+    laptopScreenApplication();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QSize asked : {QSize(3000, 500), QSize(600, 2000), QSize(4614, 900)}) {
+        SCOPED_TRACE(asked.width());
+        QDialog dialog;
+        dialog.setMinimumSize(asked);
+        QStringList found;
+        QSize shownSize;
+        whenModalShows([&] { dialog.exec(); },
+                       [&](QDialog& shown) {
+                           found = misfits(shown);
+                           shownSize = shown.size();
+                       });
+        EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("; ")).toStdString();
+        EXPECT_GT(shownSize.width(), std::min(asked.width(), screen.width()) - 80);
+        EXPECT_GT(shownSize.height(), std::min(asked.height(), screen.height()) - 80);
+    }
+    // One that fits keeps its size.
+    QDialog small;
+    small.resize(500, 300);
+    QSize shownSize;
+    whenModalShows([&] { small.exec(); }, [&](QDialog& shown) { shownSize = shown.size(); });
+    EXPECT_EQ(shownSize, QSize(500, 300));
 }
 
 }  // namespace
