@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
@@ -40,11 +41,13 @@
 #include "handover/ui/quotara_plan_export.hpp"
 #include "handover/ui/quote_choice_dialog.hpp"
 #include "handover/ui/quote_cost_takeover_dialog.hpp"
+#include "shell/app_root.hpp"
 #include "shell/application_setup.hpp"
 #include "shell/controller_model.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/field_list.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/workspace_screen.hpp"
 #include "support/test_application.hpp"
 #include "workspace/workspace_controller.hpp"
 #include "workspace/workspace_fixture.hpp"
@@ -54,6 +57,7 @@ namespace {
 
 constexpr int kScreenWidth = 1366;
 constexpr int kScreenHeight = 768;
+constexpr int kElectricalPlanSection = 10;
 
 // The program's own application on an offscreen screen of laptop size; the
 // screen is chosen before the application starts.
@@ -274,6 +278,27 @@ TEST_F(DialogsFitScreen, EveryDialogFitsALaptopScreenWithItsButtonsInSight) {
             planScroll->ensureWidgetVisible(page->singleLineCard()->sheetBlock(0), 0, 0);
             settle();
             planWindow->grab().save(QString::fromUtf8(shots) + QStringLiteral("/plan-laptop-sheet.png"));
+        }
+    }
+
+    // In the program's own window at the width of the screen, beside the
+    // section list, the page needs no sideways scrolling.
+    {
+        AppRoot root(*model);
+        root.show();
+        WorkspaceScreen* workspace = root.screen();
+        workspace->resize(kScreenWidth, kScreenHeight);
+        workspace->selectWorkspaceSection(kElectricalPlanSection);
+        settle();
+        auto* shownPage = workspace->findChild<ElectricianPlanWorkspace*>();
+        ASSERT_NE(shownPage, nullptr);
+        ASSERT_EQ(shownPage->cableTitles().size(), 1);
+        EXPECT_EQ(workspace->pageArea()->horizontalScrollBar()->maximum(), 0)
+            << widestCause(workspace->pageArea()->widget(), workspace->pageArea()->viewport()->width()).toStdString();
+        if (!shots.isEmpty()) {
+            workspace->pageArea()->ensureWidgetVisible(shownPage->addCableButton(), 0, 300);
+            settle();
+            workspace->grab().save(QString::fromUtf8(shots) + QStringLiteral("/workspace-plan-laptop.png"));
         }
     }
 
