@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 
+#include "design/cable_edit.hpp"
 #include "design/electrician_plan_defaults.hpp"
 #include "design/ui/cable_editor_dialog.hpp"
 #include "electrician_plan/ui/diagram_sheet_view.hpp"
@@ -133,6 +134,10 @@ QStringList misfits(QDialog& dialog) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
         if (!button->isVisibleTo(&dialog)) continue;
         const QString name = QStringLiteral("button \"") + button->text() + QStringLiteral("\" ");
+        // Narrower than it needs: its text is cut.
+        if (button->width() < button->minimumSizeHint().width()) {
+            found << name + QStringLiteral("%1 of %2 wide").arg(button->width()).arg(button->minimumSizeHint().width());
+        }
         if (const QAbstractScrollArea* area = scrollAreaAround(button, &dialog)) {
             // Scrolled out of sight vertically is fine, cut at the side is not.
             const QWidget* viewport = area->viewport();
@@ -215,6 +220,11 @@ protected:
         cable["section"] = 1.5;
         cable["length"] = 180;
         cable["iz"] = 12;
+        Json segment = newCableSegment(cable);
+        segment["installation"] =
+            "NYM-J 5x1,5 im Installationsrohr auf Putz, gebündelt mit drei weiteren Stromkreisen, Umgebung bis 35 °C "
+            "im Dachboden, danach im Schacht neben der Heizungsleitung";
+        cable["segments"] = Json::array({segment});
         plan["cables"] = Json::array({cable});
         ctl().setProjectField("electricalDesign", plan);
         ctl().setProjectField("materialExtras", Json::array({Json::object({{"id", "x1"}, {"kind", "cable"},
