@@ -34,6 +34,9 @@ QWidget* dropDown(const FieldSpec& field, QWidget* parent) {
     layout->setSpacing(2);
     layout->addWidget(new QLabel(qt(field.label), box));
     auto* combo = new QComboBox(box);
+    // A long option is cut in the closed box rather than widening the dialog.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(12);
     for (const auto& [key, label] : fieldSpecEntries(field)) combo->addItem(qt(label), qt(key));
     layout->addWidget(combo);
     return box;

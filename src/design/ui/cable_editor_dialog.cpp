@@ -219,6 +219,7 @@ QWidget* CableEditorDialog::buildFields(QWidget* parent, int first, int last) {
             cellColumn->setSpacing(2);
             cellColumn->addWidget(new QLabel(QString::fromUtf8(def.label), cell));
             field.choice = new QComboBox(cell);
+            field.choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             for (const Choice& choice : def.choices) field.choice->addItem(QString::fromUtf8(choice.label));
             cellColumn->addWidget(field.choice);
             connect(field.choice, qOverload<int>(&QComboBox::activated), this, [this, &def](int index) {
