@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace vantero {
 namespace {
@@ -55,6 +56,8 @@ public:
             painter.setPen(QColor("#aeb4bd"));
             painter.drawRect(dialog->rect().adjusted(0, 0, -1, -1));
         } else if (type == QEvent::Show) {
+            // Before the dialog's own show, which centres it with this size.
+            if (!event->spontaneous()) fitDialogToScreen(*dialog);
             showDim(dialog);
         } else {
             hideDim(dialog);
@@ -89,6 +92,25 @@ void installDialogLook(QApplication& app) {
 QWidget* dialogDimLayer(const QDialog* dialog) {
     if (!dialog) return nullptr;
     return qobject_cast<QWidget*>(dialog->property(kDimProperty).value<QObject*>());
+}
+
+void fitDialogToScreen(QDialog& dialog) {
+    const QScreen* shown = dialog.screen();
+    if (shown == nullptr) return;
+    // A window manager tells its frame only once it drew one: until then a
+    // title bar's worth stays free. A few pixels more show where it ends.
+    QMargins frame(4, 32, 4, 4);
+    if (const QWindow* window = dialog.windowHandle()) {
+        if (!window->frameMargins().isNull()) frame = window->frameMargins();
+    }
+    constexpr int kScreenMargin = 8;
+    const QSize room = shown->availableGeometry().size() -
+                       QSize(frame.left() + frame.right() + 2 * kScreenMargin,
+                             frame.top() + frame.bottom() + 2 * kScreenMargin);
+    const QSize size = dialog.size();
+    if (size.width() <= room.width() && size.height() <= room.height()) return;
+    dialog.setMinimumSize(dialog.minimumSize().boundedTo(room));
+    dialog.resize(size.boundedTo(room));
 }
 
 void fitDialogToText(QDialog& dialog, int width) {
@@ -140,7 +162,13 @@ private:
     QSize fitted(int numerator, int denominator) const {
         const QWidget* content = widget();
         if (content == nullptr) return QScrollArea::sizeHint();
-        const QSize wanted = content->sizeHint().expandedTo(content->minimumSize());
+        // A flowing layout's hint is all its fields in one row: the
+        // content's own width bounds it, and its height is the one at
+        // that width.
+        QSize wanted = content->sizeHint().expandedTo(content->minimumSize()).boundedTo(content->maximumSize());
+        if (content->hasHeightForWidth()) {
+            wanted.setHeight(std::max(content->heightForWidth(wanted.width()), content->minimumHeight()));
+        }
         int height = wanted.height();
         if (const QScreen* shown = screen()) {
             height = std::min(height, shown->availableGeometry().height() * numerator / denominator);

@@ -16,6 +16,7 @@
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
 #include "shell/keyed_rows.hpp"
+#include "shell/wrapping_button.hpp"
 
 namespace vantero {
 
@@ -33,6 +34,9 @@ QWidget* dropDown(const FieldSpec& field, QWidget* parent) {
     layout->setSpacing(2);
     layout->addWidget(new QLabel(qt(field.label), box));
     auto* combo = new QComboBox(box);
+    // A long option is cut in the closed box rather than widening the dialog.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(12);
     for (const auto& [key, label] : fieldSpecEntries(field)) combo->addItem(qt(label), qt(key));
     layout->addWidget(combo);
     return box;
@@ -232,22 +236,19 @@ void RepeatableEntryList::rebuild() {
         auto* widget = new QWidget(this);
         auto* row = new QHBoxLayout(widget);
         row->setContentsMargins(0, 2, 0, 2);
-        auto* texts = new QVBoxLayout;
-        auto* open = new QPushButton(
-            qt(repeatableEntryTitle(i + 1, entry, config_.columns, config_.title.toStdString())), widget);
-        open->setFlat(true);
-        auto* subtitle = makeSmallText(qt(repeatableEntrySubtitle(entry, config_.columns)), widget);
-        texts->addWidget(open, 0, Qt::AlignLeft);
-        texts->addWidget(subtitle);
+        // An entry's texts are the user's own, of any length: they wrap.
+        auto* open = new WrappingButton(widget);
+        open->setTexts(qt(repeatableEntryTitle(i + 1, entry, config_.columns, config_.title.toStdString())),
+                       qt(repeatableEntrySubtitle(entry, config_.columns)));
         auto* remove = new QToolButton(widget);
         remove->setIcon(appIcon(AppIcon::Remove));
         remove->setToolTip(QStringLiteral("Eintrag entfernen"));
-        row->addLayout(texts, 1);
-        row->addWidget(remove);
+        row->addWidget(open, 1);
+        row->addWidget(remove, 0, Qt::AlignTop);
         connect(open, &QPushButton::clicked, this, [this, i] { edit(i); });
         connect(remove, &QToolButton::clicked, this, [this, i] { this->remove(i); });
         rowsBox_->addWidget(widget);
-        rows_.push_back({widget, open, subtitle, remove});
+        rows_.push_back({widget, open, remove});
     }
     add_->setEnabled(count < config_.maxEntries);
 }
@@ -296,8 +297,8 @@ void RepeatableEntryList::append() {
     if (config_.onChanged) config_.onChanged(config_.entries);
 }
 
-QString RepeatableEntryList::rowTitle(int index) const { return rows_.at(index).open->text(); }
-QString RepeatableEntryList::rowSubtitle(int index) const { return rows_.at(index).subtitle->text(); }
+QString RepeatableEntryList::rowTitle(int index) const { return rows_.at(index).open->title(); }
+QString RepeatableEntryList::rowSubtitle(int index) const { return rows_.at(index).open->subtitle(); }
 QToolButton* RepeatableEntryList::deleteButton(int index) const { return rows_.at(index).remove; }
 QPushButton* RepeatableEntryList::rowButton(int index) const { return rows_.at(index).open; }
 

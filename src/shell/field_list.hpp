@@ -22,6 +22,7 @@ namespace vantero {
 
 class GermanNumberField;
 class HintBox;
+class WrappingButton;
 
 // The check of a fields dialog: throws a FormatError to refuse.
 using FieldsCheck = std::function<void(const Json& values)>;
@@ -122,8 +123,7 @@ public:
 private:
     struct Row {
         QWidget* widget;
-        QPushButton* open;
-        QLabel* subtitle;
+        WrappingButton* open;
         QToolButton* remove;
     };
     void rebuild();

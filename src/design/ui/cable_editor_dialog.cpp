@@ -18,9 +18,12 @@ namespace vantero {
 
 namespace {
 
-constexpr int kContentWidth = 800;
 constexpr int kFieldWidth = 270;
 constexpr int kGap = 16;
+constexpr int kMargin = 10;
+// Three fields side by side: wide enough to keep the dialog short, narrow
+// enough for a laptop screen.
+constexpr int kContentWidth = 3 * kFieldWidth + 2 * kGap + 2 * kMargin;
 constexpr int kMaxSegments = 24;
 
 enum class Input { Text, Number, Choice };
@@ -134,6 +137,7 @@ CableEditorDialog::CableEditorDialog(const Json& cable, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     QWidget* content = addScrollingContent(layout, kContentWidth);
     auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
 
     column->addWidget(wrappedText("Betriebswerte und Schutzdaten aus der konkreten Auslegung übernehmen. Vorbelegte "
                                   "Temperatur, Reaktanz und Spannungsgrenze sind bearbeitbare Annahmen.",
@@ -215,6 +219,7 @@ QWidget* CableEditorDialog::buildFields(QWidget* parent, int first, int last) {
             cellColumn->setSpacing(2);
             cellColumn->addWidget(new QLabel(QString::fromUtf8(def.label), cell));
             field.choice = new QComboBox(cell);
+            field.choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             for (const Choice& choice : def.choices) field.choice->addItem(QString::fromUtf8(choice.label));
             cellColumn->addWidget(field.choice);
             connect(field.choice, qOverload<int>(&QComboBox::activated), this, [this, &def](int index) {

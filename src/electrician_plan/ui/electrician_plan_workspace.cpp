@@ -32,6 +32,7 @@
 #include "shell/icons.hpp"
 #include "shell/labelled_combo.hpp"
 #include "shell/workspace_model.hpp"
+#include "shell/wrapping_button.hpp"
 #include "shell/keyed_rows.hpp"
 #include "single_line/diagram_sheet.hpp"
 #include "single_line/metering_stamp.hpp"
@@ -656,16 +657,16 @@ void ElectricianPlanWorkspace::refreshCables() {
         row->setObjectName(QStringLiteral("planCableRow"));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 2, 0, 2);
-        auto* open = new QPushButton(row);
+        // The result's second line lists every open check: it wraps.
+        auto* open = new WrappingButton(row);
         open->setObjectName(QStringLiteral("openPlanCable"));
-        open->setFlat(true);
-        open->setStyleSheet(QStringLiteral("text-align: left;"));
         const QString title = qt(textOf(jsonAt(cable, "name"))) + QStringLiteral(" · ") +
                               qt(textOf(jsonAt(cable, "from"))) + QStringLiteral(" → ") +
                               qt(textOf(jsonAt(cable, "to")));
-        open->setText(title + QLatin1Char('\n') + qt(describeCableResult(cable)));
+        const QString subtitle = qt(describeCableResult(cable));
+        open->setTexts(title, subtitle);
         open->setProperty("cableTitle", title);
-        open->setProperty("cableSubtitle", qt(describeCableResult(cable)));
+        open->setProperty("cableSubtitle", subtitle);
         const int index = static_cast<int>(i);
         connect(open, &QPushButton::clicked, this, [this, index] { editPlanCable(index); });
         layout->addWidget(open, 1);

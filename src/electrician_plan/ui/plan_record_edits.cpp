@@ -36,7 +36,8 @@ void ElectricianPlanWorkspace::editPlanCable(int index) {
         if (index < 0) {
             working = newCableRecord(newShortId());
         } else {
-            const Json& cables = jsonAt(readWorkspaceElectricalDesign(), "cables");
+            const Json plan = readWorkspaceElectricalDesign();
+            const Json& cables = jsonAt(plan, "cables");
             if (!cables.is_array() || index >= static_cast<int>(cables.size())) return;
             working = deepCopyJson(cables[static_cast<std::size_t>(index)]);
         }

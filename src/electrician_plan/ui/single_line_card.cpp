@@ -339,7 +339,7 @@ void SingleLineCard::refreshStations(const Json& view) {
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 2, 0, 2);
         auto* texts = new QVBoxLayout();
-        texts->addWidget(new QLabel(qt(textOf(jsonAt(station, "name"))), row));
+        texts->addWidget(makeWrappedText(qt(textOf(jsonAt(station, "name"))), row));
         texts->addWidget(makeSmallText(qt(entry[1].get<std::string>()), row));
         layout->addLayout(texts, 1);
         auto* edit = new QPushButton(QStringLiteral("Bearbeiten"), row);
@@ -431,7 +431,7 @@ void SingleLineCard::refreshUnits(const Json& view) {
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 2, 0, 2);
         auto* texts = new QVBoxLayout();
-        texts->addWidget(new QLabel(qt(textOf(jsonAt(unit, "name"))), row));
+        texts->addWidget(makeWrappedText(qt(textOf(jsonAt(unit, "name"))), row));
         texts->addWidget(makeSmallText(subtitle, row));
         layout->addLayout(texts, 1);
         auto* assign = new QPushButton(QStringLiteral("Zähler zuordnen"), row);
