@@ -165,6 +165,48 @@ TEST_F(BatteryCardTest, AStorageEnabledElsewhereEndsTheHeldTick) {
     EXPECT_FALSE(tick->isChecked());
 }
 
+TEST_F(BatteryCardTest, AHeldTickOutlivesItsPageUntilUntickedOrAnotherProjectOpens) {
+    const auto heldAgain = [this](ProjectInputForm& form) {
+        QCheckBox* tick = batterySwitch(form);
+        return tick != nullptr && tick->isChecked() && numberAt(form, "battery.usableKwh") != nullptr &&
+               numberAt(form, "battery.usableKwh")->shownError().toStdString() == kCapacityMissing;
+    };
+    {
+        auto form = plant();
+        batterySwitch(*form)->click();
+        ASSERT_TRUE(heldAgain(*form));
+    }
+    // The page was left and is built anew.
+    auto form = plant();
+    EXPECT_TRUE(heldAgain(*form));
+    EXPECT_EQ(value("battery.enabled"), Json(false));
+    // Still the held tick: the first capacity in range stores it.
+    retype(numberAt(*form, "battery.usableKwh")->lineEdit(), "6");
+    EXPECT_EQ(value("battery.enabled"), Json(true));
+    batterySwitch(*form)->click();
+    EXPECT_EQ(value("battery.enabled"), Json(false));
+    controller->setProjectField("battery.usableKwh", 0);
+
+    // Unticked, it stays unticked on the next page.
+    batterySwitch(*form)->click();
+    batterySwitch(*form)->click();
+    form = plant();
+    EXPECT_FALSE(batterySwitch(*form)->isChecked());
+    EXPECT_EQ(form->field("battery.usableKwh"), nullptr);
+
+    // Another project opens: its page starts without the tick, also when
+    // the first project is opened again.
+    batterySwitch(*form)->click();
+    const std::string first = controller->projectId();
+    const Json firstProject = controller->project();
+    controller->replaceCurrentProject(firstProject);
+    form->refresh();
+    EXPECT_FALSE(batterySwitch(*form)->isChecked());
+    controller->replaceCurrentProject(firstProject, first);
+    form = plant();
+    EXPECT_FALSE(batterySwitch(*form)->isChecked());
+}
+
 // The whole way on the workspace screen: tick, capacity, power, "Berechnen".
 class BatteryCalculation : public WorkspaceFixture {
 protected:

@@ -3,9 +3,13 @@
 // section 0; a closed screen stops an action quietly.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
 #include "workspace/project_menu_actions.hpp"
 #include "workspace/saved_projects_list.hpp"
 #include "workspace/scripted_screen.hpp"
+#include "workspace/stored_projects.hpp"
 #include "workspace/workspace_fixture.hpp"
 
 namespace vantero {
@@ -66,6 +70,38 @@ TEST_F(ProjectMenuActions, NewProjectStoresTheOpenOneAndTakesTheWizardsDocument)
     run("new");
     EXPECT_EQ(controller->projectId(), id);
     EXPECT_EQ(screen->sections.size(), 1u);
+}
+
+TEST_F(ProjectMenuActions, TheUntouchedProjectOfAFirstStartIsNotKeptBesideTheNextOne) {
+    const struct Case {
+        const char* key;
+        bool edited;
+    } cases[] = {{"new", false}, {"example", false}, {"projects", false}, {"new", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.edited ? " after an edit" : ""));
+        controller.reset();
+        std::filesystem::remove_all(support);
+        start();
+        const std::string first = controller->projectId();
+        ASSERT_TRUE(controller->currentProjectUntouched());
+        if (c.edited) editCustomer("Familie Erst");
+        Json wizard = controller->documents().createProjectDocument();
+        wizard["meta"]["customerName"] = "Familie Neu";
+        screen->wizardResult = wizard;
+        screen->chosenProject = storeOther("Familie Gespeichert");
+        tick();
+        run(c.key);
+        ASSERT_TRUE(dispatcher->runUntil([this] { return finished; }));
+        EXPECT_EQ(error, "");
+        EXPECT_NE(controller->projectId(), first);
+        EXPECT_FALSE(controller->currentProjectUntouched());
+        // Only what the user made or chose, and "anderes" stored beside it.
+        std::set<std::string> ids;
+        for (const Json& row : queryProjectList(controller->store())) ids.insert(row["id"].get<std::string>());
+        std::set<std::string> expected = {controller->projectId(), "anderes"};
+        if (c.edited) expected.insert(first);
+        EXPECT_EQ(ids, expected);
+    }
 }
 
 TEST_F(ProjectMenuActions, NewProjectOffersToDiscardWhatCannotBeSaved) {
