@@ -38,8 +38,9 @@ constexpr const char* kPowerLimitDropsLayout =
     "Die platzierten Module überschreiten die höchste Leistungsgrenze von 1.000 kWp. Mit der Grenze wird die "
     "Belegung verworfen und muss neu platziert werden.";
 constexpr const char* kPowerLimitHint =
-    "Automatische Belegung hält die Grenze ein; manuelle Korrekturen bleiben erhalten. Eine geänderte Grenze "
-    "verwirft die gesetzten Module bis zum nächsten Platzieren; Ausschalten behält sie.";
+    "Automatische Belegung hält die Grenze ein; manuelle Positionen bleiben erhalten. Eine geänderte Grenze "
+    "verwirft die gesetzten Module bis zum nächsten Platzieren (mit „Rückgängig“ zurückzuholen); Ausschalten "
+    "behält sie.";
 constexpr const char* kLegacyHint =
     "Höhen aller Flächen und Hindernisse prüfen. Höhe 0 am Hindernis bedeutet nur Sperrfläche. Die bisherige "
     "Näherung reduziert direkte Einstrahlung; elektrische Teilverschattungsverluste und diffuse Abschattung sind "
