@@ -74,11 +74,24 @@ TEST_F(ProjectMenuActions, NewProjectStoresTheOpenOneAndTakesTheWizardsDocument)
 
 TEST_F(ProjectMenuActions, TheUntouchedProjectOfAFirstStartIsNotKeptBesideTheNextOne) {
     const struct Case {
+        const char* name;
         const char* key;
         bool edited;
-    } cases[] = {{"new", false}, {"example", false}, {"projects", false}, {"new", true}};
+        // false: the clock stands, the next project is given the same id.
+        bool newId;
+        // The saved-projects dialog answers with the first project itself.
+        bool chooseFirst;
+    } cases[] = {
+        {"new", "new", false, true, false},
+        {"example", "example", false, true, false},
+        {"saved project", "projects", false, true, false},
+        {"new after an edit", "new", true, true, false},
+        {"saved project after an edit", "projects", true, true, false},
+        {"example under the same id", "example", false, false, false},
+        {"the first project chosen again", "projects", false, true, true},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + (c.edited ? " after an edit" : ""));
+        SCOPED_TRACE(c.name);
         controller.reset();
         std::filesystem::remove_all(support);
         start();
@@ -89,17 +102,21 @@ TEST_F(ProjectMenuActions, TheUntouchedProjectOfAFirstStartIsNotKeptBesideTheNex
         wizard["meta"]["customerName"] = "Familie Neu";
         screen->wizardResult = wizard;
         screen->chosenProject = storeOther("Familie Gespeichert");
-        tick();
+        if (c.chooseFirst) screen->chosenProject = first;
+        if (c.newId) tick();
         run(c.key);
         ASSERT_TRUE(dispatcher->runUntil([this] { return finished; }));
         EXPECT_EQ(error, "");
-        EXPECT_NE(controller->projectId(), first);
+        EXPECT_EQ(controller->projectId() == first, !c.newId || c.chooseFirst);
         EXPECT_FALSE(controller->currentProjectUntouched());
         // Only what the user made or chose, and "anderes" stored beside it.
         std::set<std::string> ids;
         for (const Json& row : queryProjectList(controller->store())) ids.insert(row["id"].get<std::string>());
         std::set<std::string> expected = {controller->projectId(), "anderes"};
-        if (c.edited) expected.insert(first);
+        if (c.edited) {
+            expected.insert(first);
+            EXPECT_EQ(storedProject(first).value()["meta"]["customerName"], Json("Familie Erst"));
+        }
         EXPECT_EQ(ids, expected);
     }
 }
