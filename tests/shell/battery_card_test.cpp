@@ -264,5 +264,41 @@ TEST_F(BatteryCalculation, APlannedStorageIsInTheResult) {
     EXPECT_GT(readNumber(readValueAtPath(result, "year1.totals.discharge")), 0.0);
 }
 
+// On the workspace screen: the held tick and its marked capacity are there
+// again after another section was shown.
+TEST_F(BatteryCalculation, AHeldTickIsFoundAgainAfterAnotherSection) {
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.resize(1280, 800);
+    screen.show();
+    const auto plantForm = [&screen] {
+        ProjectInputForm* form = nullptr;
+        for (ProjectInputForm* f : screen.findChildren<ProjectInputForm*>()) {
+            if (!f->projectPart() && f->isVisibleTo(&screen)) form = f;
+        }
+        return form;
+    };
+    screen.selectWorkspaceSection(3);
+    vantero::testing::settleEvents();
+    ASSERT_NE(plantForm(), nullptr);
+    batterySwitch(*plantForm())->click();
+    vantero::testing::settleEvents();
+
+    screen.selectWorkspaceSection(0);
+    vantero::testing::settleEvents();
+    screen.selectWorkspaceSection(3);
+    vantero::testing::settleEvents();
+    ProjectInputForm* form = plantForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(batterySwitch(*form)->isChecked());
+    ASSERT_NE(numberAt(*form, "battery.usableKwh"), nullptr);
+    EXPECT_EQ(numberAt(*form, "battery.usableKwh")->shownError().toStdString(), kCapacityMissing);
+    EXPECT_EQ(readValueAtPath(c.project(), "battery.enabled"), Json(false));
+    retype(numberAt(*form, "battery.usableKwh")->lineEdit(), "8");
+    vantero::testing::settleEvents();
+    EXPECT_EQ(readValueAtPath(c.project(), "battery.enabled"), Json(true));
+}
+
 }  // namespace
 }  // namespace vantero::test
