@@ -96,8 +96,11 @@ bool powerLimitDropsLayout(const Json& planner) {
 
 void setPowerLimitEnabled(PlannerScreenState& state, bool on) {
     if (!on) {
+        // Without a limit every placed module still fits: the layout and
+        // its adoption stand.
         state.planner.erase("maxKwp");
-        commitPlannerEdit(state);
+        const bool ready = jsonAt(state.planner, "layoutReady") == Json(true);
+        commitPlannerEdit(state, {.invalidate = !ready, .readopt = ready});
         return;
     }
     // A limit at the placed power removes no module: the layout and its

@@ -35,7 +35,7 @@ double powerLimitStartKwp(const Json& planner);
 // on drops the layout.
 bool powerLimitDropsLayout(const Json& planner);
 // On: maxKwp = powerLimitStartKwp; a placed layout within it (and its
-// adoption) stays as it is. Off removes maxKwp.
+// adoption) stays as it is. Off removes maxKwp and keeps the layout.
 void setPowerLimitEnabled(PlannerScreenState& state, bool on);
 // An unreadable entry stores 0 (shown as an invalid limit).
 void setPowerLimit(PlannerScreenState& state, std::optional<double> value, bool unreadable);

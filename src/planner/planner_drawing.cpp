@@ -128,7 +128,15 @@ const char* groundRoleLabel(const std::string& role) {
     return nullptr;
 }
 
+void requireSiteLocation(PlannerScreenState& state) {
+    if (listSize(state.planner, "roofs") > 0 || listSize(state.planner, "obstacles") > 0) return;
+    const Json& location = jsonAt(state.controller().project(), "location");
+    if (jsonAt(location, "lat").is_number() && jsonAt(location, "lon").is_number()) return;
+    throw FormatError(kLocationFirst);
+}
+
 void startDrawing(PlannerScreenState& state, const std::string& mode) {
+    requireSiteLocation(state);
     state.drawing = mode;
     if (mode == "dormer") state.dormerParent = state.selected;
     else state.dormerParent.reset();

@@ -25,6 +25,14 @@ extern const std::array<GroundRoleLabel, 5> groundRoleLabels;
 // The label of a role, or null for a text that is no role.
 const char* groundRoleLabel(const std::string& role);
 
+inline constexpr const char* kLocationFirst =
+    "Zuerst den Standort wählen: oben die Projektadresse suchen oder unter „Projekt“ einen Referenzort wählen.";
+
+// The first outline of a planner needs the project's location: without it
+// the map shows only its default centre, and the outline would fix the
+// site there. Throws kLocationFirst.
+void requireSiteLocation(PlannerScreenState& state);
+
 // Modes: "roof", "obstacle", "dormer", "access", "maintenance".
 void startDrawing(PlannerScreenState& state, const std::string& mode);
 void cancelDrawing(PlannerScreenState& state);

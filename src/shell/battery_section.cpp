@@ -13,6 +13,7 @@
 #include "shell/form_fields.hpp"
 #include "shell/form_host.hpp"
 #include "shell/section_anchor.hpp"
+#include "workspace/workspace_controller.hpp"
 
 namespace vantero {
 
@@ -42,24 +43,38 @@ class BatterySection::HeldTickHost final : public FormHost {
 public:
     explicit HeldTickHost(FormHost& inner) : inner_(inner) {}
 
-    bool held() const { return held_; }
+    // The controller keeps the held tick for the open project, so a page
+    // change finds it again; a host without one keeps it here.
+    bool held() const {
+        if (WorkspaceController* controller = inner_.workspaceController()) {
+            const auto entry = controller->heldEntries.find(kEnabledPath);
+            return entry != controller->heldEntries.end() && entry->second == Json(inner_.projectId());
+        }
+        return held_ && heldFor_ == inner_.projectId();
+    }
     void hold() {
-        held_ = true;
-        heldFor_ = inner_.projectId();
+        if (WorkspaceController* controller = inner_.workspaceController()) {
+            controller->heldEntries[kEnabledPath] = inner_.projectId();
+        } else {
+            held_ = true;
+            heldFor_ = inner_.projectId();
+        }
         view_.reset();
     }
     void release() {
+        if (WorkspaceController* controller = inner_.workspaceController()) controller->heldEntries.erase(kEnabledPath);
         held_ = false;
         view_.reset();
     }
     // A project switch or a tick stored elsewhere ends the held tick.
     void settle() {
         view_.reset();
-        if (held_ && (inner_.projectId() != heldFor_ || storedTick(inner_.project()))) release();
+        if (held() && storedTick(inner_.project())) release();
+        if (held_ && inner_.projectId() != heldFor_) held_ = false;
     }
 
     const Json& project() override {
-        if (!held_) return inner_.project();
+        if (!held()) return inner_.project();
         if (!view_ || viewRevision_ != inner_.editRevision()) {
             view_ = inner_.project();
             setValueAtPath(*view_, kEnabledPath, Json(true));
@@ -78,7 +93,7 @@ public:
         view_.reset();
         inner_.setProjectField(path, value);
         view_.reset();
-        if (!held_) return;
+        if (!held()) return;
         const Json& stored = inner_.project();
         if (!checkProjectFieldEdit(stored, kEnabledPath, Json(true), referenceData(), catalog()).empty()) return;
         inner_.setProjectField(kEnabledPath, Json(true));

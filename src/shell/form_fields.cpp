@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <set>
+#include <vector>
 
 #include "forms/field_edit_check.hpp"
 #include "forms/field_refusal.hpp"
@@ -29,6 +30,18 @@ bool sameValue(const Json& a, const Json& b) { return a.is_null() == b.is_null()
 
 // A date or month is read once it is typed whole, never its first digits.
 bool readsAtEditEnd(FormFieldType type) { return type == FormFieldType::Date || type == FormFieldType::Month; }
+
+// The widgets Tab stops at inside root, in their present order; a
+// drop-down's popup list is a window of its own and no stop.
+std::vector<QWidget*> tabStops(QWidget* root) {
+    std::vector<QWidget*> stops;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->window() == root->window() && w->focusProxy() == nullptr && (w->focusPolicy() & Qt::TabFocus) != 0) {
+            stops.push_back(w);
+        }
+    }
+    return stops;
+}
 
 }  // namespace
 
@@ -228,6 +241,17 @@ void DefinitionFieldFlow::setDefinitions(const std::vector<FormFieldDefinition>&
     order_ = std::move(order);
     if (trailing_) flow_->addWidget(trailing_);
     flow_->invalidate();
+    // Tab follows the order shown; a field made later would otherwise be
+    // reached last.
+    QWidget* previous = nullptr;
+    const auto chain = [&previous](QWidget* root) {
+        for (QWidget* stop : tabStops(root)) {
+            if (previous) QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    };
+    for (const auto& path : order_) chain(anchors_.at(path));
+    if (trailing_) chain(trailing_);
 }
 
 void DefinitionFieldFlow::refresh() {

@@ -31,18 +31,29 @@ std::filesystem::path companyFolderOf(WorkspaceController& controller) {
     return companyDataFolder(controller.supportFolder(), controller.company()->id);
 }
 
+// Opens the document (under id, or a new one) in place of the current
+// project. The new project a start opened and nobody changed is not kept
+// beside it: it is neither stored first nor left in the list.
+void replaceProject(WorkspaceController& controller, const Json& document, const std::optional<std::string>& id) {
+    std::optional<std::string> drop;
+    if (controller.currentProjectUntouched() && id != controller.projectId()) drop = controller.projectId();
+    controller.replaceCurrentProject(document, id, drop);
+}
+
 void newProject(WorkspaceController& controller, const ScreenRef& ref) {
-    try {
-        controller.saveProjectNow();
-    } catch (const std::exception&) {
-        auto screen = shownScreen(ref);
-        if (!screen || !screen->confirmAction(kDiscardUnsavedForNewProject)) return;
+    if (!controller.currentProjectUntouched()) {
+        try {
+            controller.saveProjectNow();
+        } catch (const std::exception&) {
+            auto screen = shownScreen(ref);
+            if (!screen || !screen->confirmAction(kDiscardUnsavedForNewProject)) return;
+        }
     }
     auto screen = shownScreen(ref);
     if (!screen) return;
     const std::optional<Json> document = screen->showNewProjectWizard();
     if (!document) return;
-    controller.replaceCurrentProject(*document);
+    replaceProject(controller, *document, std::nullopt);
     selectFirstSection(ref);
 }
 
@@ -73,7 +84,7 @@ void runNow(const Completion& done, const std::function<void()>& action) {
 void createExampleProject(WorkspaceController& controller) {
     Json example = controller.documents().openProjectDocument(jsonAt(controller.referenceData(), "exampleProject"));
     confirmPriceReview(example);
-    controller.replaceCurrentProject(example);
+    replaceProject(controller, example, std::nullopt);
 }
 
 bool importProjectFile(WorkspaceController& controller, TextFileDialog& dialog) {
@@ -82,8 +93,8 @@ bool importProjectFile(WorkspaceController& controller, TextFileDialog& dialog) 
     if (!text) return false;
     const Json imported = readProjectImportFile(*text, controller.documents(), companyFolderOf(controller));
     // The open project is stored only once the file has been read.
-    controller.saveProjectNow();
-    controller.replaceCurrentProject(imported);
+    if (!controller.currentProjectUntouched()) controller.saveProjectNow();
+    replaceProject(controller, imported, std::nullopt);
     return true;
 }
 
@@ -100,7 +111,7 @@ void openSavedProject(WorkspaceController& controller, const std::shared_ptr<Pro
             if (!id) return;
             const std::optional<Json> stored = loadStoredProject(controller.store(), *id);
             requireCondition(stored.has_value(), kChosenProjectGone);
-            controller.replaceCurrentProject(*stored, *id);
+            replaceProject(controller, *stored, *id);
             selectFirstSection(ref);
         });
     });
@@ -133,7 +144,7 @@ void runProjectMenuAction(WorkspaceController& controller, const std::shared_ptr
         if (key == "new") {
             newProject(controller, ref);
         } else if (key == "example") {
-            controller.saveProjectNow();
+            if (!controller.currentProjectUntouched()) controller.saveProjectNow();
             createExampleProject(controller);
             selectFirstSection(ref);
         } else if (key == "import") {

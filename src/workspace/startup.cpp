@@ -77,6 +77,7 @@ void openCompanyStore(WorkspaceController& controller, const fs::path& assetsFol
     Json project;
     std::string projectId;
     std::string status;
+    bool created = false;
     try {
         const auto storedCompany = readSetting(store, kCompanyIdSetting);
         requireCondition(!storedCompany || *storedCompany == company.id, kStoreOfOtherCompany);
@@ -119,7 +120,8 @@ void openCompanyStore(WorkspaceController& controller, const fs::path& assetsFol
             }
         }
         const bool opened = stored && openFailure.empty();
-        if (!opened) project = controller.documents().createProjectDocument();
+        created = !opened;
+        if (created) project = controller.documents().createProjectDocument();
         project = applyCatalogToProject(std::move(project), controller.catalog());
         project["installer"] = controller.currentCompanyProfile();
         projectId = currentProject && openFailure.empty() ? *currentProject : newShortId();
@@ -138,6 +140,7 @@ void openCompanyStore(WorkspaceController& controller, const fs::path& assetsFol
 
     controller.setProject(std::move(project));
     controller.setProjectId(std::move(projectId));
+    controller.setCurrentProjectUntouched(created);
     controller.setStore(std::move(store));
     controller.setStatus(std::move(status));
     adoptStoredResult(controller);

@@ -90,6 +90,16 @@ void WorkspaceController::setCompanyProfile(const Json& profile) {
 
 // ---- changes -----------------------------------------------------------------
 
+bool WorkspaceController::currentProjectUntouched() const {
+    // Also a change that skipped markProjectChanged counts.
+    return currentProjectUntouched_ && project_ && canonicalJson(*project_) == untouchedText_;
+}
+
+void WorkspaceController::setCurrentProjectUntouched(bool untouched) {
+    currentProjectUntouched_ = untouched;
+    untouchedText_ = untouched ? canonicalJson(project()) : std::string();
+}
+
 void WorkspaceController::markProjectChanged(bool recalculate) {
     Json& current = project();
     current["installer"] = currentCompanyProfile();
@@ -106,6 +116,7 @@ void WorkspaceController::markProjectChanged(bool recalculate) {
         refreshResultSnapshotMeta();
     }
     ++editRevision_;
+    currentProjectUntouched_ = false;
     if (runningSave_) saveAgain_ = true;
     status_ = kStatusSaving;
     saveTimer_.start(kAutosaveDelay, [this] { saveProjectSoon(); });
@@ -218,6 +229,8 @@ void WorkspaceController::adoptRestoredStore(Json project, std::string projectId
     dropVariantComparison();
     clearRoofComputationCache();
     screenStates.clear();
+    heldEntries.clear();
+    currentProjectUntouched_ = false;
     status_ = std::move(status);
     notifyListeners();
 }

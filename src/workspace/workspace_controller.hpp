@@ -128,6 +128,10 @@ public:
     void setProject(Json project) { project_ = std::move(project); }
     const std::string& projectId() const { return projectId_; }
     void setProjectId(std::string id) { projectId_ = std::move(id); }
+    // True while the open project is the new one a start opened and nothing
+    // has changed it yet: a switch to another project drops it.
+    bool currentProjectUntouched() const;
+    void setCurrentProjectUntouched(bool untouched);
 
     const Json& catalog() const { return catalog_; }
     void setCatalog(Json catalog) {
@@ -169,6 +173,10 @@ public:
     std::vector<BackgroundJob> calculationJobs;
     bool preparingDatasheets = false;
     std::map<std::string, Json> screenStates;
+    // Field path → the id of the project in which a screen holds an entry
+    // without storing it (a tick that waits for its value); survives a page
+    // change, emptied when another project opens.
+    std::map<std::string, Json> heldEntries;
     // Project id → the catalog screen's view state (search, filters,
     // comparison, scroll); lives until the program ends, never stored.
     std::map<std::string, Json> catalogViewStates;
@@ -286,6 +294,9 @@ private:
     std::uint64_t catalogGeneration_ = 0;
     std::int64_t companyRevision_ = 0;
     std::string projectId_;
+    bool currentProjectUntouched_ = false;
+    // The canonical text of that project as the start opened it.
+    std::string untouchedText_;
     std::string status_;
     std::int64_t editRevision_ = 0;
     std::int64_t calculationRevision_ = 0;

@@ -244,6 +244,9 @@ void WorkspaceController::replaceCurrentProject(const Json& document, std::optio
     opened["installer"] = currentCompanyProfile();
     opened = applyCatalogToProject(std::move(opened), catalog_);
     const std::string newId = id ? *id : newShortId();
+    // A new id equal to the dropped project's (a clock that stood still)
+    // takes over its row: nothing is left to delete.
+    if (!id && deleteProjectId == newId) deleteProjectId.reset();
     saveProjectTransaction(store(), newId, opened, deleteProjectId);
 
     // Only after the commit.
@@ -252,7 +255,10 @@ void WorkspaceController::replaceCurrentProject(const Json& document, std::optio
     variantResults.reset();
     ++variantRevision_;
     comparingVariants = false;
+    // Held entries belong to the project they were made in.
+    if (!id || newId != projectId_) heldEntries.clear();
     projectId_ = newId;
+    currentProjectUntouched_ = false;
     lastResult.reset();
     ++editRevision_;
     ++calculationRevision_;

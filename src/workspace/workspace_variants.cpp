@@ -130,6 +130,8 @@ void WorkspaceController::createVariant(const std::string& name, bool withoutSto
     saveTimer_.cancel();
     project_ = std::move(created);
     projectId_ = newId;
+    heldEntries.clear();
+    currentProjectUntouched_ = false;
     lastResult.reset();
     resultOutdated = false;
     ++editRevision_;

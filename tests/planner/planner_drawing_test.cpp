@@ -6,6 +6,7 @@
 #include "layout/polygon_geometry.hpp"
 #include "planner/area_from_dimensions.hpp"
 #include "planner/dormer_creation.hpp"
+#include "geodata/reference_irradiation.hpp"
 #include "planner/planner_drawing.hpp"
 #include "workspace/workspace_controller.hpp"
 
@@ -30,9 +31,47 @@ protected:
     void openGround() {
         Json planner = test::basePlanner();
         controller->project()["system"]["installationType"] = "ground";
+        locateProject();
         openWith(planner);
     }
+    // As a chosen reference place does it.
+    void locateProject() {
+        setProjectLocation(controller->project(), controller->referenceData(), "Köln", 50.94, 6.96);
+    }
 };
+
+TEST_F(PlannerDrawing, TheFirstOutlineWaitsForALocation) {
+    const struct Case {
+        const char* name;
+        bool located;
+        bool roofs;
+        const char* mode;
+        bool refused;
+    } cases[] = {
+        {"roof without location", false, false, "roof", true},
+        {"obstacle without location", false, false, "obstacle", true},
+        {"roof with location", true, false, "roof", false},
+        {"next roof beside a drawn one", false, true, "roof", false},
+    };
+    for (const Case& c : cases) {
+        controller->project()["location"]["lat"] = nullptr;
+        controller->project()["location"]["lon"] = nullptr;
+        if (c.located) locateProject();
+        openWith(c.roofs ? onePlanner() : test::basePlanner());
+        view.errors.clear();
+        const std::size_t entries = undoEntries();
+        runPlannerEdit(*screen, [&] { startDrawing(*screen, c.mode); });
+        if (c.refused) {
+            ASSERT_EQ(view.errors.size(), 1u) << c.name;
+            EXPECT_EQ(view.errors[0], kLocationFirst) << c.name;
+            EXPECT_FALSE(screen->drawing) << c.name;
+            EXPECT_EQ(undoEntries(), entries) << c.name;
+        } else {
+            EXPECT_TRUE(view.errors.empty()) << c.name;
+            EXPECT_EQ(screen->drawing, std::optional<std::string>(c.mode)) << c.name;
+        }
+    }
+}
 
 TEST_F(PlannerDrawing, EveryPointIsAnUndoStepAndThreeFinishARoof) {
     openWith(onePlanner());

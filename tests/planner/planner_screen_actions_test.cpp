@@ -76,7 +76,7 @@ TEST_F(PlannerScreenActionsTest, PowerLimitStartsAtTheLaidOutPowerAndUnreadableS
     EXPECT_EQ(screen->planner["maxKwp"], Json(0.0));
 }
 
-TEST_F(PlannerScreenActionsTest, SwitchingTheLimitOnKeepsThePlacedAndAdoptedModules) {
+TEST_F(PlannerScreenActionsTest, SwitchingTheLimitOnOrOffKeepsThePlacedAndAdoptedModules) {
     openWith(onePlanner());
     placeModules();
     adoptPlannerLayout(*screen);
@@ -94,9 +94,20 @@ TEST_F(PlannerScreenActionsTest, SwitchingTheLimitOnKeepsThePlacedAndAdoptedModu
     EXPECT_EQ(controller->project()["system"]["surfaces"], surfaces);
     EXPECT_EQ(storedPlanner()["maxKwp"], screen->planner["maxKwp"]);
 
-    // Taking the limit away may place more modules: a new layout is due.
+    // Without a limit every placed module still fits: layout and adoption stay.
     setPowerLimitEnabled(*screen, false);
+    EXPECT_TRUE(view.errors.empty()) << view.errors.front();
+    EXPECT_EQ(screen->planner["layoutReady"], Json(true));
+    EXPECT_EQ(screen->planner["roofs"][0]["result"], result);
+    EXPECT_TRUE(controller->project()["roof"].is_object());
+    EXPECT_EQ(controller->project()["system"]["surfaces"], surfaces);
+    EXPECT_FALSE(storedPlanner().contains("maxKwp"));
+
+    // A new limit drops the layout, as any change of the layout inputs does.
+    setPowerLimitEnabled(*screen, true);
+    setPowerLimit(*screen, 1.0, false);
     EXPECT_EQ(screen->planner["layoutReady"], Json(false));
+    EXPECT_FALSE(jsonAt(controller->project(), "roof").is_object());
 }
 
 TEST_F(PlannerScreenActionsTest, APlacedPowerAboveTheHighestLimitStartsAtItAndDropsTheLayout) {

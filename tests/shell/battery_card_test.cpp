@@ -165,6 +165,48 @@ TEST_F(BatteryCardTest, AStorageEnabledElsewhereEndsTheHeldTick) {
     EXPECT_FALSE(tick->isChecked());
 }
 
+TEST_F(BatteryCardTest, AHeldTickOutlivesItsPageUntilUntickedOrAnotherProjectOpens) {
+    const auto heldAgain = [this](ProjectInputForm& form) {
+        QCheckBox* tick = batterySwitch(form);
+        return tick != nullptr && tick->isChecked() && numberAt(form, "battery.usableKwh") != nullptr &&
+               numberAt(form, "battery.usableKwh")->shownError().toStdString() == kCapacityMissing;
+    };
+    {
+        auto form = plant();
+        batterySwitch(*form)->click();
+        ASSERT_TRUE(heldAgain(*form));
+    }
+    // The page was left and is built anew.
+    auto form = plant();
+    EXPECT_TRUE(heldAgain(*form));
+    EXPECT_EQ(value("battery.enabled"), Json(false));
+    // Still the held tick: the first capacity in range stores it.
+    retype(numberAt(*form, "battery.usableKwh")->lineEdit(), "6");
+    EXPECT_EQ(value("battery.enabled"), Json(true));
+    batterySwitch(*form)->click();
+    EXPECT_EQ(value("battery.enabled"), Json(false));
+    controller->setProjectField("battery.usableKwh", 0);
+
+    // Unticked, it stays unticked on the next page.
+    batterySwitch(*form)->click();
+    batterySwitch(*form)->click();
+    form = plant();
+    EXPECT_FALSE(batterySwitch(*form)->isChecked());
+    EXPECT_EQ(form->field("battery.usableKwh"), nullptr);
+
+    // Another project opens: its page starts without the tick, also when
+    // the first project is opened again.
+    batterySwitch(*form)->click();
+    const std::string first = controller->projectId();
+    const Json firstProject = controller->project();
+    controller->replaceCurrentProject(firstProject);
+    form->refresh();
+    EXPECT_FALSE(batterySwitch(*form)->isChecked());
+    controller->replaceCurrentProject(firstProject, first);
+    form = plant();
+    EXPECT_FALSE(batterySwitch(*form)->isChecked());
+}
+
 // The whole way on the workspace screen: tick, capacity, power, "Berechnen".
 class BatteryCalculation : public WorkspaceFixture {
 protected:
@@ -220,6 +262,42 @@ TEST_F(BatteryCalculation, APlannedStorageIsInTheResult) {
     EXPECT_TRUE(jsonEquals(readValueAtPath(result, "project.battery.usableKwh"), Json(10.2)));
     EXPECT_GT(readNumber(readValueAtPath(result, "year1.totals.charge")), 0.0);
     EXPECT_GT(readNumber(readValueAtPath(result, "year1.totals.discharge")), 0.0);
+}
+
+// On the workspace screen: the held tick and its marked capacity are there
+// again after another section was shown.
+TEST_F(BatteryCalculation, AHeldTickIsFoundAgainAfterAnotherSection) {
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.resize(1280, 800);
+    screen.show();
+    const auto plantForm = [&screen] {
+        ProjectInputForm* form = nullptr;
+        for (ProjectInputForm* f : screen.findChildren<ProjectInputForm*>()) {
+            if (!f->projectPart() && f->isVisibleTo(&screen)) form = f;
+        }
+        return form;
+    };
+    screen.selectWorkspaceSection(3);
+    vantero::testing::settleEvents();
+    ASSERT_NE(plantForm(), nullptr);
+    batterySwitch(*plantForm())->click();
+    vantero::testing::settleEvents();
+
+    screen.selectWorkspaceSection(0);
+    vantero::testing::settleEvents();
+    screen.selectWorkspaceSection(3);
+    vantero::testing::settleEvents();
+    ProjectInputForm* form = plantForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(batterySwitch(*form)->isChecked());
+    ASSERT_NE(numberAt(*form, "battery.usableKwh"), nullptr);
+    EXPECT_EQ(numberAt(*form, "battery.usableKwh")->shownError().toStdString(), kCapacityMissing);
+    EXPECT_EQ(readValueAtPath(c.project(), "battery.enabled"), Json(false));
+    retype(numberAt(*form, "battery.usableKwh")->lineEdit(), "8");
+    vantero::testing::settleEvents();
+    EXPECT_EQ(readValueAtPath(c.project(), "battery.enabled"), Json(true));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // report, and the same result after the program starts again.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -188,6 +189,18 @@ TEST_F(MainRoad, FromANewProjectToTheCustomerReportAndTheSameResultAfterARestart
         typeInto(customer->field("meta.customerCity")->numberField(), QStringLiteral("34117 Kassel"));
         settleEvents();
         ASSERT_EQ(c.project()["meta"]["customerCity"], Json("34117 Kassel"));
+        // The site before any area: the reference place Kassel.
+        QComboBox* places = nullptr;
+        for (QComboBox* box : customer->findChildren<QComboBox*>()) {
+            if (box->placeholderText() == QStringLiteral("Referenzort")) places = box;
+        }
+        ASSERT_NE(places, nullptr);
+        const int kassel = places->findText(QStringLiteral("Kassel"));
+        ASSERT_GE(kassel, 0);
+        places->setCurrentIndex(kassel);
+        emit places->activated(kassel);
+        settleEvents();
+        ASSERT_EQ(c.project()["location"]["city"], Json("Kassel"));
 
         // Dachplaner: a 10 m × 6 m south roof at 35° by its dimensions, the
         // shipped module, placed and adopted.

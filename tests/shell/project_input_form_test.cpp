@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "forms_fixture.hpp"
@@ -133,6 +134,26 @@ TEST_F(InputFormTest, TypingKeepsEditorCaretAndTextThroughRefreshes) {
     EXPECT_EQ(number(*form, "economics.invest"), invest);
     EXPECT_EQ(invest->text(), "12.000,50");
     EXPECT_EQ(form->field("economics.investBattery"), nullptr);
+}
+
+// Tab goes through the price fields in the order they are shown, also for
+// a field that came back after the card changed.
+TEST_F(InputFormTest, TabFromThePvPriceReachesTheStoragePrice) {
+    auto form = plant();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    controller->setProjectField("battery.enabled", false);
+    ASSERT_EQ(form->field("economics.investBattery"), nullptr);
+    controller->setProjectField("battery.enabled", true);
+    QApplication::processEvents();
+    const char* order[] = {"economics.invest", "economics.investBattery", "economics.investOther"};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        QLineEdit* from = number(*form, order[i])->lineEdit();
+        from->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), from) << order[i];
+        QTest::keyClick(from, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), number(*form, order[i + 1])->lineEdit()) << order[i];
+    }
 }
 
 TEST_F(InputFormTest, OperatingCostLine) {

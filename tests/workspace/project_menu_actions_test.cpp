@@ -3,9 +3,13 @@
 // section 0; a closed screen stops an action quietly.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
 #include "workspace/project_menu_actions.hpp"
 #include "workspace/saved_projects_list.hpp"
 #include "workspace/scripted_screen.hpp"
+#include "workspace/stored_projects.hpp"
 #include "workspace/workspace_fixture.hpp"
 
 namespace vantero {
@@ -66,6 +70,55 @@ TEST_F(ProjectMenuActions, NewProjectStoresTheOpenOneAndTakesTheWizardsDocument)
     run("new");
     EXPECT_EQ(controller->projectId(), id);
     EXPECT_EQ(screen->sections.size(), 1u);
+}
+
+TEST_F(ProjectMenuActions, TheUntouchedProjectOfAFirstStartIsNotKeptBesideTheNextOne) {
+    const struct Case {
+        const char* name;
+        const char* key;
+        bool edited;
+        // false: the clock stands, the next project is given the same id.
+        bool newId;
+        // The saved-projects dialog answers with the first project itself.
+        bool chooseFirst;
+    } cases[] = {
+        {"new", "new", false, true, false},
+        {"example", "example", false, true, false},
+        {"saved project", "projects", false, true, false},
+        {"new after an edit", "new", true, true, false},
+        {"saved project after an edit", "projects", true, true, false},
+        {"example under the same id", "example", false, false, false},
+        {"the first project chosen again", "projects", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.reset();
+        std::filesystem::remove_all(support);
+        start();
+        const std::string first = controller->projectId();
+        ASSERT_TRUE(controller->currentProjectUntouched());
+        if (c.edited) editCustomer("Familie Erst");
+        Json wizard = controller->documents().createProjectDocument();
+        wizard["meta"]["customerName"] = "Familie Neu";
+        screen->wizardResult = wizard;
+        screen->chosenProject = storeOther("Familie Gespeichert");
+        if (c.chooseFirst) screen->chosenProject = first;
+        if (c.newId) tick();
+        run(c.key);
+        ASSERT_TRUE(dispatcher->runUntil([this] { return finished; }));
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(controller->projectId() == first, !c.newId || c.chooseFirst);
+        EXPECT_FALSE(controller->currentProjectUntouched());
+        // Only what the user made or chose, and "anderes" stored beside it.
+        std::set<std::string> ids;
+        for (const Json& row : queryProjectList(controller->store())) ids.insert(row["id"].get<std::string>());
+        std::set<std::string> expected = {controller->projectId(), "anderes"};
+        if (c.edited) {
+            expected.insert(first);
+            EXPECT_EQ(storedProject(first).value()["meta"]["customerName"], Json("Familie Erst"));
+        }
+        EXPECT_EQ(ids, expected);
+    }
 }
 
 TEST_F(ProjectMenuActions, NewProjectOffersToDiscardWhatCannotBeSaved) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "document/schema_version.hpp"
+#include "planner/planner_drawing.hpp"
 #include "planner/planner_screen_state.hpp"
 #include "planner/ui/planner_map_area.hpp"
 #include "shell/feedback.hpp"
@@ -158,6 +159,7 @@ void AreaFromDimensionsDialog::rebuild() {
 }
 
 void openAreaFromDimensionsDialog(PlannerScreenState& state, PlannerMapArea* map, QWidget* parent) {
+    requireSiteLocation(state);
     const std::int64_t revision = state.controller().editRevision();
     std::optional<LatLng> mapCentre;
     if (map) {

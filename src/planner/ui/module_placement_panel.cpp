@@ -14,6 +14,7 @@
 #include "planner/planner_screen_texts.hpp"
 #include "planner/ui/layout_optimization_entry.hpp"
 #include "planner/ui/planner_side_panels.hpp"
+#include "planner/ui/planner_undo_notice.hpp"
 #include "planner/ui/planner_widgets.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
@@ -36,6 +37,10 @@ constexpr const char* kScene3dHint =
 constexpr const char* kPowerLimitDropsLayout =
     "Die platzierten Module überschreiten die höchste Leistungsgrenze von 1.000 kWp. Mit der Grenze wird die "
     "Belegung verworfen und muss neu platziert werden.";
+constexpr const char* kPowerLimitHint =
+    "Automatische Belegung hält die Grenze ein; manuelle Positionen bleiben erhalten. Eine geänderte Grenze "
+    "verwirft die gesetzten Module bis zum nächsten Platzieren (mit „Rückgängig“ zurückzuholen); Ausschalten "
+    "behält sie.";
 constexpr const char* kLegacyHint =
     "Höhen aller Flächen und Hindernisse prüfen. Höhe 0 am Hindernis bedeutet nur Sperrfläche. Die bisherige "
     "Näherung reduziert direkte Einstrahlung; elektrische Teilverschattungsverluste und diffuse Abschattung sind "
@@ -51,6 +56,15 @@ const Json* productById(const Json& catalog, const std::string& id) {
 }
 
 }  // namespace
+
+void PlannerSidePanels::changePowerLimit(const std::function<void()>& edit) {
+    const bool placed = jsonAt(state_.planner, "layoutReady") == Json(true);
+    const QPointer<PlannerSidePanels> self(this);
+    run(edit);
+    if (self && placed && jsonAt(state_.planner, "layoutReady") != Json(true)) {
+        showPlannerUndoNotice(this, state_, QString::fromUtf8(kPowerLimitDroppedLayout));
+    }
+}
 
 void PlannerSidePanels::refreshModuleCard() {
     WorkspaceController& controller = state_.controller();
@@ -160,14 +174,14 @@ void PlannerSidePanels::refreshModuleCard() {
                    }
                    run([this, on] { setPowerLimitEnabled(state_, on); });
                },
-               QStringLiteral("Automatische Belegung hält die Grenze ein; manuelle Positionen bleiben erhalten."));
+               QString::fromUtf8(kPowerLimitHint));
     if (limited) {
         const double maxKwp = readNumber(planner["maxKwp"]);
         keyedNumber(
             body, pk + QStringLiteral(":maxKwp"), QStringLiteral("Maximale Anlagenleistung (kWp)"), planner["maxKwp"],
-            [this](std::optional<double> v) { run([this, v] { setPowerLimit(state_, v, false); }); },
+            [this](std::optional<double> v) { changePowerLimit([this, v] { setPowerLimit(state_, v, false); }); },
             !(maxKwp > 0.0) ? QString::fromUtf8(kInvalidPowerLimit) : QString(),
-            [this] { run([this] { setPowerLimit(state_, std::nullopt, true); }); });
+            [this] { changePowerLimit([this] { setPowerLimit(state_, std::nullopt, true); }); });
         keyedText(body, QStringLiteral("limitText"), qt(moduleLimitText(planner)));
     }
     // 10. Orientation.

@@ -23,6 +23,7 @@
 #include "planner/planner_terrain.hpp"
 #include "planner/ui/area_from_dimensions_dialog.hpp"
 #include "planner/ui/dormer_dialog.hpp"
+#include "planner/ui/planner_undo_notice.hpp"
 #include "planner/ui/planner_widgets.hpp"
 #include "planner/ui/site_boundary_actions.hpp"
 #include "planner/ui/table_heights_dialog.hpp"
@@ -134,6 +135,21 @@ KeyedColumn& PlannerSidePanels::cardBody(const QString& key, const QString& titl
 }
 
 void PlannerSidePanels::run(const std::function<void()>& action) { runPlannerEdit(state_, action); }
+
+void PlannerSidePanels::deleteItem(bool obstacle, std::int64_t index) {
+    const Json& list = listOf(state_.planner, obstacle ? "obstacles" : "roofs");
+    if (index < 0 || index >= static_cast<std::int64_t>(list.size())) return;
+    std::string name = textOf(jsonAt(list[static_cast<std::size_t>(index)], "name"));
+    if (name.empty()) name = (obstacle ? "Hindernis " : "Fläche ") + std::to_string(index + 1);
+    const std::size_t before = list.size();
+    const QPointer<PlannerSidePanels> self(this);
+    // The planner's history holds the area: the snack bar brings it back
+    // instead of a question before.
+    deletePlannerItem(state_, obstacle, index);
+    if (self && listOf(state_.planner, obstacle ? "obstacles" : "roofs").size() < before) {
+        showPlannerUndoNotice(this, state_, QStringLiteral("„%1“ gelöscht.").arg(qt(name)));
+    }
+}
 
 GermanNumberField* PlannerSidePanels::numberFieldAt(const QString& key) const {
     for (const auto& [name, entry] : bodies_) {
@@ -315,7 +331,7 @@ void PlannerSidePanels::refreshAreasCard() {
         const auto index = static_cast<std::int64_t>(i);
         auto* row = body.widget<PlannerListRow>(QStringLiteral("row:r:%1").arg(i), [&] {
             return new PlannerListRow([this, index] { run([this, index] { selectPlannerItem(state_, false, index); }); },
-                                      [this, index] { run([this, index] { deletePlannerItem(state_, false, index); }); });
+                                      [this, index] { deleteItem(false, index); });
         });
         const bool dormer = isPresent(roof, "dormerKind");
         row->update(qt(textOf(jsonAt(roof, "name")) + "\n" + plannerListLine(roof)), dormer,
@@ -328,7 +344,7 @@ void PlannerSidePanels::refreshAreasCard() {
         const auto index = static_cast<std::int64_t>(i);
         auto* row = body.widget<PlannerListRow>(QStringLiteral("row:o:%1").arg(i), [&] {
             return new PlannerListRow([this, index] { run([this, index] { selectPlannerItem(state_, true, index); }); },
-                                      [this, index] { run([this, index] { deletePlannerItem(state_, true, index); }); });
+                                      [this, index] { deleteItem(true, index); });
         });
         std::string name = textOf(jsonAt(obstacles[i], "name"));
         if (name.empty()) name = "Hindernis " + std::to_string(i + 1);

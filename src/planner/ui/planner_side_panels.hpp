@@ -6,6 +6,7 @@
 // selected item and the state's panelKey.
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,9 @@ class FormCard;
 class GermanNumberField;
 class PlannerMapArea;
 class PlannerScreenState;
+
+inline constexpr const char* kPowerLimitDroppedLayout =
+    "Leistungsgrenze geändert: die gesetzten Module wurden verworfen. „Module jetzt platzieren“ belegt neu.";
 
 class PlannerSidePanels final : public QWidget {
     Q_OBJECT
@@ -41,6 +45,10 @@ private:
     void refreshRoofEditor(KeyedColumn& body, const QString& id, const Json& roof, bool ground, bool terrain);
     void refreshModuleCard();
     void run(const std::function<void()>& action);
+    // A new power limit drops a placed layout: the snack bar says so.
+    void changePowerLimit(const std::function<void()>& edit);
+    // Deleting an area or obstacle: the snack bar names it.
+    void deleteItem(bool obstacle, std::int64_t index);
     // A number field of the selected item: a value the planner rules refuse
     // is not written; their sentence stays at the field while it shows the
     // refused text.

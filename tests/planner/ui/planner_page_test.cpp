@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "geodata/reference_irradiation.hpp"
 #include "layout/geo_fixture.hpp"
 #include "layout/local_projection.hpp"
 #include "planner/planner_drawing.hpp"
@@ -17,7 +18,9 @@
 #include "planner/ui/planner_map_area.hpp"
 #include "planner/ui/planner_page.hpp"
 #include "planner/ui/planner_side_panels.hpp"
+#include "planner/ui/planner_undo_notice.hpp"
 #include "shell/controller_model.hpp"
+#include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/map/map_fixture.hpp"
@@ -36,6 +39,23 @@ QPushButton* button(QWidget* root, const QString& text) {
         if (b->text() == text && b->isVisibleTo(root)) return b;
     }
     return nullptr;
+}
+
+QString snackText(QWidget* root) {
+    QFrame* bar = currentSnackBar(root);
+    if (bar == nullptr) return {};
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("snackBarText"));
+    return label ? label->text() : QString();
+}
+
+void snackAction(QWidget* root, const QString& label) {
+    QFrame* bar = currentSnackBar(root);
+    ASSERT_NE(bar, nullptr);
+    auto* action = bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), label);
+    action->click();
+    settle();
 }
 
 bool showsText(QWidget* root, const QString& text) {
@@ -102,6 +122,16 @@ TEST_F(PlannerPageTest, DrawnRectanglePlacedAndAdoptedOpensVerschaltung) {
     c->project()["system"]["installationType"] = "rooftop";
     c->markProjectChanged();
     open();
+    // No location chosen yet: the map would only show its default centre.
+    click(QStringLiteral("Fläche zeichnen"));
+    EXPECT_FALSE(page->state()->drawing.has_value());
+    EXPECT_EQ(snackText(page.get()), QString::fromUtf8(kLocationFirst));
+    EXPECT_TRUE(jsonAt(c->project(), "planner").is_null());
+    const LatLng origin = initLocalProjection(test::kOrigin).toLatLng({0, 0});
+    setProjectLocation(c->project(), c->referenceData(), "Köln", origin.lat, origin.lng);
+    c->markProjectChanged();
+    settle();
+
     click(QStringLiteral("Fläche zeichnen"));
     EXPECT_EQ(page->state()->drawing, std::optional<std::string>("roof"));
     tapAt(0, 0);
@@ -243,7 +273,7 @@ TEST_F(PlannerPageTest, SideColumnContentFitsItsWidth) {
     EXPECT_TRUE(page->findChildren<QScrollArea*>().isEmpty());
 }
 
-TEST_F(PlannerPageTest, TickingThePowerLimitKeepsThePlacedModules) {
+TEST_F(PlannerPageTest, ThePowerLimitSwitchKeepsThePlacedModulesAndANewLimitSaysItDropsThem) {
     c->project()["planner"] = test::basePlanner();
     c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
     c->markProjectChanged();
@@ -270,6 +300,87 @@ TEST_F(PlannerPageTest, TickingThePowerLimitKeepsThePlacedModules) {
     EXPECT_EQ(page->mapArea()->scene().modules.size(), shown);
     EXPECT_GE(readNumber(page->state()->planner["maxKwp"]), readNumber(result["kwp"]));
     EXPECT_TRUE(page->adoptButton()->isVisibleTo(page.get()));
+
+    // Without a limit every placed module still fits.
+    limit->click();
+    settle();
+    EXPECT_FALSE(limit->isChecked());
+    EXPECT_FALSE(page->state()->planner.contains("maxKwp"));
+    EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
+    EXPECT_EQ(page->state()->planner["roofs"][0]["result"], result);
+    EXPECT_EQ(page->mapArea()->scene().modules.size(), shown);
+    EXPECT_EQ(snackText(page.get()), QString());
+
+    // A lower limit drops the layout, says so and undoes.
+    limit->click();
+    settle();
+    GermanNumberField* maxKwp = nullptr;
+    for (GermanNumberField* f : page->sidePanels()->findChildren<GermanNumberField*>()) {
+        if (f->labelText() == QStringLiteral("Maximale Anlagenleistung (kWp)") && f->isVisibleTo(page.get())) maxKwp = f;
+    }
+    ASSERT_NE(maxKwp, nullptr);
+    const Json limited = page->state()->planner["maxKwp"];
+    maxKwp->lineEdit()->setFocus();
+    maxKwp->lineEdit()->selectAll();
+    QTest::keyClicks(maxKwp->lineEdit(), QStringLiteral("1"));
+    maxKwp->finishEdit();
+    settle();
+    EXPECT_EQ(page->state()->planner["maxKwp"], Json(1.0));
+    EXPECT_EQ(page->state()->planner["layoutReady"], Json(false));
+    EXPECT_TRUE(page->mapArea()->scene().modules.empty());
+    EXPECT_EQ(snackText(page.get()), QString::fromUtf8(kPowerLimitDroppedLayout));
+    snackAction(page.get(), QStringLiteral("Rückgängig"));
+    finishLayout();
+    EXPECT_EQ(page->state()->planner["maxKwp"], limited);
+    EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
+    EXPECT_EQ(page->state()->planner["roofs"][0]["result"], result);
+    EXPECT_EQ(page->mapArea()->scene().modules.size(), shown);
+}
+
+TEST_F(PlannerPageTest, ADeletedAreaIsNamedInTheSnackBarAndComesBackWithUndo) {
+    c->project()["planner"] = test::basePlanner();
+    c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    c->project()["planner"]["roofs"][0]["name"] = "Süddach";
+    setProjectLocation(c->project(), c->referenceData(), "Köln", 50.94, 6.96);
+    c->markProjectChanged();
+    open();
+    const Json before = c->project()["planner"];
+    QToolButton* remove = nullptr;
+    for (QToolButton* b : page->sidePanels()->findChildren<QToolButton*>()) {
+        if (b->toolTip() == QStringLiteral("Fläche einschließlich Gauben löschen") && b->isVisibleTo(page.get())) remove = b;
+    }
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    settle();
+    EXPECT_TRUE(page->state()->planner["roofs"].empty());
+    EXPECT_TRUE(c->project()["planner"]["roofs"].empty());
+    EXPECT_EQ(snackText(page.get()), QStringLiteral("„Süddach“ gelöscht."));
+
+    snackAction(page.get(), QStringLiteral("Rückgängig"));
+    ASSERT_EQ(page->state()->planner["roofs"].size(), 1u);
+    EXPECT_TRUE(jsonEquals(c->project()["planner"], before)) << c->project()["planner"].dump();
+    EXPECT_EQ(page->state()->planner["roofs"][0]["name"], Json("Süddach"));
+
+    // With a step in between, the snack bar's undo would take back that
+    // step instead: it only says how to go back.
+    QPointer<QFrame> notice;
+    for (QToolButton* b : page->sidePanels()->findChildren<QToolButton*>()) {
+        if (b->toolTip() == QStringLiteral("Fläche einschließlich Gauben löschen") && b->isVisibleTo(page.get())) remove = b;
+    }
+    remove->click();
+    settle();
+    notice = currentSnackBar(page.get());
+    ASSERT_NE(notice, nullptr);
+    runPlannerEdit(*page->state(), [&] { startDrawing(*page->state(), "roof"); });
+    settle();
+    ASSERT_TRUE(page->state()->drawing.has_value());
+    auto* action = notice->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(action, nullptr);
+    action->click();
+    settle();
+    EXPECT_TRUE(page->state()->planner["roofs"].empty());
+    EXPECT_TRUE(page->state()->drawing.has_value());
+    EXPECT_EQ(snackText(page.get()), QString::fromUtf8(kUndoNoticeStale));
 }
 
 TEST_F(PlannerPageTest, ARefusedTiltShowsItsSentenceAtTheFieldAndTheMapKeepsTheStoredTilt) {

@@ -1,0 +1,18 @@
+#pragma once
+// The snack bar of a planner edit that took something away (placed
+// modules, an area): it says so, and its "Rückgängig" steps back over that
+// edit while it is still the latest step of the planner's history.
+#include <QString>
+
+class QWidget;
+
+namespace vantero {
+
+class PlannerScreenState;
+
+inline constexpr const char* kUndoNoticeStale =
+    "Seither wurde weiter geplant. „Rückgängig“ in der Werkzeugleiste geht Schritt für Schritt zurück.";
+
+void showPlannerUndoNotice(QWidget* context, PlannerScreenState& state, const QString& text);
+
+}  // namespace vantero
