@@ -8,6 +8,7 @@
 
 #include "shell/app_theme.hpp"
 #include "shell/dialog_look.hpp"
+#include "shell/input_guard.hpp"
 #include "shell/licence_registry.hpp"
 #include "workspace/reference_data.hpp"
 
@@ -37,6 +38,7 @@ void setUpApplication(QApplication& app) {
     applyAppTheme(app, buildAppTheme());
     loadQtGermanTexts(app);
     installDialogLook(app);
+    installInputGuard();
     registerLicenceTexts();
 }
 
