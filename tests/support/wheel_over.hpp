@@ -2,6 +2,8 @@
 // The mouse wheel as a pointer turns it over a control, and the ways the
 // keyboard focus reaches that control first.
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -37,6 +39,18 @@ inline void giveFocus(QWidget* control, FocusBefore focus) {
         case FocusBefore::Click: control->setFocus(Qt::MouseFocusReason); break;
         case FocusBefore::Tab: control->setFocus(Qt::TabFocusReason); break;
     }
+}
+
+// The control brought into view in area, focused as given, then one notch
+// of the wheel over it: true when the page moved down, or could not because
+// it stood at its end.
+inline bool wheelScrollsPageOver(QScrollArea& area, QWidget* control, FocusBefore focus) {
+    area.ensureWidgetVisible(control);
+    QScrollBar* bar = area.verticalScrollBar();
+    const int before = bar->value();
+    giveFocus(control, focus);
+    wheelDownOver(control);
+    return bar->value() > before || before == bar->maximum();
 }
 
 }  // namespace vantero::test
