@@ -94,8 +94,10 @@ struct Files final : FileDialogs {
     std::optional<QString> open;
     std::optional<QString> save;
     QString suggested;
-    std::optional<QString> saveFile(QWidget*, const QString& name) override {
+    QString mimeType;
+    std::optional<QString> saveFile(QWidget*, const QString& name, const QString& mime) override {
         suggested = name;
+        mimeType = mime;
         return save;
     }
     std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override { return open; }
@@ -652,6 +654,7 @@ TEST_F(Walkthrough, FailedSaveMenuTransferRecoverAndCopy) {
     settle();
     EXPECT_EQ(pdfBuilds, 1);
     EXPECT_EQ(files.suggested, "Vantero-Besichtigung.pdf");
+    EXPECT_EQ(files.mimeType, "application/pdf");
     screen->runMenuAction("adopt");
     settle();
     EXPECT_EQ(adopted["id"], stored()["id"]);
