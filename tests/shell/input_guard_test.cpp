@@ -2,6 +2,7 @@
 // without focus and after a click it scrolls the page and leaves the value;
 // only a control the keyboard moved into takes the turn.
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QAbstractItemView>
 #include <QDoubleSpinBox>
@@ -129,6 +130,32 @@ TEST(InputGuard, AChoiceMadeWithTheMouseDoesNotHandTheWheelToTheDropDown) {
     EXPECT_EQ(chosen, -1);
     EXPECT_EQ(combo->currentText().toStdString(), "Gesehen");
     EXPECT_GT(area.verticalScrollBar()->value(), 0);
+}
+
+// A dialog hands its first control the focus when it opens; that is no
+// choice of the user's, and the wheel over it scrolls the dialog.
+TEST(InputGuard, TheFocusADialogGivesAtItsOpeningDoesNotTakeTheWheel) {
+    formsApplication();
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* area = new QScrollArea(&dialog);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("Kupfer"), QStringLiteral("Aluminium")});
+    column->addWidget(combo);
+    column->addSpacing(2000);
+    area->setWidget(content);
+    area->setWidgetResizable(true);
+    area->setFocusPolicy(Qt::NoFocus);  // the drop-down is the first to take it
+    layout->addWidget(area);
+    dialog.resize(300, 300);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(combo->hasFocus());
+    wheelDownOver(combo);
+    EXPECT_EQ(combo->currentText().toStdString(), "Kupfer");
+    EXPECT_GT(area->verticalScrollBar()->value(), 0);
 }
 
 }  // namespace
