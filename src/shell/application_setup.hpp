@@ -4,8 +4,9 @@ class QApplication;
 
 namespace vantero {
 
-// Numbers in files in C form, fonts, theme, Qt's German texts, the look of
-// dialogs and the licence texts.
+// Numbers in files in C form, the German locale, Qt's own dialogs instead
+// of the desktop's, fonts, theme, Qt's German texts, the look of dialogs,
+// the input guard and the licence texts.
 void setUpApplication(QApplication& app);
 
 // Qt sets the C library's locale from the environment when the application
@@ -15,8 +16,14 @@ void setUpApplication(QApplication& app);
 // and QLocale, which it does not touch.
 void keepFileNumbersInCForm();
 
+// The locale of every QLocale() and widget of the program: de_DE, whatever
+// LANG says (it is often unset or "C" under a bare X server). The C
+// library's locale stays as keepFileNumbersInCForm leaves it.
+void useGermanLocale();
+
 // Qt's own texts (standard buttons, file, colour and message dialogs) in
-// German, from Qt's translation files; true when they were found.
+// German, from Qt's translation files, and the German locale; true when
+// the texts were found.
 bool loadQtGermanTexts(QApplication& app);
 
 }  // namespace vantero

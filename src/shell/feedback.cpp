@@ -252,9 +252,9 @@ bool confirmAction(QWidget* context, const QString& message) {
 }
 
 bool saveBytesWithDialog(QWidget* context, const QString& suggestedName, const std::string& bytes,
-                         const QString& /*mimeType*/) {
+                         const QString& mimeType) {
     const QPointer<QWidget> shown(context);
-    const auto path = fileDialogs().saveFile(context, suggestedName);
+    const auto path = fileDialogs().saveFile(context, suggestedName, mimeType);
     if (!path) return false;
     const QString name = QFileInfo(*path).fileName();
     // Written beside the target and renamed over it at the end: a failed

@@ -51,8 +51,9 @@ QFrame* currentSnackBar(QWidget* widget);
 // any other way of closing answers false.
 bool confirmAction(QWidget* context, const QString& message);
 
-// The save dialog with the suggested name, then the bytes into the chosen
-// file and a snack bar naming it; false when cancelled. Write errors pass on.
+// The save dialog with the suggested name, showing files of its kind (by
+// its extension, else the MIME type), then the bytes into the chosen file
+// and a snack bar naming it; false when cancelled. Write errors pass on.
 bool saveBytesWithDialog(QWidget* context, const QString& suggestedName, const std::string& bytes,
                          const QString& mimeType);
 // The object as two-space indented UTF-8 JSON without a trailing line break.

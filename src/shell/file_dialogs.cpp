@@ -3,40 +3,74 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QStandardPaths>
 
 #include "document/format_error.hpp"
+#include "shell/file_kinds.hpp"
 
 namespace vantero {
 namespace {
 
+// Qt's file model: 0 name, 1 size, 2 type, 3 date modified.
+constexpr int kSizeColumn = 1;
+constexpr int kDateColumn = 3;
+
+class GermanFileColumns final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (files != nullptr && role == Qt::DisplayRole &&
+            (index.column() == kSizeColumn || index.column() == kDateColumn)) {
+            const QModelIndex source = mapToSource(index);
+            const QLocale program;  // German from the start (application_setup)
+            if (index.column() == kDateColumn) return program.toString(files->lastModified(source), QLocale::ShortFormat);
+            if (!files->isDir(source)) return program.formattedDataSize(files->size(source));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Qt's own dialog in the program's language, over parent.
+void useOwnDialog(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    showGermanFileColumns(dialog);
+    dialog.setDirectory(fileDialogStartFolder());
+}
+
 class QtFileDialogs final : public FileDialogs {
 public:
-    std::optional<QString> saveFile(QWidget* parent, const QString& suggestedName) override {
+    std::optional<QString> saveFile(QWidget* parent, const QString& suggestedName, const QString& mimeType) override {
         QFileDialog dialog(parent);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDirectory(fileDialogStartFolder());
-        dialog.selectFile(suggestedName);
+        prepareSaveDialog(dialog, suggestedName, mimeType);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return remember(dialog.selectedFiles().front(), false);
     }
     std::optional<QString> openFile(QWidget* parent, const QString& typeLabel, const QStringList& extensions) override {
-        QString filter;
+        QFileDialog dialog(parent);
+        useOwnDialog(dialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
         if (!extensions.isEmpty()) {
             QStringList patterns;
             for (const auto& e : extensions) patterns << QStringLiteral("*.") + e;
-            filter = typeLabel + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")");
+            dialog.setNameFilter(typeLabel + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")"));
         }
-        const QString path = QFileDialog::getOpenFileName(parent, QString(), fileDialogStartFolder(), filter);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        const QString path = dialog.selectedFiles().front();
         if (path.isEmpty()) return std::nullopt;
         return remember(path, false);
     }
     std::optional<QString> pickFolder(QWidget* parent, const QString& confirmLabel) override {
         QFileDialog dialog(parent);
+        useOwnDialog(dialog);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setLabelText(QFileDialog::Accept, confirmLabel);
-        dialog.setDirectory(fileDialogStartFolder());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return remember(dialog.selectedFiles().front(), true);
     }
@@ -52,6 +86,22 @@ FileDialogs* installed = nullptr;
 QString lastFolder;
 
 }  // namespace
+
+void prepareSaveDialog(QFileDialog& dialog, const QString& suggestedName, const QString& mimeType) {
+    useOwnDialog(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const SaveFileKind kind = saveFileKind(suggestedName, mimeType);
+    if (!kind.filter.isEmpty()) {
+        dialog.setNameFilter(kind.filter);
+        dialog.setDefaultSuffix(kind.defaultSuffix);
+    }
+    dialog.selectFile(suggestedName);
+}
+
+void showGermanFileColumns(QFileDialog& dialog) {
+    if (dynamic_cast<GermanFileColumns*>(dialog.proxyModel()) != nullptr) return;
+    dialog.setProxyModel(new GermanFileColumns(&dialog));
+}
 
 FileDialogs& fileDialogs() {
     static QtFileDialogs qtDialogs;

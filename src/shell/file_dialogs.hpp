@@ -11,18 +11,33 @@
 
 #include "workspace/workspace_actions.hpp"
 
+class QFileDialog;
+
 namespace vantero {
 
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
-    // The chosen path, or nothing when cancelled. No type filter.
-    virtual std::optional<QString> saveFile(QWidget* parent, const QString& suggestedName) = 0;
+    // The chosen path, or nothing when cancelled. The list shows the files
+    // of the kind that is saved (saveFileKind of the name and MIME type).
+    virtual std::optional<QString> saveFile(QWidget* parent, const QString& suggestedName,
+                                            const QString& mimeType) = 0;
     // One type group (label and extensions without dot); an empty list means no filter.
     virtual std::optional<QString> openFile(QWidget* parent, const QString& typeLabel,
                                             const QStringList& extensions) = 0;
     virtual std::optional<QString> pickFolder(QWidget* parent, const QString& confirmLabel) = 0;
 };
+
+// The Qt dialogs are Qt's own, not the desktop's: their texts come from
+// the program's German translation and their dates and sizes from its
+// German locale, whatever language the desktop speaks.
+
+// The save dialog for a file of the name's kind, starting in the folder
+// of the last dialog.
+void prepareSaveDialog(QFileDialog& dialog, const QString& suggestedName, const QString& mimeType);
+// Dates and sizes in the file list in the program's locale; the file
+// model of Qt writes them in the system's, English where LANG is unset.
+void showGermanFileColumns(QFileDialog& dialog);
 
 // The dialogs in use; the Qt ones unless a test installed its own.
 FileDialogs& fileDialogs();

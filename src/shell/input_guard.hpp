@@ -1,8 +1,9 @@
 #pragma once
 // One application-wide guard over what the user typed or picked:
-// - a mouse wheel over a drop-down, spin box or slider that has no keyboard
-//   focus scrolls the page around it and changes nothing (these controls
-//   never take focus from the wheel);
+// - a mouse wheel over a drop-down, spin box or slider scrolls the page
+//   around it and changes nothing, unless the keyboard moved into that
+//   control (Tab); a click gives focus but not the wheel, and these
+//   controls never take focus from the wheel;
 // - the text being typed in a number or date field is stored before any
 //   other control, shortcut or window close acts on the project.
 
@@ -16,7 +17,8 @@ namespace vantero {
 void scrollPageAround(QWidget* control, const QWheelEvent& wheel);
 
 // Installs the guard on the running application once; later calls do
-// nothing. Call before the first window is shown.
+// nothing. Every window and dialog of the program goes through it; call
+// before the first window is shown.
 void installInputGuard();
 
 }  // namespace vantero

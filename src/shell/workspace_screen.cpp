@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAction>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -117,9 +118,6 @@ WorkspaceScreen::WorkspaceScreen(WorkspaceModel& model, QWidget* parent) : QMain
         shortcut(QKeyCombination(mod, Qt::Key_S), [this]() { saveShortcut(); });
         shortcut(QKeyCombination(mod, Qt::Key_O), [this]() { runProjectMenuAction(*this, QStringLiteral("projects")); });
         shortcut(QKeyCombination(mod, Qt::Key_N), [this]() { runProjectMenuAction(*this, QStringLiteral("new")); });
-        // The close waits for the pending save; the input guard has handed
-        // a focused field's text over when the shortcut arrived.
-        shortcut(QKeyCombination(mod, Qt::Key_Q), [this]() { close(); });
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
             shortcut(QKeyCombination(mod, key), [this]() {
                 if (model_.calculating()) return;
@@ -185,6 +183,18 @@ void WorkspaceScreen::buildTopBar(QWidget* parent) {
         connect(action, &QAction::triggered, this, [this, key]() { runProjectMenuAction(*this, key); });
         if (entry.key == QLatin1String("example")) menu_->addSeparator();
     }
+    // Closes the window the way its close button does: the close waits for
+    // the pending save and the backups; the input guard has handed a focused
+    // field's text over when the shortcut or the menu's click arrived. The
+    // window holds the action too, so its keys act while the menu is shut.
+    menu_->addSeparator();
+    QAction* quit = menu_->addAction(QStringLiteral("Beenden"));
+    quit->setObjectName(QStringLiteral("quitAction"));
+    quit->setShortcuts({QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_Q)),
+                        QKeySequence(QKeyCombination(Qt::MetaModifier, Qt::Key_Q))});
+    quit->setShortcutContext(Qt::WindowShortcut);
+    addAction(quit);
+    connect(quit, &QAction::triggered, this, [this]() { close(); });
     menuButton_->setMenu(menu_);
     row->addWidget(menuButton_);
     static_cast<QVBoxLayout*>(parent->layout())->addWidget(bar);

@@ -76,7 +76,7 @@ class ScriptedDialogs final : public FileDialogs {
 public:
     std::optional<QString> answer;
     QStringList extensions;
-    std::optional<QString> saveFile(QWidget*, const QString&) override { return std::nullopt; }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&) override { return std::nullopt; }
     std::optional<QString> openFile(QWidget*, const QString&, const QStringList& e) override {
         extensions = e;
         return answer;

@@ -54,7 +54,7 @@ class ChangingFileDialogs final : public FileDialogs {
 public:
     std::function<void()> whileOpen;
     QString answer;
-    std::optional<QString> saveFile(QWidget*, const QString&) override { return std::nullopt; }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&) override { return std::nullopt; }
     std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override {
         if (whileOpen) whileOpen();
         return answer;

@@ -14,8 +14,10 @@ class ScriptedFileDialogs final : public FileDialogs {
 public:
     std::optional<QString> answer;
     QString suggested;
-    std::optional<QString> saveFile(QWidget*, const QString& name) override {
+    QString mimeType;  // of the last save
+    std::optional<QString> saveFile(QWidget*, const QString& name, const QString& mime) override {
         suggested = name;
+        mimeType = mime;
         return answer;
     }
     std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override { return answer; }

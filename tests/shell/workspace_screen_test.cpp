@@ -1,13 +1,16 @@
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -134,35 +137,56 @@ void pressInScreen(WorkspaceScreen* screen, Qt::Key key, Qt::KeyboardModifiers m
 
 }  // namespace
 
-TEST(WorkspaceScreen, ControlQQuitsAfterThePendingSave) {
-    ScreenFixture f;
-    QPointer<WorkspaceScreen> screen(f.screen);
-    // A number field in the middle of an edit: it stores at the edit's end.
-    GermanNumberField::Config config;
-    config.label = QStringLiteral("Jahresverbrauch");
-    config.value = 4500;
-    auto* field = new GermanNumberField(config, screen->pageFrame());
-    screen->pageFrame()->layout()->addWidget(field);
-    Json stored;
-    int savesWhenStored = -1;
-    field->onChanged = [&](const Json& value) {
-        stored = value;
-        savesWhenStored = f.model.saves;
-    };
-    screen->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
-    field->lineEdit()->setFocus();
-    field->lineEdit()->selectAll();
-    QTest::keyClicks(field->lineEdit(), QStringLiteral("5200"));
-    ASSERT_TRUE(stored.is_null());
+// "Beenden", last in the project menu after a divider, with Strg+Q.
+QAction* quitEntry(WorkspaceScreen* screen) {
+    auto* button = screen->findChild<QToolButton*>(QStringLiteral("projectMenuButton"));
+    if (button == nullptr || button->menu() == nullptr) return nullptr;
+    const QList<QAction*> actions = button->menu()->actions();
+    if (actions.size() < 2 || !actions[actions.size() - 2]->isSeparator()) return nullptr;
+    return actions.back()->text() == QStringLiteral("Beenden") ? actions.back() : nullptr;
+}
 
-    pressInScreen(screen, Qt::Key_Q, Qt::ControlModifier);
-    wait(200);
-    EXPECT_EQ(stored, 5200);
-    EXPECT_EQ(savesWhenStored, 0);  // typed, then saved
-    EXPECT_EQ(f.model.saves, 1);
-    EXPECT_EQ(f.model.backupsFinished, 1);
-    EXPECT_TRUE(screen.isNull() || !screen->isVisible());
+TEST(WorkspaceScreen, BeendenAndControlQQuitAfterThePendingSave) {
+    struct Road {
+        const char* name;
+        std::function<void(WorkspaceScreen*)> quit;
+    } roads[] = {
+        {"Strg+Q", [](WorkspaceScreen* screen) { pressInScreen(screen, Qt::Key_Q, Qt::ControlModifier); }},
+        {"menu entry", [](WorkspaceScreen* screen) { quitEntry(screen)->trigger(); }},
+    };
+    for (const Road& road : roads) {
+        ScreenFixture f;
+        QPointer<WorkspaceScreen> screen(f.screen);
+        QAction* quit = quitEntry(screen);
+        ASSERT_NE(quit, nullptr) << road.name;
+        EXPECT_EQ(quit->shortcut(), QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_Q))) << road.name;
+        // A number field in the middle of an edit: it stores at the edit's end.
+        GermanNumberField::Config config;
+        config.label = QStringLiteral("Jahresverbrauch");
+        config.value = 4500;
+        auto* field = new GermanNumberField(config, screen->pageFrame());
+        screen->pageFrame()->layout()->addWidget(field);
+        Json stored;
+        int savesWhenStored = -1;
+        field->onChanged = [&](const Json& value) {
+            stored = value;
+            savesWhenStored = f.model.saves;
+        };
+        screen->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("5200"));
+        ASSERT_TRUE(stored.is_null());
+
+        road.quit(screen);
+        wait(200);
+        EXPECT_EQ(stored, 5200) << road.name;
+        EXPECT_EQ(savesWhenStored, 0) << road.name;  // typed, then saved
+        EXPECT_EQ(f.model.saves, 1) << road.name;
+        EXPECT_EQ(f.model.backupsFinished, 1) << road.name;
+        EXPECT_TRUE(screen.isNull() || !screen->isVisible()) << road.name;
+    }
 }
 
 TEST(WorkspaceScreen, TheResultsPageOffersTheCalculationItHasNot) {

@@ -169,7 +169,8 @@ private:
     // The screen may close while the dialog is open: nothing here touches
     // it afterwards.
     bool savePackage(const std::string& name, const std::string& bytes) {
-        const std::optional<QString> path = fileDialogs().saveFile(host_->hostWidget(), QString::fromStdString(name));
+        const std::optional<QString> path =
+            fileDialogs().saveFile(host_->hostWidget(), QString::fromStdString(name), QStringLiteral("application/zip"));
         if (!path) return false;
         try {
             writeFileReplacing(std::filesystem::path(path->toStdString()), bytes);

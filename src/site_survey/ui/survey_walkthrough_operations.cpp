@@ -15,8 +15,9 @@
 namespace vantero {
 
 bool saveSurveyFileWithDialog(QWidget* screen, const std::string& suggestedName, const std::string& bytes,
-                              const std::string& /*mime*/) {
-    const auto path = fileDialogs().saveFile(screen, QString::fromStdString(suggestedName));
+                              const std::string& mime) {
+    const auto path =
+        fileDialogs().saveFile(screen, QString::fromStdString(suggestedName), QString::fromStdString(mime));
     if (!path) return false;
     // QSaveFile writes beside the target and renames on commit, so a failed
     // write never leaves a half file under the chosen name.

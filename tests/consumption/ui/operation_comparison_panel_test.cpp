@@ -37,7 +37,7 @@ class SteppingDialogs final : public FileDialogs {
 public:
     std::function<void()> step;
     std::optional<QString> answer;
-    std::optional<QString> saveFile(QWidget*, const QString&) override { return answer; }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&) override { return answer; }
     std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override {
         if (step) step();
         return answer;

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,7 +36,9 @@
 #include "shell/labelled_combo.hpp"
 #include "single_line/plan_open_points.hpp"
 #include "workspace/workspace_controller.hpp"
+#include "shell/input_guard.hpp"
 #include "support/number_field_typing.hpp"
+#include "support/wheel_over.hpp"
 #include "../../shell/scripted_file_dialogs.hpp"
 #include "../../workspace/temp_dir.hpp"
 #include "workspace/workspace_fixture.hpp"
@@ -325,6 +328,59 @@ TEST_F(PlanWorkspaceTest, PlanPdfExportsOfferTheirFilesUnderTheirNames) {
         EXPECT_TRUE(page->exportButton(kind)->isEnabled());
     }
     setFileDialogs(nullptr);
+}
+
+// The wheel over the page's drop-downs and fields and over those of the
+// cable dialog, each without focus and after a click: the pages scroll and
+// neither the project nor the dialog's cable changes.
+TEST_F(PlanWorkspaceTest, WheelOverThePageAndTheCableDialogScrollsAndChangesNothing) {
+    installInputGuard();
+    enablePlan();
+    open();
+    window->resize(1440, 500);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* area = window->findChild<QScrollArea*>();
+    const std::string before = canonicalJson(project());
+    std::vector<QWidget*> controls;
+    for (QComboBox* combo : page->findChildren<QComboBox*>()) controls.push_back(combo);
+    for (GermanNumberField* field : page->findChildren<GermanNumberField*>()) controls.push_back(field->lineEdit());
+    int shown = 0;
+    for (QWidget* control : controls) {
+        if (!control->isVisibleTo(window.get()) || !control->isEnabled()) continue;
+        ++shown;
+        for (test::FocusBefore focus : {test::FocusBefore::None, test::FocusBefore::Click}) {
+            EXPECT_TRUE(test::wheelScrollsPageOver(*area, control, focus))
+                << control->metaObject()->className() << " " << test::focusName(focus);
+        }
+    }
+    EXPECT_GT(shown, 4);
+    EXPECT_EQ(canonicalJson(project()), before);
+
+    std::string shownCable;
+    page->setDialogRunner([&](QDialog& dialog) {
+        auto* cable = dynamic_cast<CableEditorDialog*>(&dialog);
+        if (!cable) return int(QDialog::Rejected);
+        cable->resize(700, 420);
+        cable->show();
+        QApplication::setActiveWindow(cable);
+        auto* dialogArea = cable->findChild<QScrollArea*>();
+        shownCable = canonicalJson(cable->dialogState().cable);
+        for (const char* key : {"circuit", "material"}) {
+            for (test::FocusBefore focus : {test::FocusBefore::None, test::FocusBefore::Click}) {
+                EXPECT_TRUE(test::wheelScrollsPageOver(*dialogArea, cable->dropDown(key), focus))
+                    << key << " " << test::focusName(focus);
+            }
+        }
+        EXPECT_TRUE(test::wheelScrollsPageOver(*dialogArea, cable->field("length")->lineEdit(), test::FocusBefore::Click));
+        EXPECT_GT(dialogArea->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(canonicalJson(cable->dialogState().cable), shownCable);
+        cable->acceptButton()->click();
+        return dialog.result();
+    });
+    page->addCableButton()->click();
+    ASSERT_EQ(plan()["cables"].size(), 1u);
+    EXPECT_EQ(canonicalJson(plan()["cables"][0]), shownCable);
 }
 
 // The first anchor of id on the page's sheets.

@@ -2,6 +2,8 @@
 // material rows added, edited and removed from the screen's lists, the
 // mounting block in its collapsible group, and the quoting-tool export's
 // refusal while a calculation runs.
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -15,7 +17,10 @@
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/modal_dialog_answers.hpp"
+#include "shell/input_guard.hpp"
+#include "shell/labelled_combo.hpp"
 #include "support/number_field_typing.hpp"
+#include "support/wheel_over.hpp"
 #include "workspace/workspace_fixture.hpp"
 
 namespace vantero {
@@ -89,6 +94,54 @@ TEST_F(HandoverScreenEditors, MaterialRowsFromAddToRemove) {
     manualEntry()->findChild<QToolButton*>(QStringLiteral("removePosition"))->click();
     EXPECT_EQ(c().project()["materialExtras"], Json::array());
     EXPECT_EQ(manualEntry(), nullptr);
+}
+
+// The hand-over screen on its scrolling page and the material dialog it
+// opens: the wheel over the dialog's drop-down and fields, without focus
+// and after a click, scrolls and stores nothing but what was typed.
+TEST_F(HandoverScreenEditors, WheelOverTheMaterialDialogScrollsAndKeepsItsRow) {
+    installInputGuard();
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    page.setWidget(screen.get());
+    // The fixture keeps the screen; the page gives it back before it goes.
+    struct GiveBack {
+        QScrollArea& page;
+        ~GiveBack() {
+            if (QWidget* w = page.takeWidget()) w->setParent(nullptr);
+        }
+    } giveBack{page};
+    page.resize(900, 500);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_GT(page.verticalScrollBar()->maximum(), 0);
+    const Json before = c().project();
+
+    Json shown;
+    test::answerNextModal<MaterialExtraDialog>([&](MaterialExtraDialog& d) {
+        d.resize(560, 300);
+        QApplication::setActiveWindow(&d);
+        auto* area = d.findChild<QScrollArea*>();
+        ASSERT_NE(area, nullptr);
+        test::retypeNumberField(d.field("name"), "Dachhaken Ziegel");
+        test::retypeNumberField(d.field("quantity"), "24");
+        shown = d.workingRow();
+        for (test::FocusBefore focus : {test::FocusBefore::None, test::FocusBefore::Click}) {
+            EXPECT_TRUE(test::wheelScrollsPageOver(*area, d.kindChoice()->comboBox(), focus)) << test::focusName(focus);
+            EXPECT_TRUE(test::wheelScrollsPageOver(*area, d.field("quantity")->lineEdit(), focus)) << test::focusName(focus);
+        }
+        EXPECT_TRUE(jsonEquals(d.workingRow(), shown));
+        d.saveButton()->click();
+    });
+    page.ensureWidgetVisible(screen->addPositionButton());
+    screen->addPositionButton()->click();
+    ASSERT_EQ(c().project()["materialExtras"].size(), 1u);
+    EXPECT_TRUE(jsonEquals(c().project()["materialExtras"][0], shown));
+    // Beside the new row the project is as it was.
+    Json rest = c().project();
+    if (before.contains("materialExtras")) rest["materialExtras"] = before["materialExtras"];
+    else rest.erase("materialExtras");
+    EXPECT_TRUE(jsonEquals(rest, before));
 }
 
 TEST_F(HandoverScreenEditors, MountingBlockSitsInItsGroupAndTheExportWaitsForTheCalculation) {

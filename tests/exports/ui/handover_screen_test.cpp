@@ -57,7 +57,7 @@ public:
     std::optional<QString> openAnswer;
     QStringList suggested;
     std::function<void()> beforeAnswer;
-    std::optional<QString> saveFile(QWidget*, const QString& name) override {
+    std::optional<QString> saveFile(QWidget*, const QString& name, const QString&) override {
         suggested << name;
         if (beforeAnswer) beforeAnswer();
         return answer;

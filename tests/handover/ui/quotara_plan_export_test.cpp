@@ -67,7 +67,7 @@ class ClosingFileDialogs final : public FileDialogs {
 public:
     std::optional<QString> answer;
     std::function<void()> whileOpen;
-    std::optional<QString> saveFile(QWidget*, const QString&) override {
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&) override {
         if (whileOpen) whileOpen();
         return answer;
     }

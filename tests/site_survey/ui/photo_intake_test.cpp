@@ -48,7 +48,7 @@ struct CountingFileDialogs final : FileDialogs {
     int opened = 0;
     QString label;
     std::function<void()> whileOpen;
-    std::optional<QString> saveFile(QWidget*, const QString&) override { return std::nullopt; }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&) override { return std::nullopt; }
     std::optional<QString> openFile(QWidget*, const QString& typeLabel, const QStringList&) override {
         ++opened;
         label = typeLabel;

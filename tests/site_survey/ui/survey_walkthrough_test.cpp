@@ -26,6 +26,7 @@
 #include "shell/app_theme.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
+#include "shell/input_guard.hpp"
 #include "site_survey/survey_answers.hpp"
 #include "site_survey/survey_document.hpp"
 #include "site_survey/survey_transfer.hpp"
@@ -37,6 +38,7 @@
 #include "site_survey/ui/survey_walkthrough_screen.hpp"
 #include "workspace/temp_dir.hpp"
 
+#include "support/wheel_over.hpp"
 #include "survey_ui_application.hpp"
 
 namespace vantero {
@@ -93,8 +95,10 @@ struct Files final : FileDialogs {
     std::optional<QString> open;
     std::optional<QString> save;
     QString suggested;
-    std::optional<QString> saveFile(QWidget*, const QString& name) override {
+    QString mimeType;
+    std::optional<QString> saveFile(QWidget*, const QString& name, const QString& mime) override {
         suggested = name;
+        mimeType = mime;
         return save;
     }
     std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override { return open; }
@@ -346,6 +350,53 @@ TEST_F(Walkthrough, AnActionKeepsThePagesScrollPosition) {
     settle();
     ASSERT_EQ(stored()["media"].size(), 1u);
     EXPECT_EQ(bar->value(), scrolled);
+}
+
+// "Gemessen" chosen with the mouse leaves the focus in the drop-down; the
+// page scrolled on past it keeps the answer, and the page selector keeps
+// the page.
+TEST_F(Walkthrough, WheelOverTheDropDownsScrollsAndKeepsTheStoredAnswer) {
+    installInputGuard();
+    open();
+    screen->resize(1440, 560);
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    SurveyQuestionField* zaehler = screen->field("p01_zaehler");
+    zaehler->statusTile()->click();
+    settle();
+    QComboBox* source = zaehler->sourceBox();
+    QTest::mouseClick(source, Qt::LeftButton);
+    ASSERT_TRUE(source->view()->isVisible());
+    while (source->view()->currentIndex().row() > 0) QTest::keyClick(source->view(), Qt::Key_Up);
+    QTest::keyClick(source->view(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(stored()["answers"]["p01_zaehler"]["source"], "measured");
+    // The offscreen platform leaves the activation with the closed list; on
+    // a desktop the drop-down keeps the focus of the click.
+    QApplication::setActiveWindow(screen.get());
+    test::giveFocus(source, test::FocusBefore::Click);
+    ASSERT_TRUE(source->hasFocus());
+    const std::string before = canonicalJson(stored());
+
+    QScrollBar* bar = screen->pageBody()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    screen->pageBody()->ensureWidgetVisible(source);
+    const int scrolled = bar->value();
+    ASSERT_LT(scrolled, bar->maximum());
+    test::wheelDownOver(source);
+    settle();
+    EXPECT_GT(bar->value(), scrolled);
+    EXPECT_EQ(source->currentText().toStdString(), "Gemessen");
+    EXPECT_EQ(canonicalJson(stored()), before);
+
+    for (test::FocusBefore focus : {test::FocusBefore::None, test::FocusBefore::Click}) {
+        test::giveFocus(screen->pageSelector(), focus);
+        test::wheelDownOver(screen->pageSelector());
+        settle();
+        EXPECT_EQ(screen->currentWalkthroughSection()["id"], "start") << test::focusName(focus);
+        EXPECT_EQ(screen->pageSelector()->currentIndex(), 0) << test::focusName(focus);
+    }
+    EXPECT_EQ(canonicalJson(stored()), before);
 }
 
 TEST_F(Walkthrough, OverlongValueStaysInTheInputUnstored) {
@@ -668,6 +719,7 @@ TEST_F(Walkthrough, FailedSaveMenuTransferRecoverAndCopy) {
     settle();
     EXPECT_EQ(pdfBuilds, 1);
     EXPECT_EQ(files.suggested, "Vantero-Besichtigung.pdf");
+    EXPECT_EQ(files.mimeType, "application/pdf");
     screen->runMenuAction("adopt");
     settle();
     EXPECT_EQ(adopted["id"], stored()["id"]);
