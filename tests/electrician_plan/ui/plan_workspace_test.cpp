@@ -361,8 +361,10 @@ TEST_F(PlanWorkspaceTest, WheelOverThePageAndTheCableDialogScrollsAndChangesNoth
     page->setDialogRunner([&](QDialog& dialog) {
         auto* cable = dynamic_cast<CableEditorDialog*>(&dialog);
         if (!cable) return int(QDialog::Rejected);
-        cable->resize(700, 420);
         cable->show();
+        // As low as the dialog goes, so that its fields scroll.
+        cable->resize(cable->width(), cable->minimumHeight());
+        QApplication::processEvents();
         QApplication::setActiveWindow(cable);
         auto* dialogArea = cable->findChild<QScrollArea*>();
         shownCable = canonicalJson(cable->dialogState().cable);
