@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "catalog/ui/product_catalog_screen.hpp"
@@ -21,6 +22,7 @@
 #include "results/ui/analysis_workspace_page.hpp"
 #include "results/ui/results_page.hpp"
 #include "results/ui/variant_comparison_page.hpp"
+#include "shell/jump_place.hpp"
 #include "shell/jump_target.hpp"
 #include "shell/project_input_form.hpp"
 #include "shell/report_page.hpp"
@@ -196,8 +198,19 @@ void WorkspacePageFrame::showSection(int index) {
     const std::string key = pageKey(index);
     if (page_ && index == index_ && key == key_) {
         page_->refresh();
-        return;
+    } else {
+        buildPage(index, key);
     }
+    if (jumpTarget_->counter() != revealedJump_) {
+        revealedJump_ = jumpTarget_->counter();
+        // Queued behind the showing of a new page, so it acts on the page laid out.
+        QTimer::singleShot(0, this, [self = QPointer<WorkspacePageFrame>(this)]() {
+            if (self) self->revealJump();
+        });
+    }
+}
+
+void WorkspacePageFrame::buildPage(int index, const std::string& key) {
     index_ = index;
     key_ = key;
     if (anchor_) {
@@ -210,6 +223,16 @@ void WorkspacePageFrame::showSection(int index) {
     anchor_ = new SectionAnchor(QStringLiteral("route.") + QString::number(index), page_);
     scope_->layout()->addWidget(anchor_);
     anchor_->refresh();
+}
+
+void WorkspacePageFrame::revealJump() {
+    const std::optional<QString>& path = jumpTarget_->path();
+    if (!page_ || !path) return;
+    QWidget* place = findJumpPlace(page_, *path);
+    if (!place) return;
+    auto* anchor = qobject_cast<SectionAnchor*>(place);
+    if (anchor && anchor->name() == *path) return;
+    revealJumpPlace(place);
 }
 
 void WorkspacePageFrame::showNextStep() {
