@@ -37,7 +37,7 @@ KeepPagePlace::KeepPagePlace(QWidget* page) {
 
 KeepPagePlace::~KeepPagePlace() {
     // An editor that survived the refresh keeps the focus it had.
-    if (focused_ && focused_->isVisible() && QApplication::focusWidget() != focused_)
+    if (focused_ && focused_->isVisible() && focused_->isEnabled() && QApplication::focusWidget() != focused_)
         focused_->setFocus(Qt::OtherFocusReason);
     if (!bar_) return;
     restore(bar_, value_);
