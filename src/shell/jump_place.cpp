@@ -116,9 +116,21 @@ private:
     static constexpr int kSettleTickMs = 40;
     static constexpr int kSettleMs = 1500;
 
+    // The height of the view that floating overlays (a hint banner at its
+    // foot) leave free.
+    int freeViewportHeight() const {
+        QWidget* viewport = area_->viewport();
+        int bottom = viewport->height();
+        for (QWidget* child : viewport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child == area_->widget() || !child->isVisible() || child->y() <= bottom / 2) continue;
+            bottom = std::min(bottom, child->y());
+        }
+        return bottom;
+    }
+
     int wantedValue() const {
         QScrollBar* bar = area_->verticalScrollBar();
-        const int viewport = area_->viewport()->height();
+        const int viewport = freeViewportHeight();
         // The whole card when it fits, else the place within it.
         QWidget* shown = card_ && card_->height() <= viewport && area_->widget()->isAncestorOf(card_) ? card_.data()
                                                                                                      : place_.data();

@@ -125,6 +125,7 @@ void WorkspacePageFrame::updateJumpWidgets() {
     const auto& message = jumpTarget_->message();
     bannerText_->setText(message.value_or(QString()));
     if (message) placeBanner();
+    else layout()->setContentsMargins(0, 0, 0, 0);
     banner_->setVisible(message.has_value());
 }
 
@@ -150,6 +151,8 @@ void WorkspacePageFrame::placeBanner() {
     const int height = banner_->hasHeightForWidth() ? banner_->heightForWidth(width) : banner_->sizeHint().height();
     banner_->setGeometry(kMargin, std::max(0, host->height() - height - kMargin), width, height);
     banner_->raise();
+    // Room below the page, so that its last card can be scrolled above the banner.
+    layout()->setContentsMargins(0, 0, 0, height + kMargin);
 }
 
 bool WorkspacePageFrame::eventFilter(QObject* watched, QEvent* event) {

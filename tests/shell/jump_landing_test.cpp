@@ -3,6 +3,7 @@
 // real controller behind the workspace screen, offscreen.
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
@@ -228,13 +229,22 @@ TEST_F(JumpLanding, EachJumpShowsItsCardAndFocusesTheFieldToMend) {
             ASSERT_NE(card, nullptr);
             ASSERT_NE(focus, nullptr);
             QScrollArea* area = screen.pageArea();
-            const QRect view = area->viewport()->rect();
+            // The view above the hint banner floating at its foot.
+            QRect view = area->viewport()->rect();
+            auto* banner = screen.findChild<QFrame*>(QStringLiteral("jumpBanner"));
+            ASSERT_NE(banner, nullptr);
+            ASSERT_TRUE(banner->isVisible());
+            ASSERT_EQ(banner->parentWidget(), area->viewport());
+            view.setBottom(banner->y() - 1);
             // The whole card where it fits, the field to mend always.
             if (card->height() <= view.height()) {
                 EXPECT_TRUE(view.contains(inViewport(area, card))) << area->verticalScrollBar()->value();
             }
             EXPECT_TRUE(view.contains(inViewport(area, focus))) << area->verticalScrollBar()->value();
             EXPECT_EQ(screen.focusWidget(), focus);
+            const QString shots = qEnvironmentVariable("VANTERO_SCREENSHOT_DIR");
+            if (!shots.isEmpty())
+                screen.grab().save(QDir(shots).filePath(QStringLiteral("jump-%1.png").arg(&landing - landings)));
         }
     }
 }
