@@ -1,9 +1,6 @@
 // "Berechnen" on a started workspace with the example project, offscreen:
 // the real controller, the real calculation on a worker thread.
 #include <QApplication>
-#include <QCheckBox>
-#include <QElapsedTimer>
-#include <QScrollArea>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -18,7 +15,6 @@
 #include "workspace/workspace_calculation.hpp"
 #include "document/project_document.hpp"
 #include "results/ui/results_page.hpp"
-#include "shell/jump_place.hpp"
 #include "shell/jump_target.hpp"
 #include "shell/section_anchor.hpp"
 #include "shell/workspace_page_frame.hpp"
@@ -148,17 +144,6 @@ TEST_F(CalculateAction, ARateRefusalLeadsToTheManualFeedInTariff) {
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->isTarget());
     EXPECT_TRUE(field->isVisible());
-    // Its card stands in view and the switch holds the focus.
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 450) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QWidget* card = jumpCardOf(field);
-    ASSERT_NE(card, nullptr);
-    QWidget* viewport = screen.pageArea()->viewport();
-    const QRect shown = card->height() <= viewport->height() ? QRect(card->mapTo(viewport, QPoint()), card->size())
-                                                             : QRect(field->mapTo(viewport, QPoint()), field->size());
-    EXPECT_TRUE(viewport->rect().contains(shown));
-    EXPECT_EQ(screen.focusWidget(), field->findChild<QCheckBox*>());
     // Nothing was changed for the planner.
     EXPECT_EQ(c.project()["economics"]["manualTariffEnabled"], false);
 }

@@ -25,6 +25,7 @@
 #include "planner/ui/building_check_panel.hpp"
 #include "planner/ui/planner_page.hpp"
 #include "shell/controller_model.hpp"
+#include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/jump_place.hpp"
@@ -193,6 +194,27 @@ TEST_F(JumpLanding, EachJumpShowsItsCardAndFocusesTheFieldToMend) {
          [](WorkspaceScreen& s) -> QWidget* {
              return planPage(s) ? inputOf(planPage(s)->planField("backup.source")) : nullptr;
          }},
+        {"manual feed-in tariff, from the snack bar of a refused rate",
+         [](Json& p) {
+             p["planningWorkflow"] = defaultPlanningWorkflow(true);
+             // The first day after the last EEG period of the reference data.
+             p["system"]["commissioningDate"] = "2027-02-01";
+         },
+         [this](WorkspaceScreen& s) {
+             s.selectWorkspaceSection(3);
+             vantero::testing::settleEvents();
+             s.calculateButton()->click();
+             ASSERT_TRUE(dispatcher->runUntil([&] { return currentSnackBar(&s) != nullptr; }));
+             vantero::testing::settleEvents();
+             auto* jump = currentSnackBar(&s)->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+             ASSERT_NE(jump, nullptr);
+             ASSERT_EQ(jump->text(), QStringLiteral("Zur Einspeisevergütung"));
+             s.selectWorkspaceSection(0);  // the planner may have walked on meanwhile
+             jump->click();
+         },
+         3,
+         [](WorkspaceScreen& s) { return anchoredCard(s, QStringLiteral("economics.manualTariffEnabled")); },
+         [](WorkspaceScreen& s) { return anchoredInput(s, QStringLiteral("economics.manualTariffEnabled")); }},
         {"commissioning month of the input form, from a refused calculation",
          [](Json& p) {
              p["planningWorkflow"] = defaultPlanningWorkflow(true);
