@@ -71,14 +71,25 @@ bool isOpen(const QWidget* widget) {
 }
 
 // The control the place itself names: the place when it is one (a number
-// field by its input), else the first control of a place that wraps one
-// field; none for a card or a place around cards.
+// field by its input), else the one control a place wraps; none for a
+// card, a group of several controls or a place around cards.
 QWidget* namedControl(QWidget* place) {
     if (auto* field = qobject_cast<GermanNumberField*>(place)) return usable(field->lineEdit()) ? field->lineEdit() : nullptr;
     if (isControl(place)) return usable(place) ? place : nullptr;
     if (isCard(place) || holdsCard(place)) return nullptr;
+    QWidget* only = nullptr;
     for (QWidget* child : place->findChildren<QWidget*>()) {
-        if (isControl(child) && usable(child)) return child;
+        if (!isControl(child) || !usable(child)) continue;
+        // The editor inside a spin box or combo box is part of it.
+        if (only && !only->isAncestorOf(child)) return nullptr;
+        if (!only) only = child;
+    }
+    return only;
+}
+
+QWidget* firstOpenText(QWidget* scope) {
+    for (QWidget* child : scope->findChildren<QWidget*>()) {
+        if (isTextInput(child) && usable(child) && isOpenText(child)) return child;
     }
     return nullptr;
 }
@@ -216,13 +227,12 @@ QWidget* jumpFocusField(QWidget* place) {
     if (!place) return nullptr;
     QWidget* named = namedControl(place);
     if (named && isOpen(named)) return named;
-    QWidget* card = jumpCardOf(place);
-    QWidget* scope = card ? card : (holdsCard(place) ? nullptr : place);
-    if (scope) {
-        for (QWidget* child : scope->findChildren<QWidget*>()) {
-            if (isTextInput(child) && usable(child) && isOpenText(child)) return child;
-        }
-    }
+    // A whole page names no field.
+    if (!isCard(place) && holdsCard(place)) return nullptr;
+    // A field that is filled: the next open one of its card; a card or a
+    // group: its first open field.
+    QWidget* scope = named ? jumpCardOf(place) : place;
+    if (QWidget* open = scope ? firstOpenText(scope) : nullptr) return open;
     return named;
 }
 

@@ -25,9 +25,10 @@ QWidget* findJumpPlace(QWidget* root, const QString& path);
 // The card (a form or section card) holding place, place itself when it is
 // one; null when it stands in none.
 QWidget* jumpCardOf(QWidget* place);
-// The control to focus after a jump to place: the named control when it is
-// still open (empty, refused, unchecked), else the first empty or refused
-// field of its card, else the named control; null when there is none.
+// The control to focus after a jump to place: the control the place names
+// when it is still open (empty, refused, unchecked), else the first empty or
+// refused field of its card (of the place itself for a card or a group),
+// else the named control; null for a whole page or when there is none.
 QWidget* jumpFocusField(QWidget* place);
 
 // Scrolls every scroll area around place so that its card is in view (the
