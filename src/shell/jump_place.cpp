@@ -186,12 +186,12 @@ QString jumpPathOf(const QWidget* widget) {
     if (mark.isValid()) return mark.toString();
     if (const auto* anchor = qobject_cast<const SectionAnchor*>(widget)) return anchor->name();
     if (const auto* field = qobject_cast<const GermanNumberField*>(widget)) {
-        // "<projectId>:<field path>"; other keys name no field.
+        // "<projectId>:<dotted field path>"; other keys name no field.
         const QString& identity = field->identity();
         const int colon = identity.indexOf(QLatin1Char(':'));
         if (colon < 0) return {};
         const QString path = identity.mid(colon + 1);
-        return path.contains(QLatin1Char(':')) ? QString() : path;
+        return path.contains(QLatin1Char(':')) || !path.contains(QLatin1Char('.')) ? QString() : path;
     }
     return {};
 }
