@@ -61,7 +61,8 @@ void checkElectricianPlan(Json& issues, const Json& project) {
         }
     }
     for (const std::string& point : checkBackupConcept(project)) {
-        addPlanningIssue(issues, numbered("backup-", issues), "warning", "Ersatzstromkonzept offen", point, 10);
+        addPlanningIssue(issues, numbered("backup-", issues), "warning", "Ersatzstromkonzept offen", point, 10,
+                         backupConceptPointTarget(point));
     }
 }
 
@@ -273,7 +274,8 @@ Json buildPlanningCheck(const Json& project, const ProjectDocumentService& servi
                     [&] { service.validateProjectDocument(project, false); });
     for (const std::string& missing : missingPlanningInputs(project)) {
         addPlanningIssue(issues, numbered("missing-", issues), "error", missing,
-                         "Pflichtangabe für eine vollständige Planung ergänzen.", stepForMissingInput(missing));
+                         "Pflichtangabe für eine vollständige Planung ergänzen.", stepForMissingInput(missing),
+                         targetForMissingInput(missing));
     }
     if (isGroundProject(project) && !isGroundSiteReviewCurrent(project, "grid")) {
         addPlanningIssue(issues, "ground-grid", "warning", "Anschlussauskunft offen",

@@ -27,6 +27,10 @@ Json buildPlanningCheck(const Json& project, const ProjectDocumentService& servi
 // table (planningIssueTarget).
 void addPlanningIssue(Json& issues, std::string id, std::string severity, std::string title, std::string detail,
                       int step);
+// The same with the field path that mends the finding as its target; an
+// empty target falls back to the alias table.
+void addPlanningIssue(Json& issues, std::string id, std::string severity, std::string title, std::string detail,
+                      int step, std::string target);
 // Runs check; whatever it throws becomes one error record with this id,
 // title and step and the error's sentence as detail. For the id "input"
 // the step is 0 when the error names the site, customer, project or
@@ -37,6 +41,9 @@ void runGuardedCheck(Json& issues, const std::string& id, const std::string& tit
 std::string planningIssueTarget(std::string_view id, int step);
 // The workspace step that fixes a missing planning input, by its text.
 int stepForMissingInput(std::string_view text);
+// The field path that mends a missing planning input, by its text; empty
+// when it has none of its own (the jump then opens the step's page).
+std::string targetForMissingInput(std::string_view text);
 // {issues, errors, warnings, status} over the collected issues.
 Json planningCheckReport(Json issues);
 

@@ -33,7 +33,12 @@ std::string planningIssueTarget(std::string_view id, int step) {
 
 void addPlanningIssue(Json& issues, std::string id, std::string severity, std::string title, std::string detail,
                       int step) {
-    std::string target = planningIssueTarget(id, step);
+    addPlanningIssue(issues, std::move(id), std::move(severity), std::move(title), std::move(detail), step, {});
+}
+
+void addPlanningIssue(Json& issues, std::string id, std::string severity, std::string title, std::string detail,
+                      int step, std::string target) {
+    if (target.empty()) target = planningIssueTarget(id, step);
     Json issue = Json::object();
     issue["id"] = std::move(id);
     issue["severity"] = std::move(severity);
@@ -69,6 +74,21 @@ int stepForMissingInput(std::string_view text) {
         if (startsWith(text, prefix)) return 1;
     }
     return 3;
+}
+
+std::string targetForMissingInput(std::string_view text) {
+    static constexpr std::pair<std::string_view, std::string_view> kTargets[] = {
+        {"Dachquelle und Quellenstand dokumentieren", "browserWorkflow.source"},
+        {"Richtiges Gebäude und Zugehörigkeit der Flächen prüfen", "browserWorkflow.buildingChecked"},
+        {"Gauben, Dachfenster und Hindernisse prüfen", "browserWorkflow.obstaclesChecked"},
+        {"Gebäudeprüfung für den aktuellen Dachstand bestätigen", "browserWorkflow.stamp"},
+        {"Freiflächen-Einspeiseerlös manuell festlegen", "economics.manualTariffEnabled"},
+        {"Inbetriebnahmemonat eintragen", "system.commissioningDate"},
+    };
+    for (const auto& [item, target] : kTargets) {
+        if (text == item) return std::string(target);
+    }
+    return {};
 }
 
 Json planningCheckReport(Json issues) {

@@ -11,6 +11,14 @@ namespace {
 
 bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
 
+constexpr const char* kTopologyOpen = "Ersatzstrom: Umschaltung und Versorgungspfad anhand des Herstellerkonzepts festlegen.";
+constexpr const char* kPlannedInverterOpen = "Ersatzstrom: EPS-Anschluss des geplanten Wechselrichters technisch bestätigen.";
+constexpr const char* kInverterOpen = "Ersatzstrom: aktuellen Wechselrichter und dessen EPS-Anschluss eindeutig zuordnen.";
+
+std::string missingTextPoint(const BackupConceptText& text) {
+    return std::string("Ersatzstrom: ") + text.label + " ergänzen.";
+}
+
 // The backup inverter number names one unit of the current adopted design.
 bool backupInverterAssigned(const Json& project, const Json& backup) {
     const Json& selected = jsonAt(jsonAt(project, "electrical"), "selected");
@@ -40,18 +48,16 @@ std::vector<std::string> checkBackupConcept(const Json& project) {
             "Anschluss- und Messkonzepte den Versorgungspfad projektspezifisch nachweisen.");
     }
     if (textIs(jsonAt(backup, "topology"), "unknown")) {
-        points.emplace_back("Ersatzstrom: Umschaltung und Versorgungspfad anhand des Herstellerkonzepts festlegen.");
+        points.emplace_back(kTopologyOpen);
     }
     if (!backupInverterAssigned(project, backup)) {
-        points.emplace_back(plannedGeneration
-                                ? "Ersatzstrom: EPS-Anschluss des geplanten Wechselrichters technisch bestätigen."
-                                : "Ersatzstrom: aktuellen Wechselrichter und dessen EPS-Anschluss eindeutig zuordnen.");
+        points.emplace_back(plannedGeneration ? kPlannedInverterOpen : kInverterOpen);
     }
     const bool loadLimitAccepted = isTrue(jsonAt(jsonAt(project, "electrical"), "loadLimitAccepted"));
     for (const BackupConceptText& text : kBackupConceptTexts) {
         if (std::string_view(text.key) == "loadLimiting" && !loadLimitAccepted) continue;
         if (isBlankText(valueText(jsonAt(backup, text.key)))) {
-            points.push_back(std::string("Ersatzstrom: ") + text.label + " ergänzen.");
+            points.push_back(missingTextPoint(text));
         }
     }
     if (isTrue(jsonAt(jsonAt(project, "ggv"), "enabled")) || isTrue(jsonAt(jsonAt(project, "groundPark"), "enabled"))) {
@@ -60,6 +66,16 @@ std::vector<std::string> checkBackupConcept(const Json& project) {
             "erforderlich; der zusätzliche Standardzweig wird nicht automatisch gezeichnet.");
     }
     return points;
+}
+
+std::string backupConceptPointTarget(const std::string& point) {
+    const std::string prefix = "electricalDesign.backup.";
+    if (point == kTopologyOpen) return prefix + "topology";
+    if (point == kPlannedInverterOpen || point == kInverterOpen) return prefix + "inverter";
+    for (const BackupConceptText& text : kBackupConceptTexts) {
+        if (point == missingTextPoint(text)) return prefix + text.key;
+    }
+    return {};
 }
 
 }  // namespace vantero

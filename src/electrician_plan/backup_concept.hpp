@@ -25,5 +25,8 @@ inline constexpr BackupConceptText kBackupConceptTexts[] = {
 // Open points of the concept, each beginning "Ersatzstrom: "; empty when no
 // backup power is selected.
 std::vector<std::string> checkBackupConcept(const Json& project);
+// The field path of the concept that mends an open point
+// ("electricalDesign.backup.source"); empty for a point no field mends.
+std::string backupConceptPointTarget(const std::string& point);
 
 }  // namespace vantero

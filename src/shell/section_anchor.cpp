@@ -1,17 +1,14 @@
 #include "shell/section_anchor.hpp"
 
-#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "shell/feedback.hpp"
+#include "shell/jump_place.hpp"
 #include "shell/jump_target.hpp"
 
 namespace vantero {
@@ -57,23 +54,7 @@ void SectionAnchor::refresh() {
 }
 
 void SectionAnchor::scrollIntoView() {
-    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        auto* area = qobject_cast<QScrollArea*>(w);
-        if (!area || !area->widget()) continue;
-        const int top = mapTo(area->widget(), QPoint(0, 0)).y();
-        const int viewport = area->viewport()->height();
-        QScrollBar* bar = area->verticalScrollBar();
-        // 0 puts the top at the top, 1 the bottom at the bottom.
-        const int wanted = static_cast<int>(top - kAnchorAlignment * (viewport - height()));
-        const int value = std::clamp(wanted, bar->minimum(), bar->maximum());
-        auto* animation = new QPropertyAnimation(bar, "value", bar);
-        animation->setDuration(kAnchorScrollMs);
-        animation->setStartValue(bar->value());
-        animation->setEndValue(value);
-        animation->setEasingCurve(QEasingCurve::InOutCubic);
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    revealJumpPlace(this);
     emit scrolledIntoView();
 }
 

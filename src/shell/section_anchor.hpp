@@ -1,6 +1,7 @@
 #pragma once
 // A named place a jump can lead to: framed while it is the target, and
-// scrolled into view once after each new jump. FormSectionGroup is the
+// once after each new jump brought into view with its card, its field
+// focused (revealJumpPlace). FormSectionGroup is the
 // collapsible group of a form that opens for a target inside it.
 #include <QPointer>
 #include <QString>

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "catalog/ui/product_catalog_screen.hpp"
@@ -21,6 +22,7 @@
 #include "results/ui/analysis_workspace_page.hpp"
 #include "results/ui/results_page.hpp"
 #include "results/ui/variant_comparison_page.hpp"
+#include "shell/jump_place.hpp"
 #include "shell/jump_target.hpp"
 #include "shell/project_input_form.hpp"
 #include "shell/report_page.hpp"
@@ -123,6 +125,7 @@ void WorkspacePageFrame::updateJumpWidgets() {
     const auto& message = jumpTarget_->message();
     bannerText_->setText(message.value_or(QString()));
     if (message) placeBanner();
+    else layout()->setContentsMargins(0, 0, 0, 0);
     banner_->setVisible(message.has_value());
 }
 
@@ -148,6 +151,8 @@ void WorkspacePageFrame::placeBanner() {
     const int height = banner_->hasHeightForWidth() ? banner_->heightForWidth(width) : banner_->sizeHint().height();
     banner_->setGeometry(kMargin, std::max(0, host->height() - height - kMargin), width, height);
     banner_->raise();
+    // Room below the page, so that its last card can be scrolled above the banner.
+    layout()->setContentsMargins(0, 0, 0, height + kMargin);
 }
 
 bool WorkspacePageFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -196,8 +201,19 @@ void WorkspacePageFrame::showSection(int index) {
     const std::string key = pageKey(index);
     if (page_ && index == index_ && key == key_) {
         page_->refresh();
-        return;
+    } else {
+        buildPage(index, key);
     }
+    if (jumpTarget_->counter() != revealedJump_) {
+        revealedJump_ = jumpTarget_->counter();
+        // Queued behind the showing of a new page, so it acts on the page laid out.
+        QTimer::singleShot(0, this, [self = QPointer<WorkspacePageFrame>(this)]() {
+            if (self) self->revealJump();
+        });
+    }
+}
+
+void WorkspacePageFrame::buildPage(int index, const std::string& key) {
     index_ = index;
     key_ = key;
     if (anchor_) {
@@ -210,6 +226,16 @@ void WorkspacePageFrame::showSection(int index) {
     anchor_ = new SectionAnchor(QStringLiteral("route.") + QString::number(index), page_);
     scope_->layout()->addWidget(anchor_);
     anchor_->refresh();
+}
+
+void WorkspacePageFrame::revealJump() {
+    const std::optional<QString>& path = jumpTarget_->path();
+    if (!page_ || !path) return;
+    QWidget* place = findJumpPlace(page_, *path);
+    if (!place) return;
+    auto* anchor = qobject_cast<SectionAnchor*>(place);
+    if (anchor && anchor->name() == *path) return;
+    revealJumpPlace(place);
 }
 
 void WorkspacePageFrame::showNextStep() {

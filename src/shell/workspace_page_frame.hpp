@@ -40,9 +40,13 @@ public:
 
 private:
     WorkspacePage* buildSectionPage(int index);
+    void buildPage(int index, const std::string& key);
     std::string pageKey(int index);
     void updateJumpWidgets();
     void placeBanner();
+    // After a new jump: the place it names on the shown page, when no
+    // anchor of that name brings itself into view.
+    void revealJump();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     WorkspaceModel& model_;
@@ -58,6 +62,7 @@ private:
     QPointer<WorkspacePage> page_;
     int index_ = -1;
     std::string key_;
+    int revealedJump_ = 0;
 };
 
 }  // namespace vantero

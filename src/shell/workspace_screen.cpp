@@ -335,13 +335,17 @@ void WorkspaceScreen::refresh() {
 void WorkspaceScreen::calculateFromWorkspace() {
     const std::vector<std::string> missing = missingPlanningInputs(model_.project());
     if (!missing.empty()) {
-        selectWorkspaceSection(stepForMissingInput(missing.front()));
         QString joined;
         for (std::size_t i = 0; i < missing.size(); ++i) {
             if (i > 0) joined += QStringLiteral(" · ");
             joined += QString::fromStdString(missing[i]);
         }
-        showSnackBar(this, QStringLiteral("Für die Berechnung noch ergänzen: ") + joined);
+        const QString text = QStringLiteral("Für die Berechnung noch ergänzen: ") + joined;
+        // To the field of the first missing input where it has one, else to its page's top.
+        const std::string target = targetForMissingInput(missing.front());
+        if (!target.empty()) frame_->jumpTarget()->setJumpTarget(QString::fromStdString(target), text);
+        selectWorkspaceSection(stepForMissingInput(missing.front()));
+        showSnackBar(this, text);
         return;
     }
     if (!adoptCatalogDraftCosts(this, model_)) return;

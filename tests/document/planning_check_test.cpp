@@ -90,6 +90,8 @@ TEST(PlanningCheck, NewRooftopProject) {
         EXPECT_EQ(issue["title"], missing[i]);
         EXPECT_EQ(issue["detail"], "Pflichtangabe für eine vollständige Planung ergänzen.");
         EXPECT_EQ(issue["step"], stepForMissingInput(missing[i]));
+        const std::string own = targetForMissingInput(missing[i]);
+        EXPECT_EQ(issue["target"], own.empty() ? "route." + std::to_string(stepForMissingInput(missing[i])) : own);
         expected.push_back("missing-" + std::to_string(i));
     }
     for (const char* id : {"roof", "strings", "weather", "ac", "cost", "prices-open", "result", "customer"}) {
@@ -424,6 +426,8 @@ TEST(PlanningCheck, BackupConceptPointsAreWarningsOfTheElectricianPlan) {
         EXPECT_EQ(backup[i]->at("detail"), points[i]);
         EXPECT_EQ(backup[i]->at("step"), 10);
         EXPECT_EQ(backup[i]->at("severity"), "warning");
+        const std::string field = backupConceptPointTarget(points[i]);
+        EXPECT_EQ(backup[i]->at("target"), field.empty() ? "route.10" : field);
     }
     // Numbered by the issues before them.
     const std::vector<std::string> all = ids(report);

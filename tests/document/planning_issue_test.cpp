@@ -121,6 +121,32 @@ TEST(PlanningIssue, StepForMissingInputByPrefix) {
     for (const Case& c : cases) EXPECT_EQ(stepForMissingInput(c.text), c.step) << c.text;
 }
 
+TEST(PlanningIssue, AMissingInputLeadsToTheFieldThatMendsIt) {
+    struct Case {
+        const char* text;
+        const char* target;  // the issue's target; "" for none of its own
+    };
+    const Case cases[] = {
+        {"Dachquelle und Quellenstand dokumentieren", "browserWorkflow.source"},
+        {"Richtiges Gebäude und Zugehörigkeit der Flächen prüfen", "browserWorkflow.buildingChecked"},
+        {"Gauben, Dachfenster und Hindernisse prüfen", "browserWorkflow.obstaclesChecked"},
+        {"Gebäudeprüfung für den aktuellen Dachstand bestätigen", "browserWorkflow.stamp"},
+        {"Freiflächen-Einspeiseerlös manuell festlegen", "economics.manualTariffEnabled"},
+        {"Inbetriebnahmemonat eintragen", "system.commissioningDate"},
+        {"Standort festlegen", ""},
+        {"Dachquelle und Quellenstand dokumentieren ", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(targetForMissingInput(c.text), c.target) << c.text;
+        // An issue without a target of its own names its step's page.
+        Json issues = Json::array();
+        addPlanningIssue(issues, "missing-0", "error", c.text, "Detail", stepForMissingInput(c.text),
+                         targetForMissingInput(c.text));
+        const std::string page = "route." + std::to_string(stepForMissingInput(c.text));
+        EXPECT_EQ(issues[0]["target"], *c.target ? std::string(c.target) : page) << c.text;
+    }
+}
+
 TEST(PlanningIssue, ReportCountsErrorsAndWarningsButNotInfo) {
     struct Case {
         std::vector<const char*> severities;

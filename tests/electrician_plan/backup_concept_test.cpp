@@ -74,5 +74,35 @@ TEST(BackupConcept, InverterOutsideTheAdoptedUnitsIsNotAssigned) {
               (Texts{kInverter, "Ersatzstrom: Lastbegrenzung / Lastabwurf und betroffene Verbraucher ergänzen."}));
 }
 
+TEST(BackupConcept, EachPointNamesTheFieldThatMendsIt) {
+    const struct {
+        std::string point;
+        const char* target;
+    } cases[] = {
+        {kTopology, "electricalDesign.backup.topology"},
+        {kInverter, "electricalDesign.backup.inverter"},
+        {kPlannedInverter, "electricalDesign.backup.inverter"},
+        {"Ersatzstrom: Herstellerkonzept / Schaltbild mit Dokumentstand ergänzen.", "electricalDesign.backup.source"},
+        {"Ersatzstrom: Lastbegrenzung / Lastabwurf und betroffene Verbraucher ergänzen.",
+         "electricalDesign.backup.loadLimiting"},
+        // Points about the plan as a whole have no field.
+        {kMetering, ""},
+        {kPlanned, ""},
+        {kSeparate, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(backupConceptPointTarget(c.point), c.target) << c.point;
+
+    // Every blank text the check reports names its own field.
+    Json project = backupProject();
+    for (const BackupConceptText& text : kBackupConceptTexts) project["electricalDesign"]["backup"][text.key] = "";
+    project["electrical"]["loadLimitAccepted"] = true;
+    std::vector<std::string> fields;
+    for (const std::string& point : checkBackupConcept(project)) fields.push_back(backupConceptPointTarget(point));
+    std::vector<std::string> expected = {"electricalDesign.backup.inverter"};
+    for (const BackupConceptText& text : kBackupConceptTexts)
+        expected.push_back(std::string("electricalDesign.backup.") + text.key);
+    EXPECT_EQ(fields, expected);
+}
+
 }  // namespace
 }  // namespace vantero

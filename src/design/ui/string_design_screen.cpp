@@ -23,6 +23,7 @@
 #include "shell/keyed_rows.hpp"
 #include "design/ui/catalog_choice.hpp"
 #include "shell/labelled_combo.hpp"
+#include "shell/page_place.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
 
@@ -225,6 +226,7 @@ void StringDesignScreen::build() {
 }
 
 void StringDesignScreen::refresh() {
+    const KeepPagePlace place(this);
     try {
         const Json& project = model_.project();
         const Json& catalog = model_.catalog();

@@ -30,6 +30,7 @@
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
+#include "shell/jump_place.hpp"
 #include "shell/labelled_combo.hpp"
 #include "shell/workspace_model.hpp"
 #include "shell/wrapping_button.hpp"
@@ -335,6 +336,7 @@ FormCard* ElectricianPlanWorkspace::buildOverviewCard() {
 
 FormCard* ElectricianPlanWorkspace::buildBackupCard() {
     backupCard_ = new FormCard(QStringLiteral("Not- und Ersatzstrom · Versorgungskonzept"), column_);
+    setJumpPath(backupCard_, QStringLiteral("electricalDesign.backup"));
     QVBoxLayout* body = backupCard_->body();
     body->addWidget(makeWrappedText(
         QStringLiteral("Netz-/EPS-Pfad, versorgte Verbraucher und Umschaltung anhand des konkreten "
@@ -353,6 +355,7 @@ FormCard* ElectricianPlanWorkspace::buildBackupCard() {
     topology->onChosen = [storeBackup](const QString& value) { storeBackup("topology", value.toStdString()); };
     body->addWidget(topology);
     choices_["backup.topology"] = topology;
+    setJumpPath(topology, QStringLiteral("electricalDesign.backup.topology"));
     auto addBackupField = [&](const std::string& key, const char* label, bool numeric) {
         auto* field = new GermanNumberField(GermanNumberField::Config{}, backupCard_);
         field->setObjectName(qt("planField_backup." + key));

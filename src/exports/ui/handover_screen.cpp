@@ -27,8 +27,6 @@ namespace vantero {
 
 namespace {
 
-constexpr int kPlanningCheckSection = 7;
-
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 

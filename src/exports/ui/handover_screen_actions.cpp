@@ -8,6 +8,7 @@
 #include "exports/handoff_section.hpp"
 #include "exports/handoff_store.hpp"
 #include "exports/handover_export.hpp"
+#include "exports/handover_package.hpp"
 #include "exports/project_attachments.hpp"
 #include "exports/report_export.hpp"
 #include "exports/ui/csv_profile_dialog.hpp"
@@ -114,9 +115,20 @@ void HandoverScreen::storeHandoffSection(const Json& section) {
 void HandoverScreen::runExport(const std::string& exportId) {
     runWorkspaceAction(this, [this, exportId] {
         const QPointer<HandoverScreen> self(this);
-        runHandoverExport(std::make_shared<ScreenExportHost>(this, model_), exportId, workspaceActionDone(this, [self] {
-                              if (self) self->refresh();
-                          }));
+        auto done = workspaceActionDone(this, [self] {
+            if (self) self->refresh();
+        });
+        runHandoverExport(std::make_shared<ScreenExportHost>(this, model_), exportId,
+                          [self, done](std::exception_ptr error) {
+                              if (!self || !error || errorSnackBarText(error) != QString::fromUtf8(kCheckErrorsFirst))
+                                  return done(error);
+                              // The refusal leads to the findings it means.
+                              const OpenSection open = self->openSection_;
+                              showSnackBarWithAction(self, errorSnackBarText(error),
+                                                     QStringLiteral("Zur Planungsprüfung"), [open] {
+                                                         if (open) open(kPlanningCheckSection);
+                                                     });
+                          });
     });
 }
 

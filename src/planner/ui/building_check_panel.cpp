@@ -9,6 +9,8 @@
 #include "planner/ui/planner_widgets.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/icons.hpp"
+#include "shell/jump_place.hpp"
+#include "shell/labelled_combo.hpp"
 #include "shell/workspace_action.hpp"
 #include "workspace/workspace_controller.hpp"
 
@@ -28,6 +30,7 @@ BuildingCheckPanel::BuildingCheckPanel(WorkspaceController& controller, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     card_ = new FormCard(QStringLiteral("Dachgrundlage und Gebäudeprüfung"), this);
     card_->body()->setSpacing(12);
+    setJumpPath(card_, QStringLiteral("browserWorkflow"));
     body_ = std::make_unique<KeyedColumn>(card_->body());
     layout->addWidget(card_);
     refresh();
@@ -61,14 +64,18 @@ void BuildingCheckPanel::refresh() {
     } texts[] = {{"source", "Quelle der Gebäudezuordnung / Aufmaß"},
                  {"sourceDate", "Quellenstand (JJJJ-MM-TT)"},
                  {"notes", "Genauigkeit und offene Punkte"}};
+    const QString path = QStringLiteral("browserWorkflow.");
     for (const auto& t : texts) {
         const std::string key = t.key;
-        keyedTextField(body, pid + t.key, QString::fromUtf8(t.label), textOf(jsonAt(record, t.key)),
-                       [this, key](const std::string& value) {
-                           runWorkspaceAction(this, [this, key, value] { setBuildingCheckField(controller_, key, value); });
-                       });
+        QWidget* field = keyedTextField(body, pid + t.key, QString::fromUtf8(t.label), textOf(jsonAt(record, t.key)),
+                                        [this, key](const std::string& value) {
+                                            runWorkspaceAction(this, [this, key, value] {
+                                                setBuildingCheckField(controller_, key, value);
+                                            });
+                                        });
+        setJumpPath(field, path + QString::fromUtf8(t.key));
     }
-    keyedCombo(body, pid + QStringLiteral("method"), QStringLiteral("Grundlage der Dachgrenzen"),
+    QWidget* method = keyedCombo(body, pid + QStringLiteral("method"), QStringLiteral("Grundlage der Dachgrenzen"),
                {{QStringLiteral("measured"), QStringLiteral("Vermessen / Aufmaß")},
                 {QStringLiteral("imagery"), QStringLiteral("Aus Luftbildern abgeleitet")},
                 {QStringLiteral("lod2"), QStringLiteral("Vereinfachte LoD2-Geometrie")}},
@@ -77,6 +84,7 @@ void BuildingCheckPanel::refresh() {
                        setBuildingCheckField(controller_, "method", value.toStdString());
                    });
                });
+    setJumpPath(method, path + QStringLiteral("method"));
     const struct {
         const char* key;
         const char* label;
@@ -84,10 +92,11 @@ void BuildingCheckPanel::refresh() {
                   {"obstaclesChecked", "Gauben einschließlich nutzbarer Gaubendächer, Dachfenster und Hindernisse geprüft"}};
     for (const auto& c : checks) {
         const std::string key = c.key;
-        keyedCheck(body, pid + c.key, QString::fromUtf8(c.label), jsonAt(record, c.key) == Json(true), true,
-                   [this, key](bool on) {
-                       runWorkspaceAction(this, [this, key, on] { setBuildingCheckField(controller_, key, on); });
-                   });
+        QWidget* box = keyedCheck(body, pid + c.key, QString::fromUtf8(c.label), jsonAt(record, c.key) == Json(true),
+                                  true, [this, key](bool on) {
+                                      runWorkspaceAction(this, [this, key, on] { setBuildingCheckField(controller_, key, on); });
+                                  });
+        setJumpPath(box, path + QString::fromUtf8(c.key));
     }
     if (error_) {
         QLabel* label = keyedText(body, QStringLiteral("error"), qt(*error_));
@@ -96,6 +105,8 @@ void BuildingCheckPanel::refresh() {
     confirm_ = keyedButton(body, QStringLiteral("confirm"), QStringLiteral("Prüfung für diesen Dachstand bestätigen"),
                            true, [this] { confirm(); });
     confirm_->setIcon(appIcon(AppIcon::Confirmed));
+    // The confirmation stores the stamp of the checked roof state.
+    setJumpPath(confirm_, path + QStringLiteral("stamp"));
     body.end();
 }
 

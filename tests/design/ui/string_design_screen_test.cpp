@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "design/electrical_selection.hpp"
@@ -234,6 +236,65 @@ TEST_F(StringDesignScreenTest, AnOptionFieldKeepsItsTextAcrossRefreshes) {
     finishRun();
     EXPECT_EQ(screen->errorHint()->text(),
               QStringLiteral("Minimale Zelltemperatur: gültige Zahl von -50.0 bis 25.0 erforderlich."));
+}
+
+TEST_F(StringDesignScreenTest, ActionsKeepThePagesScrollPositionAndFocus) {
+    // The page in a scrolling area as in the workspace.
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(1280, 500);
+    screen = std::make_unique<StringDesignScreen>(*model, [this](int section) { opened.push_back(section); });
+    area.setWidget(screen.get());
+    area.show();
+    area.activateWindow();
+    settle();
+    QScrollBar* bar = area.verticalScrollBar();
+    choose(screen->moduleChoice(), QStringLiteral("mod-400"));
+    const auto runProposals = [&] {
+        screen->runButton()->click();
+        finishRun();
+        ASSERT_NE(screen->resultCards(), nullptr);
+    };
+    const auto adoptButton = [&]() -> QPushButton* {
+        return screen->resultCards()->findChild<QPushButton*>(QStringLiteral("adoptProposal"));
+    };
+    const auto scrollTo = [&](QWidget* widget) {
+        bar->setValue(std::clamp(widget->mapTo(screen.get(), QPoint(0, 0)).y() - 200, 1, bar->maximum() - 1));
+        return bar->value();
+    };
+
+    // An option changed from its own control, which keeps the focus; the
+    // proposals of the old options go.
+    runProposals();
+    int scrolled = scrollTo(screen->hybridBox());
+    ASSERT_GT(scrolled, 0);
+    QCheckBox* hybrid = screen->hybridBox();
+    hybrid->setFocus();
+    hybrid->click();
+    settle();
+    EXPECT_EQ(screen->state()->options()["hybrid"], true);
+    EXPECT_EQ(screen->resultCards(), nullptr);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(QApplication::focusWidget(), hybrid);
+
+    // New proposals replace the ones being read, at the foot of the page.
+    runProposals();
+    bar->setValue(bar->maximum() - 1);
+    scrolled = bar->value();
+    runProposals();
+    EXPECT_EQ(bar->value(), scrolled);
+
+    // Adopting retires the focused button with its result cards.
+    screen->resultCards()->findChild<CollapsibleGroup*>(QStringLiteral("proposalTile"))->setOpen(true);
+    settle();
+    scrolled = scrollTo(adoptButton());
+    QPushButton* adopt = adoptButton();
+    adopt->setFocus();
+    adopt->click();
+    settle();
+    ASSERT_NE(screen->adoptedCard(), nullptr);
+    EXPECT_EQ(bar->value(), scrolled);
+    area.takeWidget();
 }
 
 Json proposalRecord(const std::string& name, bool loadLimit) {

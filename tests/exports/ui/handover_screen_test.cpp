@@ -289,6 +289,8 @@ TEST_F(HandoverScreenTest, MaterialExportsStoreTheBaselineOnlyForTheExportedPlan
     runExport(s.singleExportsMenuButton(), "materials-json");
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(snackText(&s), "Planungsstand inzwischen geändert. Übergabestand nicht gespeichert.");
+    // Only the refusal for open errors leads elsewhere.
+    EXPECT_EQ(currentSnackBar(&s)->findChild<QPushButton*>(QStringLiteral("snackBarAction")), nullptr);
     EXPECT_EQ(c().project()["handoff"]["lastTransfer"]["fingerprint"], written["fingerprint"]);
     EXPECT_FALSE(s.state().busy);
     EXPECT_TRUE(s.singleExportsMenuButton()->isEnabled());
@@ -310,6 +312,23 @@ TEST_F(HandoverScreenTest, ThePackageIsSavedAsAZipArchiveAndBecomesTheBaseline) 
     EXPECT_EQ(manifest["format"], "vantero.handoff-package");
     EXPECT_EQ(manifest["projectId"], c().projectId());
     EXPECT_TRUE(c().project()["handoff"].contains("lastTransfer"));
+}
+
+TEST_F(HandoverScreenTest, APackageRefusedForOpenErrorsLeadsToThePlanningCheck) {
+    // A fresh project still misses its planning inputs.
+    HandoverScreen& s = open();
+    s.packageButton()->click();
+    ASSERT_TRUE(dispatcher->runUntil([&] { return !s.state().busy; }));
+    settle();
+    EXPECT_EQ(snackText(&s), "Fehler in der Planungsprüfung zuerst beheben.");
+    EXPECT_TRUE(dialogs.suggested.isEmpty());
+    auto* jump = currentSnackBar(&s)->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(jump, nullptr);
+    EXPECT_EQ(jump->text().toStdString(), "Zur Planungsprüfung");
+    jump->click();
+    settle();
+    EXPECT_EQ(opened, std::vector<int>{kPlanningCheckSection});
+    EXPECT_EQ(currentSnackBar(&s), nullptr);
 }
 
 // A user's choice in a drop-down.

@@ -1,0 +1,272 @@
+// Jumps from a finding or a refusal land on the card that mends it: the
+// card stands in the page's view and its open field has the focus. The
+// real controller behind the workspace screen, offscreen.
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "design/backup_power_requirements.hpp"
+#include "design/electrician_plan_defaults.hpp"
+#include "document/building_check.hpp"
+#include "document/planning_workflow.hpp"
+#include "electrician_plan/ui/electrician_plan_workspace.hpp"
+#include "fake_workspace.hpp"
+#include "planner/ui/building_check_panel.hpp"
+#include "planner/ui/planner_page.hpp"
+#include "shell/controller_model.hpp"
+#include "shell/feedback.hpp"
+#include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
+#include "shell/jump_place.hpp"
+#include "shell/section_anchor.hpp"
+#include "shell/workspace_page_frame.hpp"
+#include "shell/workspace_screen.hpp"
+#include "workspace/workspace_fixture.hpp"
+
+using namespace vantero;
+
+namespace {
+
+// Past the anchors' scroll animation.
+void waitForScroll() {
+    vantero::testing::settleEvents();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 450) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QRect inViewport(QScrollArea* area, QWidget* widget) {
+    return {widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size()};
+}
+
+// "Öffnen" on the finding of this title in "Planungsprüfung".
+void openFinding(WorkspaceScreen& screen, const QString& title) {
+    screen.selectWorkspaceSection(7);
+    vantero::testing::settleEvents();
+    for (QFrame* card : screen.findChildren<QFrame*>(QStringLiteral("issueCard"))) {
+        for (QLabel* label : card->findChildren<QLabel*>()) {
+            if (label->text() != title) continue;
+            card->findChild<QPushButton*>(QStringLiteral("openIssue"))->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no finding " << title.toStdString();
+}
+
+QWidget* inputOf(QWidget* field) {
+    auto* number = qobject_cast<GermanNumberField*>(field);
+    return number ? number->lineEdit() : field;
+}
+
+class JumpLanding : public test::WorkspaceFixture {
+protected:
+    void SetUp() override {
+        vantero::testing::ensureTestApplication();
+        WorkspaceFixture::SetUp();
+        // The shipped fields, so that the input form holds the fields jumped to.
+        std::filesystem::copy_file(assetsDirectory() / std::filesystem::path("form_fields.json"),
+                                   assets / "form_fields.json", std::filesystem::copy_options::overwrite_existing);
+        start();
+    }
+};
+
+struct Landing {
+    const char* name;
+    std::function<void(Json&)> prepare;
+    std::function<void(WorkspaceScreen&)> jump;
+    int section;
+    // The card that must stand in view and the control that must hold the focus.
+    std::function<QWidget*(WorkspaceScreen&)> card;
+    std::function<QWidget*(WorkspaceScreen&)> focus;
+};
+
+QWidget* anchoredCard(WorkspaceScreen& screen, const QString& name) {
+    auto* anchor = screen.findChild<SectionAnchor*>(QStringLiteral("anchor:") + name);
+    return anchor ? jumpCardOf(anchor) : nullptr;
+}
+
+QWidget* anchoredInput(WorkspaceScreen& screen, const QString& name) {
+    auto* anchor = screen.findChild<SectionAnchor*>(QStringLiteral("anchor:") + name);
+    if (!anchor) return nullptr;
+    if (auto* field = anchor->findChild<GermanNumberField*>()) return field->lineEdit();
+    return anchor->findChild<QCheckBox*>();
+}
+
+ElectricianPlanWorkspace* planPage(WorkspaceScreen& screen) {
+    return qobject_cast<ElectricianPlanWorkspace*>(screen.pageFrame()->page());
+}
+
+BuildingCheckPanel* roofBasis(WorkspaceScreen& screen) {
+    auto* planner = qobject_cast<PlannerPage*>(screen.pageFrame()->page());
+    return planner ? planner->buildingCheck() : nullptr;
+}
+
+// A field of the roof basis card by its key in the record.
+QWidget* roofField(WorkspaceScreen& screen, const QString& key) {
+    const QString prefix = QString::fromStdString(screen.model().projectId()) + QStringLiteral(":browserWorkflow:");
+    return roofBasis(screen)->field(prefix + key);
+}
+
+}  // namespace
+
+TEST_F(JumpLanding, EachJumpShowsItsCardAndFocusesTheFieldToMend) {
+    const Landing landings[] = {
+        {"roof basis below the map, from its finding",
+         [](Json& p) { p["planningWorkflow"] = defaultPlanningWorkflow(false); },
+         [](WorkspaceScreen& s) { openFinding(s, QStringLiteral("Dachquelle und Quellenstand dokumentieren")); },
+         1,
+         [](WorkspaceScreen& s) -> QWidget* { return roofBasis(s) ? roofBasis(s)->card() : nullptr; },
+         [](WorkspaceScreen& s) -> QWidget* {
+             return roofBasis(s) ? inputOf(roofField(s, QStringLiteral("source"))) : nullptr;
+         }},
+        {"roof basis below the map, from a refused calculation",
+         [](Json& p) {
+             p["planningWorkflow"] = defaultPlanningWorkflow(false);
+             // A surveyed roof, so that its source is the first thing missing.
+             p["planner"] = defaultPlannerSection();
+             p["planner"]["roofs"] = Json::array({parseJson(R"({"id": "r1", "name": "Süddach",
+                 "polygon": [[52.52, 13.405], [52.52, 13.4052], [52.5201, 13.4052], [52.5201, 13.405]],
+                 "tilt": 35, "azimuth": 0, "mounting": "pitched", "azimuthSource": "manual",
+                 "tiltSource": "manual", "tiltConfirmed": true, "dataSource": "Aufmaß vor Ort"})")});
+         },
+         [](WorkspaceScreen& s) {
+             ASSERT_EQ(missingPlanningInputs(s.model().project()).front(),
+                       "Dachquelle und Quellenstand dokumentieren");
+             s.selectWorkspaceSection(3);
+             vantero::testing::settleEvents();
+             s.calculateButton()->click();
+         },
+         1,
+         [](WorkspaceScreen& s) -> QWidget* { return roofBasis(s) ? roofBasis(s)->card() : nullptr; },
+         [](WorkspaceScreen& s) -> QWidget* {
+             return roofBasis(s) ? inputOf(roofField(s, QStringLiteral("source"))) : nullptr;
+         }},
+        {"roof basis with its source given: the source date is the open field",
+         [](Json& p) {
+             p["planningWorkflow"] = defaultPlanningWorkflow(false);
+             p["browserWorkflow"] = defaultBuildingCheck();
+             p["browserWorkflow"]["source"] = "Aufmaß vor Ort";
+         },
+         [](WorkspaceScreen& s) { openFinding(s, QStringLiteral("Dachquelle und Quellenstand dokumentieren")); },
+         1,
+         [](WorkspaceScreen& s) -> QWidget* { return roofBasis(s) ? roofBasis(s)->card() : nullptr; },
+         [](WorkspaceScreen& s) -> QWidget* {
+             return roofBasis(s) ? inputOf(roofField(s, QStringLiteral("sourceDate"))) : nullptr;
+         }},
+        {"roof basis check box of its finding",
+         [](Json& p) {
+             p["planningWorkflow"] = defaultPlanningWorkflow(false);
+             p["browserWorkflow"] = defaultBuildingCheck();
+             p["browserWorkflow"]["source"] = "Aufmaß vor Ort";
+             p["browserWorkflow"]["sourceDate"] = "2026-03-01";
+         },
+         [](WorkspaceScreen& s) {
+             openFinding(s, QStringLiteral("Richtiges Gebäude und Zugehörigkeit der Flächen prüfen"));
+         },
+         1,
+         [](WorkspaceScreen& s) -> QWidget* { return roofBasis(s) ? roofBasis(s)->card() : nullptr; },
+         [](WorkspaceScreen& s) -> QWidget* {
+             QWidget* host = roofBasis(s) ? roofField(s, QStringLiteral("buildingChecked")) : nullptr;
+             return host ? host->findChild<QCheckBox*>() : nullptr;
+         }},
+        {"backup concept field of the electrician plan",
+         [](Json& p) {
+             p["inverterRequirements"] = defaultBackupPowerRequirements();
+             p["inverterRequirements"]["mode"] = "backup";
+             p["electricalDesign"] = setElectricalPlanScope(p, true);
+         },
+         [](WorkspaceScreen& s) {
+             openFinding(s, QStringLiteral("Ersatzstrom: Herstellerkonzept / Schaltbild mit Dokumentstand ergänzen."));
+         },
+         10,
+         [](WorkspaceScreen& s) -> QWidget* { return planPage(s) ? planPage(s)->backupCard() : nullptr; },
+         [](WorkspaceScreen& s) -> QWidget* {
+             return planPage(s) ? inputOf(planPage(s)->planField("backup.source")) : nullptr;
+         }},
+        {"manual feed-in tariff, from the snack bar of a refused rate",
+         [](Json& p) {
+             p["planningWorkflow"] = defaultPlanningWorkflow(true);
+             // The first day after the last EEG period of the reference data.
+             p["system"]["commissioningDate"] = "2027-02-01";
+         },
+         [this](WorkspaceScreen& s) {
+             s.selectWorkspaceSection(3);
+             vantero::testing::settleEvents();
+             s.calculateButton()->click();
+             ASSERT_TRUE(dispatcher->runUntil([&] { return currentSnackBar(&s) != nullptr; }));
+             vantero::testing::settleEvents();
+             auto* jump = currentSnackBar(&s)->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+             ASSERT_NE(jump, nullptr);
+             ASSERT_EQ(jump->text(), QStringLiteral("Zur Einspeisevergütung"));
+             s.selectWorkspaceSection(0);  // the planner may have walked on meanwhile
+             jump->click();
+         },
+         3,
+         [](WorkspaceScreen& s) { return anchoredCard(s, QStringLiteral("economics.manualTariffEnabled")); },
+         [](WorkspaceScreen& s) { return anchoredInput(s, QStringLiteral("economics.manualTariffEnabled")); }},
+        {"commissioning month of the input form, from a refused calculation",
+         [](Json& p) {
+             p["planningWorkflow"] = defaultPlanningWorkflow(true);
+             p["system"]["commissioningDate"] = "";
+         },
+         [](WorkspaceScreen& s) {
+             s.selectWorkspaceSection(5);
+             vantero::testing::settleEvents();
+             s.calculateButton()->click();
+         },
+         3,
+         [](WorkspaceScreen& s) { return anchoredCard(s, QStringLiteral("system.commissioningDate")); },
+         [](WorkspaceScreen& s) { return anchoredInput(s, QStringLiteral("system.commissioningDate")); }},
+    };
+    for (const Landing& landing : landings) {
+        SCOPED_TRACE(landing.name);
+        if (!controller) start();
+        Json project = controller->referenceData()["exampleProject"];
+        landing.prepare(project);
+        controller->replaceCurrentProject(project);
+        ControllerModel model(std::move(controller));
+        WorkspaceScreen screen(model);
+        {
+            screen.resize(1280, 800);
+            screen.show();
+            screen.activateWindow();
+            vantero::testing::settleEvents();
+
+            landing.jump(screen);
+            waitForScroll();
+            EXPECT_EQ(screen.sectionIndex(), landing.section);
+            QWidget* card = landing.card(screen);
+            QWidget* focus = landing.focus(screen);
+            ASSERT_NE(card, nullptr);
+            ASSERT_NE(focus, nullptr);
+            QScrollArea* area = screen.pageArea();
+            // The view above the hint banner floating at its foot.
+            QRect view = area->viewport()->rect();
+            auto* banner = screen.findChild<QFrame*>(QStringLiteral("jumpBanner"));
+            ASSERT_NE(banner, nullptr);
+            ASSERT_TRUE(banner->isVisible());
+            ASSERT_EQ(banner->parentWidget(), area->viewport());
+            view.setBottom(banner->y() - 1);
+            // The whole card where it fits, the field to mend always.
+            if (card->height() <= view.height()) {
+                EXPECT_TRUE(view.contains(inViewport(area, card))) << area->verticalScrollBar()->value();
+            }
+            EXPECT_TRUE(view.contains(inViewport(area, focus))) << area->verticalScrollBar()->value();
+            EXPECT_EQ(screen.focusWidget(), focus);
+            const QString shots = qEnvironmentVariable("VANTERO_SCREENSHOT_DIR");
+            if (!shots.isEmpty())
+                screen.grab().save(QDir(shots).filePath(QStringLiteral("jump-%1.png").arg(&landing - landings)));
+        }
+    }
+}
