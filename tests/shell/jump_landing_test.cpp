@@ -198,7 +198,7 @@ TEST_F(JumpLanding, EachJumpShowsItsCardAndFocusesTheFieldToMend) {
          [](Json& p) {
              p["planningWorkflow"] = defaultPlanningWorkflow(true);
              // The first day after the last EEG period of the reference data.
-             p["system"]["commissioningDate"] = "2027-02-01";
+             p["system"]["commissioningDate"] = "2028-02-01";
          },
          [this](WorkspaceScreen& s) {
              s.selectWorkspaceSection(3);
