@@ -36,7 +36,8 @@ namespace {
 // Section 0: the full overview, the purpose card and the project part of the form.
 class ProjectSectionPage final : public WorkspacePage {
 public:
-    ProjectSectionPage(WorkspaceModel& model, const OpenSection& open, const OpenSection& openStep,
+    ProjectSectionPage(WorkspaceModel& model, const OpenSection& open,
+                       const PlanningProgressOverview::SelectStep& openStep,
                        QWidget* parent = nullptr)
         : WorkspacePage(parent), model_(model) {
         auto* layout = new QVBoxLayout(this);
@@ -177,9 +178,8 @@ WorkspacePage* WorkspacePageFrame::buildSectionPage(int index) {
     const OpenSection& open = openSection_;
     switch (index) {
         case 0: {
-            const OpenSection openStep = [this](int route) {
-                openSection_(route);
-                showNextStep();
+            const PlanningProgressOverview::SelectStep openStep = [this](int route, const std::string& reason) {
+                openPlanningStep(route, reason);
             };
             return new ProjectSectionPage(model_, open, openStep);
         }
@@ -240,6 +240,17 @@ void WorkspacePageFrame::revealJump() {
 
 void WorkspacePageFrame::showNextStep() {
     if (page_) page_->showNextStep();
+}
+
+void WorkspacePageFrame::openPlanningStep(int route, const std::string& reason) {
+    const std::string target = targetForMissingInput(reason);
+    if (target.empty()) {
+        openSection_(route);
+        showNextStep();
+        return;
+    }
+    jumpTarget_->setJumpTarget(QString::fromStdString(target), QString::fromStdString(reason));
+    openSection_(route);
 }
 
 void WorkspacePageFrame::refresh() {

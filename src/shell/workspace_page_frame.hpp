@@ -33,6 +33,10 @@ public:
     void refresh();
     // After "Fortsetzen" (or a step of the overview) opened a section.
     void showNextStep();
+    // "Fortsetzen" or a step of the overview: opens the step's section and,
+    // where its reason names a field, lands on that field's card with the
+    // reason as hint; else the page shows its next step.
+    void openPlanningStep(int route, const std::string& reason);
 
     JumpTarget* jumpTarget() const { return jumpTarget_; }
     WorkspacePage* page() const { return page_; }

@@ -152,6 +152,28 @@ TEST_F(JumpLanding, EachJumpShowsItsCardAndFocusesTheFieldToMend) {
          [](WorkspaceScreen& s) -> QWidget* {
              return roofBasis(s) ? inputOf(roofField(s, QStringLiteral("source"))) : nullptr;
          }},
+        {"roof basis below the map, from \"Fortsetzen\" of the planning overview",
+         [](Json& p) {
+             p["planningWorkflow"] = defaultPlanningWorkflow(false);
+             p["planner"] = defaultPlannerSection();
+             p["planner"]["roofs"] = Json::array({parseJson(R"({"id": "r1", "name": "Süddach",
+                 "polygon": [[52.52, 13.405], [52.52, 13.4052], [52.5201, 13.4052], [52.5201, 13.405]],
+                 "tilt": 35, "azimuth": 0, "mounting": "pitched", "azimuthSource": "manual",
+                 "tiltSource": "manual", "tiltConfirmed": true, "dataSource": "Aufmaß vor Ort"})")});
+         },
+         [](WorkspaceScreen& s) {
+             s.selectWorkspaceSection(3);
+             vantero::testing::settleEvents();
+             auto* reason = s.findChild<QLabel*>(QStringLiteral("progressLeadReason"));
+             ASSERT_NE(reason, nullptr);
+             ASSERT_EQ(reason->text(), QStringLiteral("Dachquelle und Quellenstand dokumentieren"));
+             s.findChild<QPushButton*>(QStringLiteral("progressLeadButton"))->click();
+         },
+         1,
+         [](WorkspaceScreen& s) -> QWidget* { return roofBasis(s) ? roofBasis(s)->card() : nullptr; },
+         [](WorkspaceScreen& s) -> QWidget* {
+             return roofBasis(s) ? inputOf(roofField(s, QStringLiteral("source"))) : nullptr;
+         }},
         {"roof basis with its source given: the source date is the open field",
          [](Json& p) {
              p["planningWorkflow"] = defaultPlanningWorkflow(false);

@@ -19,7 +19,7 @@ QString text(const Json& value) { return value.is_string() ? QString::fromStdStr
 
 }  // namespace
 
-PlanningProgressOverview::PlanningProgressOverview(bool compact, std::function<void(int)> selectStep, QWidget* parent)
+PlanningProgressOverview::PlanningProgressOverview(bool compact, SelectStep selectStep, QWidget* parent)
     : QWidget(parent), compact_(compact), selectStep_(std::move(selectStep)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -53,7 +53,7 @@ PlanningProgressOverview::PlanningProgressOverview(bool compact, std::function<v
     lead->addWidget(leadButton_, 0, Qt::AlignVCenter);
     layout->addLayout(lead);
     connect(leadButton_, &QPushButton::clicked, this, [this]() {
-        if (selectStep_) selectStep_(nextRoute_);
+        if (selectStep_) selectStep_(nextRoute_, nextReason_);
     });
 
     if (!compact) {
@@ -78,7 +78,8 @@ PlanningProgressOverview::PlanningProgressOverview(bool compact, std::function<v
             rows_.push_back(row);
             connect(row, &QPushButton::clicked, this, [this, i]() {
                 if (!selectStep_ || i >= static_cast<int>(steps_.size())) return;
-                selectStep_(static_cast<int>(readNumber(jsonAt(steps_[i], "route"))));
+                const Json& step = steps_[i];
+                selectStep_(static_cast<int>(readNumber(jsonAt(step, "route"))), text(jsonAt(step, "reason")).toStdString());
             });
         }
         list_->setVisible(false);
@@ -96,6 +97,7 @@ void PlanningProgressOverview::update(const Json& project, bool resultAvailable,
     bool allConfirmed = true;
     for (const Json& step : steps_) allConfirmed = allConfirmed && textIs(jsonAt(step, "status"), "confirmed");
     nextRoute_ = static_cast<int>(readNumber(jsonAt(next, "route")));
+    nextReason_ = allConfirmed ? std::string() : text(jsonAt(next, "reason")).toStdString();
     leadIcon_->setPixmap(appIconPixmap(allConfirmed ? AppIcon::Confirmed : AppIcon::Next, 20));
     leadLine_->setText(allConfirmed ? QStringLiteral("Übergabestand bestätigt")
                                     : QStringLiteral("Nächster Schritt: ") + text(jsonAt(next, "title")));

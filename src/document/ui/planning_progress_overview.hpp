@@ -3,6 +3,7 @@
 // a button to it, and (full form only) the list of all steps.
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "document/json.hpp"
@@ -16,8 +17,10 @@ namespace vantero {
 class PlanningProgressOverview final : public QWidget {
     Q_OBJECT
 public:
-    // selectStep opens the workspace section of a step's route.
-    PlanningProgressOverview(bool compact, std::function<void(int)> selectStep, QWidget* parent = nullptr);
+    // selectStep opens the workspace section of a step's route; the step's
+    // reason says what is to be done there.
+    using SelectStep = std::function<void(int route, const std::string& reason)>;
+    PlanningProgressOverview(bool compact, SelectStep selectStep, QWidget* parent = nullptr);
     // Recomputes the steps and updates the card in place.
     void update(const Json& project, bool resultAvailable, int errors);
     bool compact() const { return compact_; }
@@ -25,9 +28,10 @@ public:
 
 private:
     bool compact_;
-    std::function<void(int)> selectStep_;
+    SelectStep selectStep_;
     Json steps_ = Json::array();
     int nextRoute_ = 0;
+    std::string nextReason_;
     QLabel* title_ = nullptr;
     QLabel* leadIcon_ = nullptr;
     QLabel* leadLine_ = nullptr;
