@@ -91,6 +91,12 @@ StringDesignScreenState::StringDesignScreenState(WorkspaceController& controller
     const Json& adoptedModule = jsonAt(jsonAt(electrical, "module"), "id");
     moduleId_ = adoptedModule.is_string() ? adoptedModule.get<std::string>()
                                           : textOf(jsonAt(jsonAt(project, "planner"), "moduleId"));
+    // The module chosen here last time (an own copy made on this page, say)
+    // stays, unless another module was adopted or planned on the roof since.
+    const auto chosen = controller_.screenStates.find(keptModuleKey());
+    if (chosen != controller_.screenStates.end() && jsonEquals(jsonAt(chosen->second, "basis"), moduleBasis())) {
+        moduleId_ = textOf(jsonAt(chosen->second, "module"));
+    }
 }
 
 StringDesignScreenState::~StringDesignScreenState() {
@@ -110,12 +116,23 @@ void StringDesignScreenState::dropLastResult() {
 
 void StringDesignScreenState::selectDesignModule(const std::string& moduleId) {
     moduleId_ = moduleId;
+    controller_.screenStates[keptModuleKey()] = Json::object({{"basis", moduleBasis()}, {"module", moduleId}});
     dropLastResult();
     changed();
 }
 
 std::string StringDesignScreenState::keptOptionsKey() const {
     return "stringDesignOptions:" + controller_.projectId();
+}
+
+std::string StringDesignScreenState::keptModuleKey() const {
+    return "stringDesignModule:" + controller_.projectId();
+}
+
+Json StringDesignScreenState::moduleBasis() const {
+    const Json& project = controller_.project();
+    return Json::array({jsonAt(jsonAt(jsonAt(project, "electrical"), "module"), "id"),
+                        jsonAt(jsonAt(project, "planner"), "moduleId")});
 }
 
 void StringDesignScreenState::setDesignOption(const std::string& key, const Json& value) {

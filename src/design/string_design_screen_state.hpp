@@ -73,6 +73,9 @@ private:
     void changed();
     // Where the controller holds the changed options of this project.
     std::string keptOptionsKey() const;
+    std::string keptModuleKey() const;
+    // The adopted and the planned module ids a held module choice was made against.
+    Json moduleBasis() const;
     void finishRun(std::optional<Json> result, std::string error);
 
     WorkspaceController& controller_;

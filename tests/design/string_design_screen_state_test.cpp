@@ -175,6 +175,32 @@ TEST_F(StringDesignState, ChangedOptionsOutliveTheScreen) {
     EXPECT_EQ(state->options(), defaultDesignOptions());
 }
 
+TEST_F(StringDesignState, TheChosenModuleOutlivesTheScreenUntilAnotherIsAdopted) {
+    open();
+    state->selectDesignModule("mod-400");
+    open();
+    EXPECT_EQ(state->moduleId(), "mod-400");
+
+    // A module adopted since wins over the choice held, and so does
+    // another module planned on the roof.
+    controller->project()["electrical"] = Json::object({{"module", Json::object({{"id", "mod-adopted"}})}});
+    open();
+    EXPECT_EQ(state->moduleId(), "mod-adopted");
+    state->selectDesignModule("mod-400");
+    open();
+    EXPECT_EQ(state->moduleId(), "mod-400");
+    controller->project()["electrical"] = nullptr;
+    controller->project()["planner"]["moduleId"] = "mod-roof";
+    open();
+    EXPECT_EQ(state->moduleId(), "mod-roof");
+
+    // Held per project.
+    state->selectDesignModule("mod-400");
+    controller->setProjectId("ein-anderes-projekt");
+    open();
+    EXPECT_EQ(state->moduleId(), "mod-roof");
+}
+
 TEST_F(StringDesignState, AnIncompatibleBatteryRefusesTheAdoption) {
     open();
     propose();

@@ -126,21 +126,15 @@ protected:
 
 // The product editor as a planner answers it for an own copy: what the
 // shipped draft leaves open is filled in, then the data-sheet values are
-// confirmed as checked today. An inverter's trackers get 20 A as highest
-// operating current, per input and in total: the draft's 16 A is below the
-// module's short-circuit current at 70 °C times 1,25 (17,75 A), and no
-// string would fit.
+// confirmed as checked today. The shipped inverters' 20 A per tracker
+// already take the module's short-circuit current at 70 °C times 1,25
+// (17,75 A), so an inverter copy needs nothing more.
 int answerOwnCopy(QDialog& d) {
     auto& dialog = dynamic_cast<ProductEditorDialog&>(d);
     ProductDatasheetEditor* sheet = dialog.datasheetEditor();
     if (dialog.working()["category"] == "module") {
         // The shipped data sheet leaves the reverse current out: 0 is "unknown".
         typeInto(sheet->valueField(QStringLiteral("block"), "maxReverseCurrent"), QStringLiteral("0"));
-    } else {
-        for (int t = 0; t < sheet->trackerCards(); ++t) {
-            const QString tracker = QStringLiteral("tracker-%1").arg(t);
-            for (const char* key : {"maxI", "inputI"}) typeInto(sheet->valueField(tracker, key), QStringLiteral("20"));
-        }
     }
     typeInto(sheet->valueField(QStringLiteral("block"), "checkedAt"), QStringLiteral("2026-03-15"));
     if (!sheet->reviewedBox()->isChecked()) sheet->reviewedBox()->click();
