@@ -69,8 +69,9 @@ void runGuardedCheck(Json& issues, const std::string& id, const std::string& tit
 
 int stepForMissingInput(std::string_view text) {
     if (startsWith(text, "Standort") || startsWith(text, "Freifläche:")) return 0;
-    for (std::string_view prefix :
-         {"Dach", "Gebäude", "Richtiges Gebäude", "Gauben", "Quellen", "Flächen", "Freifläche am", "Gelände"}) {
+    // The roofs themselves and the aerial image they are drawn on are the planner's too.
+    for (std::string_view prefix : {"Dach", "Gebäude", "Richtiges Gebäude", "Gauben", "Quellen", "Flächen",
+                                    "Freifläche am", "Gelände", "Tatsächliche Dachflächen", "Luftbild"}) {
         if (startsWith(text, prefix)) return 1;
     }
     return 3;

@@ -112,6 +112,8 @@ TEST(PlanningIssue, StepForMissingInputByPrefix) {
         {"Flächenbelegung übernehmen oder Anlagenleistung eingeben", 1},
         {"Freifläche am Gelände ausrichten", 1},
         {"Geländedaten benötigen aktivierte 3D-Verschattung", 1},
+        {"Tatsächliche Dachflächen erfassen", 1},
+        {"Luftbild deckt nicht alle Dachflächen und Hindernisse ab", 1},
         {"Inbetriebnahmemonat eintragen", 3},
         {"Freiflächen-Einspeiseerlös manuell festlegen", 3},  // neither "Freifläche:" nor "Freifläche am"
         {"Elektrische Infrastruktur: Stationen zuordnen", 3},
