@@ -28,6 +28,13 @@ std::string planningIssueTarget(std::string_view id, int step) {
     if (id == "yield") return "system.specificYieldOverride";
     if (id == "customer") return "meta.customerName";
     if (id == "prices-open") return "prices-confirmation";
+    // The cards lower on their page that mend these findings.
+    if (id == "battery") return "batterySelection";
+    // Only assumed: the storage system is still to be chosen.
+    if (id == "battery-open") return "batterySelection.batteryId";
+    if (id == "mounting-review") return "mountingExchange.reviewed";
+    if (id == "ggv") return "ggv";
+    if (id == "electrical-design") return "electricalDesign.reviews";
     return "route." + std::to_string(step);
 }
 

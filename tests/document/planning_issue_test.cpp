@@ -23,7 +23,12 @@ TEST(PlanningIssue, RecordHasItsKeysInOrderWithTheAliasTarget) {
         {"prices-open", 3, "prices-confirmation"},
         {"result", 5, "route.5"},
         {"missing-1", 0, "route.0"},
-        {"electrical-design", 10, "route.10"},
+        {"electrical-design", 10, "electricalDesign.reviews"},
+        {"battery", 2, "batterySelection"},
+        {"battery-open", 2, "batterySelection.batteryId"},
+        {"mounting-review", 8, "mountingExchange.reviewed"},
+        {"ggv", 3, "ggv"},
+        {"strings", 2, "route.2"},
     };
     for (const Case& c : cases) {
         Json issues = Json::array();
