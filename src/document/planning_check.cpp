@@ -284,7 +284,9 @@ Json buildPlanningCheck(const Json& project, const ProjectDocumentService& servi
         addPlanningIssue(issues, "ground-grid", "warning", "Anschlussauskunft offen",
                          "Netzbetreiber, Referenz und Stand getrennt von den Grundstücksnachweisen unter Projekt "
                          "dokumentieren.",
-                         0);
+                         0,
+                         // Its tick opens once the reference is given.
+                         hasGroundEvidence(project, "grid") ? "groundSite.gridReview" : "groundSite.gridReference");
     }
     checkElectricianPlan(issues, project);
     checkGgv(issues, project);

@@ -92,6 +92,9 @@ std::string targetForMissingInput(std::string_view text) {
         {"Gebäudeprüfung für den aktuellen Dachstand bestätigen", "browserWorkflow.stamp"},
         {"Freiflächen-Einspeiseerlös manuell festlegen", "economics.manualTariffEnabled"},
         {"Inbetriebnahmemonat eintragen", "system.commissioningDate"},
+        // The evidence card: its first open field, the ticks opening once those are given.
+        {"Freifläche: Quellen, Grenzen und Ausschlussflächen prüfen", "groundSite"},
+        {"Freifläche: Eigentums-/Nutzungszuordnung nachweisen", "groundSite"},
     };
     for (const auto& [item, target] : kTargets) {
         if (text == item) return std::string(target);

@@ -412,7 +412,7 @@ TEST(PlanningCheck, PlannerWithoutRoofsAndGroundProjects) {
     EXPECT_EQ(writeJson(*grid),
               R"({"id":"ground-grid","severity":"warning","title":"Anschlussauskunft offen","detail":"Netzbetreiber, )"
               R"(Referenz und Stand getrennt von den Grundstücksnachweisen unter Projekt dokumentieren.","step":0,)"
-              R"("target":"route.0"})");
+              R"("target":"groundSite.gridReference"})");
 }
 
 TEST(PlanningCheck, BackupConceptPointsAreWarningsOfTheElectricianPlan) {

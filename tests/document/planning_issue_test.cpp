@@ -140,6 +140,8 @@ TEST(PlanningIssue, AMissingInputLeadsToTheFieldThatMendsIt) {
         {"Gebäudeprüfung für den aktuellen Dachstand bestätigen", "browserWorkflow.stamp"},
         {"Freiflächen-Einspeiseerlös manuell festlegen", "economics.manualTariffEnabled"},
         {"Inbetriebnahmemonat eintragen", "system.commissioningDate"},
+        {"Freifläche: Quellen, Grenzen und Ausschlussflächen prüfen", "groundSite"},
+        {"Freifläche: Eigentums-/Nutzungszuordnung nachweisen", "groundSite"},
         {"Standort festlegen", ""},
         {"Dachquelle und Quellenstand dokumentieren ", ""},
     };

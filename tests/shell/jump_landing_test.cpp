@@ -29,6 +29,8 @@
 #include "document/mounting_status.hpp"
 #include "document/schema_version.hpp"
 #include "exports/ui/handover_screen.hpp"
+#include "parks/ground_site.hpp"
+#include "parks/ui/ground_site_evidence_section.hpp"
 #include "electrician_plan/ui/electrician_plan_workspace.hpp"
 #include "fake_workspace.hpp"
 #include "planner/ui/building_check_panel.hpp"
@@ -261,6 +263,18 @@ TEST_F(JumpLanding, EachJumpShowsItsCardAndFocusesTheFieldToMend) {
                      return box;
              }
              return nullptr;
+         }},
+        {"grid reference of the ground site evidence on the project page",
+         [](Json& p) {
+             p["system"]["installationType"] = "ground";
+             p["groundSite"] = defaultGroundSiteEvidence();
+         },
+         [](WorkspaceScreen& s) { openFinding(s, QStringLiteral("Anschlussauskunft offen")); },
+         0,
+         [](WorkspaceScreen& s) -> QWidget* { return s.findChild<GroundSiteEvidenceSection*>(); },
+         [](WorkspaceScreen& s) -> QWidget* {
+             auto* evidence = s.findChild<GroundSiteEvidenceSection*>();
+             return evidence ? evidence->field("gridReference")->lineEdit() : nullptr;
          }},
         {"manual feed-in tariff, from the snack bar of a refused rate",
          [](Json& p) {
