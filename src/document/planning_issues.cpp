@@ -35,6 +35,7 @@ std::string planningIssueTarget(std::string_view id, int step) {
     if (id == "mounting-review") return "mountingExchange.reviewed";
     if (id == "ggv") return "ggv";
     if (id == "electrical-design") return "electricalDesign.reviews";
+    if (id == "weather") return "location.weather";
     return "route." + std::to_string(step);
 }
 

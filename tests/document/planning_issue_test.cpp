@@ -28,6 +28,7 @@ TEST(PlanningIssue, RecordHasItsKeysInOrderWithTheAliasTarget) {
         {"battery-open", 2, "batterySelection.batteryId"},
         {"mounting-review", 8, "mountingExchange.reviewed"},
         {"ggv", 3, "ggv"},
+        {"weather", 0, "location.weather"},
         {"strings", 2, "route.2"},
     };
     for (const Case& c : cases) {
