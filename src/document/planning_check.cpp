@@ -76,12 +76,14 @@ void checkGgv(Json& issues, const Json& project) {
             addPlanningIssue(issues, std::string("ggv-") + check.key, "warning", std::string("GGV: ") + check.label,
                              "Unter Anlage & Verbrauch abstimmen und bestätigen. Vorplanung ersetzt kein Mess- oder "
                              "Vertragskonzept.",
-                             3);
+                             3, std::string("ggv.checks.") + check.key);
         }
     }
-    if (jsonAt(ggv, "localPriceCt").is_null() || jsonAt(ggv, "meterCostYear").is_null()) {
+    const bool priceOpen = jsonAt(ggv, "localPriceCt").is_null();
+    if (priceOpen || jsonAt(ggv, "meterCostYear").is_null()) {
         addPlanningIssue(issues, "ggv-prices", "warning", "GGV-Betreiberwirtschaftlichkeit offen",
-                         "Gebäudestrompreis und zusätzliche jährliche Mess-/Verwaltungskosten ergänzen.", 3);
+                         "Gebäudestrompreis und zusätzliche jährliche Mess-/Verwaltungskosten ergänzen.", 3,
+                         priceOpen ? "ggv.localPriceCt" : "ggv.meterCostYear");
     }
 }
 
@@ -236,7 +238,8 @@ void checkPlantAndCosts(Json& issues, const Json& project, bool resultAvailable)
                          "Die Erzeugung wird nicht durch eine eingegebene Wechselrichterleistung begrenzt.", 3);
     }
     for (const std::string& note : balconyPlantNotes(project)) {
-        addPlanningIssue(issues, numbered("connection-", issues), "warning", "Steckersolar-Anschluss prüfen", note, 3);
+        addPlanningIssue(issues, numbered("connection-", issues), "warning", "Steckersolar-Anschluss prüfen", note, 3,
+                         "system.balconyConnection");
     }
     if (readNumber(jsonAt(system, "specificYieldOverride")) > 0) {
         addPlanningIssue(issues, "yield", "warning", "Manuelle Ertragsvorgabe aktiv",
@@ -281,7 +284,9 @@ Json buildPlanningCheck(const Json& project, const ProjectDocumentService& servi
         addPlanningIssue(issues, "ground-grid", "warning", "Anschlussauskunft offen",
                          "Netzbetreiber, Referenz und Stand getrennt von den Grundstücksnachweisen unter Projekt "
                          "dokumentieren.",
-                         0);
+                         0,
+                         // Its tick opens once the reference is given.
+                         hasGroundEvidence(project, "grid") ? "groundSite.gridReview" : "groundSite.gridReference");
     }
     checkElectricianPlan(issues, project);
     checkGgv(issues, project);

@@ -37,7 +37,8 @@ void addPlanningIssue(Json& issues, std::string id, std::string severity, std::s
 // company, else 3.
 void runGuardedCheck(Json& issues, const std::string& id, const std::string& title, int step,
                      const std::function<void()>& check);
-// "system.inverterKw" for "ac" and the other aliases; "route.<step>" else.
+// "system.inverterKw" for "ac" and the other aliases ("batterySelection"
+// for the battery findings, …); "route.<step>" else.
 std::string planningIssueTarget(std::string_view id, int step);
 // The workspace step that fixes a missing planning input, by its text.
 int stepForMissingInput(std::string_view text);

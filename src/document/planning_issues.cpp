@@ -28,6 +28,14 @@ std::string planningIssueTarget(std::string_view id, int step) {
     if (id == "yield") return "system.specificYieldOverride";
     if (id == "customer") return "meta.customerName";
     if (id == "prices-open") return "prices-confirmation";
+    // The cards lower on their page that mend these findings.
+    if (id == "battery") return "batterySelection";
+    // Only assumed: the storage system is still to be chosen.
+    if (id == "battery-open") return "batterySelection.batteryId";
+    if (id == "mounting-review") return "mountingExchange.reviewed";
+    if (id == "ggv") return "ggv";
+    if (id == "electrical-design") return "electricalDesign.reviews";
+    if (id == "weather") return "location.weather";
     return "route." + std::to_string(step);
 }
 
@@ -69,8 +77,9 @@ void runGuardedCheck(Json& issues, const std::string& id, const std::string& tit
 
 int stepForMissingInput(std::string_view text) {
     if (startsWith(text, "Standort") || startsWith(text, "Freifläche:")) return 0;
-    for (std::string_view prefix :
-         {"Dach", "Gebäude", "Richtiges Gebäude", "Gauben", "Quellen", "Flächen", "Freifläche am", "Gelände"}) {
+    // The roofs themselves and the aerial image they are drawn on are the planner's too.
+    for (std::string_view prefix : {"Dach", "Gebäude", "Richtiges Gebäude", "Gauben", "Quellen", "Flächen",
+                                    "Freifläche am", "Gelände", "Tatsächliche Dachflächen", "Luftbild"}) {
         if (startsWith(text, prefix)) return 1;
     }
     return 3;
@@ -84,6 +93,9 @@ std::string targetForMissingInput(std::string_view text) {
         {"Gebäudeprüfung für den aktuellen Dachstand bestätigen", "browserWorkflow.stamp"},
         {"Freiflächen-Einspeiseerlös manuell festlegen", "economics.manualTariffEnabled"},
         {"Inbetriebnahmemonat eintragen", "system.commissioningDate"},
+        // The evidence card: its first open field, the ticks opening once those are given.
+        {"Freifläche: Quellen, Grenzen und Ausschlussflächen prüfen", "groundSite"},
+        {"Freifläche: Eigentums-/Nutzungszuordnung nachweisen", "groundSite"},
     };
     for (const auto& [item, target] : kTargets) {
         if (text == item) return std::string(target);

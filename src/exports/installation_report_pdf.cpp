@@ -13,6 +13,7 @@
 #include "exports/bill_of_materials.hpp"
 #include "exports/document_builders.hpp"
 #include "exports/export_worker.hpp"
+#include "exports/handover_package.hpp"
 #include "layout/table_geometry.hpp"
 #include "parks/park_report_section.hpp"
 #include "reports/aerial_layout_svg.hpp"
@@ -332,7 +333,7 @@ std::string buildInstallationReportPdf(const Json& project, const Json& catalog,
         if (jsonAt(project, "roof").is_null()) throw FormatError("Dachbelegung zuerst übernehmen.");
         const Json& errors = jsonAt(check, "errors");
         if (!errors.is_number() || errors.get<double>() != 0)
-            throw FormatError("Fehler in der Planungsprüfung zuerst beheben.");
+            throw FormatError(kCheckErrorsFirst);
     }
     ReportContextOptions options;
     options.installer = jsonAt(project, "installer").is_object() ? jsonAt(project, "installer") : Json::object();

@@ -123,8 +123,15 @@ void GermanNumberField::resizeEvent(QResizeEvent* event) {
 
 void GermanNumberField::fitWrappedLines() {
     const int w = width() > 0 ? width() : kFieldWidth;
-    for (QLabel* line : {help_, error_}) {
-        const int needed = line->text().isEmpty() ? 0 : line->heightForWidth(w);
+    // A label long enough to wrap too: a layout giving it one line's height
+    // would show only the middle of its lines.
+    for (QLabel* line : {label_, help_, error_}) {
+        int needed = 0;
+        if (!line->text().isEmpty() && line->wordWrap()) {
+            // A label's height for a width is never below its minimum: measured without it.
+            line->setMinimumHeight(0);
+            needed = line->heightForWidth(w);
+        }
         if (line->minimumHeight() != needed) line->setMinimumHeight(needed);
     }
 }

@@ -76,7 +76,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Wrapped help and error lines hold the height their text needs at the
+    // Wrapped label, help and error lines hold the height their text needs at the
     // field's width, so a layout that sizes by hints never cuts them.
     void fitWrappedLines();
     void handleEdited(const QString& text);

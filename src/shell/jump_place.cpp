@@ -94,6 +94,16 @@ QWidget* firstOpenText(QWidget* scope) {
     return nullptr;
 }
 
+// What a jump brings into view: the card holding place, or the group
+// within it when one is nearer (a group opened for the jump shows with its
+// header).
+QWidget* shownPartOf(QWidget* place) {
+    for (QWidget* w = place; w; w = w->parentWidget()) {
+        if (isCard(w) || qobject_cast<CollapsibleGroup*>(w)) return w;
+    }
+    return nullptr;
+}
+
 // Layouts post their requests on; a few rounds settle nested ones.
 void settleLayouts() {
     for (int round = 0; round < 4; ++round) QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -216,6 +226,18 @@ QWidget* findJumpPlace(QWidget* root, const QString& path) {
     return holder ? holder : below;
 }
 
+QWidget* openJumpPlace(QWidget* root, const QString& path) {
+    QWidget* place = findJumpPlace(root, path);
+    // Groups nest only a few deep.
+    for (int round = 0; round < 4; ++round) {
+        auto* group = qobject_cast<CollapsibleGroup*>(place);
+        if (!group || group->isOpen()) break;
+        group->setOpen(true);
+        place = findJumpPlace(root, path);
+    }
+    return place;
+}
+
 QWidget* jumpCardOf(QWidget* place) {
     for (QWidget* w = place; w; w = w->parentWidget()) {
         if (isCard(w)) return w;
@@ -239,7 +261,7 @@ QWidget* jumpFocusField(QWidget* place) {
 void revealJumpPlace(QWidget* place) {
     if (!place) return;
     settleLayouts();
-    QWidget* card = jumpCardOf(place);
+    QWidget* card = shownPartOf(place);
     for (QWidget* w = place->parentWidget(); w; w = w->parentWidget()) {
         auto* area = qobject_cast<QScrollArea*>(w);
         if (area && area->widget()) new JumpScroll(area, place, card);

@@ -22,6 +22,10 @@ QString jumpPathOf(const QWidget* widget);
 // else the deepest one whose path holds it ("a" for "a.b"), else the first
 // one below it ("a.b" for "a"); null when the page has none.
 QWidget* findJumpPlace(QWidget* root, const QString& path);
+// findJumpPlace after opening the closed groups that hide the place: a
+// closed CollapsibleGroup found for path opens and the search goes on
+// inside it.
+QWidget* openJumpPlace(QWidget* root, const QString& path);
 // The card (a form or section card) holding place, place itself when it is
 // one; null when it stands in none.
 QWidget* jumpCardOf(QWidget* place);
@@ -31,8 +35,9 @@ QWidget* jumpCardOf(QWidget* place);
 // else the named control; null for a whole page or when there is none.
 QWidget* jumpFocusField(QWidget* place);
 
-// Scrolls every scroll area around place so that its card is in view (the
-// place itself when the card is taller than the view) and focuses
+// Scrolls every scroll area around place so that its card (or the nearer
+// collapsible group holding it) is in view (the place itself when that is
+// taller than the view) and focuses
 // jumpFocusField. Lays out what is pending first.
 void revealJumpPlace(QWidget* place);
 

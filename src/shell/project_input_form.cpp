@@ -34,6 +34,7 @@
 #include "shell/form_fields.hpp"
 #include "shell/form_host.hpp"
 #include "shell/icons.hpp"
+#include "shell/jump_place.hpp"
 #include "shell/section_anchor.hpp"
 #include "shell/surface_editor.hpp"
 #include "shell/keyed_rows.hpp"
@@ -214,6 +215,7 @@ void ProjectInputForm::buildProjectPart() {
     auto* weatherCard = new FormCard(QStringLiteral("Wetterdaten verfeinern"), this);
     weatherGroup_ = new CollapsibleGroup(QStringLiteral("weather"), QStringLiteral("Wetterdaten verfeinern"),
                                          weatherContent, false, weatherCard);
+    setJumpPath(weatherGroup_, QStringLiteral("location.weather"));
     weatherCard->body()->addWidget(weatherGroup_);
     addCard(weatherCard);
 

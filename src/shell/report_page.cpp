@@ -27,7 +27,6 @@ namespace vantero {
 
 namespace {
 
-constexpr int kPlanningCheckSection = 7;
 
 
 // The report page and the workspace behind the export.
@@ -120,7 +119,7 @@ ReportPage::ReportPage(WorkspaceModel& model, OpenSection openSection, QWidget* 
     package_ = pageButton(AppIcon::Save, QString(), this);
     connect(package_, &QPushButton::clicked, this, [this] {
         runWorkspaceAction(this, [this] {
-            exportPlanningPackage(std::make_shared<PageExportHost>(this, model_), workspaceActionDone(this));
+            exportPlanningPackage(std::make_shared<PageExportHost>(this, model_), exportActionDone(this, openSection_));
         });
     });
     datasheets_ = new ProductDatasheetsPanel(model_, false, [this] { refresh(); }, this);
@@ -173,7 +172,7 @@ void ReportPage::setExportingReport(bool exporting) {
 void ReportPage::exportReport(bool installation) {
     runWorkspaceAction(this, [this, installation] {
         exportReportPdf(std::make_shared<PageExportHost>(this, model_), shortReport(), installation,
-                        workspaceActionDone(this));
+                        exportActionDone(this, openSection_));
     });
 }
 

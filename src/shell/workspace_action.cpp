@@ -1,5 +1,6 @@
 #include "shell/workspace_action.hpp"
 
+#include "exports/handover_package.hpp"
 #include "shell/feedback.hpp"
 
 namespace vantero {
@@ -31,6 +32,21 @@ std::function<void(std::exception_ptr)> workspaceActionDone(QWidget* screen, std
             return;
         }
         if (onSuccess) runWorkspaceAction(guard.data(), onSuccess);
+    };
+}
+
+std::function<void(std::exception_ptr)> exportActionDone(QWidget* screen, OpenSection openSection,
+                                                         std::function<void()> onSuccess) {
+    auto done = workspaceActionDone(screen, std::move(onSuccess));
+    return [guard = QPointer<QWidget>(screen), open = std::move(openSection), done](std::exception_ptr error) {
+        if (!guard || !error || errorSnackBarText(error) != QString::fromUtf8(kCheckErrorsFirst)) return done(error);
+        try {
+            showSnackBarWithAction(guard.data(), errorSnackBarText(error), QStringLiteral("Zur Planungsprüfung"),
+                                   [open] {
+                                       if (open) open(kPlanningCheckSection);
+                                   });
+        } catch (...) {
+        }
     };
 }
 

@@ -12,6 +12,9 @@ class WorkspaceModel;
 // Opens a workspace section by its index (the screen's selectWorkspaceSection).
 using OpenSection = std::function<void(int)>;
 
+// "Planungsprüfung", where a refusal for open findings leads.
+inline constexpr int kPlanningCheckSection = 7;
+
 class WorkspacePage : public QWidget {
     Q_OBJECT
 public:

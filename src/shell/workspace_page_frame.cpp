@@ -231,7 +231,7 @@ void WorkspacePageFrame::buildPage(int index, const std::string& key) {
 void WorkspacePageFrame::revealJump() {
     const std::optional<QString>& path = jumpTarget_->path();
     if (!page_ || !path) return;
-    QWidget* place = findJumpPlace(page_, *path);
+    QWidget* place = openJumpPlace(page_, *path);
     if (!place) return;
     auto* anchor = qobject_cast<SectionAnchor*>(place);
     if (anchor && anchor->name() == *path) return;

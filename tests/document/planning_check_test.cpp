@@ -228,7 +228,7 @@ TEST(PlanningCheck, StorageCombinationRecords) {
     const Json open = *findIssue(plain, "battery-open");
     EXPECT_EQ(writeJson(open), R"({"id":"battery-open","severity":"warning","title":"Speicher nur als Annahme",)"
                                R"("detail":"Speicher als allgemeine Annahme; keine Gerätekombination geprüft.",)"
-                               R"("step":2,"target":"route.2"})");
+                               R"("step":2,"target":"batterySelection.batteryId"})");
 }
 
 TEST(PlanningCheck, WeatherRecords) {
@@ -264,6 +264,7 @@ TEST(PlanningCheck, BalconyPlantIsNeverChecked) {
     const Json& first = *findIssue(report, connections[0]);
     EXPECT_EQ(first["title"], "Steckersolar-Anschluss prüfen");
     EXPECT_EQ(first["step"], 3);
+    EXPECT_EQ(first["target"], "system.balconyConnection");
     EXPECT_NE(report["status"], "checked");
 }
 
@@ -286,7 +287,13 @@ TEST(PlanningCheck, SharedBuildingSupplyRecords) {
     EXPECT_EQ(contracts["detail"],
               "Unter Anlage & Verbrauch abstimmen und bestätigen. Vorplanung ersetzt kein Mess- oder Vertragskonzept.");
     EXPECT_EQ(contracts["step"], 3);
+    EXPECT_EQ(contracts["target"], "ggv.checks.contracts");
     EXPECT_EQ(findIssue(report, "ggv-prices")->at("title"), "GGV-Betreiberwirtschaftlichkeit offen");
+    // The price still missing is the field the finding leads to.
+    EXPECT_EQ(findIssue(report, "ggv-prices")->at("target"), "ggv.localPriceCt");
+    Json priced = project;
+    priced["ggv"]["localPriceCt"] = 28;
+    EXPECT_EQ(findIssue(check(priced), "ggv-prices")->at("target"), "ggv.meterCostYear");
 
     // The strict rules run too; both prices set clear the price record.
     project["ggv"]["annualBuildingKwh"] = 0;
@@ -322,6 +329,7 @@ TEST(PlanningCheck, MountingReturnRecord) {
     EXPECT_EQ(open["title"], "Montagerückgabe prüfen");
     EXPECT_EQ(open["detail"], "Montagebelegung, Stückliste und erforderliche Nachweise noch ungeprüft");
     EXPECT_EQ(open["step"], 8);
+    EXPECT_EQ(open["target"], "mountingExchange.reviewed");
     project["mountingExchange"]["reviewed"] = true;
     EXPECT_EQ(findIssue(check(project), "mounting-review"), nullptr);
     project["mountingExchange"]["appliedFingerprint"] = std::string(64, 'd');
@@ -404,7 +412,7 @@ TEST(PlanningCheck, PlannerWithoutRoofsAndGroundProjects) {
     EXPECT_EQ(writeJson(*grid),
               R"({"id":"ground-grid","severity":"warning","title":"Anschlussauskunft offen","detail":"Netzbetreiber, )"
               R"(Referenz und Stand getrennt von den Grundstücksnachweisen unter Projekt dokumentieren.","step":0,)"
-              R"("target":"route.0"})");
+              R"("target":"groundSite.gridReference"})");
 }
 
 TEST(PlanningCheck, BackupConceptPointsAreWarningsOfTheElectricianPlan) {
@@ -449,7 +457,7 @@ TEST(PlanningCheck, OpenElectricianPlanItemsAreCounted) {
     for (const Json& item : buildConnectionChecklist(project)) open += item["checked"] == Json(true) ? 0 : 1;
     EXPECT_EQ(plan->at("title"), "Optionaler Elektrikerplan: " + std::to_string(open) + " Nachweise offen");
     EXPECT_EQ(plan->at("step"), 10);
-    EXPECT_EQ(plan->at("target"), "route.10");
+    EXPECT_EQ(plan->at("target"), "electricalDesign.reviews");
     EXPECT_EQ(plan->at("detail"),
               "Der zusätzliche Planungsposten ist ausgewählt. Anschluss, Messkonzept und fachliche Nachweise unter "
               "Elektrische Planung prüfen.");

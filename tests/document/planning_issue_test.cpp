@@ -23,7 +23,13 @@ TEST(PlanningIssue, RecordHasItsKeysInOrderWithTheAliasTarget) {
         {"prices-open", 3, "prices-confirmation"},
         {"result", 5, "route.5"},
         {"missing-1", 0, "route.0"},
-        {"electrical-design", 10, "route.10"},
+        {"electrical-design", 10, "electricalDesign.reviews"},
+        {"battery", 2, "batterySelection"},
+        {"battery-open", 2, "batterySelection.batteryId"},
+        {"mounting-review", 8, "mountingExchange.reviewed"},
+        {"ggv", 3, "ggv"},
+        {"weather", 0, "location.weather"},
+        {"strings", 2, "route.2"},
     };
     for (const Case& c : cases) {
         Json issues = Json::array();
@@ -112,6 +118,8 @@ TEST(PlanningIssue, StepForMissingInputByPrefix) {
         {"Flächenbelegung übernehmen oder Anlagenleistung eingeben", 1},
         {"Freifläche am Gelände ausrichten", 1},
         {"Geländedaten benötigen aktivierte 3D-Verschattung", 1},
+        {"Tatsächliche Dachflächen erfassen", 1},
+        {"Luftbild deckt nicht alle Dachflächen und Hindernisse ab", 1},
         {"Inbetriebnahmemonat eintragen", 3},
         {"Freiflächen-Einspeiseerlös manuell festlegen", 3},  // neither "Freifläche:" nor "Freifläche am"
         {"Elektrische Infrastruktur: Stationen zuordnen", 3},
@@ -133,6 +141,8 @@ TEST(PlanningIssue, AMissingInputLeadsToTheFieldThatMendsIt) {
         {"Gebäudeprüfung für den aktuellen Dachstand bestätigen", "browserWorkflow.stamp"},
         {"Freiflächen-Einspeiseerlös manuell festlegen", "economics.manualTariffEnabled"},
         {"Inbetriebnahmemonat eintragen", "system.commissioningDate"},
+        {"Freifläche: Quellen, Grenzen und Ausschlussflächen prüfen", "groundSite"},
+        {"Freifläche: Eigentums-/Nutzungszuordnung nachweisen", "groundSite"},
         {"Standort festlegen", ""},
         {"Dachquelle und Quellenstand dokumentieren ", ""},
     };

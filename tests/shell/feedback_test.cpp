@@ -79,6 +79,42 @@ TEST(WorkspaceAction, CatchesEveryErrorAndShowsIt) {
     EXPECT_NO_THROW(done(std::make_exception_ptr(FormatError("spät"))));
 }
 
+TEST(WorkspaceAction, AnExportRefusedForOpenFindingsOffersTheJumpToThem) {
+    ensureTestApplication();
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        const char* text;    // the snack bar's, "" for none
+        const char* action;  // its button's, "" for none
+        bool succeeded;
+    };
+    const Case cases[] = {
+        {"open findings", std::make_exception_ptr(FormatError("Fehler in der Planungsprüfung zuerst beheben.")),
+         "Fehler in der Planungsprüfung zuerst beheben.", "Zur Planungsprüfung", false},
+        {"another refusal", std::make_exception_ptr(FormatError("Dachbelegung zuerst übernehmen.")),
+         "Dachbelegung zuerst übernehmen.", "", false},
+        {"done", nullptr, "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        std::vector<int> opened;
+        bool succeeded = false;
+        exportActionDone(&window, [&opened](int section) { opened.push_back(section); },
+                         [&succeeded] { succeeded = true; })(c.error);
+        EXPECT_EQ(snackText(&window).toStdString(), c.text);
+        EXPECT_EQ(succeeded, c.succeeded);
+        QFrame* bar = currentSnackBar(&window);
+        auto* action = bar ? bar->findChild<QPushButton*>(QStringLiteral("snackBarAction")) : nullptr;
+        EXPECT_EQ(action ? action->text().toStdString() : std::string(), c.action);
+        if (!action) continue;
+        action->click();
+        EXPECT_EQ(opened, std::vector<int>{kPlanningCheckSection});
+    }
+}
+
 TEST(ConfirmAction, AnswersByButtonAndCountsEscapeAsNo) {
     ensureTestApplication();
     QWidget window;

@@ -16,10 +16,21 @@
 #include <filesystem>
 #include <functional>
 
+#include <QComboBox>
+
+#include "consumption/ggv_section.hpp"
+#include "consumption/ui/ggv_form.hpp"
 #include "design/backup_power_requirements.hpp"
 #include "design/electrician_plan_defaults.hpp"
+#include "design/ui/battery_selection_card.hpp"
+#include "design/ui/string_design_screen.hpp"
 #include "document/building_check.hpp"
 #include "document/planning_workflow.hpp"
+#include "document/mounting_status.hpp"
+#include "document/schema_version.hpp"
+#include "exports/ui/handover_screen.hpp"
+#include "parks/ground_site.hpp"
+#include "parks/ui/ground_site_evidence_section.hpp"
 #include "electrician_plan/ui/electrician_plan_workspace.hpp"
 #include "fake_workspace.hpp"
 #include "planner/ui/building_check_panel.hpp"
@@ -28,6 +39,7 @@
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/labelled_combo.hpp"
 #include "shell/jump_place.hpp"
 #include "shell/section_anchor.hpp"
 #include "shell/workspace_page_frame.hpp"
@@ -110,6 +122,15 @@ ElectricianPlanWorkspace* planPage(WorkspaceScreen& screen) {
 BuildingCheckPanel* roofBasis(WorkspaceScreen& screen) {
     auto* planner = qobject_cast<PlannerPage*>(screen.pageFrame()->page());
     return planner ? planner->buildingCheck() : nullptr;
+}
+
+HandoverScreen* handover(WorkspaceScreen& screen) {
+    return qobject_cast<HandoverScreen*>(screen.pageFrame()->page());
+}
+
+BatterySelectionCard* batteryCard(WorkspaceScreen& screen) {
+    auto* page = qobject_cast<StringDesignScreen*>(screen.pageFrame()->page());
+    return page ? page->batteryCard() : nullptr;
 }
 
 // A field of the roof basis card by its key in the record.
@@ -215,6 +236,67 @@ TEST_F(JumpLanding, EachJumpShowsItsCardAndFocusesTheFieldToMend) {
          [](WorkspaceScreen& s) -> QWidget* { return planPage(s) ? planPage(s)->backupCard() : nullptr; },
          [](WorkspaceScreen& s) -> QWidget* {
              return planPage(s) ? inputOf(planPage(s)->planField("backup.source")) : nullptr;
+         }},
+        {"storage choice in the battery card at the foot of Verschaltung",
+         [](Json& p) {
+             p["battery"]["enabled"] = true;
+             p.erase("batterySelection");
+         },
+         [](WorkspaceScreen& s) { openFinding(s, QStringLiteral("Speicher nur als Annahme")); },
+         2,
+         [](WorkspaceScreen& s) -> QWidget* { return batteryCard(s); },
+         [](WorkspaceScreen& s) -> QWidget* {
+             return batteryCard(s) ? batteryCard(s)->batteryChoice()->comboBox() : nullptr;
+         }},
+        {"shared building supply check, inside the closed group of the input form",
+         [](Json& p) {
+             p["ggv"] = defaultGgvSection(p);
+             raiseSchemaVersion(p);
+         },
+         [](WorkspaceScreen& s) {
+             openFinding(s, QStringLiteral("GGV: Aufteilungsschlüssel und Marktkommunikation geklärt"));
+         },
+         3,
+         [](WorkspaceScreen& s) -> QWidget* { return s.findChild<GgvForm*>(); },
+         [](WorkspaceScreen& s) -> QWidget* {
+             auto* form = s.findChild<GgvForm*>();
+             return form ? form->check("allocation") : nullptr;
+         }},
+        {"mounting return review, inside the closed group of the hand-over page",
+         [](Json& p) {
+             p["schemaVersion"] = kLatestSchemaVersion;
+             p["mountingExchange"] = Json{{"version", 1},
+                                          {"provider", "Gestellbau"},
+                                          {"source", "Rückgabe.json"},
+                                          {"receivedAt", "2026-03-01T10:00:00Z"},
+                                          {"baseFingerprint", mountingFingerprint(p)},
+                                          {"appliedFingerprint", mountingFingerprint(p)},
+                                          {"responseSha256", std::string(64, 'c')},
+                                          {"reviewed", false},
+                                          {"documents", Json::array()}};
+         },
+         [](WorkspaceScreen& s) { openFinding(s, QStringLiteral("Montagerückgabe prüfen")); },
+         8,
+         [](WorkspaceScreen& s) -> QWidget* { return handover(s) ? handover(s)->mountingBlock() : nullptr; },
+         [](WorkspaceScreen& s) -> QWidget* {
+             for (QCheckBox* box : s.findChildren<QCheckBox*>()) {
+                 if (box->text() == QStringLiteral("Montagebelegung, Stückliste und erforderliche Nachweise fachlich "
+                                                   "geprüft"))
+                     return box;
+             }
+             return nullptr;
+         }},
+        {"grid reference of the ground site evidence on the project page",
+         [](Json& p) {
+             p["system"]["installationType"] = "ground";
+             p["groundSite"] = defaultGroundSiteEvidence();
+         },
+         [](WorkspaceScreen& s) { openFinding(s, QStringLiteral("Anschlussauskunft offen")); },
+         0,
+         [](WorkspaceScreen& s) -> QWidget* { return s.findChild<GroundSiteEvidenceSection*>(); },
+         [](WorkspaceScreen& s) -> QWidget* {
+             auto* evidence = s.findChild<GroundSiteEvidenceSection*>();
+             return evidence ? evidence->field("gridReference")->lineEdit() : nullptr;
          }},
         {"manual feed-in tariff, from the snack bar of a refused rate",
          [](Json& p) {

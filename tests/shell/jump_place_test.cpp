@@ -28,7 +28,8 @@ GermanNumberField* numberField(const QString& identity, const Json& value, const
 }
 
 // A page of two cards: "a" with a filled, an empty and a refused field and a
-// check box, "b" with a group of two fields and a marked button.
+// check box, "b" with a group of two fields, a marked button and a closed
+// group holding a check box.
 struct Page {
     QWidget root;
     FormCard* cardA = nullptr;
@@ -42,6 +43,8 @@ struct Page {
     GermanNumberField* groupEmpty = nullptr;
     QPushButton* confirm = nullptr;
     GermanNumberField* hidden = nullptr;
+    CollapsibleGroup* closed = nullptr;
+    QCheckBox* closedBox = nullptr;
 
     Page() {
         auto* column = new QVBoxLayout(&root);
@@ -65,6 +68,11 @@ struct Page {
         setJumpPath(confirm, QStringLiteral("b.stamp"));
         cardB->body()->addWidget(group);
         cardB->body()->addWidget(confirm);
+        closedBox = new QCheckBox(QStringLiteral("Erledigt"));
+        setJumpPath(closedBox, QStringLiteral("b.more.done"));
+        closed = new CollapsibleGroup(QStringLiteral("more"), QStringLiteral("Mehr"), closedBox, false);
+        setJumpPath(closed, QStringLiteral("b.more"));
+        cardB->body()->addWidget(closed);
         column->addWidget(cardA);
         column->addWidget(cardB);
         root.resize(600, 900);
@@ -90,6 +98,7 @@ TEST(JumpPlace, APathNamesItsPlaceExactlyElseByItsNearestPart) {
         {"b.group.two", [&] { return page.groupEmpty; }},
         {"b", [&] { return page.group; }},              // the first place below it
         {"a.hidden", [&] { return page.cardA; }},       // not shown: its card
+        {"b.more.done", [&] { return page.closed; }},   // in a closed group: the group
         {"ab", [] { return nullptr; }},
         {"", [] { return nullptr; }},
     };
@@ -97,6 +106,11 @@ TEST(JumpPlace, APathNamesItsPlaceExactlyElseByItsNearestPart) {
     EXPECT_EQ(jumpCardOf(page.empty), page.cardA);
     EXPECT_EQ(jumpCardOf(page.cardB), page.cardB);
     EXPECT_EQ(jumpCardOf(&page.root), nullptr);
+
+    // Opening the place opens the group that hides it.
+    EXPECT_EQ(openJumpPlace(&page.root, QStringLiteral("b.more.done")), page.closedBox);
+    EXPECT_TRUE(page.closed->isOpen());
+    EXPECT_EQ(openJumpPlace(&page.root, QStringLiteral("a.empty")), page.empty);
 }
 
 TEST(JumpPlace, TheFocusGoesToTheFieldToMend) {

@@ -29,6 +29,7 @@
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
+#include "shell/jump_place.hpp"
 #include "shell/keyed_rows.hpp"
 #include "consumption/ui/ggv_form_parts.hpp"
 
@@ -40,6 +41,7 @@ using namespace ggv_parts;
 GgvForm::GgvForm(FormHost& host, const QString& identity, QWidget* parent)
     : FormHostCard(host, QStringLiteral("Mehrfamilienhaus & GGV"), parent), identity_(identity) {
     setObjectName(identity_);
+    setJumpPath(this, QStringLiteral("ggv"));
     build();
     refresh();
 }
@@ -143,6 +145,7 @@ void GgvForm::build() {
             commitGgvValue({}, {"checks", key}, Json(on), qt("ggv:checks." + key));
         });
         checkColumn->addWidget(box);
+        setJumpPath(box, qt("ggv.checks." + key));
         checks_[key] = box;
     }
     auto* legal = new QLabel(QStringLiteral("Grundlage: ") + QString::fromUtf8(kGgvLegalBasisUrl), checks);
@@ -150,6 +153,7 @@ void GgvForm::build() {
     checkColumn->addWidget(legal);
     checklist_ = new CollapsibleGroup(identity_ + QStringLiteral(":checks"),
                                       buttonText(QStringLiteral("Messkonzept & Umsetzung prüfen")), checks, false, details_);
+    setJumpPath(checklist_, QStringLiteral("ggv.checks"));
     column->addWidget(checklist_);
 }
 
@@ -158,6 +162,7 @@ void GgvForm::numberField(const char* key, const QString& label, QVBoxLayout* la
     config.label = label;
     config.identity = qt(std::string("ggv:") + key);
     auto* field = new GermanNumberField(config, parent);
+    setJumpPath(field, qt(std::string("ggv.") + key));
     const std::string name = key;
     field->onChanged = [this, name](const Json& value) { commitGgvValue({}, {name}, value, qt("ggv:" + name)); };
     layout->addWidget(field);

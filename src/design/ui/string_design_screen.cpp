@@ -20,6 +20,7 @@
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
+#include "shell/jump_place.hpp"
 #include "shell/keyed_rows.hpp"
 #include "design/ui/catalog_choice.hpp"
 #include "shell/labelled_combo.hpp"
@@ -218,6 +219,8 @@ void StringDesignScreen::build() {
     layout_->addLayout(adoptedHost_);
     WorkspaceController* controller = model_.workspaceController();
     battery_ = new BatterySelectionCard(*controller, QStringLiteral("battery:") + pid, this);
+    setJumpPath(battery_, QStringLiteral("batterySelection"));
+    setJumpPath(battery_->batteryChoice(), QStringLiteral("batterySelection.batteryId"));
     layout_->addWidget(battery_);
     resultsHost_ = new QVBoxLayout();
     resultsHost_->setContentsMargins(0, 0, 0, 0);

@@ -475,6 +475,7 @@ FormCard* ElectricianPlanWorkspace::buildCablesCard() {
 
 FormCard* ElectricianPlanWorkspace::buildReviewsCard() {
     auto* card = new FormCard(QStringLiteral("Anforderungen und Prüfnachweise"), column_);
+    setJumpPath(card, QStringLiteral("electricalDesign.reviews"));
     card->body()->addWidget(makeWrappedText(
         QStringLiteral("Prüfvermerke gelten für den aktuellen Planstand. Änderungen an Anlage oder Elektroplanung "
                        "machen sie erneut prüfbedürftig."),

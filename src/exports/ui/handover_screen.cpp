@@ -18,6 +18,7 @@
 #include "shell/feedback.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/jump_place.hpp"
 #include "shell/keyed_rows.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_screen.hpp"
@@ -128,6 +129,7 @@ HandoverScreen::HandoverScreen(WorkspaceModel& model, OpenSection openSection, Q
     mounting_ = new CollapsibleGroup(QStringLiteral("handover.mounting"),
                                      QStringLiteral("Montagesystem: Übergabe und Rücknahme"),
                                      buildMountingExchangeContent(*this, body), false, body);
+    setJumpPath(mounting_, QStringLiteral("mountingExchange"));
     column->addWidget(mounting_);
     column->addSpacing(8);
 

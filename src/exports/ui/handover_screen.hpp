@@ -27,9 +27,6 @@ class KeyedRows;
 class ProductDatasheetsPanel;
 class QuotaraExchangePanel;
 
-// "Planungsprüfung", where a refused export leads.
-inline constexpr int kPlanningCheckSection = 7;
-
 // The screen's own state for one project: true while an export it started runs.
 struct HandoverScreenState {
     bool busy = false;

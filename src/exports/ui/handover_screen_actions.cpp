@@ -115,20 +115,10 @@ void HandoverScreen::storeHandoffSection(const Json& section) {
 void HandoverScreen::runExport(const std::string& exportId) {
     runWorkspaceAction(this, [this, exportId] {
         const QPointer<HandoverScreen> self(this);
-        auto done = workspaceActionDone(this, [self] {
-            if (self) self->refresh();
-        });
         runHandoverExport(std::make_shared<ScreenExportHost>(this, model_), exportId,
-                          [self, done](std::exception_ptr error) {
-                              if (!self || !error || errorSnackBarText(error) != QString::fromUtf8(kCheckErrorsFirst))
-                                  return done(error);
-                              // The refusal leads to the findings it means.
-                              const OpenSection open = self->openSection_;
-                              showSnackBarWithAction(self, errorSnackBarText(error),
-                                                     QStringLiteral("Zur Planungsprüfung"), [open] {
-                                                         if (open) open(kPlanningCheckSection);
-                                                     });
-                          });
+                          exportActionDone(this, openSection_, [self] {
+                              if (self) self->refresh();
+                          }));
     });
 }
 

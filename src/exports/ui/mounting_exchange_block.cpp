@@ -14,6 +14,7 @@
 #include "shell/file_dialogs.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/icons.hpp"
+#include "shell/jump_place.hpp"
 #include "shell/workspace_action.hpp"
 #include "workspace/background_job.hpp"
 #include "workspace/backups.hpp"
@@ -123,6 +124,7 @@ MountingExchangeBlock::MountingExchangeBlock(WorkspaceModel& model, QWidget* par
     status_->setStyleSheet(QStringLiteral("font-weight: 600;"));
     review_ = new QCheckBox(QStringLiteral("Montagebelegung, Stückliste und erforderliche Nachweise fachlich geprüft"),
                             details_);
+    setJumpPath(review_, QStringLiteral("mountingExchange.reviewed"));
     lines->addWidget(review_);
     column->addWidget(details_);
 

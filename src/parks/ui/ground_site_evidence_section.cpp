@@ -15,6 +15,7 @@
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/jump_place.hpp"
 
 namespace vantero {
 namespace {
@@ -70,6 +71,7 @@ GermanNumberField::Config fieldConfig(const std::string& key, const char* label)
 
 GroundSiteEvidenceSection::GroundSiteEvidenceSection(FormHost& host, QWidget* parent)
     : FormHostCard(host, QStringLiteral("Grundstück & Nachweise"), parent) {
+    setJumpPath(this, QStringLiteral("groundSite"));
     body()->addWidget(buildHintBox(QString::fromUtf8(kBoundaryHint), this));
     body()->addWidget(new QLabel(QStringLiteral("Herkunft der Flächendaten"), this));
     sourceKind_ = new QComboBox(this);
@@ -114,6 +116,7 @@ void GroundSiteEvidenceSection::addField(const char* key, const char* label) {
         runFormAction(host_, this, [&] { host_.setProjectField("groundSite." + name, value); });
         if (self) refresh();
     };
+    setJumpPath(field, qt("groundSite." + name));
     fields_[name] = field;
     body()->addWidget(inFlowRow(field, this));
 }
@@ -122,6 +125,7 @@ void GroundSiteEvidenceSection::addConfirmation(const char* kind, const char* ti
     Confirmation row;
     row.box = new QCheckBox(QString::fromUtf8(title), this);
     row.box->setObjectName(qt(std::string("ground:") + kind + "Review"));
+    setJumpPath(row.box, qt(std::string("groundSite.") + kind + "Review"));
     row.subtitle = makeSmallText(QString(), this);
     const std::string name = kind;
     connect(row.box, &QCheckBox::clicked, this, [this, name](bool on) { confirm(name, on); });

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "design/backup_power_requirements.hpp"
 #include "design/electrician_plan_defaults.hpp"
 #include "design/ui/cable_editor_dialog.hpp"
 #include "design/ui/electrician_plan_scope_toggle.hpp"
@@ -117,6 +118,39 @@ TEST_F(PlanWorkspaceTest, WithoutPlanOnlyTheScopeCardThenTheSwitchTakesItIn) {
     EXPECT_EQ(plan()["version"], 2);
     EXPECT_FALSE(page->notSelectedCard()->isVisibleTo(window.get()));
     EXPECT_TRUE(page->planColumn()->isVisibleTo(window.get()));
+}
+
+TEST_F(PlanWorkspaceTest, EveryFieldLabelShowsAllItsLines) {
+    // The backup card shows for a planned backup supply.
+    ctl().setProjectField("inverterRequirements", [] {
+        Json requirements = defaultBackupPowerRequirements();
+        requirements["mode"] = "backup";
+        return requirements;
+    }());
+    enablePlan();
+    open();
+    QApplication::processEvents();
+    ASSERT_TRUE(page->backupCard()->isVisibleTo(window.get()));
+    window->findChild<QScrollArea*>()->ensureWidgetVisible(page->planField("backup.inverter"));
+    QApplication::processEvents();
+    grab(QStringLiteral("plan-field-labels"));
+    // The backup card's inverter number has the longest label of a narrow field.
+    ASSERT_NE(page->planField("backup.inverter"), nullptr);
+    int wrapped = 0;
+    for (GermanNumberField* field : page->findChildren<GermanNumberField*>()) {
+        if (!field->isVisibleTo(window.get())) continue;
+        for (QLabel* label : field->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (label->text() != field->labelText() || !label->wordWrap()) continue;
+            ++wrapped;
+            // All its lines at its width, and no empty one below them.
+            const int lines = label->fontMetrics()
+                                  .boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text())
+                                  .height();
+            EXPECT_GE(label->height(), lines) << field->labelText().toStdString();
+            EXPECT_LT(label->height(), lines + label->fontMetrics().lineSpacing()) << field->labelText().toStdString();
+        }
+    }
+    EXPECT_GT(wrapped, 0);
 }
 
 TEST_F(PlanWorkspaceTest, TypingTheOperatorWithdrawsTheApprovalOnEveryKeyAndKeepsFocus) {
