@@ -38,10 +38,17 @@ protected:
         vantero::testing::ensureTestApplication();
         WorkspaceFixture::SetUp();
         // The shipped fields, so that a jump finds the field it leads to.
-        std::filesystem::copy_file(assetsDirectory() / std::filesystem::path("form_fields.json"),
-                                   assets / "form_fields.json", std::filesystem::copy_options::overwrite_existing);
+        useShippedFormFields();
         start();
         controller->replaceCurrentProject(exampleStudy(*controller));
+    }
+
+    // The example commissioned on the first day after the last feed-in
+    // period of the reference data: no statutory rate applies.
+    void openBeyondTheFeedInPeriods() {
+        Json late = exampleStudy(*controller);
+        late["system"]["commissioningDate"] = "2028-02-01";
+        controller->replaceCurrentProject(late);
     }
 
     // "Berechnen" on section 3 until the result is in or a snack bar says
@@ -109,10 +116,7 @@ TEST_F(CalculateAction, AFailedRunShowsItsSentenceAndRestoresTheStatus) {
 }
 
 TEST_F(CalculateAction, ARateRefusalLeadsToTheManualFeedInTariff) {
-    // The first day after the last EEG period of the reference data.
-    Json late = exampleStudy(*controller);
-    late["system"]["commissioningDate"] = "2028-02-01";
-    controller->replaceCurrentProject(late);
+    openBeyondTheFeedInPeriods();
     ControllerModel model(std::move(controller));
     WorkspaceController& c = *model.workspaceController();
     WorkspaceScreen screen(model);
@@ -149,9 +153,7 @@ TEST_F(CalculateAction, ARateRefusalLeadsToTheManualFeedInTariff) {
 }
 
 TEST_F(CalculateAction, AManualRateMendsTheRefusalAndItsHintGoes) {
-    Json late = exampleStudy(*controller);
-    late["system"]["commissioningDate"] = "2028-02-01";
-    controller->replaceCurrentProject(late);
+    openBeyondTheFeedInPeriods();
     ControllerModel model(std::move(controller));
     WorkspaceController& c = *model.workspaceController();
     WorkspaceScreen screen(model);

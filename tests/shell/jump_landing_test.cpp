@@ -87,8 +87,7 @@ protected:
         vantero::testing::ensureTestApplication();
         WorkspaceFixture::SetUp();
         // The shipped fields, so that the input form holds the fields jumped to.
-        std::filesystem::copy_file(assetsDirectory() / std::filesystem::path("form_fields.json"),
-                                   assets / "form_fields.json", std::filesystem::copy_options::overwrite_existing);
+        useShippedFormFields();
         start();
     }
 };
@@ -139,6 +138,16 @@ QWidget* roofField(WorkspaceScreen& screen, const QString& key) {
     return roofBasis(screen)->field(prefix + key);
 }
 
+// One surveyed roof without its documented source: the roof basis card's
+// source is then the first thing the planning misses.
+void addSurveyedRoof(Json& project) {
+    project["planner"] = defaultPlannerSection();
+    project["planner"]["roofs"] = Json::array({parseJson(R"({"id": "r1", "name": "Süddach",
+        "polygon": [[52.52, 13.405], [52.52, 13.4052], [52.5201, 13.4052], [52.5201, 13.405]],
+        "tilt": 35, "azimuth": 0, "mounting": "pitched", "azimuthSource": "manual",
+        "tiltSource": "manual", "tiltConfirmed": true, "dataSource": "Aufmaß vor Ort"})")});
+}
+
 }  // namespace
 
 TEST_F(JumpLanding, EachJumpShowsItsCardAndFocusesTheFieldToMend) {
@@ -155,11 +164,7 @@ TEST_F(JumpLanding, EachJumpShowsItsCardAndFocusesTheFieldToMend) {
          [](Json& p) {
              p["planningWorkflow"] = defaultPlanningWorkflow(false);
              // A surveyed roof, so that its source is the first thing missing.
-             p["planner"] = defaultPlannerSection();
-             p["planner"]["roofs"] = Json::array({parseJson(R"({"id": "r1", "name": "Süddach",
-                 "polygon": [[52.52, 13.405], [52.52, 13.4052], [52.5201, 13.4052], [52.5201, 13.405]],
-                 "tilt": 35, "azimuth": 0, "mounting": "pitched", "azimuthSource": "manual",
-                 "tiltSource": "manual", "tiltConfirmed": true, "dataSource": "Aufmaß vor Ort"})")});
+             addSurveyedRoof(p);
          },
          [](WorkspaceScreen& s) {
              ASSERT_EQ(missingPlanningInputs(s.model().project()).front(),
@@ -176,11 +181,7 @@ TEST_F(JumpLanding, EachJumpShowsItsCardAndFocusesTheFieldToMend) {
         {"roof basis below the map, from \"Fortsetzen\" of the planning overview",
          [](Json& p) {
              p["planningWorkflow"] = defaultPlanningWorkflow(false);
-             p["planner"] = defaultPlannerSection();
-             p["planner"]["roofs"] = Json::array({parseJson(R"({"id": "r1", "name": "Süddach",
-                 "polygon": [[52.52, 13.405], [52.52, 13.4052], [52.5201, 13.4052], [52.5201, 13.405]],
-                 "tilt": 35, "azimuth": 0, "mounting": "pitched", "azimuthSource": "manual",
-                 "tiltSource": "manual", "tiltConfirmed": true, "dataSource": "Aufmaß vor Ort"})")});
+             addSurveyedRoof(p);
          },
          [](WorkspaceScreen& s) {
              s.selectWorkspaceSection(3);

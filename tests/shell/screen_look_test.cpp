@@ -39,6 +39,7 @@
 #include "shell/workspace_sections.hpp"
 #include "site_survey/ui/site_survey_screen.hpp"
 #include "workspace/ui/backup_screen.hpp"
+#include "controller_screen.hpp"
 #include "workspace/workspace_fixture.hpp"
 
 using namespace vantero;
@@ -75,30 +76,9 @@ QRect inWindow(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 
 
 // A started workspace with one saved project in a temporary store, shown
 // in the real workspace screen.
-class ScreenLook : public test::WorkspaceFixture {
+class ScreenLook : public test::ControllerScreenFixture {
 protected:
-    std::unique_ptr<ControllerModel> model;
-    std::unique_ptr<AppRoot> root;
-    WorkspaceScreen* screen = nullptr;
-
-    void SetUp() override {
-        vantero::testing::ensureTestApplication();
-        WorkspaceFixture::SetUp();
-        start();
-        controller->saveProjectNow();
-        model = std::make_unique<ControllerModel>(std::move(controller));
-        root = std::make_unique<AppRoot>(*model);
-        screen = root->screen();
-        screen->resize(1440, 900);
-        root->show();
-        vantero::testing::settleEvents();
-    }
-    void TearDown() override {
-        root.reset();
-        model.reset();
-        WorkspaceFixture::TearDown();
-    }
-    WorkspaceController& c() { return *model->workspaceController(); }
+    void SetUp() override { showScreen(QSize(1440, 900)); }
     BackupScreen* openBackupScreen() {
         runProjectMenuAction(*screen, QStringLiteral("restore"));
         vantero::testing::settleEvents();

@@ -14,7 +14,7 @@
 #include "document/planning_check.hpp"
 #include "document/planning_workflow.hpp"
 #include "document/project_document.hpp"
-#include "fake_workspace.hpp"
+#include "controller_screen.hpp"
 #include "modal_dialog_answers.hpp"
 #include "shell/app_root.hpp"
 #include "shell/controller_model.hpp"
@@ -33,30 +33,9 @@ namespace {
 
 using vantero::testing::settleEvents;
 
-class ControllerScreen : public test::WorkspaceFixture {
+class ControllerScreen : public test::ControllerScreenFixture {
 protected:
-    std::unique_ptr<ControllerModel> model;
-    std::unique_ptr<AppRoot> root;
-    WorkspaceScreen* screen = nullptr;
-
-    void SetUp() override {
-        vantero::testing::ensureTestApplication();
-        WorkspaceFixture::SetUp();
-        start();
-        controller->saveProjectNow();
-        model = std::make_unique<ControllerModel>(std::move(controller));
-        root = std::make_unique<AppRoot>(*model);
-        screen = root->screen();
-        screen->resize(1280, 800);
-        root->show();
-        settleEvents();
-    }
-    void TearDown() override {
-        root.reset();
-        model.reset();
-        WorkspaceFixture::TearDown();
-    }
-    WorkspaceController& c() { return *model->workspaceController(); }
+    void SetUp() override { showScreen(QSize(1280, 800)); }
     QString snack() const {
         QFrame* bar = currentSnackBar(screen);
         return bar ? bar->findChild<QLabel*>(QStringLiteral("snackBarText"))->text() : QString();

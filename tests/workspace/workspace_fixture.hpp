@@ -48,6 +48,13 @@ protected:
 
     void start() { controller = startWorkspace(assets, support, scheduler, dispatcher); }
 
+    // The shipped form fields instead of none, for screens whose jumps and
+    // forms need the fields they lead to; before start().
+    void useShippedFormFields() {
+        std::filesystem::copy_file(assetsDirectory() / std::filesystem::path("form_fields.json"),
+                                   assets / "form_fields.json", std::filesystem::copy_options::overwrite_existing);
+    }
+
     std::string storePath() const { return (support / kDefaultCompanyId / kStoreFileName).string(); }
 
     // A second connection, as another program part would read the file.
