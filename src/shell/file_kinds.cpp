@@ -1,8 +1,9 @@
 #include "shell/file_kinds.hpp"
 
 #include <QStringList>
-#include <algorithm>
 #include <array>
+
+#include "workspace/files.hpp"
 
 namespace vantero {
 namespace {
@@ -50,11 +51,10 @@ SaveFileKind described(const Kind& kind) {
             QString::fromUtf8(kind.extensions[0])};
 }
 
-// The letters and digits after the last dot of the base name (split at "/"
-// and "\\"), lower case; empty without such an ending ("Foto 1.3. (2)").
+// The letters and digits after the last dot of the base name, lower case;
+// empty without such an ending ("Foto 1.3. (2)").
 QString extensionOf(const QString& name) {
-    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-    const QString base = name.mid(slash + 1);
+    const QString base = QString::fromStdString(pathBaseName(name.toStdString()));
     const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0) return {};
     const QString extension = base.mid(dot + 1).toLower();

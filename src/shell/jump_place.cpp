@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,6 +15,7 @@
 
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/page_place.hpp"
 #include "shell/section_anchor.hpp"
 
 namespace vantero {
@@ -102,11 +102,6 @@ QWidget* shownPartOf(QWidget* place) {
         if (isCard(w) || qobject_cast<CollapsibleGroup*>(w)) return w;
     }
     return nullptr;
-}
-
-// Layouts post their requests on; a few rounds settle nested ones.
-void settleLayouts() {
-    for (int round = 0; round < 4; ++round) QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // Scrolls one area to its place, animated, and holds it there while the page
@@ -260,7 +255,7 @@ QWidget* jumpFocusField(QWidget* place) {
 
 void revealJumpPlace(QWidget* place) {
     if (!place) return;
-    settleLayouts();
+    settlePendingLayouts();
     QWidget* card = shownPartOf(place);
     for (QWidget* w = place->parentWidget(); w; w = w->parentWidget()) {
         auto* area = qobject_cast<QScrollArea*>(w);

@@ -13,11 +13,15 @@ namespace {
 void restore(QScrollBar* bar, int value) {
     if (bar->value() == value) return;
     // The rebuilt parts must be laid out before the old position fits again.
-    for (int round = 0; round < 4; ++round) QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settlePendingLayouts();
     bar->setValue(value);
 }
 
 }  // namespace
+
+void settlePendingLayouts() {
+    for (int round = 0; round < 4; ++round) QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
 
 QScrollArea* enclosingScrollArea(QWidget* widget) {
     for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {

@@ -12,6 +12,9 @@ namespace vantero {
 
 // The nearest scroll area around widget, or null.
 QScrollArea* enclosingScrollArea(QWidget* widget);
+// Runs the posted layout requests, a few rounds for nested layouts, so that
+// positions read next are those of the page laid out.
+void settlePendingLayouts();
 
 class KeepPagePlace {
 public:

@@ -27,8 +27,6 @@ namespace vantero {
 
 namespace {
 
-
-
 // The report page and the workspace behind the export.
 class PageExportHost final : public ReportExportHost {
 public:
