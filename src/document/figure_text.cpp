@@ -1,0 +1,133 @@
+#include "document/figure_text.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "document/clock.hpp"
+#include "document/german_number.hpp"
+
+namespace vantero {
+
+namespace {
+
+struct KindRule {
+    int decimals;
+    bool trimZeros;  // up to `decimals`, without trailing zeros
+    const char* unit;
+};
+
+KindRule ruleOf(Figure kind) {
+    switch (kind) {
+        case Figure::Count: return {0, false, ""};
+        case Figure::Year: return {0, false, ""};
+        case Figure::EnergyKwh: return {0, false, "kWh"};
+        case Figure::EnergyKwhFine: return {1, false, "kWh"};
+        case Figure::PowerKw: return {2, false, "kW"};
+        case Figure::PeakPowerKwp: return {2, false, "kWp"};
+        case Figure::Percent: return {1, false, "%"};
+        case Figure::Voltage: return {1, false, "V"};
+        case Figure::Current: return {1, false, "A"};
+        case Figure::CrossSection: return {1, true, "mm²"};
+        case Figure::ShortCircuitKa: return {3, false, "kA"};
+        case Figure::Resistance: return {4, false, "Ω"};
+        case Figure::Euro: return {2, false, "€"};
+        case Figure::EuroWhole: return {0, false, "€"};
+        case Figure::CentPerKwh: return {2, false, "ct/kWh"};
+        case Figure::Length: return {2, true, "m"};
+        case Figure::Angle: return {1, true, "°"};
+        case Figure::Ratio: return {3, true, ""};
+    }
+    return {0, false, ""};
+}
+
+bool isDigits(const std::string& text, std::size_t from, std::size_t count) {
+    if (text.size() < from + count) return false;
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+    }
+    return true;
+}
+
+std::string twoDigits(unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%02u", value % 100u);
+    return buffer;
+}
+
+}  // namespace
+
+std::string figureText(double value, Figure kind) {
+    if (!std::isfinite(value)) return "–";
+    if (kind == Figure::Year) {
+        // Years are never grouped: "2025", not "2.025".
+        const double rounded = roundHalfAwayFromZero(value, 0);
+        if (std::fabs(rounded) >= 1e15) return formatGermanNumber(value, 0);
+        return std::to_string(static_cast<long long>(rounded));
+    }
+    const KindRule rule = ruleOf(kind);
+    return rule.trimZeros ? formatGermanNumberUpTo(value, rule.decimals) : formatGermanNumber(value, rule.decimals);
+}
+
+std::string figureText(const Json& value, Figure kind) {
+    if (!value.is_number()) return "–";
+    return figureText(readNumber(value), kind);
+}
+
+std::string figureWithUnit(double value, Figure kind) {
+    std::string text = figureText(value, kind);
+    const char* unit = ruleOf(kind).unit;
+    if (*unit != '\0') {
+        text += ' ';
+        text += unit;
+    }
+    return text;
+}
+
+std::string figureWithUnit(const Json& value, Figure kind) {
+    if (!value.is_number()) return figureWithUnit(std::nan(""), kind);
+    return figureWithUnit(readNumber(value), kind);
+}
+
+const char* figureUnit(Figure kind) { return ruleOf(kind).unit; }
+
+std::string fileSizeText(std::uint64_t bytes) {
+    constexpr double kib = 1024.0;
+    if (bytes < 1024) return std::to_string(bytes) + " Byte";
+    const double kb = static_cast<double>(bytes) / kib;
+    // 1.023,6 KB would round to "1.024 KB": from there on it reads as MB.
+    if (roundHalfAwayFromZero(kb, 0) < 1024.0) return formatGermanNumber(kb, 0) + " KB";
+    const double mb = kb / kib;
+    if (roundHalfAwayFromZero(mb, 1) < 1024.0) return formatGermanNumber(mb, 1) + " MB";
+    return formatGermanNumber(mb / kib, 1) + " GB";
+}
+
+std::string germanDateText(const std::string& isoDate) {
+    if (!isDigits(isoDate, 0, 4) || isoDate.size() < 10 || isoDate[4] != '-' || !isDigits(isoDate, 5, 2) ||
+        isoDate[7] != '-' || !isDigits(isoDate, 8, 2)) {
+        return isoDate;
+    }
+    if (isoDate.size() > 10 && isoDate[10] != 'T' && isoDate[10] != ' ') return isoDate;
+    return isoDate.substr(8, 2) + "." + isoDate.substr(5, 2) + "." + isoDate.substr(0, 4);
+}
+
+std::string germanDateTimeText(std::int64_t micros) {
+    const std::int64_t seconds = (micros >= 0 ? micros / 1000000 : (micros - 999999) / 1000000) +
+                                 activeClock().localOffsetSeconds(micros);
+    const std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    const std::int64_t secondOfDay = seconds - days * 86400;
+    int year = 0;
+    unsigned month = 0, day = 0;
+    civilFromDays(days, year, month, day);
+    const auto hour = static_cast<unsigned>(secondOfDay / 3600);
+    const auto minute = static_cast<unsigned>((secondOfDay % 3600) / 60);
+    return twoDigits(day) + "." + twoDigits(month) + "." + std::to_string(year) + ", " + twoDigits(hour) + ":" +
+           twoDigits(minute) + " Uhr";
+}
+
+std::string germanDateTimeText(const std::string& isoInstant) {
+    std::int64_t micros = 0;
+    if (!parseIsoInstant(isoInstant, micros)) return isoInstant;
+    return germanDateTimeText(micros);
+}
+
+}  // namespace vantero
