@@ -149,8 +149,13 @@ void StringDesignScreen::build() {
     connect(pushModule_, &QPushButton::clicked, this, [this] {
         QPointer<StringDesignScreen> self(this);
         const OpenSection open = openSection_;
-        if (runWorkspaceAction(this, [this] { applyChosenModuleToPlanner(*model_.workspaceController(), state_->moduleId()); }) &&
+        bool changed = true;
+        if (runWorkspaceAction(this, [this, &changed] {
+                changed = applyChosenModuleToPlanner(*model_.workspaceController(), state_->moduleId());
+            }) &&
             open) {
+            // Said before the page goes: the snack bar stays with the window.
+            if (!changed && self) showSnackBar(this, QString::fromUtf8(kPlannerUsesModule));
             open(1);
         }
     });
