@@ -253,3 +253,60 @@ TEST_F(CalculateAction, AResultOfOtherInputsIsNotShownAfterARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HintCase {
+    const char* name;
+    // How the hint was set: "Berechnen" with the month missing, or the
+    // overview's step.
+    bool fromCalculate;
+};
+
+class HintGoesWithItsCause : public CalculateAction, public ::testing::WithParamInterface<HintCase> {};
+
+}  // namespace
+
+// A hint asking for an input goes once the input is given, and a calculation
+// that then succeeds leaves no hint behind.
+TEST_P(HintGoesWithItsCause, OnceTheInputIsGiven) {
+    const HintCase& hc = GetParam();
+    Json open = exampleStudy(*controller);
+    open["system"]["commissioningDate"] = "";
+    controller->replaceCurrentProject(open);
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.show();
+    if (hc.fromCalculate) {
+        calculateOn(screen, c, *dispatcher);
+    } else {
+        screen.pageFrame()->openPlanningStep(3, "Inbetriebnahmemonat eintragen");
+        vantero::testing::settleEvents();
+    }
+    auto* banner = screen.findChild<QFrame*>(QStringLiteral("jumpBanner"));
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(banner->isVisible()) << hc.name;
+    const QString expected = hc.fromCalculate ? QStringLiteral("Für die Berechnung noch ergänzen: Inbetriebnahmemonat eintragen")
+                                              : QStringLiteral("Inbetriebnahmemonat eintragen");
+    EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("jumpBannerText"))->text(), expected) << hc.name;
+
+    // Another edit keeps it.
+    c.setProjectField("meta.customerName", "Familie Berg");
+    vantero::testing::settleEvents();
+    EXPECT_TRUE(banner->isVisible()) << hc.name;
+
+    c.setProjectField("system.commissioningDate", "2026-05-01");
+    vantero::testing::settleEvents();
+    EXPECT_FALSE(screen.pageFrame()->jumpTarget()->message().has_value()) << hc.name;
+    EXPECT_FALSE(banner->isVisible()) << hc.name;
+
+    delete currentSnackBar(&screen);  // the refusal's, which would end the wait at once
+    calculateOn(screen, c, *dispatcher);
+    ASSERT_TRUE(c.lastResult.has_value()) << hc.name;
+    EXPECT_FALSE(banner->isVisible()) << hc.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, HintGoesWithItsCause,
+                         ::testing::Values(HintCase{"Berechnen", true}, HintCase{"Planungsschritt", false}),
+                         [](const auto& info) { return std::string(info.param.fromCalculate ? "Calculate" : "Step"); });
