@@ -27,6 +27,7 @@
 #include "shell/icons.hpp"
 #include "shell/jump_target.hpp"
 #include "shell/project_menu.hpp"
+#include "shell/said_edit.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
 #include "shell/workspace_navigation.hpp"
@@ -124,6 +125,9 @@ WorkspaceScreen::WorkspaceScreen(WorkspaceModel& model, QWidget* parent) : QMain
             });
         }
     }
+
+    // Every edit that ends a confirmation says so.
+    new DocumentEditWatch(model_, this);
 
     resize(1280, 800);
     refresh();
