@@ -14,6 +14,7 @@
 #include "shell/workspace_screen.hpp"
 #include "workspace/workspace_calculation.hpp"
 #include "document/project_document.hpp"
+#include "engine/energy/price_status.hpp"
 #include "results/ui/results_page.hpp"
 #include "shell/jump_target.hpp"
 #include "shell/section_anchor.hpp"
@@ -310,3 +311,40 @@ TEST_P(HintGoesWithItsCause, OnceTheInputIsGiven) {
 INSTANTIATE_TEST_SUITE_P(Hints, HintGoesWithItsCause,
                          ::testing::Values(HintCase{"Berechnen", true}, HintCase{"Planungsschritt", false}),
                          [](const auto& info) { return std::string(info.param.fromCalculate ? "Calculate" : "Step"); });
+
+// The price tick after an edit of the storage price: the same price typed
+// again keeps it; another price ends it, says so, and "Rückgängig" brings the
+// confirmed prices back.
+TEST_F(CalculateAction, ThePriceTickGoesOnlyWithAChangedPriceAndSaysSo) {
+    Json priced = exampleStudy(*controller);
+    priced["battery"]["enabled"] = true;
+    priced["economics"]["investBattery"] = 6000.0;
+    controller->replaceCurrentProject(priced);
+    ASSERT_TRUE(listMissingPrices(controller->project()).empty());
+    confirmPriceReview(controller->project());
+    controller->markProjectChanged();
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.show();
+    ASSERT_TRUE(arePricesConfirmed(c.project()));
+    const std::string confirmed = canonicalJson(c.project()["economics"]);
+
+    c.setProjectField("economics.investBattery", 6000);
+    vantero::testing::settleEvents();
+    EXPECT_TRUE(arePricesConfirmed(c.project()));
+    EXPECT_EQ(currentSnackBar(&screen), nullptr);
+
+    c.setProjectField("economics.investBattery", 6500.0);
+    vantero::testing::settleEvents();
+    EXPECT_FALSE(arePricesConfirmed(c.project()));
+    EXPECT_EQ(snackText(&screen).toStdString(),
+              "„Anlagenpreise vollständig erfasst und geprüft“ aufgehoben: Die geprüften Angaben wurden geändert. "
+              "Bitte erneut prüfen.");
+    auto* undo = currentSnackBar(&screen)->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(undo, nullptr);
+    undo->click();
+    vantero::testing::settleEvents();
+    EXPECT_TRUE(arePricesConfirmed(c.project()));
+    EXPECT_EQ(canonicalJson(c.project()["economics"]), confirmed);
+}
