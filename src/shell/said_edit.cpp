@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "document/format_error.hpp"
@@ -22,19 +23,21 @@ std::vector<DocumentEditWatch*>& watches() {
 int saidEditDepth = 0;
 
 struct Door {
-    std::function<std::int64_t()> revision;
+    std::function<const Json&()> project;
     std::function<std::string()> projectId;
     std::function<void(Json)> restore;
 };
 
 void showNotice(QWidget* context, Door door, Json before, const QString& text) {
-    const std::int64_t revision = door.revision();
+    // What the edit left: a later write of the same values (a field left
+    // unchanged) does not count as a change since.
+    auto after = std::make_shared<const Json>(door.project());
     const std::string projectId = door.projectId();
     const QPointer<QWidget> guard(context);
     showSnackBarWithAction(context, text, QStringLiteral("Rückgängig"),
-                           [guard, door = std::move(door), before = std::move(before), revision, projectId] {
+                           [guard, door = std::move(door), before = std::move(before), after, projectId] {
                                if (!guard) return;
-                               if (door.projectId() != projectId || door.revision() != revision) {
+                               if (door.projectId() != projectId || !jsonEquals(door.project(), *after)) {
                                    throw FormatError(kDocumentUndoStale);
                                }
                                door.restore(before);
@@ -98,7 +101,7 @@ void showDocumentUndoNotice(QWidget* context, FormHost& host, Json before, const
     const QPointer<QWidget> guard(context);
     FormHost* door = &host;
     showNotice(context,
-               Door{[door] { return door->editRevision(); }, [door] { return door->projectId(); },
+               Door{[door]() -> const Json& { return door->project(); }, [door] { return door->projectId(); },
                     [guard, door](Json project) {
                         if (!guard) return;
                         door->editableProject() = std::move(project);
@@ -110,7 +113,7 @@ void showDocumentUndoNotice(QWidget* context, FormHost& host, Json before, const
 void showDocumentUndoNotice(QWidget* context, WorkspaceModel& model, Json before, const QString& text) {
     WorkspaceModel* door = &model;
     showNotice(context,
-               Door{[door] { return door->editRevision(); }, [door] { return door->projectId(); },
+               Door{[door]() -> const Json& { return door->project(); }, [door] { return door->projectId(); },
                     [door](Json project) {
                         door->editableProject() = std::move(project);
                         door->markProjectChanged(true);

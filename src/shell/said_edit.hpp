@@ -48,8 +48,8 @@ private:
 };
 
 // The snack bar over context with text and "Rückgängig", which stores before
-// as the project again while the project and its edit revision are still
-// those of now; else it says kDocumentUndoStale.
+// as the project again while the same project is open and holds what it
+// holds now; else it says kDocumentUndoStale.
 void showDocumentUndoNotice(QWidget* context, FormHost& host, Json before, const QString& text);
 void showDocumentUndoNotice(QWidget* context, WorkspaceModel& model, Json before, const QString& text);
 

@@ -11,6 +11,7 @@
 #include "fake_workspace.hpp"
 #include "shell/controller_model.hpp"
 #include "shell/feedback.hpp"
+#include "shell/said_edit.hpp"
 #include "shell/workspace_screen.hpp"
 #include "workspace/workspace_calculation.hpp"
 #include "document/project_document.hpp"
@@ -343,8 +344,21 @@ TEST_F(CalculateAction, ThePriceTickGoesOnlyWithAChangedPriceAndSaysSo) {
               "Bitte erneut prüfen.");
     auto* undo = currentSnackBar(&screen)->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
     ASSERT_NE(undo, nullptr);
+    // A field left with its value (the focus moving to the snack bar) is no change since.
+    c.setProjectField("economics.investOther", c.project()["economics"]["investOther"]);
     undo->click();
     vantero::testing::settleEvents();
     EXPECT_TRUE(arePricesConfirmed(c.project()));
     EXPECT_EQ(canonicalJson(c.project()["economics"]), confirmed);
+
+    // After a further change "Rückgängig" restores nothing and says why.
+    c.setProjectField("economics.investBattery", 7000.0);
+    vantero::testing::settleEvents();
+    undo = currentSnackBar(&screen)->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(undo, nullptr);
+    c.setProjectField("economics.invest", 19000.0);
+    undo->click();
+    vantero::testing::settleEvents();
+    EXPECT_EQ(c.project()["economics"]["investBattery"], 7000.0);
+    EXPECT_EQ(snackText(&screen).toStdString(), kDocumentUndoStale);
 }
