@@ -33,10 +33,9 @@ void showNotice(QWidget* context, Door door, Json before, const QString& text) {
     // unchanged) does not count as a change since.
     auto after = std::make_shared<const Json>(door.project());
     const std::string projectId = door.projectId();
-    const QPointer<QWidget> guard(context);
+    // The snack bar lives with the window: the page that made the edit may be rebuilt meanwhile.
     showSnackBarWithAction(context, text, QStringLiteral("Rückgängig"),
-                           [guard, door = std::move(door), before = std::move(before), after, projectId] {
-                               if (!guard) return;
+                           [door = std::move(door), before = std::move(before), after, projectId] {
                                if (door.projectId() != projectId || !jsonEquals(door.project(), *after)) {
                                    throw FormatError(kDocumentUndoStale);
                                }
@@ -98,12 +97,14 @@ void showDocumentUndoNotice(QWidget* context, FormHost& host, Json before, const
         showDocumentUndoNotice(context, *model, std::move(before), text);
         return;
     }
+    // Without a model the host lives as long as the screen that holds it.
     const QPointer<QWidget> guard(context);
     FormHost* door = &host;
+    static const Json gone;
     showNotice(context,
-               Door{[door]() -> const Json& { return door->project(); }, [door] { return door->projectId(); },
-                    [guard, door](Json project) {
-                        if (!guard) return;
+               Door{[guard, door]() -> const Json& { return guard ? door->project() : gone; },
+                    [guard, door] { return guard ? door->projectId() : std::string(); },
+                    [door](Json project) {
                         door->editableProject() = std::move(project);
                         door->markProjectChanged(true);
                     }},

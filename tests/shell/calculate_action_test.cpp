@@ -12,6 +12,7 @@
 #include "shell/controller_model.hpp"
 #include "shell/feedback.hpp"
 #include "shell/said_edit.hpp"
+#include "shell/form_host.hpp"
 #include "shell/workspace_screen.hpp"
 #include "workspace/workspace_calculation.hpp"
 #include "document/project_document.hpp"
@@ -361,4 +362,26 @@ TEST_F(CalculateAction, ThePriceTickGoesOnlyWithAChangedPriceAndSaysSo) {
     vantero::testing::settleEvents();
     EXPECT_EQ(c.project()["economics"]["investBattery"], 7000.0);
     EXPECT_EQ(snackText(&screen).toStdString(), kDocumentUndoStale);
+}
+
+// The page that made an edit may be rebuilt before "Rückgängig" is clicked
+// (the GGV card after a meter import): the project still goes back.
+TEST_F(CalculateAction, RueckgaengigOutlivesThePageOfTheEdit) {
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.show();
+    const Json before = c.project()["meta"];
+    ModelFormHost host(model);
+    auto* page = new QWidget(&screen);
+    runSaidEdit(
+        host, page, [&] { host.setProjectField("meta.customerName", Json("Familie Berg")); },
+        [](const Json&, const Json&) { return std::string("Kunde ersetzt."); });
+    ASSERT_EQ(snackText(&screen), QStringLiteral("Kunde ersetzt."));
+    auto* undo = currentSnackBar(&screen)->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(undo, nullptr);
+    delete page;
+    undo->click();
+    vantero::testing::settleEvents();
+    EXPECT_EQ(canonicalJson(c.project()["meta"]), canonicalJson(before));
 }

@@ -495,7 +495,8 @@ TEST_F(GgvFormTest, MeasuredProfileReplacesWallboxAndDisablesVehicle) {
     EXPECT_NEAR(readNumber(unit["annualKwh"]), 4380.0, 1e-6);
     EXPECT_FALSE(ggv->unitControl(id, "vehicle")->isEnabled());
     EXPECT_FALSE(ggv->unitControl(id, "wallbox")->isEnabled());
-    EXPECT_TRUE(qobject_cast<QLabel*>(ggv->unitControl(id, "lines"))->text().startsWith("60-Minuten-Einzelmessung"));
+    EXPECT_EQ(qobject_cast<QLabel*>(ggv->unitControl(id, "lines"))->text(),
+              QStringLiteral("60-Minuten-Einzelmessung · Zähler 4711 · 2025"));
 }
 
 // A meter profile that replaces a typed annual consumption says so, and

@@ -324,7 +324,7 @@ void GgvForm::updateUnitCard(QWidget* card, const Json& unit) {
     auto* lines = card->findChild<QLabel*>(QStringLiteral("lines"));
     const QString measuredLine =
         hasMeasured ? qt(formatGermanNumber(jsonAt(measured, "intervalMinutes"), 0) + "-Minuten-Einzelmessung · " +
-                         textOf(jsonAt(measured, "source")) + " · " + formatGermanNumber(jsonAt(measured, "year"), 0))
+                         textOf(jsonAt(measured, "source")) + " · " + figureText(jsonAt(measured, "year"), Figure::Year))
                     : QString();
     lines->setText(measuredLine);
     lines->setVisible(hasMeasured);
