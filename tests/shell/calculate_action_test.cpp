@@ -385,3 +385,38 @@ TEST_F(CalculateAction, RueckgaengigOutlivesThePageOfTheEdit) {
     vantero::testing::settleEvents();
     EXPECT_EQ(canonicalJson(c.project()["meta"]), canonicalJson(before));
 }
+
+// "Öffnen" on a finding of the planning check: its hint stays while the
+// check still finds it and goes with the finding.
+TEST_F(CalculateAction, AFindingsHintGoesWithTheFinding) {
+    Json open = exampleStudy(*controller);
+    open["system"]["commissioningDate"] = "";
+    controller->replaceCurrentProject(open);
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.show();
+    screen.selectWorkspaceSection(7);
+    vantero::testing::settleEvents();
+    QPushButton* openIssue = nullptr;
+    for (QFrame* card : screen.findChildren<QFrame*>(QStringLiteral("issueCard"))) {
+        for (QLabel* label : card->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Inbetriebnahmemonat eintragen")) {
+                openIssue = card->findChild<QPushButton*>(QStringLiteral("openIssue"));
+            }
+        }
+    }
+    ASSERT_NE(openIssue, nullptr);
+    openIssue->click();
+    vantero::testing::settleEvents();
+    auto* banner = screen.findChild<QFrame*>(QStringLiteral("jumpBanner"));
+    ASSERT_TRUE(banner->isVisible());
+    EXPECT_TRUE(screen.findChild<QLabel*>(QStringLiteral("jumpBannerText"))->text().startsWith(
+        QStringLiteral("Inbetriebnahmemonat eintragen: ")));
+    c.setProjectField("meta.customerName", "Familie Berg");
+    vantero::testing::settleEvents();
+    EXPECT_TRUE(banner->isVisible());
+    c.setProjectField("system.commissioningDate", "2026-05-01");
+    vantero::testing::settleEvents();
+    EXPECT_FALSE(banner->isVisible());
+}
