@@ -31,6 +31,13 @@ std::vector<std::string> heldConfirmations(const Json& project) {
     if (isTrueAt(jsonAt(consumption, "timeline"), "confirmed")) {
         held.emplace_back("Lastabgrenzung, Zeitfenster, Quellen und gegebenenfalls Wärmeparameter geprüft");
     }
+    const Json& yield = jsonAt(jsonAt(project, "system"), "electricalYield");
+    if (isTrueAt(yield, "confirmed")) {
+        held.emplace_back("Gerätezuordnung, Zellaufbau, Kennlinien, Temperatur- und Verlustannahmen geprüft");
+    }
+    if (isTrueAt(jsonAt(yield, "optimizer"), "confirmed")) {
+        held.emplace_back("Herstellergrenzen, Zubehör und Kompatibilität der gewählten Geräte geprüft");
+    }
     return held;
 }
 

@@ -39,7 +39,7 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
-// A copy of settings with the field list's changed keys, confirmed false.
+// A copy of settings with the field list's changed keys; a real change ends the tick.
 Json withChangedFields(const Json& settings, const Json& values, std::initializer_list<const char*> keys) {
     Json next = settings;
     for (const char* key : keys) next[key] = jsonAt(values, key);
