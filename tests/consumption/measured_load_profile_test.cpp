@@ -37,13 +37,13 @@ TEST(MeasuredLoadProfile, RefusesBrokenFieldsWithTheirSentences) {
     const Case cases[] = {
         {"source", nullptr, "Lastgangquelle: Text mit höchstens 300 Zeichen erforderlich."},
         {"source", std::string(301, 'x'), "Lastgangquelle: Text mit höchstens 300 Zeichen erforderlich."},
-        {"year", 2024.5, "Messjahr: gültige Zahl von 2000.0 bis 2100.0 erforderlich."},
-        {"year", 1999, "Messjahr: gültige Zahl von 2000.0 bis 2100.0 erforderlich."},
+        {"year", 2024.5, "Messjahr: gültige Zahl von 2000 bis 2100 erforderlich."},
+        {"year", 1999, "Messjahr: gültige Zahl von 2000 bis 2100 erforderlich."},
         {"timeBasis", "utc", "Zeitbasis des Lastgangs unbekannt."},
         {"intervalMinutes", 30, "Messintervall ungültig."},
         {"unit", "kWh", "Messgröße ungültig."},
-        {"originalKwh", 0, "Gemessener Jahresverbrauch: gültige Zahl von 0.001 bis 10000000.0 erforderlich."},
-        {"originalKwh", "8760", "Gemessener Jahresverbrauch: gültige Zahl von 0.001 bis 10000000.0 erforderlich."},
+        {"originalKwh", 0, "Gemessener Jahresverbrauch: gültige Zahl von 0,001 bis 10.000.000 erforderlich."},
+        {"originalKwh", "8760", "Gemessener Jahresverbrauch: gültige Zahl von 0,001 bis 10.000.000 erforderlich."},
         {"hourlyKwh", Json::array({1.0}), "Genau 8.760 Stundenwerte erforderlich."},
     };
     for (const Case& c : cases) {
@@ -59,10 +59,10 @@ TEST(MeasuredLoadProfile, RefusesBrokenFieldsWithTheirSentences) {
     EXPECT_EQ(check(longList), "Genau 8.760 Stundenwerte erforderlich.");
     Json textValue = measuredRecord(false);
     textValue["hourlyKwh"][4000] = "1";
-    EXPECT_EQ(check(textValue), "Stundenverbrauch: gültige Zahl von 0.0 bis 10000000.0 erforderlich.");
+    EXPECT_EQ(check(textValue), "Stundenverbrauch: gültige Zahl von 0 bis 10.000.000 erforderlich.");
     Json negative = measuredRecord(false);
     negative["hourlyKwh"][8759] = -0.5;
-    EXPECT_EQ(check(negative), "Stundenverbrauch: gültige Zahl von 0.0 bis 10000000.0 erforderlich.");
+    EXPECT_EQ(check(negative), "Stundenverbrauch: gültige Zahl von 0 bis 10.000.000 erforderlich.");
 }
 
 TEST(MeasuredLoadProfile, QuarterHoursMustMatchTheirHours) {
@@ -89,7 +89,7 @@ TEST(MeasuredLoadProfile, QuarterHoursMustMatchTheirHours) {
     order["intervalKwh"][400] = "x";
     EXPECT_EQ(check(order), "Stunden- und Viertelstundenmengen widersprechen sich.");
     order["hourlyKwh"][3] = 1.0;
-    EXPECT_EQ(check(order), "Intervallverbrauch: gültige Zahl von 0.0 bis 10000000.0 erforderlich.");
+    EXPECT_EQ(check(order), "Intervallverbrauch: gültige Zahl von 0 bis 10.000.000 erforderlich.");
 }
 
 TEST(MeasuredLoadProfile, TotalsAreBounded) {

@@ -24,6 +24,7 @@
 #include "engine/irradiance/weather_synthesis.hpp"
 #include "engine/shading/shading_calculation.hpp"
 #include "engine/shading/shading_result.hpp"
+#include "document/range_rules.hpp"
 
 namespace vantero {
 
@@ -41,7 +42,7 @@ void addInto(std::vector<double>& target, const std::vector<double>& add) {
 // number, this keeps a caller's unvalidated text from becoming a type error.
 int calculatedYear(const Json& system) {
     const Json& year = jsonAt(system, "commissioningYear");
-    requireNumberInRange(year, "Inbetriebnahmejahr", Json(2024.0), Json(2100.0), true);
+    requireYearInRange(year, "Inbetriebnahmejahr", 2024.0, 2100.0);
     return static_cast<int>(std::trunc(readNumber(year))) + 1;
 }
 
