@@ -1,8 +1,12 @@
 #include "consumption/measured_load_profile.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "consumption/range_check.hpp"
+#include "document/german_number.hpp"
+#include "document/number_digits.hpp"
+#include "document/range_rules.hpp"
 
 namespace vantero {
 
@@ -17,7 +21,7 @@ constexpr double kMaxKwh = 10000000.0;
 void validateMeasuredLoadProfile(const Json& record) {
     require(record.is_object(), "Gemessener Lastgang fehlt.");
     checkText(jsonAt(record, "source"), "Lastgangquelle", 300);
-    checkRange(jsonAt(record, "year"), "Messjahr", 2000.0, 2100.0, true);
+    requireYearInRange(jsonAt(record, "year"), "Messjahr", 2000.0, 2100.0);
     require(textIs(jsonAt(record, "timeBasis"), "local-normalized"), "Zeitbasis des Lastgangs unbekannt.");
     const Json& interval = jsonAt(record, "intervalMinutes");
     require(numberIs(interval, 15) || numberIs(interval, 60), "Messintervall ungültig.");
@@ -55,8 +59,19 @@ double sumMeasuredHourlyKwh(const Json& record) {
     const Json& hourly = jsonAt(record, "hourlyKwh");
     double sum = 0.0;
     if (!hourly.is_array()) return sum;
-    for (const Json& value : hourly) sum += value.is_number() ? value.get<double>() : 0.0;
-    return sum;
+    int decimals = 0;
+    for (const Json& value : hourly) {
+        if (!value.is_number()) continue;
+        const double v = value.get<double>();
+        sum += v;
+        if (decimals < kMaxMeasuredDecimals && std::isfinite(v)) decimals = std::max(decimals, writtenDecimals(v));
+    }
+    return roundMeasuredKwh(sum, decimals);
+}
+
+double roundMeasuredKwh(double value, int decimals) {
+    if (!std::isfinite(value)) return value;
+    return roundHalfAwayFromZero(value, std::clamp(decimals, 0, kMaxMeasuredDecimals));
 }
 
 }  // namespace vantero

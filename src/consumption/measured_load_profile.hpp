@@ -9,8 +9,18 @@ namespace vantero {
 // Throws a FormatError with the first broken rule; never changes the record.
 void validateMeasuredLoadProfile(const Json& record);
 
-// Sum of hourlyKwh in list order, non-numbers counted as 0. The caller
-// guarantees that hourlyKwh is a list.
+// Sum of hourlyKwh in list order, non-numbers counted as 0, rounded at the
+// most decimals of its entries: a sum of readings of 3 decimals reads
+// 12606.025, not 12606.024999999994. The caller guarantees that hourlyKwh
+// is a list.
 double sumMeasuredHourlyKwh(const Json& record);
+
+// The most decimals a measured energy keeps; finer digits are binary rests
+// of a conversion, not readings.
+inline constexpr int kMaxMeasuredDecimals = 9;
+
+// A sum or product of readings rounded half away from zero at decimals
+// (at most kMaxMeasuredDecimals).
+double roundMeasuredKwh(double value, int decimals);
 
 }  // namespace vantero
