@@ -22,6 +22,7 @@
 #include "consumption/ui/timeline_editor.hpp"
 #include "document/clock.hpp"
 #include "document/format_error.hpp"
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "shell/feedback.hpp"
@@ -306,7 +307,7 @@ void GgvForm::updateUnitCard(QWidget* card, const Json& unit) {
     auto* lines = card->findChild<QLabel*>(QStringLiteral("lines"));
     const QString measuredLine =
         hasMeasured ? qt(formatGermanNumber(jsonAt(measured, "intervalMinutes"), 0) + "-Minuten-Einzelmessung · " +
-                         textOf(jsonAt(measured, "source")) + " · " + formatGermanNumber(jsonAt(measured, "year"), 0))
+                         textOf(jsonAt(measured, "source")) + " · " + figureText(jsonAt(measured, "year"), Figure::Year))
                     : QString();
     lines->setText(measuredLine);
     lines->setVisible(hasMeasured);
