@@ -207,7 +207,7 @@ TEST_F(FormBlocksTest, RepeatableEntryListRowsAddAndRemove) {
     RepeatableEntryList list(config);
     ASSERT_EQ(list.rowCount(), 2);
     EXPECT_EQ(list.rowTitle(0), QStringLiteral("1. Messstelle"));
-    EXPECT_EQ(list.rowSubtitle(0), QStringLiteral("Jahresmenge: 1.5 · Ab: 24:00 · Art: PV"));
+    EXPECT_EQ(list.rowSubtitle(0), QStringLiteral("Jahresmenge: 1,5 · Ab: 24:00 · Art: PV"));
     EXPECT_EQ(list.rowSubtitle(1), QStringLiteral("Jahresmenge: offen · Ab: offen · Art: offen"));
     EXPECT_FALSE(list.addButton()->isEnabled());
     list.deleteButton(0)->click();
