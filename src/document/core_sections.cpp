@@ -8,10 +8,10 @@
 #include "document/company_logo.hpp"
 #include "document/format_error.hpp"
 #include "document/planner_validation.hpp"
+#include "document/range_rules.hpp"
 #include "document/site_weather.hpp"
 #include "engine/energy/invest_sums.hpp"
 #include "layout/polygon_validation.hpp"
-#include "document/range_rules.hpp"
 
 namespace vantero {
 

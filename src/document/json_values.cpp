@@ -216,15 +216,15 @@ bool numberWithin(const Json& value, double min, double max, bool whole) {
     throw FormatError(label + ": gültige Zahl von " + min + " bis " + max + " erforderlich.");
 }
 
-}  // namespace
-
+// A bound is read by a person: whole bounds whole and grouped ("1.000"),
+// others with the decimals they were declared with ("5,5", "0,001").
 std::string rangeBoundText(const Json& bound) {
-    // A bound is read by a person: whole bounds whole and grouped ("1.000"),
-    // others with the decimals they were declared with ("5,5", "0,001").
     if (!bound.is_number()) return numberText(bound);
     const double v = readNumber(bound);
     return std::isfinite(v) ? formatGermanNumber(v, writtenDecimals(v)) : numberText(bound);
 }
+
+}  // namespace
 
 void requireNumberInRange(const Json& value, const std::string& label, const Json& min, const Json& max,
                           bool integer) {

@@ -6,9 +6,9 @@
 
 #include "document/blank_text.hpp"
 #include "document/clock.hpp"
+#include "document/range_rules.hpp"
 #include "document/year_axis.hpp"
 #include "geodata/site_coordinates.hpp"
-#include "document/range_rules.hpp"
 
 namespace vantero {
 namespace {

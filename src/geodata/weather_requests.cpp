@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "document/clock.hpp"
+#include "document/range_rules.hpp"
 #include "document/site_weather.hpp"
 #include "document/utf8_text.hpp"
 #include "geodata/site_coordinates.hpp"
-#include "document/range_rules.hpp"
 
 namespace vantero {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "document/clock.hpp"
+#include "document/range_rules.hpp"
 #include "document/site_weather.hpp"
 #include "document/utf8_text.hpp"
-#include "document/range_rules.hpp"
 
 namespace vantero {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "design/park_inverter_power.hpp"
+#include "document/range_rules.hpp"
 #include "document/schema_version.hpp"
 #include "document/trim_text.hpp"
 #include "document/year_axis.hpp"
-#include "document/range_rules.hpp"
 
 namespace vantero {
 

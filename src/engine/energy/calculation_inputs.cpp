@@ -8,6 +8,7 @@
 #include "consumption/operating_rules.hpp"
 #include "design/electrical_selection.hpp"
 #include "document/project_document.hpp"
+#include "document/range_rules.hpp"
 #include "document/schema_version.hpp"
 #include "engine/electrical/electrical_yield.hpp"
 #include "engine/electrical/park_chain.hpp"
@@ -24,7 +25,6 @@
 #include "engine/irradiance/weather_synthesis.hpp"
 #include "engine/shading/shading_calculation.hpp"
 #include "engine/shading/shading_result.hpp"
-#include "document/range_rules.hpp"
 
 namespace vantero {
 
