@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "consumption/range_check.hpp"
 #include "document/german_number.hpp"
@@ -16,6 +17,20 @@ using consumption_detail::require;
 
 namespace {
 constexpr double kMaxKwh = 10000000.0;
+
+// The decimals of v's shortest form, when more than atLeast (at most
+// kMaxMeasuredDecimals). v has at most d decimals exactly when it is the
+// double nearest to round(v·10^d)/10^d; cheaper than writing its digits,
+// which matters for a sum over 8.760 hours that every check runs.
+int atLeastDecimalsOf(double v, int atLeast) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    static_assert(std::size(kPowers) == kMaxMeasuredDecimals + 1);
+    if (!std::isfinite(v)) return atLeast;
+    if (std::fabs(v) >= 1e6) return std::clamp(writtenDecimals(v), atLeast, kMaxMeasuredDecimals);
+    int d = atLeast;
+    while (d < kMaxMeasuredDecimals && std::round(v * kPowers[d]) / kPowers[d] != v) ++d;
+    return d;
+}
 }
 
 void validateMeasuredLoadProfile(const Json& record) {
@@ -64,7 +79,7 @@ double sumMeasuredHourlyKwh(const Json& record) {
         if (!value.is_number()) continue;
         const double v = value.get<double>();
         sum += v;
-        if (decimals < kMaxMeasuredDecimals && std::isfinite(v)) decimals = std::max(decimals, writtenDecimals(v));
+        decimals = atLeastDecimalsOf(v, decimals);
     }
     return roundMeasuredKwh(sum, decimals);
 }

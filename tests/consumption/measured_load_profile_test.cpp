@@ -117,5 +117,28 @@ TEST(MeasuredLoadProfile, SumsInListOrderCountingNonNumbersAsZero) {
     EXPECT_DOUBLE_EQ(sumMeasuredHourlyKwh(record), 8758.0);
 }
 
+TEST(MeasuredLoadProfile, SumIsRoundedAtTheDecimalsOfItsEntries) {
+    struct Case {
+        const char* name;
+        double entry;      // every hour
+        double lastEntry;  // the last hour
+        double sum;
+    };
+    const Case cases[] = {
+        {"tenths", 0.1, 0.1, 876.0},
+        {"thousandths", 1.357, 0.001, 11885.964},
+        {"one finer entry", 0.5, 0.0625, 4379.5625},
+        {"binary rests stop at nine decimals", 0.1 + 0.2, 0.3, 2628.0},
+        {"large whole", 1141.0, 1141.0, 9995160.0},
+        {"large entries", 2500000.5, 2500000.5, 21900004380.0},
+    };
+    for (const Case& c : cases) {
+        Json record = measuredRecord(false);
+        for (Json& hour : record["hourlyKwh"]) hour = c.entry;
+        record["hourlyKwh"][8759] = c.lastEntry;
+        EXPECT_EQ(sumMeasuredHourlyKwh(record), c.sum) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace vantero
