@@ -1,7 +1,6 @@
 #include "document/trim_text.hpp"
 #include "consumption/load_profile_csv.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +10,6 @@
 #include "consumption/range_check.hpp"
 #include "document/clock.hpp"
 #include "document/figure_text.hpp"
-#include "document/number_digits.hpp"
 #include "document/schema_version.hpp"
 
 namespace vantero {
@@ -162,10 +160,7 @@ Json parseLoadProfileCsv(std::string_view input, const std::string& source) {
     // Energies and their sums keep the decimals of the readings (a power
     // over a quarter hour two more), so a stored sum is the one a person adds up.
     int decimals = 0;
-    for (double value : values) {
-        if (decimals >= kMaxMeasuredDecimals) break;
-        decimals = std::max(decimals, writtenDecimals(value));
-    }
+    for (double value : values) decimals = measuredDecimals(value, decimals);
     if (power && quarterHours) decimals += 2;
     std::vector<double> hourly(kHoursPerYear, 0.0);
     Json quarterList = Json::array();

@@ -17,21 +17,9 @@ using consumption_detail::require;
 
 namespace {
 constexpr double kMaxKwh = 10000000.0;
-
-// The decimals of v's shortest form, when more than atLeast (at most
-// kMaxMeasuredDecimals). v has at most d decimals exactly when it is the
-// double nearest to round(v·10^d)/10^d; cheaper than writing its digits,
-// which matters for a sum over 8.760 hours that every check runs.
-int atLeastDecimalsOf(double v, int atLeast) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    static_assert(std::size(kPowers) == kMaxMeasuredDecimals + 1);
-    if (!std::isfinite(v)) return atLeast;
-    if (std::fabs(v) >= 1e6) return std::clamp(writtenDecimals(v), atLeast, kMaxMeasuredDecimals);
-    int d = atLeast;
-    while (d < kMaxMeasuredDecimals && std::round(v * kPowers[d]) / kPowers[d] != v) ++d;
-    return d;
-}
-}
+constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+static_assert(std::size(kPowers) == kMaxMeasuredDecimals + 1);
+}  // namespace
 
 void validateMeasuredLoadProfile(const Json& record) {
     require(record.is_object(), "Gemessener Lastgang fehlt.");
@@ -79,14 +67,30 @@ double sumMeasuredHourlyKwh(const Json& record) {
         if (!value.is_number()) continue;
         const double v = value.get<double>();
         sum += v;
-        decimals = atLeastDecimalsOf(v, decimals);
+        decimals = measuredDecimals(v, decimals);
     }
     return roundMeasuredKwh(sum, decimals);
 }
 
+int measuredDecimals(double value, int atLeast) {
+    if (!std::isfinite(value)) return atLeast;
+    if (std::fabs(value) >= 1e6) return std::clamp(writtenDecimals(value), atLeast, kMaxMeasuredDecimals);
+    // value has at most d decimals exactly when it is the double nearest to
+    // round(value·10^d)/10^d: cheaper than writing its digits, which matters
+    // for a sum over 8.760 hours that every check runs.
+    int d = std::max(atLeast, 0);
+    while (d < kMaxMeasuredDecimals && std::round(value * kPowers[d]) / kPowers[d] != value) ++d;
+    return d;
+}
+
 double roundMeasuredKwh(double value, int decimals) {
     if (!std::isfinite(value)) return value;
-    return roundHalfAwayFromZero(value, std::clamp(decimals, 0, kMaxMeasuredDecimals));
+    const int d = std::clamp(decimals, 0, kMaxMeasuredDecimals);
+    // Exact in doubles while value·10^d stays below 2^53; a sum of readings
+    // lies next to a decimal of d places, never on a half.
+    const double scaled = value * kPowers[d];
+    if (std::fabs(scaled) < 4.0e15) return std::round(scaled) / kPowers[d];
+    return roundHalfAwayFromZero(value, d);
 }
 
 }  // namespace vantero

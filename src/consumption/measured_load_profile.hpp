@@ -19,8 +19,12 @@ double sumMeasuredHourlyKwh(const Json& record);
 // of a conversion, not readings.
 inline constexpr int kMaxMeasuredDecimals = 9;
 
-// A sum or product of readings rounded half away from zero at decimals
-// (at most kMaxMeasuredDecimals).
+// The decimals of value's shortest form when more than atLeast, at most
+// kMaxMeasuredDecimals; else atLeast.
+int measuredDecimals(double value, int atLeast = 0);
+
+// A sum or product of readings at decimals (at most kMaxMeasuredDecimals):
+// the double nearest to it with that many decimals.
 double roundMeasuredKwh(double value, int decimals);
 
 }  // namespace vantero
