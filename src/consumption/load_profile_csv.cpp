@@ -9,6 +9,7 @@
 #include "consumption/measured_load_profile.hpp"
 #include "consumption/range_check.hpp"
 #include "document/clock.hpp"
+#include "document/figure_text.hpp"
 #include "document/schema_version.hpp"
 
 namespace vantero {
@@ -143,8 +144,8 @@ Json parseLoadProfileCsv(std::string_view input, const std::string& source) {
     if (interval != 15 && interval != 60) fail("Nur Intervalle von 15 oder 60 Minuten werden unterstützt.");
     const std::int64_t expected = (yearStartMinutes(firstYear + 1) - first) / interval;
     if (static_cast<std::int64_t>(count) != expected) {
-        fail("Unvollständiges Jahr: " + std::to_string(expected) + " Intervalle erwartet, " + std::to_string(count) +
-             " erhalten.");
+        fail("Unvollständiges Jahr: " + figureText(static_cast<double>(expected), Figure::Count) +
+             " Intervalle erwartet, " + figureText(static_cast<double>(count), Figure::Count) + " erhalten.");
     }
 
     // 29 February is left out of the 365-day axis.
@@ -156,6 +157,11 @@ Json parseLoadProfileCsv(std::string_view input, const std::string& source) {
     const bool power = unit == "kw";
     const bool quarterHours = interval == 15;
     const std::size_t perHour = static_cast<std::size_t>(60 / interval);
+    // Energies and their sums keep the decimals of the readings (a power
+    // over a quarter hour two more), so a stored sum is the one a person adds up.
+    int decimals = 0;
+    for (double value : values) decimals = measuredDecimals(value, decimals);
+    if (power && quarterHours) decimals += 2;
     std::vector<double> hourly(kHoursPerYear, 0.0);
     Json quarterList = Json::array();
     if (quarterHours) quarterList.get_ref<Json::array_t&>().reserve(kQuartersPerYear);
@@ -165,7 +171,8 @@ Json parseLoadProfileCsv(std::string_view input, const std::string& source) {
         const std::int64_t instant = instants[k];
         if (instant != first + static_cast<std::int64_t>(k) * interval)
             failLine(k + 2, "Lücke, doppelte Zeit oder ungeordnetes Intervall. Zeitumstellung explizit aufbereiten.");
-        const double energy = power ? values[k] * static_cast<double>(interval) / 60.0 : values[k];
+        const double energy =
+            power ? roundMeasuredKwh(values[k] * static_cast<double>(interval) / 60.0, decimals) : values[k];
         if (instant < leapDayStart || instant >= leapDayEnd) {
             if (quarterHours) quarterList.push_back(energy);
             hourly[kept / perHour] += energy;
@@ -178,6 +185,7 @@ Json parseLoadProfileCsv(std::string_view input, const std::string& source) {
     Json hourlyList = Json::array();
     hourlyList.get_ref<Json::array_t&>().reserve(kHoursPerYear);
     for (double value : hourly) {
+        value = roundMeasuredKwh(value, decimals);
         hourlyList.push_back(value);
         hourlySum += value;
     }
@@ -190,7 +198,7 @@ Json parseLoadProfileCsv(std::string_view input, const std::string& source) {
     record["intervalMinutes"] = static_cast<int>(interval);
     record["timeBasis"] = "local-normalized";
     record["unit"] = unit;
-    record["originalKwh"] = originalKwh;
+    record["originalKwh"] = roundMeasuredKwh(originalKwh, decimals);
     record["hourlyKwh"] = std::move(hourlyList);
     if (quarterHours) record["intervalKwh"] = std::move(quarterList);
     validateMeasuredLoadProfile(record);

@@ -1,8 +1,13 @@
 #include "consumption/measured_load_profile.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "consumption/range_check.hpp"
+#include "document/german_number.hpp"
+#include "document/number_digits.hpp"
+#include "document/range_rules.hpp"
 
 namespace vantero {
 
@@ -12,12 +17,14 @@ using consumption_detail::require;
 
 namespace {
 constexpr double kMaxKwh = 10000000.0;
-}
+constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+static_assert(std::size(kPowers) == kMaxMeasuredDecimals + 1);
+}  // namespace
 
 void validateMeasuredLoadProfile(const Json& record) {
     require(record.is_object(), "Gemessener Lastgang fehlt.");
     checkText(jsonAt(record, "source"), "Lastgangquelle", 300);
-    checkRange(jsonAt(record, "year"), "Messjahr", 2000.0, 2100.0, true);
+    requireYearInRange(jsonAt(record, "year"), "Messjahr", 2000.0, 2100.0);
     require(textIs(jsonAt(record, "timeBasis"), "local-normalized"), "Zeitbasis des Lastgangs unbekannt.");
     const Json& interval = jsonAt(record, "intervalMinutes");
     require(numberIs(interval, 15) || numberIs(interval, 60), "Messintervall ungültig.");
@@ -55,8 +62,35 @@ double sumMeasuredHourlyKwh(const Json& record) {
     const Json& hourly = jsonAt(record, "hourlyKwh");
     double sum = 0.0;
     if (!hourly.is_array()) return sum;
-    for (const Json& value : hourly) sum += value.is_number() ? value.get<double>() : 0.0;
-    return sum;
+    int decimals = 0;
+    for (const Json& value : hourly) {
+        if (!value.is_number()) continue;
+        const double v = value.get<double>();
+        sum += v;
+        decimals = measuredDecimals(v, decimals);
+    }
+    return roundMeasuredKwh(sum, decimals);
+}
+
+int measuredDecimals(double value, int atLeast) {
+    if (!std::isfinite(value)) return atLeast;
+    if (std::fabs(value) >= 1e6) return std::clamp(writtenDecimals(value), atLeast, kMaxMeasuredDecimals);
+    // value has at most d decimals exactly when it is the double nearest to
+    // round(value·10^d)/10^d: cheaper than writing its digits, which matters
+    // for a sum over 8.760 hours that every check runs.
+    int d = std::max(atLeast, 0);
+    while (d < kMaxMeasuredDecimals && std::round(value * kPowers[d]) / kPowers[d] != value) ++d;
+    return d;
+}
+
+double roundMeasuredKwh(double value, int decimals) {
+    if (!std::isfinite(value)) return value;
+    const int d = std::clamp(decimals, 0, kMaxMeasuredDecimals);
+    // Exact in doubles while value·10^d stays below 2^53; a sum of readings
+    // lies next to a decimal of d places, never on a half.
+    const double scaled = value * kPowers[d];
+    if (std::fabs(scaled) < 4.0e15) return std::round(scaled) / kPowers[d];
+    return roundHalfAwayFromZero(value, d);
 }
 
 }  // namespace vantero

@@ -16,8 +16,6 @@ inline bool numberWithin(const Json& value, double min, double max, bool whole =
     return !whole || std::floor(x) == x;
 }
 
-// Bounds are written as reals ("0.0", "95.0"), as the messages of these
-// sections declare them.
 inline void checkRange(const Json& value, const char* label, double min, double max, bool whole = false) {
     if (numberWithin(value, min, max, whole)) return;
     requireNumberInRange(value, label, Json(min), Json(max), whole);

@@ -1,7 +1,6 @@
 #include "design/product_checks.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 #include "catalog/catalog_article.hpp"
 #include "catalog/datasheet_values.hpp"
@@ -151,14 +150,7 @@ std::string formatOneDecimalOrOpen(const Json& value) {
     if (!value.is_number()) return "offen";
     const double number = readNumber(value);
     if (!std::isfinite(number)) return "offen";
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.1f", roundHalfAwayFromZero(number, 1) + 0.0);
-    std::string text = buffer;
-    if (text == "-0.0") text = "0.0";
-    for (char& c : text) {
-        if (c == '.') c = ',';
-    }
-    return text;
+    return formatGermanNumber(number, 1);
 }
 
 }  // namespace vantero

@@ -27,7 +27,7 @@ void requireOptimizerStringFit(const Json& design, const Json& moduleElectrical,
 
 // Trimmed, lower-cased text of a value (empty for null): compares names.
 std::string normalizeTextKey(const Json& value);
-// "offen" for null, else one decimal with a decimal comma, halves away from zero.
+// "offen" for null, else one decimal, German ("1.234,5"), halves away from zero.
 std::string formatOneDecimalOrOpen(const Json& value);
 
 }  // namespace vantero

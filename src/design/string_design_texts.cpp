@@ -6,6 +6,7 @@
 #include "catalog/product_release.hpp"
 #include "design/product_checks.hpp"
 #include "document/count_text.hpp"
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 
 namespace vantero {
@@ -16,7 +17,7 @@ bool finite(const Json& value) { return value.is_number() && std::isfinite(readN
 
 std::string text(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
-    if (value.is_number()) return finite(value) ? numberText(value) : "–";
+    if (value.is_number()) return finite(value) ? figureText(value, Figure::Count) : "–";
     return "";
 }
 
@@ -46,7 +47,7 @@ StringsTableRow stringsTableRow(const Json& s) {
     if (indices.is_array()) {
         for (const Json& index : indices) {
             if (!order.empty()) order += " - ";
-            order += finite(index) ? numberText(Json(std::llround(readNumber(index)) + 1)) : "–";
+            order += finite(index) ? std::to_string(std::llround(readNumber(index)) + 1) : "–";
         }
     }
     return {text(jsonAt(s, "id")),

@@ -8,6 +8,7 @@
 #include "document/company_logo.hpp"
 #include "document/format_error.hpp"
 #include "document/planner_validation.hpp"
+#include "document/range_rules.hpp"
 #include "document/site_weather.hpp"
 #include "engine/energy/invest_sums.hpp"
 #include "layout/polygon_validation.hpp"
@@ -16,7 +17,6 @@ namespace vantero {
 
 namespace {
 
-// Bounds of these rules are written as reals ("0.0", "1000.0").
 void range(const Json& value, const std::string& label, double min, double max) {
     requireNumberInRange(value, label, Json(min), Json(max));
 }
@@ -164,7 +164,7 @@ void validateSystemSection(const Json& project, bool strict) {
     wholeRange(jsonAt(system, "moduleCount"), "Modulanzahl", 0.0, 5000.0);
     range(jsonAt(system, "modulePowerWp"), "Modulleistung", 1.0, 2000.0);
     requireIsoDate(jsonAt(system, "commissioningDate"), "Inbetriebnahme", !strict);
-    wholeRange(jsonAt(system, "commissioningYear"), "Inbetriebnahmejahr", 2024.0, 2100.0);
+    requireYearInRange(jsonAt(system, "commissioningYear"), "Inbetriebnahmejahr", 2024.0, 2100.0);
     rangeKey(system, "losses", 0.0, 0.4);
     rangeKey(system, "degradation", 0.0, 0.03);
     rangeKey(system, "inverterKw", 0.0, 1000.0);

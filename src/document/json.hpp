@@ -88,8 +88,8 @@ bool utf16Less(std::string_view a, std::string_view b);
 void requireCondition(bool condition, const std::string& sentence);
 // Same, without building a string unless the rule is broken.
 void requireCondition(bool condition, const char* sentence);
-// min and max are Json numbers so the message writes them as declared:
-// a real bound shows "10000000.0", an integer bound "10".
+// min and max are Json numbers; the message writes them German with their
+// declared decimals: "von 0 bis 10.000.000", "von 5,5 bis 15,5".
 void requireNumberInRange(const Json& value, const std::string& label, const Json& min,
                           const Json& max, bool integer = false);
 void requireTextMaxLength(const Json& value, const std::string& label, std::size_t limit = 500);

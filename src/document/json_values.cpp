@@ -2,8 +2,12 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "document/figure_text.hpp"
+#include "document/german_number.hpp"
 #include "document/json.hpp"
 #include "document/json_key_index.hpp"
+#include "document/number_digits.hpp"
+#include "document/range_rules.hpp"
 
 namespace vantero {
 
@@ -200,16 +204,38 @@ void requireCondition(bool condition, const char* sentence) {
     if (!condition) throw FormatError(sentence);
 }
 
+namespace {
+
+bool numberWithin(const Json& value, double min, double max, bool whole) {
+    if (!value.is_number()) return false;
+    const double v = readNumber(value);
+    return std::isfinite(v) && v >= min && v <= max && (!whole || v == std::trunc(v));
+}
+
+[[noreturn]] void throwRangeSentence(const std::string& label, const std::string& min, const std::string& max) {
+    throw FormatError(label + ": gültige Zahl von " + min + " bis " + max + " erforderlich.");
+}
+
+// A bound is read by a person: whole bounds whole and grouped ("1.000"),
+// others with the decimals they were declared with ("5,5", "0,001").
+std::string rangeBoundText(const Json& bound) {
+    if (!bound.is_number()) return numberText(bound);
+    const double v = readNumber(bound);
+    return std::isfinite(v) ? formatGermanNumber(v, writtenDecimals(v)) : numberText(bound);
+}
+
+}  // namespace
+
 void requireNumberInRange(const Json& value, const std::string& label, const Json& min, const Json& max,
                           bool integer) {
-    bool ok = value.is_number();
-    if (ok) {
-        const double v = readNumber(value);
-        ok = std::isfinite(v) && v >= readNumber(min) && v <= readNumber(max) && (!integer || v == std::trunc(v));
+    if (!numberWithin(value, readNumber(min), readNumber(max), integer)) {
+        throwRangeSentence(label, rangeBoundText(min), rangeBoundText(max));
     }
-    if (!ok) {
-        throw FormatError(label + ": gültige Zahl von " + numberText(min) + " bis " + numberText(max) +
-                          " erforderlich.");
+}
+
+void requireYearInRange(const Json& value, const std::string& label, double min, double max) {
+    if (!numberWithin(value, min, max, true)) {
+        throwRangeSentence(label, figureText(min, Figure::Year), figureText(max, Figure::Year));
     }
 }
 

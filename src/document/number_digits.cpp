@@ -38,4 +38,12 @@ DecimalDigits shortestDigits(double value) {
     return d;
 }
 
+int writtenDecimals(double value) {
+    if (value == 0.0) return 0;
+    char digits[24];
+    int pointPosition = 0;
+    const int n = shortestDigitsInto(value, digits, pointPosition);
+    return n > pointPosition ? n - pointPosition : 0;
+}
+
 }  // namespace vantero

@@ -19,4 +19,8 @@ DecimalDigits shortestDigits(double value);
 // least 17 characters; returns their count and sets pointPosition.
 int shortestDigitsInto(double value, char* out, int& pointPosition);
 
+// The decimals of the shortest form of value (finite): 12 → 0, 0.25 → 2,
+// 0.30000000000000004 → 17.
+int writtenDecimals(double value);
+
 }  // namespace vantero

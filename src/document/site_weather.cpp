@@ -6,6 +6,7 @@
 
 #include "document/blank_text.hpp"
 #include "document/clock.hpp"
+#include "document/range_rules.hpp"
 #include "document/year_axis.hpp"
 #include "geodata/site_coordinates.hpp"
 
@@ -45,8 +46,7 @@ void checkTypicalYearMonths(const Json& dataset, const Json& yearMin, const Json
         const Json& entry = months[i];
         requireCondition(entry.is_object() && numberIs(jsonAt(entry, "month"), static_cast<double>(i + 1)),
                          "Herkunftsmonat ungültig.");
-        requireNumberInRange(jsonAt(entry, "year"), "Herkunftsjahr", Json(yearMin.get<double>()),
-                             Json(yearMax.get<double>()), true);
+        requireYearInRange(jsonAt(entry, "year"), "Herkunftsjahr", yearMin.get<double>(), yearMax.get<double>());
     }
 }
 
@@ -102,9 +102,8 @@ void validateWeatherDataset(const Json& dataset) {
                          Json(1.0));
     const Json& yearMin = jsonAt(dataset, "yearMin");
     const Json& yearMax = jsonAt(dataset, "yearMax");
-    requireNumberInRange(yearMin, "Beginn Wetterzeitraum", Json(1980.0), Json(2100.0), true);
-    requireNumberInRange(yearMax, "Ende Wetterzeitraum", Json(yearMin.get<double>() + (historical ? 0.0 : 9.0)),
-                         Json(2100.0), true);
+    requireYearInRange(yearMin, "Beginn Wetterzeitraum", 1980.0, 2100.0);
+    requireYearInRange(yearMax, "Ende Wetterzeitraum", yearMin.get<double>() + (historical ? 0.0 : 9.0), 2100.0);
 
     if (historical) {
         checkHistoricalYear(dataset, yearMin, yearMax);

@@ -1,9 +1,9 @@
 #include "exports/attachment_assignment.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 #include "catalog/product_datasheets.hpp"
+#include "document/figure_text.hpp"
 #include "document/trim_text.hpp"
 #include "exports/handoff_section.hpp"
 
@@ -14,14 +14,6 @@ const Json& listAt(const Json& object, const char* key) {
     static const Json none = Json::array();
     const Json& list = jsonAt(object, key);
     return list.is_array() ? list : none;
-}
-
-// One decimal with a point, halves away from zero as every shown number.
-std::string oneDecimal(double value) {
-    const double tenths = std::round(value * 10.0);
-    char text[48];
-    std::snprintf(text, sizeof text, "%.1f", tenths / 10.0);
-    return text;
 }
 
 }  // namespace
@@ -112,9 +104,7 @@ void removeAttachment(HandoffSectionHost& host, const std::string& attachmentId)
 
 std::string formatAttachmentSize(const Json& bytes) {
     const double size = bytes.is_number() ? readNumber(bytes) : 0.0;
-    if (size >= 1048576.0) return oneDecimal(size / 1048576.0) + " MB";
-    if (size >= 1024.0) return oneDecimal(size / 1024.0) + " KB";
-    return std::to_string(static_cast<long long>(std::trunc(size))) + " B";
+    return fileSizeText(std::isfinite(size) && size > 0.0 ? static_cast<std::uint64_t>(size) : 0);
 }
 
 }  // namespace vantero

@@ -39,7 +39,7 @@ void storeNewAttachment(HandoffSectionHost& host, const Json& record);
 // "Zuordnung entfernen": no confirmation; the file stays where it is.
 void removeAttachment(HandoffSectionHost& host, const std::string& attachmentId);
 
-// "1023 B", "1.0 KB", "1.5 MB"; a non-number counts as 0.
+// fileSizeText of the bytes ("850 Byte", "11 KB"); a non-number counts as 0.
 std::string formatAttachmentSize(const Json& bytes);
 
 }  // namespace vantero

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "document/count_text.hpp"
+#include "document/figure_text.hpp"
 #include "exports/bill_of_materials.hpp"
 #include "exports/handoff_section.hpp"
 #include "exports/material_comparison.hpp"
@@ -17,11 +18,8 @@ std::string textOf(const Json& value) { return value.is_string() ? value.get<std
 
 std::string sentenceOf(const std::exception& error) { return error.what(); }
 
-std::string kilobytes(double bytes) {
-    // One decimal, halves away from zero.
-    const double tenths = std::round(bytes / 1024.0 * 10.0);
-    const auto whole = static_cast<long long>(tenths);
-    return std::to_string(whole / 10) + "." + std::to_string(std::llabs(whole % 10)) + " KB";
+std::string sizeText(double bytes) {
+    return fileSizeText(std::isfinite(bytes) && bytes > 0.0 ? static_cast<std::uint64_t>(bytes) : 0);
 }
 
 }  // namespace
@@ -38,7 +36,7 @@ std::string attachmentSubtitle(const Json& attachment) {
     for (const HandoffLabel& label : kAttachmentCategories)
         if (category == label.key) category = label.label;
     const std::string sha = textOf(jsonAt(attachment, "sha256"));
-    return category + " · " + kilobytes(readNumber(jsonAt(attachment, "size"))) + " · " + sha.substr(0, 12);
+    return category + " · " + sizeText(readNumber(jsonAt(attachment, "size"))) + " · " + sha.substr(0, 12);
 }
 
 std::string positionSubtitle(const Json& position) {

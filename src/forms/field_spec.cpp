@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "forms/number_field_state.hpp"
+
 namespace vantero {
 
 namespace {
@@ -28,7 +30,8 @@ std::string plainText(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_number()) {
         const double v = readNumber(value);
-        return std::isfinite(v) ? numberText(value) : std::string("offen");
+        // The digits its field shows.
+        return std::isfinite(v) ? numberFieldDisplayText(value, true) : std::string("offen");
     }
     return writeJson(value);
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "consumption/german_number_input.hpp"
+#include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 
 namespace vantero {
@@ -16,14 +17,29 @@ std::string decimalComma(std::string text) {
     return text;
 }
 
+// Decimals that keep kFieldSignificantDigits digits of v.
+int significantDecimals(double v) {
+    if (v == 0.0) return 0;
+    const int integerDigits = static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1;
+    return std::clamp(kFieldSignificantDigits - integerDigits, 0, 30);
+}
+
+// A real as a person would type it: rounded, German, without grouping.
+std::string typedNumberText(double v, std::optional<int> decimals) {
+    std::string text = formatGermanNumberUpTo(v, decimals ? std::max(*decimals, 0) : significantDecimals(v));
+    text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
+    return text;
+}
+
 }  // namespace
 
-std::string numberFieldDisplayText(const Json& value, bool numberMode) {
+std::string numberFieldDisplayText(const Json& value, bool numberMode, std::optional<int> decimals) {
     if (value.is_null()) return {};
     std::string text;
     if (value.is_number_float()) {
         const double v = value.get<double>();
         if (!std::isfinite(v)) return {};
+        if (numberMode) return typedNumberText(v, decimals);
         if (v == std::trunc(v) && std::fabs(v) < 1.0e21) {
             text = numberText(Json(static_cast<double>(v)));
             // "35.0" → "35", "-0.0" → "0"
@@ -42,8 +58,11 @@ std::string numberFieldDisplayText(const Json& value, bool numberMode) {
     return numberMode ? decimalComma(std::move(text)) : text;
 }
 
-NumberFieldState::NumberFieldState(const Json& value, bool numberMode)
-    : text_(numberFieldDisplayText(value, numberMode)), value_(value), numberMode_(numberMode) {}
+NumberFieldState::NumberFieldState(const Json& value, bool numberMode, std::optional<int> decimals)
+    : text_(numberFieldDisplayText(value, numberMode, decimals)),
+      value_(value),
+      numberMode_(numberMode),
+      decimals_(decimals) {}
 
 NumberFieldReport NumberFieldState::edit(const std::string& text) {
     text_ = text;
@@ -83,11 +102,13 @@ bool NumberFieldState::textStandsFor(const Json& value, const Json& emptyMeans) 
     return parsed && value.is_number() && readNumber(value) == *parsed;
 }
 
-bool NumberFieldState::reconfigure(const Json& value, bool numberMode, const Json& emptyMeans) {
+bool NumberFieldState::reconfigure(const Json& value, bool numberMode, const Json& emptyMeans,
+                                   std::optional<int> decimals) {
+    decimals_ = decimals;
     if (numberMode != numberMode_) {
         numberMode_ = numberMode;
         value_ = value;
-        text_ = numberFieldDisplayText(value, numberMode);
+        text_ = numberFieldDisplayText(value, numberMode, decimals_);
         parseMessage_.clear();
         pending_ = false;
         return true;
@@ -97,7 +118,7 @@ bool NumberFieldState::reconfigure(const Json& value, bool numberMode, const Jso
     if (jsonEquals(previous, value)) return false;
     if (textStandsFor(value, emptyMeans)) return false;
     // A value changed elsewhere replaces what was being typed.
-    text_ = numberFieldDisplayText(value, numberMode);
+    text_ = numberFieldDisplayText(value, numberMode, decimals_);
     parseMessage_.clear();
     pending_ = false;
     return true;

@@ -9,10 +9,18 @@
 
 namespace vantero {
 
-// The text a value shows: "" for null, whole reals without fraction
-// (35.0 → 35), else the shortest round-trip text; in number mode every "."
-// becomes ",". No thousands separators.
-std::string numberFieldDisplayText(const Json& value, bool numberMode);
+// The significant digits a number field shows of a real when the field
+// declares no decimals: enough for every value a person types, few enough
+// that a sum's binary rest ("12606,024999999994") does not show.
+inline constexpr int kFieldSignificantDigits = 10;
+
+// The text a value shows: "" for null; in number mode a real rounded half
+// away from zero at the field's decimals (or at kFieldSignificantDigits),
+// without trailing zeros, with a decimal comma and never an exponent
+// (35.0 → 35, 0.30000000000000004 → 0,3); in text mode the shortest
+// round-trip text. A text stays as it is, in number mode with every "."
+// as ",". No thousands separators.
+std::string numberFieldDisplayText(const Json& value, bool numberMode, std::optional<int> decimals = std::nullopt);
 
 struct NumberFieldReport {
     bool valid = true;
@@ -22,7 +30,9 @@ struct NumberFieldReport {
 
 class NumberFieldState {
 public:
-    NumberFieldState(const Json& value, bool numberMode);
+    // decimals: the field's precision for the shown text of a stored value
+    // (nothing: kFieldSignificantDigits); what the user types stays as typed.
+    NumberFieldState(const Json& value, bool numberMode, std::optional<int> decimals = std::nullopt);
 
     const std::string& text() const { return text_; }
     const std::string& parseMessage() const { return parseMessage_; }
@@ -41,7 +51,8 @@ public:
     // owner stores for an emptied number field (null unless the owner writes
     // 0 instead), so that its own answer does not refill the field. Returns
     // true when the text was replaced.
-    bool reconfigure(const Json& value, bool numberMode, const Json& emptyMeans = Json());
+    bool reconfigure(const Json& value, bool numberMode, const Json& emptyMeans = Json(),
+                     std::optional<int> decimals = std::nullopt);
 
 private:
     NumberFieldReport report();
@@ -51,6 +62,7 @@ private:
     std::string parseMessage_;
     Json value_;
     bool numberMode_;
+    std::optional<int> decimals_;
     bool pending_ = false;
 };
 

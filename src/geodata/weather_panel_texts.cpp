@@ -1,6 +1,7 @@
 #include "geodata/weather_panel_texts.hpp"
 
 #include "document/count_text.hpp"
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "document/site_weather.hpp"
@@ -14,6 +15,10 @@ double annualGhi(const Json& dataset) {
     double sum = 0.0;
     for (const double month : monthlyGhiFromWeather(dataset)) sum += month;
     return sum;
+}
+
+std::string yearText(const Json& year) {
+    return year.is_number() ? figureText(year, Figure::Year) : valueText(year);
 }
 
 const Json& storedYears(const Json& location) { return jsonAt(jsonAt(location, "weatherYears"), "years"); }
@@ -32,7 +37,7 @@ std::string weatherBasisText(const Json& location) {
     }
     const Json& weather = location["weather"];
     std::string text = numberIs(jsonAt(weather, "version"), 2)
-                           ? "Basisrechnung: historisches Jahr " + valueText(jsonAt(weather, "year"))
+                           ? "Basisrechnung: historisches Jahr " + yearText(jsonAt(weather, "year"))
                            : std::string("Basisrechnung: typisches Wetterjahr");
     text += " · 8.760 Stunden · Geländehorizont berücksichtigt · ";
     text += formatGermanNumber(annualGhi(weather), 0);
@@ -45,8 +50,8 @@ std::string weatherYearsSubtitle(const Json& location) {
     if (!isPresent(location, "weatherYears") || !years.is_array() || years.empty()) {
         return "Noch keine historischen Jahresreihen";
     }
-    return countText(years.size(), "Jahr", "Jahre") + " · " + valueText(jsonAt(years.front(), "year")) + "–" +
-           valueText(jsonAt(years.back(), "year")) + " · offline verfügbar";
+    return countText(years.size(), "Jahr", "Jahre") + " · " + yearText(jsonAt(years.front(), "year")) + "–" +
+           yearText(jsonAt(years.back(), "year")) + " · offline verfügbar";
 }
 
 std::string weatherYearsSourceLine(const Json& location) {
@@ -61,7 +66,7 @@ std::vector<std::string> weatherYearLines(const Json& location) {
     const Json& years = storedYears(location);
     if (!years.is_array()) return lines;
     for (const Json& year : years) {
-        lines.push_back(valueText(jsonAt(year, "year")) + ": " + formatGermanNumber(annualGhi(year), 0) +
+        lines.push_back(yearText(jsonAt(year, "year")) + ": " + formatGermanNumber(annualGhi(year), 0) +
                         " kWh/m² · " + formatGermanNumber(jsonAt(year, "interpolatedHours"), 0) +
                         " interpolierte Stunden · entfernter Schalttag " +
                         formatGermanNumber(jsonAt(year, "removedLeapDayGhiKwhM2"), 2) + " kWh/m²");

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "document/clock.hpp"
+#include "document/range_rules.hpp"
 #include "document/site_weather.hpp"
 #include "document/utf8_text.hpp"
 #include "geodata/site_coordinates.hpp"
@@ -108,7 +109,7 @@ Json typicalYearFromAnswer(const Json& answer, std::string_view rawText, double 
         requireCondition(entry.is_object() && numberIs(jsonAt(entry, "month"), m),
                          "Herkunftsmonate sind ungeordnet oder doppelt.");
         const Json& sourceYear = jsonAt(entry, "year");
-        requireNumberInRange(sourceYear, "PVGIS-Herkunftsjahr", Json(1980.0), Json(2100.0), true);
+        requireYearInRange(sourceYear, "PVGIS-Herkunftsjahr", 1980.0, 2100.0);
         const int year = static_cast<int>(sourceYear.get<double>());
         for (int day = 1; day <= kMonthDays[static_cast<std::size_t>(m - 1)]; ++day) {
             for (int hour = 0; hour < 24; ++hour, ++row) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/clock.hpp"
+#include "document/range_rules.hpp"
 #include "document/site_weather.hpp"
 #include "document/utf8_text.hpp"
 
@@ -301,11 +302,11 @@ Json yearsFromAnswer(const SeriesAnswer& answer, std::string_view text, double l
                          !optimal.get<bool>(),
                      "Horizontale, feste PVGIS-Ebene mit Geländehorizont erforderlich.");
     const Json& yearMinValue = jsonAt(meteo, "year_min");
-    requireNumberInRange(yearMinValue, "Erstes Wetterjahr", Json(1980.0), Json(2100.0), true);
+    requireYearInRange(yearMinValue, "Erstes Wetterjahr", 1980.0, 2100.0);
     const int yearMin = static_cast<int>(yearMinValue.get<double>());
     const Json& yearMaxValue = jsonAt(meteo, "year_max");
-    requireNumberInRange(yearMaxValue, "Letztes Wetterjahr", Json(static_cast<double>(yearMin)),
-                         Json(static_cast<double>(std::min(yearMin + 29, 2100))), true);
+    requireYearInRange(yearMaxValue, "Letztes Wetterjahr", static_cast<double>(yearMin),
+                       static_cast<double>(std::min(yearMin + 29, 2100)));
     const int yearMax = static_cast<int>(yearMaxValue.get<double>());
 
     const std::vector<SeriesRow>& rows = answer.rows;

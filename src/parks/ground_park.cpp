@@ -4,6 +4,7 @@
 #include <string>
 
 #include "design/park_inverter_power.hpp"
+#include "document/range_rules.hpp"
 #include "document/schema_version.hpp"
 #include "document/trim_text.hpp"
 #include "document/year_axis.hpp"
@@ -218,7 +219,7 @@ void validateParkMarket(const Json& project) {
     requireTextMaxLength(jsonAt(market, "source"), "Quelle des Marktprofils", 2000);
     requireIsoDate(jsonAt(market, "sourceDate"), "Stand des Marktprofils", true);
     const Json& year = jsonAt(market, "referenceYear");
-    requireNumberInRange(year, "Referenzjahr", Json(2001.0), Json(2100.0), true);
+    requireYearInRange(year, "Referenzjahr", 2001.0, 2100.0);
     requireCondition(!isLeapYear(readNumber(year)), "Marktprofil benötigt ein Jahr ohne Schalttag.");
     requireNumberInRange(jsonAt(market, "curtailBelowCt"), "Abregelung unter Preis (ct/kWh)", Json(-1000.0),
                          Json(1000.0));

@@ -31,6 +31,13 @@ bool sameValue(const Json& a, const Json& b) { return a.is_null() == b.is_null()
 // A date or month is read once it is typed whole, never its first digits.
 bool readsAtEditEnd(FormFieldType type) { return type == FormFieldType::Date || type == FormFieldType::Month; }
 
+// Whole-number fields show whole numbers; the others keep the significant
+// digits of the number field.
+std::optional<int> shownDecimals(FormFieldType type) {
+    if (type == FormFieldType::Int) return 0;
+    return std::nullopt;
+}
+
 // The widgets Tab stops at inside root, in their present order; a
 // drop-down's popup list is a window of its own and no stop.
 std::vector<QWidget*> tabStops(QWidget* root) {
@@ -73,6 +80,7 @@ DefinitionField::DefinitionField(FormHost& host, FormFieldDefinition definition,
         config.identity = QString::fromStdString(host_.projectId() + ":" + definition_.path);
         config.value = shownFormFieldValue(definition_, readValueAtPath(project, definition_.path));
         config.reportOnFinish = readsAtEditEnd(definition_.type);
+        config.decimals = shownDecimals(definition_.type);
         number_ = new GermanNumberField(config, this);
         layout->addWidget(number_);
         number_->onChanged = [this](const Json& entered) { write(writtenFormFieldValue(definition_, entered)); };
@@ -180,6 +188,7 @@ void DefinitionField::refreshNumber(const Json& project, const Json& stored) {
     config.identity = QString::fromStdString(host_.projectId() + ":" + definition_.path);
     config.emptyMeans = shownFormFieldValue(definition_, writtenFormFieldValue(definition_, Json()));
     config.reportOnFinish = readsAtEditEnd(definition_.type);
+    config.decimals = shownDecimals(definition_.type);
     if (!refusal_.empty()) {
         // While refused, the text being typed is checked as it would be written.
         config.check = [this](const Json& entered) {

@@ -14,7 +14,7 @@ constexpr int kFieldWidth = 330;
 }  // namespace
 
 GermanNumberField::GermanNumberField(const Config& config, QWidget* parent)
-    : QWidget(parent), config_(config), state_(config.value, config.numberMode) {
+    : QWidget(parent), config_(config), state_(config.value, config.numberMode, config.decimals) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -43,9 +43,9 @@ void GermanNumberField::configure(const Config& config) {
     if (config.errorText != config_.errorText) errorSettled_ = false;
     config_ = config;
     if (fresh) {
-        state_ = NumberFieldState(config.value, config.numberMode);
+        state_ = NumberFieldState(config.value, config.numberMode, config.decimals);
     } else {
-        state_.reconfigure(config.value, config.numberMode, config.emptyMeans);
+        state_.reconfigure(config.value, config.numberMode, config.emptyMeans, config.decimals);
     }
     if (!state_.pending()) errorSettled_ = false;
     const QString text = QString::fromStdString(state_.text());

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "document/json.hpp"
 #include "forms/number_field_state.hpp"
@@ -32,6 +33,9 @@ public:
         // What the owner stores for an emptied number field (see
         // NumberFieldState::reconfigure).
         Json emptyMeans;
+        // The decimals a stored real is shown with; nothing for the
+        // significant digits of numberFieldDisplayText.
+        std::optional<int> decimals;
         // A text field whose text is read when the edit ends (a date, a
         // month); other text fields report every change.
         bool reportOnFinish = false;

@@ -16,6 +16,7 @@
 #include "consumption/ui/timeline_editor.hpp"
 #include "design/ui/electrician_plan_scope_toggle.hpp"
 #include "document/base64.hpp"
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "document/planning_predicates.hpp"
 #include "document/schema_version.hpp"
@@ -517,7 +518,7 @@ void ProjectInputForm::refreshPlantPart(const Json& project) {
         const std::string sum = hourly.is_array() ? formatGermanNumber(sumMeasuredHourlyKwh(record), 1) : "–";
         measuredHint_->setText(qt("Quelle: " + textAt(record, "source") + " · Messjahr " +
                                   (year.is_null() ? std::string() : year.is_string() ? year.get<std::string>()
-                                                                                     : numberText(year)) +
+                                                                                     : figureText(year, Figure::Year)) +
                                   ". Gespeicherte 365-Tage-Menge " + sum +
                                   " kWh; Skalierung auf die oben erfasste Jahresmenge."));
     }

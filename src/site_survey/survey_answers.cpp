@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "consumption/german_number_input.hpp"
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
 #include "document/trim_text.hpp"
 #include "forms/number_field_state.hpp"
@@ -155,9 +156,7 @@ std::string surveySketchKey(const std::string& sectionId, const std::string& roo
 }
 
 std::string surveyOriginalSizeText(std::uint64_t bytes) {
-    // Tenths rounded half away from zero.
-    const auto tenths = static_cast<std::uint64_t>(std::floor(static_cast<double>(bytes) / 1048576.0 * 10.0 + 0.5));
-    return "Original · " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+    return "Original · " + fileSizeText(bytes);
 }
 
 }  // namespace vantero

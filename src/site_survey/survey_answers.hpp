@@ -62,7 +62,7 @@ std::string officeQueryTargetLabel(const SurveyTemplate& surveyTemplate, const s
 std::string surveySectionTitle(const SurveyTemplate& surveyTemplate, const std::string& sectionId);
 // "<section>/<sheet>" on "roof", "<section>/" elsewhere.
 std::string surveySketchKey(const std::string& sectionId, const std::string& roofId);
-// "Original · 1.5 MB": bytes ÷ 1024 ÷ 1024 with one decimal and a point.
+// "Original · 1,5 MB", "Original · 11 KB": the size by fileSizeText.
 std::string surveyOriginalSizeText(std::uint64_t bytes);
 
 }  // namespace vantero

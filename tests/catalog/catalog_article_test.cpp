@@ -73,9 +73,9 @@ const ArticleCase kIdentityCases[] = {
      }, ""},
     {"set price missing", [] {
          return with(moduleArticle(), [](Json& a) { a["pricePending"] = false; a.erase("price"); });
-     }, "Preis: gültige Zahl von 0.0 bis 10000000.0 erforderlich."},
+     }, "Preis: gültige Zahl von 0 bis 10.000.000 erforderlich."},
     {"price as text", [] { return with(moduleArticle(), [](Json& a) { a["price"] = "120"; }); },
-     "Preis: gültige Zahl von 0.0 bis 10000000.0 erforderlich."},
+     "Preis: gültige Zahl von 0 bis 10.000.000 erforderlich."},
     {"release text", [] { return with(moduleArticle(), [](Json& a) { a["release"] = "frei"; }); },
      "Produktfreigabe ungültig."},
     {"release bad status", [] {
@@ -95,22 +95,22 @@ const ArticleCase kStorageCases[] = {
      }, ""},
     {"released without usable capacity", [] {
          return with(samples::released(batteryArticle()), [](Json& a) { a["batterySpec"].erase("usableKwh"); });
-     }, "Nutzbare Speicherkapazität: gültige Zahl von 0.1 bis 1000.0 erforderlich."},
+     }, "Nutzbare Speicherkapazität: gültige Zahl von 0,1 bis 1.000 erforderlich."},
     {"no release without usable capacity", [] {
          return with(batteryArticle(), [](Json& a) { a["batterySpec"]["usableKwh"] = nullptr; });
-     }, "Nutzbare Speicherkapazität: gültige Zahl von 0.1 bis 1000.0 erforderlich."},
+     }, "Nutzbare Speicherkapazität: gültige Zahl von 0,1 bis 1.000 erforderlich."},
     {"equal voltages", [] {
          return with(batteryArticle(), [](Json& a) { a["batterySpec"]["maxVoltage"] = 300; });
      }, "Speicherspannungsbereich ungültig."},
     {"voltage above 1500", [] {
          return with(batteryArticle(), [](Json& a) { a["batterySpec"]["maxVoltage"] = 1600; });
-     }, "maxVoltage: gültige Zahl von 0.01 bis 1500.0 erforderlich."},
+     }, "maxVoltage: gültige Zahl von 0,01 bis 1.500 erforderlich."},
     {"charge power above 1000", [] {
          return with(batteryArticle(), [](Json& a) { a["batterySpec"]["maxChargeKw"] = 1000.5; });
-     }, "maxChargeKw: gültige Zahl von 0.01 bis 1000.0 erforderlich."},
+     }, "maxChargeKw: gültige Zahl von 0,01 bis 1.000 erforderlich."},
     {"half a module", [] {
          return with(batteryArticle(), [](Json& a) { a["batterySpec"]["moduleCount"] = 2.5; });
-     }, "Batteriemodule: gültige Zahl von 1.0 bis 100.0 erforderlich."},
+     }, "Batteriemodule: gültige Zahl von 1 bis 100 erforderlich."},
     {"no storage source", [] {
          return with(batteryArticle(), [](Json& a) { a["batterySpec"].erase("source"); });
      }, "Speicher-Datenquelle: Text mit höchstens 1500 Zeichen erforderlich."},
@@ -141,9 +141,9 @@ const ArticleCase kElectricalCases[] = {
              a["electrical"] = {{"type", "module"}, {"source", ""}, {"checkedAt", ""}, {"reviewed", false},
                                 {"width", 6}};
          });
-     }, "width: gültige Zahl von 0.1 bis 5.0 erforderlich."},
+     }, "width: gültige Zahl von 0,1 bis 5 erforderlich."},
     {"reviewed module missing wp", [] { return moduleWith([](Json& e) { e.erase("wp"); }); },
-     "wp: gültige Zahl von 1.0 bis 2000.0 erforderlich."},
+     "wp: gültige Zahl von 1 bis 2.000 erforderlich."},
     {"reviewed without source", [] { return moduleWith([](Json& e) { e["source"] = "  "; }); },
      "Datenblattwerte und Quelle zuerst prüfen und bestätigen."},
     {"check date tomorrow", [] { return moduleWith([](Json& e) { e["checkedAt"] = "2026-03-16"; }); },
@@ -160,7 +160,7 @@ const ArticleCase kElectricalCases[] = {
     {"forbidden key", [] { return moduleWith([](Json& e) { e["extra"] = {{"__proto__", 1}}; }); },
      "Ungültiger Importschlüssel."},
     {"positive beta", [] { return moduleWith([](Json& e) { e["betaVoc"] = 0.1; }); },
-     "betaVoc: gültige Zahl von -2.0 bis -0.001 erforderlich."},
+     "betaVoc: gültige Zahl von -2 bis -0,001 erforderlich."},
     {"vmp at voc", [] { return moduleWith([](Json& e) { e["vmp"] = 48.0; e["wp"] = 480; }); },
      "MPP-Spannung muss unter Voc liegen."},
     {"imp above isc", [] { return moduleWith([](Json& e) { e["imp"] = 10.9; e["wp"] = 436; }); },
@@ -205,9 +205,9 @@ const ArticleCase kElectricalCases[] = {
     {"start above max DC", [] { return inverterWith([](Json& e) { e["startVoltage"] = 1100; }); },
      "Startspannung überschreitet die maximale DC-Spannung."},
     {"total DC power 0", [] { return inverterWith([](Json& e) { e["maxDcKw"] = 0; }); },
-     "maxDcKw: gültige Zahl von 0.1 bis 2000.0 erforderlich."},
+     "maxDcKw: gültige Zahl von 0,1 bis 2.000 erforderlich."},
     {"reviewed inverter missing acKw", [] { return inverterWith([](Json& e) { e["acKw"] = nullptr; }); },
-     "acKw: gültige Zahl von 0.1 bis 1000.0 erforderlich."},
+     "acKw: gültige Zahl von 0,1 bis 1.000 erforderlich."},
     {"tracker no object", [] { return inverterWith([](Json& e) { e["trackers"][1] = 5; }); },
      "MPP-Tracker ungültig."},
     {"tracker empty range", [] { return inverterWith([](Json& e) { e["trackers"][0]["minV"] = 950; }); },
@@ -215,9 +215,9 @@ const ArticleCase kElectricalCases[] = {
     {"tracker above max DC", [] { return inverterWith([](Json& e) { e["trackers"][1]["maxV"] = 1100; }); },
      "MPP-Obergrenze überschreitet maximale DC-Spannung."},
     {"half an input", [] { return inverterWith([](Json& e) { e["trackers"][0]["inputs"] = 1.5; }); },
-     "inputs: gültige Zahl von 1.0 bis 16.0 erforderlich."},
+     "inputs: gültige Zahl von 1 bis 16 erforderlich."},
     {"reviewed tracker missing current", [] { return inverterWith([](Json& e) { e["trackers"][1].erase("inputIsc"); }); },
-     "inputIsc: gültige Zahl von 0.1 bis 1000.0 erforderlich."},
+     "inputIsc: gültige Zahl von 0,1 bis 1.000 erforderlich."},
 };
 INSTANTIATE_TEST_SUITE_P(Electrical, CatalogArticleTest, ::testing::ValuesIn(kElectricalCases));
 
@@ -243,7 +243,7 @@ const ArticleCase kBackupCases[] = {
     {"review flag missing", [] { return inverterWithBackup([](Json& b) { b.erase("requiresBattery"); }); },
      "Prüfstatus der Inselbetriebsdaten fehlt."},
     {"reviewed without continuous power", [] { return inverterWithBackup([](Json& b) { b.erase("continuousKw"); }); },
-     "Inselbetrieb: Dauerleistung (kW): gültige Zahl von 0.001 bis 1000.0 erforderlich."},
+     "Inselbetrieb: Dauerleistung (kW): gültige Zahl von 0,001 bis 1.000 erforderlich."},
     {"mode none without continuous power", [] {
          return inverterWithBackup([](Json& b) {
              b["mode"] = "none";
@@ -264,7 +264,7 @@ const ArticleCase kBackupCases[] = {
     {"reviewed tomorrow", [] { return inverterWithBackup([](Json& b) { b["checkedAt"] = "2026-03-16"; }); },
      "Prüfdatum liegt in der Zukunft."},
     {"long peak", [] { return inverterWithBackup([](Json& b) { b["peakSeconds"] = 3601; }); },
-     "Zulässige Spitzendauer (Sekunden): gültige Zahl von 0.001 bis 3600.0 erforderlich."},
+     "Zulässige Spitzendauer (Sekunden): gültige Zahl von 0,001 bis 3.600 erforderlich."},
     {"apparent below active", [] { return inverterWithBackup([](Json& b) { b["peakKva"] = 11.9; }); },
      "Inselbetrieb: kVA muss mindestens kW entsprechen."},
 };
@@ -300,7 +300,7 @@ const ArticleCase kRegistryCases[] = {
          return registeredInverter([](Json& r) { r["validityEndDate"] = "2026-02-30T00:00:00Z"; });
      }, "ZEREZ-Zertifikatsdatum: gültiges Datum erforderlich."},
     {"negative power", [] { return registeredInverter([](Json& r) { r["maxActivePower"] = -1; }); },
-     "ZEREZ-Wirkleistung: gültige Zahl von 0.0 bis 100000000.0 erforderlich."},
+     "ZEREZ-Wirkleistung: gültige Zahl von 0 bis 100.000.000 erforderlich."},
 };
 INSTANTIATE_TEST_SUITE_P(Registry, CatalogArticleTest, ::testing::ValuesIn(kRegistryCases));
 

@@ -34,7 +34,7 @@ TEST(ProductEditRules, NewArticleAndPriceEntries) {
     setArticlePriceEntry(article, std::nullopt);  // letters
     EXPECT_EQ(article["pricePending"], false);
     EXPECT_EQ(sentenceOf([&] { validateCatalogArticle(article); }),
-              "Preis: gültige Zahl von 0.0 bis 10000000.0 erforderlich.");
+              "Preis: gültige Zahl von 0 bis 10.000.000 erforderlich.");
 
     setArticlePriceEntry(article, Json(99.5));
     EXPECT_EQ(article["price"], 99.5);

@@ -35,7 +35,7 @@ TEST_F(ProductPackages, OwnPackagesAreCheckedCappedAndDeleted) {
               "Paketname mit 1–120 Zeichen eingeben.");
     EXPECT_EQ(sentenceOf([&] { buildOwnPackage("p", "Leer", Json::array()); }), "Paket benötigt 1–100 Positionen.");
     EXPECT_EQ(sentenceOf([&] { buildOwnPackage("p", "Null", Json::array({position(samples::moduleArticle(), 0)})); }),
-              "Menge: gültige Zahl von 0.001 bis 100000.0 erforderlich.");
+              "Menge: gültige Zahl von 0,001 bis 100.000 erforderlich.");
 
     for (int k = 0; k < 100; ++k) saveOwnPackage(store, "own" + std::to_string(k), "Paket", positions);
     EXPECT_EQ(loadOwnPackages(store).size(), 100u);

@@ -95,7 +95,7 @@ TEST(PriceUpdatePreview, PriceFormats) {
         }
     }
     EXPECT_EQ(sentenceOf([&] { buildPriceUpdatePreview("ID;Preis\na;10000001\n", catalog, "gross", true); }),
-              "Preis in Zeile 2: gültige Zahl von 0.0 bis 10000000.0 erforderlich.");
+              "Preis in Zeile 2: gültige Zahl von 0 bis 10.000.000 erforderlich.");
 }
 
 TEST(PriceUpdatePreview, HeadersMatchingAndRefusals) {

@@ -88,11 +88,11 @@ TEST(ConsumptionTimeline, VehicleRules) {
         {"id", std::string(1001, 'a'), "id: Text mit höchstens 1000 Zeichen erforderlich."},
         {"id", "   ", "Fahrzeugkennungen müssen eindeutig sein."},
         {"mode", "nachts", "Ladestrategie ungültig."},
-        {"arrival", 32.5, "arrival: gültige Zahl von 0.0 bis 95.0 erforderlich."},
-        {"arrival", 96, "arrival: gültige Zahl von 0.0 bis 95.0 erforderlich."},
-        {"capacityKwh", 0.05, "capacityKwh: gültige Zahl von 0.1 bis 1000.0 erforderlich."},
-        {"powerKw", 0, "powerKw: gültige Zahl von 0.01 bis 1000.0 erforderlich."},
-        {"efficiency", 1.2, "efficiency: gültige Zahl von 0.5 bis 1.0 erforderlich."},
+        {"arrival", 32.5, "arrival: gültige Zahl von 0 bis 95 erforderlich."},
+        {"arrival", 96, "arrival: gültige Zahl von 0 bis 95 erforderlich."},
+        {"capacityKwh", 0.05, "capacityKwh: gültige Zahl von 0,1 bis 1.000 erforderlich."},
+        {"powerKw", 0, "powerKw: gültige Zahl von 0,01 bis 1.000 erforderlich."},
+        {"efficiency", 1.2, "efficiency: gültige Zahl von 0,5 bis 1 erforderlich."},
     };
     for (const Case& c : cases) {
         Json project = timelineProject();
@@ -157,10 +157,10 @@ TEST(ConsumptionTimeline, ThermalBlockAndMap) {
         {"enabled", nullptr, "Wärmemodell ungültig."},
         {"source", 5, "Wärme-/Herstellerquelle: Text mit höchstens 2000 Zeichen erforderlich."},
         {"mode", "eco", "Wärmestrategie ungültig."},
-        {"heatingLimitC", -25, "heatingLimitC: gültige Zahl von -20.0 bis 30.0 erforderlich."},
-        {"maximumC", 96, "maximumC: gültige Zahl von 0.0 bis 95.0 erforderlich."},
-        {"volumeL", 0.5, "volumeL: gültige Zahl von 1.0 bis 1000000.0 erforderlich."},
-        {"annualSpaceKwh", "9000", "annualSpaceKwh: gültige Zahl von 0.0 bis 10000000.0 erforderlich."},
+        {"heatingLimitC", -25, "heatingLimitC: gültige Zahl von -20 bis 30 erforderlich."},
+        {"maximumC", 96, "maximumC: gültige Zahl von 0 bis 95 erforderlich."},
+        {"volumeL", 0.5, "volumeL: gültige Zahl von 1 bis 1.000.000 erforderlich."},
+        {"annualSpaceKwh", "9000", "annualSpaceKwh: gültige Zahl von 0 bis 10.000.000 erforderlich."},
         {"cop", Json::object(), "COP-Kennfeld ungültig."},
     };
     for (const Case& c : cases) {
@@ -185,10 +185,10 @@ TEST(ConsumptionTimeline, ThermalBlockAndMap) {
 
     project = timelineProject();
     timelineOf(project)["thermal"]["cop"][2].erase("thermalKw");
-    EXPECT_EQ(check(project, false), "Heizleistung kW: gültige Zahl von 0.01 bis 10000.0 erforderlich.");
+    EXPECT_EQ(check(project, false), "Heizleistung kW: gültige Zahl von 0,01 bis 10.000 erforderlich.");
     timelineOf(project)["thermal"]["cop"][2]["thermalKw"] = 8.0;
     timelineOf(project)["thermal"]["cop"][2]["airC"] = 61;
-    EXPECT_EQ(check(project, false), "Außenluft °C: gültige Zahl von -50.0 bis 60.0 erforderlich.");
+    EXPECT_EQ(check(project, false), "Außenluft °C: gültige Zahl von -50 bis 60 erforderlich.");
     timelineOf(project)["thermal"]["cop"][2] = "Punkt";
     EXPECT_EQ(check(project, false), "Kennfeldpunkt ungültig.");
 }

@@ -59,14 +59,14 @@ TEST(GgvSection, SectionFields) {
         {"inputMode", "meter", "GGV-Eingabeart ungültig."},
         {"dataQuality", "guess", "GGV-Datenherkunft ungültig."},
         {"allocation", "equal", "GGV-Aufteilung ungültig."},
-        {"unitCount", 1, "Wohneinheiten: gültige Zahl von 2.0 bis 200.0 erforderlich."},
-        {"unitCount", 6.5, "Wohneinheiten: gültige Zahl von 2.0 bis 200.0 erforderlich."},
-        {"participantCount", 7, "Teilnehmende Einheiten: gültige Zahl von 1.0 bis 6.0 erforderlich."},
-        {"annualBuildingKwh", nullptr, "Gebäudeverbrauch: gültige Zahl von 0.0 bis 10000000.0 erforderlich."},
-        {"setupCost", nullptr, "Zusätzliche GGV-Einrichtung: gültige Zahl von 0.0 bis 10000000.0 erforderlich."},
-        {"localPriceCt", 500.5, "Gebäudestrompreis (ct/kWh): gültige Zahl von 0.0 bis 500.0 erforderlich."},
+        {"unitCount", 1, "Wohneinheiten: gültige Zahl von 2 bis 200 erforderlich."},
+        {"unitCount", 6.5, "Wohneinheiten: gültige Zahl von 2 bis 200 erforderlich."},
+        {"participantCount", 7, "Teilnehmende Einheiten: gültige Zahl von 1 bis 6 erforderlich."},
+        {"annualBuildingKwh", nullptr, "Gebäudeverbrauch: gültige Zahl von 0 bis 10.000.000 erforderlich."},
+        {"setupCost", nullptr, "Zusätzliche GGV-Einrichtung: gültige Zahl von 0 bis 10.000.000 erforderlich."},
+        {"localPriceCt", 500.5, "Gebäudestrompreis (ct/kWh): gültige Zahl von 0 bis 500 erforderlich."},
         {"meterCostYear", -1,
-         "Zusätzliche Mess-/Verwaltungskosten pro Jahr (€): gültige Zahl von 0.0 bis 10000000.0 erforderlich."},
+         "Zusätzliche Mess-/Verwaltungskosten pro Jahr (€): gültige Zahl von 0 bis 10.000.000 erforderlich."},
         {"units", Json::object(), "GGV-Wohneinheiten ungültig."},
         {"checks", Json::object({{"meters", true}}), "GGV-Prüfliste ungültig."},
     };
@@ -112,15 +112,15 @@ TEST(GgvSection, UnitEntries) {
     const Case cases[] = {
         {"name", std::string(121, 'n'), "Einheit: Text mit höchstens 120 Zeichen erforderlich."},
         {"participating", "ja", "Teilnahme ungültig."},
-        {"annualKwh", nullptr, "Einzelverbrauch: gültige Zahl von 0.0 bis 10000000.0 erforderlich."},
-        {"weight", 100001, "Aufteilungsgewicht: gültige Zahl von 0.0 bis 100000.0 erforderlich."},
-        {"retailPriceCt", 501, "Reststrompreis (ct/kWh): gültige Zahl von 0.0 bis 500.0 erforderlich."},
+        {"annualKwh", nullptr, "Einzelverbrauch: gültige Zahl von 0 bis 10.000.000 erforderlich."},
+        {"weight", 100001, "Aufteilungsgewicht: gültige Zahl von 0 bis 100.000 erforderlich."},
+        {"retailPriceCt", 501, "Reststrompreis (ct/kWh): gültige Zahl von 0 bis 500 erforderlich."},
         {"ev", 5, "Wallbox-Eingaben ungültig."},
         {"ev", Json::object({{"enabled", false}, {"kwhPer100km", 18}, {"homeShare", 0.8}, {"mode", "daytime"}}),
-         "Fahrleistung je Zähler: gültige Zahl von 0.0 bis 1000000.0 erforderlich."},
+         "Fahrleistung je Zähler: gültige Zahl von 0 bis 1.000.000 erforderlich."},
         {"ev", Json::object({{"enabled", true}, {"kmPerYear", 1}, {"kwhPer100km", 18}, {"homeShare", 80},
                              {"mode", "daytime"}}),
-         "Anteil Heimladung: gültige Zahl von 0.0 bis 1.0 erforderlich."},
+         "Anteil Heimladung: gültige Zahl von 0 bis 1 erforderlich."},
         {"ev", Json::object({{"enabled", true}, {"kmPerYear", 1}, {"kwhPer100km", 18}, {"homeShare", 0.5},
                              {"mode", "night"}}),
          "Ladefenster ungültig."},
@@ -177,7 +177,7 @@ TEST(GgvSection, MeasuredProfilesAndVehiclesOfUnits) {
     EXPECT_EQ(check(section), "");
     EXPECT_EQ(check(section, true), "Fahrzeugquelle, Kapazität, Ladeleistung oder Anwesenheitsfenster prüfen.");
     section["units"][1]["vehicle"]["arrival"] = 96;
-    EXPECT_EQ(check(section), "arrival: gültige Zahl von 0.0 bis 95.0 erforderlich.");
+    EXPECT_EQ(check(section), "arrival: gültige Zahl von 0 bis 95 erforderlich.");
     section["units"][1]["vehicle"]["arrival"] = 72;
     section["units"][1]["vehicle"]["powerKw"] = nullptr;
     EXPECT_EQ(check(section, true), "Fahrzeugwerte vollständig eintragen.");

@@ -5,7 +5,10 @@
 #include "consumption/load_profile_csv.hpp"
 #include "consumption/measured_load_profile.hpp"
 #include "consumption_fixtures.hpp"
+#include "consumption/german_number_input.hpp"
 #include "document/clock.hpp"
+#include "document/number_digits.hpp"
+#include "forms/number_field_state.hpp"
 
 namespace vantero {
 namespace {
@@ -81,6 +84,48 @@ TEST(LoadProfileCsv, QuarterHourPowerBecomesEnergy) {
     EXPECT_DOUBLE_EQ(jsonAt(record, "hourlyKwh")[0].get<double>(), 2.5);
     EXPECT_DOUBLE_EQ(sumMeasuredHourlyKwh(record), 2.5 * 8760);
     EXPECT_DOUBLE_EQ(readNumber(jsonAt(record, "originalKwh")), 2.5 * 8784);
+}
+
+// Sums keep the decimals of the readings: the stored figures are the ones a
+// person adds up, so a field that shows them and is read again changes nothing.
+TEST(LoadProfileCsv, SumsKeepTheDecimalsOfTheReadings) {
+    struct Case {
+        const char* name;
+        const char* unit;
+        int minutes;
+        std::string (*value)(std::size_t, int);
+    };
+    const auto kwh = [](std::size_t k, int) { return std::string(k % 3 == 0 ? "0,089" : k % 3 == 1 ? "0,357" : "1,1"); };
+    const auto kw = [](std::size_t k, int) { return std::string(k % 2 == 0 ? "1,3" : "0,7"); };
+    const Case cases[] = {
+        {"kWh per quarter hour", "kWh", 15, +kwh},
+        {"kW per quarter hour", "kW", 15, +kw},
+        {"kWh per hour", "kWh", 60, +kwh},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CsvLine> lines = yearLines(2025, c.minutes, c.value);
+        const Json record = parseLoadProfileCsv(joinCsv(std::string("Zeitstempel;") + c.unit, lines));
+        // The exact sum in 1/100000 kWh: readings have three decimals, a quarter hour of kW two more.
+        std::int64_t exact = 0;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const std::string& v = lines[k].value;
+            const std::int64_t units = v == "0,089" ? 8900 : v == "0,357" ? 35700 : v == "1,1" ? 110000
+                                       : v == "1,3" ? 32500 : 17500;
+            exact += units;
+        }
+        const double sum = sumMeasuredHourlyKwh(record);
+        EXPECT_EQ(sum, static_cast<double>(exact) / 100000.0) << c.name;
+        EXPECT_EQ(readNumber(jsonAt(record, "originalKwh")), sum) << c.name;
+        for (const Json& hour : jsonAt(record, "hourlyKwh")) {
+            ASSERT_LE(writtenDecimals(hour.get<double>()), 5) << c.name;
+        }
+        const Json project = applyMeasuredLoadProfile(parseJson(R"({"consumption":{"profile":"H0"}})"), record);
+        const Json& annual = jsonAt(jsonAt(project, "consumption"), "annualKwh");
+        EXPECT_EQ(annual.get<double>(), sum) << c.name;
+        // Read again from the field's text, the figure stays what it was.
+        const std::string shown = numberFieldDisplayText(annual, true);
+        EXPECT_EQ(parseGermanNumber(shown), std::optional<double>(sum)) << c.name << ": " << shown;
+    }
 }
 
 TEST(LoadProfileCsv, CommaSeparatorAndLineEnds) {
@@ -183,17 +228,17 @@ TEST(LoadProfileCsv, RefusesAnIncompleteYear) {
     std::vector<CsvLine> quarters = yearLines(2025, 15, constantValue);
     quarters.pop_back();
     EXPECT_EQ(parseFailure(joinCsv("Zeitstempel;kWh", quarters)),
-              "Unvollständiges Jahr: 35040 Intervalle erwartet, 35039 erhalten.");
+              "Unvollständiges Jahr: 35.040 Intervalle erwartet, 35.039 erhalten.");
     quarters.push_back({"2025-12-31T23:45", "1"});
     quarters.push_back({"2026-01-01T00:00", "1"});
     EXPECT_EQ(parseFailure(joinCsv("Zeitstempel;kWh", quarters)),
-              "Unvollständiges Jahr: 35040 Intervalle erwartet, 35041 erhalten.");
+              "Unvollständiges Jahr: 35.040 Intervalle erwartet, 35.041 erhalten.");
 
     // 2024 hourly has 8,784 intervals: a 2025-sized file is too short.
     std::vector<CsvLine> leap = yearLines(2024, 60, constantValue);
     leap.resize(8760);
     EXPECT_EQ(parseFailure(joinCsv("Zeitstempel;kWh", leap)),
-              "Unvollständiges Jahr: 8784 Intervalle erwartet, 8760 erhalten.");
+              "Unvollständiges Jahr: 8.784 Intervalle erwartet, 8.760 erhalten.");
 }
 
 TEST(LoadProfileCsv, TimeStampsMustBeLocalIntervalStarts) {

@@ -37,13 +37,13 @@ TEST(MeasuredLoadProfile, RefusesBrokenFieldsWithTheirSentences) {
     const Case cases[] = {
         {"source", nullptr, "Lastgangquelle: Text mit höchstens 300 Zeichen erforderlich."},
         {"source", std::string(301, 'x'), "Lastgangquelle: Text mit höchstens 300 Zeichen erforderlich."},
-        {"year", 2024.5, "Messjahr: gültige Zahl von 2000.0 bis 2100.0 erforderlich."},
-        {"year", 1999, "Messjahr: gültige Zahl von 2000.0 bis 2100.0 erforderlich."},
+        {"year", 2024.5, "Messjahr: gültige Zahl von 2000 bis 2100 erforderlich."},
+        {"year", 1999, "Messjahr: gültige Zahl von 2000 bis 2100 erforderlich."},
         {"timeBasis", "utc", "Zeitbasis des Lastgangs unbekannt."},
         {"intervalMinutes", 30, "Messintervall ungültig."},
         {"unit", "kWh", "Messgröße ungültig."},
-        {"originalKwh", 0, "Gemessener Jahresverbrauch: gültige Zahl von 0.001 bis 10000000.0 erforderlich."},
-        {"originalKwh", "8760", "Gemessener Jahresverbrauch: gültige Zahl von 0.001 bis 10000000.0 erforderlich."},
+        {"originalKwh", 0, "Gemessener Jahresverbrauch: gültige Zahl von 0,001 bis 10.000.000 erforderlich."},
+        {"originalKwh", "8760", "Gemessener Jahresverbrauch: gültige Zahl von 0,001 bis 10.000.000 erforderlich."},
         {"hourlyKwh", Json::array({1.0}), "Genau 8.760 Stundenwerte erforderlich."},
     };
     for (const Case& c : cases) {
@@ -59,10 +59,10 @@ TEST(MeasuredLoadProfile, RefusesBrokenFieldsWithTheirSentences) {
     EXPECT_EQ(check(longList), "Genau 8.760 Stundenwerte erforderlich.");
     Json textValue = measuredRecord(false);
     textValue["hourlyKwh"][4000] = "1";
-    EXPECT_EQ(check(textValue), "Stundenverbrauch: gültige Zahl von 0.0 bis 10000000.0 erforderlich.");
+    EXPECT_EQ(check(textValue), "Stundenverbrauch: gültige Zahl von 0 bis 10.000.000 erforderlich.");
     Json negative = measuredRecord(false);
     negative["hourlyKwh"][8759] = -0.5;
-    EXPECT_EQ(check(negative), "Stundenverbrauch: gültige Zahl von 0.0 bis 10000000.0 erforderlich.");
+    EXPECT_EQ(check(negative), "Stundenverbrauch: gültige Zahl von 0 bis 10.000.000 erforderlich.");
 }
 
 TEST(MeasuredLoadProfile, QuarterHoursMustMatchTheirHours) {
@@ -89,7 +89,7 @@ TEST(MeasuredLoadProfile, QuarterHoursMustMatchTheirHours) {
     order["intervalKwh"][400] = "x";
     EXPECT_EQ(check(order), "Stunden- und Viertelstundenmengen widersprechen sich.");
     order["hourlyKwh"][3] = 1.0;
-    EXPECT_EQ(check(order), "Intervallverbrauch: gültige Zahl von 0.0 bis 10000000.0 erforderlich.");
+    EXPECT_EQ(check(order), "Intervallverbrauch: gültige Zahl von 0 bis 10.000.000 erforderlich.");
 }
 
 TEST(MeasuredLoadProfile, TotalsAreBounded) {
@@ -115,6 +115,29 @@ TEST(MeasuredLoadProfile, SumsInListOrderCountingNonNumbersAsZero) {
     record["hourlyKwh"][0] = "viel";
     record["hourlyKwh"][1] = nullptr;
     EXPECT_DOUBLE_EQ(sumMeasuredHourlyKwh(record), 8758.0);
+}
+
+TEST(MeasuredLoadProfile, SumIsRoundedAtTheDecimalsOfItsEntries) {
+    struct Case {
+        const char* name;
+        double entry;      // every hour
+        double lastEntry;  // the last hour
+        double sum;
+    };
+    const Case cases[] = {
+        {"tenths", 0.1, 0.1, 876.0},
+        {"thousandths", 1.357, 0.001, 11885.964},
+        {"one finer entry", 0.5, 0.0625, 4379.5625},
+        {"binary rests stop at nine decimals", 0.1 + 0.2, 0.3, 2628.0},
+        {"large whole", 1141.0, 1141.0, 9995160.0},
+        {"large entries", 2500000.5, 2500000.5, 21900004380.0},
+    };
+    for (const Case& c : cases) {
+        Json record = measuredRecord(false);
+        for (Json& hour : record["hourlyKwh"]) hour = c.entry;
+        record["hourlyKwh"][8759] = c.lastEntry;
+        EXPECT_EQ(sumMeasuredHourlyKwh(record), c.sum) << c.name;
+    }
 }
 
 }  // namespace

@@ -65,10 +65,10 @@ TEST(OperatingRules, RecordAndRanges) {
     EXPECT_EQ(check(project, false), "Tarif-/Betriebsquelle: Text mit höchstens 1500 Zeichen erforderlich.");
     project = rulesProject();
     rulesOf(project).erase("peakTargetKw");
-    EXPECT_EQ(check(project, false), "peakTargetKw: gültige Zahl von 0.0 bis 1000000.0 erforderlich.");
+    EXPECT_EQ(check(project, false), "peakTargetKw: gültige Zahl von 0 bis 1.000.000 erforderlich.");
     project = rulesProject();
     rulesOf(project)["dischargeAboveCt"] = -1000.5;
-    EXPECT_EQ(check(project, false), "dischargeAboveCt: gültige Zahl von -1000.0 bis 1000.0 erforderlich.");
+    EXPECT_EQ(check(project, false), "dischargeAboveCt: gültige Zahl von -1.000 bis 1.000 erforderlich.");
 
     for (std::size_t n : {0u, 24u, 96u, 8760u, 35040u}) {
         project = rulesProject();
@@ -82,7 +82,7 @@ TEST(OperatingRules, RecordAndRanges) {
     EXPECT_EQ(check(project, false), "24/96 Tages- oder 8.760/35.040 Jahrestarife erforderlich.");
     project = rulesProject();
     rulesOf(project)["pricesCt"][7] = 1000.5;
-    EXPECT_EQ(check(project, false), "Bezugspreis ct/kWh: gültige Zahl von -1000.0 bis 1000.0 erforderlich.");
+    EXPECT_EQ(check(project, false), "Bezugspreis ct/kWh: gültige Zahl von -1.000 bis 1.000 erforderlich.");
 }
 
 TEST(OperatingRules, FlexibleLoads) {
@@ -102,13 +102,13 @@ TEST(OperatingRules, FlexibleLoads) {
         {longName, "Verbraucher: Text mit höchstens 150 Zeichen erforderlich."},
         {noSource, "Betriebsnachweis: Text mit höchstens 1000 Zeichen erforderlich."},
         {badKind, "Verbraucherart ungültig."},
-        {newFlexibleLoad(), "Verfügbare Leistung kW: gültige Zahl von 0.01 bis 10000.0 erforderlich."},
-        {halfHour, "Startstunde: gültige Zahl von 0.0 bis 23.0 erforderlich."},
-        {flexLoad(1, 1, 24, 24), "Startstunde: gültige Zahl von 0.0 bis 23.0 erforderlich."},
-        {flexLoad(1, 1, 0, 25), "Endstunde: gültige Zahl von 1.0 bis 24.0 erforderlich."},
+        {newFlexibleLoad(), "Verfügbare Leistung kW: gültige Zahl von 0,01 bis 10.000 erforderlich."},
+        {halfHour, "Startstunde: gültige Zahl von 0 bis 23 erforderlich."},
+        {flexLoad(1, 1, 24, 24), "Startstunde: gültige Zahl von 0 bis 23 erforderlich."},
+        {flexLoad(1, 1, 0, 25), "Endstunde: gültige Zahl von 1 bis 24 erforderlich."},
         {flexLoad(1, 1, 5, 5), "Zeitfenster innerhalb eines Tages erforderlich."},
         {flexLoad(6.5, 3, 22, 24), "Tagesenergie passt nicht in das Leistungs-/Zeitfenster."},
-        {flexLoad(-1, 3, 22, 24), "Verschiebbarer Tagesanteil kWh: gültige Zahl von 0.0 bis 10000.0 erforderlich."},
+        {flexLoad(-1, 3, 22, 24), "Verschiebbarer Tagesanteil kWh: gültige Zahl von 0 bis 10.000 erforderlich."},
         {Json("Last"), "Verschiebbarer Verbrauchsanteil ungültig."},
     };
     for (const Case& c : cases) {
@@ -170,11 +170,11 @@ TEST(OperatingRules, GridCharging) {
     rulesOf(project)["gridChargeBelowCt"] = 15.0;
     EXPECT_EQ(check(project, true), "");
     rulesOf(project)["gridTargetFraction"] = 1.5;
-    EXPECT_EQ(check(project, true), "Ziel-Ladezustand bei Netzladung: gültige Zahl von 0.0 bis 1.0 erforderlich.");
+    EXPECT_EQ(check(project, true), "Ziel-Ladezustand bei Netzladung: gültige Zahl von 0 bis 1 erforderlich.");
     EXPECT_EQ(check(project, false), "");  // these ranges belong to the strict rules
     rulesOf(project)["gridTargetFraction"] = 0.8;
     rulesOf(project)["gridChargeBelowCt"] = nullptr;
-    EXPECT_EQ(check(project, true), "Netzladung unter ct/kWh: gültige Zahl von -1000.0 bis 1000.0 erforderlich.");
+    EXPECT_EQ(check(project, true), "Netzladung unter ct/kWh: gültige Zahl von -1.000 bis 1.000 erforderlich.");
     rulesOf(project)["gridChargeBelowCt"] = 30.0;
     EXPECT_EQ(check(project, true), "Netzladung und Entladung benötigen getrennte Preisschwellen.");
     rulesOf(project)["gridChargeBelowCt"] = 15.0;

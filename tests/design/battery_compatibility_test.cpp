@@ -86,7 +86,7 @@ TEST_F(CompatibilityTest, LookupFailuresCarryNoRule) {
 TEST_F(CompatibilityTest, RuleCheckFailuresBecomeUnknown) {
     rule.erase("maxModules");
     Json result = evaluate();
-    EXPECT_EQ(verdict(result), "unknown | maxModules: gültige Zahl von 1.0 bis 1000.0 erforderlich.");
+    EXPECT_EQ(verdict(result), "unknown | maxModules: gültige Zahl von 1 bis 1.000 erforderlich.");
     EXPECT_FALSE(result.contains("rule"));
 
     rule["status"] = "draft";
@@ -191,11 +191,11 @@ TEST_F(CompatibilityTest, RuleCheck) {
         {"reason", std::string(2001, 'r'), "Kompatibilität reason: Text mit höchstens 2000 Zeichen erforderlich."},
         {"id", "", "Regelkennung fehlt."},
         {"status", "Released", "Regelstatus ungültig."},
-        {"revision", 0, "Regelrevision: gültige Zahl von 1.0 bis 1000000000.0 erforderlich."},
-        {"revision", 1.5, "Regelrevision: gültige Zahl von 1.0 bis 1000000000.0 erforderlich."},
+        {"revision", 0, "Regelrevision: gültige Zahl von 1 bis 1.000.000.000 erforderlich."},
+        {"revision", 1.5, "Regelrevision: gültige Zahl von 1 bis 1.000.000.000 erforderlich."},
         {"inverterStamp", nullptr, "inverterStamp: Text mit höchstens 100000 Zeichen erforderlich."},
-        {"minModules", 0, "minModules: gültige Zahl von 1.0 bis 1000.0 erforderlich."},
-        {"maxChargeKw", 0, "maxChargeKw: gültige Zahl von 0.01 bis 1000.0 erforderlich."},
+        {"minModules", 0, "minModules: gültige Zahl von 1 bis 1.000 erforderlich."},
+        {"maxChargeKw", 0, "maxChargeKw: gültige Zahl von 0,01 bis 1.000 erforderlich."},
         {"minModules", 7, "Modulbereich ungültig."},
         {"accessories", " ", "Kompatibilitätsfreigabe: accessories fehlt."},
         {"batteryStamp", "", "Kompatibilitätsfreigabe: batteryStamp fehlt."},

@@ -61,7 +61,7 @@ TEST(ElectricalYieldSettings, DefaultsAndCurrentRecord) {
 
     Json bad = d;
     bad["u0"] = 0.5;
-    EXPECT_EQ(failureOf([&] { checkElectricalYieldSettings(bad); }), "Faiman u0: gültige Zahl von 1.0 bis 100.0 erforderlich.");
+    EXPECT_EQ(failureOf([&] { checkElectricalYieldSettings(bad); }), "Faiman u0: gültige Zahl von 1 bis 100 erforderlich.");
 }
 
 TEST(DeviceProfileFile, ExportThenImportGivesBackProfilesAndIds) {

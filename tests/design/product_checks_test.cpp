@@ -140,7 +140,7 @@ TEST(OptimizerStringFit, Rules) {
         {"confirmed", true, ""},
         {"confirmed", false, "Festspannungs-Stringregeln zuerst mit Herstellerquelle bestätigen."},
         {"compatibilitySource", " ", "Festspannungs-Stringregeln zuerst mit Herstellerquelle bestätigen."},
-        {"maxStringW", 0, "Optimierer maxStringW: gültige Zahl von 0.01 bis 10000000.0 erforderlich."},
+        {"maxStringW", 0, "Optimierer maxStringW: gültige Zahl von 0,01 bis 10.000.000 erforderlich."},
         {"inputMaxV", 50, "Modul überschreitet die Optimierer-Eingangsgrenzen."},
         {"inputMaxW", 399, "Modul überschreitet die Optimierer-Eingangsgrenzen."},
         {"minString", 8.5, "Optimierer-Stringlängen ungültig."},
@@ -164,8 +164,8 @@ TEST(TextHelpers, NormalizeAndOneDecimal) {
     const struct {
         Json value;
         const char* text;
-    } cases[] = {{Json(), "offen"}, {4.25, "4,3"}, {12345, "12345,0"}, {-4.25, "-4,3"},
-                 {0.04, "0,0"},     {1234567.89, "1234567,9"}, {0.05, "0,1"}};
+    } cases[] = {{Json(), "offen"}, {4.25, "4,3"}, {12345, "12.345,0"}, {-4.25, "-4,3"},
+                 {0.04, "0,0"},     {1234567.89, "1.234.567,9"}, {0.05, "0,1"}};
     for (const auto& c : cases) EXPECT_EQ(formatOneDecimalOrOpen(c.value), c.text) << writeJson(c.value);
 }
 

@@ -136,7 +136,7 @@ TEST_F(AdoptionTest, Refusals) {
          "Verschaltung ist nicht mehr gültig."},
         {"no inverter", [](Json&, Json&, Json& q) { q.erase("inverter"); }, "Verschaltung ist nicht mehr gültig."},
         {"failed pre-check keeps its sentence", [](Json&, Json& r, Json&) { r["options"]["maxInverters"] = 9; },
-         "Maximale Geräteanzahl: gültige Zahl von 1.0 bis 4.0 erforderlich."},
+         "Maximale Geräteanzahl: gültige Zahl von 1 bis 4 erforderlich."},
     };
     for (const auto& c : cases) {
         Json p = project;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/json.hpp"
+#include "document/range_rules.hpp"
 
 using namespace vantero;
 
@@ -54,13 +55,46 @@ TEST(DeepCopy, IndependentKeepsKindsRefusesNonFinite) {
     EXPECT_THROW(deepCopyJson(bad), std::domain_error);
 }
 
-TEST(RequireNumberInRange, BoundsWrittenAsDeclared) {
-    EXPECT_EQ(messageOf([] { requireNumberInRange(Json(-1), "Breitengrad", Json(47.0), Json(55.2)); }),
-              "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich.");
+TEST(RequireNumberInRange, BoundsWrittenForPeople) {
+    // German figures: whole bounds whole and grouped, others with the
+    // decimals they were declared with.
+    struct Case {
+        const char* name;
+        Json min, max;
+        bool integer;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"count", Json(1.0), Json(16.0), true, "x: gültige Zahl von 1 bis 16 erforderlich."},
+        {"integer bounds", Json(0), Json(10), false, "x: gültige Zahl von 0 bis 10 erforderlich."},
+        {"real bounds", Json(5.5), Json(15.5), false, "x: gültige Zahl von 5,5 bis 15,5 erforderlich."},
+        {"whole and real", Json(47.0), Json(55.2), false, "x: gültige Zahl von 47 bis 55,2 erforderlich."},
+        {"grouped from 1.000", Json(0.0), Json(1000.0), false, "x: gültige Zahl von 0 bis 1.000 erforderlich."},
+        {"large bound", Json(1.0), Json(4294967296.0), true, "x: gültige Zahl von 1 bis 4.294.967.296 erforderlich."},
+        {"small bound", Json(0.000001), Json(1000000.0), false,
+         "x: gültige Zahl von 0,000001 bis 1.000.000 erforderlich."},
+        {"negative", Json(-180.0), Json(-0.001), false, "x: gültige Zahl von -180 bis -0,001 erforderlich."},
+        {"no exponent", Json(0.0), Json(1e21), false,
+         "x: gültige Zahl von 0 bis 1.000.000.000.000.000.000.000 erforderlich."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(messageOf([&] { requireNumberInRange(Json(-2000.0), "x", c.min, c.max, c.integer); }), c.sentence)
+            << c.name;
+    }
     EXPECT_EQ(messageOf([] { requireNumberInRange(Json("5"), "Anzahl", Json(0), Json(10)); }),
               "Anzahl: gültige Zahl von 0 bis 10 erforderlich.");
-    EXPECT_EQ(messageOf([] { requireNumberInRange(Json(1e9), "Preis", Json(0.0), Json(10000000.0)); }),
-              "Preis: gültige Zahl von 0.0 bis 10000000.0 erforderlich.");
+}
+
+TEST(RequireYearInRange, YearsNeverGrouped) {
+    EXPECT_EQ(messageOf([] { requireYearInRange(Json(2024.5), "Messjahr", 2000.0, 2100.0); }),
+              "Messjahr: gültige Zahl von 2000 bis 2100 erforderlich.");
+    EXPECT_EQ(messageOf([] { requireYearInRange(Json(1999), "Messjahr", 2000.0, 2100.0); }),
+              "Messjahr: gültige Zahl von 2000 bis 2100 erforderlich.");
+    EXPECT_TRUE(messageOf([] { requireYearInRange(Json(2100.0), "Messjahr", 2000.0, 2100.0); }).empty());
+    EXPECT_FALSE(messageOf([] { requireYearInRange(Json("2025"), "Messjahr", 2000.0, 2100.0); }).empty());
+}
+
+TEST(RequireNumberInRange, AcceptsWithinBoundsOnly) {
     const struct {
         Json value;
         bool integer;

@@ -155,7 +155,7 @@ TEST(NumberText, ShortestDigitsBeyondSeventeenIntegerDigits) {
         requireNumberInRange(Json(-1), "Wert", Json(0.0), Json(1.2345678901234568e20));
         ADD_FAILURE();
     } catch (const FormatError& e) {
-        EXPECT_STREQ(e.what(), "Wert: gültige Zahl von 0.0 bis 123456789012345680000.0 erforderlich.");
+        EXPECT_STREQ(e.what(), "Wert: gültige Zahl von 0 bis 123.456.789.012.345.680.000 erforderlich.");
     }
 }
 

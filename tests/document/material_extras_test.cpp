@@ -53,7 +53,7 @@ TEST(MaterialExtras, RowRules) {
         {"unit", "", identity},
         {"kind", "Montage", "Materialkategorie ungültig."},
         {"kind", "cable", ""},
-        {"quantity", 0, "Materialmenge: gültige Zahl von 0.001 bis 1000000.0 erforderlich."},
+        {"quantity", 0, "Materialmenge: gültige Zahl von 0,001 bis 1.000.000 erforderlich."},
         {"quantity", 1000000, ""},
     };
     for (const auto& c : cases) {

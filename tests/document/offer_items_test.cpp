@@ -42,8 +42,8 @@ TEST(OfferItems, PositionRules) {
         const char* sentence;
     } cases[] = {
         {open, "Position a: Preis vor der Angebotsübernahme eintragen."},
-        {noQuantity, "Menge: gültige Zahl von 0.001 bis 100000.0 erforderlich."},
-        {position("c", "pv", 10, 0.0009), "Menge: gültige Zahl von 0.001 bis 100000.0 erforderlich."},
+        {noQuantity, "Menge: gültige Zahl von 0,001 bis 100.000 erforderlich."},
+        {position("c", "pv", 10, 0.0009), "Menge: gültige Zahl von 0,001 bis 100.000 erforderlich."},
         {position("d", "pv", 10, 100000), ""},
         {position("e", "Zubehör", 10, 1), "Artikelkategorie ungültig."},
     };
@@ -80,7 +80,7 @@ TEST(InvestSums, OfferSumAgainstInvestmentTolerance) {
 TEST(InvestSums, SumLimit) {
     Json items = Json::array({position("a", "module", 10000000, 1), position("b", "module", 0.01, 1)});
     EXPECT_EQ(sentenceOf([&] { sumItemsByInvestCategory(items); }),
-              "Positionssumme: gültige Zahl von 0.0 bis 10000000.0 erforderlich.");
+              "Positionssumme: gültige Zahl von 0 bis 10.000.000 erforderlich.");
     items[1]["category"] = "battery";
     EXPECT_EQ(sentenceOf([&] { sumItemsByInvestCategory(items); }), "");
 }

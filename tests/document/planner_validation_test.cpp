@@ -84,15 +84,15 @@ TEST(PlannerValidation, SectionRules) {
         {"module id too long", [](Json& p) { p["moduleId"] = std::string(201, 'm'); },
          "Katalogmodul: Text mit höchstens 200 Zeichen erforderlich."},
         {"max kWp 0.05", [](Json& p) { p["maxKwp"] = 0.05; },
-         "Maximale Anlagenleistung: gültige Zahl von 0.1 bis 1000.0 erforderlich."},
+         "Maximale Anlagenleistung: gültige Zahl von 0,1 bis 1.000 erforderlich."},
         {"max kWp null", [](Json& p) { p["maxKwp"] = nullptr; }, ""},
-        {"module width", [](Json& p) { p["spec"]["w"] = 0.1; }, "Modulbreite: gültige Zahl von 0.2 bis 5.0 erforderlich."},
+        {"module width", [](Json& p) { p["spec"]["w"] = 0.1; }, "Modulbreite: gültige Zahl von 0,2 bis 5 erforderlich."},
         {"module height text", [](Json& p) { p["spec"]["h"] = "1.7"; },
-         "Modulhöhe: gültige Zahl von 0.2 bis 5.0 erforderlich."},
+         "Modulhöhe: gültige Zahl von 0,2 bis 5 erforderlich."},
         {"module power", [](Json& p) { p["spec"].erase("wp"); },
-         "Modulleistung: gültige Zahl von 1.0 bis 2000.0 erforderlich."},
-        {"margin", [](Json& p) { p["margin"] = 10.5; }, "Randabstand: gültige Zahl von 0.0 bis 10.0 erforderlich."},
-        {"gap", [](Json& p) { p["gap"] = -0.01; }, "Modulabstand: gültige Zahl von 0.0 bis 2.0 erforderlich."},
+         "Modulleistung: gültige Zahl von 1 bis 2.000 erforderlich."},
+        {"margin", [](Json& p) { p["margin"] = 10.5; }, "Randabstand: gültige Zahl von 0 bis 10 erforderlich."},
+        {"gap", [](Json& p) { p["gap"] = -0.01; }, "Modulabstand: gültige Zahl von 0 bis 2 erforderlich."},
         {"orientation before the lists", [](Json& p) {
              p["orientation"] = "diagonal";
              p["roofs"] = "x";
@@ -125,18 +125,18 @@ TEST(PlannerValidation, SectionRules) {
          }, "Zu viele Flächen."},
         {"obstacle polygon", [](Json& p) { p["obstacles"][0]["polygon"].erase(0); }, "3 bis 200 Eckpunkte erforderlich."},
         {"obstacle height null", [](Json& p) { p["obstacles"][0]["heightM"] = nullptr; },
-         "Hindernishöhe: gültige Zahl von 0.0 bis 300.0 erforderlich."},
+         "Hindernishöhe: gültige Zahl von 0 bis 300 erforderlich."},
         {"obstacle foot", [](Json& p) { p["obstacles"][0]["baseHeightM"] = 301; },
-         "Höhe des Hindernisfußes: gültige Zahl von 0.0 bis 300.0 erforderlich."},
+         "Höhe des Hindernisfußes: gültige Zahl von 0 bis 300 erforderlich."},
         {"obstacle on a missing roof", [](Json& p) { p["obstacles"][0]["roofId"] = "roof-9"; },
          "Sperrfläche verweist auf eine fehlende Dachfläche."},
         {"shading switch", [](Json& p) { p["shadingEnabled"] = "ja"; }, "Verschattungseinstellung ungültig."},
         {"height datum", [](Json& p) { p["heightDatumM"] = 9001; },
-         "Höhenbezug: gültige Zahl von -500.0 bis 9000.0 erforderlich."},
+         "Höhenbezug: gültige Zahl von -500 bis 9.000 erforderlich."},
         {"centre outside", [](Json& p) { p["center"] = parseJson(R"({"lat": 46.0, "lng": 7.0})"); },
-         "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich."},
+         "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich."},
         {"centre longitude text", [](Json& p) { p["center"] = parseJson(R"({"lat": 51.0, "lng": "7"})"); },
-         "Längengrad: gültige Zahl von 5.5 bis 15.5 erforderlich."},
+         "Längengrad: gültige Zahl von 5,5 bis 15,5 erforderlich."},
         {"address complete", [](Json& p) {
              p["address"] = parseJson(R"({"lat": 51.0, "lng": 7.0, "street": "Hauptstraße 1", "postcode": "50667",
                                          "city": "Köln", "state": "NRW"})");
@@ -150,11 +150,11 @@ TEST(PlannerValidation, SectionRules) {
 TEST(PlannerValidation, RoofRules) {
     runCases({
         {"polygon", [](Json& p) { roof0(p)["polygon"][1][1] = 16.0; },
-         "Längengrad: gültige Zahl von 5.5 bis 15.5 erforderlich."},
+         "Längengrad: gültige Zahl von 5,5 bis 15,5 erforderlich."},
         {"name missing", [](Json& p) { roof0(p).erase("name"); }, "Dachname: Text mit höchstens 500 Zeichen erforderlich."},
-        {"tilt 86", [](Json& p) { roof0(p)["tilt"] = 86; }, "Neigung: gültige Zahl von 0.0 bis 85.0 erforderlich."},
+        {"tilt 86", [](Json& p) { roof0(p)["tilt"] = 86; }, "Neigung: gültige Zahl von 0 bis 85 erforderlich."},
         {"azimuth text", [](Json& p) { roof0(p)["azimuth"] = "0"; },
-         "Ausrichtung: gültige Zahl von -180.0 bis 180.0 erforderlich."},
+         "Ausrichtung: gültige Zahl von -180 bis 180 erforderlich."},
         {"source unknown", [](Json& p) { roof0(p)["tiltSource"] = "gps"; }, "Herkunft der Dachwerte ungültig."},
         {"source null", [](Json& p) { roof0(p)["azimuthSource"] = nullptr; }, ""},
         {"confirmation text", [](Json& p) { roof0(p)["azimuthConfirmed"] = "ja"; }, "Prüfstatus der Dachwerte ungültig."},
@@ -164,11 +164,11 @@ TEST(PlannerValidation, RoofRules) {
          "Dachdatenquelle: Text mit höchstens 600 Zeichen erforderlich."},
         {"roof tilt null passes", [](Json& p) { roof0(p)["roofTilt"] = nullptr; }, ""},
         {"roof tilt 90", [](Json& p) { roof0(p)["roofTilt"] = 90; },
-         "Neigung der Dachfläche: gültige Zahl von 0.0 bis 85.0 erforderlich."},
+         "Neigung der Dachfläche: gültige Zahl von 0 bis 85 erforderlich."},
         {"base height null", [](Json& p) { roof0(p)["baseHeightM"] = nullptr; },
-         "Höhe der Fläche über Bezugsebene: gültige Zahl von 0.0 bis 300.0 erforderlich."},
+         "Höhe der Fläche über Bezugsebene: gültige Zahl von 0 bis 300 erforderlich."},
         {"lower edge 11", [](Json& p) { roof0(p)["lowerEdgeM"] = 11; },
-         "Höhe der Modulunterkante: gültige Zahl von 0.0 bis 10.0 erforderlich."},
+         "Höhe der Modulunterkante: gültige Zahl von 0 bis 10 erforderlich."},
         {"mounting", [](Json& p) { roof0(p)["mounting"] = "carport"; }, "Montage ungültig."},
         {"east-west tilt 10.0", [](Json& p) {
              roof0(p)["mounting"] = "eastWest";
@@ -187,20 +187,20 @@ TEST(PlannerValidation, RoofRules) {
              roof0(p)["mounting"] = "eastWest";
              roof0(p)["tilt"] = 61;
              roof0(p)["pairAzimuth"] = 90;
-         }, "Paarweise Modulneigung: gültige Zahl von 0.0 bis 60.0 erforderlich."},
+         }, "Paarweise Modulneigung: gültige Zahl von 0 bis 60 erforderlich."},
         {"pitched with pair azimuth", [](Json& p) { roof0(p)["pairAzimuth"] = -90; },
          "Paar-Ausrichtung nur für paarweise Aufständerung."},
         {"pitched with pair azimuth null", [](Json& p) { roof0(p)["pairAzimuth"] = nullptr; },
          "Paar-Ausrichtung nur für paarweise Aufständerung."},
         {"row gap", [](Json& p) { roof0(p)["rowGap"] = 21; },
-         "Lichter Reihenabstand: gültige Zahl von 0.0 bis 20.0 erforderlich."},
+         "Lichter Reihenabstand: gültige Zahl von 0 bis 20 erforderlich."},
         {"eave edge 4 of four", [](Json& p) { roof0(p)["eaveEdge"] = 4; },
-         "Traufkante: gültige Zahl von 0.0 bis 3.0 erforderlich."},
+         "Traufkante: gültige Zahl von 0 bis 3 erforderlich."},
         {"eave edge 1.5", [](Json& p) { roof0(p)["eaveEdge"] = 1.5; },
-         "Traufkante: gültige Zahl von 0.0 bis 3.0 erforderlich."},
+         "Traufkante: gültige Zahl von 0 bis 3 erforderlich."},
         {"eave edge 2.0", [](Json& p) { roof0(p)["eaveEdge"] = 2.0; }, ""},
         {"ridge edge text", [](Json& p) { roof0(p)["ridgeEdge"] = "2"; },
-         "Firstkante: gültige Zahl von 0.0 bis 3.0 erforderlich."},
+         "Firstkante: gültige Zahl von 0 bis 3 erforderlich."},
         {"dormer rules run last", [](Json& p) { roof0(p)["dormerKind"] = "round"; }, "Gaubenform unbekannt."},
     });
 }
@@ -221,10 +221,10 @@ TEST(PlannerValidation, ManualLayout) {
         {"5000 modules", withModules(5000, module), ""},
         {"5001 modules", withModules(5001, module), "Zu viele manuelle Module."},
         {"three numbers", withModules(1, parseJson("[0, 0, 1]")), "Modulrechteck erforderlich."},
-        {"narrow", withModules(1, parseJson("[0, 0, 0.005, 1]")), "Modulbreite: gültige Zahl von 0.01 bis 5.0 erforderlich."},
+        {"narrow", withModules(1, parseJson("[0, 0, 0.005, 1]")), "Modulbreite: gültige Zahl von 0,01 bis 5 erforderlich."},
         {"far away", withModules(1, parseJson("[0, 10001, 1, 1]")),
-         "Modulposition: gültige Zahl von -10000.0 bis 10000.0 erforderlich."},
-        {"deep", withModules(1, parseJson("[0, 0, 1, 5.5]")), "Modulprojektion: gültige Zahl von 0.01 bis 5.0 erforderlich."},
+         "Modulposition: gültige Zahl von -10.000 bis 10.000 erforderlich."},
+        {"deep", withModules(1, parseJson("[0, 0, 1, 5.5]")), "Modulprojektion: gültige Zahl von 0,01 bis 5 erforderlich."},
         {"stamp upper case", [&](Json& p) {
              withModules(1, module)(p);
              roof0(p)["manualLayout"]["stamp"] = std::string(64, 'A');
@@ -275,19 +275,19 @@ TEST(PlannerValidation, TablesTrackersAndTerrain) {
         {"columns 2.5", [ground](Json& p) {
              ground(p);
              roof0(p)["table"]["columns"] = 2.5;
-         }, "Module nebeneinander je Tisch: gültige Zahl von 1.0 bis 24.0 erforderlich."},
+         }, "Module nebeneinander je Tisch: gültige Zahl von 1 bis 24 erforderlich."},
         {"rows 7", [ground](Json& p) {
              ground(p);
              roof0(p)["table"]["rows"] = 7;
-         }, "Modulreihen je Tischseite: gültige Zahl von 1.0 bis 6.0 erforderlich."},
+         }, "Modulreihen je Tischseite: gültige Zahl von 1 bis 6 erforderlich."},
         {"table tilt 61", [ground](Json& p) {
              ground(p);
              roof0(p)["tilt"] = 61;
-         }, "Modultisch-Neigung: gültige Zahl von 0.0 bis 60.0 erforderlich."},
+         }, "Modultisch-Neigung: gültige Zahl von 0 bis 60 erforderlich."},
         {"table without row gap", [ground](Json& p) {
              ground(p);
              roof0(p).erase("rowGap");
-         }, "Abstand zwischen Tischreihen: gültige Zahl von 0.0 bis 20.0 erforderlich."},
+         }, "Abstand zwischen Tischreihen: gültige Zahl von 0 bis 20 erforderlich."},
         {"tracker, azimuth -90", tracker(-90.0), ""},
         {"tracker, azimuth 90", tracker(90.0),
          "Tracker benötigen einseitige Tische in horizontaler Hüllstellung, Ausrichtung -90° (Nord-Süd-Achse)."},
@@ -298,7 +298,7 @@ TEST(PlannerValidation, TablesTrackersAndTerrain) {
         {"tracker swivel 70", [tracker](Json& p) {
              tracker(-90.0)(p);
              roof0(p)["tracker"]["maxAngle"] = 70;
-         }, "Trackerschwenkwinkel: gültige Zahl von 5.0 bis 60.0 erforderlich."},
+         }, "Trackerschwenkwinkel: gültige Zahl von 5 bis 60 erforderlich."},
         {"tracker review 65", [tracker](Json& p) {
              tracker(-90.0)(p);
              roof0(p)["tracker"]["review"] = std::string(65, 'r');
@@ -335,7 +335,7 @@ TEST(PlannerValidation, StoredMountingValues) {
         {"ground set, tilt 70, with table", [](Json& p) {
              roof0(p) = groundRoof();
              roof0(p)["mountingSettings"] = parseJson(R"({"ground": {"tilt": 70}})");
-         }, "Modultisch-Neigung: gültige Zahl von 0.0 bis 60.0 erforderlich."},
+         }, "Modultisch-Neigung: gültige Zahl von 0 bis 60 erforderlich."},
         {"unknown stored key", stored(R"({"flat": {"name": "x"}})"), "Unbekannte gespeicherte Montagewerte."},
         {"unknown kind", stored(R"({"carport": {}})"), "Gespeicherte Montageart ungültig."},
         {"value no object", stored(R"({"flat": 3})"), "Gespeicherte Montageart ungültig."},
@@ -376,7 +376,7 @@ TEST(PlannerValidation, Bifacial) {
         {"factor 1.2", [&](Json& p) {
              roof0(p)["bifacial"] = record;
              roof0(p)["bifacial"]["factor"] = 1.2;
-         }, "Bifazialitätsfaktor: gültige Zahl von 0.0 bis 1.0 erforderlich."},
+         }, "Bifazialitätsfaktor: gültige Zahl von 0 bis 1 erforderlich."},
     });
     const struct {
         const char* name;
@@ -394,9 +394,9 @@ TEST(PlannerValidation, Bifacial) {
          }, true, "Bifazialitätsfaktor, Bodenreflexion und Rückseitenverluste mit Quelle prüfen und bestätigen."},
         {"strict, disabled", [](Json& b) { b["enabled"] = false; }, true, ""},
         {"enabled missing", [](Json& b) { b.erase("enabled"); }, false, "Bifaziale Einstellungen ungültig."},
-        {"albedo", [](Json& b) { b["albedo"] = -0.1; }, false, "Bodenreflexion: gültige Zahl von 0.0 bis 1.0 erforderlich."},
+        {"albedo", [](Json& b) { b["albedo"] = -0.1; }, false, "Bodenreflexion: gültige Zahl von 0 bis 1 erforderlich."},
         {"rear loss", [](Json& b) { b.erase("rearLoss"); }, false,
-         "Zusätzliche Rückseitenverluste: gültige Zahl von 0.0 bis 1.0 erforderlich."},
+         "Zusätzliche Rückseitenverluste: gültige Zahl von 0 bis 1 erforderlich."},
         {"source missing", [](Json& b) { b.erase("source"); }, false,
          "Quelle der bifazialen Annahmen: Text mit höchstens 600 Zeichen erforderlich."},
         {"confirmed missing", [](Json& b) { b.erase("confirmed"); }, false, "Prüfstatus für bifaziale Daten fehlt."},

@@ -200,7 +200,7 @@ TEST(CreateProjectDocument, RooftopDefaults) {
     EXPECT_EQ(p["installer"], companyProfile());
     EXPECT_NO_THROW(service().validateProjectDocument(p));
     EXPECT_EQ(messageOf([&] { service().validateProjectDocument(p, true); }),
-              "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich.");
+              "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich.");
 }
 
 TEST(CreateProjectDocument, BalconyAndUnknownKinds) {

@@ -74,19 +74,19 @@ TEST(ValidateProjectDocument, FirstBrokenRuleDecides) {
         {"kwp 1000 passes", [](Json& p) { p["system"]["surfaces"][0]["kwp"] = 1000; }, ""},
         {"kwp above 1000",
          [](Json& p) { p["system"]["surfaces"][0]["kwp"] = 1000.5; },
-         "Anlagenleistung: gültige Zahl von 0.0 bis 1000.0 erforderlich."},
+         "Anlagenleistung: gültige Zahl von 0 bis 1.000 erforderlich."},
         {"surface without name passes", [](Json& p) { p["system"]["surfaces"][0].erase("name"); }, ""},
         {"modules 12.5",
          [](Json& p) { p["system"]["surfaces"][0]["modules"] = 12.5; },
-         "Module: gültige Zahl von 0.0 bis 5000.0 erforderlich."},
+         "Module: gültige Zahl von 0 bis 5.000 erforderlich."},
         {"commissioning year 2023",
          [](Json& p) { p["system"]["commissioningYear"] = 2023; },
-         "Inbetriebnahmejahr: gültige Zahl von 2024.0 bis 2100.0 erforderlich."},
+         "Inbetriebnahmejahr: gültige Zahl von 2024 bis 2100 erforderlich."},
         {"two phases", [](Json& p) { p["system"]["phases"] = 2; }, "Ein- oder dreiphasiger Anschluss erwartet."},
         {"three phases as real", [](Json& p) { p["system"]["phases"] = 3.0; }, ""},
         {"enabled storage too small",
          [](Json& p) { p["battery"]["usableKwh"] = 0.05; },
-         "Speichergröße: gültige Zahl von 0.1 bis 10000.0 erforderlich."},
+         "Speichergröße: gültige Zahl von 0,1 bis 10.000 erforderlich."},
         {"disabled storage zero",
          [](Json& p) {
              p["battery"]["enabled"] = false;
@@ -154,7 +154,7 @@ TEST(ValidateProjectDocument, StrictJoinsMissingInputsAndNeedsLatitude) {
     EXPECT_EQ(validate(p), "");
     p["location"]["lat"] = nullptr;
     EXPECT_EQ(validate(p), "");
-    EXPECT_EQ(validate(p, true), "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich.");
+    EXPECT_EQ(validate(p, true), "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich.");
 }
 
 TEST(ValidateProjectDocument, OfferSumsAgainstInvestment) {

@@ -153,9 +153,9 @@ TEST(ElectricalDesign, SectionRulesInOrder) {
          },
          ""},
         {"connection power", [](Json& p) { p["connectionKw"] = 1000000.5; },
-         "connectionKw: gültige Zahl von 0.0 bis 1000000.0 erforderlich."},
+         "connectionKw: gültige Zahl von 0 bis 1.000.000 erforderlich."},
         {"export power as text", [](Json& p) { p["exportKw"] = "5"; },
-         "exportKw: gültige Zahl von 0.0 bis 1000000.0 erforderlich."},
+         "exportKw: gültige Zahl von 0 bis 1.000.000 erforderlich."},
         {"cables missing", [](Json& p) { p.erase("cables"); }, "Höchstens 200 Leitungen."},
         {"201 cables",
          [](Json& p) {
@@ -216,19 +216,19 @@ TEST(ElectricalDesign, CableRulesInOrder) {
         {"circuit", [&](Json& p) { cable(p)["circuit"] = "ac2"; }, "Leitungsart ungültig."},
         {"material", [&](Json& p) { cable(p)["material"] = "fe"; }, "Leitungsart ungültig."},
         {"section", [&](Json& p) { cable(p)["section"] = 0.05; },
-         "section: gültige Zahl von 0.1 bis 2500.0 erforderlich."},
+         "section: gültige Zahl von 0,1 bis 2.500 erforderlich."},
         {"temperature -41", [&](Json& p) { cable(p)["temperature"] = -41; },
-         "temperature: gültige Zahl von -40.0 bis 120.0 erforderlich."},
+         "temperature: gültige Zahl von -40 bis 120 erforderlich."},
         {"temperature -40", [&](Json& p) { cable(p)["temperature"] = -40; }, ""},
         {"drop limit", [&](Json& p) { cable(p)["dropLimit"] = 0; },
-         "dropLimit: gültige Zahl von 0.01 bis 20.0 erforderlich."},
+         "dropLimit: gültige Zahl von 0,01 bis 20 erforderlich."},
         {"section before k",
          [&](Json& p) {
              cable(p)["k"] = 301;
              cable(p)["section"] = nullptr;
          },
-         "section: gültige Zahl von 0.1 bis 2500.0 erforderlich."},
-        {"k", [&](Json& p) { cable(p)["k"] = 301; }, "k: gültige Zahl von 0.0 bis 300.0 erforderlich."},
+         "section: gültige Zahl von 0,1 bis 2.500 erforderlich."},
+        {"k", [&](Json& p) { cable(p)["k"] = 301; }, "k: gültige Zahl von 0 bis 300 erforderlich."},
         {"reactive sign 0", [&](Json& p) { cable(p)["reactiveSign"] = 0; }, "Blindleistungsrichtung ungültig."},
         {"reactive sign -1.0", [&](Json& p) { cable(p)["reactiveSign"] = -1.0; }, ""},
         {"route not a list", [&](Json& p) { cable(p)["route"] = "A-B"; }, "Trasse: leer oder 2 bis 100 Punkte."},
@@ -240,9 +240,9 @@ TEST(ElectricalDesign, CableRulesInOrder) {
         {"point of two numbers", [&](Json& p) { cable(p)["route"][1] = Json::array({1, 2}); },
          "Trassenpunkt benötigt X, Y und Z."},
         {"coordinate out of range", [&](Json& p) { cable(p)["route"][1][2] = -100000.5; },
-         "Trassenkoordinate: gültige Zahl von -100000.0 bis 100000.0 erforderlich."},
+         "Trassenkoordinate: gültige Zahl von -100.000 bis 100.000 erforderlich."},
         {"coordinate as text", [&](Json& p) { cable(p)["route"][0][0] = "0"; },
-         "Trassenkoordinate: gültige Zahl von -100000.0 bis 100000.0 erforderlich."},
+         "Trassenkoordinate: gültige Zahl von -100.000 bis 100.000 erforderlich."},
     };
     runCases(cases, validPlan(), check);
 }
@@ -267,7 +267,7 @@ TEST(ElectricalDesign, BackupConceptRules) {
         {"version", [](Json& r) { r["version"] = 2; }, "Ersatzstromkonzept ungültig."},
         {"topology", [](Json& r) { r.erase("topology"); }, "Ersatzstromkonzept ungültig."},
         {"inverter fraction", [](Json& r) { r["inverter"] = 1.5; },
-         "Ersatzstrom-Wechselrichter: gültige Zahl von 0.0 bis 1000.0 erforderlich."},
+         "Ersatzstrom-Wechselrichter: gültige Zahl von 0 bis 1.000 erforderlich."},
         {"inverter 1000", [](Json& r) { r["inverter"] = 1000; }, ""},
         {"source", [](Json& r) { r["source"] = text(1501); },
          "Herstellerkonzept / Schaltbild mit Dokumentstand: Text mit höchstens 1500 Zeichen erforderlich."},

@@ -21,9 +21,9 @@ Json requirements(const std::string& mode, std::initializer_list<std::pair<const
 }
 
 TEST(InverterRequirements, RulesInBothModes) {
-    const std::string loadKwRange = "Gleichzeitige Dauerlast (kW): gültige Zahl von 0.001 bis 1000.0 erforderlich.";
+    const std::string loadKwRange = "Gleichzeitige Dauerlast (kW): gültige Zahl von 0,001 bis 1.000 erforderlich.";
     const std::string kvaBelowKw = "Scheinleistung (kVA) darf nicht kleiner als Wirkleistung (kW) sein.";
-    const std::string peakMissing = "Gesamte Anlaufspitze (kVA, optional): gültige Zahl von 0.001 bis 1000.0 erforderlich.";
+    const std::string peakMissing = "Gesamte Anlaufspitze (kVA, optional): gültige Zahl von 0,001 bis 1.000 erforderlich.";
     const std::string peakTooSmall = "Gesamte Anlaufspitze einschließlich der übrigen Verbraucher eintragen.";
     struct Case {
         const char* name;
@@ -56,11 +56,11 @@ TEST(InverterRequirements, RulesInBothModes) {
         {"peak seconds 3600", requirements("emergency", {{"loadKw", 5}, {"peakKva", 6}, {"peakSeconds", 3600}}), "",
          ""},
         {"peak seconds 3601", requirements("none", {{"peakSeconds", 3601}}),
-         "Dauer der Anlaufspitze (Sekunden): gültige Zahl von 0.001 bis 3600.0 erforderlich.",
-         "Dauer der Anlaufspitze (Sekunden): gültige Zahl von 0.001 bis 3600.0 erforderlich."},
+         "Dauer der Anlaufspitze (Sekunden): gültige Zahl von 0,001 bis 3.600 erforderlich.",
+         "Dauer der Anlaufspitze (Sekunden): gültige Zahl von 0,001 bis 3.600 erforderlich."},
         {"figures in order", requirements("none", {{"peakPhaseKva", 0}, {"phaseKva", 1001}}),
-         "Größte Dauerlast auf einer Phase (kVA, optional): gültige Zahl von 0.001 bis 1000.0 erforderlich.",
-         "Größte Dauerlast auf einer Phase (kVA, optional): gültige Zahl von 0.001 bis 1000.0 erforderlich."},
+         "Größte Dauerlast auf einer Phase (kVA, optional): gültige Zahl von 0,001 bis 1.000 erforderlich.",
+         "Größte Dauerlast auf einer Phase (kVA, optional): gültige Zahl von 0,001 bis 1.000 erforderlich."},
         {"kva below kw", requirements("none", {{"loadKw", 5}, {"loadKva", 4}}), kvaBelowKw, kvaBelowKw},
         {"kva equal kw", requirements("backup", {{"loadKw", 5}, {"loadKva", 5}}), "", ""},
         {"emergency load 5", requirements("emergency", {{"loadKw", 5}}), "", ""},
@@ -72,7 +72,7 @@ TEST(InverterRequirements, RulesInBothModes) {
          requirements("backup", {{"loadKw", 5}, {"loadKva", 7}, {"peakKva", 6}, {"peakSeconds", 2}}), "",
          peakTooSmall},
         {"only peak kva", requirements("backup", {{"loadKw", 5}, {"peakKva", 6}}), "",
-         "Dauer der Anlaufspitze (Sekunden): gültige Zahl von 0.001 bis 3600.0 erforderlich."},
+         "Dauer der Anlaufspitze (Sekunden): gültige Zahl von 0,001 bis 3.600 erforderlich."},
         {"peak rules need a supply", requirements("none", {{"loadKw", 5}, {"peakKva", 4}}), "", ""},
     };
     for (const Case& c : cases) {

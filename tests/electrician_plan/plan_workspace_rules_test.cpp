@@ -73,8 +73,8 @@ TEST(PlanWorkspaceRules, OfferedFieldsFollowLevelMeteringAndBattery) {
 }
 
 TEST(PlanWorkspaceRules, RefusalsNameTheFieldByItsLabel) {
-    EXPECT_EQ(labelRefusal("connectionKw: gültige Zahl von 0.0 bis 1000000.0 erforderlich.", "connectionKw", "Bezug"),
-              "Bezug: gültige Zahl von 0.0 bis 1000000.0 erforderlich.");
+    EXPECT_EQ(labelRefusal("connectionKw: gültige Zahl von 0 bis 1.000.000 erforderlich.", "connectionKw", "Bezug"),
+              "Bezug: gültige Zahl von 0 bis 1.000.000 erforderlich.");
     EXPECT_EQ(labelRefusal("Schaltplan drawingNo: Text mit höchstens 600 Zeichen erforderlich.", "drawingNo", "Plannummer"),
               "Plannummer: Text mit höchstens 600 Zeichen erforderlich.");
     // Another field's sentence, or one without a field, stays as it is.

@@ -192,7 +192,7 @@ TEST(PlannedGeneration, ConfirmingChecksStringsAgainstTheLayout) {
          "Modulnummern: Text mit höchstens 2000 Zeichen erforderlich."},
         {"blank inverter", [](Json& r) { r["inverterName"] = "  "; }, "Geplanten Wechselrichter benennen."},
         {"device above units", [](Json& r) { r["strings"][0]["device"] = 2; },
-         "Wechselrichter am String: gültige Zahl von 1.0 bis 1.0 erforderlich."},
+         "Wechselrichter am String: gültige Zahl von 1 bis 1 erforderlich."},
     };
     for (const RuleCase& c : cases) {
         Json record = enabledRecord(1, Json::array({plannedString("S1", 1, 0, "1-10")}));

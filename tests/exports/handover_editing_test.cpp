@@ -173,9 +173,9 @@ TEST(AttachmentAssignment, ListActionsOnStoredAttachments) {
 
 TEST(AttachmentAssignment, SizeTexts) {
     const std::pair<Json, const char*> cases[] = {
-        {0, "0 B"},           {1023, "1023 B"},          {1024, "1.0 KB"},     {1536, "1.5 KB"},
-        {1048575, "1024.0 KB"}, {1048576, "1.0 MB"},     {1572864, "1.5 MB"},  {26214400, "25.0 MB"},
-        {"1024", "0 B"},      {nullptr, "0 B"},
+        {0, "0 Byte"},        {1023, "1023 Byte"},       {1024, "1 KB"},       {1536, "2 KB"},
+        {1048575, "1,0 MB"},  {1048576, "1,0 MB"},       {1572864, "1,5 MB"},  {26214400, "25,0 MB"},
+        {"1024", "0 Byte"},   {nullptr, "0 Byte"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(formatAttachmentSize(bytes), text) << writeJson(bytes);
 }

@@ -53,7 +53,7 @@ TEST(HandoverOverview, SummarisesBaselineProfileAttachmentsAndChecks) {
     EXPECT_EQ(overview.changesLine, "1 Änderung seit der letzten Übergabe");
     EXPECT_EQ(overview.profileLine,
               "CSV-Profil: Einkauf / Warenwirtschaft · 1 Unterlage · 2/5 Baustellenprüfungen");
-    EXPECT_EQ(attachmentSubtitle(section["attachments"][0]), "Netzbetreiber-Unterlage · 2.5 KB · " +
+    EXPECT_EQ(attachmentSubtitle(section["attachments"][0]), "Netzbetreiber-Unterlage · 3 KB · " +
                                                                  sha256Hex("x").substr(0, 12));
 
     // A baseline of another project id counts as none.
@@ -79,7 +79,7 @@ TEST(HandoverOverview, ShowsTheSentenceOfAFailingBillOrList) {
     Json tooMany = project();
     for (int i = 0; i < 301; ++i) tooMany["materialExtras"].push_back(extraRow("m-" + std::to_string(i), 1.0));
     const Case cases[] = {
-        {"bad extras row", badRow, "Materialmenge: gültige Zahl von 0.001 bis 1000000.0 erforderlich.", true},
+        {"bad extras row", badRow, "Materialmenge: gültige Zahl von 0,001 bis 1.000.000 erforderlich.", true},
         {"stale layout", stale,
          "Dachbelegung und übernommene Anlagenflächen stimmen nicht überein. Belegung erneut übernehmen.", true},
         {"301 extra rows", tooMany, "Höchstens 300 zusätzliche Materialpositionen.", true},

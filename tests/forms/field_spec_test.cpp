@@ -34,9 +34,9 @@ TEST(FieldSpec, EntryTitlesAndSubtitles) {
     for (const char* key : {"name", "b", "c", "d", "e", "f", "g"}) columns.push_back({key, std::string("L") + key, false, std::nullopt, false});
     const Json entry = {{"name", nullptr}, {"b", 1.5}, {"c", "x"}, {"d", nullptr}, {"e", 2}, {"f", 9}};
     EXPECT_EQ(repeatableEntryTitle(2, entry, columns, "Messstelle"), "2. Messstelle");
-    EXPECT_EQ(repeatableEntrySubtitle(entry, columns), "Lb: 1.5 · Lc: x · Ld: offen · Le: 2");
+    EXPECT_EQ(repeatableEntrySubtitle(entry, columns), "Lb: 1,5 · Lc: x · Ld: offen · Le: 2");
     const std::vector<FieldSpec> three(columns.begin(), columns.begin() + 3);
-    EXPECT_EQ(repeatableEntrySubtitle(entry, three), "Lb: 1.5 · Lc: x");
+    EXPECT_EQ(repeatableEntrySubtitle(entry, three), "Lb: 1,5 · Lc: x");
     EXPECT_EQ(repeatableEntryTitle(1, Json{{"name", "Zähler"}}, columns, "Messstelle"), "1. Zähler");
 }
 

@@ -12,16 +12,57 @@ constexpr const char* kAmbiguous =
 constexpr const char* kNotANumber = "Zahl eingeben, z. B. 1234,56 oder 1.234,56";
 
 TEST(NumberFieldState, DisplayText) {
-    const struct {
+    struct Case {
+        const char* name;
         Json value;
         bool numberMode;
+        std::optional<int> decimals;
         const char* text;
-    } cases[] = {
-        {Json(), true, ""},          {Json(35.0), true, "35"},      {Json(-0.0), true, "0"},
-        {Json(0.8), true, "0,8"},    {Json(1234.5), true, "1234,5"}, {Json("1.5"), true, "1,5"},
-        {Json("1.5"), false, "1.5"}, {Json(12), true, "12"},        {Json(1e22), true, "1e+22"},
     };
-    for (const auto& c : cases) EXPECT_EQ(numberFieldDisplayText(c.value, c.numberMode), c.text) << writeJson(c.value);
+    const Case cases[] = {
+        {"null", Json(), true, std::nullopt, ""},
+        {"whole real", Json(35.0), true, std::nullopt, "35"},
+        {"negative zero", Json(-0.0), true, std::nullopt, "0"},
+        {"fraction", Json(0.8), true, std::nullopt, "0,8"},
+        {"no grouping", Json(1234.5), true, std::nullopt, "1234,5"},
+        {"text in number mode", Json("1.5"), true, std::nullopt, "1,5"},
+        {"text mode", Json("1.5"), false, std::nullopt, "1.5"},
+        {"text mode real", Json(0.30000000000000004), false, std::nullopt, "0.30000000000000004"},
+        {"integer", Json(12), true, 0, "12"},
+        // Binary rests of sums and products are not shown.
+        {"sum of a profile", Json(12606.024999999994), true, std::nullopt, "12606,025"},
+        {"sum of a meter", Json(3120.004500000008), true, std::nullopt, "3120,0045"},
+        {"tenths", Json(0.1 + 0.2), true, std::nullopt, "0,3"},
+        {"percent of a fraction", Json(0.14 * 100.0), true, std::nullopt, "14"},
+        {"coordinate", Json(51.123456789), true, std::nullopt, "51,12345679"},
+        {"large", Json(1e22), true, std::nullopt, "10000000000000000000000"},
+        {"small", Json(1.2e-10), true, std::nullopt, "0,00000000012"},
+        {"negative", Json(-7.25), true, std::nullopt, "-7,25"},
+        // A declared precision rounds half away from zero.
+        {"whole half up", Json(2.5), true, 0, "3"},
+        {"whole half down", Json(-12.5), true, 0, "-13"},
+        {"two decimals", Json(1.005), true, 2, "1,01"},
+        {"trailing zeros dropped", Json(4.5), true, 2, "4,5"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(numberFieldDisplayText(c.value, c.numberMode, c.decimals), c.text) << c.name;
+    }
+}
+
+TEST(NumberFieldState, RoundsOnlyTheShownTextOfAStoredValue) {
+    NumberFieldState state(Json(12606.024999999994), true);
+    EXPECT_EQ(state.text(), "12606,025");
+    // Leaving the field without an edit stores nothing.
+    EXPECT_FALSE(state.finish());
+    // What the user types stays as typed through the owner's rebuilds.
+    state.edit("12606,02499");
+    EXPECT_FALSE(state.reconfigure(Json(12606.02499), true));
+    EXPECT_EQ(state.text(), "12606,02499");
+
+    NumberFieldState whole(Json(3.0), true, 0);
+    whole.edit("3,5");
+    EXPECT_FALSE(whole.reconfigure(Json(3.5), true, Json(), 0));
+    EXPECT_EQ(whole.text(), "3,5");
 }
 
 TEST(NumberFieldState, EditsReportNumbersNullOrInvalid) {

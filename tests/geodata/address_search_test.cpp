@@ -280,7 +280,7 @@ TEST_F(AddressSearchTest, RefusedHitsChangeNothing) {
         EXPECT_EQ(project()["meta"], metaBefore);
         EXPECT_EQ(screen->planner, plannerBefore);
     }
-    EXPECT_EQ(view.errors[0], "Längengrad: gültige Zahl von 5.5 bis 15.5 erforderlich.");
+    EXPECT_EQ(view.errors[0], "Längengrad: gültige Zahl von 5,5 bis 15,5 erforderlich.");
 }
 
 }  // namespace

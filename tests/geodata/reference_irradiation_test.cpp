@@ -223,11 +223,11 @@ TEST(ReferenceMonthlyIrradiation, AcceptsTheRangeBoundsAndRefusesBeyond) {
         const char* message;
     };
     const Case cases[] = {
-        {55.2000001, 10.0, "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich."},
-        {46.9, 10.0, "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich."},
-        {NAN, 10.0, "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich."},
-        {50.0, 15.6, "Längengrad: gültige Zahl von 5.5 bis 15.5 erforderlich."},
-        {90.0, 200.0, "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich."},
+        {55.2000001, 10.0, "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich."},
+        {46.9, 10.0, "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich."},
+        {NAN, 10.0, "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich."},
+        {50.0, 15.6, "Längengrad: gültige Zahl von 5,5 bis 15,5 erforderlich."},
+        {90.0, 200.0, "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich."},
     };
     for (const Case& c : cases) {
         try {

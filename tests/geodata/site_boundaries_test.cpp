@@ -244,7 +244,7 @@ TEST(SiteBoundaryImport, CoordinateReferenceAndWindow) {
         {"linked", R"({"type":"link","properties":{"href":"x"}})", 51.0, wgs84Only},
         {"south edge", nullptr, 47.0, ""},
         {"north edge", nullptr, 55.2 - 0.0005, ""},
-        {"below", nullptr, 46.99, "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich."},
+        {"below", nullptr, 46.99, "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich."},
     };
     for (const Case& c : cases) {
         Json doc = parseJson(collection({polygonFeature(Json::array({squareRing(7.0, c.lat)}))}));

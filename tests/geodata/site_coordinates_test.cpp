@@ -18,8 +18,8 @@ std::string messageOf(const Json& lat, const Json& lng) {
 }  // namespace
 
 TEST(SiteCoordinates, GermanyWindow) {
-    const char* lat = "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich.";
-    const char* lng = "Längengrad: gültige Zahl von 5.5 bis 15.5 erforderlich.";
+    const char* lat = "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich.";
+    const char* lng = "Längengrad: gültige Zahl von 5,5 bis 15,5 erforderlich.";
     const struct {
         Json lat, lng;
         const char* message;

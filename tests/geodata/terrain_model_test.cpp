@@ -108,9 +108,9 @@ TEST(TerrainPlane, FallsTowardsTheAspect) {
     EXPECT_NEAR(readNumber(plane["north"][1]), 40.0, 1e-6);
 
     EXPECT_EQ(sentenceOf([&] { buildTerrainPlane(sitePlanner(), baseRecord(), 180.0, 100.0, 60.5); }),
-              "Geländeneigung: gültige Zahl von 0.0 bis 60.0 erforderlich.");
+              "Geländeneigung: gültige Zahl von 0 bis 60 erforderlich.");
     EXPECT_EQ(sentenceOf([&] { buildTerrainPlane(sitePlanner(), baseRecord(), 361.0, 100.0, 5.0); }),
-              "Hangrichtung (Nord = 0°): gültige Zahl von 0.0 bis 360.0 erforderlich.");
+              "Hangrichtung (Nord = 0°): gültige Zahl von 0 bis 360 erforderlich.");
     EXPECT_EQ(sentenceOf([&] { buildTerrainPlane(test::basePlanner(), baseRecord(), 180.0, 100.0, 5.0); }),
               "Zuerst die tatsächlichen Flächen erfassen.");
 }

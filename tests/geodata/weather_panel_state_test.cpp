@@ -145,7 +145,7 @@ TEST_F(WeatherPanelStateTest, FailedLoadsLeaveTheProjectUnchanged) {
 
     controller->project()["location"]["lat"] = 46.0;
     state->loadWeatherYears("online");
-    EXPECT_EQ(state->message(), "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich.");
+    EXPECT_EQ(state->message(), "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich.");
 }
 
 TEST_F(WeatherPanelStateTest, MultiYearSetWithoutTypicalYearBecomesTheBaseYear) {

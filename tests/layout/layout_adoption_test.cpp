@@ -226,5 +226,5 @@ TEST(AdoptedLayout, CheckAgainstAFreshAdoption) {
     Json broken = adopted;
     broken["planner"]["margin"] = 20;
     EXPECT_EQ(messageOf([&] { checkAdoptedLayoutIsCurrent(broken); }),
-              "Randabstand: gültige Zahl von 0.0 bis 10.0 erforderlich.");
+              "Randabstand: gültige Zahl von 0 bis 10 erforderlich.");
 }

@@ -61,10 +61,10 @@ TEST(MapProjection, CrsSelection) {
 
 TEST(MapProjection, UtmRefusesPositionsOutsideGermany) {
     EXPECT_EQ(messageOf([] { projectLatLngToCrs(46.9, 7.0, "EPSG:25832"); }),
-              "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich.");
-    EXPECT_EQ(messageOf([] { latLngToUtm(50.0, 16.0, 33); }), "Längengrad: gültige Zahl von 5.5 bis 15.5 erforderlich.");
+              "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich.");
+    EXPECT_EQ(messageOf([] { latLngToUtm(50.0, 16.0, 33); }), "Längengrad: gültige Zahl von 5,5 bis 15,5 erforderlich.");
     EXPECT_EQ(messageOf([] { projectLatLngToCrs(parseJson("[\"50\", 7]"), "EPSG:25832"); }),
-              "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich.");
+              "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich.");
 }
 
 TEST(MapProjection, ImageBoundsBorderIsInside) {

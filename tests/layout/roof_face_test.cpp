@@ -114,7 +114,7 @@ TEST(RoofFace, InvalidOutlinesAreRefused) {
     EXPECT_EQ(messageOf([] { newRoofFace(parseJson("[[51, 7], [51, 7], [51, 7.0001]]")); }),
               "3 bis 200 Eckpunkte erforderlich.");
     EXPECT_EQ(messageOf([] { newRoofFace(parseJson("[[51, 7], [51, \"7.0001\"], [51.0001, 7.0001]]")); }),
-              "Längengrad: gültige Zahl von 5.5 bis 15.5 erforderlich.");
+              "Längengrad: gültige Zahl von 5,5 bis 15,5 erforderlich.");
     EXPECT_EQ(messageOf([] { newRoofFace(geoPolygon({{0, 0}, {1, 0}, {0, 0.1}})); }),
               "Fläche zu klein oder Punkte auf einer Linie.");
 }

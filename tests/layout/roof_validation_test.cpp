@@ -57,10 +57,10 @@ TEST(RoofPolygon, FirstBrokenRule) {
         {"three points", geoPolygon({{0, 0}, {10, 0}, {0, 10}}), ""},
         {"pair with one entry", onePoint, "Koordinatenpaar erforderlich."},
         {"pair with three entries", threeEntries, "Koordinatenpaar erforderlich."},
-        {"latitude as text", textLatitude, "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich."},
-        {"longitude as text", textLongitude, "Längengrad: gültige Zahl von 5.5 bis 15.5 erforderlich."},
+        {"latitude as text", textLatitude, "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich."},
+        {"longitude as text", textLongitude, "Längengrad: gültige Zahl von 5,5 bis 15,5 erforderlich."},
         {"latitude 46.99", parseJson("[[46.99, 7], [47.1, 7], [47.1, 7.1]]"),
-         "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich."},
+         "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich."},
         {"collinear", geoPolygon({{0, 0}, {5, 0}, {10, 0}}),
          "Fläche ist entartet: Eckpunkte dürfen nicht auf einer Linie liegen."},
         {"thin triangle of 0.05 m²", geoPolygon({{0, 0}, {1, 0}, {0, 0.1}}),
@@ -87,7 +87,7 @@ TEST(RoofPolygon, CoordinateBounds) {
         {"[[47.0, 7], [55.2, 7], [50, 8]]", true, ""},
         {"[[50, 5.5], [50, 15.5], [51, 8]]", true, ""},
         {"[[0, 0], [100000, 0], [0, 100000]]", false, ""},
-        {"[[0, 0], [100000.5, 0], [0, 1]]", false, "Koordinate: gültige Zahl von -100000.0 bis 100000.0 erforderlich."},
+        {"[[0, 0], [100000.5, 0], [0, 1]]", false, "Koordinate: gültige Zahl von -100.000 bis 100.000 erforderlich."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(messageOf([&] { validatePolygonCoordinates(parseJson(c.polygon), c.geographic); }), c.message)
@@ -135,7 +135,7 @@ TEST(RoofReferences, IdsObstaclesAndDormers) {
          "Prüfstatus der Gaubenhöhe ungültig."},
         {"clearance 5.5",
          planner({roof("r1", "A", main), withKey(dormer("d1", "shed", "r1", onMain), "parentClearanceM", 5.5)}),
-         "Abstand zur Gaube: gültige Zahl von 0.0 bis 5.0 erforderlich."},
+         "Abstand zur Gaube: gültige Zahl von 0 bis 5 erforderlich."},
         {"dormer on its main roof", planner({roof("r1", "A", main), dormer("d1", "shed", "r1", onMain)}), ""},
         {"parent is a dormer",
          planner({roof("r1", "A", main), dormer("d1", "shed", "r1", onMain),

@@ -149,11 +149,11 @@ TEST(GroundPark, RecordRulesInOrder) {
              parkOf(p)["blocks"][1]["units"] = 2.5;
              parkOf(p)["stations"][0]["id"] = "";
          },
-         "Wechselrichteranzahl: gültige Zahl von 1.0 bis 4.0 erforderlich."},
+         "Wechselrichteranzahl: gültige Zahl von 1 bis 4 erforderlich."},
         {"unit power", [](Json& p) { parkOf(p)["blocks"][0]["unitAcKw"] = 0; },
-         "Elektrische Infrastruktur AC-Leistung: gültige Zahl von 0.01 bis 1000.0 erforderlich."},
+         "Elektrische Infrastruktur AC-Leistung: gültige Zahl von 0,01 bis 1.000 erforderlich."},
         {"dc loss", [](Json& p) { parkOf(p)["blocks"][0]["dcLoss"] = 0.25; },
-         "Elektrische Infrastruktur DC-Verlust: gültige Zahl von 0.0 bis 0.2 erforderlich."},
+         "Elektrische Infrastruktur DC-Verlust: gültige Zahl von 0 bis 0,2 erforderlich."},
         {"station id of a group", [](Json& p) { parkOf(p)["blocks"][0]["stationId"] = 1; },
          "stationId: Text mit höchstens 180 Zeichen erforderlich."},
         {"ac cable of a group", [](Json& p) { parkOf(p)["blocks"][0]["acCableId"] = text(181); },
@@ -163,7 +163,7 @@ TEST(GroundPark, RecordRulesInOrder) {
         {"allocation not an object", [](Json& p) { parkOf(p)["blocks"][0]["allocations"][0] = 0; },
          "Stringzuordnung ungültig."},
         {"surface 20", [](Json& p) { parkOf(p)["blocks"][0]["allocations"][0]["surface"] = 20; },
-         "Teilflächenindex: gültige Zahl von 0.0 bis 19.0 erforderlich."},
+         "Teilflächenindex: gültige Zahl von 0 bis 19 erforderlich."},
         {"surface 2 and 2.0",
          [](Json& p) {
              Json& allocations = parkOf(p)["blocks"][0]["allocations"];
@@ -174,15 +174,15 @@ TEST(GroundPark, RecordRulesInOrder) {
          "Teilfläche innerhalb der Gruppe doppelt zugeordnet."},
         {"one surface in two groups", [](Json&) {}, ""},
         {"strings 0", [](Json& p) { parkOf(p)["blocks"][0]["allocations"][0]["strings"] = 0; },
-         "Strings: gültige Zahl von 1.0 bis 5000.0 erforderlich."},
+         "Strings: gültige Zahl von 1 bis 5.000 erforderlich."},
         {"modules per string 101", [](Json& p) { parkOf(p)["blocks"][0]["allocations"][0]["modulesPerString"] = 101; },
-         "Module je String: gültige Zahl von 1.0 bis 100.0 erforderlich."},
+         "Module je String: gültige Zahl von 1 bis 100 erforderlich."},
         {"station mv cable", [](Json& p) { parkOf(p)["stations"][0]["mvCableId"] = nullptr; },
          "MS-Leitung: Text mit höchstens 180 Zeichen erforderlich."},
         {"station rating", [](Json& p) { parkOf(p)["stations"][0]["ratedKva"] = 10001; },
-         "Elektrische Infrastruktur Trafoleistung: gültige Zahl von 0.01 bis 10000.0 erforderlich."},
+         "Elektrische Infrastruktur Trafoleistung: gültige Zahl von 0,01 bis 10.000 erforderlich."},
         {"station without power factor", [](Json& p) { parkOf(p)["stations"][0].erase("powerFactor"); },
-         "Trafo cos φ: gültige Zahl von 0.8 bis 1.0 erforderlich."},
+         "Trafo cos φ: gültige Zahl von 0,8 bis 1 erforderlich."},
         {"station losses unset",
          [](Json& p) {
              parkOf(p)["stations"][0]["ratedKva"] = nullptr;
@@ -190,9 +190,9 @@ TEST(GroundPark, RecordRulesInOrder) {
          },
          ""},
         {"no-load loss", [](Json& p) { parkOf(p)["stations"][0]["noLoadKw"] = 100.5; },
-         "Elektrische Infrastruktur Trafoleerlaufverlust: gültige Zahl von 0.0 bis 100.0 erforderlich."},
+         "Elektrische Infrastruktur Trafoleerlaufverlust: gültige Zahl von 0 bis 100 erforderlich."},
         {"load loss", [](Json& p) { parkOf(p)["stations"][0]["loadLossKw"] = -1; },
-         "Elektrische Infrastruktur Trafonennlastverlust: gültige Zahl von 0.0 bis 1000.0 erforderlich."},
+         "Elektrische Infrastruktur Trafonennlastverlust: gültige Zahl von 0 bis 1.000 erforderlich."},
         {"four groups of one inverter",
          [](Json& p) {
              parkOf(p)["blocks"] = Json::array();
@@ -223,26 +223,26 @@ TEST(GroundPark, RecordRulesInOrder) {
         {"reference", [](Json& p) { parkOf(p)["contract"].erase("reference"); },
          "Parkvertrag reference: Text mit höchstens 2000 Zeichen erforderlich."},
         {"years 0", [](Json& p) { parkOf(p)["contract"]["years"] = 0; },
-         "Elektrische Infrastruktur Vertragsjahre: gültige Zahl von 1.0 bis 30.0 erforderlich."},
+         "Elektrische Infrastruktur Vertragsjahre: gültige Zahl von 1 bis 30 erforderlich."},
         {"years 20.5", [](Json& p) { parkOf(p)["contract"]["years"] = 20.5; },
-         "Elektrische Infrastruktur Vertragsjahre: gültige Zahl von 1.0 bis 30.0 erforderlich."},
+         "Elektrische Infrastruktur Vertragsjahre: gültige Zahl von 1 bis 30 erforderlich."},
         {"price before fee",
          [](Json& p) {
              parkOf(p)["contract"]["feeCt"] = 101;
              parkOf(p)["contract"]["afterCt"] = "5";
          },
-         "Elektrische Infrastruktur afterCt: gültige Zahl von 0.0 bis 100.0 erforderlich."},
+         "Elektrische Infrastruktur afterCt: gültige Zahl von 0 bis 100 erforderlich."},
         {"fee", [](Json& p) { parkOf(p)["contract"]["feeCt"] = 101; },
-         "Elektrische Infrastruktur feeCt: gültige Zahl von 0.0 bis 100.0 erforderlich."},
+         "Elektrische Infrastruktur feeCt: gültige Zahl von 0 bis 100 erforderlich."},
         {"escalation missing", [](Json& p) { parkOf(p)["contract"].erase("escalation"); },
-         "Vertragspreissteigerung: gültige Zahl von -0.1 bis 0.2 erforderlich."},
+         "Vertragspreissteigerung: gültige Zahl von -0,1 bis 0,2 erforderlich."},
         {"escalation -0.1", [](Json& p) { parkOf(p)["contract"]["escalation"] = -0.1; }, ""},
         {"costs missing", [](Json& p) { parkOf(p).erase("costs"); }, "Parkkosten fehlen."},
         {"cost of 0", [](Json& p) { parkOf(p)["costs"]["leaseAnnual"] = 0; }, ""},
         {"negative cost", [](Json& p) { parkOf(p)["costs"]["careAnnual"] = -1; },
-         "Elektrische Infrastruktur careAnnual: gültige Zahl von 0.0 bis 10000000.0 erforderlich."},
+         "Elektrische Infrastruktur careAnnual: gültige Zahl von 0 bis 10.000.000 erforderlich."},
         {"import price", [](Json& p) { parkOf(p)["costs"]["importPriceCt"] = 201; },
-         "Elektrische Infrastruktur importPriceCt: gültige Zahl von 0.0 bis 200.0 erforderlich."},
+         "Elektrische Infrastruktur importPriceCt: gültige Zahl von 0 bis 200 erforderlich."},
         {"market kind in format 16",
          [](Json& p) {
              p["schemaVersion"] = 16;
@@ -260,7 +260,7 @@ TEST(GroundPark, RecordRulesInOrder) {
              parkOf(p)["market"]["referenceYear"] = 2024;
              parkOf(p)["costs"]["careAnnual"] = -1;
          },
-         "Elektrische Infrastruktur careAnnual: gültige Zahl von 0.0 bis 10000000.0 erforderlich."},
+         "Elektrische Infrastruktur careAnnual: gültige Zahl von 0 bis 10.000.000 erforderlich."},
     };
     for (const RuleCase& c : cases) {
         Json project = parkProject();
@@ -284,12 +284,12 @@ TEST(GroundPark, MarketRulesInOrder) {
          "Stand des Marktprofils: gültiges Datum erforderlich."},
         {"empty source date", [&](Json& p) { marketOf(p)["sourceDate"] = ""; }, ""},
         {"reference year 2000", [&](Json& p) { marketOf(p)["referenceYear"] = 2000; },
-         "Referenzjahr: gültige Zahl von 2001.0 bis 2100.0 erforderlich."},
+         "Referenzjahr: gültige Zahl von 2001 bis 2100 erforderlich."},
         {"reference year 2024", [&](Json& p) { marketOf(p)["referenceYear"] = 2024; },
          "Marktprofil benötigt ein Jahr ohne Schalttag."},
         {"reference year 2100", [&](Json& p) { marketOf(p)["referenceYear"] = 2100; }, ""},
         {"curtailment", [&](Json& p) { marketOf(p)["curtailBelowCt"] = nullptr; },
-         "Abregelung unter Preis (ct/kWh): gültige Zahl von -1000.0 bis 1000.0 erforderlich."},
+         "Abregelung unter Preis (ct/kWh): gültige Zahl von -1.000 bis 1.000 erforderlich."},
         {"full profile",
          [&](Json& p) {
              marketOf(p)["pricesCt"] = series(8760, -1000.0);
@@ -303,20 +303,20 @@ TEST(GroundPark, MarketRulesInOrder) {
              marketOf(p)["pricesCt"] = series(8760, 5.0);
              marketOf(p)["pricesCt"][8759] = 1000.5;
          },
-         "pricesCt: gültige Zahl von -1000.0 bis 1000.0 erforderlich."},
+         "pricesCt: gültige Zahl von -1.000 bis 1.000 erforderlich."},
         {"prices before export limits",
          [&](Json& p) {
              marketOf(p)["pricesCt"] = series(8760, 5.0);
              marketOf(p)["pricesCt"][3] = "5";
              marketOf(p)["exportLimitsKw"] = 3;
          },
-         "pricesCt: gültige Zahl von -1000.0 bis 1000.0 erforderlich."},
+         "pricesCt: gültige Zahl von -1.000 bis 1.000 erforderlich."},
         {"export limit out of range",
          [&](Json& p) {
              marketOf(p)["exportLimitsKw"] = series(8760, 100.0);
              marketOf(p)["exportLimitsKw"][0] = -1;
          },
-         "exportLimitsKw: gültige Zahl von 0.0 bis 10000.0 erforderlich."},
+         "exportLimitsKw: gültige Zahl von 0 bis 10.000 erforderlich."},
         {"prices without limits", [&](Json& p) { marketOf(p)["pricesCt"] = series(8760, 5.0); },
          "Marktprofil unvollständig."},
         {"storage missing", [&](Json& p) { marketOf(p).erase("storage"); }, "Parkspeicherformat ungültig."},
@@ -325,19 +325,19 @@ TEST(GroundPark, MarketRulesInOrder) {
         {"storage source", [&](Json& p) { marketOf(p)["storage"].erase("source"); },
          "Parkspeicherquelle: Text mit höchstens 2000 Zeichen erforderlich."},
         {"usable capacity", [&](Json& p) { marketOf(p)["storage"]["usableKwh"] = 0.05; },
-         "Parkspeicher usableKwh: gültige Zahl von 0.1 bis 10000.0 erforderlich."},
+         "Parkspeicher usableKwh: gültige Zahl von 0,1 bis 10.000 erforderlich."},
         {"round trip", [&](Json& p) { marketOf(p)["storage"]["roundTripEff"] = 0.4; },
-         "Parkspeicher roundTripEff: gültige Zahl von 0.5 bis 1.0 erforderlich."},
+         "Parkspeicher roundTripEff: gültige Zahl von 0,5 bis 1 erforderlich."},
         {"numbers in table order",
          [&](Json& p) {
              marketOf(p)["storage"]["replacementCost"] = -1;
              marketOf(p)["storage"]["standbyKw"] = 101;
          },
-         "Parkspeicher standbyKw: gültige Zahl von 0.0 bis 100.0 erforderlich."},
+         "Parkspeicher standbyKw: gültige Zahl von 0 bis 100 erforderlich."},
         {"replacement year 10.5", [&](Json& p) { marketOf(p)["storage"]["replacementYear"] = 10.5; },
-         "Parkspeicher replacementYear: gültige Zahl von 0.0 bis 30.0 erforderlich."},
+         "Parkspeicher replacementYear: gültige Zahl von 0 bis 30 erforderlich."},
         {"invest", [&](Json& p) { marketOf(p)["storage"]["invest"] = 100000000.5; },
-         "Parkspeicher invest: gültige Zahl von 0.0 bis 100000000.0 erforderlich."},
+         "Parkspeicher invest: gültige Zahl von 0 bis 100.000.000 erforderlich."},
         {"equal price limits", [&](Json& p) { marketOf(p)["storage"]["chargeBelowCt"] = 9; },
          "Entladepreisgrenze muss über der Ladepreisgrenze liegen."},
         {"one price limit unset", [&](Json& p) { marketOf(p)["storage"]["chargeBelowCt"] = nullptr; }, ""},

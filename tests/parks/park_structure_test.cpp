@@ -100,7 +100,7 @@ TEST(ParkStructure, RowChecksSeeTheWholeList) {
         {"second station with the same id", [&] { checkParkStationRow(project, park, withStation(twin)); },
          "Elektrische Infrastruktur: eindeutige Kennungen und Namen erforderlich."},
         {"station cos phi 0.7", [&] { checkParkStationRow(project, park, withStation(station)); },
-         "Trafo cos φ: gültige Zahl von 0.8 bis 1.0 erforderlich."},
+         "Trafo cos φ: gültige Zahl von 0,8 bis 1 erforderlich."},
         {"fifth inverter in a new group", [&] { checkParkGroupRow(project, park, withGroup(fifth)); },
          "Elektrische Infrastruktur: bestehende Grenze von vier Wechselrichtern insgesamt."},
         {"group edited down to one inverter", [&] { checkParkGroupRow(project, park, edited); }, ""},
@@ -110,9 +110,9 @@ TEST(ParkStructure, RowChecksSeeTheWholeList) {
              checkParkGroupRow(project, park, list);
          }, "Elektrische Infrastruktur: bestehende Grenze 1000 kW AC."},
         {"surface 20", [&] { checkParkAllocationRow(project, park, 1, withAllocation(surface20)); },
-         "Teilflächenindex: gültige Zahl von 0.0 bis 19.0 erforderlich."},
+         "Teilflächenindex: gültige Zahl von 0 bis 19 erforderlich."},
         {"strings 0", [&] { checkParkAllocationRow(project, park, 1, withAllocation(strings0)); },
-         "Strings: gültige Zahl von 1.0 bis 5000.0 erforderlich."},
+         "Strings: gültige Zahl von 1 bis 5.000 erforderlich."},
         {"surface 0 a second time", [&] {
              checkParkAllocationRow(project, park, 1, withAllocation(newParkStringAllocation()));
          }, "Teilfläche innerhalb der Gruppe doppelt zugeordnet."},

@@ -85,11 +85,11 @@ TEST(AreaFromDimensions, RefusedInputGivesOneSentenceAndKeepsTheEntries) {
         const char* text;
         const char* message;
     } cases[] = {
-        {"plot too wide", true, 600, 50, 20, 51, "Fläche", "Breite an der Traufe: gültige Zahl von 0.2 bis 500.0 erforderlich."},
-        {"module tilt", true, 100, 50, 90, 51, "Fläche", "Modulneigung: gültige Zahl von 0.0 bis 85.0 erforderlich."},
-        {"roof tilt", false, 10, 6, 86, 51, "Dach", "Dachneigung: gültige Zahl von 0.0 bis 85.0 erforderlich."},
+        {"plot too wide", true, 600, 50, 20, 51, "Fläche", "Breite an der Traufe: gültige Zahl von 0,2 bis 500 erforderlich."},
+        {"module tilt", true, 100, 50, 90, 51, "Fläche", "Modulneigung: gültige Zahl von 0 bis 85 erforderlich."},
+        {"roof tilt", false, 10, 6, 86, 51, "Dach", "Dachneigung: gültige Zahl von 0 bis 85 erforderlich."},
         {"blank name", false, 10, 6, 35, 51, "   ", "Dachname erforderlich."},
-        {"south of Germany", false, 10, 6, 35, 46.9, "Dach", "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich."},
+        {"south of Germany", false, 10, 6, 35, 46.9, "Dach", "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich."},
     };
     for (const Case& c : cases) {
         AreaFromDimensionsDialogState state = initAreaFromDimensionsState({c.lat, 7.0}, c.text, c.ground);

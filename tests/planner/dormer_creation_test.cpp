@@ -125,16 +125,16 @@ TEST(CreateDormer, RefusalsLeaveThePlannerAsItWas) {
     } cases[] = {
         {"unknown kind", mainPlanner(), 0, dormerOutline(), "model", 0, 0.3, 20, "Gaubenform unbekannt."},
         {"tilt", mainPlanner(), 0, dormerOutline(), "shed", 0, 0.3, 80,
-         "Gaubenneigung: gültige Zahl von 0.0 bis 75.0 erforderlich."},
+         "Gaubenneigung: gültige Zahl von 0 bis 75 erforderlich."},
         {"clearance", mainPlanner(), 0, dormerOutline(), "shed", 0, 6, 20,
-         "Abstand zur Gaube: gültige Zahl von 0.0 bis 5.0 erforderlich."},
+         "Abstand zur Gaube: gültige Zahl von 0 bis 5 erforderlich."},
         {"no main roof", mainPlanner(), 3, dormerOutline(), "shed", 0, 0.3, 20, "Zuerst eine Hauptdachfläche auswählen."},
         {"dormer on a dormer", onDormer, 1, rectangle(3.5, 1.5, 4.5, 2.5), "shed", 0, 0.3, 20,
          "Gauben auf Gauben werden nicht unterstützt."},
         {"outside the roof", mainPlanner(), 0, rectangle(8, 1, 12, 4), "shed", 0, 0.3, 20,
          "Gaube vollständig innerhalb der gewählten Hauptdachfläche zeichnen."},
         {"azimuth", mainPlanner(), 0, dormerOutline(), "shed", 190, 0.3, 20,
-         "Gaubenausrichtung: gültige Zahl von -180.0 bis 180.0 erforderlich."},
+         "Gaubenausrichtung: gültige Zahl von -180 bis 180 erforderlich."},
     };
     for (const Case& c : cases) {
         const std::string before = canonicalJson(c.planner);

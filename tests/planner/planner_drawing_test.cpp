@@ -184,7 +184,7 @@ TEST_F(PlannerDrawing, HitTestPrefersObstaclesThenTheLaterRoof) {
     // Outside Germany the tap is refused.
     runPlannerEdit(*screen, [&] { handlePlannerMapTap(*screen, 46.0, 7.0); });
     ASSERT_EQ(view.errors.size(), 1u);
-    EXPECT_EQ(view.errors[0], "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich.");
+    EXPECT_EQ(view.errors[0], "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich.");
 }
 
 TEST_F(PlannerDrawing, AThirdMeasuringTapStartsANewMeasurement) {

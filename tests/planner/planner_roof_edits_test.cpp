@@ -147,7 +147,7 @@ TEST_F(PlannerRoofEdits, ConfirmingChecksTheRangesFirst) {
     openWith(planner);
     confirmRoofValues(*screen);
     ASSERT_EQ(view.errors.size(), 1u);
-    EXPECT_EQ(view.errors[0], "Ausrichtung: gültige Zahl von -180.0 bis 180.0 erforderlich.");
+    EXPECT_EQ(view.errors[0], "Ausrichtung: gültige Zahl von -180 bis 180 erforderlich.");
     EXPECT_FALSE(roof().contains("tiltConfirmed"));
     setRoofAzimuth(*screen, 10.0);
     roof()["azimuthConfirmed"] = false;
@@ -172,7 +172,7 @@ TEST_F(PlannerRoofEdits, ObstacleAndGroundRoleSettersStoreTheirValue) {
         clearObstacleHeight(*screen);
         ADD_FAILURE() << "an emptied height was taken";
     } catch (const FormatError& refused) {
-        EXPECT_EQ(std::string(refused.sentence()), "Hindernishöhe: gültige Zahl von 0.0 bis 300.0 erforderlich.");
+        EXPECT_EQ(std::string(refused.sentence()), "Hindernishöhe: gültige Zahl von 0 bis 300 erforderlich.");
     }
     EXPECT_EQ(screen->planner["obstacles"][0]["heightM"], Json(2.5));
     EXPECT_EQ(storedPlanner()["obstacles"][0]["heightM"], Json(2.5));

@@ -137,7 +137,7 @@ TEST_F(PlannerScreen, APlannerTheRulesRefuseStaysInTheWorkingCopyAndTheProjectKe
     const std::size_t entries = undoEntries();
     // The power limit's unreadable entry stores 0, which the rules refuse.
     setPowerLimit(*screen, std::nullopt, true);
-    EXPECT_EQ(screen->plannerMessage, "Maximale Anlagenleistung: gültige Zahl von 0.1 bis 1000.0 erforderlich.");
+    EXPECT_EQ(screen->plannerMessage, "Maximale Anlagenleistung: gültige Zahl von 0,1 bis 1.000 erforderlich.");
     EXPECT_EQ(screen->planner["maxKwp"], Json(0.0));
     EXPECT_EQ(canonicalJson(controller->project()), stored);
     EXPECT_EQ(undoEntries(), entries + 1);
@@ -159,13 +159,13 @@ TEST_F(PlannerScreen, AnAreaValueTheRulesRefuseIsNotWrittenAnywhere) {
         const char* sentence;
     } cases[] = {
         {"negative tilt", [](PlannerScreenState& s) { setRoofTilt(s, -35.0); },
-         "Neigung: gültige Zahl von 0.0 bis 85.0 erforderlich."},
+         "Neigung: gültige Zahl von 0 bis 85 erforderlich."},
         {"emptied tilt", [](PlannerScreenState& s) { setRoofTilt(s, std::nullopt); },
-         "Neigung: gültige Zahl von 0.0 bis 85.0 erforderlich."},
+         "Neigung: gültige Zahl von 0 bis 85 erforderlich."},
         {"azimuth past 180", [](PlannerScreenState& s) { setRoofAzimuth(s, 200.0); },
-         "Ausrichtung: gültige Zahl von -180.0 bis 180.0 erforderlich."},
+         "Ausrichtung: gültige Zahl von -180 bis 180 erforderlich."},
         {"row gap", [](PlannerScreenState& s) { setSelectedItemNumber(s, "rowGap", 25.0); },
-         "Lichter Reihenabstand: gültige Zahl von 0.0 bis 20.0 erforderlich."},
+         "Lichter Reihenabstand: gültige Zahl von 0 bis 20 erforderlich."},
     };
     for (const Case& c : cases) {
         openAdopted();

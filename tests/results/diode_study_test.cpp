@@ -49,9 +49,9 @@ TEST(DiodeStudy, RefusesIncompleteInputsInOrder) {
          "Parameterquelle, Modulzell-/Bypassaufbau und untersuchten String angeben."},
         {"no irradiances", study(Json::array()), "Vollständige Module mit allen seriellen Teilstrings erfassen."},
         {"five of three", study(uniform(5, 800.0)), "Vollständige Module mit allen seriellen Teilstrings erfassen."},
-        {"empty module", emptyModule, "Diodenparameter il: gültige Zahl von 0.001 bis 1000.0 erforderlich."},
+        {"empty module", emptyModule, "Diodenparameter il: gültige Zahl von 0,001 bis 1.000 erforderlich."},
         {"irradiance range", badIrradiance,
-         "Teilstring-Einstrahlung: gültige Zahl von 0.0 bis 2000.0 erforderlich."},
+         "Teilstring-Einstrahlung: gültige Zahl von 0 bis 2.000 erforderlich."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sentenceOf([&] { runDiodeStudy(c.record); }), c.message) << c.name;

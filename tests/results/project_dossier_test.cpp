@@ -71,9 +71,9 @@ TEST(ProjectDossier, RulesInOrder) {
         {"comments.0.source", std::string(1501, 's'), "Quelle: Text mit höchstens 1500 Zeichen erforderlich."},
         {"comments.0.status", "done", "Kommentarstatus ungültig."},
         {"comments.0.status", "resolved", ""},
-        {"measurements.0.measured", 0.0, "Vermessenes Maß m: gültige Zahl von 0.001 bis 100000.0 erforderlich."},
-        {"measurements.0.planned", "10", "Planmaß m: gültige Zahl von 0.001 bis 100000.0 erforderlich."},
-        {"measurements.0.tolerance", 10000.5, "Zulässige Abweichung m: gültige Zahl von 0.0 bis 10000.0 erforderlich."},
+        {"measurements.0.measured", 0.0, "Vermessenes Maß m: gültige Zahl von 0,001 bis 100.000 erforderlich."},
+        {"measurements.0.planned", "10", "Planmaß m: gültige Zahl von 0,001 bis 100.000 erforderlich."},
+        {"measurements.0.tolerance", 10000.5, "Zulässige Abweichung m: gültige Zahl von 0 bis 10.000 erforderlich."},
         {"measurements.0.source", " ", "Maßquelle und gemeinsame Bezugsebene angeben."},
         {"measurements.0.plane", nullptr, "Maßquelle und gemeinsame Bezugsebene angeben."},
         {"commissioning.0.passed", "ja", "Prüfstatus fehlt."},
@@ -88,7 +88,7 @@ TEST(ProjectDossier, RulesInOrder) {
     Json both = dossierWithOneOfEach();
     both["measurements"][0]["measured"] = nullptr;
     both["measurements"][0]["planned"] = nullptr;
-    EXPECT_EQ(check(both), "Vermessenes Maß m: gültige Zahl von 0.001 bis 100000.0 erforderlich.");
+    EXPECT_EQ(check(both), "Vermessenes Maß m: gültige Zahl von 0,001 bis 100.000 erforderlich.");
 }
 
 TEST(ProjectDossier, AreaSizesAndIdsPerArea) {

@@ -62,9 +62,9 @@ TEST(YieldUncertaintyEdits, EditsTheValidationRefusesAreNotReturned) {
     };
     const Case cases[] = {
         {"sigma 40", [&] { yieldUncertaintyWithComponents(kProject, record, sigma); },
-         "Relative Standardabweichung (%): gültige Zahl von 0.0 bis 30.0 erforderlich."},
+         "Relative Standardabweichung (%): gültige Zahl von 0 bis 30 erforderlich."},
         {"years 0", [&] { yieldUncertaintyWithValues(kProject, years); },
-         "Mittelungsdauer Jahre: gültige Zahl von 1.0 bis 50.0 erforderlich."},
+         "Mittelungsdauer Jahre: gültige Zahl von 1 bis 50 erforderlich."},
         {"cross-kind correlation", [&] { yieldUncertaintyWithComponents(kProject, record, mixed); },
          "Korrelationen nur innerhalb derselben zeitlichen Gruppe; gemeinsame Ursachen in einer Komponente "
          "bündeln."},

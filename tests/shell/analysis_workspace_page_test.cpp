@@ -152,7 +152,7 @@ TEST_F(AnalysisPage, DatasheetSuggestionsAreStoredAndConfirmed) {
     panel.suggestButton()->click();
     EXPECT_EQ(page->message(), QString());
     ASSERT_EQ(panel.rowBoxes().size(), 2u);
-    EXPECT_EQ(panel.rowBoxes()[0]->text(), QStringLiteral("Modulleistung Wp: 405.0"));
+    EXPECT_EQ(panel.rowBoxes()[0]->text(), QStringLiteral("Modulleistung Wp: 405"));
     panel.rowBoxes()[1]->click();
     const Json& rows = readAnalysisWorkspace(model->project())["sourceDraft"]["rows"];
     EXPECT_EQ(rows[1]["confirmed"], true);

@@ -144,8 +144,8 @@ TEST_F(ConsumptionEditorsTest, ClearedReserveIsRefusedAtTheFieldAndNothingIsWrit
         const char* refusal;
     };
     const Case cases[] = {
-        {"reserveKwh", "", "Speicherreserve für Spitzen kWh: gültige Zahl von 0.0 bis 10000.0 erforderlich."},
-        {"peakTargetKw", "-5", "Ziel Netzbezug kW: gültige Zahl von 0.0 bis 1000000.0 erforderlich."},
+        {"reserveKwh", "", "Speicherreserve für Spitzen kWh: gültige Zahl von 0 bis 10.000 erforderlich."},
+        {"peakTargetKw", "-5", "Ziel Netzbezug kW: gültige Zahl von 0 bis 1.000.000 erforderlich."},
     };
     for (const Case& c : cases) {
         const std::int64_t before = revision();
@@ -223,7 +223,7 @@ TEST_F(ConsumptionEditorsTest, FlexibleLoadsGoThroughTheCheckedDialog) {
     editor.flexLoads()->setDialogRunner(entries.runner());
     // A new load without power is what the save would refuse.
     editor.flexLoads()->addButton()->click();
-    EXPECT_EQ(entries.refusal, "Verfügbare Leistung kW: gültige Zahl von 0.01 bis 10000.0 erforderlich.");
+    EXPECT_EQ(entries.refusal, "Verfügbare Leistung kW: gültige Zahl von 0,01 bis 10.000 erforderlich.");
     EXPECT_TRUE(value("consumption.management").is_null());
     entries.edit = [](Json& load) {
         load["powerKw"] = 2.0;
@@ -405,7 +405,7 @@ TEST_F(GgvFormTest, ModeSwitchBuildsUnitsOnceFromValidBuildingValues) {
     auto ggv = form();
     ggv->modeChip("units")->click();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].toStdString(), "Wohneinheiten: gültige Zahl von 2.0 bis 200.0 erforderlich.");
+    EXPECT_EQ(errors[0].toStdString(), "Wohneinheiten: gültige Zahl von 2 bis 200 erforderlich.");
     EXPECT_EQ(value("ggv.inputMode"), Json("building"));
 
     storeGgv([](Json& ggv) {
@@ -438,7 +438,7 @@ TEST_F(GgvFormTest, HugeStoredUnitCountGivesTheRangeMessageInsteadOfUnits) {
     auto ggv = form();
     ggv->modeChip("units")->click();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].toStdString(), "Wohneinheiten: gültige Zahl von 2.0 bis 200.0 erforderlich.");
+    EXPECT_EQ(errors[0].toStdString(), "Wohneinheiten: gültige Zahl von 2 bis 200 erforderlich.");
     EXPECT_TRUE(value("ggv.units").empty());
 }
 
@@ -600,7 +600,7 @@ TEST_F(GgvFormTest, UnitValuesAreWrittenAloneAndARefusalWritesNothing) {
     std::string stored = writeJson(controller->project());
     retype(name->lineEdit(), "OG");
     EXPECT_EQ(writeJson(controller->project()), stored);
-    EXPECT_EQ(ggv->refusal(nameId).toStdString(), "Aufteilungsgewicht: gültige Zahl von 0.0 bis 100000.0 erforderlich.");
+    EXPECT_EQ(ggv->refusal(nameId).toStdString(), "Aufteilungsgewicht: gültige Zahl von 0 bis 100.000 erforderlich.");
     EXPECT_EQ(writeJson(ggv->workingCopy()), writeJson(value("ggv")));
 
     Json mended = value("ggv");

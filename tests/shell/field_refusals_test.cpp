@@ -38,7 +38,7 @@ TEST_F(FieldRefusalsTest, ARefusalGoesWhileTheMendedNumberIsTyped) {
     GermanNumberField* tilt = number(form, "system.surfaces.0.tilt");
     ASSERT_NE(tilt, nullptr);
     const Json before = value("system.surfaces.0.tilt");
-    const std::string refusal = "Dachneigung: gültige Zahl von 0.0 bis 90.0 erforderlich.";
+    const std::string refusal = "Dachneigung: gültige Zahl von 0 bis 90 erforderlich.";
     pasteText(tilt->lineEdit(), "95");
     ASSERT_EQ(tilt->shownError().toStdString(), refusal);
 

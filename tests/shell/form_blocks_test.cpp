@@ -90,7 +90,7 @@ TEST_F(FormBlocksTest, AFieldsDialogRefusalNamesTheFieldAndGoesOnceTheValuesPass
     pasteText(kwh->lineEdit(), "5");
     dialog.acceptButton()->click();
     EXPECT_FALSE(dialog.result().has_value());
-    EXPECT_EQ(dialog.errorBox()->text(), QStringLiteral("Jahresmenge: gültige Zahl von 10.0 bis 100.0 erforderlich."));
+    EXPECT_EQ(dialog.errorBox()->text(), QStringLiteral("Jahresmenge: gültige Zahl von 10 bis 100 erforderlich."));
     EXPECT_FALSE(dialog.errorBox()->isHidden());
     // Still refused, the sentence stays; mended, it goes before the next click.
     pasteText(kwh->lineEdit(), "500");
@@ -151,7 +151,7 @@ TEST_F(FormBlocksTest, AWrappedFieldErrorIsShownWholeAboveTheNextField) {
     QApplication::processEvents();
     // The refusal arrives once the page is laid out, as after a typed value.
     const QString sentence =
-        QStringLiteral("Vereinbarte Bezugsleistung (kW, 0 = offen): gültige Zahl von 0.0 bis 1000000.0 erforderlich.");
+        QStringLiteral("Vereinbarte Bezugsleistung (kW, 0 = offen): gültige Zahl von 0 bis 1.000.000 erforderlich.");
     config.label = QStringLiteral("Vereinbarte Bezugsleistung (kW, 0 = offen)");
     config.errorText = sentence;
     first->configure(config);
@@ -207,7 +207,7 @@ TEST_F(FormBlocksTest, RepeatableEntryListRowsAddAndRemove) {
     RepeatableEntryList list(config);
     ASSERT_EQ(list.rowCount(), 2);
     EXPECT_EQ(list.rowTitle(0), QStringLiteral("1. Messstelle"));
-    EXPECT_EQ(list.rowSubtitle(0), QStringLiteral("Jahresmenge: 1.5 · Ab: 24:00 · Art: PV"));
+    EXPECT_EQ(list.rowSubtitle(0), QStringLiteral("Jahresmenge: 1,5 · Ab: 24:00 · Art: PV"));
     EXPECT_EQ(list.rowSubtitle(1), QStringLiteral("Jahresmenge: offen · Ab: offen · Art: offen"));
     EXPECT_FALSE(list.addButton()->isEnabled());
     list.deleteButton(0)->click();
@@ -260,7 +260,7 @@ TEST_F(FormBlocksTest, IntegratedStorageDialogRefusesOutOfRangeAndAccepts) {
     pasteText(dialog.capacityField()->lineEdit(), "12");
     dialog.acceptButton()->click();
     EXPECT_FALSE(dialog.result().has_value());
-    EXPECT_EQ(dialog.errorLabel()->text(), QStringLiteral("Nutzkapazität: gültige Zahl von 0.1 bis 9.6 erforderlich."));
+    EXPECT_EQ(dialog.errorLabel()->text(), QStringLiteral("Nutzkapazität: gültige Zahl von 0,1 bis 9,6 erforderlich."));
     pasteText(dialog.capacityField()->lineEdit(), "9,2");
     dialog.acceptButton()->click();
     ASSERT_TRUE(dialog.result().has_value());

@@ -116,7 +116,7 @@ TEST_F(GroundSiteEditorsTest, AgriPvFirstSwitchMakesTheRecordAndListsItsPoints) 
     EXPECT_EQ(value("groundSite.agri.clearanceM"), Json(2.5));
     retype(agri.field("clearanceM")->lineEdit(), "25");
     EXPECT_EQ(value("groundSite.agri.clearanceM"), Json(2.5));
-    EXPECT_EQ(agri.field("clearanceM")->shownError(), "Agri-PV clearanceM: gültige Zahl von 0.0 bis 20.0 erforderlich.");
+    EXPECT_EQ(agri.field("clearanceM")->shownError(), "Agri-PV clearanceM: gültige Zahl von 0 bis 20 erforderlich.");
     clearText(agri.field("clearanceM")->lineEdit());
     pressReturn(agri.field("clearanceM")->lineEdit());
     EXPECT_TRUE(value("groundSite.agri.clearanceM").is_null());
@@ -171,7 +171,7 @@ TEST_F(GroundSiteEditorsTest, ParkCardSummaryAndOpener) {
     });
     card.openButton()->click();
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[1], "Wechselrichteranzahl: gültige Zahl von 1.0 bis 4.0 erforderlich.");
+    EXPECT_EQ(errors[1], "Wechselrichteranzahl: gültige Zahl von 1 bis 4 erforderlich.");
 
     card.setEditorRunner([](const Json& project, std::int64_t, QWidget*) -> std::optional<Json> {
         Json edited = project;
@@ -235,7 +235,7 @@ TEST_F(ParkTileTest, RowChecksRefuseInTheDialogWhatWouldBlockTheSave) {
     ASSERT_NE(allocations, nullptr);
     edit = [](Json& allocation) { allocation["surface"] = 20; };
     allocations->addButton()->click();
-    EXPECT_EQ(refusal, "Teilflächenindex: gültige Zahl von 0.0 bis 19.0 erforderlich.");
+    EXPECT_EQ(refusal, "Teilflächenindex: gültige Zahl von 0 bis 19 erforderlich.");
     // The stored allocation is at surface 0: a second one there is refused too.
     edit = nullptr;
     allocations->addButton()->click();

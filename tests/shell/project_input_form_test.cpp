@@ -101,7 +101,7 @@ TEST_F(InputFormTest, RefusedValueStaysAtTheFieldAndIsNotStored) {
     const Json before = value("system.surfaces.0.tilt");
     pasteText(tilt->lineEdit(), "95");
     EXPECT_EQ(value("system.surfaces.0.tilt"), before);
-    EXPECT_EQ(tilt->shownError().toStdString(), "Dachneigung: gültige Zahl von 0.0 bis 90.0 erforderlich.");
+    EXPECT_EQ(tilt->shownError().toStdString(), "Dachneigung: gültige Zahl von 0 bis 90 erforderlich.");
     EXPECT_EQ(tilt->text(), "95");
     retype(tilt->lineEdit(), "30");
     EXPECT_TRUE(jsonEquals(value("system.surfaces.0.tilt"), Json(30.0)));

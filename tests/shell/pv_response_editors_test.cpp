@@ -51,7 +51,7 @@ Json sapmProfile() {
                          "Mbvmp": 0.0, "N": 1.3, "Cells_in_Series": 60, "Vmpo": 30.0}})");
 }
 
-constexpr const char* kU0Range = "Wärmeverlustfaktor U0: gültige Zahl von 5.0 bis 100.0 erforderlich.";
+constexpr const char* kU0Range = "Wärmeverlustfaktor U0: gültige Zahl von 5 bis 100 erforderlich.";
 
 class PvResponseEditorsTest : public FormsFixture {
 protected:
@@ -440,10 +440,10 @@ TEST_F(BifacialEditorTest, RefusedNumbersStayAtTheFieldAndStoreNothing) {
     GermanNumberField* albedo = editor->field("albedo");
     clearText(albedo->lineEdit());
     pressReturn(albedo->lineEdit());
-    EXPECT_EQ(albedo->shownError().toStdString(), "Bodenreflexion: gültige Zahl von 0.0 bis 1.0 erforderlich.");
+    EXPECT_EQ(albedo->shownError().toStdString(), "Bodenreflexion: gültige Zahl von 0 bis 1 erforderlich.");
     retype(editor->field("factor")->lineEdit(), "1,2");
     EXPECT_EQ(editor->field("factor")->shownError().toStdString(),
-              "Bifazialitätsfaktor: gültige Zahl von 0.0 bis 1.0 erforderlich.");
+              "Bifazialitätsfaktor: gültige Zahl von 0 bis 1 erforderlich.");
     EXPECT_EQ(canonicalJson(roof), before);
     EXPECT_EQ(changes, 1);
     retype(albedo->lineEdit(), "0,3");

@@ -77,7 +77,7 @@ TEST(BackupScreen, BackupNowSavesFirstAndAFailedSaveWritesNoBackup) {
     EXPECT_FALSE(f.screen->busy());
 }
 
-TEST(BackupScreen, FileRowShowsNameTimeAndSizeInKilobytes) {
+TEST(BackupScreen, FileRowShowsNameTimeAndSize) {
     ensureTestApplication();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Vantero-2024-05-01T10-00-00.000Z-manuell.sqlite"));
@@ -86,7 +86,7 @@ TEST(BackupScreen, FileRowShowsNameTimeAndSizeInKilobytes) {
     file.write(QByteArray(1536000, '\0'));
     file.close();
     const QString subtitle = backupFileSubtitle(path.toStdString());
-    EXPECT_TRUE(subtitle.endsWith(QStringLiteral(" · 1.500 KB"))) << subtitle.toStdString();
+    EXPECT_TRUE(subtitle.endsWith(QStringLiteral(" · 1,5 MB"))) << subtitle.toStdString();
     // German local time, as every time the program shows.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}, \\d\\d:\\d\\d · "))
                     .match(subtitle)

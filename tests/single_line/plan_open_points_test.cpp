@@ -155,7 +155,7 @@ TEST(PlanOpenPoints, UnitsOfASharedSupply) {
 
     project["ggv"]["unitCount"] = 1;
     EXPECT_EQ(sentenceOf([&] { listElectricianPlanOpenPoints(project); }),
-              "Wohneinheiten: gültige Zahl von 2.0 bis 200.0 erforderlich.");
+              "Wohneinheiten: gültige Zahl von 2 bis 200 erforderlich.");
 }
 
 TEST(PlanOpenPoints, PlannedGenerationReplacesTheAdoptedDesign) {

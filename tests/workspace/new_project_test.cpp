@@ -126,11 +126,11 @@ TEST(NewProject, RefusedAnswersNameTheirField) {
          "Jahresverbrauch: " + ambiguous + " Bitte 4500 oder 4,5 eingeben.", "annualKwh"},
         {"a consumption that is no number", consumption, "viel",
          "Jahresverbrauch: Zahl eingeben, z. B. 1234,56 oder 1.234,56", "annualKwh"},
-        {"empty consumption", consumption, "", "Jahresverbrauch: gültige Zahl von 1.0 bis 10000000.0 erforderlich.",
+        {"empty consumption", consumption, "", "Jahresverbrauch: gültige Zahl von 1 bis 10.000.000 erforderlich.",
          "annualKwh"},
         {"0 kWh off the ground", consumption, "0",
-         "Jahresverbrauch: gültige Zahl von 1.0 bis 10000000.0 erforderlich.", "annualKwh"},
-        {"a price in ct", price, "35", "Strompreis: gültige Zahl von 0.001 bis 5.0 erforderlich.",
+         "Jahresverbrauch: gültige Zahl von 1 bis 10.000.000 erforderlich.", "annualKwh"},
+        {"a price in ct", price, "35", "Strompreis: gültige Zahl von 0,001 bis 5 erforderlich.",
          "electricityPrice"},
         {"an ambiguous price", price, "1.500", "Strompreis: " + ambiguous + " Bitte 1500 oder 1,5 eingeben.",
          "electricityPrice"},
@@ -154,7 +154,7 @@ TEST(NewProject, RefusedAnswersNameTheirField) {
     // buildProjectFromWizard still refuses it by its range.
     NewProjectWizardState typed = filled("home");
     typed.consumption = "4.500";
-    EXPECT_EQ(sentenceOf([&] { build(typed); }), "Jahresverbrauch: gültige Zahl von 1.0 bis 10000000.0 erforderlich.");
+    EXPECT_EQ(sentenceOf([&] { build(typed); }), "Jahresverbrauch: gültige Zahl von 1 bis 10.000.000 erforderlich.");
 
     NewProjectWizardState state = filled("home");
     state.name = testing_support::text(160);
@@ -166,7 +166,7 @@ TEST(NewProject, RefusedAnswersNameTheirField) {
     NewProjectWizardState ground = filled("ground");
     ground.fullFeedIn = false;
     ground.price = "5,5";
-    EXPECT_EQ(sentenceOf([&] { build(ground); }), "Strompreis: gültige Zahl von 0.0 bis 5.0 erforderlich.");
+    EXPECT_EQ(sentenceOf([&] { build(ground); }), "Strompreis: gültige Zahl von 0 bis 5 erforderlich.");
 }
 
 TEST(NewProject, AnErrorGoesOnceItsFieldPasses) {

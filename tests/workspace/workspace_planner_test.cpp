@@ -47,7 +47,7 @@ TEST_F(WorkspacePlanner, APlannerTheRulesRefuseIsNotStored) {
     Json planner = readyPlanner();
     planner["margin"] = 11;
     EXPECT_EQ(sentenceOf([&] { controller->storePlannerState(planner); }),
-              "Randabstand: gültige Zahl von 0.0 bis 10.0 erforderlich.");
+              "Randabstand: gültige Zahl von 0 bis 10 erforderlich.");
     EXPECT_EQ(canonicalJson(controller->project()), before);
     EXPECT_EQ(controller->editRevision(), revision);
 }

@@ -13,6 +13,7 @@
 #include "catalog/catalog_texts.hpp"
 #include "catalog/product_comparison.hpp"
 #include "catalog/product_packages.hpp"
+#include "document/german_number.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/text_limit.hpp"
 
@@ -40,7 +41,7 @@ QPushButton* addCloseButton(QDialog* dialog, QVBoxLayout* layout) {
 }
 
 QString quantityText(const Json& quantity) {
-    return quantity.is_number() ? qs(numberText(quantity)) : qs(textOr(quantity, "–"));
+    return quantity.is_number() ? qs(formatGermanNumberUpTo(quantity, 3)) : qs(textOr(quantity, "–"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "consumption/measured_load_profile.hpp"
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/file_dialogs.hpp"
@@ -26,12 +27,15 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
     return label;
 }
 
-std::string plainNumber(const Json& value) { return value.is_number() ? numberText(value) : std::string(); }
+std::string plainNumber(const Json& value, Figure kind) {
+    return value.is_number() ? figureText(value, kind) : std::string();
+}
 
 }  // namespace
 
 std::string describeLoadProfileImport(const Json& record) {
-    return "Messjahr " + plainNumber(jsonAt(record, "year")) + " · " + plainNumber(jsonAt(record, "intervalMinutes")) +
+    return "Messjahr " + plainNumber(jsonAt(record, "year"), Figure::Year) + " · " +
+           plainNumber(jsonAt(record, "intervalMinutes"), Figure::Count) +
            "-Minuten-Werte · " + formatGermanNumber(jsonAt(record, "originalKwh"), 1) +
            " kWh gemessen. Für das 365-Tage-Modell: " + formatGermanNumber(sumMeasuredHourlyKwh(record), 1) + " kWh.";
 }

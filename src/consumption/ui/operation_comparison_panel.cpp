@@ -9,6 +9,7 @@
 #include "consumption/operating_data_csv.hpp"
 #include "consumption/operation_comparison.hpp"
 #include "document/error_sentence.hpp"
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
@@ -135,7 +136,8 @@ void OperationComparisonPanel::refresh() {
     }
     stored_->setVisible(stored);
     if (stored) {
-        stored_->setText(qt(std::to_string(jsonAt(record_, "rows").size()) + " gespeicherte Messintervalle · " +
+        stored_->setText(qt(figureText(static_cast<double>(jsonAt(record_, "rows").size()), Figure::Count) +
+                            " gespeicherte Messintervalle · " +
                             (jsonAt(record_, "source").is_string() ? record_["source"].get<std::string>() : "")));
     }
     needsResult_->setVisible(stored && !result);

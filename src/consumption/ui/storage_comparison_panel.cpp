@@ -16,6 +16,7 @@
 #include <set>
 
 #include "document/error_sentence.hpp"
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
 #include "document/german_number.hpp"
 #include "engine/energy/battery_size_comparison.hpp"
@@ -104,7 +105,7 @@ StorageComparisonPanel::StorageComparisonPanel(WorkspaceController& controller, 
         this));
     const std::string coupling = jsonAt(battery, "coupling") == Json("dc") ? "DC-Anbindung" : "AC-Anbindung";
     const std::string replacement =
-        replacementPlanned_ ? " · Austausch im Jahr " + numberText(jsonAt(economics, "batteryReplaceYear"))
+        replacementPlanned_ ? " · Austausch im Jahr " + figureText(jsonAt(economics, "batteryReplaceYear"), Figure::Count)
                             : std::string(" · Kein Austausch geplant");
     layout->addWidget(makeSmallText(qt("Wirkungsgrad " + formatPercentFromFraction(jsonAt(battery, "roundTripEff")) +
                                        " · Alterung " +

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "document/format_error.hpp"
+#include "document/german_number.hpp"
 #include "electrician_plan/plan_workspace_rules.hpp"
 #include "electrician_plan/single_line_inputs.hpp"
 #include "electrician_plan/single_line_settings.hpp"
@@ -321,7 +322,7 @@ void SingleLineCard::refreshStations(const Json& view) {
         const Json& rated = jsonAt(station, "ratedKva");
         const std::string ratedText = rated.is_null() ? std::string("offen")
                                       : rated.is_string() ? rated.get<std::string>()
-                                                          : writeJson(rated);
+                                                          : formatGermanNumberUpTo(rated, 2);
         const Json equipment = readStationEquipment(view, textOf(jsonAt(station, "id")));
         const QString subtitle = qt(ratedText) + QStringLiteral(" kVA · ") +
                                  modeLabel("mvProtectionMode", textOf(jsonAt(equipment, "protectionMode")));

@@ -8,6 +8,7 @@
 #include "consumption/operating_rules.hpp"
 #include "design/electrical_selection.hpp"
 #include "document/project_document.hpp"
+#include "document/range_rules.hpp"
 #include "document/schema_version.hpp"
 #include "engine/electrical/electrical_yield.hpp"
 #include "engine/electrical/park_chain.hpp"
@@ -41,7 +42,7 @@ void addInto(std::vector<double>& target, const std::vector<double>& add) {
 // number, this keeps a caller's unvalidated text from becoming a type error.
 int calculatedYear(const Json& system) {
     const Json& year = jsonAt(system, "commissioningYear");
-    requireNumberInRange(year, "Inbetriebnahmejahr", Json(2024.0), Json(2100.0), true);
+    requireYearInRange(year, "Inbetriebnahmejahr", 2024.0, 2100.0);
     return static_cast<int>(std::trunc(readNumber(year))) + 1;
 }
 

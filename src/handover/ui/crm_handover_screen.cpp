@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
 #include "document/german_number.hpp"
 #include "handover/crm_documents.hpp"
@@ -39,8 +40,9 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 }
 
 QString sizeText(const Json& bytes) {
-    const double kilobytes = bytes.is_number() ? bytes.get<double>() / 1024.0 : std::nan("");
-    return qt(formatGermanNumber(kilobytes, 0)) + QStringLiteral(" KB");
+    if (!bytes.is_number()) return QStringLiteral("–");
+    const double size = bytes.get<double>();
+    return qt(fileSizeText(std::isfinite(size) && size > 0.0 ? static_cast<std::uint64_t>(size) : 0));
 }
 
 }  // namespace

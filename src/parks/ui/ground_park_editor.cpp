@@ -16,8 +16,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "design/electrician_plan_defaults.hpp"
 #include "design/ui/cable_editor_dialog.hpp"
@@ -39,14 +37,11 @@ constexpr int kContentWidth = 1000;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-// The stored fraction as shown: 0.07 × 100 is 7.000000000000001 in
-// binary, which no one typed; twelve digits are more than any input has.
+// The stored fraction as shown; the number field does not show the binary
+// rest of 0.07 × 100 (7.000000000000001).
 Json scaledForDisplay(const Json& value, double scale) {
     if (!value.is_number() || scale == 1.0) return value;
-    const double shown = readNumber(value) * scale;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.12g", shown);
-    return Json(std::strtod(text, nullptr));
+    return Json(readNumber(value) * scale);
 }
 
 }  // namespace

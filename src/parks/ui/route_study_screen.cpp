@@ -13,6 +13,7 @@
 #include "document/clock.hpp"
 #include "document/error_sentence.hpp"
 #include "document/format_error.hpp"
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "forms/cost_texts.hpp"
 #include "parks/route_study_adoption.hpp"
@@ -288,7 +289,7 @@ void RouteStudyScreen::rebuildResult() {
     if (shownStamp_.empty() || !result_) return;
     const Json& result = *result_;
     const Json& tested = jsonAt(result, "assignmentsTested");
-    summary_ = new HintBox(qt(numberText(tested.is_number() ? tested : Json(0)) + " mögliche Zuordnungen geprüft · günstigste " +
+    summary_ = new HintBox(qt(figureText(tested.is_number() ? tested : Json(0), Figure::Count) + " mögliche Zuordnungen geprüft · günstigste " +
                               formatEuro(jsonAt(result, "cost")) + " · " +
                               formatGermanNumber(jsonAt(result, "trenchLength"), 1) + " m gemeinsame Trassenlänge"),
                            resultArea_);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "document/error_sentence.hpp"
+#include "forms/number_field_state.hpp"
 #include "results/analysis_workspace.hpp"
 #include "results/datasheet_values.hpp"
 #include "results/ui/model_workspace_host.hpp"
@@ -106,7 +107,7 @@ void DatasheetPanel::refresh() {
         const Json& row = rows[i];
         const QSignalBlocker block(rows_[i]);
         rows_[i]->setChecked(jsonAt(row, "confirmed") == Json(true));
-        rows_[i]->setText(qt(textOf(jsonAt(row, "label")) + ": " + numberText(jsonAt(row, "value"))));
+        rows_[i]->setText(qt(textOf(jsonAt(row, "label")) + ": " + numberFieldDisplayText(jsonAt(row, "value"), true)));
         std::string subtitle = "„" + textOf(jsonAt(row, "quote")) + "“ · " + textOf(jsonAt(row, "source"));
         if (jsonAt(row, "ambiguous") == Json(true)) subtitle += " · Mehrere Treffer: zutreffendes Modell auswählen";
         subtitles_[i]->setText(qt(subtitle));

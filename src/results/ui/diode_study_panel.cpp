@@ -11,6 +11,7 @@
 #include "document/error_sentence.hpp"
 #include "document/format_error.hpp"
 #include "document/german_number.hpp"
+#include "forms/number_field_state.hpp"
 #include "results/analysis_workspace.hpp"
 #include "results/planning_job.hpp"
 #include "results/ui/analysis_field_specs.hpp"
@@ -69,7 +70,7 @@ IrradianceParts splitIrradiances(const QString& text) {
 QString irradianceText(const Json& irradiances) {
     QStringList parts;
     if (irradiances.is_array()) {
-        for (const Json& value : irradiances) parts << qt(value.is_number() ? numberText(value) : std::string());
+        for (const Json& value : irradiances) parts << qt(numberFieldDisplayText(value, true));
     }
     return parts.join(QLatin1Char(';'));
 }

@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "engine/electrical/yield_settings.hpp"
@@ -116,7 +117,7 @@ QWidget* buildConnectionCard(const ResultView& view) {
     const Json& c = jsonAt(view.result, "connection");
     const Json& system = jsonAt(view.project, "system");
     std::vector<QWidget*> children;
-    children.push_back(line(valueText(jsonAt(c, "phases")) + "-phasige Einspeisung · " +
+    children.push_back(line(figureText(jsonAt(c, "phases"), Figure::Count) + "-phasige Einspeisung · " +
                             formatGermanNumber(jsonAt(system, "inverterKw"), 2) + " kW AC"));
     children.push_back(verticalGap(10));
     children.push_back(line(std::string(
@@ -255,7 +256,7 @@ QWidget* buildShadingCard(const ResultView& view) {
         rows));
     children.push_back(line(valueText(jsonAt(s, "model"))));
     if (readNumber(jsonAt(s, "ignoredObstacles")) > 0) {
-        children.push_back(hint(valueText(jsonAt(s, "ignoredObstacles")) +
+        children.push_back(hint(figureText(jsonAt(s, "ignoredObstacles"), Figure::Count) +
                                 " Hindernisse ohne Höhe: nur als Sperrfläche berücksichtigt."));
     }
     children.push_back(line(std::string("Die monatlichen Vergleichswerte zeigen die Modellbasis vor Szenariofaktor, "
@@ -306,7 +307,7 @@ QWidget* buildEnergyCard(const ResultView& view) {
 
 QWidget* buildEconomicsCard(const ResultView& view) {
     std::vector<QWidget*> children;
-    children.push_back(line(valueText(jsonAt(view.econ, "basis")) + " · " + valueText(jsonAt(view.result, "horizon")) +
+    children.push_back(line(valueText(jsonAt(view.econ, "basis")) + " · " + figureText(jsonAt(view.result, "horizon"), Figure::Count) +
                             " Jahre"));
     children.push_back(verticalGap(12));
     std::vector<QStringList> rows;

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "document/count_text.hpp"
+#include "document/german_number.hpp"
 #include "site_survey/survey_answers.hpp"
 #include "site_survey/survey_completion.hpp"
 #include "site_survey/survey_document.hpp"
@@ -35,10 +36,17 @@ std::string labelOf(const Json& labels, const std::string& key) {
     return label.empty() ? key : label;
 }
 
+// A value as a person reads it: a text as it is, a number German.
+std::string answerText(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number()) return formatGermanNumberUpTo(value, 6);
+    return writeJson(value);
+}
+
 std::string projectValueText(const Json& project, const char* path) {
     const Json value = readValueAtPath(project, path);
     if (value.is_null()) return "";
-    return value.is_string() ? value.get<std::string>() : writeJson(value);
+    return answerText(value);
 }
 
 QLabel* wrapped(const QString& text, const char* name, QWidget* parent) {
@@ -57,7 +65,7 @@ std::size_t listSize(const Json& document, const char* key) {
 
 std::string surveyReviewAnswerLine(const SurveyTemplate& surveyTemplate, const Json& answer) {
     const Json& value = jsonAt(answer, "value");
-    const std::string text = value.is_null() ? "" : value.is_string() ? value.get<std::string>() : writeJson(value);
+    const std::string text = value.is_null() ? "" : answerText(value);
     const std::string status = textAt(answer, "status");
     const std::string source = textAt(answer, "source");
     return text + "\n" + labelOf(jsonAt(surveyTemplate.data, "statuses"), status.empty() ? "open" : status) + " · " +

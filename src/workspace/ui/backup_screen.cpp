@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "document/format_error.hpp"
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/feedback.hpp"
@@ -36,6 +37,8 @@ QString text(const Json& value) {
     if (value.is_number()) return QString::fromStdString(numberText(value));
     return {};
 }
+
+QString count(const Json& value) { return QString::fromStdString(figureText(value, Figure::Count)); }
 
 QLabel* selectable(const QString& content) {
     auto* label = new QLabel(content);
@@ -90,8 +93,8 @@ std::filesystem::path backupNowAction(WorkspaceModel& model) {
 QString backupFileSubtitle(const std::filesystem::path& file) {
     const QFileInfo info(QString::fromStdString(file.string()));
     const QString when = formatGermanDateTime(info.lastModified());
-    const double kb = static_cast<double>(info.size()) / 1024.0;
-    return when + QStringLiteral(" · ") + QString::fromStdString(formatGermanNumber(kb, 0)) + QStringLiteral(" KB");
+    return when + QStringLiteral(" · ") +
+           QString::fromStdString(fileSizeText(static_cast<std::uint64_t>(std::max<qint64>(info.size(), 0))));
 }
 
 bool buildRestoreConfirmDialog(QWidget* parent, const std::filesystem::path& file, const Json& verified,
@@ -103,9 +106,9 @@ bool buildRestoreConfirmDialog(QWidget* parent, const std::filesystem::path& fil
     auto* title = new QLabel(QStringLiteral("Sicherung wiederherstellen"), &dialog);
     title->setObjectName(QStringLiteral("sectionCardTitle"));
     layout->addWidget(title);
-    layout->addWidget(new QLabel(text(jsonAt(verified, "projects")) + QStringLiteral(" Projekte · ") +
-                                     text(jsonAt(verified, "products")) + QStringLiteral(" Produkte · ") +
-                                     text(jsonAt(verified, "versions")) + QStringLiteral(" Projektstände"),
+    layout->addWidget(new QLabel(count(jsonAt(verified, "projects")) + QStringLiteral(" Projekte · ") +
+                                     count(jsonAt(verified, "products")) + QStringLiteral(" Produkte · ") +
+                                     count(jsonAt(verified, "versions")) + QStringLiteral(" Projektstände"),
                                  &dialog));
     layout->addWidget(selectable(QString::fromStdString(file.string())));
     layout->addWidget(buildHintBox(

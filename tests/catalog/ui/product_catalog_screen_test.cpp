@@ -233,7 +233,7 @@ TEST_F(CatalogScreen, EmptiedQuantityIsSavedAndRefusedOnAdoption) {
     s.setPositionQuantity(0, Json());
     EXPECT_FALSE(c().project()["catalogDraft"]["items"][0].contains("quantity"));
     s.applyPositions();
-    EXPECT_EQ(snackText(&s), "Menge: gültige Zahl von 0.001 bis 100000.0 erforderlich.");
+    EXPECT_EQ(snackText(&s), "Menge: gültige Zahl von 0,001 bis 100.000 erforderlich.");
     EXPECT_TRUE(c().project().contains("catalogDraft"));
     s.setPositionQuantity(0, 4);
     ASSERT_NE(s.quantityField(0), nullptr);

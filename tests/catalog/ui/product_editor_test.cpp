@@ -64,7 +64,7 @@ TEST_F(ProductEditor, PriceEntries) {
     typeInto(dialog.field("price"), "zwölf");
     dialog.trySave();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(snackText(&dialog), "Preis: gültige Zahl von 0.0 bis 10000000.0 erforderlich.");
+    EXPECT_EQ(snackText(&dialog), "Preis: gültige Zahl von 0 bis 10.000.000 erforderlich.");
     typeInto(dialog.field("price"), "1.234,5");
     EXPECT_EQ(dialog.working()["price"], 1234.5);
     EXPECT_EQ(dialog.working()["pricePending"], false);
@@ -79,7 +79,7 @@ TEST_F(ProductEditor, DatasheetRefusalsNameTheLabel) {
     dialog.trySave();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(snackText(&dialog),
-              "Zulässiger Rückstrom ohne Sicherung: gültige Zahl von 0.0 bis 100.0 erforderlich.");
+              "Zulässiger Rückstrom ohne Sicherung: gültige Zahl von 0 bis 100 erforderlich.");
 }
 
 TEST_F(ProductEditor, CategorySwitchesRebuildTheDialog) {

@@ -66,7 +66,7 @@ TEST_F(CableEditorDialogTest, EmptiedOrUnreadableSectionIsRefusedOnTakeOver) {
         dialog.acceptButton()->click();
         EXPECT_FALSE(dialog.editedCable().has_value());
         // Named by the field's label, not by the cable's key.
-        EXPECT_EQ(dialog.errorBox()->text(), "Querschnitt: gültige Zahl von 0.1 bis 2500.0 erforderlich.")
+        EXPECT_EQ(dialog.errorBox()->text(), "Querschnitt: gültige Zahl von 0,1 bis 2.500 erforderlich.")
             << text.toStdString();
     }
     // A new cable taken over unchanged comes back with the empty route.
@@ -110,7 +110,7 @@ TEST_F(CableEditorDialogTest, SegmentListStopsAtTwentyFour) {
     list->addButton()->click();
     EXPECT_EQ(proposed["length"], 0.0);
     EXPECT_EQ(proposed["izBase"], 0.0);
-    EXPECT_EQ(refusal, "Verlegeabschnitt length: gültige Zahl von 0.01 bis 100000.0 erforderlich.");
+    EXPECT_EQ(refusal, "Verlegeabschnitt length: gültige Zahl von 0,01 bis 100.000 erforderlich.");
     EXPECT_EQ(list->rowCount(), 24);
     EXPECT_EQ(dialog.dialogState().cable["segments"].size(), 24u);
     EXPECT_EQ(dialog.dialogState().cable["segments"][23]["length"], 7.5);

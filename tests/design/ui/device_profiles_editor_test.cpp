@@ -125,7 +125,7 @@ TEST_F(DeviceProfilesEditorTest, ResistancesConfirmationAndRefusedFields) {
 
     // A value the document would refuse stays out of the project.
     retype(fieldOf(editor->thermalFields(), "u0"), QStringLiteral("0,5"));
-    EXPECT_EQ(errorText(), "Faiman u0: gültige Zahl von 1.0 bis 100.0 erforderlich.");
+    EXPECT_EQ(errorText(), "Faiman u0: gültige Zahl von 1 bis 100 erforderlich.");
     EXPECT_DOUBLE_EQ(readNumber(stored()["u0"]), 25.0);
     retype(fieldOf(editor->thermalFields(), "u0"), QStringLiteral("27"));
     EXPECT_DOUBLE_EQ(readNumber(stored()["u0"]), 27.0);

@@ -235,7 +235,7 @@ TEST_F(StringDesignScreenTest, AnOptionFieldKeepsItsTextAcrossRefreshes) {
     screen->runButton()->click();
     finishRun();
     EXPECT_EQ(screen->errorHint()->text(),
-              QStringLiteral("Minimale Zelltemperatur: gültige Zahl von -50.0 bis 25.0 erforderlich."));
+              QStringLiteral("Minimale Zelltemperatur: gültige Zahl von -50 bis 25 erforderlich."));
 }
 
 TEST_F(StringDesignScreenTest, ActionsKeepThePagesScrollPositionAndFocus) {
@@ -408,7 +408,7 @@ TEST(InverterRequirementsCardTest, BrandsModesAndLoadFields) {
     kw->finishEdit();
     EXPECT_EQ(changes, before);  // nothing stored, nothing to report
     EXPECT_TRUE(project["inverterRequirements"]["loadKw"].is_null());
-    EXPECT_EQ(kw->shownError(), QStringLiteral("Gleichzeitige Dauerlast (kW): gültige Zahl von 0.001 bis 1000.0 erforderlich."));
+    EXPECT_EQ(kw->shownError(), QStringLiteral("Gleichzeitige Dauerlast (kW): gültige Zahl von 0,001 bis 1.000 erforderlich."));
     kw->lineEdit()->selectAll();
     typeText(kw->lineEdit(), QStringLiteral("5"));
     kw->finishEdit();

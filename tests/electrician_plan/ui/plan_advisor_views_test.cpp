@@ -366,7 +366,7 @@ TEST_F(PlannedViewsTest, EntryCheckRefusesEmptyModulesAndAnInverterBeyondUnits) 
         v["device"] = 2;
     });
     dialog.stringList()->addButton()->click();
-    EXPECT_EQ(entryRefusal, "Wechselrichter am String: gültige Zahl von 1.0 bis 1.0 erforderlich.");
+    EXPECT_EQ(entryRefusal, "Wechselrichter am String: gültige Zahl von 1 bis 1 erforderlich.");
     EXPECT_EQ(dialog.stringList()->rowCount(), 0);
 }
 

@@ -80,15 +80,15 @@ TEST(InverterCurve, BrokenRulesGiveTheirSentences) {
          "Quelle der Wechselrichterkennlinie: Text mit höchstens 2000 Zeichen erforderlich."},
         {"source blank", edited(base, "source", " \t\u00a0"), "Quelle der Wechselrichterkennlinie fehlt."},
         {"standby", edited(base, "standbyW", 10000.5),
-         "Nachtverbrauch W: gültige Zahl von 0.0 bis 10000.0 erforderlich."},
+         "Nachtverbrauch W: gültige Zahl von 0 bis 10.000 erforderlich."},
         {"startup missing", without(base, "startupW"),
-         "Einschaltleistung DC W: gültige Zahl von 0.0 bis 10000.0 erforderlich."},
+         "Einschaltleistung DC W: gültige Zahl von 0 bis 10.000 erforderlich."},
         {"no curves", edited(base, "curves", Json::array()),
          "Mindestens eine belegte Wirkungsgradkennlinie erforderlich."},
         {"13 curves", edited(base, "curves", thirteen), "Mindestens eine belegte Wirkungsgradkennlinie erforderlich."},
         {"curve not object", edited(base, "curves.1", 3), "Wirkungsgradkennlinie: Format ungültig."},
         {"voltage range", edited(base, "curves.0.voltage", 0.5),
-         "Kennlinienspannung V: gültige Zahl von 1.0 bis 2000.0 erforderlich."},
+         "Kennlinienspannung V: gültige Zahl von 1 bis 2.000 erforderlich."},
         {"same voltage", edited(base, "curves.1.voltage", 400.0), "Spannungen aufsteigend und eindeutig angeben."},
         {"one point", edited(base, "curves.0.points", parseJson("[[500.0, 0.9]]")),
          "Mindestens zwei Leistungs-/Wirkungsgradpunkte erforderlich."},
@@ -97,11 +97,11 @@ TEST(InverterCurve, BrokenRulesGiveTheirSentences) {
         {"point of three", edited(base, "curves.0.points.1", parseJson("[500.0, 0.9, 1]")),
          "Kennlinienpunkt: [DC-Leistung W, Wirkungsgrad 0…1]."},
         {"dc range", edited(base, "curves.0.points.3", parseJson("[10000000.5, 0.9]")),
-         "DC-Leistung W: gültige Zahl von 0.0 bis 10000000.0 erforderlich."},
+         "DC-Leistung W: gültige Zahl von 0 bis 10.000.000 erforderlich."},
         {"efficiency range", edited(base, "curves.0.points.1", parseJson("[500.0, 1.01]")),
-         "Wirkungsgrad: gültige Zahl von 0.0 bis 1.0 erforderlich."},
+         "Wirkungsgrad: gültige Zahl von 0 bis 1 erforderlich."},
         {"efficiency text", edited(base, "curves.0.points.1", parseJson("[500.0, \"0.9\"]")),
-         "Wirkungsgrad: gültige Zahl von 0.0 bis 1.0 erforderlich."},
+         "Wirkungsgrad: gültige Zahl von 0 bis 1 erforderlich."},
         {"ac falls", edited(base, "curves.0.points", parseJson("[[1000.0, 0.9], [2000.0, 0.3]]")),
          "DC- und AC-Leistung müssen monoton steigen."},
         {"dc repeats", edited(base, "curves.0.points", parseJson("[[1000.0, 0.9], [1000.0, 0.95]]")),
@@ -156,8 +156,8 @@ TEST(ModuleCellNetwork, BrokenRulesGiveTheirSentences) {
         {"version", edited(base, "version", 2), "Unbekannte Modulnetz-Version."},
         {"source long", edited(base, "source", std::string(2001, 'a')),
          "Modulkennlinienquelle: Text mit höchstens 2000 Zeichen erforderlich."},
-        {"rows real", edited(base, "rows", 6.5), "Zellraster Zeilen: gültige Zahl von 1.0 bis 30.0 erforderlich."},
-        {"columns 31", edited(base, "columns", 31), "Zellraster Spalten: gültige Zahl von 1.0 bis 30.0 erforderlich."},
+        {"rows real", edited(base, "rows", 6.5), "Zellraster Zeilen: gültige Zahl von 1 bis 30 erforderlich."},
+        {"columns 31", edited(base, "columns", 31), "Zellraster Spalten: gültige Zahl von 1 bis 30 erforderlich."},
         {"no stages", edited(base, "stages", Json::array()), "Bypassgruppen des Moduls fehlen."},
         {"13 stages", edited(base, "stages", thirteenStages), "Bypassgruppen des Moduls fehlen."},
         {"9 paths", ninePaths, "Parallele Zellpfade fehlen."},
@@ -165,25 +165,25 @@ TEST(ModuleCellNetwork, BrokenRulesGiveTheirSentences) {
         {"path counts differ", unevenStages, "Gleiche Zahl paralleler Zellpfade je Bypassgruppe erforderlich."},
         {"empty path", edited(base, "stages.0.1", Json::array()), "Leerer Zellpfad."},
         {"path lengths differ", unevenPaths, "Parallele Pfade einer Bypassgruppe benötigen gleiche Zellenzahl."},
-        {"cell 60", edited(base, "stages.2.1.9", 60), "Zellnummer: gültige Zahl von 0.0 bis 59.0 erforderlich."},
-        {"cell real", edited(base, "stages.2.1.9", 59.5), "Zellnummer: gültige Zahl von 0.0 bis 59.0 erforderlich."},
+        {"cell 60", edited(base, "stages.2.1.9", 60), "Zellnummer: gültige Zahl von 0 bis 59 erforderlich."},
+        {"cell real", edited(base, "stages.2.1.9", 59.5), "Zellnummer: gültige Zahl von 0 bis 59 erforderlich."},
         {"cell twice", repeated, "Zelle mehrfach zugeordnet."},
         {"7 × 9 grid", edited(edited(base, "rows", 7), "columns", 9),
          "Jede Zelle muss genau einem Pfad zugeordnet sein."},
         {"reference missing", without(base, "reference"), "Diodenparameter des Moduls fehlen."},
         {"reference il", edited(base, "reference.il", 0.0),
-         "Diodenparameter il: gültige Zahl von 0.001 bis 1000.0 erforderlich."},
+         "Diodenparameter il: gültige Zahl von 0,001 bis 1.000 erforderlich."},
         {"reference io", edited(base, "reference.io", 0.02),
-         "Diodenparameter io: gültige Zahl von 1e-20 bis 0.01 erforderlich."},
+         "Diodenparameter io: gültige Zahl von 0,00000000000000000001 bis 0,01 erforderlich."},
         {"reference rsh", edited(base, "reference.rsh", 0.0),
-         "Diodenparameter rsh: gültige Zahl von 0.1 bis 100000000.0 erforderlich."},
+         "Diodenparameter rsh: gültige Zahl von 0,1 bis 100.000.000 erforderlich."},
         {"reference rs", edited(base, "reference.rs", 11.0),
-         "Serienwiderstand: gültige Zahl von 0.0 bis 10.0 erforderlich."},
+         "Serienwiderstand: gültige Zahl von 0 bis 10 erforderlich."},
         {"reference bypass", without(base, "reference.bypass"),
-         "Bypass-Durchlassspannung: gültige Zahl von 0.0 bis 2.0 erforderlich."},
+         "Bypass-Durchlassspannung: gültige Zahl von 0 bis 2 erforderlich."},
         {"model case", edited(base, "reference.model", "PVsyst"), "Unbekanntes Diodenmodell."},
         {"pvsyst gamma missing", edited(base, "reference.model", "pvsyst"),
-         "PVsyst gamma: gültige Zahl von 0.5 bis 3.0 erforderlich."},
+         "PVsyst gamma: gültige Zahl von 0,5 bis 3 erforderlich."},
         {"source blank", edited(base, "source", "  "),
          "Belegte Modulkennlinien- und Zellverschaltungsquelle erforderlich."},
     };
@@ -197,13 +197,13 @@ TEST(ModuleCellNetwork, FirstBrokenRuleDecides) {
     Json network = edited(validNetwork(), "source", "");
     network["stages"][0][0][0] = 60;
     EXPECT_EQ(errorOf([&] { validateModuleCellNetwork(network); }),
-              "Zellnummer: gültige Zahl von 0.0 bis 59.0 erforderlich.");
+              "Zellnummer: gültige Zahl von 0 bis 59 erforderlich.");
     network = edited(edited(validNetwork(), "source", ""), "reference.a", 25.0);
     EXPECT_EQ(errorOf([&] { validateModuleCellNetwork(network); }),
-              "Diodenparameter a: gültige Zahl von 0.01 bis 20.0 erforderlich.");
+              "Diodenparameter a: gültige Zahl von 0,01 bis 20 erforderlich.");
     network = edited(edited(validNetwork(), "rows", 0), "stages", Json::array());
     EXPECT_EQ(errorOf([&] { validateModuleCellNetwork(network); }),
-              "Zellraster Zeilen: gültige Zahl von 1.0 bis 30.0 erforderlich.");
+              "Zellraster Zeilen: gültige Zahl von 1 bis 30 erforderlich.");
 }
 
 TEST(DiodeCellParameters, ReferenceConditionsGiveTheReferenceValues) {

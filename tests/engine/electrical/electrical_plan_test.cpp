@@ -80,9 +80,9 @@ TEST(ElectricalPlan, IndicesThatNameNothingAreRefused) {
         const char* message;
     };
     const Case cases[] = {
-        {"device", "electrical.selected.strings.0.device", 2, "Gerätezuordnung: gültige Zahl von 0.0 bis 1.0 erforderlich."},
-        {"tracker", "electrical.selected.strings.1.tracker", 2, "MPPT-Zuordnung: gültige Zahl von 0.0 bis 1.0 erforderlich."},
-        {"surface", "electrical.selected.strings.2.group", 2, "Flächenzuordnung: gültige Zahl von 0.0 bis 1.0 erforderlich."},
+        {"device", "electrical.selected.strings.0.device", 2, "Gerätezuordnung: gültige Zahl von 0 bis 1 erforderlich."},
+        {"tracker", "electrical.selected.strings.1.tracker", 2, "MPPT-Zuordnung: gültige Zahl von 0 bis 1 erforderlich."},
+        {"surface", "electrical.selected.strings.2.group", 2, "Flächenzuordnung: gültige Zahl von 0 bis 1 erforderlich."},
         {"no strings", "electrical.selected.strings", Json::array(),
          "Übernommene Stringauslegung ist unvollständig. Strings und Wechselrichter neu zuordnen."},
     };

@@ -63,7 +63,7 @@ TEST(ModuleCurve, RefusesAGridOfTheWrongSize) {
     Json broken = network(1);
     broken["stages"][0][0][0] = 60;
     EXPECT_EQ(errorOf([&] { moduleCurveFromIrradiance(broken, std::vector<double>(60, 1000.0), 25.0); }),
-              "Zellnummer: gültige Zahl von 0.0 bis 59.0 erforderlich.");
+              "Zellnummer: gültige Zahl von 0 bis 59 erforderlich.");
 }
 
 }  // namespace

@@ -113,9 +113,9 @@ TEST(OptimizerSettings, FormRules) {
         {"key trailing newline", edited(p, path("moduleKeys"), parseJson(R"(["0:1\n"])")), "Modulzuordnung ungültig."},
         {"key number", edited(p, path("moduleKeys"), parseJson(R"([1])")), "Modulzuordnung ungültig."},
         {"minString real", edited(p, path("minString"), 1.5),
-         "minString: gültige Zahl von 1.0 bis 200.0 erforderlich."},
+         "minString: gültige Zahl von 1 bis 200 erforderlich."},
         {"accessoryCost text", edited(p, path("accessoryCost"), "10"),
-         "accessoryCost: gültige Zahl von 0.0 bis 10000000.0 erforderlich."},
+         "accessoryCost: gültige Zahl von 0 bis 10.000.000 erforderlich."},
     };
     // Every range of the table, one step beyond its bound.
     const struct {
@@ -123,13 +123,13 @@ TEST(OptimizerSettings, FormRules) {
         double bad;
         const char* bounds;
     } ranges[] = {
-        {"inputMinV", -0.5, "0.0 bis 2000.0"},      {"inputMaxV", 0.5, "1.0 bis 2000.0"},
-        {"inputMaxI", 0.001, "0.01 bis 1000.0"},    {"inputMaxIsc", 1000.5, "0.01 bis 1000.0"},
-        {"inputMaxW", 10001.0, "1.0 bis 10000.0"},  {"outputMaxV", 2001.0, "1.0 bis 2000.0"},
-        {"outputMaxI", 0.0, "0.01 bis 1000.0"},     {"efficiency", 0.49, "0.5 bis 1.0"},
-        {"maxString", 201.0, "1.0 bis 200.0"},      {"maxStringW", 0.0, "1.0 bis 10000000.0"},
-        {"fixedVoltage", 2000.5, "1.0 bis 2000.0"}, {"systemMaxVoltage", 1501.0, "1.0 bis 1500.0"},
-        {"stringIsc", 0.0, "0.01 bis 1000.0"},      {"unitCost", 100001.0, "0.0 bis 100000.0"},
+        {"inputMinV", -0.5, "0 bis 2.000"},      {"inputMaxV", 0.5, "1 bis 2.000"},
+        {"inputMaxI", 0.001, "0,01 bis 1.000"},    {"inputMaxIsc", 1000.5, "0,01 bis 1.000"},
+        {"inputMaxW", 10001.0, "1 bis 10.000"},  {"outputMaxV", 2001.0, "1 bis 2.000"},
+        {"outputMaxI", 0.0, "0,01 bis 1.000"},     {"efficiency", 0.49, "0,5 bis 1"},
+        {"maxString", 201.0, "1 bis 200"},      {"maxStringW", 0.0, "1 bis 10.000.000"},
+        {"fixedVoltage", 2000.5, "1 bis 2.000"}, {"systemMaxVoltage", 1501.0, "1 bis 1.500"},
+        {"stringIsc", 0.0, "0,01 bis 1.000"},      {"unitCost", 100001.0, "0 bis 100.000"},
     };
     for (const auto& r : ranges) {
         cases.push_back({r.key, edited(p, path(r.key), r.bad),
@@ -251,7 +251,7 @@ TEST(OptimizerSettings, FirstBrokenRuleDecides) {
     EXPECT_EQ(check(p, false), "manufacturer: Text mit höchstens 2000 Zeichen erforderlich.");
     // Ranges in table order: inputMinV before accessoryCost.
     p = edited(edited(project(), path("accessoryCost"), -1.0), path("inputMinV"), -1.0);
-    EXPECT_EQ(check(p, false), "inputMinV: gültige Zahl von 0.0 bis 2000.0 erforderlich.");
+    EXPECT_EQ(check(p, false), "inputMinV: gültige Zahl von 0 bis 2.000 erforderlich.");
     // Missing limits in their order: inputMaxI before maxStringW.
     p = edited(edited(project(), path("maxStringW"), nullptr), path("inputMaxI"), nullptr);
     EXPECT_EQ(check(p, true), "Optimierer: inputMaxI fehlt.");

@@ -83,20 +83,20 @@ TEST(PvResponseSettings, BlockRulesInOrder) {
         {"sapm without profile", [](Json& b) { b = sapmBlock(); b.erase("profile"); }, 19,
          "SAPM benötigt ein belegtes Modulkennlinienprofil."},
         {"gammaP", [](Json& b) { b["gammaP"] = 0.001; }, 19,
-         "Temperaturkoeffizient Pmax (1/K): gültige Zahl von -0.01 bis 0.0 erforderlich."},
+         "Temperaturkoeffizient Pmax (1/K): gültige Zahl von -0,01 bis 0 erforderlich."},
         {"gammaP missing", [](Json& b) { b.erase("gammaP"); }, 19,
-         "Temperaturkoeffizient Pmax (1/K): gültige Zahl von -0.01 bis 0.0 erforderlich."},
-        {"u0", [](Json& b) { b["u0"] = 4; }, 19, "Wärmeverlustfaktor U0: gültige Zahl von 5.0 bis 100.0 erforderlich."},
-        {"u1", [](Json& b) { b["u1"] = "6"; }, 19, "Wärmeverlustfaktor U1: gültige Zahl von 0.0 bis 30.0 erforderlich."},
+         "Temperaturkoeffizient Pmax (1/K): gültige Zahl von -0,01 bis 0 erforderlich."},
+        {"u0", [](Json& b) { b["u0"] = 4; }, 19, "Wärmeverlustfaktor U0: gültige Zahl von 5 bis 100 erforderlich."},
+        {"u1", [](Json& b) { b["u1"] = "6"; }, 19, "Wärmeverlustfaktor U1: gültige Zahl von 0 bis 30 erforderlich."},
         {"cellDeltaT absent", [](Json& b) { b.erase("cellDeltaT"); }, 19, ""},
         {"cellDeltaT", [](Json& b) { b["cellDeltaT"] = 16; }, 19,
-         "Zell-/Rückseitendifferenz bei STC (K): gültige Zahl von 0.0 bis 15.0 erforderlich."},
+         "Zell-/Rückseitendifferenz bei STC (K): gültige Zahl von 0 bis 15 erforderlich."},
         {"source missing", [](Json& b) { b.erase("source"); }, 19,
          "Quelle der Modul-/Montageparameter: Text mit höchstens 1500 Zeichen erforderlich."},
         {"source long", [](Json& b) { b["source"] = std::string(1501, 'a'); }, 19,
          "Quelle der Modul-/Montageparameter: Text mit höchstens 1500 Zeichen erforderlich."},
         {"disabled block checked in full", [](Json& b) { b["enabled"] = false; b["u0"] = 200; }, 19,
-         "Wärmeverlustfaktor U0: gültige Zahl von 5.0 bis 100.0 erforderlich."},
+         "Wärmeverlustfaktor U0: gültige Zahl von 5 bis 100 erforderlich."},
     };
     for (const Case& c : cases) {
         Json block = defaultPvResponse();
@@ -171,7 +171,7 @@ TEST(PvResponseSettings, ProjectModelsUseStrictWhereTheBlockApplies) {
     EXPECT_EQ(messageOf([&] { validatePvResponseModels(r, true); }), "");
     r["planner"]["roofs"][0]["pvResponse"]["u0"] = 1;
     EXPECT_EQ(messageOf([&] { validatePvResponseModels(r, true); }),
-              "Wärmeverlustfaktor U0: gültige Zahl von 5.0 bis 100.0 erforderlich.");
+              "Wärmeverlustfaktor U0: gültige Zahl von 5 bis 100 erforderlich.");
     EXPECT_EQ(messageOf([] { validatePvResponseModels(Json::object(), true); }), "");
 }
 
@@ -195,24 +195,24 @@ TEST(SapmProfile, RulesInOrder) {
         {"source number", [](Json& p) { p["source"] = 5; }, "SAPM source: Text mit höchstens 1500 Zeichen erforderlich."},
         {"source blank", [](Json& p) { p["source"] = ""; }, names.c_str()},
         {"power", [](Json& p) { p["referencePowerW"] = nullptr; },
-         "STC-Leistung des Referenzmoduls (W): gültige Zahl von 1.0 bis 2000.0 erforderlich."},
+         "STC-Leistung des Referenzmoduls (W): gültige Zahl von 1 bis 2.000 erforderlich."},
         {"coefficients", [](Json& p) { p["coefficients"] = Json::array(); }, "SAPM-Koeffizienten fehlen."},
-        {"C0", [](Json& p) { p["coefficients"]["C0"] = 3; }, "SAPM C0: gültige Zahl von 0.0 bis 2.0 erforderlich."},
+        {"C0", [](Json& p) { p["coefficients"]["C0"] = 3; }, "SAPM C0: gültige Zahl von 0 bis 2 erforderlich."},
         {"Aimp", [](Json& p) { p["coefficients"]["Aimp"] = 0.03; },
-         "SAPM Aimp: gültige Zahl von -0.02 bis 0.02 erforderlich."},
-        {"N", [](Json& p) { p["coefficients"]["N"] = 0.05; }, "SAPM N: gültige Zahl von 0.1 bis 10.0 erforderlich."},
+         "SAPM Aimp: gültige Zahl von -0,02 bis 0,02 erforderlich."},
+        {"N", [](Json& p) { p["coefficients"]["N"] = 0.05; }, "SAPM N: gültige Zahl von 0,1 bis 10 erforderlich."},
         {"cells", [](Json& p) { p["coefficients"]["Cells_in_Series"] = 501; },
-         "SAPM Cells_in_Series: gültige Zahl von 1.0 bis 500.0 erforderlich."},
+         "SAPM Cells_in_Series: gültige Zahl von 1 bis 500 erforderlich."},
         {"Vmpo", [](Json& p) { p["coefficients"].erase("Vmpo"); },
-         "SAPM Vmpo: gültige Zahl von 1.0 bis 1000.0 erforderlich."},
+         "SAPM Vmpo: gültige Zahl von 1 bis 1.000 erforderlich."},
         {"half cell", [](Json& p) { p["coefficients"]["Cells_in_Series"] = 60.5; }, whole.c_str()},
         {"C0 + C1 off", [](Json& p) { p["coefficients"]["C0"] = 0.98; p["coefficients"]["C1"] = 0.0; }, whole.c_str()},
         {"C0 + C1 within", [](Json& p) { p["coefficients"]["C0"] = 0.995; p["coefficients"]["C1"] = 0.0; }, ""},
         {"range", [](Json& p) { p.erase("range"); }, "Belegten Gültigkeitsbereich des SAPM-Profils angeben."},
         {"irradiance bound", [](Json& p) { p["range"]["irradianceMax"] = 2500; },
-         "SAPM irradianceMax (W/m²): gültige Zahl von 1.0 bis 2000.0 erforderlich."},
+         "SAPM irradianceMax (W/m²): gültige Zahl von 1 bis 2.000 erforderlich."},
         {"temperature bound", [](Json& p) { p["range"]["temperatureMin"] = -60; },
-         "SAPM temperatureMin (°C): gültige Zahl von -50.0 bis 120.0 erforderlich."},
+         "SAPM temperatureMin (°C): gültige Zahl von -50 bis 120 erforderlich."},
         {"range with STC edge",
          [](Json& p) { p["range"] = parseJson(R"({"irradianceMin":200,"irradianceMax":1000,"temperatureMin":-10,"temperatureMax":25})"); },
          ""},

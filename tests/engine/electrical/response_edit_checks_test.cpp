@@ -23,9 +23,9 @@ TEST(ResponseEditChecks, PvResponseBlockRules) {
         // The format version is raised by the workspace afterwards.
         {"version 2 linear", [](Json& b) { b["version"] = 2; b["model"] = "linear"; }, ""},
         {"emptied u0", [](Json& b) { b["u0"] = nullptr; },
-         "Wärmeverlustfaktor U0: gültige Zahl von 5.0 bis 100.0 erforderlich."},
+         "Wärmeverlustfaktor U0: gültige Zahl von 5 bis 100 erforderlich."},
         {"gamma too high", [](Json& b) { b["gammaP"] = 0.01; },
-         "Temperaturkoeffizient Pmax (1/K): gültige Zahl von -0.01 bis 0.0 erforderlich."},
+         "Temperaturkoeffizient Pmax (1/K): gültige Zahl von -0,01 bis 0 erforderlich."},
         {"sapm without profile", [](Json& b) { b["version"] = 2; b["model"] = "sapm"; },
          "SAPM benötigt ein belegtes Modulkennlinienprofil."},
         {"long source", [](Json& b) { b["source"] = std::string(1501, 'x'); },
@@ -44,7 +44,7 @@ TEST(ResponseEditChecks, BifacialRecordRules) {
     EXPECT_EQ(bifacialEditRefusal(bifacial), "");
     bifacial["rearLoss"] = nullptr;
     EXPECT_EQ(bifacialEditRefusal(bifacial),
-              "Zusätzliche Rückseitenverluste: gültige Zahl von 0.0 bis 1.0 erforderlich.");
+              "Zusätzliche Rückseitenverluste: gültige Zahl von 0 bis 1 erforderlich.");
 }
 
 }  // namespace

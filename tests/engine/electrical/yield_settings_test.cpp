@@ -139,24 +139,24 @@ TEST(ElectricalYieldSettings, FormRules) {
          "lossSource: Text mit höchstens 2000 Zeichen erforderlich."},
         {"thermalSource long", edited(p, yieldPath("thermalSource"), std::string(2001, 't')),
          "thermalSource: Text mit höchstens 2000 Zeichen erforderlich."},
-        {"u0", edited(p, yieldPath("u0"), 0.5), "Faiman u0: gültige Zahl von 1.0 bis 100.0 erforderlich."},
-        {"u1", edited(p, yieldPath("u1"), 100.5), "Faiman u1: gültige Zahl von 0.0 bis 100.0 erforderlich."},
+        {"u0", edited(p, yieldPath("u0"), 0.5), "Faiman u0: gültige Zahl von 1 bis 100 erforderlich."},
+        {"u1", edited(p, yieldPath("u1"), 100.5), "Faiman u1: gültige Zahl von 0 bis 100 erforderlich."},
         {"deltaT missing", without(p, yieldPath("deltaT")),
-         "Zell-/Modultemperaturdifferenz bei 1000 W/m²: gültige Zahl von 0.0 bis 20.0 erforderlich."},
+         "Zell-/Modultemperaturdifferenz bei 1000 W/m²: gültige Zahl von 0 bis 20 erforderlich."},
         {"residualLoss", edited(p, yieldPath("residualLoss"), 0.51),
-         "Weitere DC-Verluste: gültige Zahl von 0.0 bis 0.5 erforderlich."},
+         "Weitere DC-Verluste: gültige Zahl von 0 bis 0,5 erforderlich."},
         {"batteryDevice real", edited(p, yieldPath("batteryDevice"), 0.5),
-         "Hybridgerät: gültige Zahl von 0.0 bis 100.0 erforderlich."},
+         "Hybridgerät: gültige Zahl von 0 bis 100 erforderlich."},
         {"batteryVoltage 0", edited(p, yieldPath("batteryVoltage"), 0),
-         "DC-Zwischenkreisspannung bei Batteriebetrieb: gültige Zahl von 1.0 bis 2000.0 erforderlich."},
+         "DC-Zwischenkreisspannung bei Batteriebetrieb: gültige Zahl von 1 bis 2.000 erforderlich."},
         {"resistances not an object", edited(p, yieldPath("stringResistance"), Json::array()),
          "Stringleitungswiderstände ungültig."},
         {"1001 resistances", edited(p, yieldPath("stringResistance"), resistances1001),
          "Stringleitungswiderstände ungültig."},
         {"resistance range", edited(p, yieldPath("stringResistance.WR1-M1-S2"), 100.5),
-         "String-Schleifenwiderstand Ω: gültige Zahl von 0.0 bis 100.0 erforderlich."},
+         "String-Schleifenwiderstand Ω: gültige Zahl von 0 bis 100 erforderlich."},
         {"resistance text", edited(p, yieldPath("stringResistance.WR1-M1-S2"), "0,5"),
-         "String-Schleifenwiderstand Ω: gültige Zahl von 0.0 bis 100.0 erforderlich."},
+         "String-Schleifenwiderstand Ω: gültige Zahl von 0 bis 100 erforderlich."},
         {"cell network", edited(p, yieldPath("module.rows"), 7), "Jede Zelle muss genau einem Pfad zugeordnet sein."},
         {"inverter curve", edited(p, yieldPath("inverter.source"), ""), "Quelle der Wechselrichterkennlinie fehlt."},
         {"optimizer", edited(p, yieldPath("optimizer"), Json{{"version", 1}}), "Optimiererformat ungültig."},
@@ -177,7 +177,7 @@ TEST(ElectricalYieldSettings, NullResistanceOnlyRefusedWhenCalculating) {
     EXPECT_EQ(lenient(p), "");
     // The range check comes before every other strict check, the confirmation included.
     EXPECT_EQ(strict(edited(p, yieldPath("confirmed"), false)),
-              "String-Schleifenwiderstand Ω: gültige Zahl von 0.0 bis 100.0 erforderlich.");
+              "String-Schleifenwiderstand Ω: gültige Zahl von 0 bis 100 erforderlich.");
 }
 
 TEST(ElectricalYieldSettings, StrictRulesOnTheSettingsAndTheProject) {
@@ -231,19 +231,19 @@ TEST(ElectricalYieldSettings, StrictRulesOnTheStrings) {
     Json extraResistance = edited(p, yieldPath("stringResistance.WR9"), 0.2);
     const std::vector<Case> cases = {
         {"units 0", edited(p, "electrical.selected.units", 0),
-         "Gerätezahl: gültige Zahl von 1.0 bis 100.0 erforderlich."},
+         "Gerätezahl: gültige Zahl von 1 bis 100 erforderlich."},
         {"no strings", edited(p, "electrical.selected.strings", Json::array()), "Aktuelle Strings fehlen."},
         {"strings missing", without(p, "electrical.selected.strings"), "Aktuelle Strings fehlen."},
         {"same id", edited(p, "electrical.selected.strings.2.id", "WR1-M1-S1"), "Stringkennung doppelt oder ungültig."},
         {"numeric id", edited(p, "electrical.selected.strings.1.id", 2), "Stringkennung doppelt oder ungültig."},
         {"device", edited(p, "electrical.selected.strings.1.device", 1),
-         "Gerätezuordnung: gültige Zahl von 0.0 bis 0.0 erforderlich."},
+         "Gerätezuordnung: gültige Zahl von 0 bis 0 erforderlich."},
         {"tracker", edited(p, "electrical.selected.strings.1.tracker", 2),
-         "MPPT-Zuordnung: gültige Zahl von 0.0 bis 1.0 erforderlich."},
+         "MPPT-Zuordnung: gültige Zahl von 0 bis 1 erforderlich."},
         {"group", edited(p, "electrical.selected.strings.1.group", 3),
-         "Flächenzuordnung: gültige Zahl von 0.0 bis 2.0 erforderlich."},
+         "Flächenzuordnung: gültige Zahl von 0 bis 2 erforderlich."},
         {"group missing", without(p, "electrical.selected.strings.1.group"),
-         "Flächenzuordnung: gültige Zahl von 0.0 bis 2.0 erforderlich."},
+         "Flächenzuordnung: gültige Zahl von 0 bis 2 erforderlich."},
         {"other roof", edited(p, "electrical.selected.strings.1.roofIndex", 0),
          "String gehört zu einer anderen Dachfläche."},
         {"no modules", edited(p, "electrical.selected.strings.1.moduleIndices", Json::array()),
@@ -333,7 +333,7 @@ TEST(ElectricalYieldSettings, ParkStringsUseTheirDevicesInverter) {
     // The device's own inverter has one tracker only, so tracker 1 is refused.
     Json p = parkProject();
     p["electrical"]["selected"]["devices"][0]["inverter"]["electrical"]["trackers"] = parseJson(R"([{"inputs": 3}])");
-    EXPECT_EQ(strictPark(p, p["electrical"]["selected"]), "MPPT-Zuordnung: gültige Zahl von 0.0 bis 0.0 erforderlich.");
+    EXPECT_EQ(strictPark(p, p["electrical"]["selected"]), "MPPT-Zuordnung: gültige Zahl von 0 bis 0 erforderlich.");
     // Its release is checked once for all its strings, besides module and inverter.
     p = parkProject();
     EXPECT_EQ(strictPark(p, p["electrical"]["selected"]), "");
@@ -351,7 +351,7 @@ TEST(ElectricalYieldSettings, FirstBrokenRuleDecides) {
     EXPECT_EQ(lenient(p), "lossSource: Text mit höchstens 2000 Zeichen erforderlich.");
     p = edited(edited(project(), yieldPath("stringResistance"), 5), yieldPath("batteryVoltage"), 0.5);
     EXPECT_EQ(lenient(p),
-              "DC-Zwischenkreisspannung bei Batteriebetrieb: gültige Zahl von 1.0 bis 2000.0 erforderlich.");
+              "DC-Zwischenkreisspannung bei Batteriebetrieb: gültige Zahl von 1 bis 2.000 erforderlich.");
     p = edited(edited(project(), yieldPath("inverter.version"), 2), yieldPath("module.version"), 2);
     EXPECT_EQ(lenient(p), "Unbekannte Modulnetz-Version.");
     // Strict: the confirmation before the weather, the weather before the devices.
@@ -362,11 +362,11 @@ TEST(ElectricalYieldSettings, FirstBrokenRuleDecides) {
     EXPECT_EQ(strict(p), "Elektrische Jahresrechnung benötigt Stundenwetter mit Temperatur und Wind.");
     // Strings in list order: the first string's fault speaks.
     p = edited(edited(project(), "electrical.selected.strings.2.device", 4), "electrical.selected.strings.0.group", 9);
-    EXPECT_EQ(strict(p), "Flächenzuordnung: gültige Zahl von 0.0 bis 2.0 erforderlich.");
+    EXPECT_EQ(strict(p), "Flächenzuordnung: gültige Zahl von 0 bis 2 erforderlich.");
     // A duplicate id is found at the later string, after the earlier string's own faults.
     p = edited(edited(project(), "electrical.selected.strings.2.id", "WR1-M1-S1"),
                "electrical.selected.strings.1.tracker", 5);
-    EXPECT_EQ(strict(p), "MPPT-Zuordnung: gültige Zahl von 0.0 bis 1.0 erforderlich.");
+    EXPECT_EQ(strict(p), "MPPT-Zuordnung: gültige Zahl von 0 bis 1 erforderlich.");
     // Wiring before battery, battery before resistances, resistances before STC.
     p = edited(edited(project(), "battery", Json{{"enabled", true}, {"coupling", "dc"}}),
                "electrical.selected.strings.0.moduleIndices", parseJson("[2, 1]"));

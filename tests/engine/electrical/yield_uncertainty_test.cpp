@@ -89,11 +89,11 @@ TEST(YieldUncertainty, FormRules) {
         {"correlationSource number", edited(p, "yieldUncertainty.correlationSource", 1),
          "Unsicherheit correlationSource: Text mit höchstens 2000 Zeichen erforderlich."},
         {"normalization", edited(p, "yieldUncertainty.normalizationFactor", 1.6),
-         "Normierung auf langjähriges Mittel: gültige Zahl von 0.5 bis 1.5 erforderlich."},
+         "Normierung auf langjähriges Mittel: gültige Zahl von 0,5 bis 1,5 erforderlich."},
         {"years real", edited(p, "yieldUncertainty.years", 2.5),
-         "Mittelungsdauer Jahre: gültige Zahl von 1.0 bis 50.0 erforderlich."},
+         "Mittelungsdauer Jahre: gültige Zahl von 1 bis 50 erforderlich."},
         {"annual correlation", edited(p, "yieldUncertainty.annualCorrelation", 0.995),
-         "Jahreskorrelation: gültige Zahl von -0.99 bis 0.99 erforderlich."},
+         "Jahreskorrelation: gültige Zahl von -0,99 bis 0,99 erforderlich."},
         {"21 components", edited(p, "yieldUncertainty.components", components21), "Unsicherheitsbudget zu groß."},
         {"components not a list", edited(p, "yieldUncertainty.components", Json::object()),
          "Unsicherheitsbudget zu groß."},
@@ -108,13 +108,13 @@ TEST(YieldUncertainty, FormRules) {
         {"kind", edited(p, "yieldUncertainty.components.0.kind", "yearly"),
          "Unsicherheit als dauerhaft oder jährlich kennzeichnen."},
         {"sigma", edited(p, "yieldUncertainty.components.0.sigmaPercent", 30.5),
-         "Relative Standardabweichung (%): gültige Zahl von 0.0 bis 30.0 erforderlich."},
+         "Relative Standardabweichung (%): gültige Zahl von 0 bis 30 erforderlich."},
         {"self correlation", edited(p, "yieldUncertainty.correlations.0.b", "A"),
          "Korrelation benötigt zwei verschiedene vorhandene Kennungen."},
         {"unknown id", edited(p, "yieldUncertainty.correlations.0.b", "Z"),
          "Korrelation benötigt zwei verschiedene vorhandene Kennungen."},
         {"rho", edited(p, "yieldUncertainty.correlations.0.rho", -1.5),
-         "Korrelation: gültige Zahl von -1.0 bis 1.0 erforderlich."},
+         "Korrelation: gültige Zahl von -1 bis 1 erforderlich."},
         {"correlation source", edited(p, "yieldUncertainty.correlations.0.source", std::string(1001, 's')),
          "Korrelationsquelle: Text mit höchstens 1000 Zeichen erforderlich."},
         {"across time groups", edited(p, "yieldUncertainty.correlations.0.b", "C"),
@@ -193,7 +193,7 @@ TEST(YieldUncertainty, StrictRules) {
         {"component source blank", edited(p, "yieldUncertainty.components.2.source", "\n"),
          "Jede Unsicherheitskomponente benötigt Namen, Standardabweichung und Quelle."},
         {"sigma null", edited(p, "yieldUncertainty.components.1.sigmaPercent", nullptr),
-         "Relative Standardabweichung (%): gültige Zahl von 0.0 bis 30.0 erforderlich."},
+         "Relative Standardabweichung (%): gültige Zahl von 0 bis 30 erforderlich."},
         {"correlation source blank", edited(p, "yieldUncertainty.correlations.0.source", ""),
          "Korrelationsquellen fehlen."},
         {"long term normalised", edited(p, "yieldUncertainty.normalizationFactor", 0.98),
@@ -213,7 +213,7 @@ TEST(YieldUncertainty, StrictRules) {
 TEST(YieldUncertainty, FirstBrokenRuleDecides) {
     // A form error in a correlation comes before the strict completeness rules.
     Json p = edited(edited(project(), "yieldUncertainty.confirmed", false), "yieldUncertainty.correlations.0.rho", 2.0);
-    EXPECT_EQ(strict(p), "Korrelation: gültige Zahl von -1.0 bis 1.0 erforderlich.");
+    EXPECT_EQ(strict(p), "Korrelation: gültige Zahl von -1 bis 1 erforderlich.");
     // Component rules run component by component: the earlier component speaks.
     p = edited(edited(project(), "yieldUncertainty.components.0.kind", "x"), "yieldUncertainty.components.1.id", "A");
     EXPECT_EQ(lenient(p), "Unsicherheit als dauerhaft oder jährlich kennzeichnen.");

@@ -185,13 +185,13 @@ TEST_F(BatterySizeComparison, RefusalsBeforeAnyCalculation) {
         {"reference with costs", none, Json::array({option(0, 0, 100, 0), option(5, 3, 1, 0)}),
          kReferenceWithStorageValues},
         {"capacity text", none, Json::array({option(0, 0, 0, 0), option("5", 3, 1, 0)}),
-         "Nutzbare Kapazität: gültige Zahl von 0.0 bis 10000.0 erforderlich."},
+         "Nutzbare Kapazität: gültige Zahl von 0 bis 10.000 erforderlich."},
         {"power too low", none, Json::array({option(0, 0, 0, 0), option(5, 0.001, 1, 0)}),
-         "Lade-/Entladeleistung: gültige Zahl von 0.01 bis 10000.0 erforderlich."},
+         "Lade-/Entladeleistung: gültige Zahl von 0,01 bis 10.000 erforderlich."},
         {"negative cost", none, Json::array({option(0, 0, 0, 0), option(5, 3, -1, 0)}),
-         "Speicherinvestition: gültige Zahl von 0.0 bis 10000000.0 erforderlich."},
+         "Speicherinvestition: gültige Zahl von 0 bis 10.000.000 erforderlich."},
         {"replacement too high", none, Json::array({option(0, 0, 0, 0), option(5, 3, 1, 2e7)}),
-         "Austauschkosten: gültige Zahl von 0.0 bis 10000000.0 erforderlich."},
+         "Austauschkosten: gültige Zahl von 0 bis 10.000.000 erforderlich."},
         {"package price", [](Json& p) { p["economics"]["batteryIncludedInPvPrice"] = true; }, two,
          kStoragePackageNotSeparable},
         {"integrated storage", [](Json& p) { p["integratedStorage"] = Json{{"usableKwh", 5}}; }, two,
@@ -297,10 +297,10 @@ TEST(BatterySizeVariant, PriceReviewFollowsTheCostMode) {
     EXPECT_EQ(energyOnly["economics"]["investBattery"], 0);
     // Costs are wanted but missing.
     EXPECT_EQ(sentenceOf([&] { buildBatterySizeVariant(project, option(5, 3)); }),
-              "Speicherinvestition: gültige Zahl von 0.0 bis 10000000.0 erforderlich.");
+              "Speicherinvestition: gültige Zahl von 0 bis 10.000.000 erforderlich.");
     // A reference without power, read as 0.
     EXPECT_EQ(sentenceOf([&] { buildBatterySizeVariant(project, Json{{"capacity", 0}}, true); }),
-              "Lade-/Entladeleistung: gültige Zahl von 0 bis 10000.0 erforderlich.");
+              "Lade-/Entladeleistung: gültige Zahl von 0 bis 10.000 erforderlich.");
 }
 
 TEST(VariantSummary, SharedSupplyFiguresAndMissingEconomics) {

@@ -283,7 +283,7 @@ TEST_F(EnergyBalance, RefusedInputGivesGermanSentences) {
              p["system"]["commissioningDate"] = "";
              p["system"]["commissioningYear"] = "2026";
          },
-         "Inbetriebnahmejahr: gültige Zahl von 2024.0 bis 2100.0 erforderlich."},
+         "Inbetriebnahmejahr: gültige Zahl von 2024 bis 2100 erforderlich."},
         {"vehicle mode as number", [](Json& p) { p["consumption"]["ev"]["mode"] = 3; }, "Ladefenster ungültig."},
         {"unknown load profile", [](Json& p) { p["consumption"]["profile"] = "x9"; }, nullptr},
     };

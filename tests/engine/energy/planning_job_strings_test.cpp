@@ -25,7 +25,7 @@ TEST(PlanningJobStrings, AnswersTheDesignResultOfItsInputs) {
     // A failed pre-check is the study's failure.
     input["options"]["maxInverters"] = 0;
     EXPECT_EQ(samples::sentenceOf([&] { dispatchPlanningJob("strings", input, [](const Json&) {}); }),
-              "Maximale Geräteanzahl: gültige Zahl von 1.0 bis 4.0 erforderlich.");
+              "Maximale Geräteanzahl: gültige Zahl von 1 bis 4 erforderlich.");
 }
 
 }  // namespace

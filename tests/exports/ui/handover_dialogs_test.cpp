@@ -85,9 +85,9 @@ TEST_F(HandoverDialogs, SpeichernRefusesABrokenRowInTheDialog) {
     const Case cases[] = {
         {"no name", "name", "", "Materialname, Einheit und eindeutige Kennung erforderlich."},
         {"unit of blanks", "unit", "   ", "Materialname, Einheit und eindeutige Kennung erforderlich."},
-        {"quantity 0", "quantity", "0", "Materialmenge: gültige Zahl von 0.001 bis 1000000.0 erforderlich."},
-        {"quantity empty", "quantity", "", "Materialmenge: gültige Zahl von 0.001 bis 1000000.0 erforderlich."},
-        {"quantity unreadable", "quantity", "zwei", "Materialmenge: gültige Zahl von 0.001 bis 1000000.0 erforderlich."},
+        {"quantity 0", "quantity", "0", "Materialmenge: gültige Zahl von 0,001 bis 1.000.000 erforderlich."},
+        {"quantity empty", "quantity", "", "Materialmenge: gültige Zahl von 0,001 bis 1.000.000 erforderlich."},
+        {"quantity unreadable", "quantity", "zwei", "Materialmenge: gültige Zahl von 0,001 bis 1.000.000 erforderlich."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +177,7 @@ TEST_F(HandoverDialogs, DataSheetEntriesShowTheirState) {
     AttachmentAssignmentDialog dialog(datasheetRecord(), bindableRows());
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Projektunterlage zuordnen");
-    EXPECT_EQ(dialog.summaryLine()->text(), "Modul-Datenblatt.pdf · 1.5 MB");
+    EXPECT_EQ(dialog.summaryLine()->text(), "Modul-Datenblatt.pdf · 1,5 MB");
     EXPECT_TRUE(dialog.datasheetBlock()->isVisible());
     EXPECT_FALSE(dialog.noProductsText()->isVisible());
     struct Expected {

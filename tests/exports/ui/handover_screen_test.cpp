@@ -166,7 +166,7 @@ TEST_F(HandoverScreenTest, ListsAttachmentsAndExtraRowsWithTheirControls) {
     ASSERT_EQ(s.attachmentEntries().size(), 1);
     HandoverListEntry* attachment = s.attachmentEntries().front();
     EXPECT_TRUE(s.attachmentsHeading()->isVisible());
-    EXPECT_EQ(attachment->subtitle().toStdString(), "Foto · 2.5 KB · " + sha256Hex("foto1").substr(0, 12) +
+    EXPECT_EQ(attachment->subtitle().toStdString(), "Foto · 3 KB · " + sha256Hex("foto1").substr(0, 12) +
                                                         "\nZählerplatz");
     EXPECT_NE(button(attachment, "removeAttachment"), nullptr);
 

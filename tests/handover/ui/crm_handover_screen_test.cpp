@@ -230,7 +230,7 @@ TEST_F(CrmScreen, PrepareThenUploadIntoTheLinkedFolder) {
     EXPECT_TRUE(shown[0].endsWith("-Planung.txt"));
     EXPECT_TRUE(shown[1].endsWith(" KB"));
     EXPECT_EQ(shown[8], QString::fromStdString("Datenblatt-" + sha256Hex(kSheet) + ".pdf"));
-    EXPECT_EQ(shown[9], "0 KB");
+    EXPECT_EQ(shown[9], "21 Byte");
     test::saveScreenshot(s, "crm_handover_prepared");
 
     s.uploadButton()->click();

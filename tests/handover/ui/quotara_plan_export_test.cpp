@@ -222,8 +222,8 @@ const StopCase kStopCases[] = {
     {"calculation running", [](QuotaraPlanExportTest& t) { t.workspace().calculating = true; },
      "Berechnung läuft noch. Bitte kurz warten.", 0},
     {"calculation fails",
-     [](QuotaraPlanExportTest& t) { t.calculationFailure = "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich."; },
-     "Breitengrad: gültige Zahl von 47.0 bis 55.2 erforderlich.", 1},
+     [](QuotaraPlanExportTest& t) { t.calculationFailure = "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich."; },
+     "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich.", 1},
     {"calculation leaves no result",
      [](QuotaraPlanExportTest& t) {
          t.calculationGivesResult = false;

@@ -564,7 +564,7 @@ TEST_F(PlannerPageTest, ARefusedTiltShowsItsSentenceAtTheFieldAndTheMapKeepsTheS
         settle();
         EXPECT_EQ(tilt->text(), QString::fromUtf8(k.typed)) << k.typed;
         EXPECT_EQ(tilt->shownError(),
-                  k.refused ? QStringLiteral("Neigung: gültige Zahl von 0.0 bis 85.0 erforderlich.") : QString())
+                  k.refused ? QStringLiteral("Neigung: gültige Zahl von 0 bis 85 erforderlich.") : QString())
             << k.typed;
         // Not at the top of the page either (only the test's missing tiles are told there).
         EXPECT_EQ(page->state()->plannerMessage.find("Neigung"), std::string::npos) << k.typed;

@@ -596,7 +596,7 @@ TEST_F(Walkthrough, PreviewOfDocumentsAndVoiceNotes) {
     bool seen = false;
     whenModal<MediaPreviewDialog>([&](MediaPreviewDialog* dialog) {
         EXPECT_EQ(dialog->annotateButton(), nullptr);  // a PDF has no "Markieren"
-        EXPECT_EQ(dialog->findChild<QLabel*>("previewSize")->text(), "Original · 0.0 MB");
+        EXPECT_EQ(dialog->findChild<QLabel*>("previewSize")->text(), "Original · 13 Byte");
         seen = true;
         dialog->exportButton()->click();
     });
@@ -612,13 +612,14 @@ TEST_F(Walkthrough, PreviewOfDocumentsAndVoiceNotes) {
     Json voice = Json::object({{"name", "Sprachnotiz.wav"}, {"mime", "audio/wav"}, {"size", 1572864},
                                {"caption", "Zählerschrank"}});
     MediaPreviewDialog dialog(voice, "RIFF");
-    EXPECT_EQ(dialog.findChild<QLabel*>("previewSize")->text(), "Original · 1.5 MB");
+    EXPECT_EQ(dialog.findChild<QLabel*>("previewSize")->text(), "Original · 1,5 MB");
     EXPECT_EQ(dialog.findChild<QLabel*>("previewAudioHint")->text(),
               "Die Sprachnotiz lässt sich über „Original speichern“ im Audioplayer öffnen.");
     EXPECT_EQ(dialog.findChild<QLabel*>("previewCaption")->text(), "Zählerschrank");
-    EXPECT_EQ(surveyOriginalSizeText(1572864), "Original · 1.5 MB");
-    EXPECT_EQ(surveyOriginalSizeText(1101004), "Original · 1.0 MB");  // 1.0499997 MB
-    EXPECT_EQ(surveyOriginalSizeText(1101005), "Original · 1.1 MB");  // 1.0500002 MB
+    EXPECT_EQ(surveyOriginalSizeText(1572864), "Original · 1,5 MB");
+    EXPECT_EQ(surveyOriginalSizeText(1101004), "Original · 1,0 MB");  // 1.0499997 MB
+    EXPECT_EQ(surveyOriginalSizeText(1101005), "Original · 1,1 MB");  // 1.0500002 MB
+    EXPECT_EQ(surveyOriginalSizeText(11264), "Original · 11 KB");     // a small photo
 }
 
 TEST_F(Walkthrough, AssignmentDialogChoosingTheRoof) {
