@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -93,10 +94,15 @@ KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
         }
         if (auto* edit = qobject_cast<QLineEdit*>(focus)) caret_ = edit->cursorPosition();
     }
+    // A key that several groups share names none of them.
+    QSet<QString> shared;
     for (CollapsibleGroup* group : page->findChildren<CollapsibleGroup*>()) {
         groups_.push_back(group);
-        if (!group->key().isEmpty()) groupsOpen_.insert(group->key(), group->isOpen());
+        if (group->key().isEmpty()) continue;
+        if (groupsOpen_.contains(group->key())) shared.insert(group->key());
+        groupsOpen_.insert(group->key(), group->isOpen());
     }
+    for (const QString& key : shared) groupsOpen_.remove(key);
 }
 
 void KeepPagePlace::restoreGroups() {
