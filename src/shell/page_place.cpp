@@ -1,10 +1,16 @@
 #include "shell/page_place.hpp"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
+
+#include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
 
 namespace vantero {
 
@@ -15,6 +21,47 @@ void restore(QScrollBar* bar, int value) {
     // The rebuilt parts must be laid out before the old position fits again.
     settlePendingLayouts();
     bar->setValue(value);
+}
+
+bool canTakeFocus(const QWidget* w) { return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus; }
+
+// A widget added in the refresh shows itself one turn later (queued by its
+// layout); it stands for an editor too unless it or a part above it up to
+// page was hidden on purpose.
+bool shownSoon(const QWidget* w, const QWidget* page) {
+    if (!w || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus) return false;
+    for (; w && w != page; w = w->parentWidget()) {
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) return false;
+    }
+    return w == page && page->isVisible();
+}
+
+// Shows now what would show itself one turn later, so the focus can go in.
+void showUpTo(QWidget* w, QWidget* page) {
+    QVector<QWidget*> chain;
+    for (; w && w != page; w = w->parentWidget()) chain.push_front(w);
+    for (QWidget* part : chain)
+        if (part->isHidden()) part->show();
+}
+
+// The one widget of page that stands for the same editor, or null when
+// none or several do.
+QWidget* sameEditor(QWidget* page, const QString& key, bool byIdentity) {
+    QWidget* found = nullptr;
+    if (byIdentity) {
+        for (GermanNumberField* field : page->findChildren<GermanNumberField*>()) {
+            if (field->identity() != key || !shownSoon(field->lineEdit(), page)) continue;
+            if (found) return nullptr;
+            found = field->lineEdit();
+        }
+        return found;
+    }
+    for (QWidget* w : page->findChildren<QWidget*>(key)) {
+        if (!shownSoon(w, page)) continue;
+        if (found) return nullptr;
+        found = w;
+    }
+    return found;
 }
 
 }  // namespace
@@ -30,30 +77,78 @@ QScrollArea* enclosingScrollArea(QWidget* widget) {
     return nullptr;
 }
 
-KeepPagePlace::KeepPagePlace(QWidget* page) {
+KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
     if (QScrollArea* area = enclosingScrollArea(page)) {
         bar_ = area->verticalScrollBar();
         value_ = bar_->value();
     }
+    if (!page) return;
     QWidget* focus = QApplication::focusWidget();
-    if (focus && page && page->isAncestorOf(focus)) focused_ = focus;
+    if (focus && page->isAncestorOf(focus)) {
+        focused_ = focus;
+        if (GermanNumberField* field = GermanNumberField::fieldOf(focus); field && !field->identity().isEmpty()) {
+            focusKey_ = field->identity();
+            focusByIdentity_ = true;
+        } else {
+            focusKey_ = focus->objectName();
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(focus)) caret_ = edit->cursorPosition();
+    }
+    // A key that several groups share names none of them.
+    QSet<QString> shared;
+    for (CollapsibleGroup* group : page->findChildren<CollapsibleGroup*>()) {
+        groups_.push_back(group);
+        if (group->key().isEmpty()) continue;
+        if (groupsOpen_.contains(group->key())) shared.insert(group->key());
+        groupsOpen_.insert(group->key(), group->isOpen());
+    }
+    for (const QString& key : shared) groupsOpen_.remove(key);
+}
+
+void KeepPagePlace::restoreGroups() {
+    if (!page_ || groupsOpen_.isEmpty()) return;
+    for (CollapsibleGroup* group : page_->findChildren<CollapsibleGroup*>()) {
+        // A group that lived through the refresh keeps what the page set.
+        if (groups_.contains(QPointer<CollapsibleGroup>(group))) continue;
+        const auto was = groupsOpen_.constFind(group->key());
+        if (was != groupsOpen_.constEnd() && group->isOpen() != *was) group->setOpen(*was);
+    }
+}
+
+void KeepPagePlace::restoreFocus() {
+    // An editor that lived through the refresh keeps the focus it had.
+    if (focused_ && canTakeFocus(focused_)) {
+        if (QApplication::focusWidget() != focused_) focused_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!page_ || focusKey_.isEmpty()) return;
+    // Where the retired editor's focus went on its own (the next control of
+    // the tab chain) keys typed on would be lost: the new editor of the
+    // same field takes it.
+    QWidget* editor = sameEditor(page_, focusKey_, focusByIdentity_);
+    if (!editor) return;
+    showUpTo(editor, page_);
+    editor->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && caret_ >= 0)
+        edit->setCursorPosition(std::min(caret_, static_cast<int>(edit->text().size())));
 }
 
 KeepPagePlace::~KeepPagePlace() {
-    // An editor that survived the refresh keeps the focus it had.
-    if (focused_ && focused_->isVisible() && focused_->isEnabled() && QApplication::focusWidget() != focused_)
-        focused_->setFocus(Qt::OtherFocusReason);
+    restoreGroups();
+    restoreFocus();
     if (!bar_) return;
     restore(bar_, value_);
     // Parts added in the refresh show themselves one turn later; a layout
     // without them pulls the page up once more. A scroll of the user's own
-    // in between stands.
+    // in between stands, and so does the place a move of the focus (Tab into
+    // the next field) scrolled to.
     auto scrolled = std::make_shared<bool>(false);
     const auto watch = QObject::connect(bar_, &QAbstractSlider::actionTriggered, bar_,
                                         [scrolled](int) { *scrolled = true; });
-    QTimer::singleShot(0, bar_, [bar = bar_, value = value_, scrolled, watch] {
+    QTimer::singleShot(0, bar_, [bar = bar_, value = value_, scrolled, watch,
+                                 focus = QPointer<QWidget>(QApplication::focusWidget())] {
         QObject::disconnect(watch);
-        if (bar && !*scrolled) restore(bar, value);
+        if (bar && !*scrolled && QApplication::focusWidget() == focus) restore(bar, value);
     });
 }
 

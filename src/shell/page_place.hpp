@@ -1,14 +1,22 @@
 #pragma once
-// Keeps a page where it is read across one refresh: a part rebuilt in the
-// refresh hands the focus of a retired widget on, and the scroll area
-// around the page follows the focus there.
+// Keeps a page where it is read across one refresh: the scroll position of
+// the scroll area around it, the open or closed state of its collapsible
+// groups and the editor that has the focus. A part rebuilt in the refresh
+// (its structure changed) gets the state of the part it replaces: a new
+// group that of the retired group with its key, a new editor of the same
+// field (GermanNumberField identity, else object name) the focus and caret.
+#include <QHash>
 #include <QPointer>
+#include <QString>
+#include <QVector>
 
 class QScrollArea;
 class QScrollBar;
 class QWidget;
 
 namespace vantero {
+
+class CollapsibleGroup;
 
 // The nearest scroll area around widget, or null.
 QScrollArea* enclosingScrollArea(QWidget* widget);
@@ -24,9 +32,19 @@ public:
     KeepPagePlace& operator=(const KeepPagePlace&) = delete;
 
 private:
+    void restoreGroups();
+    void restoreFocus();
+
+    QPointer<QWidget> page_;
     QPointer<QScrollBar> bar_;
     int value_ = 0;
     QPointer<QWidget> focused_;
+    // How the focused editor is found again when the refresh replaced it.
+    QString focusKey_;
+    bool focusByIdentity_ = false;
+    int caret_ = -1;
+    QHash<QString, bool> groupsOpen_;
+    QVector<QPointer<CollapsibleGroup>> groups_;
 };
 
 }  // namespace vantero

@@ -2,9 +2,15 @@
 
 #include <stdexcept>
 
+#include "shell/page_place.hpp"
 #include "shell/workspace_model.hpp"
 
 namespace vantero {
+
+void WorkspacePage::refreshInPlace() {
+    const KeepPagePlace place(this);
+    refresh();
+}
 
 WorkspaceController& requirePageController(WorkspaceModel& model) {
     WorkspaceController* controller = model.workspaceController();

@@ -21,6 +21,10 @@ public:
     explicit WorkspacePage(QWidget* parent = nullptr) : QWidget(parent) {}
     // Called on every notification of the workspace.
     virtual void refresh() {}
+    // refresh() with the page kept where it is read (scroll position, open
+    // groups, the focused editor); the frame and a page's own change hooks
+    // refresh through it.
+    void refreshInPlace();
     // "Fortsetzen" opened this page for the planning's next step: bring the
     // place where that step is done into view. The page top by default.
     virtual void showNextStep() {}

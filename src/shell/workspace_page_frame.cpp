@@ -205,7 +205,7 @@ WorkspacePage* WorkspacePageFrame::buildSectionPage(int index) {
 void WorkspacePageFrame::showSection(int index) {
     const std::string key = pageKey(index);
     if (page_ && index == index_ && key == key_) {
-        page_->refresh();
+        page_->refreshInPlace();
     } else {
         buildPage(index, key);
     }

@@ -19,9 +19,11 @@ protected:
     std::unique_ptr<AppRoot> root;
     WorkspaceScreen* screen = nullptr;
 
-    void showScreen(QSize size) {
+    // shippedFields: the shipped form fields, so the input form holds its fields.
+    void showScreen(QSize size, bool shippedFields = false) {
         vantero::testing::ensureTestApplication();
         WorkspaceFixture::SetUp();
+        if (shippedFields) useShippedFormFields();
         start();
         controller->saveProjectNow();
         model = std::make_unique<ControllerModel>(std::move(controller));

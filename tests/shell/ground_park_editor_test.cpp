@@ -4,10 +4,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QApplication>
 #include <fstream>
 #include <sstream>
 
 #include "document/error_sentence.hpp"
+#include "fake_workspace.hpp"
 #include "forms_fixture.hpp"
 #include "modal_dialog_answers.hpp"
 #include "parks/market_profile_csv.hpp"
@@ -104,6 +108,26 @@ TEST_F(GroundParkEditorTest, StationsOnlyAddedAtMediumVoltageAndGroupsCheckedOnA
     // The next change clears the error.
     f->contentButton("Gruppe entfernen")->click();
     EXPECT_FALSE(f->errorBox()->isVisibleTo(f.get()));
+}
+
+TEST_F(GroundParkEditorTest, MediumVoltageRebuildsTheFormWhereItIsRead) {
+    auto f = form();
+    f->show();
+    vantero::testing::settleEvents();
+    QScrollArea* area = f->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    QComboBox* level = f->choice("Anschlussebene:voltageLevel");
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(level->mapTo(area->widget(), QPoint()).y() - 40);
+    const int place = bar->value();
+    ASSERT_GT(place, 0);
+    level->setFocus();
+    const int builds = f->builds();
+    emit level->activated(2);
+    vantero::testing::settleEvents();
+    EXPECT_GT(f->builds(), builds);
+    EXPECT_EQ(bar->value(), place);
+    EXPECT_EQ(QApplication::focusWidget(), f->choice("Anschlussebene:voltageLevel"));
 }
 
 TEST_F(GroundParkEditorTest, MarketProfileTemplateExportAndImport) {

@@ -24,7 +24,6 @@
 #include "shell/keyed_rows.hpp"
 #include "design/ui/catalog_choice.hpp"
 #include "shell/labelled_combo.hpp"
-#include "shell/page_place.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
 
@@ -79,7 +78,7 @@ StringDesignScreen::StringDesignScreen(WorkspaceModel& model, OpenSection openSe
     build();
     QPointer<StringDesignScreen> self(this);
     state_->setOnChange([self] {
-        if (self) self->refresh();
+        if (self) self->refreshInPlace();
     });
     refresh();
 }
@@ -238,7 +237,6 @@ void StringDesignScreen::build() {
 }
 
 void StringDesignScreen::refresh() {
-    const KeepPagePlace place(this);
     try {
         const Json& project = model_.project();
         const Json& catalog = model_.catalog();

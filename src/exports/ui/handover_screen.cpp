@@ -112,7 +112,7 @@ HandoverScreen::HandoverScreen(WorkspaceModel& model, OpenSection openSection, Q
                 if (screen == nullptr || controller == nullptr) return;
                 const QPointer<HandoverScreen> self(this);
                 openSurveyHomeScreen(*screen, *controller, [self] {
-                    if (self) self->refresh();
+                    if (self) self->refreshInPlace();
                 });
             });
     column->addWidget(survey_);
@@ -135,7 +135,7 @@ HandoverScreen::HandoverScreen(WorkspaceModel& model, OpenSection openSection, Q
 
     const QPointer<HandoverScreen> self(this);
     datasheets_ = new ProductDatasheetsPanel(model_, state_.busy, [self] {
-        if (self) self->refresh();
+        if (self) self->refreshInPlace();
     }, body);
     column->addWidget(datasheets_);
     // Screen tests without a controller go without the panel.

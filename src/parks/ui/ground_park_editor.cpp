@@ -28,6 +28,7 @@
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/keyed_rows.hpp"
+#include "shell/page_place.hpp"
 
 namespace vantero {
 namespace {
@@ -182,6 +183,8 @@ void GroundParkEditor::showError() {
 }
 
 void GroundParkEditor::rebuild() {
+    // A rebuilt content (its structure changed) keeps the place it is read at.
+    const KeepPagePlace place(scroll_->viewport());
     Json key = structureKey();
     if (content_ == nullptr || !jsonEquals(key, builtKey_)) {
         builtKey_ = std::move(key);

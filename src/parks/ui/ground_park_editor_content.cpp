@@ -146,7 +146,6 @@ Json GroundParkEditor::structureKey() {
 }
 
 void GroundParkEditor::buildContent() {
-    const int scrolled = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
     refreshers_.clear();
     fields_.clear();
     choices_.clear();
@@ -515,7 +514,6 @@ void GroundParkEditor::buildContent() {
     column->addWidget(error_);
     column->addStretch();
     scroll_->setWidget(content_);
-    if (scroll_->verticalScrollBar()) scroll_->verticalScrollBar()->setValue(scrolled);
 }
 
 }  // namespace vantero

@@ -91,7 +91,7 @@ class PlannerPage::View final : public PlannerView {
 public:
     explicit View(PlannerPage& page) : page_(&page) {}
     void redraw() override {
-        if (page_) page_->refresh();
+        if (page_) page_->refreshInPlace();
     }
     void showError(const std::string& sentence) override {
         if (page_) showSnackBar(page_, qt(sentence));

@@ -3,8 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "consumption/ui/ggv_summary_card.hpp"
@@ -19,6 +17,7 @@
 #include "shell/flow_layout.hpp"
 #include "shell/form_host.hpp"
 #include "shell/icons.hpp"
+#include "shell/page_place.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
 #include "shell/workspace_screen.hpp"
@@ -28,13 +27,6 @@ namespace vantero {
 namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-QScrollArea* enclosingScrollArea(QWidget* widget) {
-    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
-    }
-    return nullptr;
-}
 
 // Everything of the open project the page reads, as one comparable text.
 std::string projectKey(WorkspaceModel& model, const Json* result) {
@@ -115,8 +107,7 @@ void ResultsPage::refresh() {
 }
 
 void ResultsPage::rebuild(const Json* result) {
-    QScrollArea* area = enclosingScrollArea(this);
-    const int scrolled = area ? area->verticalScrollBar()->value() : 0;
+    const KeepPagePlace place(this);
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -133,11 +124,6 @@ void ResultsPage::rebuild(const Json* result) {
     layout_->addWidget(content_);
     built_ = true;
     ++builds_;
-    if (area) {
-        // The new cards must be laid out before the old position fits again.
-        if (area->widget() && area->widget()->layout()) area->widget()->layout()->activate();
-        area->verticalScrollBar()->setValue(scrolled);
-    }
 }
 
 void ResultsPage::buildContent(QWidget* content, QVBoxLayout* layout, const Json* result) {

@@ -386,7 +386,7 @@ void VariantComparisonPage::exportVariantComparisonPdf() {
         if (!self) return;
         if (error) showErrorSnackBar(self, error);
         self->exporting_ = false;
-        self->refresh();
+        self->refreshInPlace();
     };
     exporting_ = true;
     refresh();

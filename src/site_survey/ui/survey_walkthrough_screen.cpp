@@ -20,6 +20,7 @@
 
 #include "shell/flow_layout.hpp"
 #include "shell/icons.hpp"
+#include "shell/page_place.hpp"
 #include "site_survey/survey_answers.hpp"
 #include "site_survey/survey_document.hpp"
 #include "site_survey/survey_fields.hpp"
@@ -397,9 +398,8 @@ SurveyQuestionField* SurveyWalkthroughScreen::field(const std::string& fieldId) 
 std::vector<QCheckBox*> SurveyWalkthroughScreen::officeNoteBoxes() const { return noteBoxes_; }
 
 void SurveyWalkthroughScreen::refresh() {
-    // A rebuilt section hands the focus of a retired button on, and the
-    // scroll area follows it there; the page stays where it was read.
-    const int scrolled = scroll_->verticalScrollBar()->value();
+    // The page stays where it is read, also across a rebuilt section.
+    const KeepPagePlace place(scroll_->viewport());
     SurveySession& session = state_->session;
     const Json& document = session.document();
     const bool busy = state_->busy();
@@ -433,11 +433,6 @@ void SurveyWalkthroughScreen::refresh() {
     back_->setEnabled(state_->currentSection > 0);
     next_->setEnabled(state_->currentSection + 1 < pages_.size());
     counter_->setText(QStringLiteral("%1 / %2").arg(state_->currentSection + 1).arg(pages_.size()));
-    if (scroll_->verticalScrollBar()->value() != scrolled) {
-        // The new sections must be laid out before the old position fits again.
-        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        scroll_->verticalScrollBar()->setValue(scrolled);
-    }
 }
 
 void SurveyWalkthroughScreen::rebuildPage() {

@@ -773,6 +773,35 @@ TEST_F(Walkthrough, ClosingPageLeaveOpenAndFinish) {
     EXPECT_EQ(screen->currentWalkthroughSection()["id"], "start");
 }
 
+TEST_F(Walkthrough, LeavingAPointOpenKeepsThePagesPlace) {
+    open();
+    goTo("closing");
+    screen->resize(1440, 420);
+    settle();
+    QScrollBar* bar = screen->pageBody()->verticalScrollBar();
+    QFrame* roofs = nullptr;
+    for (QFrame* issue : screen->completionCard()->findChildren<QFrame*>("completionIssue")) {
+        if (issue->property("issueId").toString() == QStringLiteral("roofs")) roofs = issue;
+    }
+    ASSERT_NE(roofs, nullptr);
+    ASSERT_GT(bar->maximum(), 2);
+    const int top = roofs->mapTo(screen->pageBody()->widget(), QPoint(0, 0)).y();
+    bar->setValue(std::clamp(top - 100, 1, bar->maximum() - 1));
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+    whenModal<SurveyFieldsDialog>([](SurveyFieldsDialog* dialog) {
+        dialog->field("reason")->setPlainText("Kein Zugang");
+        dialog->field("owner")->setPlainText("Büro");
+        dialog->findChild<QPushButton*>("accept")->click();
+    });
+    QPushButton* leave = roofs->findChild<QPushButton*>("issueLeaveOpen");
+    leave->setFocus();
+    leave->click();
+    settle();
+    ASSERT_TRUE(stored()["exceptions"]["roofs"].is_object());
+    EXPECT_EQ(bar->value(), scrolled);
+}
+
 TEST_F(Walkthrough, FinishingTheSurveyIsConfirmed) {
     Json document = newSurveyDocument("test-w");
     for (const auto& [id, value] : {std::pair{"p01_projekt", "Haus 12"}, std::pair{"p01_zugang", ""}}) {

@@ -1,0 +1,153 @@
+// The page place kept across a refresh: the scroll position, the open
+// groups and the focused editor, also where the refresh rebuilt the part
+// that held them (a section whose structure changed).
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "fake_workspace.hpp"
+#include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
+#include "shell/keyed_rows.hpp"
+#include "shell/page_place.hpp"
+
+namespace vantero {
+namespace {
+
+using vantero::testing::settleEvents;
+
+constexpr int kFields = 30;
+
+// A page of one section: a closed group and a column of text fields with
+// a button in the middle, inside a scroll area of 400 px.
+struct Page {
+    std::unique_ptr<QScrollArea> area = std::make_unique<QScrollArea>();
+    QWidget* page = new QWidget;
+    QVBoxLayout* column = new QVBoxLayout(page);
+    QWidget* section = nullptr;
+
+    Page() {
+        area->setWidgetResizable(true);
+        area->resize(700, 400);
+        area->setWidget(page);
+        build();
+        area->show();
+        settleEvents();
+    }
+    void build() {
+        section = new QWidget(page);
+        auto* layout = new QVBoxLayout(section);
+        auto* groupBody = new QWidget(section);
+        new QVBoxLayout(groupBody);
+        groupBody->layout()->addWidget(new QPushButton(QStringLiteral("Inhalt"), groupBody));
+        layout->addWidget(new CollapsibleGroup(QStringLiteral("group"), QStringLiteral("Gruppe"), groupBody, false, section));
+        for (int i = 0; i < kFields; ++i) {
+            GermanNumberField::Config config;
+            config.label = QStringLiteral("Feld %1").arg(i);
+            config.value = "Wert " + std::to_string(i);
+            config.numberMode = false;
+            config.identity = QStringLiteral("p:f%1").arg(i);
+            layout->addWidget(new GermanNumberField(config, section));
+            if (i == kFields / 2) {
+                auto* button = new QPushButton(QStringLiteral("Aktion"), section);
+                button->setObjectName(QStringLiteral("action"));
+                layout->addWidget(button);
+            }
+        }
+        column->addWidget(section);
+    }
+    void rebuild() {
+        discardWidget(section);
+        build();
+    }
+    GermanNumberField* field(int i) const {
+        for (auto* f : page->findChildren<GermanNumberField*>())
+            if (f->identity() == QStringLiteral("p:f%1").arg(i)) return f;
+        return nullptr;
+    }
+    CollapsibleGroup* group() const { return page->findChild<CollapsibleGroup*>(); }
+    QScrollBar* bar() const { return area->verticalScrollBar(); }
+};
+
+TEST(PagePlace, ScrollGroupsAndFocusSurviveEveryKindOfRefresh) {
+    vantero::testing::ensureTestApplication();
+    struct Case {
+        const char* name;
+        std::function<void(Page&)> refresh;
+        bool sameEditor;  // the focused editor itself lives through the refresh
+    } cases[] = {
+        {"values set in place",
+         [](Page& p) {
+             GermanNumberField* f = p.field(20);
+             GermanNumberField::Config config;
+             config.label = QStringLiteral("Feld 20 neu");
+             config.value = "Wert 20";
+             config.numberMode = false;
+             config.identity = f->identity();
+             f->configure(config);
+         },
+         true},
+        {"section rebuilt, structure changed", [](Page& p) { p.rebuild(); }, false},
+        {"section rebuilt with rows first taken away",
+         [](Page& p) {
+             discardWidget(p.section);
+             settlePendingLayouts();
+             p.build();
+         },
+         false},
+        {"focus taken away by the refresh, then the section rebuilt",
+         [](Page& p) {
+             p.field(20)->lineEdit()->clearFocus();
+             p.rebuild();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        Page p;
+        p.group()->setOpen(true);
+        QLineEdit* edit = p.field(20)->lineEdit();
+        edit->setFocus();
+        p.area->ensureWidgetVisible(edit);
+        settleEvents();
+        edit->setCursorPosition(3);
+        const int place = p.bar()->value();
+        ASSERT_GT(place, 0) << c.name;
+        {
+            const KeepPagePlace keep(p.page);
+            c.refresh(p);
+        }
+        settleEvents();
+        EXPECT_EQ(p.bar()->value(), place) << c.name;
+        EXPECT_TRUE(p.group()->isOpen()) << c.name;
+        QLineEdit* now = p.field(20)->lineEdit();
+        EXPECT_EQ(QApplication::focusWidget(), now) << c.name;
+        EXPECT_EQ(now == edit, c.sameEditor) << c.name;
+        EXPECT_EQ(now->cursorPosition(), 3) << c.name;
+    }
+}
+
+TEST(PagePlace, AScrollOfTheUsersOwnAfterTheRefreshStands) {
+    vantero::testing::ensureTestApplication();
+    Page p;
+    QLineEdit* edit = p.field(20)->lineEdit();
+    edit->setFocus();
+    p.area->ensureWidgetVisible(edit);
+    settleEvents();
+    ASSERT_GT(p.bar()->value(), 0);
+    {
+        const KeepPagePlace keep(p.page);
+        p.rebuild();
+    }
+    p.bar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    settleEvents();
+    EXPECT_EQ(p.bar()->value(), 0);
+}
+
+}  // namespace
+}  // namespace vantero
