@@ -17,5 +17,7 @@ const std::vector<ScannedDocument>& scannedDocuments();
 
 // The lines of a PDF as pdftotext gives them.
 std::vector<std::string> pdfLines(const std::string& pdf);
+// The non-blank lines of a text.
+std::vector<std::string> textLines(const std::string& text);
 
 }  // namespace vantero::document_text_scan

@@ -13,8 +13,17 @@
 #include "electrician_plan/single_line_settings.hpp"
 #include "engine/energy/price_status.hpp"
 #include "exports/document_builders.hpp"
+#include "exports/export_fixtures.hpp"
+#include "exports/handoff_section.hpp"
+#include "exports/handover_package.hpp"
+#include "exports/material_comparison.hpp"
+#include "exports/open_points.hpp"
 #include "parks/electrical_studies.hpp"
 #include "report_fixture.hpp"
+#include "site_survey/survey_fixtures.hpp"
+#include "site_survey/survey_guide_pdf.hpp"
+#include "site_survey/survey_pdf.hpp"
+#include "site_survey/survey_template.hpp"
 #include "support/park_sheet_fixtures.hpp"
 #include "support/result_fixtures.hpp"
 #include "support/rooftop_sheet_projects.hpp"
@@ -143,9 +152,39 @@ Json variantRows() {
 Json emptyCatalog() { return Json::object({{"products", Json::array()}}); }
 Json cleanCheck() { return Json::object({{"issues", Json::array()}, {"errors", 0}, {"warnings", 0}}); }
 
+// The hand-over documents' project: its installer and a saved material list.
+Json handoverProject() {
+    return parseJson(R"({"meta": {"projectNo": "2025-041", "title": "PV Haus Berg"},
+                         "installer": {"name": "Sonnenbau GmbH", "city": "Ulm", "logo": ""}})");
+}
+
+Json handoverSection() {
+    Json section = defaultHandoffSection();
+    section["attachments"].push_back(export_fixtures::attachment("zaehler", 11264));
+    section["site"]["meterCabinetChecked"] = true;
+    section["site"]["contact"] = "Herr Berg";
+    return section;
+}
+
+// A survey with figures the surveyor typed, on the installed questions.
+Json recordedSurvey() {
+    Json doc = survey_test::newSurvey();
+    doc["updatedAt"] = "2026-03-04T09:15:00.000Z";
+    doc["answers"]["p01_projekt"] = survey_test::answer("Haus Berger");
+    doc["answers"]["p01_baujahr"] = survey_test::answer("1998");
+    doc["answers"]["p04_hausanschluss"] = survey_test::answer("63");
+    doc["answers"]["p05_jahresverbrauch"] = survey_test::answer("4500");
+    doc["roofs"].push_back(Json::object({{"id", "r1"}, {"answers", Json::object()}}));
+    doc["roofs"][0]["answers"]["p03_flaeche"] = survey_test::answer("Süd");
+    doc["roofs"][0]["answers"]["p03_neigung"] = survey_test::answer("35");
+    doc["roofs"][0]["answers"]["p03_traufe"] = survey_test::answer("10,5");
+    return doc;
+}
+
 struct Kind {
     std::string name;
     std::function<std::string()> build;  // the PDF's bytes
+    bool plainText = false;              // a text file, read as it stands
 };
 
 std::vector<Kind> documentKinds() {
@@ -188,6 +227,32 @@ std::vector<Kind> documentKinds() {
                          return buildVariantComparisonPdf(
                              variantRows(), Json{{"name", "Sonnenbau GmbH"}, {"city", "Ulm"}, {"logo", ""}}, fonts());
                      }});
+    kinds.push_back({"Übergabe-Stückliste", [] {
+                         return buildHandoverMaterialListPdf(export_fixtures::materialList(), handoverProject(),
+                                                             fonts());
+                     }});
+    kinds.push_back({"Stücklisten-Änderungen", [] {
+                         const Json list = export_fixtures::materialList();
+                         Json before = list;
+                         before["items"][0]["quantity"] = 18.0;
+                         export_fixtures::reseal(before);
+                         return buildMaterialChangesPdf(list, compareMaterialLists(before, list), handoverProject(),
+                                                        fonts());
+                     }});
+    kinds.push_back({"Offene Punkte", [] {
+                         const Json list = export_fixtures::materialList();
+                         const Json points = openPointsToJson(assembleOpenPoints(list, cleanCheck(), handoverSection()));
+                         return buildOpenPointsPdf(list, points, handoverProject(), fonts());
+                     }});
+    kinds.push_back({"Aufmaß- und Baustellenblatt", [] {
+                         return buildSiteSheetPdf(export_fixtures::materialList(), handoverSection(),
+                                                  handoverProject(), fonts());
+                     }});
+    kinds.push_back({"README des Übergabepakets",
+                     [] { return handoverPackageReadme(export_fixtures::materialList()); }, true});
+    kinds.push_back({"Besichtigungsleitfaden", [] { return buildSurveyGuidePdf(loadSurveyTemplate()); }});
+    kinds.push_back({"Besichtigungsprotokoll",
+                     [] { return assembleSurveyPdf(loadSurveyTemplate(), recordedSurvey(), {}); }});
     return kinds;
 }
 
@@ -203,7 +268,11 @@ void keepForLooking(const std::string& pdf, const std::string& name) {
 }  // namespace
 
 std::vector<std::string> pdfLines(const std::string& pdf) {
-    std::istringstream text(testing_support::popplerOutput(pdf, "pdftotext {} -"));
+    return textLines(testing_support::popplerOutput(pdf, "pdftotext {} -"));
+}
+
+std::vector<std::string> textLines(const std::string& bytes) {
+    std::istringstream text(bytes);
     std::vector<std::string> lines;
     for (std::string line; std::getline(text, line);) {
         if (line.find_first_not_of(" \t\f\r") != std::string::npos) lines.push_back(line);
@@ -220,9 +289,13 @@ const std::vector<ScannedDocument>& scannedDocuments() {
         for (const Kind& kind : documentKinds()) {
             ScannedDocument document{kind.name, {}, {}};
             try {
-                const std::string pdf = kind.build();
-                keepForLooking(pdf, kind.name);
-                document.lines = pdfLines(pdf);
+                const std::string bytes = kind.build();
+                if (kind.plainText) {
+                    document.lines = textLines(bytes);
+                } else {
+                    keepForLooking(bytes, kind.name);
+                    document.lines = pdfLines(bytes);
+                }
             } catch (const std::exception& e) {
                 document.failure = e.what();
             }
