@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/figure_text.hpp"
 #include "document/mounting_status.hpp"
 #include "reports/page_texts.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
 #include "reports/report_theme.hpp"
-#include "results/result_number_texts.hpp"
 #include "results/yield_audit_rows.hpp"
 
 namespace vantero {
@@ -35,8 +35,8 @@ std::vector<BlockPtr> waterfallBlocks(ReportContext& context, const Json& audit)
         blocks.push_back(buildWaterfallRow(row.label, row.before, row.after, waterfall.scale, row.absolute));
     }
     blocks.push_back(reportParagraph(
-        context, "Bilanzrest: " + fixedPointText(readNumber(jsonAt(audit, "residualKwh")), 2) +
-                     " kWh. Stufen unter 0,005 kWh sind ausgeblendet. Eigenverbrauch " +
+        context, "Bilanzrest: " + figureWithUnit(readNumber(jsonAt(audit, "residualKwh")), Figure::EnergyResidualKwh) +
+                     ". Stufen unter 0,005 kWh sind ausgeblendet. Eigenverbrauch " +
                      formatReportNumber(jsonAt(audit, "selfUseKwh")) + " kWh; Netzeinspeisung " +
                      formatReportNumber(jsonAt(audit, "feedKwh")) + " kWh."));
     return blocks;
