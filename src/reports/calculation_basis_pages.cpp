@@ -46,7 +46,7 @@ std::vector<BlockPtr> electricalBlocks(ReportContext& context, const Json& e, co
         const Json& investment = jsonAt(optimizer, "investment");
         blocks.push_back(reportParagraph(
             context, "Leistungsoptimierer: " + reportCellText(jsonAt(optimizer, "manufacturer")) + " " +
-                         reportCellText(jsonAt(optimizer, "product")) + " · " + reportCellText(jsonAt(optimizer, "modules")) +
+                         reportCellText(jsonAt(optimizer, "product")) + " · " + figureText(jsonAt(optimizer, "modules"), Figure::Count) +
                          " Module. Quelle: " + reportCellText(jsonAt(optimizer, "source")) + ". Zusatzinvestition: " +
                          (investment.is_null() ? std::string("offen") : formatReportEuro(investment)) + "."));
         blocks.push_back(reportParagraph(context, requireReportText(jsonAt(optimizer, "model"), "model")));
@@ -122,7 +122,7 @@ std::vector<BlockPtr> calculationBasisBlocks(ReportContext& context) {
                          " kWh; ungedeckter Bedarf: " + n(thermal, "unservedHeatKwh", 1) + " kWh."));
         blocks.push_back(reportParagraph(
             context, "Wärmebilanzrest " + residual(thermal, "residualKwh") + " kWh; Puffer am Jahresende " +
-                         n(thermal, "endC", 1) + " °C. " + reportCellText(jsonAt(thermal, "outsideCurveIntervals")) +
+                         n(thermal, "endC", 1) + " °C. " + figureText(jsonAt(thermal, "outsideCurveIntervals"), Figure::Count) +
                          " Intervalle außerhalb des Herstellerkennfelds mit konstanten Randwerten."));
     }
     const Json& vehicles = jsonAt(coupled, "vehicles");

@@ -49,7 +49,7 @@ std::vector<BlockPtr> weatherRangeBlocks(ReportContext& context, const Json& ana
     blocks.push_back(reportSectionHeading(context, "Mehrjahreswetter und Ertragsbandbreite"));
     blocks.push_back(reportParagraph(context, reportCellText(jsonAt(analysis, "firstYear")) + "–" +
                                                   reportCellText(jsonAt(analysis, "lastYear")) + " · " +
-                                                  reportCellText(jsonAt(analysis, "count")) + " historische Jahre · " +
+                                                  figureText(jsonAt(analysis, "count"), Figure::Count) + " historische Jahre · " +
                                                   reportCellText(jsonAt(analysis, "radiationDatabase"))));
     static const std::pair<const char*, const char*> kStatistics[] = {
         {"mean", "Mittelwert"},          {"median", "Median"},   {"q10", "Empirisches Q10"},
@@ -84,7 +84,7 @@ std::vector<BlockPtr> weatherProvenanceBlocks(ReportContext& context, const Json
     for (const Json& row : listOrEmpty(jsonAt(analysis, "rows"))) {
         rows.push_back({Json(reportCellText(jsonAt(row, "year"))), Json(formatReportNumber(jsonAt(row, "ghiKwhM2"), 1)),
                         Json(formatReportNumber(jsonAt(row, "removedLeapDayGhiKwhM2"), 2)),
-                        Json(reportCellText(jsonAt(row, "interpolatedHours"))),
+                        Json(figureText(jsonAt(row, "interpolatedHours"), Figure::Count)),
                         Json(isTrueValue(jsonAt(row, "balancePassed")) ? "geprüft" : "offen")});
     }
     ReportTableOptions options;

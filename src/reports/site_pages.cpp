@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "document/schema_version.hpp"
 #include "document/terrain_review.hpp"
@@ -117,7 +118,7 @@ std::vector<BlockPtr> terrainPageBlocks(ReportContext& context) {
                 low = std::min(low, h);
                 high = std::max(high, h);
             }
-            rows.push_back({Json(name), Json(reportCellText(jsonAt(surface, "tableCount"))),
+            rows.push_back({Json(name), Json(figureText(jsonAt(surface, "tableCount"), Figure::Count)),
                             Json(formatReportNumber(Json(low), 2) + " bis " + formatReportNumber(Json(high), 2))});
         }
     }

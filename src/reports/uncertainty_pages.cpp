@@ -1,5 +1,6 @@
 #include "reports/uncertainty_pages.hpp"
 
+#include "document/figure_text.hpp"
 #include "reports/page_texts.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
@@ -34,7 +35,7 @@ std::vector<BlockPtr> uncertaintyBlocks(ReportContext& context) {
         {{Json("Einzeljahr"), Json(formatReportNumber(jsonAt(single, "p50Kwh")) + " kWh"),
           Json(formatReportNumber(jsonAt(single, "p90Kwh")) + " kWh"),
           Json(formatReportNumber(jsonAt(single, "sigmaPercent"), 2) + " %")},
-         {Json("Mittel " + reportCellText(jsonAt(u, "years")) + " Jahre"),
+         {Json("Mittel " + figureText(jsonAt(u, "years"), Figure::Count) + " Jahre"),
           Json(formatReportNumber(jsonAt(mean, "p50Kwh")) + " kWh/a"),
           Json(formatReportNumber(jsonAt(mean, "p90Kwh")) + " kWh/a"),
           Json(formatReportNumber(jsonAt(mean, "sigmaPercent"), 2) + " %")}},
