@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "forms/cost_texts.hpp"
@@ -79,7 +80,7 @@ std::vector<ComparisonLine> variantComparisonLines(const Json& rows, ComparisonF
         figures.emplace_back("Amortisation", paybackText);
     }
     figures.emplace_back(page ? "Betrachtung" : "Betrachtungszeitraum",
-                         [](const Json& r) { return valueText(jsonAt(r, "horizon")) + " Jahre"; });
+                         [](const Json& r) { return figureText(jsonAt(r, "horizon"), Figure::Count) + " Jahre"; });
 
     std::vector<ComparisonLine> lines;
     for (const auto& [label, cell] : figures) {
