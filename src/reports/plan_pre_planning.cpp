@@ -1,7 +1,5 @@
 #include "reports/plan_pre_planning.hpp"
 
-#include <cstdio>
-
 #include "design/cable_run.hpp"
 #include "electrician_plan/single_line_builders.hpp"
 #include "exports/export_worker.hpp"
@@ -64,12 +62,12 @@ void addPrePlanningSection(PdfDocument& document, const Json& project, const std
     document.addPageGroup(blocks, settings);
 }
 
-std::string formatFigureOrOpen(const Json& value) {
-    if (value.is_number()) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.2f", value.get<double>());
-        return buffer;
-    }
+std::string formatFigureOrOpen(const Json& value, Figure kind) {
+    if (value.is_number()) return figureText(value, kind);
+    return textOrOpenValue(value);
+}
+
+std::string textOrOpenValue(const Json& value) {
     if (value.is_null()) return "offen";
     return plainText(value);
 }
@@ -79,12 +77,12 @@ std::vector<BlockPtr> cableEvaluationBlock(const Json& cable) {
 }
 
 std::vector<BlockPtr> cableEvaluationBlock(const Json& cable, const Json& evaluation) {
-    const auto f = [](const Json& v) { return formatFigureOrOpen(v); };
+    const auto f = [](const Json& v, Figure kind) { return formatFigureOrOpen(v, kind); };
     std::vector<BlockPtr> blocks{spacerBlock(6)};
-    std::string head = "Länge " + f(jsonAt(evaluation, "length")) + " m";
+    std::string head = "Länge " + f(jsonAt(evaluation, "length"), Figure::Length) + " m";
     if (jsonAt(evaluation, "complete") == Json(true))
-        head += " · Spannungsänderung " + f(jsonAt(evaluation, "dropPercent")) + " % · Verlust " +
-                f(jsonAt(evaluation, "lossW")) + " W";
+        head += " · Spannungsänderung " + f(jsonAt(evaluation, "dropPercent"), Figure::VoltageDropPercent) +
+                " % · Verlust " + f(jsonAt(evaluation, "lossW"), Figure::PowerW) + " W";
     blocks.push_back(line(head, 10, true));
     const Json& segments = jsonAt(cable, "segments");
     if (segments.is_array()) {
@@ -92,23 +90,26 @@ std::vector<BlockPtr> cableEvaluationBlock(const Json& cable, const Json& evalua
         for (const Json& s : segments) {
             ++i;
             // A missing or blank part of the laying line reads "offen", like every other open figure.
-            blocks.push_back(line("Abschnitt " + std::to_string(i) + ": " + f(jsonAt(s, "length")) + " m · " +
-                                      f(jsonAt(s, "section")) + " mm² · " + f(jsonAt(s, "parallel")) +
-                                      " parallel · " + f(jsonAt(s, "temperature")) + " °C\nBasis-Iz " +
-                                      f(jsonAt(s, "izBase")) + " A · Faktoren " + f(jsonAt(s, "temperatureFactor")) +
-                                      " / " + f(jsonAt(s, "groupFactor")) + " / " +
-                                      f(jsonAt(s, "installationFactor")) + "\n" + textOrOpen(jsonAt(s, "installation")) +
+            blocks.push_back(line("Abschnitt " + std::to_string(i) + ": " + f(jsonAt(s, "length"), Figure::Length) +
+                                      " m · " + f(jsonAt(s, "section"), Figure::CrossSection) + " mm² · " +
+                                      f(jsonAt(s, "parallel"), Figure::Count) + " parallel · " +
+                                      f(jsonAt(s, "temperature"), Figure::TemperatureC) + " °C\nBasis-Iz " +
+                                      f(jsonAt(s, "izBase"), Figure::Current) + " A · Faktoren " +
+                                      f(jsonAt(s, "temperatureFactor"), Figure::Ratio) + " / " +
+                                      f(jsonAt(s, "groupFactor"), Figure::Ratio) + " / " +
+                                      f(jsonAt(s, "installationFactor"), Figure::Ratio) + "\n" +
+                                      textOrOpen(jsonAt(s, "installation")) +
                                       " · " + textOrOpen(jsonAt(s, "source")),
                                   9, false, 6));
         }
     }
     if (!jsonAt(evaluation, "weakestIz").is_null())
-        blocks.push_back(line("Kleinste Gesamtstrombelastbarkeit: " + f(jsonAt(evaluation, "weakestIz")) + " A. " +
+        blocks.push_back(line("Kleinste Gesamtstrombelastbarkeit: " + f(jsonAt(evaluation, "weakestIz"), Figure::Current) + " A. " +
                                   plainText(jsonAt(evaluation, "assumption")),
                               9));
     if (!jsonAt(evaluation, "shortCircuitSection").is_null())
         blocks.push_back(line(
-            "Adiabatischer Mindestquerschnitt: " + f(jsonAt(evaluation, "shortCircuitSection")) + " mm²", 9));
+            "Adiabatischer Mindestquerschnitt: " + f(jsonAt(evaluation, "shortCircuitSection"), Figure::CrossSection) + " mm²", 9));
     const Json& issues = jsonAt(evaluation, "issues");
     if (issues.is_array())
         for (const Json& issue : issues) blocks.push_back(line("Offen / prüfen: " + plainText(issue), 9));
