@@ -3,12 +3,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "design/cable_kind_text.hpp"
 #include "design/cable_run.hpp"
 #include "design/electrician_plan_defaults.hpp"
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
+#include "document/joined_parts.hpp"
 #include "electrician_plan/cabinet_assessment.hpp"
 #include "electrician_plan/connection_checklist.hpp"
 #include "electrician_plan/electrician_plan.hpp"
+#include "electrician_plan/single_line_builders.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "exports/export_worker.hpp"
 #include "parks/load_flow.hpp"
@@ -28,6 +32,8 @@ namespace {
 using Blocks = std::vector<BlockPtr>;
 
 std::string fig(const Json& value) { return formatFigureOrOpen(value); }
+
+std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
 BlockPtr sized(const std::string& text, double size, bool bold = false, double above = 0, double below = 0) {
     BlockPtr block = textBlock(text, size, bold, kBlack);
@@ -74,15 +80,17 @@ Blocks cabinetGroup(const ReportTheme& theme, const Json& project) {
         if (std::string_view(key) == "replacementReason" && !replace) continue;
         const Json& value = jsonAt(assessment, key);
         if (!value.is_string() || value.get_ref<const std::string&>().empty()) continue;
-        blocks.push_back(body(theme, std::string(label) + ": " + value.get<std::string>(), 10));
+        const std::string text = std::string_view(key) == "date" ? germanDateText(value.get<std::string>())
+                                                                 : value.get<std::string>();
+        blocks.push_back(body(theme, std::string(label) + ": " + text, 10));
     }
     return blocks;
 }
 
 Blocks connectionGroup(const Json& project, const Json& design) {
-    const auto at = [&](const char* key) { return fig(jsonAt(design, key)); };
+    const auto at = [&](const char* key) { return textOrOpen(jsonAt(design, key)); };
     Blocks blocks{prePlanningHeading("Anschluss, Schränke und Anforderungen"),
-                  sized("TAB / Stand: " + at("tabSource") + " · " + at("tabDate") + "\nBezugsleistung: " +
+                  sized("TAB / Stand: " + planTabText(design, " · ") + "\nBezugsleistung: " +
                             powerText(jsonAt(design, "connectionKw")) +
                             " · Einspeiseleistung: " + powerText(jsonAt(design, "exportKw")) +
                             "\nNetzsystem: " + at("networkSystem") + "\nSchrank-/Verteilungsplanung: " +
@@ -96,7 +104,8 @@ Blocks connectionGroup(const Json& project, const Json& design) {
         std::string text = std::string(checked ? "PRÜFVERMERK" : "OFFEN") + " · " + fig(jsonAt(item, "text"));
         if (checked) {
             const Json& review = jsonAt(item, "review");
-            text += "\nNachweis: " + fig(jsonAt(review, "source")) + " · " + fig(jsonAt(review, "date"));
+            const std::string proof = joinedParts({textOf(jsonAt(review, "source")), germanDateText(textOf(jsonAt(review, "date")))});
+            text += "\nNachweis: " + (proof.empty() ? std::string("offen") : proof);
         }
         blocks.push_back(sized(text, 9, false, 0, 9));
     }
@@ -134,12 +143,14 @@ Blocks cableGroup(const ReportTheme& theme, const Json& project, const Json& des
     if (cables.is_array()) {
         for (const Json& cable : cables) {
             const auto at = [&](const char* key) { return fig(jsonAt(cable, key)); };
-            blocks.push_back(prePlanningHeading(at("name") + " · " + at("from") + " -> " + at("to")));
-            blocks.push_back(sized(at("circuit") + " · " + at("material") + " " + at("section") + " mm² · " +
-                                       at("voltage") + " V · " + at("current") + " A\nLeitertemperatur: " +
-                                       at("temperature") + " °C · Verlegung: " + at("installation") +
-                                       "\nQuelle: " + at("source") + "\nTrassenbezug: " +
-                                       fig(jsonAt(design, "referencePoint")),
+            const auto text = [&](const char* key) { return textOrOpen(jsonAt(cable, key)); };
+            blocks.push_back(prePlanningHeading(text("name") + " · " + routeText(text("from"), text("to"))));
+            blocks.push_back(sized(cableCircuitText(jsonAt(cable, "circuit")) + " · " +
+                                       conductorMaterialText(jsonAt(cable, "material")) + " " + at("section") +
+                                       " mm² · " + at("voltage") + " V · " + at("current") +
+                                       " A\nLeitertemperatur: " + at("temperature") + " °C · Verlegung: " +
+                                       text("installation") + "\nQuelle: " + text("source") + "\nTrassenbezug: " +
+                                       textOrOpen(jsonAt(design, "referencePoint")),
                                    10));
             try {
                 for (BlockPtr& block : describeCableEvaluation(cable)) blocks.push_back(std::move(block));
@@ -151,7 +162,7 @@ Blocks cableGroup(const ReportTheme& theme, const Json& project, const Json& des
         }
     }
     blocks.push_back(prePlanningHeading("Fachliche Grundlagen"));
-    blocks.push_back(sized("Quellenrecherche 2026-10-17. Maßgeblich sind die für das Projekt gültigen Regelwerke "
+    blocks.push_back(sized("Quellenrecherche 17.10.2026. Maßgeblich sind die für das Projekt gültigen Regelwerke "
                            "und TAB. Prüfpunkte sind eine Arbeitsliste, keine vollständige Wiedergabe von Normen.",
                            9));
     for (const Reference& reference : kReferences) {
@@ -180,7 +191,7 @@ void addStudyLines(Blocks& blocks, const std::string& kind, const Json& project,
     const Json& record = jsonAt(studies, kind);
     if (kind == "fault") {
         const Json result = runShortCircuitStudy(project, studies);
-        blocks.push_back(sized("Quelle: " + fig(jsonAt(studies, "source")), 9));
+        blocks.push_back(sized("Quelle: " + textOrOpen(jsonAt(studies, "source")), 9));
         blocks.push_back(sized("Ik3 " + fig(jsonAt(result, "threePhaseKa")) + " kA · R " + fig(jsonAt(result, "rOhm")) +
                                    " Ω · X " + fig(jsonAt(result, "xOhm")) + " Ω",
                                11));
@@ -189,7 +200,7 @@ void addStudyLines(Blocks& blocks, const std::string& kind, const Json& project,
     }
     if (kind == "protection") {
         const Json result = runProtectionSelectivity(studies);
-        blocks.push_back(sized("Quelle: " + fig(jsonAt(record, "source")), 9));
+        blocks.push_back(sized("Quelle: " + textOrOpen(jsonAt(record, "source")), 9));
         blocks.push_back(sized(fig(jsonAt(record, "downstreamName")) + " / " + fig(jsonAt(record, "upstreamName")) +
                                    " · " +
                                    (jsonAt(result, "passed") == Json(true) ? "Zeitabstand eingehalten"
@@ -201,7 +212,7 @@ void addStudyLines(Blocks& blocks, const std::string& kind, const Json& project,
         return;
     }
     const Json result = runParkLoadFlow(project, studies);
-    blocks.push_back(sized("Quelle: " + fig(jsonAt(record, "source")), 9));
+    blocks.push_back(sized("Quelle: " + textOrOpen(jsonAt(record, "source")), 9));
     blocks.push_back(sized("Netzbezug " + fig(jsonAt(result, "gridKw")) + " kW · Netzverluste " +
                                fig(jsonAt(result, "lossKw")) + " kW",
                            11));

@@ -10,7 +10,7 @@
 
 namespace vantero {
 
-// installer.name · meta.projectNo of the project.
+// The installer and the project (planProjectText), blank parts left out.
 std::string prePlanningHeaderText(const Json& project);
 std::vector<BlockPtr> prePlanningHeader(const Json& project);
 std::string prePlanningFooterText(int page, int pages);

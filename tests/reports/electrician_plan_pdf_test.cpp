@@ -61,7 +61,8 @@ Json withMeta(Json project) {
     for (const auto& [key, value] : project["electricalDesign"].items()) design[key] = value;
     project["electricalDesign"] = design;
     project["electricalDesign"]["singleLine"] = readSingleLineSettings(project);
-    project["meta"] = Json::object({{"customerName", "Familie Berg"},
+    project["meta"] = Json::object({{"title", "PV Berg Lindenweg"},
+                                    {"customerName", "Familie Berg"},
                                     {"projectNo", "2027-017"},
                                     {"customerStreet", "Lindenweg 4"},
                                     {"customerCity", "48143 Münster"}});
@@ -116,10 +117,10 @@ TEST(PlanPdfFrame, DiagramBoxesAndPageFormats) {
 
 TEST(PlanPdfFrame, DiagramPageHasMarginsHeaderTitleBlockAndFooter) {
     PlanPageFrame frame;
-    frame.meta = Json::object({{"projectNo", "2027-017"}, {"customerName", "Familie Berg"}});
+    frame.meta = Json::object({{"title", "PV Berg Lindenweg"}, {"projectNo", "2027-017"}, {"customerName", "Familie Berg"}});
     frame.electricalDesign = Json::object({{"gridOperator", "Westnetz"}});
     frame.singleLine = Json::object({{"drawingNo", "SLD-1"}, {"revision", "B"}});
-    frame.buildDate = "7.3.2027";
+    frame.buildDate = "07.03.2027";
     frame.versionText = "9.9.9";
     PdfDocument document = newDocument();
     const std::string svg =
@@ -142,9 +143,9 @@ TEST(PlanPdfFrame, DiagramPageHasMarginsHeaderTitleBlockAndFooter) {
 
     const std::string pdf = savePdfDocument(document);
     const std::string text = joined(pageTexts(pdf));
-    for (const char* expected : {"Vantero", "Netzanschluss", "Familie Berg · 2027-017",
-                                 "ELEKTRISCHE PLANUNG · ENTWURF ZUR ABSTIMMUNG", "Projekt: 2027-017", "offen",
-                                 "Plan: SLD-1 · Rev. B", "7.3.2027", "Netzbetreiber: Westnetz",
+    for (const char* expected : {"Vantero", "Netzanschluss", "PV Berg Lindenweg · 2027-017 · Familie Berg",
+                                 "ELEKTRISCHE PLANUNG · ENTWURF ZUR ABSTIMMUNG · PLAN SLD-1 · REV. B · STAND 07.03.2027",
+                                 "Projekt: 2027-017", "offen", "Plan: SLD-1 · Rev. B", "07.03.2027", "Netzbetreiber: Westnetz",
                                  "Blatt N1 · Details / offene Punkte: Anlage", "Planreferenzen sind keine Zählernummern.",
                                  "SLD · Entwurf · 9.9.9 · Seite 1 / 1", "Fett", "Normal"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
@@ -264,7 +265,8 @@ TEST(PlanPrePlanning, PagesCountTheWholeDocument) {
     const std::vector<std::string> pages = pageTexts(pdf);
     ASSERT_EQ(static_cast<int>(pages.size()), planPages + 1);
     const std::string& last = pages.back();
-    EXPECT_NE(last.find("Sonnenbau GmbH · 2027-017"), std::string::npos) << last;
+    EXPECT_NE(last.find("Sonnenbau GmbH · PV Berg Lindenweg · 2027-017 · Familie Berg"), std::string::npos) << last;
+    EXPECT_NE(last.find("ELEKTRISCHE VORPLANUNG · ENTWURF ZUR ABSTIMMUNG"), std::string::npos) << last;
     EXPECT_NE(last.find("Elektrische Vorplanung · Seite " + std::to_string(planPages + 1) + " / " +
                         std::to_string(planPages + 1)),
               std::string::npos)
@@ -323,7 +325,7 @@ TEST(ElectricianPlanPdf, PlannedWiringSectionInEveryProfile) {
         const std::string all = joined(pageTexts(buildPlan(project, profile, "auto").pdf));
         SCOPED_TRACE(profile);
         EXPECT_NE(all.find("Geplante Geräte- und Stringzuordnung"), std::string::npos);
-        EXPECT_TRUE(std::regex_search(all, std::regex("String \\S+ · \\d+ Module -> WR 1, MPPT \\d")));
+        EXPECT_TRUE(std::regex_search(all, std::regex("String \\S+ · \\d+ Module an WR 1, MPPT \\d")));
         EXPECT_TRUE(std::regex_search(all, std::regex("Modulnummern: 1\\.1, 1\\.2")));
     }
 }
@@ -347,17 +349,24 @@ TEST(ElectricianPlanPdf, FullRooftopPlanTextsFontsAndInk) {
           "Schutzkonzept und fachliche Grundlagen", "Messkonzept · Auswahlhilfe",
           "Planstand, Bemessungen und Nachweise", "Leitungszuordnung", "MS-Netzanschluss: Ein Einspeisefeld",
           "Bezugsleistung: 30 kW · Einspeiseleistung: 29.5 kW", "Not- und Ersatzstrom",
-          "Hauptmessung: Nach Messkonzept / noch abzustimmen", "W-1 · Hauszuleitung · HAK -> ZS",
+          "Hauptmessung: Nach Messkonzept / noch abzustimmen", "Hauszuleitung · von HAK nach ZS", "Drehstrom · Kupfer",
           "12.5 m inkl. Zuschlag", "Verlegung / Quelle: offen · offen", "Mess-, Auslöse- und Steuerverbindungen",
           "Eigentumsgrenze im Plan: Eigentumsgrenze noch offen"})
         EXPECT_NE(all.find(title), std::string::npos) << title;
     EXPECT_TRUE(std::regex_search(all, std::regex("Technischer Projektstand: [0-9a-f]{16} Bearbeiter")));
-    EXPECT_TRUE(std::regex_search(all, std::regex("Erstellt: \\d{1,2}\\.\\d{1,2}\\.\\d{4} · Programm ")));
+    EXPECT_TRUE(std::regex_search(all, std::regex("Erstellt: \\d{2}\\.\\d{2}\\.\\d{4} · Programm ")));
     EXPECT_EQ(all.find("Verzeichnis der Miet- und Nutzungsabgänge"), std::string::npos);
     EXPECT_NE(pages[2].find("Seite 3 / " + std::to_string(count)), std::string::npos);
     // The title block of every diagram page names the project by its number and address.
     for (const char* line : {"Projekt: 2027-017", "Lindenweg 4", "48143 Münster"})
         EXPECT_NE(pages[0].find(line), std::string::npos) << line << "\n" << pages[0];
+    // Every page, diagram or text, names the project with its title, customer, address and plan state.
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_NE(pages[i].find("PV Berg Lindenweg · 2027-017 · Familie Berg · Lindenweg 4, 48143 Münster"),
+                  std::string::npos)
+            << i << "\n" << pages[i];
+        EXPECT_NE(pages[i].find("ENTWURF ZUR ABSTIMMUNG"), std::string::npos) << i;
+    }
     // Text section pages are A4 landscape.
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (pages[i].find("Planreferenzen sind keine Zählernummern.") != std::string::npos) continue;
@@ -406,7 +415,10 @@ TEST(ElectricianPlanPdf, SignalConnectionHeadingNeverStandsAlone) {
             if (seen) break;
         }
         if (c.signals) {
-            EXPECT_NE(below.find(" -> "), std::string::npos) << c.fixture << ": " << below;
+            // The connection by its devices and German kind, no port words.
+            EXPECT_TRUE(std::regex_match(below, std::regex("W\\d+ · von [-A-Z0-9]+ nach [-A-Z0-9]+ · "
+                                                           "(Messsignal|Auslösung|Regelung / Steuerung|Schutz-Hilfsenergie)")))
+                << c.fixture << ": " << below;
         } else {
             EXPECT_EQ(below, none) << c.fixture;
         }
