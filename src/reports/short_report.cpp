@@ -5,6 +5,8 @@
 
 #include "design/backup_power_requirements.hpp"
 #include "design/electrical_selection.hpp"
+#include "document/figure_text.hpp"
+#include "document/joined_parts.hpp"
 #include "document/mounting_status.hpp"
 #include "document/planning_workflow.hpp"
 #include "document/schema_version.hpp"
@@ -263,7 +265,7 @@ std::vector<BlockPtr> shortReportLayoutBlocks(ReportContext& context) {
     if (!reportCellText(jsonAt(workflow, "source")).empty()) {
         blocks.push_back(reportParagraph(
             context, "Gebäude-/Flächenquelle: " + reportCellText(workflow["source"]) + " · Stand " +
-                         reportCellText(jsonAt(workflow, "sourceDate")) + ". Gebäude " +
+                         germanDateText(reportCellText(jsonAt(workflow, "sourceDate"))) + ". Gebäude " +
                          (isTrueValue(jsonAt(workflow, "buildingChecked")) ? "geprüft" : "noch zu prüfen") +
                          ", Hindernisse " +
                          (isTrueValue(jsonAt(workflow, "obstaclesChecked")) ? "geprüft" : "noch zu prüfen") + "."));

@@ -1,6 +1,7 @@
 #include "reports/variant_comparison_pdf.hpp"
 
 #include "document/clock.hpp"
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
 #include "document/trim_text.hpp"
 #include "exports/document_builders.hpp"
@@ -39,7 +40,7 @@ PageGroupSettings comparisonPageSettings(const Json& installer) {
     settings.size = PageSize::a4Landscape();
     settings.margins = Insets::all(kMargin);
     const std::string name = textOf(jsonAt(installer, "name"));
-    const std::string today = localTodayIso();
+    const std::string today = germanLocalDateText(activeClock().nowMicros());
     settings.frame.header = [name](int, int) {
         BlockPtr row = rowBlock({textBlock(name, 12, true, kDarkBlueGrey),
                                  textBlock("Vantero · Variantenvergleich", 9, false, kTeal)},

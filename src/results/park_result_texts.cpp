@@ -3,6 +3,8 @@
 #include "design/electrical_selection.hpp"
 #include "design/electrician_plan_defaults.hpp"
 #include "design/park_review_stamp.hpp"
+#include "document/figure_text.hpp"
+#include "document/joined_parts.hpp"
 #include "document/trim_text.hpp"
 #include "engine/electrical/park_chain.hpp"
 #include "engine/energy/price_status.hpp"
@@ -105,7 +107,7 @@ std::vector<ParkRow> summarizeParkMarketAndStorage(const Json& project) {
     rows.emplace_back("Stundenvermarktung", std::to_string(hours) + " Stunden · Referenz " +
                                                 valueText(jsonAt(market, "referenceYear")) + " · durchgehend MEZ");
     rows.emplace_back("Marktprofilquelle",
-                      valueText(jsonAt(market, "source")) + " · " + valueText(jsonAt(market, "sourceDate")));
+                      joinedParts({valueText(jsonAt(market, "source")), germanDateText(valueText(jsonAt(market, "sourceDate")))}));
     rows.emplace_back("Abregelung", "Unter " + valueText(jsonAt(market, "curtailBelowCt")) + " ct/kWh");
     const Json& storage = jsonAt(market, "storage");
     if (jsonAt(storage, "enabled") == Json(true)) {

@@ -50,7 +50,7 @@ TEST(HandoverMaterialListPdf, FirstPageRowsAndPositions) {
     EXPECT_TRUE(contains(info, "Subject:         Technische Stückliste ohne Preise und Angebotslogik")) << info;
     const std::string text = pageText(pdf, 1);
     for (const char* part : {"Sonnenbau GmbH · Übergabe-Stückliste", "2025-041", "VANTERO", "Projektkennung",
-                             "Technische Materialübersicht", "Gespeicherter Stand", "12 · 2025-03-01T10:00:00.000Z",
+                             "Technische Materialübersicht", "Gespeicherter Stand", "01.03.2025, 11:00 Uhr · Nr. 12",
                              "Diese Stückliste enthält keine Preise und ist kein Angebot.", "Positionen", "aus Planung",
                              "manuell ergänzt", "Mengen offen", "Hersteller / Artikel", "Menge / Einheit", "Sonnwerk",
                              "SW 430 Glas-Glas", "SW-430", "Planung", "Manuell", "Kabelkanal", "offen",
