@@ -148,4 +148,10 @@ std::string germanDateTimeText(const std::string& isoInstant) {
     return germanDateTimeText(micros);
 }
 
+std::string germanDateOrTimeText(const std::string& isoText) {
+    std::int64_t micros = 0;
+    if (parseIsoInstant(isoText, micros)) return germanDateTimeText(micros);
+    return germanDateText(isoText);
+}
+
 }  // namespace vantero

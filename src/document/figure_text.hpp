@@ -61,5 +61,8 @@ std::string germanLocalDateText(std::int64_t micros);
 // returned as it stands.
 std::string germanDateTimeText(std::int64_t micros);
 std::string germanDateTimeText(const std::string& isoInstant);
+// A stored time stamp of either kind: an ISO instant as germanDateTimeText,
+// a calendar date as germanDateText, any other text as it stands.
+std::string germanDateOrTimeText(const std::string& isoText);
 
 }  // namespace vantero

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/figure_text.hpp"
 #include "document/mounting_status.hpp"
 #include "reports/page_texts.hpp"
 #include "reports/report_blocks.hpp"
@@ -100,8 +101,9 @@ std::vector<BlockPtr> weatherProvenanceBlocks(ReportContext& context, const Json
     for (const Json& year : listOrEmpty(years)) {
         blocks.push_back(reportParagraph(
             context, reportCellText(jsonAt(year, "year")) + " · " + reportCellText(jsonAt(year, "provider")) + " / " +
-                         reportCellText(jsonAt(year, "meteoDatabase")) + " · " + reportCellText(jsonAt(year, "acquisition")) +
-                         " am " + reportCellText(jsonAt(year, "fetchedAt")) + "\n" + reportCellText(jsonAt(year, "sourceUrl")) +
+                         reportCellText(jsonAt(year, "meteoDatabase")) + " · " +
+                         (textIs(jsonAt(year, "acquisition"), "file-import") ? "Dateiimport" : "Abruf") + " am " +
+                         germanDateOrTimeText(reportCellText(jsonAt(year, "fetchedAt"))) + "\n" + reportCellText(jsonAt(year, "sourceUrl")) +
                          "\nQuelldatei SHA-256: " + reportCellText(jsonAt(year, "rawSha256")) +
                          "\nWetterjahr SHA-256: " + reportCellText(jsonAt(year, "fingerprint"))));
     }

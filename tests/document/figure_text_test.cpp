@@ -101,6 +101,9 @@ TEST(FigureText, DatesAndTimesForPeople) {
         {"local time", germanDateTimeText("2026-12-19T12:02:30.860Z"), "19.12.2026, 13:02 Uhr"},
         {"local time over new year", germanDateTimeText("2026-12-31T23:30:00Z"), "01.01.2027, 00:30 Uhr"},
         {"no instant stays", germanDateTimeText("gestern"), "gestern"},
+        {"stored instant as local time", germanDateOrTimeText("2026-12-19T12:02:30Z"), "19.12.2026, 13:02 Uhr"},
+        {"stored date as date", germanDateOrTimeText("2026-12-19"), "19.12.2026"},
+        {"stored text stays", germanDateOrTimeText("unbekannt"), "unbekannt"},
         {"instant before 1970", germanDateTimeText(instant("1969-12-31T22:59:59Z")), "31.12.1969, 23:59 Uhr"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.text, c.expected) << c.name;
