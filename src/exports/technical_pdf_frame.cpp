@@ -71,7 +71,8 @@ std::string formatExportTimestamp(const Json& value) {
     unsigned m = 0, d = 0;
     civilFromDays(days, y, m, d);
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%02u.%02u.%d %02d:%02d", d, m, y, static_cast<int>(minuteOfDay / 60),
+    // The one form of a local time in the documents, as germanDateTimeText writes it.
+    std::snprintf(buffer, sizeof buffer, "%02u.%02u.%d, %02d:%02d Uhr", d, m, y, static_cast<int>(minuteOfDay / 60),
                   static_cast<int>(minuteOfDay % 60));
     return buffer;
 }

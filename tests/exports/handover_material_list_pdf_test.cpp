@@ -55,11 +55,11 @@ TEST(HandoverMaterialListPdf, FirstPageRowsAndPositions) {
                              "manuell ergänzt", "Mengen offen", "Hersteller / Artikel", "Menge / Einheit", "Sonnwerk",
                              "SW 430 Glas-Glas", "SW-430", "Planung", "Manuell", "Kabelkanal", "offen",
                              "Positionshinweise", "Länge vor Ort messen",
-                             "ÜBERGABE-STÜCKLISTE · KEINE PREISE · 02.03.2025 09:30"}) {
+                             "ÜBERGABE-STÜCKLISTE · KEINE PREISE · 02.03.2025, 09:30 Uhr"}) {
         EXPECT_TRUE(contains(text, part)) << part << "\n" << text;
     }
     EXPECT_TRUE(showsPageNumber(text, 1, 1));
-    const std::string exportRow = "02.03.2025 09:30 · Datenstand " + list["fingerprint"].get<std::string>().substr(0, 12);
+    const std::string exportRow = "02.03.2025, 09:30 Uhr · Datenstand " + list["fingerprint"].get<std::string>().substr(0, 12);
     EXPECT_TRUE(contains(text, exportRow)) << text;
     // "Export" is the last row of the project table.
     EXPECT_LT(text.find("Gespeicherter Stand"), text.find(exportRow));
