@@ -83,9 +83,10 @@ Blocks materialGroup(ReportContext& context, const Json& project, const Json& bi
     const Json& meta = jsonAt(project, "meta");
     Blocks blocks{reportSectionHeading(context, installation ? "Installationsbericht" : "Material & Montage")};
     if (BlockPtr logo = buildCompanyLogo(context)) blocks.push_back(logo);
-    blocks.push_back(reportParagraph(context, plain(jsonAt(meta, "customerName")) + "\n" +
-                                                  plain(jsonAt(meta, "customerStreet")) + " · " +
-                                                  plain(jsonAt(meta, "customerCity"))));
+    blocks.push_back(reportParagraph(
+        context, joinedParts({plain(jsonAt(meta, "customerName")),
+                              joinedParts({plain(jsonAt(meta, "customerStreet")), plain(jsonAt(meta, "customerCity"))})},
+                             "\n")));
     blocks.push_back(reportNoteBox(
         context, "Montagevorplanung, keine Ausführungsfreigabe. Mengen aus der gewählten Planung; zusätzliche "
                  "Montage- und Kabelmengen sind eigene Eingaben. Befestigung, Statik, Kabelwege, Querschnitte, "

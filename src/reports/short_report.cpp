@@ -152,9 +152,11 @@ std::vector<BlockPtr> shortReportGlanceBlocks(ReportContext& context, BlockPtr l
     blocks.push_back(reportSectionHeading(context, f.shared   ? "Solarstrom für Ihr Gebäude"
                                                    : f.ground ? "Ihre Freiflächenanlage"
                                                               : "Ihre Solaranlage auf einen Blick"));
-    blocks.push_back(reportParagraph(context, reportCellText(jsonAt(meta, "customerName")) + "\n" +
-                                                  reportCellText(jsonAt(meta, "customerStreet")) + " · " +
-                                                  reportCellText(jsonAt(meta, "customerCity"))));
+    blocks.push_back(reportParagraph(
+        context, joinedParts({reportCellText(jsonAt(meta, "customerName")),
+                              joinedParts({reportCellText(jsonAt(meta, "customerStreet")),
+                                           reportCellText(jsonAt(meta, "customerCity"))})},
+                             "\n")));
     if (context.demonstration || isHypotheticalPlanning(project)) {
         blocks.push_back(reportNoteBox(context, "Fiktive oder hypothetische Planung · keine Kundenempfehlung für ein "
                                                 "geprüftes Gebäude."));

@@ -3,6 +3,7 @@
 #include "document/clock.hpp"
 #include "document/figure_text.hpp"
 #include "document/format_error.hpp"
+#include "document/joined_parts.hpp"
 #include "document/trim_text.hpp"
 #include "exports/document_builders.hpp"
 #include "exports/export_worker.hpp"
@@ -25,14 +26,8 @@ std::string textOf(const Json& value) { return value.is_string() ? value.get<std
 // Name, street and city of the customer; empty parts are left out.
 std::string customerLine(const Json& project) {
     const Json& meta = jsonAt(project, "meta");
-    std::string line;
-    for (const char* key : {"customerName", "customerStreet", "customerCity"}) {
-        const std::string part(trimWhitespace(textOf(jsonAt(meta, key))));
-        if (part.empty()) continue;
-        if (!line.empty()) line += " · ";
-        line += part;
-    }
-    return line;
+    return joinedParts({textOf(jsonAt(meta, "customerName")), textOf(jsonAt(meta, "customerStreet")),
+                        textOf(jsonAt(meta, "customerCity"))});
 }
 
 PageGroupSettings comparisonPageSettings(const Json& installer) {
