@@ -91,9 +91,7 @@ std::string escapeHtmlText(std::string_view text) {
 
 std::string formatHtmlNumber(const Json& value, int decimals) {
     if (!value.is_number() || !std::isfinite(readNumber(value))) return "–";
-    std::string text = formatGermanNumber(readNumber(value), decimals);
-    std::erase(text, '.');
-    return text;
+    return formatGermanNumber(readNumber(value), decimals);
 }
 
 std::string buildCustomerComparisonHtml(const Json& project, const Json& result, const std::string& date) {

@@ -19,8 +19,8 @@ std::string buildCustomerComparisonHtml(const Json& project, const Json& result,
 // Every inserted text: & < > " ' and / as entities.
 std::string escapeHtmlText(std::string_view text);
 
-// Fixed decimals with a comma, halves away from zero, no thousands
-// separators, "-" as minus; "–" for anything that is not a finite number.
+// Fixed decimals with a comma and "." grouping from 1.000 on, halves away
+// from zero, "-" as minus; "–" for anything that is not a finite number.
 std::string formatHtmlNumber(const Json& value, int decimals);
 
 }  // namespace vantero

@@ -36,6 +36,13 @@ KindRule ruleOf(Figure kind) {
         case Figure::Length: return {2, true, "m"};
         case Figure::Angle: return {1, true, "°"};
         case Figure::Ratio: return {3, true, ""};
+        case Figure::PowerW: return {1, false, "W"};
+        case Figure::ApparentPowerKva: return {1, true, "kVA"};
+        case Figure::VoltageKv: return {3, true, "kV"};
+        case Figure::TemperatureC: return {1, true, "°C"};
+        case Figure::CapacityKwh: return {2, true, "kWh"};
+        case Figure::EnergyResidualKwh: return {2, false, "kWh"};
+        case Figure::VoltageDropPercent: return {2, false, "%"};
     }
     return {0, false, ""};
 }

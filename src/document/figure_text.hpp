@@ -32,6 +32,13 @@ enum class Figure {
     Length,        // up to two decimals: "10,5"
     Angle,         // up to one decimal: "35", "12,5"
     Ratio,         // up to three decimals, for factors such as cos φ: "0,95"
+    PowerW,        // one decimal, for cable losses: "56,8"
+    ApparentPowerKva, // up to one decimal, for transformer and device ratings: "630", "1.000"
+    VoltageKv,     // up to three decimals: "20", "19,74"
+    TemperatureC,  // up to one decimal: "70", "-10", "25,5"
+    CapacityKwh,   // up to two decimals, for storage capacities: "9,6", "5,12", "2.000"
+    EnergyResidualKwh, // two decimals, for energy balance residuals: "0,00"
+    VoltageDropPercent, // two decimals, read against limits of a few per cent: "1,23"
 };
 
 // The figure without its unit; "–" for a value that is not finite.

@@ -105,10 +105,13 @@ private:
         std::string label = name.is_string() && !isBlankText(name.get_ref<const std::string&>())
                                 ? name.get<std::string>()
                                 : std::string("Leitung offen");
-        const auto value = [&](std::string_view key) { return storedValueText(jsonAt(*cable, key)); };
+        const auto value = [&](std::string_view key, Figure kind) {
+            return storedFigureText(jsonAt(*cable, key), kind);
+        };
         addSingleLineDevice(m_, std::move(id), "cable", std::move(label),
-                            value("voltage") + " V · " + value("material") + " " + value("section") + " mm² · " +
-                                value("length") + " m (Eingabe)",
+                            value("voltage", Figure::Voltage) + " V · " + storedValueText(jsonAt(*cable, "material")) +
+                                " " + value("section", Figure::CrossSection) + " mm² · " +
+                                value("length", Figure::Length) + " m (Eingabe)",
                             std::move(sheet), std::nullopt, std::move(data));
     }
 
@@ -251,7 +254,8 @@ private:
         addSingleLineDevice(m_, lvSwitch, "breaker", "NS-Haupt- / Kuppelschalter", equip("lvProtection"), sheet,
                             trippablePorts());
         addSingleLineDevice(m_, transformer, "transformer", name,
-                            storedValueText(jsonAt(s, "model")) + " · " + storedValueText(jsonAt(s, "ratedKva")) +
+                            storedValueText(jsonAt(s, "model")) + " · " +
+                                storedFigureText(jsonAt(s, "ratedKva"), Figure::ApparentPowerKva) +
                                 " kVA\n" + equip("ratio") + " · " + equip("vectorGroup") + " · uk " + equip("uk"),
                             sheet);
         connectChain(m_, {busbar, lvSwitch});
@@ -307,12 +311,13 @@ private:
             !mv_ && (m_.settingIs("naMode", "integrated") || m_.settingIs("naMode", "remote"));
 
         addSingleLineDevice(m_, generator, "pv", "PV-Generatorgruppe",
-                            std::to_string(static_cast<long long>(std::trunc(modules))) + " Module · " +
+                            figureText(std::trunc(modules), Figure::Count) + " Module · " +
                                 countText(allocations.size(), "Teilfläche", "Teilflächen"),
                             sheet, SingleLinePorts{{"in", "dc"}, {"out", "dc"}});
         addSingleLineDevice(m_, inverter, "converter", name,
-                            storedValueText(jsonAt(block, "units")) + " × " + storedValueText(jsonAt(block, "model")) +
-                                " · " + storedValueText(jsonAt(block, "unitAcKw")) + " kW je Gerät" +
+                            storedFigureText(jsonAt(block, "units"), Figure::Count) + " × " +
+                                storedValueText(jsonAt(block, "model")) + " · " +
+                                storedFigureText(jsonAt(block, "unitAcKw"), Figure::PowerKw) + " kW je Gerät" +
                                 (integratedProtection ? " · integrierter NA-Schutz (Planangabe)" : ""),
                             sheet,
                             SingleLinePorts{{"dc", "dc"}, {"out", "ac"}, {"control", "control"},
@@ -354,8 +359,8 @@ private:
     void storage() {
         const Json& record = jsonAt(jsonAt(park_, "market"), "storage");
         addSingleLineDevice(m_, "G-PBAT", "storageSystem", "Speichersystem · AC-Systemgrenze",
-                            storedValueText(jsonAt(record, "usableKwh")) + " kWh / " +
-                                storedValueText(jsonAt(record, "powerKw")) +
+                            storedFigureText(jsonAt(record, "usableKwh"), Figure::CapacityKwh) + " kWh / " +
+                                storedFigureText(jsonAt(record, "powerKw"), Figure::PowerKw) +
                                 " kW · Umrichter / Spannungsanpassung / Anschlussnachweis offen",
                             "B1", SingleLinePorts{{"out", "ac"}, {"control", "control"}}, Json::object(), "unresolved");
         addSingleLineDevice(m_, "Q-PBAT", "breaker", "Speicher-Kuppelschalter", open("storageProtection"), "B1",

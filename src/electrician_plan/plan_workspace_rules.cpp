@@ -7,7 +7,7 @@
 
 #include "design/cable_run.hpp"
 #include "document/format_error.hpp"
-#include "document/german_number.hpp"
+#include "document/figure_text.hpp"
 #include "electrician_plan/connection_checklist.hpp"
 #include "electrician_plan/single_line_settings.hpp"
 #include "single_line/metering_stamp.hpp"
@@ -203,17 +203,15 @@ std::string describeCableResult(const Json& cable) {
         const Json& material = jsonAt(cable, "material");
         std::string line = material.is_string() ? material.get<std::string>() : std::string();
         line += ' ';
-        line += formatGermanNumber(jsonAt(cable, "section"), 0);
-        line += " mm² · ";
-        line += formatGermanNumber(jsonAt(result, "length"), 1);
-        line += " m";
+        line += figureWithUnit(jsonAt(cable, "section"), Figure::CrossSection);
+        line += " · ";
+        line += figureWithUnit(jsonAt(result, "length"), Figure::Length);
         const Json& complete = jsonAt(result, "complete");
         if (complete.is_boolean() && complete.get<bool>()) {
             line += " · ";
-            line += formatGermanNumber(jsonAt(result, "dropPercent"), 2);
-            line += " % · ";
-            line += formatGermanNumber(jsonAt(result, "lossW"), 1);
-            line += " W";
+            line += figureWithUnit(jsonAt(result, "dropPercent"), Figure::VoltageDropPercent);
+            line += " · ";
+            line += figureWithUnit(jsonAt(result, "lossW"), Figure::PowerW);
         }
         line += '\n';
         const Json& issues = jsonAt(result, "issues");

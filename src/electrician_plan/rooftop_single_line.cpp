@@ -289,7 +289,7 @@ private:
                 const std::string suffix = unit + "-" + std::to_string(k);
                 const long long tracker = static_cast<long long>(readNumber(jsonAt(string, "tracker")));
                 addSingleLineDevice(m_, "G-PV" + suffix, "pv", "String " + storedValueText(jsonAt(string, "id")),
-                                    storedValueText(jsonAt(string, "length")) + " Module · MPPT " +
+                                    storedFigureText(jsonAt(string, "length"), Figure::Count) + " Module · MPPT " +
                                         std::to_string(tracker + 1),
                                     sheet, dcPorts(), Json::object({{"sldPlanned", true}, {"string", string}}));
                 addSingleLineDevice(m_, "Q-DC" + suffix, "switch", "DC-Trennpfad " + std::to_string(k),
@@ -333,7 +333,8 @@ private:
     void battery() {
         const std::string sheet = dcBattery_ && batteryInverter_ ? generationSheet(*batteryInverter_) : "B1";
         addSingleLineDevice(m_, "G-BAT", "battery", "Batteriespeicher",
-                            storedValueText(jsonAt(jsonAt(m_.project(), "battery"), "usableKwh")) + " kWh · " +
+                            storedFigureText(jsonAt(jsonAt(m_.project(), "battery"), "usableKwh"), Figure::CapacityKwh) +
+                                " kWh · " +
                                 (dcBattery_ ? "DC" : "AC"),
                             sheet, dcPorts());
         const std::string protection =

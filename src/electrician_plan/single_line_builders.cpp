@@ -80,6 +80,11 @@ std::string storedValueText(const Json& value) {
     return "offen";
 }
 
+std::string storedFigureText(const Json& value, Figure kind) {
+    if (value.is_number()) return figureText(value, kind);
+    return storedValueText(value);
+}
+
 std::string resolveProtectionKind(const Json& symbol, const Json& planText) {
     if (symbol.is_string() && !textIs(symbol, "auto")) return symbol.get<std::string>();
     // The patterns are ASCII, so lower-casing the ASCII letters decides the

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/figure_text.hpp"
 #include "document/json.hpp"
 #include "electrician_plan/single_line_model.hpp"
 
@@ -17,6 +18,9 @@ std::string planTextOrOpen(const SingleLineModel& model, std::string_view key);
 // A number as the document holds it (integers as digits, reals in their
 // shortest form with a decimal point), a text as it stands, else "offen".
 std::string storedValueText(const Json& value);
+// A stored figure as a person reads it: a number as a figure of its kind
+// without the unit ("60,00", "1.000"), a text as it stands, else "offen".
+std::string storedFigureText(const Json& value, Figure kind);
 
 // An explicit symbol ("fuse", "breaker", "switch") wins; "auto" (or no
 // symbol) reads the plan text: breaker words first, then fuse words, then

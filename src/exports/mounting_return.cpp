@@ -1,5 +1,6 @@
 #include "exports/mounting_return.hpp"
 
+#include "document/figure_text.hpp"
 #include "exports/handoff_section.hpp"
 #include "exports/project_attachments.hpp"
 #include "handover/mounting_exchange.hpp"
@@ -46,7 +47,7 @@ std::string mountingReturnQuestion(const Json& response, const Json& updatedProj
     const Json& modules = jsonAt(jsonAt(updatedProject, "system"), "moduleCount");
     return "Geprüfte Rückgabe von " + (provider.is_string() ? provider.get<std::string>() : std::string()) +
            " übernehmen? " +
-           counted(modules.is_number() ? numberText(modules) : std::string("0"), "Modul", "Module") + ", " +
+           counted(modules.is_number() ? figureText(modules, Figure::Count) : std::string("0"), "Modul", "Module") + ", " +
            counted(std::to_string(listSize(jsonAt(response, "parts"))), "Montageposition", "Montagepositionen") +
            " und " + counted(std::to_string(listSize(jsonAt(response, "documents"))), "Nachweis", "Nachweise") +
            ". Anschließend Belegung am Originalbild und Verschaltung erneut prüfen. Die fachliche "

@@ -1,12 +1,13 @@
 #pragma once
-// The lines the studies panel shows for a result, in German number format.
+// The lines the studies panel shows for a result, each figure by its kind
+// (figure_text.hpp), so the panel and the pre-planning PDF give the same digits.
 #include <string>
 
 #include "document/json.hpp"
 
 namespace vantero {
 
-// "<threePhaseKa> kA · R <rOhm> Ω · X <xOhm> Ω" with 3, 5 and 5 decimals.
+// "<threePhaseKa> kA · R <rOhm> Ω · X <xOhm> Ω": "4,956 kA · R 0,0125 Ω · X 0,0310 Ω".
 std::string describeShortCircuitResult(const Json& result);
 // "Zeitabstand im untersuchten Bereich eingehalten" or "Zeitabstand nicht
 // eingehalten", then " · kleinstes Verhältnis <minimumRatio>" (2 decimals).

@@ -8,6 +8,7 @@
 #include "design/electrician_plan_defaults.hpp"
 #include "design/park_inverter_power.hpp"
 #include "design/park_review_stamp.hpp"
+#include "document/figure_text.hpp"
 #include "document/blank_text.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "engine/energy/price_status.hpp"
@@ -204,7 +205,7 @@ std::vector<std::string> checkParkElectricalInfrastructure(const Json& project, 
     for (std::size_t s = 0; s < surfaces.size(); ++s) {
         const Json& modules = jsonAt(surfaces[s], "modules");
         if (static_cast<double>(assigned[s]) != readNumber(modules) || !(readNumber(modules) > 0.0)) {
-            const std::string stored = modules.is_number() ? numberText(modules) : std::string("offenen");
+            const std::string stored = modules.is_number() ? figureText(modules, Figure::Count) : std::string("offenen");
             check.add(textOf(jsonAt(surfaces[s], "name")) + ": " + std::to_string(assigned[s]) + " von " + stored +
                       " Modulen zugeordnet");
         }

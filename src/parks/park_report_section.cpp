@@ -7,6 +7,8 @@
 
 #include "design/cable_run.hpp"
 #include "design/electrician_plan_defaults.hpp"
+#include "document/figure_text.hpp"
+#include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "engine/energy/price_status.hpp"
 #include "parks/park_infrastructure.hpp"
@@ -31,7 +33,12 @@ const Json& listAt(const Json& object, std::string_view key) {
 // JSON number text (decimal point, no grouping).
 std::string plain(const Json& value) { return reportCellText(value); }
 
-std::string plainOrOpen(const Json& value) { return value.is_null() ? std::string("offen") : plain(value); }
+// A stored figure as a person reads it: a number of its kind, a text as it
+// stands, null as "offen".
+std::string figureOrOpen(const Json& value, Figure kind) {
+    if (value.is_number()) return figureText(value, kind);
+    return value.is_null() ? std::string("offen") : plain(value);
+}
 
 bool hasName(const Json& record) {
     const Json& name = jsonAt(record, "name");
@@ -179,12 +186,12 @@ private:
     }
 
     void inverterGroup(const Json& block) {
-        add(subHeading(plain(jsonAt(block, "name")) + " · " + plain(jsonAt(block, "units")) + " × " +
+        add(subHeading(plain(jsonAt(block, "name")) + " · " + figureOrOpen(jsonAt(block, "units"), Figure::Count) + " × " +
                        plain(jsonAt(block, "model"))));
         const Json& dcLoss = jsonAt(block, "dcLoss");
         const std::string loss =
             dcLoss.is_null() ? std::string("offen") : formatReportNumber(readNumber(dcLoss) * 100, 1) + " %";
-        body(plainOrOpen(jsonAt(block, "unitAcKw")) + " kW AC je Gerät; DC-Leitungsverlust " + loss + ". " +
+        body(figureOrOpen(jsonAt(block, "unitAcKw"), Figure::PowerKw) + " kW AC je Gerät; DC-Leitungsverlust " + loss + ". " +
              cableName(jsonAt(block, "acCableId")) + " > " + stationName(jsonAt(block, "stationId")) +
              ". Quelle: " + plain(jsonAt(block, "source")));
         std::vector<std::vector<ReportCell>> rows;
@@ -193,8 +200,10 @@ private:
             const Json& perString = jsonAt(allocation, "modulesPerString");
             const double product = readNumber(strings) * readNumber(perString);
             const long long modules = std::isfinite(product) ? static_cast<long long>(std::trunc(product)) : 0;
-            rows.push_back({Json(surfaceName(jsonAt(allocation, "surface"))), Json(plain(strings)),
-                            Json(plain(perString)), Json(std::to_string(modules))});
+            // The counts as stored, so a part string the check reports reads "3,5", not "4".
+            const auto stored = [](const Json& v) { return v.is_number() ? formatGermanNumberUpTo(v, 3) : plain(v); };
+            rows.push_back({Json(surfaceName(jsonAt(allocation, "surface"))), Json(stored(strings)),
+                            Json(stored(perString)), Json(figureText(static_cast<double>(modules), Figure::Count))});
         }
         add(reportTable(context_,
                         {Json("Elektrische Teilfläche"), Json("Strings"), Json("Module/String"), Json("Module gesamt")},
@@ -207,9 +216,11 @@ private:
         add(pageGuardBlock(100));
         add(subHeading("Trafostationen"));
         for (const Json& s : list) {
-            body(plain(jsonAt(s, "name")) + " · " + plain(jsonAt(s, "model")) + " · " + plainOrOpen(jsonAt(s, "ratedKva")) +
-                 " kVA · cos φ " + plain(jsonAt(s, "powerFactor")) + "\nP0 " + plainOrOpen(jsonAt(s, "noLoadKw")) +
-                 " kW; Pk " + plainOrOpen(jsonAt(s, "loadLossKw")) + " kW bei Nennlast. Abgang: " +
+            body(plain(jsonAt(s, "name")) + " · " + plain(jsonAt(s, "model")) + " · " +
+                 figureOrOpen(jsonAt(s, "ratedKva"), Figure::ApparentPowerKva) + " kVA · cos φ " +
+                 figureOrOpen(jsonAt(s, "powerFactor"), Figure::Ratio) + "\nP0 " +
+                 figureOrOpen(jsonAt(s, "noLoadKw"), Figure::PowerKw) + " kW; Pk " +
+                 figureOrOpen(jsonAt(s, "loadLossKw"), Figure::PowerKw) + " kW bei Nennlast. Abgang: " +
                  cableName(jsonAt(s, "mvCableId")) + ". Quelle: " + plain(jsonAt(s, "source")));
         }
     }
@@ -228,8 +239,8 @@ private:
             const bool recorded = !route.is_array() || route.empty();
             rows.push_back({
                 Json(cableName(id) + "\n" + plain(jsonAt(cable, "from")) + " > " + plain(jsonAt(cable, "to"))),
-                Json(formatReportNumber(jsonAt(cable, "voltage"), 0) + " V\n" + plain(jsonAt(cable, "material")) + " " +
-                     formatReportNumber(jsonAt(cable, "section"), 0) + " mm²"),
+                Json(figureOrOpen(jsonAt(cable, "voltage"), Figure::Voltage) + " V\n" + plain(jsonAt(cable, "material")) + " " +
+                     figureOrOpen(jsonAt(cable, "section"), Figure::CrossSection) + " mm²"),
                 Json(formatReportNumber(jsonAt(run, "length"), 2) + " m"),
                 Json(recorded ? std::string("Erfasste Länge") : "3D-Trasse\n" + plain(jsonAt(cable, "source"))),
             });

@@ -1,11 +1,11 @@
 // The calculation basis and interval balance section, the second half of
 // the uncertainty pages.
 #include "reports/page_texts.hpp"
+#include "document/figure_text.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
 #include "reports/uncertainty_pages.hpp"
 #include "results/result_card_texts.hpp"
-#include "results/result_number_texts.hpp"
 
 namespace vantero {
 
@@ -22,7 +22,10 @@ std::string n(const Json& record, const char* key, int decimals) {
     return formatReportNumber(jsonAt(record, key), decimals);
 }
 
-std::string exp(const Json& record, const char* key) { return exponentText(readNumber(jsonAt(record, key))); }
+// A balance residual is tiny by design; it is written as the kind's figure, never as an exponent.
+std::string residual(const Json& record, const char* key) {
+    return figureText(readNumber(jsonAt(record, key)), Figure::EnergyResidualKwh);
+}
 
 std::vector<BlockPtr> electricalBlocks(ReportContext& context, const Json& e, const Json& totals) {
     std::vector<BlockPtr> blocks;
@@ -43,7 +46,7 @@ std::vector<BlockPtr> electricalBlocks(ReportContext& context, const Json& e, co
         const Json& investment = jsonAt(optimizer, "investment");
         blocks.push_back(reportParagraph(
             context, "Leistungsoptimierer: " + reportCellText(jsonAt(optimizer, "manufacturer")) + " " +
-                         reportCellText(jsonAt(optimizer, "product")) + " · " + reportCellText(jsonAt(optimizer, "modules")) +
+                         reportCellText(jsonAt(optimizer, "product")) + " · " + figureText(jsonAt(optimizer, "modules"), Figure::Count) +
                          " Module. Quelle: " + reportCellText(jsonAt(optimizer, "source")) + ". Zusatzinvestition: " +
                          (investment.is_null() ? std::string("offen") : formatReportEuro(investment)) + "."));
         blocks.push_back(reportParagraph(context, requireReportText(jsonAt(optimizer, "model"), "model")));
@@ -61,9 +64,9 @@ BlockPtr balanceBlock(ReportContext& context, const Json& model, const Json& tot
     std::vector<std::vector<ReportCell>> rows;
     // A check that never ran reads open, not as a deviation of zero.
     rows.push_back({Json("Geprüfte Intervalle"),
-                    Json(intervals.is_null() ? std::string("offen") : reportCellText(intervals))});
+                    Json(intervals.is_null() ? std::string("offen") : figureText(intervals, Figure::Count))});
     rows.push_back({Json("Maximale Energiebilanzabweichung"),
-                    Json(checked ? exp(balance, "maxEnergyResidualKwh") + " kWh" : std::string("offen"))});
+                    Json(checked ? residual(balance, "maxEnergyResidualKwh") + " kWh" : std::string("offen"))});
     rows.push_back({Json("Speicherinhalt Jahresbeginn"), Json(n(totals, "storageStartKwh", 3) + " kWh")});
     rows.push_back({Json("Speicherinhalt Jahresende"), Json(n(totals, "storageEndKwh", 3) + " kWh")});
     rows.push_back({Json("Umwandlungs-/Stilllegungsverluste"), Json(n(totals, "batteryLoss", 3) + " kWh")});
@@ -118,8 +121,8 @@ std::vector<BlockPtr> calculationBasisBlocks(ReportContext& context) {
                          " kWh Pufferverluste. Zusatzheizer: " + n(thermal, "backupHeatKwh", 0) +
                          " kWh; ungedeckter Bedarf: " + n(thermal, "unservedHeatKwh", 1) + " kWh."));
         blocks.push_back(reportParagraph(
-            context, "Wärmebilanzrest " + exp(thermal, "residualKwh") + " kWh; Puffer am Jahresende " +
-                         n(thermal, "endC", 1) + " °C. " + reportCellText(jsonAt(thermal, "outsideCurveIntervals")) +
+            context, "Wärmebilanzrest " + residual(thermal, "residualKwh") + " kWh; Puffer am Jahresende " +
+                         n(thermal, "endC", 1) + " °C. " + figureText(jsonAt(thermal, "outsideCurveIntervals"), Figure::Count) +
                          " Intervalle außerhalb des Herstellerkennfelds mit konstanten Randwerten."));
     }
     const Json& vehicles = jsonAt(coupled, "vehicles");

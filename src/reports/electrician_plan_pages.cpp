@@ -31,7 +31,8 @@ namespace {
 
 using Blocks = std::vector<BlockPtr>;
 
-std::string fig(const Json& value) { return formatFigureOrOpen(value); }
+std::string fig(const Json& value, Figure kind) { return formatFigureOrOpen(value, kind); }
+std::string txt(const Json& value) { return textOrOpenValue(value); }
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
@@ -50,7 +51,7 @@ BlockPtr body(const ReportTheme& theme, const std::string& text, double above = 
 }
 
 std::string powerText(const Json& value) {
-    if (value.is_number() && value.get<double>() > 0) return fig(value) + " kW";
+    if (value.is_number() && value.get<double>() > 0) return figureWithUnit(value, Figure::PowerKw);
     return "offen";
 }
 
@@ -88,7 +89,7 @@ Blocks cabinetGroup(const ReportTheme& theme, const Json& project) {
 }
 
 Blocks connectionGroup(const Json& project, const Json& design) {
-    const auto at = [&](const char* key) { return textOrOpen(jsonAt(design, key)); };
+    const auto at = [&](const char* key) { return txt(jsonAt(design, key)); };
     Blocks blocks{prePlanningHeading("Anschluss, Schränke und Anforderungen"),
                   sized("TAB / Stand: " + planTabText(design, " · ") + "\nBezugsleistung: " +
                             powerText(jsonAt(design, "connectionKw")) +
@@ -101,7 +102,7 @@ Blocks connectionGroup(const Json& project, const Json& design) {
     const Json checklist = buildConnectionChecklist(project);
     for (const Json& item : checklist) {
         const bool checked = jsonAt(item, "checked") == Json(true);
-        std::string text = std::string(checked ? "PRÜFVERMERK" : "OFFEN") + " · " + fig(jsonAt(item, "text"));
+        std::string text = std::string(checked ? "PRÜFVERMERK" : "OFFEN") + " · " + txt(jsonAt(item, "text"));
         if (checked) {
             const Json& review = jsonAt(item, "review");
             const std::string proof = joinedParts({textOf(jsonAt(review, "source")), germanDateText(textOf(jsonAt(review, "date")))});
@@ -142,15 +143,17 @@ Blocks cableGroup(const ReportTheme& theme, const Json& project, const Json& des
     if (!cables.is_array() || cables.empty()) blocks.push_back(body(theme, "Noch keine Leitungen geplant."));
     if (cables.is_array()) {
         for (const Json& cable : cables) {
-            const auto at = [&](const char* key) { return fig(jsonAt(cable, key)); };
-            const auto text = [&](const char* key) { return textOrOpen(jsonAt(cable, key)); };
-            blocks.push_back(prePlanningHeading(text("name") + " · " + routeText(text("from"), text("to"))));
+            const auto at = [&](const char* key) { return txt(jsonAt(cable, key)); };
+            const auto figure = [&](const char* key, Figure kind) { return fig(jsonAt(cable, key), kind); };
+            blocks.push_back(prePlanningHeading(at("name") + " · " + routeText(at("from"), at("to"))));
             blocks.push_back(sized(cableCircuitText(jsonAt(cable, "circuit")) + " · " +
-                                       conductorMaterialText(jsonAt(cable, "material")) + " " + at("section") +
-                                       " mm² · " + at("voltage") + " V · " + at("current") +
-                                       " A\nLeitertemperatur: " + at("temperature") + " °C · Verlegung: " +
-                                       text("installation") + "\nQuelle: " + text("source") + "\nTrassenbezug: " +
-                                       textOrOpen(jsonAt(design, "referencePoint")),
+                                       conductorMaterialText(jsonAt(cable, "material")) + " " +
+                                       figure("section", Figure::CrossSection) + " mm² · " +
+                                       figure("voltage", Figure::Voltage) + " V · " +
+                                       figure("current", Figure::Current) + " A\nLeitertemperatur: " +
+                                       figure("temperature", Figure::TemperatureC) +
+                                       " °C · Verlegung: " + at("installation") + "\nQuelle: " + at("source") +
+                                       "\nTrassenbezug: " + txt(jsonAt(design, "referencePoint")),
                                    10));
             try {
                 for (BlockPtr& block : describeCableEvaluation(cable)) blocks.push_back(std::move(block));
@@ -181,52 +184,51 @@ std::string withoutExceptionPrefix(std::string text) {
 }
 
 std::string percentOf(const Json& pu) {
-    if (!pu.is_number() || !std::isfinite(pu.get<double>())) return "0.00";
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", pu.get<double>() * 100);
-    return buffer;
+    if (!pu.is_number() || !std::isfinite(pu.get<double>())) return figureText(0.0, Figure::Percent);
+    return figureText(pu.get<double>() * 100, Figure::Percent);
 }
 
 void addStudyLines(Blocks& blocks, const std::string& kind, const Json& project, const Json& studies) {
     const Json& record = jsonAt(studies, kind);
     if (kind == "fault") {
         const Json result = runShortCircuitStudy(project, studies);
-        blocks.push_back(sized("Quelle: " + textOrOpen(jsonAt(studies, "source")), 9));
-        blocks.push_back(sized("Ik3 " + fig(jsonAt(result, "threePhaseKa")) + " kA · R " + fig(jsonAt(result, "rOhm")) +
-                                   " Ω · X " + fig(jsonAt(result, "xOhm")) + " Ω",
+        blocks.push_back(sized("Quelle: " + txt(jsonAt(studies, "source")), 9));
+        blocks.push_back(sized("Ik3 " + fig(jsonAt(result, "threePhaseKa"), Figure::ShortCircuitKa) + " kA · R " +
+                                   fig(jsonAt(result, "rOhm"), Figure::Resistance) + " Ω · X " +
+                                   fig(jsonAt(result, "xOhm"), Figure::Resistance) + " Ω",
                                11));
-        blocks.push_back(sized(fig(jsonAt(result, "scope")), 9));
+        blocks.push_back(sized(txt(jsonAt(result, "scope")), 9));
         return;
     }
     if (kind == "protection") {
         const Json result = runProtectionSelectivity(studies);
-        blocks.push_back(sized("Quelle: " + textOrOpen(jsonAt(record, "source")), 9));
-        blocks.push_back(sized(fig(jsonAt(record, "downstreamName")) + " / " + fig(jsonAt(record, "upstreamName")) +
+        blocks.push_back(sized("Quelle: " + txt(jsonAt(record, "source")), 9));
+        blocks.push_back(sized(txt(jsonAt(record, "downstreamName")) + " / " + txt(jsonAt(record, "upstreamName")) +
                                    " · " +
                                    (jsonAt(result, "passed") == Json(true) ? "Zeitabstand eingehalten"
                                                                             : "Zeitabstand nicht eingehalten") +
-                                   " · kleinstes Verhältnis " + fig(jsonAt(result, "minimumRatio")) + ", gefordert " +
-                                   fig(jsonAt(result, "requiredRatio")),
+                                   " · kleinstes Verhältnis " + fig(jsonAt(result, "minimumRatio"), Figure::Ratio) +
+                                   ", gefordert " + fig(jsonAt(result, "requiredRatio"), Figure::Ratio),
                                11));
-        blocks.push_back(sized(fig(jsonAt(result, "scope")), 9));
+        blocks.push_back(sized(txt(jsonAt(result, "scope")), 9));
         return;
     }
     const Json result = runParkLoadFlow(project, studies);
-    blocks.push_back(sized("Quelle: " + textOrOpen(jsonAt(record, "source")), 9));
-    blocks.push_back(sized("Netzbezug " + fig(jsonAt(result, "gridKw")) + " kW · Netzverluste " +
-                               fig(jsonAt(result, "lossKw")) + " kW",
+    blocks.push_back(sized("Quelle: " + txt(jsonAt(record, "source")), 9));
+    blocks.push_back(sized("Netzbezug " + fig(jsonAt(result, "gridKw"), Figure::PowerKw) + " kW · Netzverluste " +
+                               fig(jsonAt(result, "lossKw"), Figure::PowerKw) + " kW",
                            11));
     const Json& nodes = jsonAt(result, "nodes");
     if (nodes.is_array()) {
         for (const Json& node : nodes) {
-            blocks.push_back(sized(fig(jsonAt(node, "id")) + " · " + fig(jsonAt(node, "voltageKv")) + " kV · " +
-                                       percentOf(jsonAt(node, "voltagePu")) + " % · " +
-                                       fig(jsonAt(node, "currentA")) + " A · " + fig(jsonAt(node, "lossKw")) +
-                                       " kW Verlust",
+            blocks.push_back(sized(txt(jsonAt(node, "id")) + " · " + fig(jsonAt(node, "voltageKv"), Figure::VoltageKv) +
+                                       " kV · " + percentOf(jsonAt(node, "voltagePu")) + " % · " +
+                                       fig(jsonAt(node, "currentA"), Figure::Current) + " A · " +
+                                       fig(jsonAt(node, "lossKw"), Figure::PowerKw) + " kW Verlust",
                                    9));
         }
     }
-    blocks.push_back(sized(fig(jsonAt(result, "scope")), 9));
+    blocks.push_back(sized(txt(jsonAt(result, "scope")), 9));
 }
 
 Blocks studiesGroup(const Json& project, const Json& studies) {

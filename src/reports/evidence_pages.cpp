@@ -9,7 +9,6 @@
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
 #include "reports/report_theme.hpp"
-#include "results/result_number_texts.hpp"
 #include "results/yield_audit_rows.hpp"
 
 namespace vantero {
@@ -36,8 +35,8 @@ std::vector<BlockPtr> waterfallBlocks(ReportContext& context, const Json& audit)
         blocks.push_back(buildWaterfallRow(row.label, row.before, row.after, waterfall.scale, row.absolute));
     }
     blocks.push_back(reportParagraph(
-        context, "Bilanzrest: " + fixedPointText(readNumber(jsonAt(audit, "residualKwh")), 2) +
-                     " kWh. Stufen unter 0,005 kWh sind ausgeblendet. Eigenverbrauch " +
+        context, "Bilanzrest: " + figureWithUnit(readNumber(jsonAt(audit, "residualKwh")), Figure::EnergyResidualKwh) +
+                     ". Stufen unter 0,005 kWh sind ausgeblendet. Eigenverbrauch " +
                      formatReportNumber(jsonAt(audit, "selfUseKwh")) + " kWh; Netzeinspeisung " +
                      formatReportNumber(jsonAt(audit, "feedKwh")) + " kWh."));
     return blocks;
@@ -50,7 +49,7 @@ std::vector<BlockPtr> weatherRangeBlocks(ReportContext& context, const Json& ana
     blocks.push_back(reportSectionHeading(context, "Mehrjahreswetter und Ertragsbandbreite"));
     blocks.push_back(reportParagraph(context, reportCellText(jsonAt(analysis, "firstYear")) + "–" +
                                                   reportCellText(jsonAt(analysis, "lastYear")) + " · " +
-                                                  reportCellText(jsonAt(analysis, "count")) + " historische Jahre · " +
+                                                  figureText(jsonAt(analysis, "count"), Figure::Count) + " historische Jahre · " +
                                                   reportCellText(jsonAt(analysis, "radiationDatabase"))));
     static const std::pair<const char*, const char*> kStatistics[] = {
         {"mean", "Mittelwert"},          {"median", "Median"},   {"q10", "Empirisches Q10"},
@@ -85,7 +84,7 @@ std::vector<BlockPtr> weatherProvenanceBlocks(ReportContext& context, const Json
     for (const Json& row : listOrEmpty(jsonAt(analysis, "rows"))) {
         rows.push_back({Json(reportCellText(jsonAt(row, "year"))), Json(formatReportNumber(jsonAt(row, "ghiKwhM2"), 1)),
                         Json(formatReportNumber(jsonAt(row, "removedLeapDayGhiKwhM2"), 2)),
-                        Json(reportCellText(jsonAt(row, "interpolatedHours"))),
+                        Json(figureText(jsonAt(row, "interpolatedHours"), Figure::Count)),
                         Json(isTrueValue(jsonAt(row, "balancePassed")) ? "geprüft" : "offen")});
     }
     ReportTableOptions options;

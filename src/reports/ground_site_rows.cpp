@@ -19,6 +19,11 @@ std::string stored(const Json& value) {
     return "";
 }
 
+// A stored figure as a person reads it; anything else as stored() gives it.
+std::string figure(const Json& value, Figure kind) {
+    return value.is_number() ? figureText(value, kind) : stored(value);
+}
+
 std::string reviewState(const Json& project, std::string_view kind) {
     return isGroundSiteReviewCurrent(project, kind) ? "Geprüft für aktuellen Flächenstand" : "Offen / erneut prüfen";
 }
@@ -52,9 +57,9 @@ std::vector<ReportRow> trackerReportRows(const Json& project) {
         const Json& tracker = jsonAt(surface, "tracker");
         if (jsonAt(tracker, "enabled") != true) continue;
         rows.emplace_back("Tracker · " + stored(jsonAt(surface, "name")),
-                          "Nord-Süd-Achse · ±" + stored(jsonAt(tracker, "maxAngle")) + "° · Backtracking " +
+                          "Nord-Süd-Achse · ±" + figure(jsonAt(tracker, "maxAngle"), Figure::Angle) + "° · Backtracking " +
                               (jsonAt(tracker, "backtrack") == true ? "ja" : "nein") + " · Mindestbodenfreiheit " +
-                              stored(jsonAt(surface, "lowerEdgeM")) + " m · Quelle: " + stored(jsonAt(tracker, "source")));
+                              figure(jsonAt(surface, "lowerEdgeM"), Figure::Length) + " m · Quelle: " + stored(jsonAt(tracker, "source")));
     }
     if (hasTrackerSurface(project))
         rows.emplace_back(
@@ -75,8 +80,9 @@ std::vector<ReportRow> agriPvReportRows(const Json& project) {
     rows.emplace_back("Agri-PV-Nutzung", stored(jsonAt(agri, "use")));
     rows.emplace_back("Landwirtschaftlicher Nutzungsplan", stored(jsonAt(agri, "reference")));
     rows.emplace_back("Mindestbodenfreiheit / Reihen- / Seitenabstand",
-                      stored(jsonAt(agri, "clearanceM")) + " / " + stored(jsonAt(agri, "rowGapM")) + " / " +
-                          stored(jsonAt(agri, "sideGapM")) + " m");
+                      figure(jsonAt(agri, "clearanceM"), Figure::Length) + " / " +
+                          figure(jsonAt(agri, "rowGapM"), Figure::Length) + " / " +
+                          figure(jsonAt(agri, "sideGapM"), Figure::Length) + " m");
     rows.emplace_back("Fahrwege / Durchfahrtsprüfung", stored(jsonAt(agri, "pathReference")));
     rows.emplace_back("Nutzungseinschränkungen", stored(jsonAt(agri, "restrictions")));
     rows.emplace_back("Agri-PV-Prüfstatus", checkAgriPvRequirements(project, true).empty()

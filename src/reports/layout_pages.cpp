@@ -118,7 +118,7 @@ std::vector<std::vector<ReportCell>> detailRows(ReportContext& context, const Js
         row("Neigung der Dachfläche", formatReportNumber(surface["roofTilt"], 1) + "°");
     if (isPresent(surface, "rowGap")) row("Lichter Reihen- / Paarabstand", formatReportNumber(surface["rowGap"], 2) + " m");
     if (isPresent(surface, "table")) {
-        row("Modultische", reportCellText(jsonAt(surface, "tableCount")) + " × " + describeMountingTable(surface));
+        row("Modultische", figureText(jsonAt(surface, "tableCount"), Figure::Count) + " × " + describeMountingTable(surface));
         const bool terrain = isPresent(jsonAt(project, "planner"), "terrain");
         row(terrain ? "Tischabstand / Bodenfreiheit (Vorgabe)" : "Seitlicher Tischabstand / Unterkante",
             formatReportNumber(jsonAt(surface["table"], "gap"), 2) + " / " +

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "document/figure_text.hpp"
 #include "reports/report_theme.hpp"
 
 namespace vantero {
@@ -17,10 +18,7 @@ std::string requireReportText(const Json& value, const std::string& field) {
     return value.get<std::string>();
 }
 
-std::string plainNumberText(const Json& value) {
-    if (!value.is_number() || !std::isfinite(readNumber(value))) return "–";
-    return numberText(value);
-}
+std::string factorText(const Json& value) { return figureText(value, Figure::Ratio); }
 
 bool isTrueValue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
 

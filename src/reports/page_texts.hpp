@@ -19,8 +19,8 @@ const std::vector<std::string>& reportMonthNames();
 
 // The value when it is a text; throws a FormatError naming field otherwise.
 std::string requireReportText(const Json& value, const std::string& field);
-// The plain stored number form ("1.0", "0.25", "3"); "–" for no number.
-std::string plainNumberText(const Json& value);
+// A factor as a person reads it, up to three decimals ("1", "0,25"); "–" for no number.
+std::string factorText(const Json& value);
 bool isTrueValue(const Json& value);
 // The value when it is a list, else an empty list.
 const Json& listOrEmpty(const Json& value);

@@ -111,7 +111,7 @@ void addPlannedWiringSection(PdfDocument& document, const PlanDocumentBuild& bui
     if (!build.planned) return;
     const Json& record = *build.planned;
     std::vector<BlockPtr> blocks;
-    blocks.push_back(planHeadingLine(storedValueText(jsonAt(record, "units")) + " × " +
+    blocks.push_back(planHeadingLine(storedFigureText(jsonAt(record, "units"), Figure::Count) + " × " +
                                      textOrOpen(jsonAt(jsonAt(record, "inverter"), "name"))));
     blocks.push_back(planTextLine(build, "Planungsstand: Gerät und Verschaltung festgelegt; technische Freigaben offen. "
                                          "Diese Angaben ersetzen keine bestätigte Stringauslegung oder "
@@ -123,7 +123,7 @@ void addPlannedWiringSection(PdfDocument& document, const PlanDocumentBuild& bui
                 return std::to_string(static_cast<long long>(readNumber(jsonAt(s, key))) + 1);
             };
             blocks.push_back(planHeadingLine("String " + storedValueText(jsonAt(s, "id")) + " · " +
-                                             storedValueText(jsonAt(s, "length")) + " Module an WR " + count("device") +
+                                             storedFigureText(jsonAt(s, "length"), Figure::Count) + " Module an WR " + count("device") +
                                              ", MPPT " + count("tracker")));
             blocks.push_back(planTextLine(build, "Fläche: " + storedValueText(jsonAt(s, "surface"))));
             std::string numbers;

@@ -1,9 +1,8 @@
 #include "reports/plan_pre_planning.hpp"
 
-#include <cstdio>
-
 #include "design/cable_run.hpp"
 #include "document/joined_parts.hpp"
+#include "document/trim_text.hpp"
 #include "electrician_plan/single_line_builders.hpp"
 #include "exports/export_worker.hpp"
 #include "reports/plan_pdf_frame.hpp"
@@ -67,13 +66,14 @@ void addPrePlanningSection(PdfDocument& document, const Json& project, const std
     document.addPageGroup(blocks, settings);
 }
 
-std::string formatFigureOrOpen(const Json& value) {
-    if (value.is_number()) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.2f", value.get<double>());
-        return buffer;
-    }
-    if (value.is_null()) return "offen";
+std::string formatFigureOrOpen(const Json& value, Figure kind) {
+    if (value.is_number()) return figureText(value, kind);
+    return textOrOpenValue(value);
+}
+
+std::string textOrOpenValue(const Json& value) {
+    // A blank text is as open as a missing one: a label never stands alone.
+    if (value.is_null() || (value.is_string() && isBlankText(value.get_ref<const std::string&>()))) return "offen";
     return plainText(value);
 }
 
@@ -82,12 +82,12 @@ std::vector<BlockPtr> cableEvaluationBlock(const Json& cable) {
 }
 
 std::vector<BlockPtr> cableEvaluationBlock(const Json& cable, const Json& evaluation) {
-    const auto f = [](const Json& v) { return formatFigureOrOpen(v); };
+    const auto f = [](const Json& v, Figure kind) { return formatFigureOrOpen(v, kind); };
     std::vector<BlockPtr> blocks{spacerBlock(6)};
-    std::string head = "Länge " + f(jsonAt(evaluation, "length")) + " m";
+    std::string head = "Länge " + f(jsonAt(evaluation, "length"), Figure::Length) + " m";
     if (jsonAt(evaluation, "complete") == Json(true))
-        head += " · Spannungsänderung " + f(jsonAt(evaluation, "dropPercent")) + " % · Verlust " +
-                f(jsonAt(evaluation, "lossW")) + " W";
+        head += " · Spannungsänderung " + f(jsonAt(evaluation, "dropPercent"), Figure::VoltageDropPercent) +
+                " % · Verlust " + f(jsonAt(evaluation, "lossW"), Figure::PowerW) + " W";
     blocks.push_back(line(head, 10, true));
     const Json& segments = jsonAt(cable, "segments");
     if (segments.is_array()) {
@@ -95,23 +95,26 @@ std::vector<BlockPtr> cableEvaluationBlock(const Json& cable, const Json& evalua
         for (const Json& s : segments) {
             ++i;
             // A missing or blank part of the laying line reads "offen", like every other open figure.
-            blocks.push_back(line("Abschnitt " + std::to_string(i) + ": " + f(jsonAt(s, "length")) + " m · " +
-                                      f(jsonAt(s, "section")) + " mm² · " + f(jsonAt(s, "parallel")) +
-                                      " parallel · " + f(jsonAt(s, "temperature")) + " °C\nBasis-Iz " +
-                                      f(jsonAt(s, "izBase")) + " A · Faktoren " + f(jsonAt(s, "temperatureFactor")) +
-                                      " / " + f(jsonAt(s, "groupFactor")) + " / " +
-                                      f(jsonAt(s, "installationFactor")) + "\n" + textOrOpen(jsonAt(s, "installation")) +
+            blocks.push_back(line("Abschnitt " + std::to_string(i) + ": " + f(jsonAt(s, "length"), Figure::Length) +
+                                      " m · " + f(jsonAt(s, "section"), Figure::CrossSection) + " mm² · " +
+                                      f(jsonAt(s, "parallel"), Figure::Count) + " parallel · " +
+                                      f(jsonAt(s, "temperature"), Figure::TemperatureC) + " °C\nBasis-Iz " +
+                                      f(jsonAt(s, "izBase"), Figure::Current) + " A · Faktoren " +
+                                      f(jsonAt(s, "temperatureFactor"), Figure::Ratio) + " / " +
+                                      f(jsonAt(s, "groupFactor"), Figure::Ratio) + " / " +
+                                      f(jsonAt(s, "installationFactor"), Figure::Ratio) + "\n" +
+                                      textOrOpen(jsonAt(s, "installation")) +
                                       " · " + textOrOpen(jsonAt(s, "source")),
                                   9, false, 6));
         }
     }
     if (!jsonAt(evaluation, "weakestIz").is_null())
-        blocks.push_back(line("Kleinste Gesamtstrombelastbarkeit: " + f(jsonAt(evaluation, "weakestIz")) + " A. " +
+        blocks.push_back(line("Kleinste Gesamtstrombelastbarkeit: " + f(jsonAt(evaluation, "weakestIz"), Figure::Current) + " A. " +
                                   plainText(jsonAt(evaluation, "assumption")),
                               9));
     if (!jsonAt(evaluation, "shortCircuitSection").is_null())
         blocks.push_back(line(
-            "Adiabatischer Mindestquerschnitt: " + f(jsonAt(evaluation, "shortCircuitSection")) + " mm²", 9));
+            "Adiabatischer Mindestquerschnitt: " + f(jsonAt(evaluation, "shortCircuitSection"), Figure::CrossSection) + " mm²", 9));
     const Json& issues = jsonAt(evaluation, "issues");
     if (issues.is_array())
         for (const Json& issue : issues) blocks.push_back(line("Offen / prüfen: " + plainText(issue), 9));

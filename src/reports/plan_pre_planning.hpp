@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/figure_text.hpp"
 #include "document/json.hpp"
 #include "reports/pdf_document.hpp"
 
@@ -25,9 +26,11 @@ inline void addPrePlanningPageGroup(PdfDocument& document, const Json& project, 
     addPrePlanningSection(document, project, blocks);
 }
 
-// A number with two decimals and a decimal point, "offen" for none, any
-// other value in its text form.
-std::string formatFigureOrOpen(const Json& value);
+// A number as a figure of its kind (decimal comma, the kind's decimals,
+// without the unit), "offen" for none, any other value in its text form.
+std::string formatFigureOrOpen(const Json& value, Figure kind);
+// A stored text, "offen" for none or a blank one; a number in its text form.
+std::string textOrOpenValue(const Json& value);
 
 // The blocks of one cable of the cable list: length, voltage change and
 // loss, the stored segments, the evaluated limits and what is open.

@@ -1,7 +1,6 @@
 // The text sections of a rooftop plant in the full plan: symbol legend,
 // equipment and connections, protection concept, metering concept, plan
 // data, unit outlets, adopted strings and cable assignment.
-#include <cstdio>
 #include <map>
 
 #include "design/cable_kind_text.hpp"
@@ -113,19 +112,13 @@ const std::vector<std::pair<std::string, std::string>>& meteringSources() {
 
 std::string valueText(const Json& value) { return storedValueText(value); }
 
-// One decimal with a decimal comma, "offen" for no number.
-std::string commaDecimal(const Json& value) {
-    if (!value.is_number()) return "offen";
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", value.get<double>());
-    std::string text = buffer;
-    for (char& c : text)
-        if (c == '.') c = ',';
-    return text;
+// A figure of its kind, "offen" for no number.
+std::string figureOrOpen(const Json& value, Figure kind) {
+    return value.is_number() ? figureText(value, kind) : std::string("offen");
 }
 
 std::string powerText(const Json& value) {
-    return readNumber(value) > 0 ? numberText(value) + " kW" : std::string("offen");
+    return readNumber(value) > 0 ? figureWithUnit(value, Figure::PowerKw) : std::string("offen");
 }
 
 using Blocks = std::vector<BlockPtr>;
@@ -332,18 +325,20 @@ std::string moduleSequence(const Json& ids) {
 void addStrings(PdfDocument& document, const PlanDocumentBuild& build) {
     const std::optional<Json> design = readSelectedElectrical(build.project);
     if (!design) return;
-    Blocks blocks{planTextLine(build, valueText(jsonAt(*design, "units")) + " × " +
+    Blocks blocks{planTextLine(build, storedFigureText(jsonAt(*design, "units"), Figure::Count) + " × " +
                                           valueText(jsonAt(jsonAt(*design, "inverter"), "name")))};
     const Json& strings = jsonAt(*design, "strings");
     if (strings.is_array()) {
         for (const Json& s : strings) {
             blocks.push_back(planTextLine(
                 build, valueText(jsonAt(s, "id")) + " · " + valueText(jsonAt(s, "surface")) + " · " +
-                           valueText(jsonAt(s, "length")) + " Module\nModulfolge: " +
-                           moduleSequence(jsonAt(s, "moduleIds")) + "\nVoc kalt " + commaDecimal(jsonAt(s, "vocCold")) +
-                           " V · MPP heiß/kalt " + commaDecimal(jsonAt(s, "vmpHot")) + " / " +
-                           commaDecimal(jsonAt(s, "vmpCold")) + " V · Isc / Imp " + commaDecimal(jsonAt(s, "isc")) +
-                           " / " + commaDecimal(jsonAt(s, "imp")) + " A"));
+                           storedFigureText(jsonAt(s, "length"), Figure::Count) + " Module\nModulfolge: " +
+                           moduleSequence(jsonAt(s, "moduleIds")) + "\nVoc kalt " +
+                           figureOrOpen(jsonAt(s, "vocCold"), Figure::Voltage) + " V · MPP heiß/kalt " +
+                           figureOrOpen(jsonAt(s, "vmpHot"), Figure::Voltage) + " / " +
+                           figureOrOpen(jsonAt(s, "vmpCold"), Figure::Voltage) + " V · Isc / Imp " +
+                           figureOrOpen(jsonAt(s, "isc"), Figure::Current) + " / " +
+                           figureOrOpen(jsonAt(s, "imp"), Figure::Current) + " A"));
         }
     }
     addPlanSection(document, build.frame, "String- und Wechselrichterzuordnung", blocks);
@@ -359,16 +354,18 @@ void addCables(PdfDocument& document, const PlanDocumentBuild& build) {
         try {
             const Json evaluation = evaluateCableRun(cable);
             const Json& value = jsonAt(evaluation, "length");
-            if (value.is_number()) length = numberText(value.get<double>());
+            if (value.is_number()) length = figureText(value, Figure::Length);
         } catch (const FormatError&) {
             // A half-entered laying segment leaves the length open instead of the whole plan.
         }
         blocks.push_back(planTextLine(
             build, textOrOpen(jsonAt(cable, "name")) + " · " +
-                       routeText(textOrOpen(jsonAt(cable, "from")), textOrOpen(jsonAt(cable, "to"))) + "\n" + cableCircuitText(jsonAt(cable, "circuit")) + " · " +
-                       conductorMaterialText(jsonAt(cable, "material")) + " " + valueText(jsonAt(cable, "section")) +
-                       " mm² · " + length + " m inkl. Zuschlag" + "\nVerlegung / Quelle: " +
-                       textOrOpen(jsonAt(cable, "installation")) + " · " + textOrOpen(jsonAt(cable, "source"))));
+                       routeText(textOrOpen(jsonAt(cable, "from")), textOrOpen(jsonAt(cable, "to"))) + "\n" +
+                       cableCircuitText(jsonAt(cable, "circuit")) + " · " +
+                       conductorMaterialText(jsonAt(cable, "material")) + " " +
+                       storedFigureText(jsonAt(cable, "section"), Figure::CrossSection) + " mm² · " + length +
+                       " m inkl. Zuschlag" + "\nVerlegung / Quelle: " + textOrOpen(jsonAt(cable, "installation")) +
+                       " · " + textOrOpen(jsonAt(cable, "source"))));
     }
     addPlanSection(document, build.frame, "Leitungszuordnung", blocks);
 }

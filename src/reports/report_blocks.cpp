@@ -1,6 +1,9 @@
 #include "reports/report_blocks.hpp"
 
+#include <cmath>
+
 #include "design/electrician_plan_defaults.hpp"
+#include "document/german_number.hpp"
 #include "reports/report_theme.hpp"
 
 namespace vantero {
@@ -24,7 +27,8 @@ std::string reportCellText(const Json& value) {
     if (value.is_number()) {
         const double v = readNumber(value);
         if (!std::isfinite(v)) return "";
-        return numberText(value);
+        if (v == std::trunc(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+        return formatGermanNumberUpTo(v, 3);
     }
     return writeJson(value);
 }

@@ -41,8 +41,10 @@ BlockPtr reportKeyFigureRow(ReportContext& context, const std::vector<std::pair<
 
 std::string describeElectricianPlanSelection(const Json& project);
 
-// The text form of a cell value: texts as they are, numbers as plain
-// number texts, null as the empty text, everything else as JSON.
+// The text form of a cell value: texts as they are, null as the empty text,
+// everything else as JSON. A number of no known kind: whole as plain digits
+// (a year stays "2025", a count stored as 4.0 reads "4"), else with a
+// decimal comma and up to three decimals.
 std::string reportCellText(const Json& value);
 
 }  // namespace vantero

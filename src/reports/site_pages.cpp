@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/figure_text.hpp"
+#include "document/german_number.hpp"
 #include "document/joined_parts.hpp"
 #include "document/schema_version.hpp"
 #include "document/terrain_review.hpp"
@@ -19,18 +20,19 @@ namespace vantero {
 
 namespace {
 
-// Fixed decimals with a comma and no grouping: 1234.5 → "1234,50".
-std::string commaFixed(const Json& value, int decimals) {
-    std::string out;
-    appendFixedText(out, readNumber(value), decimals);
-    std::replace(out.begin(), out.end(), '.', ',');
-    return out;
-}
+// Fixed decimals as a person reads them: 1234.5 → "1.234,50".
+std::string commaFixed(const Json& value, int decimals) { return formatGermanNumber(readNumber(value), decimals); }
+
 
 std::string storedText(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_number()) return numberText(value);
     return "";
+}
+
+// A WGS84 coordinate with a decimal comma; six decimals keep it to about 0,1 m.
+std::string coordinateText(const Json& value) {
+    return value.is_number() ? formatGermanNumberUpTo(value, 6) : storedText(value);
 }
 
 std::size_t listSize(const Json& value) { return value.is_array() ? value.size() : 0; }
@@ -58,9 +60,10 @@ std::vector<std::pair<std::string, std::string>> terrainReportRows(const Json& r
                                            std::to_string(listSize(jsonAt(terrain, "north"))) + " Punkte");
     rows.emplace_back("Höhenquelle / Stand",
                       joinedParts({storedText(jsonAt(terrain, "source")), germanDateText(storedText(jsonAt(terrain, "sourceDate")))}));
+    // The two coordinates stand apart by " / ", as a decimal comma sits inside each.
     rows.emplace_back("Höhenbezug / Lage", storedText(jsonAt(terrain, "datum")) + " · WGS84 " +
-                                               storedText(origin.is_array() && !origin.empty() ? origin[0] : Json()) +
-                                               ", " + storedText(listSize(origin) > 1 ? origin[1] : Json()));
+                                               coordinateText(origin.is_array() && !origin.empty() ? origin[0] : Json()) +
+                                               " / " + coordinateText(listSize(origin) > 1 ? origin[1] : Json()));
     rows.emplace_back("Unsicherheit", "Höhe ±" + commaFixed(jsonAt(terrain, "accuracyM"), 2) + " m · Lage ±" +
                                           commaFixed(jsonAt(terrain, "horizontalAccuracyM"), 2) + " m");
     rows.emplace_back("Geländehöhen",
@@ -116,7 +119,7 @@ std::vector<BlockPtr> terrainPageBlocks(ReportContext& context) {
                 low = std::min(low, h);
                 high = std::max(high, h);
             }
-            rows.push_back({Json(name), Json(reportCellText(jsonAt(surface, "tableCount"))),
+            rows.push_back({Json(name), Json(figureText(jsonAt(surface, "tableCount"), Figure::Count)),
                             Json(formatReportNumber(Json(low), 2) + " bis " + formatReportNumber(Json(high), 2))});
         }
     }

@@ -1,5 +1,6 @@
 #include "reports/uncertainty_pages.hpp"
 
+#include "document/figure_text.hpp"
 #include "reports/page_texts.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
@@ -28,13 +29,13 @@ std::vector<BlockPtr> uncertaintyBlocks(ReportContext& context) {
     blocks.push_back(reportSectionHeading(context, "Ertragsunsicherheit · P50/P90"));
     blocks.push_back(reportParagraph(context, reportCellText(jsonAt(u, "energyBasis")) + ". Basis: " +
                                                   reportCellText(jsonAt(u, "source")) + "; Normierung " +
-                                                  plainNumberText(jsonAt(u, "normalizationFactor")) + "."));
+                                                  factorText(jsonAt(u, "normalizationFactor")) + "."));
     blocks.push_back(reportTable(
         context, {Json("Zeitraum"), Json("P50"), Json("P90"), Json("σ")},
         {{Json("Einzeljahr"), Json(formatReportNumber(jsonAt(single, "p50Kwh")) + " kWh"),
           Json(formatReportNumber(jsonAt(single, "p90Kwh")) + " kWh"),
           Json(formatReportNumber(jsonAt(single, "sigmaPercent"), 2) + " %")},
-         {Json("Mittel " + reportCellText(jsonAt(u, "years")) + " Jahre"),
+         {Json("Mittel " + figureText(jsonAt(u, "years"), Figure::Count) + " Jahre"),
           Json(formatReportNumber(jsonAt(mean, "p50Kwh")) + " kWh/a"),
           Json(formatReportNumber(jsonAt(mean, "p90Kwh")) + " kWh/a"),
           Json(formatReportNumber(jsonAt(mean, "sigmaPercent"), 2) + " %")}},
@@ -49,12 +50,12 @@ std::vector<BlockPtr> uncertaintyBlocks(ReportContext& context) {
     blocks.push_back(reportTable(context, {Json("Einfluss"), Json("1σ"), Json("Zeitbezug"), Json("Quelle")}, rows,
                                  numberColumns({1})));
     blocks.push_back(reportParagraph(context, "Korrelationsannahmen: " + reportCellText(jsonAt(u, "correlationSource")) +
-                                                  "; zeitlich " + plainNumberText(jsonAt(u, "annualCorrelation")) + "."));
+                                                  "; zeitlich " + factorText(jsonAt(u, "annualCorrelation")) + "."));
     // The pairs hold component ids; the customer reads the names.
     for (const Json& pair : correlations) {
         blocks.push_back(reportParagraph(context, uncertaintyComponentName(components, jsonAt(pair, "a")) + " / " +
                                                       uncertaintyComponentName(components, jsonAt(pair, "b")) + ": " +
-                                                      plainNumberText(jsonAt(pair, "rho")) + "; " +
+                                                      factorText(jsonAt(pair, "rho")) + "; " +
                                                       reportCellText(jsonAt(pair, "source"))));
     }
     blocks.push_back(reportParagraph(context, requireReportText(jsonAt(u, "method"), "method")));

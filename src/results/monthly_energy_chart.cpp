@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "results/result_number_texts.hpp"
+#include "document/german_number.hpp"
 
 namespace vantero {
 
@@ -58,14 +58,7 @@ void textStyle(std::string& out, std::string_view size, std::string_view anchor)
     attribute(out, "text-anchor", anchor);
 }
 
-std::string axisLabel(double value) {
-    if (value == std::floor(value)) return fixedPointText(value, 0);
-    std::string text = fixedPointText(value, 1);
-    for (char& c : text) {
-        if (c == '.') c = ',';
-    }
-    return text;
-}
+std::string axisLabel(double value) { return formatGermanNumberUpTo(value, 1); }
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 #include "results/next_steps.hpp"
 
+#include "document/figure_text.hpp"
 #include "document/planning_workflow.hpp"
 #include "document/trim_text.hpp"
 #include "engine/energy/price_status.hpp"
 #include "results/project_dossier.hpp"
-#include "results/result_number_texts.hpp"
 
 namespace vantero {
 
@@ -23,7 +23,7 @@ void addResultSteps(Json& steps, const Json& project, const Json& totals) {
     const Json& coupled = jsonAt(totals, "coupledLoads");
     const double unservedHeat = readNumber(jsonAt(jsonAt(coupled, "thermal"), "unservedHeatKwh"));
     if (unservedHeat > 0.01) {
-        addStep(steps, "Wärmebedarf nicht vollständig gedeckt", fixedPointText(unservedHeat, 1) + " kWh ungedeckter Jahresbedarf.",
+        addStep(steps, "Wärmebedarf nicht vollständig gedeckt", figureWithUnit(unservedHeat, Figure::EnergyKwhFine) + " ungedeckter Jahresbedarf.",
                 "Wärmepumpenleistung, Kennfeld, Puffertemperaturen und Zusatzheizer prüfen.", 3);
     }
     const Json& vehicles = jsonAt(coupled, "vehicles");
@@ -32,7 +32,7 @@ void addResultSteps(Json& steps, const Json& project, const Json& totals) {
             const Json& unmet = jsonAt(vehicle, "unmetDepartureKwh");
             if (!unmet.is_number() || !(readNumber(unmet) > 0.01)) continue;
             addStep(steps, "Abfahrtsziel für " + valueText(jsonAt(vehicle, "name")) + " wird verfehlt",
-                    fixedPointText(readNumber(unmet), 2) + " kWh fehlende Zielmengen über das Jahr.",
+                    figureWithUnit(unmet, Figure::EnergyKwhFine) + " fehlende Zielmengen über das Jahr.",
                     "Anwesenheitsfenster, Ladeleistung, Tagesfahrbedarf und Ziel-Ladezustand prüfen.", 3);
         }
     }
@@ -40,12 +40,12 @@ void addResultSteps(Json& steps, const Json& project, const Json& totals) {
     const double beforeLimit = readNumber(jsonAt(totals, "pv")) + clipping;
     if (beforeLimit > 0 && clipping / beforeLimit > 0.02) {
         addStep(steps, "AC-Begrenzung beeinflusst den Ertrag",
-                fixedPointText(clipping / beforeLimit * 100.0, 2) + " % der Energie vor AC-Begrenzung werden begrenzt.",
+                figureWithUnit(clipping / beforeLimit * 100.0, Figure::Percent) + " der Energie vor AC-Begrenzung werden begrenzt.",
                 "Zulässige Wechselrichtervarianten gemeinsam mit Belegung und Kosten vergleichen.", 6);
     }
     const double curtail = readNumber(jsonAt(totals, "curtail"));
     if (curtail > 0) {
-        addStep(steps, "Netzgrenze begrenzt Einspeisung", fixedPointText(curtail, 1) + " kWh im ersten Jahr.",
+        addStep(steps, "Netzgrenze begrenzt Einspeisung", figureWithUnit(curtail, Figure::EnergyKwhFine) + " im ersten Jahr.",
                 "Netzgrenze prüfen; Speicher oder verschiebbare Lastanteile als Variante berechnen.", 3);
     }
     const Json& battery = jsonAt(project, "battery");
@@ -54,7 +54,7 @@ void addResultSteps(Json& steps, const Json& project, const Json& totals) {
         const double cycles = readNumber(jsonAt(totals, "discharge")) / usable;
         if (cycles < 100) {
             addStep(steps, "Geringe rechnerische Speichernutzung",
-                    fixedPointText(cycles, 0) + " Entladevollzyklen im ersten Jahr.",
+                    figureText(cycles, Figure::Count) + " Entladevollzyklen im ersten Jahr.",
                     "Kleineren Speicher mit belegten Kosten und derselben Verbrauchsbasis vergleichen.", 6);
         }
     }

@@ -13,12 +13,20 @@ namespace vantero {
 
 namespace {
 
-// A stored value as printed: texts as they stand, numbers in their plain
-// form, null as "offen".
-std::string storedOrOpen(const Json& value) { return value.is_null() ? std::string("offen") : valueText(value); }
+// A stored figure as printed: a number as a figure of its kind, a text as
+// it stands, null as "offen".
+std::string storedOrOpen(const Json& value, Figure kind) {
+    if (value.is_number()) return figureText(value, kind);
+    return value.is_null() ? std::string("offen") : valueText(value);
+}
 
-// value × 100 as its shortest double text; anything but a number counts as 0.
-std::string percentText(const Json& value) { return numberText(readNumber(value) * 100.0); }
+// A fraction as per cent of one decimal; anything but a number counts as 0.
+std::string percentText(const Json& value) { return figureText(readNumber(value) * 100.0, Figure::Percent); }
+
+// The unit a cost label names in its brackets: "(€)", "(€/a)", "(ct/kWh)".
+Figure costKind(const std::string& label) {
+    return label.find("(ct/kWh)") != std::string::npos ? Figure::CentPerKwh : Figure::Euro;
+}
 
 }  // namespace
 
@@ -63,7 +71,7 @@ std::vector<ParkRow> summarizeParkGridAndContract(const Json& project) {
                                   : textIs(level, "mv") ? "Mittelspannung"
                                   : textIs(level, "unknown") ? "Anschluss noch offen"
                                                              : valueText(level);
-    rows.emplace_back("Netz / Einspeisegrenze", levelText + " · " + storedOrOpen(jsonAt(design, "exportKw")) + " kW");
+    rows.emplace_back("Netz / Einspeisegrenze", levelText + " · " + storedOrOpen(jsonAt(design, "exportKw"), Figure::PowerKw) + " kW");
 
     const Json& review = jsonAt(park, "inputReview");
     const bool reviewed = park.is_object() && review.is_string() && review.get_ref<const std::string&>() == computeParkReviewStamp(project);
@@ -80,16 +88,16 @@ std::vector<ParkRow> summarizeParkGridAndContract(const Json& project) {
     rows.emplace_back("Vertragsnachweis", valueText(jsonAt(contract, "reference")));
     if (fixed || market) {
         const std::string price =
-            market ? std::string("Stündlich laut Profil") : storedOrOpen(jsonAt(contract, "priceCt")) + " ct/kWh";
-        rows.emplace_back("Vertragspreis", price + " · " + storedOrOpen(jsonAt(contract, "years")) + " Jahre · " +
+            market ? std::string("Stündlich laut Profil") : storedOrOpen(jsonAt(contract, "priceCt"), Figure::CentPerKwh) + " ct/kWh";
+        rows.emplace_back("Vertragspreis", price + " · " + storedOrOpen(jsonAt(contract, "years"), Figure::Count) + " Jahre · " +
                                                percentText(jsonAt(contract, "escalation")) + " %/a; danach " +
-                                               storedOrOpen(jsonAt(contract, "afterCt")) + " ct/kWh");
+                                               storedOrOpen(jsonAt(contract, "afterCt"), Figure::CentPerKwh) + " ct/kWh");
     }
-    rows.emplace_back("Variables Entgelt", storedOrOpen(jsonAt(contract, "feeCt")) + " ct/kWh");
+    rows.emplace_back("Variables Entgelt", storedOrOpen(jsonAt(contract, "feeCt"), Figure::CentPerKwh) + " ct/kWh");
 
     const Json& costs = jsonAt(park, "costs");
     for (const ParkCostLabel& cost : kGroundParkCostLabels) {
-        rows.emplace_back(cost.label, storedOrOpen(jsonAt(costs, cost.key)));
+        rows.emplace_back(cost.label, storedOrOpen(jsonAt(costs, cost.key), costKind(cost.label)));
     }
 
     for (ParkRow& row : summarizeParkMarketAndStorage(project)) rows.push_back(std::move(row));
@@ -105,24 +113,26 @@ std::vector<ParkRow> summarizeParkMarketAndStorage(const Json& project) {
     const Json& prices = jsonAt(market, "pricesCt");
     const std::size_t hours = prices.is_array() ? prices.size() : 0;
     rows.emplace_back("Stundenvermarktung", std::to_string(hours) + " Stunden · Referenz " +
-                                                valueText(jsonAt(market, "referenceYear")) + " · durchgehend MEZ");
+                                                storedOrOpen(jsonAt(market, "referenceYear"), Figure::Year) + " · durchgehend MEZ");
     rows.emplace_back("Marktprofilquelle",
                       joinedParts({valueText(jsonAt(market, "source")), germanDateText(valueText(jsonAt(market, "sourceDate")))}));
-    rows.emplace_back("Abregelung", "Unter " + valueText(jsonAt(market, "curtailBelowCt")) + " ct/kWh");
+    rows.emplace_back("Abregelung", "Unter " + storedOrOpen(jsonAt(market, "curtailBelowCt"), Figure::CentPerKwh) + " ct/kWh");
     const Json& storage = jsonAt(market, "storage");
     if (jsonAt(storage, "enabled") == Json(true)) {
-        const auto v = [&](const char* key) { return valueText(jsonAt(storage, key)); };
-        rows.emplace_back("Parkspeicher am Netzanschlusspunkt",
-                          v("usableKwh") + " kWh nutzbar · " + v("powerKw") + " kW inkl. Umrichter");
-        rows.emplace_back("Speicherquelle", v("source"));
+        const auto v = [&](const char* key, Figure kind) { return storedOrOpen(jsonAt(storage, key), kind); };
+        rows.emplace_back("Parkspeicher am Netzanschlusspunkt", v("usableKwh", Figure::CapacityKwh) + " kWh nutzbar · " +
+                                                                    v("powerKw", Figure::PowerKw) + " kW inkl. Umrichter");
+        rows.emplace_back("Speicherquelle", valueText(jsonAt(storage, "source")));
         rows.emplace_back("Speicherverluste", "Zyklus " + percentText(jsonAt(storage, "roundTripEff")) +
                                                   " % · Alterung " + percentText(jsonAt(storage, "annualDegradation")) +
-                                                  " %/a · Hilfsverbrauch " + v("standbyKw") + " kW");
+                                                  " %/a · Hilfsverbrauch " + v("standbyKw", Figure::PowerKw) + " kW");
         rows.emplace_back("Speicherbetrieb",
-                          "Laden bis " + v("chargeBelowCt") + " ct/kWh; Entladen ab " + v("dischargeAboveCt") + " ct/kWh");
-        rows.emplace_back("Zusätzliche Speicherkosten", v("invest") + " € Investition · " + v("opexAnnual") +
-                                                            " €/a Betrieb · Tausch Jahr " + v("replacementYear") + ": " +
-                                                            v("replacementCost") + " €");
+                          "Laden bis " + v("chargeBelowCt", Figure::CentPerKwh) + " ct/kWh; Entladen ab " +
+                              v("dischargeAboveCt", Figure::CentPerKwh) + " ct/kWh");
+        rows.emplace_back("Zusätzliche Speicherkosten", v("invest", Figure::Euro) + " € Investition · " +
+                                                            v("opexAnnual", Figure::Euro) + " €/a Betrieb · Tausch Jahr " +
+                                                            v("replacementYear", Figure::Year) + ": " +
+                                                            v("replacementCost", Figure::Euro) + " €");
     }
     return rows;
 }

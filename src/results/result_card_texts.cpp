@@ -1,9 +1,9 @@
 #include "results/result_card_texts.hpp"
 
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "forms/cost_texts.hpp"
-#include "results/result_number_texts.hpp"
 
 namespace vantero {
 
@@ -149,9 +149,9 @@ std::vector<CardLine> describeCalculationBasis(const Json& result) {
     const Json& balance = jsonAt(totals, "balance");
     if (balance.is_object()) {
         const Json& intervals = jsonAt(balance, "intervals");
-        line((intervals.is_null() ? std::string("8760") : valueText(intervals)) +
+        line((intervals.is_null() ? figureText(8760.0, Figure::Count) : figureText(intervals, Figure::Count)) +
              " Intervalle geprüft · maximale Energiebilanzabweichung " +
-             exponentText(readNumber(jsonAt(balance, "maxEnergyResidualKwh"))) + " kWh");
+             figureWithUnit(readNumber(jsonAt(balance, "maxEnergyResidualKwh")), Figure::EnergyResidualKwh));
     }
     line("Speicher zu Jahresbeginn " + num(totals, "storageStartKwh", 3) + " kWh · zum Jahresende " +
          num(totals, "storageEndKwh", 3) + " kWh · Verluste " + num(totals, "batteryLoss", 3) + " kWh");

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "engine/electrical/pv_response_settings.hpp"
 #include "forms/cost_texts.hpp"
-#include "results/result_number_texts.hpp"
 
 namespace vantero {
 
@@ -85,8 +85,8 @@ std::string waterfallTooltip(const WaterfallRow& row) {
 }
 
 std::string describeYieldAuditResidual(const Json& yieldAudit) {
-    return "Bilanzrest " + fixedPointText(readNumber(jsonAt(yieldAudit, "residualKwh")), 2) +
-           " kWh. Stufen unter 0,005 kWh sind im Diagramm ausgeblendet und im Export enthalten.";
+    return "Bilanzrest " + figureWithUnit(readNumber(jsonAt(yieldAudit, "residualKwh")), Figure::EnergyResidualKwh) +
+           ". Stufen unter 0,005 kWh sind im Diagramm ausgeblendet und im Export enthalten.";
 }
 
 std::vector<std::string> describeWeatherAnalysis(const Json& weatherAnalysis) {
@@ -121,20 +121,34 @@ std::vector<std::pair<std::string, std::string>> describeSurfaceParameterSet(con
     pairs.emplace_back("Modell", sapm ? "SAPM und Faiman" : "Linearer Temperaturkoeffizient und Faiman");
     pairs.emplace_back("Quelle / Prüfung",
                        v(p, "source") + " · " + (jsonAt(p, "confirmed") == Json(true) ? "bestätigt" : "offen"));
+    // Stored model inputs as a person reads them; a text stands as it is.
+    const auto figure = [](const Json& record, const char* key, Figure kind) {
+        const Json& value = jsonAt(record, key);
+        return value.is_number() ? figureText(value, kind) : valueText(value);
+    };
     const Json& cellDelta = jsonAt(p, "cellDeltaT");
-    pairs.emplace_back("Wärmeparameter", "U0 " + v(p, "u0") + " W/m²K; U1 " + v(p, "u1") + " W·s/m³K; Zelle/Rückseite " +
-                                             (cellDelta.is_null() ? std::string("0") : valueText(cellDelta)) +
+    pairs.emplace_back("Wärmeparameter", "U0 " + figure(p, "u0", Figure::Ratio) + " W/m²K; U1 " +
+                                             figure(p, "u1", Figure::Ratio) + " W·s/m³K; Zelle/Rückseite " +
+                                             (cellDelta.is_null() ? std::string("0")
+                                                                  : figure(p, "cellDeltaT", Figure::TemperatureC)) +
                                              " K bei STC");
     const double reference = readNumber(jsonAt(surface, "referenceKwh"));
     if (!sapm) {
-        pairs.emplace_back("Pmax-Koeffizient", v(p, "gammaP") + " 1/K");
+        // Datasheets give the coefficient in %/K; 1/K would need five decimals.
+        const Json& gamma = jsonAt(p, "gammaP");
+        pairs.emplace_back("Pmax-Koeffizient",
+                           gamma.is_number() ? formatGermanNumberUpTo(readNumber(gamma) * 100.0, 3) + " %/K"
+                                             : valueText(gamma) + " 1/K");
     } else {
         const Json& profile = jsonAt(p, "profile");
         const Json& range = jsonAt(profile, "range");
-        pairs.emplace_back("Modulprofil", v(profile, "module") + " · Referenz " + v(profile, "referencePowerW") + " W");
+        pairs.emplace_back("Modulprofil", v(profile, "module") + " · Referenz " +
+                                              figure(profile, "referencePowerW", Figure::PowerW) + " W");
         pairs.emplace_back("Profilquelle", v(profile, "source"));
-        pairs.emplace_back("Profilbereich", v(range, "irradianceMin") + "–" + v(range, "irradianceMax") + " W/m²; " +
-                                                v(range, "temperatureMin") + "–" + v(range, "temperatureMax") + " °C");
+        pairs.emplace_back("Profilbereich", figure(range, "irradianceMin", Figure::Count) + "–" +
+                                                figure(range, "irradianceMax", Figure::Count) + " W/m²; " +
+                                                figure(range, "temperatureMin", Figure::TemperatureC) + "–" +
+                                                figure(range, "temperatureMax", Figure::TemperatureC) + " °C");
         std::string coefficients;
         const Json& stored = jsonAt(profile, "coefficients");
         if (stored.is_object()) {
@@ -145,18 +159,20 @@ std::vector<std::pair<std::string, std::string>> describeSurfaceParameterSet(con
         }
         pairs.emplace_back("Koeffizienten", coefficients);
         const double outside = reference > 0 ? readNumber(jsonAt(surface, "outsideProfileKwh")) * 100.0 / reference : 0.0;
-        pairs.emplace_back("Außerhalb Profilbereich", fixedPointText(outside, 3) + " % der STC-Bezugsenergie");
+        pairs.emplace_back("Außerhalb Profilbereich", figureWithUnit(outside, Figure::Percent) + " der STC-Bezugsenergie");
     }
     if (reference > 0) {
         pairs.emplace_back("Zelltemperatur",
-                           fixedPointText(readNumber(jsonAt(surface, "minTemperature")), 3) + "–" +
-                               fixedPointText(readNumber(jsonAt(surface, "maxTemperature")), 3) +
-                               " °C; einstrahlungsgewichtet " +
-                               fixedPointText(readNumber(jsonAt(surface, "weightedTemperature")) / reference, 3) + " °C");
-        pairs.emplace_back("Temperatureffekt", fixedPointText(readNumber(jsonAt(surface, "modelKwh")) -
-                                                                  readNumber(jsonAt(surface, "reference25Kwh")),
-                                                              3) +
-                                                   " kWh gegenüber 25 °C, vor AC-Begrenzung");
+                           figureText(readNumber(jsonAt(surface, "minTemperature")), Figure::TemperatureC) + "–" +
+                               figureWithUnit(readNumber(jsonAt(surface, "maxTemperature")), Figure::TemperatureC) +
+                               "; einstrahlungsgewichtet " +
+                               figureWithUnit(readNumber(jsonAt(surface, "weightedTemperature")) / reference,
+                                              Figure::TemperatureC));
+        pairs.emplace_back("Temperatureffekt",
+                           figureWithUnit(readNumber(jsonAt(surface, "modelKwh")) -
+                                              readNumber(jsonAt(surface, "reference25Kwh")),
+                                          Figure::EnergyKwhFine) +
+                               " gegenüber 25 °C, vor AC-Begrenzung");
     }
     return pairs;
 }

@@ -25,8 +25,8 @@ std::string feederProtectionText(const Json& mode) {
     return "MS-Abgangsschutz noch festzulegen";
 }
 
-// A stored number as its text, "offen" for null or a missing value.
-std::string ratedKvaText(const Json& value) { return value.is_number() ? numberText(value) : storedValueText(value); }
+// A stored rating as a person reads it, "offen" for null or a missing value.
+std::string ratedKvaText(const Json& value) { return storedFigureText(value, Figure::ApparentPowerKva); }
 
 }  // namespace
 

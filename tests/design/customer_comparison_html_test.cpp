@@ -38,7 +38,7 @@ TEST(CustomerComparisonHtml, WholePageForOneSuggestion) {
         "</style><main><p class=\"tag\">Vantero · Ihre Anlagenvarianten</p><h1>Haus Müller</h1><p>Projekt P-17 · "
         "Vergleich vom 15.03.2026</p><div class=\"grid\"><article><span class=\"tag\">Niedrigste Investition</span>"
         "<h2>Süd 9,9 kWp</h2><dl><dt>PV-Leistung</dt><dd>9,88 kWp</dd><dt>Speicher</dt><dd>0,0 kWh</dd>"
-        "<dt>Investition</dt><dd>12346 €</dd><dt>Jahreserzeugung</dt><dd>9876 kWh</dd><dt>Eigenversorgung</dt>"
+        "<dt>Investition</dt><dd>12.346 €</dd><dt>Jahreserzeugung</dt><dd>9.876 kWh</dd><dt>Eigenversorgung</dt>"
         "<dd>45,7 %</dd><dt>Projektkapitalwert</dt><dd>-251 €</dd></dl><p>Günstig</p></article></div><footer>"
         "<p>Umfang</p><p>Gleiche Vorschläge können mehrere Ziele erfüllen. Kapitalwerte beruhen auf den im Projekt "
         "bestätigten Kosten, Strompreis- und Ertragsannahmen; sie sind keine Renditezusage.</p><p>Abweichende "
@@ -84,7 +84,7 @@ TEST(CustomerComparisonHtml, MissingNumbersStorageNoteAndSharedRows) {
     EXPECT_EQ(articles, 3u);
 }
 
-TEST(CustomerComparisonHtml, NumbersRoundHalvesAwayFromZeroWithoutSeparators) {
+TEST(CustomerComparisonHtml, NumbersRoundHalvesAwayFromZeroAndGroupThousands) {
     struct Case {
         const char* name;
         Json value;
@@ -93,7 +93,7 @@ TEST(CustomerComparisonHtml, NumbersRoundHalvesAwayFromZeroWithoutSeparators) {
     };
     const Case cases[] = {
         {"half up", 2.5, 0, "3"},          {"negative half", -2.5, 0, "-3"},   {"two decimals", 1.005, 2, "1,01"},
-        {"thousands", 1234567.4, 0, "1234567"}, {"zero", 0, 1, "0,0"},        {"text", "5", 1, "–"},
+        {"thousands", 1234567.4, 0, "1.234.567"}, {"zero", 0, 1, "0,0"},        {"text", "5", 1, "–"},
         {"null", nullptr, 2, "–"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatHtmlNumber(c.value, c.decimals), c.expected) << c.name;

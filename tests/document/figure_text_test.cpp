@@ -36,6 +36,19 @@ TEST(FigureText, EachKindHasItsDecimalsAndUnit) {
         {"angle", 35.0, Figure::Angle, "35 °"},
         {"ratio", 1.0, Figure::Ratio, "1"},
         {"power factor", 0.95, Figure::Ratio, "0,95"},
+        {"cable loss", 56.789, Figure::PowerW, "56,8 W"},
+        {"transformer rating", 1000.0, Figure::ApparentPowerKva, "1.000 kVA"},
+        {"device rating", 27.5, Figure::ApparentPowerKva, "27,5 kVA"},
+        {"node voltage", 19.74, Figure::VoltageKv, "19,74 kV"},
+        {"nominal kV", 20.0, Figure::VoltageKv, "20 kV"},
+        {"conductor temperature", 70.0, Figure::TemperatureC, "70 °C"},
+        {"cold cell", -10.04, Figure::TemperatureC, "-10 °C"},
+        {"storage capacity", 9.6, Figure::CapacityKwh, "9,6 kWh"},
+        {"storage capacity of two decimals", 5.12, Figure::CapacityKwh, "5,12 kWh"},
+        {"park storage", 2000.0, Figure::CapacityKwh, "2.000 kWh"},
+        {"balance residual", 1.23e-5, Figure::EnergyResidualKwh, "0,00 kWh"},
+        {"negative residual", -0.004, Figure::EnergyResidualKwh, "0,00 kWh"},
+        {"voltage drop", 1.234, Figure::VoltageDropPercent, "1,23 %"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(figureWithUnit(c.value, c.kind), c.text) << c.name;

@@ -155,7 +155,7 @@ TEST(RooftopSingleLine, DcBatteryOnItsInverterOrOpen) {
     project["battery"] = Json::object({{"enabled", true}, {"coupling", "dc"}, {"usableKwh", 10.0}});
     const SingleLineModel one = buildSingleLineModel(project);
     EXPECT_EQ(one.findDevice("G-BAT")->sheet, "E1");
-    EXPECT_EQ(one.findDevice("G-BAT")->detail, "10.0 kWh · DC");
+    EXPECT_EQ(one.findDevice("G-BAT")->detail, "10 kWh · DC");
     EXPECT_EQ(one.findDevice("F-BAT")->sheet, "E1");
     EXPECT_EQ(one.findDevice("U-PV")->label, "Hybridwechselrichter 1");
     EXPECT_EQ(connectionsOf(one, "F-BAT"),
@@ -192,7 +192,7 @@ TEST(RooftopSingleLine, AcBatteryBehindInverterProtectionLeavesAGap) {
     Json project = planProject(Json::object({{"naMode", "integrated"}}));
     project["battery"] = Json::object({{"enabled", true}, {"coupling", "ac"}, {"usableKwh", 7.5}});
     const SingleLineModel model = buildSingleLineModel(project);
-    EXPECT_EQ(model.findDevice("G-BAT")->detail, "7.5 kWh · AC");
+    EXPECT_EQ(model.findDevice("G-BAT")->detail, "7,5 kWh · AC");
     EXPECT_EQ(model.findDevice("G-BAT")->sheet, "B1");
     EXPECT_EQ(connectionsOf(model, "U-BAT"), (Lines{"W17 Q-BAT-DC.out>U-BAT.dc dc", "W20 U-BAT.ac>Q-IB.in ac",
                                                     "W23 U-BAT.measure>B-NAB.measure measurement"}));

@@ -255,21 +255,21 @@ TEST(GridStudiesPanelState, LocalTimestamp) {
 
 TEST(ElectricalStudiesTexts, ResultLines) {
     const Json fault = computeThreePhaseFault(0, 0, 20.0, 0.1, 630.0, 6.5, 6.0, 400.0, 1.1);
-    EXPECT_EQ(describeShortCircuitResult(fault), "9,490 kA · R 0,00377 Ω · X 0,02650 Ω");
+    EXPECT_EQ(describeShortCircuitResult(fault), "9,490 kA · R 0,0038 Ω · X 0,0265 Ω");
     const auto point = [](double c, double lo, double hi) {
         return Json::object({{"current", c}, {"min", lo}, {"max", hi}});
     };
     const Json down = Json::array({point(100.0, 0.5, 1.0), point(1000.0, 0.05, 0.1)});
     const Json up = Json::array({point(100.0, 1.5, 3.0), point(1000.0, 0.08, 0.2)});
     EXPECT_EQ(describeSelectivityResult(compareTripTimeEnvelopes(down, up, 200.0, 1000.0, 1.2)),
-              "Zeitabstand nicht eingehalten · kleinstes Verhältnis 0,80");
+              "Zeitabstand nicht eingehalten · kleinstes Verhältnis 0,8");
     const Json slow = Json::array({point(100.0, 2.0, 4.0), point(1000.0, 0.2, 0.4)});
     EXPECT_EQ(describeSelectivityResult(compareTripTimeEnvelopes(down, slow, 200.0, 1000.0, 1.2)),
-              "Zeitabstand im untersuchten Bereich eingehalten · kleinstes Verhältnis 2,00");
+              "Zeitabstand im untersuchten Bereich eingehalten · kleinstes Verhältnis 2");
     const Json flow = parseJson(R"({"gridKw": 1010.20512, "lossKw": 10.20512, "iterations": 6})");
-    EXPECT_EQ(describeLoadFlowResult(flow), "Netzbezug 1.010,205 kW · Verluste 10,205 kW · 6 Iterationen");
+    EXPECT_EQ(describeLoadFlowResult(flow), "Netzbezug 1.010,21 kW · Verluste 10,21 kW · 6 Iterationen");
     const Json node = parseJson(R"({"voltageKv": 19.79796, "voltagePu": 0.9898979, "currentA": 29.16214, "lossKw": 10.20512})");
-    EXPECT_EQ(describeLoadFlowNode(node), "19,798 kV · 98,99 % · 29,16 A · 10,205 kW Verlust");
+    EXPECT_EQ(describeLoadFlowNode(node), "19,798 kV · 99,0 % · 29,2 A · 10,21 kW Verlust");
     EXPECT_EQ(describeLoadFlowNode(Json::object()), "– kV · – % · – A · – kW Verlust");
 }
 

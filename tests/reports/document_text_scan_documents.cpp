@@ -104,6 +104,58 @@ Json parkWithCablesAndStudies() {
     return project;
 }
 
+// The same park with every study run to a result: the fault from grid and
+// transformer data, two trip curves and the load flow.
+Json parkWithStudyResults() {
+    Json project = parkWithCablesAndStudies();
+    Json& studies = project["electricalDesign"]["studies"];
+    studies["source"] = "Netzbetreiber-Auskunft 2026";
+    studies["fault"] = Json::object({{"voltage", 400.0}, {"gridKa", 20.0}, {"gridRx", 0.1}, {"cableId", ""},
+                                     {"transformerKva", 630.0}, {"ukPercent", 6.0}, {"transformerLossKw", 6.5},
+                                     {"voltageFactor", 1.1}});
+    const auto point = [](double a, double lo, double hi) {
+        return Json::object({{"current", a}, {"min", lo}, {"max", hi}});
+    };
+    Json& protection = studies["protection"];
+    protection["source"] = "Kennlinienkatalog 2025";
+    protection["downstreamName"] = "NH 160 A";
+    protection["upstreamName"] = "LS 400 A";
+    protection["minFaultA"] = 200.0;
+    protection["maxFaultA"] = 1000.0;
+    protection["downstream"] = Json::array({point(100.0, 0.5, 1.0), point(1000.0, 0.05, 0.1)});
+    protection["upstream"] = Json::array({point(100.0, 1.5, 3.0), point(1000.0, 0.08, 0.2)});
+    return project;
+}
+
+// The rooftop result with the figures of the worked examples: an
+// uncertainty record, a tiny balance residual, a surface with its own SAPM
+// parameters and temperatures, and a rounding step of the yield audit.
+Json workedExampleResult() {
+    Json result = pricedResult("rooftop");
+    result["year1"]["totals"]["gridCharge"] = 12.34;
+    result["year1"]["totals"]["balance"] = Json::object({{"intervals", 8760}, {"maxEnergyResidualKwh", 0.000123}});
+    result["uncertainty"] = parseJson(R"({"energyBasis": "PV-Energie", "source": "Gutachten",
+        "normalizationFactor": 1.0, "years": 10,
+        "singleYear": {"p50Kwh": 10000.4, "p90Kwh": 9000, "sigmaPercent": 7.25},
+        "meanYears": {"p50Kwh": 10000, "p90Kwh": 9500, "sigmaPercent": 3},
+        "components": [{"id": "u-1", "name": "Modell", "sigmaPercent": 2.5, "kind": "persistent", "source": "Hersteller"},
+                       {"id": "u-2", "name": "Wetter", "sigmaPercent": 4.123456, "kind": "annual", "source": "DWD"}],
+        "correlationSource": "Annahme", "annualCorrelation": 0.2629355966406255,
+        "correlations": [{"a": "u-1", "b": "u-2", "rho": 0.25, "source": "Schätzung"}],
+        "method": "Normalverteilung.", "limits": "Keine Garantie."})");
+    result["calculationModel"]["surfaces"][0] = parseJson(R"({"name": "Süddach", "kwp": 9.6, "inherited": false,
+        "referenceKwh": 1000, "minTemperature": -5.25, "maxTemperature": 61.0, "weightedTemperature": 31234.5,
+        "modelKwh": 950.5, "reference25Kwh": 970.25, "outsideProfileKwh": 12.3456,
+        "parameters": {"enabled": true, "version": 2, "model": "sapm", "u0": 25.0, "u1": 6.84, "cellDeltaT": 3,
+                       "source": "Labor", "confirmed": true,
+                       "profile": {"module": "M-400", "referencePowerW": 400.5, "source": "Sandia",
+                                   "range": {"irradianceMin": 100, "irradianceMax": 1200, "temperatureMin": -10,
+                                             "temperatureMax": 75}, "coefficients": {"c0": 1.01}}}})");
+    result["yieldAudit"]["rows"].push_back(
+        Json::object({{"label", "Grenzverlust"}, {"beforeKwh", 100}, {"deltaKwh", -0.005}, {"afterKwh", 99.995}}));
+    return result;
+}
+
 // The three-roof layout with a current string design on its first roof.
 Json mountingProject() {
     Json project = testing_support::adoptedThreeRoofProject();
@@ -215,6 +267,12 @@ std::vector<Kind> documentKinds() {
                      [] { return buildSingleLineExportPdf(parkWithCablesAndStudies(), "full", "auto", fonts()); }});
     kinds.push_back({"Elektrische Vorplanung · Park mit Studien",
                      [] { return buildElectricalPrePlanningPdf(parkWithCablesAndStudies(), fonts()); }});
+    kinds.push_back({"Elektrische Vorplanung · Park mit Studienergebnissen",
+                     [] { return buildElectricalPrePlanningPdf(parkWithStudyResults(), fonts()); }});
+    kinds.push_back({"Ausführlicher Bericht · Rechenbeispiele", [] {
+                         ReportContext context = reportContext(workedExampleResult(), false);
+                         return buildCustomerReportPdf(context);
+                     }});
     kinds.push_back({"Montagevorplanung", [] {
                          return buildInstallationReportPdf(mountingProject(), emptyCatalog(), cleanCheck(), false,
                                                            fonts());

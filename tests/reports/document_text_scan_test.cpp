@@ -53,10 +53,11 @@ std::vector<std::string> exponents(const std::string& line) {
 }
 
 // "0,2629355966406255": five or more decimals, coordinates ("51,12345° N",
-// "Breite 51,123456") aside.
+// "Breite 51,123456", "WGS84 51,123456 / 7,123456") aside.
 std::vector<std::string> longDecimals(const std::string& line) {
     static const std::regex pattern("([0-9]+[.,][0-9]{5,})(?![0-9])");
-    static const std::regex coordinateBefore("(Breite|Länge|Koordinate|lat|lon|Lat|Lon|GPS)[^0-9]{0,12}$");
+    static const std::regex coordinateBefore(
+        "(Breite|Länge|Koordinate|lat|lon|Lat|Lon|GPS)[^0-9]{0,12}$|WGS84[^A-Za-z]{0,20}$");
     static const std::regex coordinateAfter("^ ?(?:°)? ?[NOSWE](?![A-Za-z])");
     std::vector<std::string> out;
     for (auto it = std::sregex_iterator(line.begin(), line.end(), pattern); it != std::sregex_iterator(); ++it) {
@@ -146,6 +147,7 @@ TEST(DocumentTextScan, RulesFindWhatTheyName) {
         {"unrounded double", "FiveOrMoreDecimals", "Anteil 0,2629355966406255", 1},
         {"four decimals", "FiveOrMoreDecimals", "R 0,0125 Ω", 0},
         {"coordinates", "FiveOrMoreDecimals", "Breite 51,123456 · 7,654321° O · 52,52000 N / 13,40500 O", 0},
+        {"WGS84 pair", "FiveOrMoreDecimals", "DHHN2016 · WGS84 51,123456 / 7,123456", 0},
         {"count as real", "CountAsReal", "4.0 × Modul · 2,0 Stück", 2},
         {"whole count", "CountAsReal", "4 × Modul · 10 Stück · 2,5 mm²", 0},
         {"machine time stamp", "MachineDateTime", "Gespeicherter Projektstand: 30 · 2026-12-19T12:55:42.860Z", 1},

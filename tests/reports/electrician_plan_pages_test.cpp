@@ -120,7 +120,7 @@ TEST(ElectricalPlanPdfs, PrePlanningRooftopGroups) {
     EXPECT_TRUE(has(popplerOutput(pdf, "pdfinfo {}"), "Elektrische Vorplanung"));
     for (const char* text :
          {"Vorhandener Zählerschrank", "Noch nicht geprüft", "Anschluss, Schränke und Anforderungen",
-          "TAB / Stand: TAB Westnetz · 2026-04", "Bezugsleistung: offen · Einspeiseleistung: 12.50 kW",
+          "TAB / Stand: TAB Westnetz · 2026-04", "Bezugsleistung: offen · Einspeiseleistung: 12,50 kW",
           "Leitungsliste und Teilprüfungen", "Noch keine Leitungen geplant.",
           "Für diese Planung erfolgt keine automatische Übernahme der Leitungsverluste in den Jahresertrag.",
           "Fachliche Grundlagen", "TAR Niederspannung / Kundenanlage", "Berechnungsgrundlage Spannungsfall",
@@ -191,10 +191,10 @@ TEST(ElectricalPlanPdfs, CablesAndStudiesOfAPark) {
     for (const char* text :
          {"Im Parkmodell fließen zugeordnete Leitungen außerdem mit ihren zeitabhängigen Strömen in die "
           "Energiebilanz ein.",
-          "Kabel 1 · von Station 1 nach Übergabe", "20000.00 V · 30.00 A", "Kabel 2 ·", "Eingaben ergänzen.",
+          "Kabel 1 · von Station 1 nach Übergabe", "20.000,0 V · 30,0 A", "Kabel 2 ·", "Eingaben ergänzen.",
           "Schutz- und Netzstudien", "Dreipoliger Kurzschluss", "OFFEN: Netz-/Trafodaten mit Quelle belegen.",
           "Zeitselektivität", "Radialer Lastfluss", "Quelle: Lastfall Mittag", "Netzbezug ", "n1 · ",
-          " kV · 98.70 % · "})
+          " kV · 98,7 % · "})
         EXPECT_TRUE(has(all, text)) << text;
     EXPECT_FALSE(has(all, "FormatException"));
     const std::size_t protection = all.find("Zeitselektivität");

@@ -215,16 +215,17 @@ TEST(PlanPdfFrame, SvgFontsSheetFilterRuleSourcesAndModuleNumbers) {
 }
 
 TEST(PlanPrePlanning, FiguresAndCableBlocks) {
-    EXPECT_EQ(formatFigureOrOpen(Json(12.5)), "12.50");
-    EXPECT_EQ(formatFigureOrOpen(Json(3)), "3.00");
-    EXPECT_EQ(formatFigureOrOpen(Json()), "offen");
-    EXPECT_EQ(formatFigureOrOpen(Json("ca. 4")), "ca. 4");
+    EXPECT_EQ(formatFigureOrOpen(Json(12.5), Figure::PowerKw), "12,50");
+    EXPECT_EQ(formatFigureOrOpen(Json(3), Figure::CrossSection), "3");
+    EXPECT_EQ(formatFigureOrOpen(Json(20000.0), Figure::Voltage), "20.000,0");
+    EXPECT_EQ(formatFigureOrOpen(Json(), Figure::Current), "offen");
+    EXPECT_EQ(formatFigureOrOpen(Json("ca. 4"), Figure::Current), "ca. 4");
 
     Json cable = newCableRecord("c1");
     cable["length"] = 40.0;
     const std::vector<std::string> open = textsOf(cableEvaluationBlock(cable));
     ASSERT_GE(open.size(), 3u);
-    EXPECT_EQ(open.front(), "Länge 40.00 m");
+    EXPECT_EQ(open.front(), "Länge 40 m");
     EXPECT_EQ(open[1].rfind("Offen / prüfen: ", 0), 0u) << open[1];
     EXPECT_EQ(open.back(), "Zusätzlich prüfen: Spannungsfestigkeit, Abschaltbedingungen, Selektivität, PE/PEN, "
                            "Oberschwingungen, Anschlüsse und örtliche Bedingungen.");
@@ -244,11 +245,11 @@ TEST(PlanPrePlanning, FiguresAndCableBlocks) {
                                           {"issues", Json::array()}});
     const std::vector<std::string> done = textsOf(cableEvaluationBlock(segmented, evaluation));
     const std::vector<std::string> expected{
-        "Länge 12.50 m · Spannungsänderung 1.23 % · Verlust 56.79 W",
-        "Abschnitt 1: 12.50 m · 10.00 mm² · 1.00 parallel · 30.00 °C\nBasis-Iz offen A · Faktoren 1.00 / 0.80 / "
-        "1.00\nC · offen",
-        "Kleinste Gesamtstrombelastbarkeit: 41.00 A. Verlegeart C.",
-        "Adiabatischer Mindestquerschnitt: 2.50 mm²",
+        "Länge 12,5 m · Spannungsänderung 1,23 % · Verlust 56,8 W",
+        "Abschnitt 1: 12,5 m · 10 mm² · 1 parallel · 30 °C\nBasis-Iz offen A · Faktoren 1 / 0,8 / "
+        "1\nC · offen",
+        "Kleinste Gesamtstrombelastbarkeit: 41,0 A. Verlegeart C.",
+        "Adiabatischer Mindestquerschnitt: 2,5 mm²",
         open.back(),
     };
     EXPECT_EQ(done, expected);
@@ -348,9 +349,9 @@ TEST(ElectricianPlanPdf, FullRooftopPlanTextsFontsAndInk) {
          {"Schaltzeichen und Planbezeichnungen", "Betriebsmittel und Verbindungen",
           "Schutzkonzept und fachliche Grundlagen", "Messkonzept · Auswahlhilfe",
           "Planstand, Bemessungen und Nachweise", "Leitungszuordnung", "MS-Netzanschluss: Ein Einspeisefeld",
-          "Bezugsleistung: 30 kW · Einspeiseleistung: 29.5 kW", "Not- und Ersatzstrom",
+          "Bezugsleistung: 30,00 kW · Einspeiseleistung: 29,50 kW", "Not- und Ersatzstrom",
           "Hauptmessung: Nach Messkonzept / noch abzustimmen", "Hauszuleitung · von HAK nach ZS", "Drehstrom · Kupfer",
-          "12.5 m inkl. Zuschlag", "Verlegung / Quelle: offen · offen", "Mess-, Auslöse- und Steuerverbindungen",
+          "12,5 m inkl. Zuschlag", "Verlegung / Quelle: offen · offen", "Mess-, Auslöse- und Steuerverbindungen",
           "Eigentumsgrenze im Plan: Eigentumsgrenze noch offen"})
         EXPECT_NE(all.find(title), std::string::npos) << title;
     EXPECT_TRUE(std::regex_search(all, std::regex("Technischer Projektstand: [0-9a-f]{16} Bearbeiter")));
@@ -430,8 +431,9 @@ TEST(ElectricianPlanPdf, PowerTexts) {
     const struct {
         Json value;
         std::string expected;
-    } cases[] = {{Json(30), "Bezugsleistung: 30 kW"},
-                 {Json(30.0), "Bezugsleistung: 30.0 kW"},
+    } cases[] = {{Json(30), "Bezugsleistung: 30,00 kW"},
+                 {Json(30.0), "Bezugsleistung: 30,00 kW"},
+                 {Json(1043.5), "Bezugsleistung: 1.043,50 kW"},
                  {Json(0), "Bezugsleistung: offen"}};
     for (const auto& c : cases) {
         Json project = withMeta(rooftop_sheet_projects::fixtureProject("rooftop-lv-open"));

@@ -90,7 +90,7 @@ TEST(Waterfall, AuditRowsFilterAndResidual) {
     EXPECT_TRUE(contains(text, "STC-Bezugsenergie · Vorderseite"));
     EXPECT_FALSE(contains(text, "Klein"));
     EXPECT_TRUE(contains(text, "Grenzfall\n0,0 kWh")) << "the number format writes a rounded zero without sign";
-    EXPECT_TRUE(contains(text, "Bilanzrest: 0.00 kWh. Stufen unter 0,005 kWh sind ausgeblendet. Eigenverbrauch 400 kWh; "
+    EXPECT_TRUE(contains(text, "Bilanzrest: 0,00 kWh. Stufen unter 0,005 kWh sind ausgeblendet. Eigenverbrauch 400 kWh; "
                                "Netzeinspeisung 500 kWh."));
     // heading, basis, start, two steps, end, residual
     ASSERT_EQ(groups[0].size(), 7u);
@@ -105,7 +105,7 @@ TEST(Waterfall, AllZeroGivesScaleOneAndHalfPointBars) {
     ASSERT_FALSE(groups.empty());
     EXPECT_DOUBLE_EQ(barOf(groups[0][2]).length, 0.5);
     EXPECT_DOUBLE_EQ(barOf(groups[0][3]).length, 0.5);
-    EXPECT_TRUE(contains(blockTexts(groups[0]), "Bilanzrest: 0.00 kWh."));
+    EXPECT_TRUE(contains(blockTexts(groups[0]), "Bilanzrest: 0,00 kWh."));
 }
 
 Json weatherAnalysis() {

@@ -34,8 +34,8 @@ TEST(GroundSiteRows, TrackersComeAfterTheKind) {
     const auto rows = groundSiteReportRows(project);
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(rows[0].second, "Freiflächenanlage · Tracker");
-    EXPECT_EQ(rows[1], ReportRow("Tracker · Feld 1", "Nord-Süd-Achse · ±60.0° · Backtracking ja · "
-                                                     "Mindestbodenfreiheit 0.8 m · Quelle: Datenblatt"));
+    EXPECT_EQ(rows[1], ReportRow("Tracker · Feld 1", "Nord-Süd-Achse · ±60° · Backtracking ja · "
+                                                     "Mindestbodenfreiheit 0,8 m · Quelle: Datenblatt"));
     EXPECT_EQ(rows[2], ReportRow("Tracker · Feld 2", "Nord-Süd-Achse · ±45° · Backtracking nein · "
                                                      "Mindestbodenfreiheit 1 m · Quelle: "));
     EXPECT_EQ(rows[3].first, "Trackermodell");

@@ -126,13 +126,13 @@ TEST(ParkReportSection, TextsOfGroupsStationsAndCables) {
              "Teilflächen / Strings > Wechselrichtergruppe > Gruppenleitung > Trafostation (MS) > MS-Abgang > "
              "Sammelpunkt > Sammelkabel > Übergabestation",
              "Gruppe b1 · 4 × SG 110",
-             "110.0 kW AC je Gerät; DC-Leitungsverlust 1,5 %. Gruppenkabel > Station 1. Quelle: Datenblatt WR",
+             "110,00 kW AC je Gerät; DC-Leitungsverlust 1,5 %. Gruppenkabel > Station 1. Quelle: Datenblatt WR",
              "DC-Leitungsverlust 1,5 %. Leitung offen > Station 2.",
              "Gruppenkabel > NS-Sammelpunkt.",
-             "Station 1 · Kompaktstation · 630 kVA · cos φ 0.95\nP0 0.8 kW; Pk 6.5 kW bei Nennlast. Abgang: MS-Kabel. "
+             "Station 1 · Kompaktstation · 630 kVA · cos φ 0,95\nP0 0,80 kW; Pk 6,50 kW bei Nennlast. Abgang: MS-Kabel. "
              "Quelle: Datenblatt s1",
              "Sammelkabel\nAnfang col > Ende col",
-             "20.000 V\ncu 6 mm²",
+             "20.000,0 V\ncu 6 mm²",
          }) {
         EXPECT_TRUE(contains(texts, text)) << text;
     }
@@ -140,7 +140,7 @@ TEST(ParkReportSection, TextsOfGroupsStationsAndCables) {
     const Block* first = tablesOf(blocks).at(1);
     ASSERT_EQ(first->rows.size(), 3u);
     EXPECT_EQ(cellText(first->rows[0][0]), "Feld Nord\n");
-    EXPECT_EQ(cellText(first->rows[1][1]), "3.5\n");
+    EXPECT_EQ(cellText(first->rows[1][1]), "3,5\n");
     EXPECT_EQ(cellText(first->rows[1][3]), "7\n");
     EXPECT_EQ(cellText(first->rows[2][0]), "Teilfläche fehlt\n");
     // Cables in the order of the cable list, each once; the foreign one left out.

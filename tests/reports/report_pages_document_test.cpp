@@ -78,12 +78,12 @@ TEST(ReportPagesDocument, EveryGroupReadsBackFromThePdf) {
     EXPECT_EQ(headings, expected);
 
     const std::string pdf = pdfText(build.document());
-    for (const char* text : {"Netzladung in den Speicher: 12,3 kWh", "1.23e-4 kWh", "Stündliche Energiebilanz",
-                             "Mittel 10 Jahre", "2,50 %", "dauerhaft", "zeitlich 0.25.", "60-Minuten-Intervallen bilanziert.",
+    for (const char* text : {"Netzladung in den Speicher: 12,3 kWh", "0,00 kWh", "Stündliche Energiebilanz",
+                             "Mittel 10 Jahre", "2,50 %", "dauerhaft", "zeitlich 0,25.", "60-Minuten-Intervallen bilanziert.",
                              "EU JRC · PVGIS SARAH-2, hinterlegte Monatswerte", "Modulanzahl nicht bestimmt",
                              "keine AC-Grenze vorgegeben", "Nicht innerhalb von 25 Jahren",
                              "Sonnenbau GmbH · info@sonnenbau.de", "Wetterquelle: noch nicht dokumentiert.",
-                             "Bilanzrest: 0.00 kWh.", "Grenzverlust", "Rundungsdifferenzen möglich."}) {
+                             "Bilanzrest: 0,00 kWh.", "Grenzverlust", "Rundungsdifferenzen möglich."}) {
         EXPECT_TRUE(contains(pdf, text)) << text;
     }
 }

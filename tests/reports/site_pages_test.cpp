@@ -61,9 +61,9 @@ TEST(TerrainRows, WithoutAndWithTerrain) {
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0].second, "Trianguliertes Höhenraster · 11 × 7 Punkte");
     EXPECT_EQ(rows[1].second, "DGM1 · 02.01.2026");
-    EXPECT_EQ(rows[2].second, "DHHN2016 · WGS84 51.0, 7.25");
+    EXPECT_EQ(rows[2].second, "DHHN2016 · WGS84 51 / 7,25");
     EXPECT_EQ(rows[3].second, "Höhe ±0,20 m · Lage ±0,00 m");
-    EXPECT_EQ(rows[4].second.substr(0, 12), "1234,50 bis ");
+    EXPECT_EQ(rows[4].second.substr(0, 12), "1.234,50 bis");
     EXPECT_EQ(rows[5].second.substr(0, std::string("0,0° im Mittel · eben · lokal bis ").size()),
               "0,0° im Mittel · eben · lokal bis ");
     EXPECT_EQ(rows[6].second, "Offen / erneut prüfen");
@@ -84,8 +84,8 @@ TEST(TerrainRows, ReviewedPlane) {
     const auto rows = terrainReportRows(planner);
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0].second, "Vereinfachte geneigte Ebene · 2 × 2 Punkte");
-    EXPECT_EQ(rows[2].second, "NHN · WGS84 51, 7.5");
-    EXPECT_EQ(rows[3].second, "Höhe ±0,05 m · Lage ±1234,50 m");
+    EXPECT_EQ(rows[2].second, "NHN · WGS84 51 / 7,5");
+    EXPECT_EQ(rows[3].second, "Höhe ±0,05 m · Lage ±1.234,50 m");
     EXPECT_EQ(rows[4].second, "99,00 bis 100,00 m");
     EXPECT_EQ(rows[5].second, "5,7° im Mittel · 0,0° ab Nord, fallend · lokal bis 5,7°");
     EXPECT_EQ(rows[6].second, "Quelle, Höhenbezug, Genauigkeit und Abdeckung bestätigt");

@@ -28,21 +28,21 @@ Json uncertaintyRecord() {
          {"limits", "Keine Garantie."}});
 }
 
-TEST(Uncertainty, TablesAndPlainNumbers) {
+TEST(Uncertainty, TablesAndFactors) {
     Json result = loadResultFixture("rooftop");
     result["uncertainty"] = uncertaintyRecord();
     ReportContext context = pagesContext(result);
     const auto blocks = uncertaintyBlocks(context);
     const std::string text = blockTexts(blocks);
-    EXPECT_TRUE(contains(text, "PV-Energie am Bilanzpunkt. Basis: Gutachten; Normierung 1.0."));
+    EXPECT_TRUE(contains(text, "PV-Energie am Bilanzpunkt. Basis: Gutachten; Normierung 1."));
     EXPECT_EQ(rowValue(blocks, "Einzeljahr", 2), "9.100 kWh");
     EXPECT_EQ(rowValue(blocks, "Mittel 10 Jahre", 2), "9.600 kWh/a");
     EXPECT_EQ(rowValue(blocks, "Mittel 10 Jahre", 3), "3,10 %");
     EXPECT_EQ(rowValue(blocks, "Modell", 1), "2,50 %");
     EXPECT_EQ(rowValue(blocks, "Modell", 2), "dauerhaft");
     EXPECT_EQ(rowValue(blocks, "Wetter", 2), "jährlich");
-    EXPECT_TRUE(contains(text, "Korrelationsannahmen: Annahme; zeitlich 0.0."));
-    EXPECT_TRUE(contains(text, "Wetter / u-9: 0.25; Schätzung")) << "names for known ids, unknown ids as stored";
+    EXPECT_TRUE(contains(text, "Korrelationsannahmen: Annahme; zeitlich 0."));
+    EXPECT_TRUE(contains(text, "Wetter / u-9: 0,25; Schätzung")) << "names for known ids, unknown ids as stored";
     EXPECT_TRUE(contains(text, "Normalverteilung.\nKeine Garantie."));
 
     result["uncertainty"]["annualCorrelation"] = 0.25;
@@ -52,7 +52,7 @@ TEST(Uncertainty, TablesAndPlainNumbers) {
     ReportContext other = pagesContext(result);
     const auto second = uncertaintyBlocks(other);
     const std::string t2 = blockTexts(second);
-    EXPECT_TRUE(contains(t2, "zeitlich 0.25."));
+    EXPECT_TRUE(contains(t2, "zeitlich 0,25."));
     EXPECT_TRUE(contains(t2, "Normierung 1."));
     EXPECT_FALSE(contains(t2, " / u-"));
     EXPECT_EQ(rowValue(second, "Einzeljahr", 2), "– kWh");
@@ -93,8 +93,8 @@ TEST(CalculationBasis, FixtureBalanceAndDefaults) {
     const auto tables = tablesOf(blocks);
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(tables[0]->rows.size(), 5u);
-    EXPECT_EQ(rowValue(blocks, "Geprüfte Intervalle"), "8760");
-    EXPECT_EQ(rowValue(blocks, "Maximale Energiebilanzabweichung"), "1.23e-4 kWh");
+    EXPECT_EQ(rowValue(blocks, "Geprüfte Intervalle"), "8.760");
+    EXPECT_EQ(rowValue(blocks, "Maximale Energiebilanzabweichung"), "0,00 kWh");
 
     result["year1"]["totals"]["tariffSavingsEuro"] = 120;
     result["year1"]["totals"]["tariffBaseCost"] = 1500.456;
@@ -137,7 +137,7 @@ TEST(CalculationBasis, CoupledLoadsElectricalChainAndCurves) {
     const auto blocks = calculationBasisBlocks(context);
     const std::string text = blockTexts(blocks);
     EXPECT_TRUE(contains(text, "Gekoppeltes Wärmemodell: 9.000 kWh gelieferte Wärme, 2.500 kWh Strom, 120,4 kWh Pufferverluste."));
-    EXPECT_TRUE(contains(text, "Wärmebilanzrest 0.00e+0 kWh; Puffer am Jahresende 45,0 °C. 12 Intervalle außerhalb"));
+    EXPECT_TRUE(contains(text, "Wärmebilanzrest 0,00 kWh; Puffer am Jahresende 45,0 °C. 12 Intervalle außerhalb"));
     EXPECT_TRUE(contains(text, "\nE-Auto: 2.000 kWh geladen, 150,0 kWh Ladeverluste"));
     EXPECT_TRUE(contains(text, "Wohnung 2 · Kombi: 1.000 kWh geladen, – kWh Ladeverluste"));
     EXPECT_TRUE(contains(text, "Modulquelle: PAN. Wechselrichterquelle: OND."));
@@ -150,7 +150,7 @@ TEST(CalculationBasis, CoupledLoadsElectricalChainAndCurves) {
     EXPECT_TRUE(contains(text, "Temperatureffekt gegenüber 25 °C: -400 kWh (-4,0 %). Faiman."));
     EXPECT_TRUE(contains(text, "Betriebs- und Tarifquelle: Tarifdatei\nVerschiebbare Anteile"));
     EXPECT_EQ(rowValue(blocks, "Optimierer: Umwandlung und Eingangsgrenzen"), "– kWh");
-    EXPECT_EQ(rowValue(blocks, "Maximale Energiebilanzabweichung"), "0.00e+0 kWh");
+    EXPECT_EQ(rowValue(blocks, "Maximale Energiebilanzabweichung"), "0,00 kWh");
     EXPECT_EQ(tablesOf(blocks).size(), 2u);
 
     model["electrical"]["optimizer"]["investment"] = 1800;

@@ -44,7 +44,7 @@ TEST(MonthlyEnergyChart, LargestValue820GivesStep500AndTheWorkedBar) {
     EXPECT_NE(svg.find("<path d=\"M54.0,118.0 H830.0\""), std::string::npos);
     EXPECT_NE(svg.find("text-anchor=\"end\">500</text>"), std::string::npos);
     EXPECT_NE(svg.find("<path d=\"M54.0,26.0 H830.0\""), std::string::npos);
-    EXPECT_NE(svg.find("text-anchor=\"end\">1000</text>"), std::string::npos);
+    EXPECT_NE(svg.find("text-anchor=\"end\">1.000</text>"), std::string::npos);
     EXPECT_EQ(count(svg, "<path"), 3u);
     EXPECT_NE(svg.find("<rect x=\"63.833333333333336\" y=\"187.92000000000002\" width=\"13.0\" height=\"22.08\" "
                        "fill=\"#f2c230\"/>"),
@@ -68,7 +68,7 @@ TEST(MonthlyEnergyChart, AxisSteps) {
     };
     const Case cases[] = {
         {"all zeros", 0, {"0", "0,5", "1"}},
-        {"2000", 2000, {"0", "500", "1000", "1500", "2000"}},
+        {"2000", 2000, {"0", "500", "1.000", "1.500", "2.000"}},
         {"3: magnitude 0.1, step 1", 3, {"0", "1", "2", "3"}},
     };
     for (const Case& c : cases) {

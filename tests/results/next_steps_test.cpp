@@ -69,11 +69,11 @@ TEST(NextSteps, ResultRulesAndTheirThresholds) {
         int step;
     };
     const Case cases[] = {
-        {"clipping 2.06 %", {{"pv", 9500}, {"acClipping", 200}}, "2.06 % der Energie vor AC-Begrenzung werden begrenzt.", 6},
+        {"clipping 2.06 %", {{"pv", 9500}, {"acClipping", 200}}, "2,1 % der Energie vor AC-Begrenzung werden begrenzt.", 6},
         {"clipping exactly 2 %", {{"pv", 9800}, {"acClipping", 200}}, nullptr, 0},
         {"heat 0.01", {{"coupledLoads", {{"thermal", {{"unservedHeatKwh", 0.01}}}}}}, nullptr, 0},
-        {"heat 3.25", {{"coupledLoads", {{"thermal", {{"unservedHeatKwh", 3.25}}}}}}, "3.3 kWh ungedeckter Jahresbedarf.", 3},
-        {"curtail", {{"curtail", 41.04}}, "41.0 kWh im ersten Jahr.", 3},
+        {"heat 3.25", {{"coupledLoads", {{"thermal", {{"unservedHeatKwh", 3.25}}}}}}, "3,3 kWh ungedeckter Jahresbedarf.", 3},
+        {"curtail", {{"curtail", 41.04}}, "41,0 kWh im ersten Jahr.", 3},
         {"curtail 0", {{"curtail", 0}}, nullptr, 0},
         {"no balance", {{"balance", Json::object()}}, "Kein bestandener Intervallnachweis vorhanden.", 5},
     };
@@ -110,7 +110,7 @@ TEST(NextSteps, BatteryCyclesAndVehicles) {
     const Json steps = recommendNextSteps(settledProject(), resultWith({{"coupledLoads", {{"vehicles", vehicles}}}}));
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0]["title"], "Abfahrtsziel für E-Auto wird verfehlt");
-    EXPECT_EQ(steps[0]["evidence"], "12.35 kWh fehlende Zielmengen über das Jahr.");
+    EXPECT_EQ(steps[0]["evidence"], "12,3 kWh fehlende Zielmengen über das Jahr.");
 }
 
 TEST(NextSteps, DossierMeasurementsThatDoNotPass) {

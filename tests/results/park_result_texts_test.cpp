@@ -58,15 +58,15 @@ TEST(ParkResultTexts, LossStepsKeepTheirOrderAndSwapTwoLabelsForTheElectricalMod
 TEST(ParkResultTexts, FixedContractRows) {
     const auto rows = summarizeParkGridAndContract(parkProject("fixed"));
     EXPECT_EQ(valueOf(rows, "Netzanschlusspunkt"), "UW Nord · Netz AG");
-    EXPECT_EQ(valueOf(rows, "Netz / Einspeisegrenze"), "Mittelspannung · 750 kW");
+    EXPECT_EQ(valueOf(rows, "Netz / Einspeisegrenze"), "Mittelspannung · 750,00 kW");
     EXPECT_EQ(valueOf(rows, "Eingabestand"), "Offen / erneut prüfen");
     EXPECT_EQ(valueOf(rows, "Stromabnahme"), "Festpreis / pay as produced · Stadtwerke Nord");
     EXPECT_EQ(valueOf(rows, "Vertragsnachweis"), "PPA-7");
-    EXPECT_EQ(valueOf(rows, "Vertragspreis"), "6.2 ct/kWh · 20 Jahre · 1.5 %/a; danach 4 ct/kWh");
+    EXPECT_EQ(valueOf(rows, "Vertragspreis"), "6,20 ct/kWh · 20 Jahre · 1,5 %/a; danach 4,00 ct/kWh");
     EXPECT_EQ(valueOf(rows, "Variables Entgelt"), "offen ct/kWh");
-    EXPECT_EQ(valueOf(rows, "Zusätzliche Anschlusskosten (€)"), "120000");
+    EXPECT_EQ(valueOf(rows, "Zusätzliche Anschlusskosten (€)"), "120.000,00");
     EXPECT_EQ(valueOf(rows, "Zusätzliche Pacht im 1. Jahr (€/a)"), "offen");
-    EXPECT_EQ(valueOf(rows, "Zusätzliche Pflege im 1. Jahr (€/a)"), "2500.5");
+    EXPECT_EQ(valueOf(rows, "Zusätzliche Pflege im 1. Jahr (€/a)"), "2.500,50");
     EXPECT_EQ(valueOf(rows, "Bezugsstrom für Parkverluste (ct/kWh)"), "offen");
     EXPECT_EQ(rows.size(), 13u);  // no market rows for a fixed price
 
@@ -78,12 +78,12 @@ TEST(ParkResultTexts, FixedContractRows) {
     EXPECT_EQ(valueOf(summarizeParkGridAndContract(withoutDesign), "Netz / Einspeisegrenze").rfind("Anschluss noch offen", 0), 0u);
 }
 
-TEST(ParkResultTexts, EscalationIsItsShortestDoubleText) {
+TEST(ParkResultTexts, EscalationIsAPercentOfOneDecimal) {
     struct Case {
         Json escalation;
         const char* percent;
     };
-    const Case cases[] = {{0.07, "7.000000000000001"}, {0.02, "2.0"}, {nullptr, "0.0"}, {"x", "0.0"}};
+    const Case cases[] = {{0.07, "7,0"}, {0.02, "2,0"}, {0.0175, "1,8"}, {nullptr, "0,0"}, {"x", "0,0"}};
     for (const Case& c : cases) {
         Json project = parkProject("fixed");
         project["groundPark"]["contract"]["escalation"] = c.escalation;
@@ -108,17 +108,17 @@ TEST(ParkResultTexts, UnpaidAndMarketContracts) {
     ASSERT_EQ(market.size(), 3u);
     EXPECT_EQ(market[0], (ParkRow{"Stundenvermarktung", "3 Stunden · Referenz 2023 · durchgehend MEZ"}));
     EXPECT_EQ(market[1], (ParkRow{"Marktprofilquelle", "EPEX · 05.01.2024"}));
-    EXPECT_EQ(market[2], (ParkRow{"Abregelung", "Unter 0 ct/kWh"}));
+    EXPECT_EQ(market[2], (ParkRow{"Abregelung", "Unter 0,00 ct/kWh"}));
 
     project["groundPark"]["market"]["storage"] = parseJson(R"({"enabled":true,"usableKwh":2000,"powerKw":1000,
         "source":"Datenblatt","roundTripEff":0.88,"annualDegradation":0.02,"standbyKw":1.5,"chargeBelowCt":3,
         "dischargeAboveCt":12,"invest":900000,"opexAnnual":8000,"replacementYear":12,"replacementCost":300000})");
     const auto stored = summarizeParkMarketAndStorage(project);
     ASSERT_EQ(stored.size(), 8u);
-    EXPECT_EQ(stored[3].second, "2000 kWh nutzbar · 1000 kW inkl. Umrichter");
-    EXPECT_EQ(stored[5].second, "Zyklus 88.0 % · Alterung 2.0 %/a · Hilfsverbrauch 1.5 kW");
-    EXPECT_EQ(stored[6].second, "Laden bis 3 ct/kWh; Entladen ab 12 ct/kWh");
-    EXPECT_EQ(stored[7].second, "900000 € Investition · 8000 €/a Betrieb · Tausch Jahr 12: 300000 €");
+    EXPECT_EQ(stored[3].second, "2.000 kWh nutzbar · 1.000,00 kW inkl. Umrichter");
+    EXPECT_EQ(stored[5].second, "Zyklus 88,0 % · Alterung 2,0 %/a · Hilfsverbrauch 1,50 kW");
+    EXPECT_EQ(stored[6].second, "Laden bis 3,00 ct/kWh; Entladen ab 12,00 ct/kWh");
+    EXPECT_EQ(stored[7].second, "900.000,00 € Investition · 8.000,00 €/a Betrieb · Tausch Jahr 12: 300.000,00 €");
     EXPECT_TRUE(summarizeParkMarketAndStorage(parkProject("fixed")).empty());
 }
 

@@ -1,28 +1,10 @@
-// Texts of the uncertainty and calculation basis cards, and the number
-// texts they use.
+// Texts of the uncertainty and calculation basis cards.
 #include <gtest/gtest.h>
 
 #include "results/result_card_texts.hpp"
-#include "results/result_number_texts.hpp"
 
 namespace vantero {
 namespace {
-
-TEST(ResultNumberTexts, FixedPointAndExponent) {
-    struct Case {
-        double value;
-        int decimals;
-        const char* text;
-    };
-    const Case cases[] = {{12.345, 2, "12.35"}, {1.005, 2, "1.00"}, {2.5, 0, "3"},  {-2.5, 0, "-3"},
-                          {0.125, 2, "0.13"},   {99.5, 0, "100"},   {-0.001, 2, "0.00"}, {1234.5, 1, "1234.5"},
-                          {1e21, 2, "1e+21"}};
-    for (const Case& c : cases) EXPECT_EQ(fixedPointText(c.value, c.decimals), c.text) << c.value;
-    EXPECT_EQ(exponentText(0), "0.00e+0");
-    EXPECT_EQ(exponentText(0.0000123), "1.23e-5");
-    EXPECT_EQ(exponentText(4.5e-12), "4.50e-12");
-    EXPECT_EQ(exponentText(1234), "1.23e+3");
-}
 
 TEST(ResultCardTexts, CorrelationsNameTheirComponents) {
     const Json u = parseJson(R"({"energyBasis":"PV-Energie am Bilanzpunkt","source":"DWD 1991–2020","years":10,
@@ -83,7 +65,7 @@ TEST(ResultCardTexts, CalculationBasisLines) {
     EXPECT_EQ(lines[7], "E-Auto: Ladung 2.000 kWh · Ladeverluste 150,0 kWh · nicht gedeckte Fahrenergie 0,0 kWh · "
                         "Summe fehlender Abfahrtszielmengen 1,3 kWh");
     EXPECT_EQ(lines[8], "Parameterquelle: Hersteller");
-    EXPECT_EQ(lines[9], "8760 Intervalle geprüft · maximale Energiebilanzabweichung 1.23e-5 kWh");
+    EXPECT_EQ(lines[9], "8.760 Intervalle geprüft · maximale Energiebilanzabweichung 0,00 kWh");
 }
 
 TEST(ResultCardTexts, ABalanceThatNeverRanIsNotShownAsPassed) {
@@ -94,7 +76,7 @@ TEST(ResultCardTexts, ABalanceThatNeverRanIsNotShownAsPassed) {
     const Json checked = parseJson(R"({"calculationModel":{},"year1":{"totals":{"balance":{"intervals":35040}}}})");
     const std::vector<std::string> lines = texts(describeCalculationBasis(checked));
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "35040 Intervalle geprüft · maximale Energiebilanzabweichung 0.00e+0 kWh"),
+                        "35.040 Intervalle geprüft · maximale Energiebilanzabweichung 0,00 kWh"),
               lines.end());
 }
 

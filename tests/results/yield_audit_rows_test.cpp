@@ -46,7 +46,7 @@ TEST(YieldAudit, SmallStepsAreHiddenButScaledAndExported) {
     EXPECT_EQ(full["surfaces"][0]["name"], "Süd");
     EXPECT_EQ(full["weatherAnalysis"]["count"], 3);
     EXPECT_EQ(describeYieldAuditResidual(audit()),
-              "Bilanzrest 0.00 kWh. Stufen unter 0,005 kWh sind im Diagramm ausgeblendet und im Export enthalten.");
+              "Bilanzrest 0,00 kWh. Stufen unter 0,005 kWh sind im Diagramm ausgeblendet und im Export enthalten.");
 
     const Json tiny = parseJson(R"({"startLabel":"Module","startKwh":0.4,"usefulKwh":0.3,"endLabel":"Ende","rows":[]})");
     const Waterfall small = buildYieldAuditWaterfall(tiny);
@@ -109,10 +109,10 @@ TEST(YieldAudit, SurfaceParameterSets) {
               (Pairs{{"Zuordnung", "Eigener Parametersatz"},
                      {"Modell", "Linearer Temperaturkoeffizient und Faiman"},
                      {"Quelle / Prüfung", "Datenblatt · bestätigt"},
-                     {"Wärmeparameter", "U0 25.0 W/m²K; U1 6.84 W·s/m³K; Zelle/Rückseite 0 K bei STC"},
-                     {"Pmax-Koeffizient", "-0.0037 1/K"},
-                     {"Zelltemperatur", "-5.250–61.000 °C; einstrahlungsgewichtet 31.235 °C"},
-                     {"Temperatureffekt", "-19.750 kWh gegenüber 25 °C, vor AC-Begrenzung"}}));
+                     {"Wärmeparameter", "U0 25 W/m²K; U1 6,84 W·s/m³K; Zelle/Rückseite 0 K bei STC"},
+                     {"Pmax-Koeffizient", "-0,37 %/K"},
+                     {"Zelltemperatur", "-5,3–61 °C; einstrahlungsgewichtet 31,2 °C"},
+                     {"Temperatureffekt", "-19,8 kWh gegenüber 25 °C, vor AC-Begrenzung"}}));
 
     const Json sapm = parseJson(R"({"inherited":true,"referenceKwh":0,"parameters":{"enabled":true,"version":2,
         "model":"sapm","u0":29,"u1":0,"cellDeltaT":3,"source":"Labor","confirmed":false,
@@ -123,10 +123,10 @@ TEST(YieldAudit, SurfaceParameterSets) {
     EXPECT_EQ(described[1].second, "SAPM und Faiman");
     EXPECT_EQ(described[2].second, "Labor · offen");
     EXPECT_EQ(described[3].second, "U0 29 W/m²K; U1 0 W·s/m³K; Zelle/Rückseite 3 K bei STC");
-    EXPECT_EQ(described[4], (std::pair<std::string, std::string>{"Modulprofil", "M-400 · Referenz 400.5 W"}));
-    EXPECT_EQ(described[6].second, "100–1200 W/m²; -10–75 °C");
+    EXPECT_EQ(described[4], (std::pair<std::string, std::string>{"Modulprofil", "M-400 · Referenz 400,5 W"}));
+    EXPECT_EQ(described[6].second, "100–1.200 W/m²; -10–75 °C");
     EXPECT_EQ(described[7].second, "c0=1.01; c1=-0.01");
-    EXPECT_EQ(described[8].second, "0.000 % der STC-Bezugsenergie");
+    EXPECT_EQ(described[8].second, "0,0 % der STC-Bezugsenergie");
 }
 
 }  // namespace

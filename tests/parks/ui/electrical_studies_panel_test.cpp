@@ -144,7 +144,7 @@ TEST(ElectricalStudiesPanel, ShortCircuitRunAndAnEditHidingIt) {
     EXPECT_TRUE(p.errorBox()->isHidden());
     EXPECT_FALSE(p.resultBox("fault")->isHidden());
     EXPECT_EQ(p.resultBox("fault")->text(),
-              QStringLiteral("10,000 kA · R 0,00230 Ω · X 0,02298 Ω\n") + QString::fromUtf8(kShortCircuitScope));
+              QStringLiteral("10,000 kA · R 0,0023 Ω · X 0,0230 Ω\n") + QString::fromUtf8(kShortCircuitScope));
     EXPECT_FALSE(p.exportButton()->isHidden());
 
     page.type(p.faultFields(), "voltageFactor", QStringLiteral("1,1"));
@@ -165,7 +165,7 @@ TEST(ElectricalStudiesPanel, TransformerExampleAndACableEditedElsewhere) {
     Page page(project);
     ElectricalStudiesPanel& p = *page.panel;
     p.runButton("fault")->click();
-    EXPECT_TRUE(p.resultBox("fault")->text().startsWith(QStringLiteral("9,490 kA · R 0,00377 Ω · X 0,02650 Ω\n")));
+    EXPECT_TRUE(p.resultBox("fault")->text().startsWith(QStringLiteral("9,490 kA · R 0,0038 Ω · X 0,0265 Ω\n")));
     page.project["electricalDesign"]["cables"][0]["name"] = "Hauptleitung";
     p.setProject(page.project);
     EXPECT_TRUE(p.resultBox("fault")->isHidden());
@@ -239,9 +239,9 @@ TEST(ElectricalStudiesPanel, LoadFlowRowsPerNode) {
     ElectricalStudiesPanel& p = *page.panel;
     p.runButton("network")->click();
     EXPECT_EQ(p.resultBox("network")->text(),
-              QStringLiteral("Netzbezug 1.010,205 kW · Verluste 10,205 kW · 6 Iterationen\n") +
+              QStringLiteral("Netzbezug 1.010,21 kW · Verluste 10,21 kW · 6 Iterationen\n") +
                   QString::fromUtf8(kLoadFlowScope));
-    EXPECT_EQ(p.nodeRows(), QStringList{QStringLiteral("a\n19,798 kV · 98,99 % · 29,16 A · 10,205 kW Verlust")});
+    EXPECT_EQ(p.nodeRows(), QStringList{QStringLiteral("a\n19,798 kV · 99,0 % · 29,2 A · 10,21 kW Verlust")});
 }
 
 TEST(ElectricalStudiesPanel, CurveImportPerSideAndTheChart) {
@@ -290,7 +290,7 @@ TEST(ElectricalStudiesPanel, SelectivityResultAndExport) {
     page.type(p.protectionFields(), "maxFaultA", QStringLiteral("1000"));
     p.runButton("protection")->click();
     EXPECT_TRUE(p.resultBox("protection")->text().startsWith(
-        QStringLiteral("Zeitabstand nicht eingehalten · kleinstes Verhältnis 0,80\n")));
+        QStringLiteral("Zeitabstand nicht eingehalten · kleinstes Verhältnis 0,8\n")));
     ASSERT_FALSE(p.exportButton()->isHidden());
     p.exportButton()->click();
     EXPECT_EQ(page.savedName, QStringLiteral("Vantero-Elektrische-Studie.json"));
