@@ -115,6 +115,32 @@ TEST(PlanPdfFrame, DiagramBoxesAndPageFormats) {
     }
 }
 
+TEST(PlanPdfFrame, ProjectAndTabLinesLeaveMissingPartsOut) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"whole project",
+         planProjectText(Json::object({{"title", "PV Schulz Birkenweg"}, {"projectNo", "2026-0142"},
+                                       {"customerName", "Familie Schulz"}, {"customerStreet", "Birkenweg 3"},
+                                       {"customerCity", "32839 Steinheim"}})),
+         "PV Schulz Birkenweg · 2026-0142 · Familie Schulz · Birkenweg 3, 32839 Steinheim"},
+        {"no street, no number",
+         planProjectText(Json::object({{"title", "PV Schulz Birkenweg"}, {"projectNo", ""},
+                                       {"customerName", "Familie Schulz"}, {"customerStreet", " "},
+                                       {"customerCity", "32839 Steinheim"}})),
+         "PV Schulz Birkenweg · Familie Schulz · 32839 Steinheim"},
+        {"nothing entered", planProjectText(Json::object()), "offen"},
+        {"rules with date", planTabText(Json::object({{"tabSource", "TAB Westnetz"}, {"tabDate", "2026-04-01"}}), " · "),
+         "TAB Westnetz · 01.04.2026"},
+        {"rules without date", planTabText(Json::object({{"tabSource", "TAB Westnetz"}, {"tabDate", ""}}), " / "),
+         "TAB Westnetz"},
+        {"no rules", planTabText(Json::object({{"tabSource", ""}, {"tabDate", nullptr}}), " · "), "offen"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, c.expected) << c.name;
+}
+
 TEST(PlanPdfFrame, DiagramPageHasMarginsHeaderTitleBlockAndFooter) {
     PlanPageFrame frame;
     frame.meta = Json::object({{"title", "PV Berg Lindenweg"}, {"projectNo", "2027-017"}, {"customerName", "Familie Berg"}});
