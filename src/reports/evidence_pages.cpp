@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/figure_text.hpp"
+#include "document/joined_parts.hpp"
 #include "document/mounting_status.hpp"
 #include "reports/page_texts.hpp"
 #include "reports/report_blocks.hpp"
@@ -179,10 +180,11 @@ std::vector<BlockPtr> mountingExchangeBlocks(ReportContext& context) {
     const Json& exchange = project["mountingExchange"];
     std::vector<BlockPtr> blocks;
     blocks.push_back(reportSectionHeading(context, "Montageplanung · Fremdnachweise"));
-    blocks.push_back(reportParagraph(context, reportCellText(jsonAt(exchange, "provider")) + " · " +
-                                                  reportCellText(jsonAt(exchange, "source"))));
+    blocks.push_back(reportParagraph(
+        context, joinedParts({reportCellText(jsonAt(exchange, "provider")), reportCellText(jsonAt(exchange, "source"))})));
     blocks.push_back(reportNoteBox(context, mountingExchangeStatusText(project)));
-    blocks.push_back(reportParagraph(context, "Neutrale Montagerückgabe vom " + reportCellText(jsonAt(exchange, "receivedAt")) +
+    blocks.push_back(reportParagraph(context, "Neutrale Montagerückgabe vom " +
+                                                  germanDateOrTimeText(reportCellText(jsonAt(exchange, "receivedAt"))) +
                                                   ". Statik bleibt ein fachlich zu prüfender Fremdnachweis. Die Rückgabe "
                                                   "ersetzt keine Herstellerfreigabe oder Tragfähigkeitsprüfung."));
     const Json& documents = listOrEmpty(jsonAt(exchange, "documents"));

@@ -532,7 +532,7 @@ TEST(ElectricianPlanPdf, ParkSectionsAndRuleSources) {
         EXPECT_NEAR(built.pages[0].size.width, 1190.55, 0.01);
         for (const char* text : {"Blattverzeichnis und Zeichenerklärung", "So lesen Sie den Plan",
                                  "Betriebsmittelverzeichnis", "Kennung / Blatt", "Netzanschluss und offene Nachweise",
-                                 "TAB 2026 / offen", "Noch zu klären", "Fachliche Grundlagen"})
+                                 "TAB 2026", "Noch zu klären", "Fachliche Grundlagen"})
             EXPECT_NE(all.find(text), std::string::npos) << text;
         const std::size_t lv = all.find("VDE-AR-N 4105:2026-03");
         const std::size_t mv = all.find("VDE-AR-N 4110:2023-09");

@@ -187,7 +187,7 @@ TEST(MountingExchange, WithoutDocumentsStillShowsTheChecksum) {
     auto blocks = mountingExchangeBlocks(context);
     std::string text = blockTexts(blocks);
     EXPECT_TRUE(contains(text, "Montagebau · Rückgabedatei"));
-    EXPECT_TRUE(contains(text, "Neutrale Montagerückgabe vom 2026-11-30T08:00:00Z. "));
+    EXPECT_TRUE(contains(text, "Neutrale Montagerückgabe vom 30.11.2026, 08:00 Uhr. "));
     EXPECT_TRUE(contains(text, "Rückgabe-Prüfsumme: cafe"));
     EXPECT_TRUE(tablesOf(blocks).empty());
 
