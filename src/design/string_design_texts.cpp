@@ -6,6 +6,7 @@
 #include "catalog/product_release.hpp"
 #include "design/product_checks.hpp"
 #include "document/count_text.hpp"
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 
 namespace vantero {
@@ -20,15 +21,13 @@ std::string text(const Json& value) {
     return "";
 }
 
-// "a / b unit", "–" when both are missing.
-std::string pairCell(const Json& a, const Json& b, int decimals, const char* unit) {
+// "a / b unit" as figures of the kind, "–" when both are missing.
+std::string pairCell(const Json& a, const Json& b, Figure kind) {
     if (!finite(a) && !finite(b)) return "–";
-    return formatGermanNumber(a, decimals) + " / " + formatGermanNumber(b, decimals) + unit;
+    return figureText(a, kind) + " / " + figureWithUnit(b, kind);
 }
 
-std::string singleCell(const Json& value, int decimals, const char* unit) {
-    return finite(value) ? formatGermanNumber(value, decimals) + unit : "–";
-}
+std::string singleCell(const Json& value, Figure kind) { return finite(value) ? figureWithUnit(value, kind) : "–"; }
 
 std::size_t listSize(const Json& list) { return list.is_array() ? list.size() : 0; }
 
@@ -53,9 +52,9 @@ StringsTableRow stringsTableRow(const Json& s) {
             text(jsonAt(s, "surface")),
             text(jsonAt(s, "length")),
             order,
-            singleCell(jsonAt(s, "vocCold"), 0, " V"),
-            pairCell(jsonAt(s, "vmpHot"), jsonAt(s, "vmpCold"), 0, " V"),
-            pairCell(jsonAt(s, "isc"), jsonAt(s, "imp"), 1, " A")};
+            singleCell(jsonAt(s, "vocCold"), Figure::Voltage),
+            pairCell(jsonAt(s, "vmpHot"), jsonAt(s, "vmpCold"), Figure::Voltage),
+            pairCell(jsonAt(s, "isc"), jsonAt(s, "imp"), Figure::Current)};
 }
 
 std::vector<StringsTableRow> stringsTableRows(const Json& proposal) {

@@ -16,8 +16,8 @@ inline constexpr int kShownProposalTiles = 8;
 inline constexpr int kShownRejections = 200;
 
 // The seven cells of one string record: "String", "Fläche", "Module",
-// "Modulfolge", "Voc kalt", "MPP heiß / kalt", "Isc / Imp". Voltages without
-// decimals, currents with one; a cell whose values are all missing or not
+// "Modulfolge", "Voc kalt", "MPP heiß / kalt", "Isc / Imp". Voltages and
+// currents with one decimal; a cell whose values are all missing or not
 // finite reads "–", a single missing value of a pair "–" in its place.
 using StringsTableRow = std::array<std::string, 7>;
 const std::array<const char*, 7>& stringsTableHeaders();

@@ -5,6 +5,7 @@
 
 #include "design/electrical_selection.hpp"
 #include "design/electrician_plan_defaults.hpp"
+#include "design/string_design_texts.hpp"
 #include "document/clock.hpp"
 #include "document/figure_text.hpp"
 #include "document/format_error.hpp"
@@ -283,10 +284,10 @@ Blocks wiringGroup(ReportContext& context, const Json& design) {
                             smallTable(9))};
     std::vector<std::vector<ReportCell>> rows;
     for (const Json& s : jsonAt(selected, "strings")) {
+        // The figures as the string design screen writes them.
+        const StringsTableRow cells = stringsTableRow(s);
         rows.push_back({Json(plain(jsonAt(s, "id"))), Json(plain(jsonAt(s, "surface"))), Json(plain(jsonAt(s, "length"))),
-                        Json(n(jsonAt(s, "vocCold"), 0) + " V"),
-                        Json(n(jsonAt(s, "vmpHot"), 0) + " / " + n(jsonAt(s, "vmpCold"), 0) + " V"),
-                        Json(n(jsonAt(s, "isc"), 1) + " / " + n(jsonAt(s, "imp"), 1) + " A")});
+                        Json(cells[4]), Json(cells[5]), Json(cells[6])});
     }
     blocks.push_back(reportTable(context,
                                  {Json("String"), Json("Fläche"), Json("Module"), Json("Voc kalt"),

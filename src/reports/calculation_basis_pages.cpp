@@ -67,9 +67,10 @@ BlockPtr balanceBlock(ReportContext& context, const Json& model, const Json& tot
                     Json(intervals.is_null() ? std::string("offen") : figureText(intervals, Figure::Count))});
     rows.push_back({Json("Maximale Energiebilanzabweichung"),
                     Json(checked ? residual(balance, "maxEnergyResidualKwh") + " kWh" : std::string("offen"))});
-    rows.push_back({Json("Speicherinhalt Jahresbeginn"), Json(n(totals, "storageStartKwh", 3) + " kWh")});
-    rows.push_back({Json("Speicherinhalt Jahresende"), Json(n(totals, "storageEndKwh", 3) + " kWh")});
-    rows.push_back({Json("Umwandlungs-/Stilllegungsverluste"), Json(n(totals, "batteryLoss", 3) + " kWh")});
+    const auto fine = [&](const char* key) { return figureWithUnit(jsonAt(totals, key), Figure::EnergyKwhFine); };
+    rows.push_back({Json("Speicherinhalt Jahresbeginn"), Json(fine("storageStartKwh"))});
+    rows.push_back({Json("Speicherinhalt Jahresende"), Json(fine("storageEndKwh"))});
+    rows.push_back({Json("Umwandlungs-/Stilllegungsverluste"), Json(fine("batteryLoss"))});
     if (isPresent(totals, "tariffSavingsEuro")) {
         rows.push_back({Json("Bezugskosten ohne Anlage / Betriebsregeln"), Json(n(totals, "tariffBaseCost", 2) + " €")});
         rows.push_back({Json("Bezugskosten mit Anlage und Betriebsregeln"), Json(n(totals, "tariffImportCost", 2) + " €")});

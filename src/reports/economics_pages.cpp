@@ -74,7 +74,7 @@ std::vector<BlockPtr> economicsBlocks(ReportContext& context) {
     }
     addRow(rows, "Strompreis / Einspeisevergütung",
            formatReportNumber(jsonAt(economics, "electricityPrice"), 2) + " / " +
-               formatReportNumber(jsonAt(context.result, "feedInTariff"), 3) + " ct/kWh");
+               figureWithUnit(jsonAt(context.result, "feedInTariff"), Figure::CentPerKwh));
     addRow(rows, "Vergütungseingabe", tariffInput(context));
     addRow(rows, "Betriebskosten",
            formatReportPercent(jsonAt(economics, "opexRate")) + " Invest/a + " +
@@ -134,7 +134,7 @@ std::vector<BlockPtr> openPricesBlocks(ReportContext& context) {
     blocks.push_back(reportTable(
         context, {Json("Energiepreisannahme"), Json("Wert")},
         {{Json("Strompreis"), Json(formatReportNumber(jsonAt(economics, "electricityPrice"), 2) + " ct/kWh")},
-         {Json("Einspeisevergütung"), Json(formatReportNumber(jsonAt(context.result, "feedInTariff"), 3) + " ct/kWh")}},
+         {Json("Einspeisevergütung"), Json(figureWithUnit(jsonAt(context.result, "feedInTariff"), Figure::CentPerKwh))}},
         numberColumns({1})));
     return blocks;
 }

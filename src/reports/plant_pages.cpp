@@ -203,7 +203,7 @@ std::vector<BlockPtr> connectionAndPhaseBlocks(ReportContext& context) {
     addRow(rows, "Anlagenart / Einspeisung",
            installationTypeLabel(project) + " / " + formatReportNumber(jsonAt(system, "phases")) + "-phasig");
     addRow(rows, park ? "Summe der Gruppen-AC-Grenzen" : "Gemeinsame PV-AC-Grenze",
-           formatReportNumber(jsonAt(system, "inverterKw"), 3) + " kW");
+           figureWithUnit(jsonAt(system, "inverterKw"), Figure::PowerKw));
     addRow(rows, "Durch AC-Grenze nicht genutzt",
            formatReportNumber(jsonAt(context.firstYearTotals(), "acClipping")) + " kWh im ersten Jahr");
     addRow(rows, "Speicheranbindung", upper(reportCellText(jsonAt(battery, "coupling"))));

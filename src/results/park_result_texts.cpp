@@ -112,7 +112,7 @@ std::vector<ParkRow> summarizeParkMarketAndStorage(const Json& project) {
     rows.reserve(8);
     const Json& prices = jsonAt(market, "pricesCt");
     const std::size_t hours = prices.is_array() ? prices.size() : 0;
-    rows.emplace_back("Stundenvermarktung", std::to_string(hours) + " Stunden · Referenz " +
+    rows.emplace_back("Stundenvermarktung", figureText(static_cast<double>(hours), Figure::Count) + " Stunden · Referenz " +
                                                 storedOrOpen(jsonAt(market, "referenceYear"), Figure::Year) + " · durchgehend MEZ");
     rows.emplace_back("Marktprofilquelle",
                       joinedParts({valueText(jsonAt(market, "source")), germanDateText(valueText(jsonAt(market, "sourceDate")))}));

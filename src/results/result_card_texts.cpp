@@ -153,8 +153,9 @@ std::vector<CardLine> describeCalculationBasis(const Json& result) {
              " Intervalle geprüft · maximale Energiebilanzabweichung " +
              figureWithUnit(readNumber(jsonAt(balance, "maxEnergyResidualKwh")), Figure::EnergyResidualKwh));
     }
-    line("Speicher zu Jahresbeginn " + num(totals, "storageStartKwh", 3) + " kWh · zum Jahresende " +
-         num(totals, "storageEndKwh", 3) + " kWh · Verluste " + num(totals, "batteryLoss", 3) + " kWh");
+    const auto fine = [&](const char* key) { return figureWithUnit(jsonAt(totals, key), Figure::EnergyKwhFine); };
+    line("Speicher zu Jahresbeginn " + fine("storageStartKwh") + " · zum Jahresende " + fine("storageEndKwh") +
+         " · Verluste " + fine("batteryLoss"));
     hint(text(m, "limits"));
     return lines;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "forms/cost_texts.hpp"
@@ -35,7 +36,7 @@ std::string describeVariantEntry(const Json& project) {
     }
     const Json& battery = jsonAt(project, "battery");
     const std::string storage = jsonAt(battery, "enabled") == Json(true)
-                                    ? formatGermanNumber(jsonAt(battery, "usableKwh"), 1) + " kWh Speicher"
+                                    ? figureWithUnit(jsonAt(battery, "usableKwh"), Figure::CapacityKwh) + " Speicher"
                                     : std::string("Ohne Speicher");
     return formatGermanNumber(kwp, 2) + " kWp · " + storage;
 }
@@ -50,10 +51,10 @@ std::vector<ComparisonLine> variantComparisonLines(const Json& rows, ComparisonF
         {"PV-Leistung", [](const Json& r) { return withUnit(jsonAt(r, "kwp"), 2, " kWp"); }},
         {"AC-Leistungsgrenze",
          [](const Json& r) {
-             return readNumber(jsonAt(r, "inverterKw")) > 0 ? withUnit(jsonAt(r, "inverterKw"), 1, " kW")
+             return readNumber(jsonAt(r, "inverterKw")) > 0 ? figureWithUnit(jsonAt(r, "inverterKw"), Figure::PowerKw)
                                                             : std::string("Nicht begrenzt");
          }},
-        {"Speicher nutzbar", [](const Json& r) { return withUnit(jsonAt(r, "batteryKwh"), 1, " kWh"); }},
+        {"Speicher nutzbar", [](const Json& r) { return figureWithUnit(jsonAt(r, "batteryKwh"), Figure::CapacityKwh); }},
         {"Investition", [](const Json& r) { return formatEuro(jsonAt(r, "invest")); }},
         {"Preisbasis",
          [](const Json& r) { return std::string(textIs(jsonAt(r, "priceBasis"), "net") ? "Netto" : "Brutto"); }},
@@ -79,7 +80,7 @@ std::vector<ComparisonLine> variantComparisonLines(const Json& rows, ComparisonF
         figures.emplace_back("Amortisation", paybackText);
     }
     figures.emplace_back(page ? "Betrachtung" : "Betrachtungszeitraum",
-                         [](const Json& r) { return valueText(jsonAt(r, "horizon")) + " Jahre"; });
+                         [](const Json& r) { return figureText(jsonAt(r, "horizon"), Figure::Count) + " Jahre"; });
 
     std::vector<ComparisonLine> lines;
     for (const auto& [label, cell] : figures) {

@@ -154,7 +154,8 @@ std::vector<std::pair<std::string, std::string>> describeSurfaceParameterSet(con
         if (stored.is_object()) {
             for (const auto& [name, value] : stored.items()) {
                 if (!coefficients.empty()) coefficients += "; ";
-                coefficients += name + "=" + valueText(value);
+                // Model constants keep every stored digit, with a decimal comma and never an exponent.
+                coefficients += name + "=" + (value.is_number() ? formatGermanNumberUpTo(value, 12) : valueText(value));
             }
         }
         pairs.emplace_back("Koeffizienten", coefficients);

@@ -22,7 +22,7 @@ TEST(StringsTable, CellsInGermanNotation) {
         StringsTableRow expected;
     } cases[] = {
         {"complete", [](Json&) {},
-         {"WR1-M1-S1", "Süddach", "12", "1 - 2 - 3", "1.024 V", "381 / 500 V", "11,4 / 11,0 A"}},
+         {"WR1-M1-S1", "Süddach", "12", "1 - 2 - 3", "1.024,4 V", "380,5 / 499,5 V", "11,4 / 11,0 A"}},
         {"missing values", [](Json& s) {
              s.erase("vocCold");
              s["vmpHot"] = nullptr;
@@ -30,22 +30,22 @@ TEST(StringsTable, CellsInGermanNotation) {
              s.erase("imp");
              s["moduleIndices"] = Json::array();
          },
-         {"WR1-M1-S1", "Süddach", "12", "", "–", "– / 500 V", "–"}},
+         {"WR1-M1-S1", "Süddach", "12", "", "–", "– / 499,5 V", "–"}},
         {"not finite", [](Json& s) {
              s["vocCold"] = INFINITY;
              s["vmpCold"] = NAN;
          },
-         {"WR1-M1-S1", "Süddach", "12", "1 - 2 - 3", "–", "381 / – V", "11,4 / 11,0 A"}},
+         {"WR1-M1-S1", "Süddach", "12", "1 - 2 - 3", "–", "380,5 / – V", "11,4 / 11,0 A"}},
     };
     for (const Case& c : cases) {
         Json s = stringRecord();
         c.change(s);
         EXPECT_EQ(stringsTableRow(s), c.expected) << c.name;
     }
-    // Half a volt rounds away from zero, as every German display number does.
+    // A half tenth of a volt rounds away from zero, as every German display number does.
     Json half = stringRecord();
-    half["vocCold"] = 1023.5;
-    EXPECT_EQ(stringsTableRow(half)[4], "1.024 V");
+    half["vocCold"] = 1023.45;
+    EXPECT_EQ(stringsTableRow(half)[4], "1.023,5 V");
 }
 
 TEST(StringsTable, OneRowPerStringInTheProposalsOrder) {

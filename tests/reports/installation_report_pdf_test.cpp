@@ -118,7 +118,7 @@ TEST_F(InstallationReport, ReportWithCurrentDesign) {
           "Dachbelegung: übernommen; Quellen und Prüfstatus je Fläche beachten",
           "Stringauslegung: für aktuellen Projektstand vorhanden", "Dachplan · ",
           "Keine übernommene Stringauslegung für diese Fläche.", "Verschaltung und Betriebsmittel", "1 × WR 20",
-          "PV-Modul: SW 430", "25,80 kWp / 20,00 kW", "-10 bis 70 °C", "1,25 / 1,00", "812 V", "540 / 691 V",
+          "PV-Modul: SW 430", "25,80 kWp / 20,00 kW", "-10 bis 70 °C", "1,25 / 1,00", "812,4 V", "540,2 / 690,7 V",
           "14,0 / 13,1 A", "Rückstrom prüfen.", "Modulquelle: Datenblatt SW", "Planungsstand & offene Punkte",
           "Keine offenen automatischen Hinweise. Fachliche Ausführungsprüfung bleibt erforderlich.",
           "Vor Montage prüfen", "Sonnenbau GmbH · 2027-017", "INSTALLATIONSBERICHT · 10.03.2025"})

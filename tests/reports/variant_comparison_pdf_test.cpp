@@ -71,7 +71,7 @@ TEST(VariantComparisonPdf, KeyFiguresAndTheirTexts) {
         {"PV-Leistung", 0, "9,90 kWp"},
         {"AC-Leistungsgrenze", 0, "Nicht begrenzt"},
         {"AC-Leistungsgrenze", 1, "Nicht begrenzt"},
-        {"Speicher nutzbar", 0, "5,0 kWh"},
+        {"Speicher nutzbar", 0, "5 kWh"},
         {"Investition", 0, "18.250 €"},
         {"Preisbasis", 0, "Netto"},
         {"Ertrag im ersten Jahr", 0, "9.322 kWh"},
@@ -90,7 +90,7 @@ TEST(VariantComparisonPdf, KeyFiguresAndTheirTexts) {
     rows[0].erase("payback");
     rows[1]["inverterKw"] = 8.2;
     EXPECT_EQ(cellOf(rows, "Amortisation", 0), "Nicht im Zeitraum");
-    EXPECT_EQ(cellOf(rows, "AC-Leistungsgrenze", 1), "8,2 kW");
+    EXPECT_EQ(cellOf(rows, "AC-Leistungsgrenze", 1), "8,20 kW");
 }
 
 TEST(VariantComparisonPdf, AssumptionsLineOfARow) {

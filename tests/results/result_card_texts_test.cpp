@@ -42,8 +42,7 @@ TEST(ResultCardTexts, CalculationBasisLines) {
         "source":"","limits":"Grenzen."},"year1":{"totals":{"storageStartKwh":0,"storageEndKwh":1.2345,"batteryLoss":12}}})");
     EXPECT_EQ(texts(describeCalculationBasis(result)),
               (std::vector<std::string>{"Leistungsmodell", "Stundenmodell", "Speichermodell",
-                                        "Speicher zu Jahresbeginn 0,000 kWh · zum Jahresende 1,235 kWh · Verluste "
-                                        "12,000 kWh",
+                                        "Speicher zu Jahresbeginn 0,0 kWh · zum Jahresende 1,2 kWh · Verluste 12,0 kWh",
                                         "[hint] Grenzen."}));
 
     result["year1"]["intervalModel"] = "Viertelstundenmodell";

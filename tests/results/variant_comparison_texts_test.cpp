@@ -54,9 +54,9 @@ TEST(VariantComparisonTexts, CellTexts) {
     missingLimit.erase("inverterKw");
     const auto lines = variantComparisonLines(Json::array({unlimited, missingLimit, row("C", true)}));
     EXPECT_EQ(lineOf(lines, "AC-Leistungsgrenze").cells,
-              (std::vector<std::string>{"Nicht begrenzt", "Nicht begrenzt", "8,2 kW"}));
+              (std::vector<std::string>{"Nicht begrenzt", "Nicht begrenzt", "8,20 kW"}));
     EXPECT_EQ(lineOf(lines, "PV-Leistung").cells[2], "9,90 kWp");
-    EXPECT_EQ(lineOf(lines, "Speicher nutzbar").cells[2], "0,0 kWh");
+    EXPECT_EQ(lineOf(lines, "Speicher nutzbar").cells[2], "0 kWh");
     EXPECT_EQ(lineOf(lines, "Investition").cells, (std::vector<std::string>{"– €", "15.234 €", "15.234 €"}));
     EXPECT_EQ(lineOf(lines, "Preisbasis").cells[0], "Brutto");
     EXPECT_EQ(lineOf(lines, "Preisbasis").cells[2], "Netto");

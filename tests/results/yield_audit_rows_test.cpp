@@ -117,7 +117,7 @@ TEST(YieldAudit, SurfaceParameterSets) {
     const Json sapm = parseJson(R"({"inherited":true,"referenceKwh":0,"parameters":{"enabled":true,"version":2,
         "model":"sapm","u0":29,"u1":0,"cellDeltaT":3,"source":"Labor","confirmed":false,
         "profile":{"module":"M-400","referencePowerW":400.5,"source":"Sandia","range":{"irradianceMin":100,
-        "irradianceMax":1200,"temperatureMin":-10,"temperatureMax":75},"coefficients":{"c0":1.01,"c1":-0.01}}}})");
+        "irradianceMax":1200,"temperatureMin":-10,"temperatureMax":75},"coefficients":{"c0":1.01,"c1":-0.01,"a3":-3.56e-5}}}})");
     const Pairs described = describeSurfaceParameterSet(sapm);
     ASSERT_EQ(described.size(), 9u);
     EXPECT_EQ(described[1].second, "SAPM und Faiman");
@@ -125,7 +125,7 @@ TEST(YieldAudit, SurfaceParameterSets) {
     EXPECT_EQ(described[3].second, "U0 29 W/m²K; U1 0 W·s/m³K; Zelle/Rückseite 3 K bei STC");
     EXPECT_EQ(described[4], (std::pair<std::string, std::string>{"Modulprofil", "M-400 · Referenz 400,5 W"}));
     EXPECT_EQ(described[6].second, "100–1.200 W/m²; -10–75 °C");
-    EXPECT_EQ(described[7].second, "c0=1.01; c1=-0.01");
+    EXPECT_EQ(described[7].second, "c0=1,01; c1=-0,01; a3=-0,0000356");
     EXPECT_EQ(described[8].second, "0,0 % der STC-Bezugsenergie");
 }
 

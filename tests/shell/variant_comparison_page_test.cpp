@@ -99,7 +99,7 @@ TEST_F(VariantsPage, ASingleVariantCannotBeCompared) {
     EXPECT_EQ(page->selection(), std::vector<std::string>{firstId});
     EXPECT_TRUE(page->entryCheckBox(firstId)->isChecked());
     EXPECT_EQ(page->entryTitle(firstId)->text(), QStringLiteral("Ausgangsplanung · aktuell"));
-    EXPECT_EQ(page->entrySubtitle(firstId)->text(), QStringLiteral("9,60 kWp · 10,0 kWh Speicher"));
+    EXPECT_EQ(page->entrySubtitle(firstId)->text(), QStringLiteral("9,60 kWp · 10 kWh Speicher"));
     EXPECT_EQ(page->compareButton()->text(), QStringLiteral("1 Variante vergleichen"));
     EXPECT_FALSE(page->compareButton()->isEnabled());
     EXPECT_EQ(page->comparisonCard(), nullptr);
@@ -140,8 +140,8 @@ TEST_F(VariantsPage, CopyCompareAndExportThePdf) {
     EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("PV-Leistung"));
     EXPECT_TRUE(table->item(0, 1)->text().endsWith(QStringLiteral(" kWp")));
     EXPECT_EQ(table->item(2, 0)->text(), QStringLiteral("Speicher nutzbar"));
-    EXPECT_EQ(table->item(2, 2)->text(), QStringLiteral("0,0 kWh"));
-    EXPECT_NE(table->item(2, 1)->text(), QStringLiteral("0,0 kWh"));
+    EXPECT_EQ(table->item(2, 2)->text(), QStringLiteral("0 kWh"));
+    EXPECT_NE(table->item(2, 1)->text(), QStringLiteral("0 kWh"));
 
     test::ScriptedFileDialogs dialogs;
     dialogs.answer = QDir(QString::fromStdString(dir.path().string())).filePath(QStringLiteral("vergleich.pdf"));
