@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
+#include "document/joined_parts.hpp"
 
 namespace vantero {
 namespace {
@@ -100,10 +102,10 @@ std::string buildCustomerComparisonHtml(const Json& project, const Json& result,
     out += kStyle;
     out += "</style><main><p class=\"tag\">Vantero · Ihre Anlagenvarianten</p><h1>";
     out += escapeHtmlText(textOf(jsonAt(meta, "title")));
-    out += "</h1><p>Projekt ";
-    out += escapeHtmlText(textOf(jsonAt(meta, "projectNo")));
-    out += " · Vergleich vom ";
-    out += date.substr(0, 10);
+    out += "</h1><p>";
+    const std::string projectNo = textOf(jsonAt(meta, "projectNo"));
+    out += escapeHtmlText(joinedParts({projectNo.empty() ? "" : "Projekt " + projectNo,
+                                       "Vergleich vom " + germanDateText(date.substr(0, 10))}));
     out += "</p><div class=\"grid\">";
     const Json& rows = jsonAt(result, "rows");
     const Json& suggestions = jsonAt(result, "suggestions");

@@ -117,24 +117,48 @@ std::string germanDateText(const std::string& isoDate) {
     return isoDate.substr(8, 2) + "." + isoDate.substr(5, 2) + "." + isoDate.substr(0, 4);
 }
 
-std::string germanDateTimeText(std::int64_t micros) {
+namespace {
+
+struct LocalTime {
+    int year = 0;
+    unsigned month = 0, day = 0, hour = 0, minute = 0;
+};
+
+LocalTime localTimeOf(std::int64_t micros) {
     const std::int64_t seconds = (micros >= 0 ? micros / 1000000 : (micros - 999999) / 1000000) +
                                  activeClock().localOffsetSeconds(micros);
     const std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
     const std::int64_t secondOfDay = seconds - days * 86400;
-    int year = 0;
-    unsigned month = 0, day = 0;
-    civilFromDays(days, year, month, day);
-    const auto hour = static_cast<unsigned>(secondOfDay / 3600);
-    const auto minute = static_cast<unsigned>((secondOfDay % 3600) / 60);
-    return twoDigits(day) + "." + twoDigits(month) + "." + std::to_string(year) + ", " + twoDigits(hour) + ":" +
-           twoDigits(minute) + " Uhr";
+    LocalTime local;
+    civilFromDays(days, local.year, local.month, local.day);
+    local.hour = static_cast<unsigned>(secondOfDay / 3600);
+    local.minute = static_cast<unsigned>((secondOfDay % 3600) / 60);
+    return local;
+}
+
+std::string dateOf(const LocalTime& local) {
+    return twoDigits(local.day) + "." + twoDigits(local.month) + "." + std::to_string(local.year);
+}
+
+}  // namespace
+
+std::string germanLocalDateText(std::int64_t micros) { return dateOf(localTimeOf(micros)); }
+
+std::string germanDateTimeText(std::int64_t micros) {
+    const LocalTime local = localTimeOf(micros);
+    return dateOf(local) + ", " + twoDigits(local.hour) + ":" + twoDigits(local.minute) + " Uhr";
 }
 
 std::string germanDateTimeText(const std::string& isoInstant) {
     std::int64_t micros = 0;
     if (!parseIsoInstant(isoInstant, micros)) return isoInstant;
     return germanDateTimeText(micros);
+}
+
+std::string germanDateOrTimeText(const std::string& isoText) {
+    std::int64_t micros = 0;
+    if (parseIsoInstant(isoText, micros)) return germanDateTimeText(micros);
+    return germanDateText(isoText);
 }
 
 }  // namespace vantero

@@ -60,11 +60,16 @@ std::string fileSizeText(std::uint64_t bytes);
 // date-time (its calendar date as written). A text that is no date is
 // returned as it stands.
 std::string germanDateText(const std::string& isoDate);
+// The local calendar date of an instant (the active clock's offset): "19.12.2026".
+std::string germanLocalDateText(std::int64_t micros);
 
 // An instant in the user's local time (the active clock's offset):
 // "19.12.2026, 13:02 Uhr". From an ISO instant; a text that is no instant is
 // returned as it stands.
 std::string germanDateTimeText(std::int64_t micros);
 std::string germanDateTimeText(const std::string& isoInstant);
+// A stored time stamp of either kind: an ISO instant as germanDateTimeText,
+// a calendar date as germanDateText, any other text as it stands.
+std::string germanDateOrTimeText(const std::string& isoText);
 
 }  // namespace vantero

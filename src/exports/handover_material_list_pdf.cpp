@@ -6,6 +6,7 @@
 #include "exports/document_builders.hpp"
 #include "exports/material_list.hpp"
 #include "exports/technical_pdf_frame.hpp"
+#include "reports/document_time.hpp"
 #include "reports/page_frame.hpp"
 #include "reports/report_theme.hpp"
 
@@ -55,8 +56,7 @@ std::vector<BlockPtr> materialListBody(ReportContext& context, const Json& trans
     for (const char* label : {"Projekt", "Kunde", "Anschrift", "Variante"})
         info.push_back({Json(label), Json(projectInformationValue(transfer, label))});
     if (const Json& revision = jsonAt(project, "revision"); revision.is_object()) {
-        info.push_back({Json("Gespeicherter Stand"), Json(technicalText(jsonAt(revision, "id")) + " · " +
-                                                          technicalText(jsonAt(revision, "created")))});
+        info.push_back({Json("Gespeicherter Stand"), Json(savedStateText(jsonAt(revision, "id"), jsonAt(revision, "created")))});
     }
     info.push_back({Json("Export"), Json(time + " · Datenstand " + textPrefix(jsonAt(transfer, "fingerprint"), 12))});
     ReportTableOptions options;

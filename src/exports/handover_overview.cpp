@@ -5,6 +5,7 @@
 
 #include "document/count_text.hpp"
 #include "document/figure_text.hpp"
+#include "document/joined_parts.hpp"
 #include "exports/bill_of_materials.hpp"
 #include "exports/handoff_section.hpp"
 #include "exports/material_comparison.hpp"
@@ -40,14 +41,8 @@ std::string attachmentSubtitle(const Json& attachment) {
 }
 
 std::string positionSubtitle(const Json& position) {
-    std::string line;
-    for (const char* key : {"kind", "manufacturer", "sku"}) {
-        const std::string part = textOf(jsonAt(position, key));
-        if (part.empty()) continue;
-        if (!line.empty()) line += " · ";
-        line += part;
-    }
-    return line;
+    return joinedParts({textOf(jsonAt(position, "kind")), textOf(jsonAt(position, "manufacturer")),
+                        textOf(jsonAt(position, "sku"))});
 }
 
 std::string positionQuantity(const Json& position) {

@@ -5,7 +5,9 @@
 
 #include "design/electrician_plan_defaults.hpp"
 #include "document/clock.hpp"
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
+#include "document/joined_parts.hpp"
 #include "electrician_plan/single_line_build.hpp"
 #include "exports/csv_output.hpp"
 #include "exports/export_runner.hpp"
@@ -161,10 +163,10 @@ std::string handoverPackageReadme(const Json& materialList) {
     const std::string lines[] = {
         "Vantero Übergabepaket",
         "",
-        "Projekt: " + textOf(jsonAt(project, "number")) + " - " + textOf(jsonAt(project, "title")),
+        "Projekt: " + joinedParts({textOf(jsonAt(project, "number")), textOf(jsonAt(project, "title"))}, " - "),
         "Variante: " + textOf(jsonAt(jsonAt(project, "variant"), "name")),
         "Datenfingerabdruck: " + textOf(jsonAt(materialList, "fingerprint")),
-        "Erzeugt: " + textOf(jsonAt(materialList, "generatedAt")),
+        "Erzeugt: " + germanDateTimeText(textOf(jsonAt(materialList, "generatedAt"))),
         "",
         "Dieses Paket enthält technische Planungs-, Material- und Baustellendaten.",
         "Es enthält keine Preise und ist kein Angebot. Artikel, Mengen, Einheiten,",

@@ -7,7 +7,9 @@
 #include "design/electrician_plan_defaults.hpp"
 #include "design/string_design_texts.hpp"
 #include "document/clock.hpp"
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
+#include "document/joined_parts.hpp"
 #include "document/planning_workflow.hpp"
 #include "document/schema_version.hpp"
 #include "engine/energy/ground_park.hpp"
@@ -49,8 +51,8 @@ PageGroupSettings pageSettings(const Json& project, const std::string& footerWor
     settings.size = PageSize::a4();
     settings.margins = Insets::all(36);
     const std::string header =
-        plain(jsonAt(jsonAt(project, "installer"), "name")) + " · " + plain(jsonAt(jsonAt(project, "meta"), "projectNo"));
-    const std::string footer = footerWord + " · " + localDateIso(documentTimeMicros());
+        joinedParts({plain(jsonAt(jsonAt(project, "installer"), "name")), plain(jsonAt(jsonAt(project, "meta"), "projectNo"))});
+    const std::string footer = footerWord + " · " + germanLocalDateText(documentTimeMicros());
     settings.frame.header = [header](int, int) {
         BlockPtr text = textBlock(header, 9, false, kDarkBlueGrey);
         text->spaceBelow = 12;
@@ -82,9 +84,10 @@ Blocks materialGroup(ReportContext& context, const Json& project, const Json& bi
     const Json& meta = jsonAt(project, "meta");
     Blocks blocks{reportSectionHeading(context, installation ? "Installationsbericht" : "Material & Montage")};
     if (BlockPtr logo = buildCompanyLogo(context)) blocks.push_back(logo);
-    blocks.push_back(reportParagraph(context, plain(jsonAt(meta, "customerName")) + "\n" +
-                                                  plain(jsonAt(meta, "customerStreet")) + " · " +
-                                                  plain(jsonAt(meta, "customerCity"))));
+    blocks.push_back(reportParagraph(
+        context, joinedParts({plain(jsonAt(meta, "customerName")),
+                              joinedParts({plain(jsonAt(meta, "customerStreet")), plain(jsonAt(meta, "customerCity"))})},
+                             "\n")));
     blocks.push_back(reportNoteBox(
         context, "Montagevorplanung, keine Ausführungsfreigabe. Mengen aus der gewählten Planung; zusätzliche "
                  "Montage- und Kabelmengen sind eigene Eingaben. Befestigung, Statik, Kabelwege, Querschnitte, "
@@ -275,8 +278,9 @@ Blocks wiringGroup(ReportContext& context, const Json& design) {
                                                     n(jsonAt(options, "maxCellTemp"), 0) + " °C"},
                              {"Strom- / Spannungsreserve", n(jsonAt(options, "currentFactor"), 2) + " / " +
                                                                n(jsonAt(options, "voltageFactor"), 2)},
-                             {"Moduldaten geprüft", plain(jsonAt(jsonAt(module, "electrical"), "checkedAt"))},
-                             {"Wechselrichterdaten geprüft", plain(jsonAt(jsonAt(inverter, "electrical"), "checkedAt"))}},
+                             {"Moduldaten geprüft", germanDateText(plain(jsonAt(jsonAt(module, "electrical"), "checkedAt")))},
+                             {"Wechselrichterdaten geprüft",
+                              germanDateText(plain(jsonAt(jsonAt(inverter, "electrical"), "checkedAt")))}},
                             smallTable(9))};
     std::vector<std::vector<ReportCell>> rows;
     for (const Json& s : jsonAt(selected, "strings")) {
@@ -308,7 +312,7 @@ Blocks closingGroup(ReportContext& context, const Json& project, const Json& che
                   reportParagraph(context, "Die automatische Prüfung ersetzt keine fachliche Abnahme. Stand dieser "
                                            "Unterlagen: " +
                                                (created.is_null() ? std::string("aktuelle gespeicherte Planung")
-                                                                  : plain(created)) +
+                                                                  : germanDateTimeText(plain(created))) +
                                                ".")};
     const Json& issues = jsonAt(check, "issues");
     if (!issues.is_array() || issues.empty())

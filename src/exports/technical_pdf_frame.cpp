@@ -5,6 +5,7 @@
 #include "document/clock.hpp"
 #include "document/format_error.hpp"
 #include "document/iso_date_time.hpp"
+#include "document/joined_parts.hpp"
 #include "exports/export_worker.hpp"
 #include "exports/project_identity_qr.hpp"
 #include "reports/document_time.hpp"
@@ -70,7 +71,8 @@ std::string formatExportTimestamp(const Json& value) {
     unsigned m = 0, d = 0;
     civilFromDays(days, y, m, d);
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%02u.%02u.%d %02d:%02d", d, m, y, static_cast<int>(minuteOfDay / 60),
+    // The one form of a local time in the documents, as germanDateTimeText writes it.
+    std::snprintf(buffer, sizeof buffer, "%02u.%02u.%d, %02d:%02d Uhr", d, m, y, static_cast<int>(minuteOfDay / 60),
                   static_cast<int>(minuteOfDay % 60));
     return buffer;
 }
@@ -142,10 +144,10 @@ std::string projectInformationValue(const Json& materialList, const std::string&
     const Json& project = jsonAt(materialList, "project");
     const Json& customer = jsonAt(project, "customer");
     if (label == "Projekt")
-        return technicalText(jsonAt(project, "number")) + " · " + technicalText(jsonAt(project, "title"));
+        return joinedParts({technicalText(jsonAt(project, "number")), technicalText(jsonAt(project, "title"))});
     if (label == "Kunde") return technicalText(jsonAt(customer, "name"));
     if (label == "Anschrift")
-        return technicalText(jsonAt(customer, "street")) + " · " + technicalText(jsonAt(customer, "city"));
+        return joinedParts({technicalText(jsonAt(customer, "street")), technicalText(jsonAt(customer, "city"))});
     if (label == "Variante") return technicalText(jsonAt(jsonAt(project, "variant"), "name"));
     if (label == "Datenstand")
         return textPrefix(jsonAt(materialList, "fingerprint"), 12) + " · " +

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/clock.hpp"
+#include "document/figure_text.hpp"
 #include "document/image_check.hpp"
 #include "workspace/http_client.hpp"
 #include "workspace/url_query.hpp"
@@ -117,7 +118,7 @@ Json fetchWmsAerialImage(const Json& sitePlan, const Json& mapSource) {
     Json out = sitePlan;
     out["image"] = Json::binary(std::vector<std::uint8_t>(image.begin(), image.end()));
     out["source"] = (attr.is_string() ? attr.get<std::string>() : std::string()) + " · WMS-Luftbild, Abruf " +
-                    localTodayIso() +
+                    germanLocalDateText(activeClock().nowMicros()) +
                     ". Aufnahmejahr nicht ausgewiesen; Luftbild und Dachmodell können lage- und zeitbedingt "
                     "abweichen.";
     return out;

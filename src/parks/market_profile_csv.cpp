@@ -136,8 +136,11 @@ Json readMarketProfileCsv(const std::string& text, const Json& profile) {
         if (end == std::string_view::npos || lines.size() > kHours + 1) break;
         start = end + 1;
     }
+    // The column names are the file's own, as the template writes them; a
+    // person reads them as names to keep, not as words to translate.
     requireCondition(lines.size() == kHours + 1 && lines[0] == kHeader,
-                     "CSV-Kopf timestamp_cet,price_ct_kwh,export_limit_kw und 8.760 Stunden erforderlich.");
+                     "Kopfzeile der Vorlage erforderlich: „timestamp_cet,price_ct_kwh,export_limit_kw“ (die "
+                     "Spaltennamen der Datei), dazu 8.760 Stundenzeilen.");
 
     Json copy = deepCopyJson(profile);
     const int year = referenceYearOf(copy);

@@ -4,6 +4,9 @@
 // building it again from the same record gives the same bytes.
 #include <cstdint>
 #include <optional>
+#include <string>
+
+#include "document/json.hpp"
 
 namespace vantero {
 
@@ -22,5 +25,10 @@ private:
 
 // The innermost ScopedDocumentTime of this thread, else the active clock's now.
 std::int64_t documentTimeMicros();
+
+// A saved project state as a document names it: its local time and its
+// number, "19.12.2026, 13:02 Uhr · Nr. 30"; blank parts and ids that are
+// no save number left out.
+std::string savedStateText(const Json& revisionId, const Json& created);
 
 }  // namespace vantero

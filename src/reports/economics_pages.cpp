@@ -34,7 +34,8 @@ std::string tariffInput(ReportContext& context) {
     if (isTrueValue(jsonAt(economics, "unpaidExport"))) return "Unvergütete Einspeisung";
     if (isTrueValue(jsonAt(economics, "manualTariffEnabled"))) return "Manuell vorgegeben";
     const Json& period = jsonAt(jsonAt(context.result, "tariffInfo"), "period");
-    return "Tabelle gültig " + reportCellText(jsonAt(period, "from")) + " bis " + reportCellText(jsonAt(period, "to")) + ". " +
+    return "Tabelle gültig " + germanDateText(reportCellText(jsonAt(period, "from"))) + " bis " +
+           germanDateText(reportCellText(jsonAt(period, "to"))) + ". " +
            reportCellText(jsonAt(context.result, "tariffSource"));
 }
 

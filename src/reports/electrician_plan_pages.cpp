@@ -3,12 +3,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "design/cable_kind_text.hpp"
 #include "design/cable_run.hpp"
 #include "design/electrician_plan_defaults.hpp"
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
+#include "document/joined_parts.hpp"
 #include "electrician_plan/cabinet_assessment.hpp"
 #include "electrician_plan/connection_checklist.hpp"
 #include "electrician_plan/electrician_plan.hpp"
+#include "electrician_plan/single_line_builders.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "exports/export_worker.hpp"
 #include "parks/load_flow.hpp"
@@ -29,6 +33,8 @@ using Blocks = std::vector<BlockPtr>;
 
 std::string fig(const Json& value, Figure kind) { return formatFigureOrOpen(value, kind); }
 std::string txt(const Json& value) { return textOrOpenValue(value); }
+
+std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
 BlockPtr sized(const std::string& text, double size, bool bold = false, double above = 0, double below = 0) {
     BlockPtr block = textBlock(text, size, bold, kBlack);
@@ -75,7 +81,9 @@ Blocks cabinetGroup(const ReportTheme& theme, const Json& project) {
         if (std::string_view(key) == "replacementReason" && !replace) continue;
         const Json& value = jsonAt(assessment, key);
         if (!value.is_string() || value.get_ref<const std::string&>().empty()) continue;
-        blocks.push_back(body(theme, std::string(label) + ": " + value.get<std::string>(), 10));
+        const std::string text = std::string_view(key) == "date" ? germanDateText(value.get<std::string>())
+                                                                 : value.get<std::string>();
+        blocks.push_back(body(theme, std::string(label) + ": " + text, 10));
     }
     return blocks;
 }
@@ -83,7 +91,7 @@ Blocks cabinetGroup(const ReportTheme& theme, const Json& project) {
 Blocks connectionGroup(const Json& project, const Json& design) {
     const auto at = [&](const char* key) { return txt(jsonAt(design, key)); };
     Blocks blocks{prePlanningHeading("Anschluss, Schränke und Anforderungen"),
-                  sized("TAB / Stand: " + at("tabSource") + " · " + at("tabDate") + "\nBezugsleistung: " +
+                  sized("TAB / Stand: " + planTabText(design, " · ") + "\nBezugsleistung: " +
                             powerText(jsonAt(design, "connectionKw")) +
                             " · Einspeiseleistung: " + powerText(jsonAt(design, "exportKw")) +
                             "\nNetzsystem: " + at("networkSystem") + "\nSchrank-/Verteilungsplanung: " +
@@ -97,7 +105,8 @@ Blocks connectionGroup(const Json& project, const Json& design) {
         std::string text = std::string(checked ? "PRÜFVERMERK" : "OFFEN") + " · " + txt(jsonAt(item, "text"));
         if (checked) {
             const Json& review = jsonAt(item, "review");
-            text += "\nNachweis: " + txt(jsonAt(review, "source")) + " · " + txt(jsonAt(review, "date"));
+            const std::string proof = joinedParts({textOf(jsonAt(review, "source")), germanDateText(textOf(jsonAt(review, "date")))});
+            text += "\nNachweis: " + (proof.empty() ? std::string("offen") : proof);
         }
         blocks.push_back(sized(text, 9, false, 0, 9));
     }
@@ -136,8 +145,9 @@ Blocks cableGroup(const ReportTheme& theme, const Json& project, const Json& des
         for (const Json& cable : cables) {
             const auto at = [&](const char* key) { return txt(jsonAt(cable, key)); };
             const auto figure = [&](const char* key, Figure kind) { return fig(jsonAt(cable, key), kind); };
-            blocks.push_back(prePlanningHeading(at("name") + " · " + at("from") + " -> " + at("to")));
-            blocks.push_back(sized(at("circuit") + " · " + at("material") + " " +
+            blocks.push_back(prePlanningHeading(at("name") + " · " + routeText(at("from"), at("to"))));
+            blocks.push_back(sized(cableCircuitText(jsonAt(cable, "circuit")) + " · " +
+                                       conductorMaterialText(jsonAt(cable, "material")) + " " +
                                        figure("section", Figure::CrossSection) + " mm² · " +
                                        figure("voltage", Figure::Voltage) + " V · " +
                                        figure("current", Figure::Current) + " A\nLeitertemperatur: " +
@@ -155,7 +165,7 @@ Blocks cableGroup(const ReportTheme& theme, const Json& project, const Json& des
         }
     }
     blocks.push_back(prePlanningHeading("Fachliche Grundlagen"));
-    blocks.push_back(sized("Quellenrecherche 2026-10-17. Maßgeblich sind die für das Projekt gültigen Regelwerke "
+    blocks.push_back(sized("Quellenrecherche 17.10.2026. Maßgeblich sind die für das Projekt gültigen Regelwerke "
                            "und TAB. Prüfpunkte sind eine Arbeitsliste, keine vollständige Wiedergabe von Normen.",
                            9));
     for (const Reference& reference : kReferences) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/figure_text.hpp"
+#include "document/joined_parts.hpp"
 #include "document/mounting_status.hpp"
 #include "reports/page_texts.hpp"
 #include "reports/report_blocks.hpp"
@@ -100,8 +101,9 @@ std::vector<BlockPtr> weatherProvenanceBlocks(ReportContext& context, const Json
     for (const Json& year : listOrEmpty(years)) {
         blocks.push_back(reportParagraph(
             context, reportCellText(jsonAt(year, "year")) + " · " + reportCellText(jsonAt(year, "provider")) + " / " +
-                         reportCellText(jsonAt(year, "meteoDatabase")) + " · " + reportCellText(jsonAt(year, "acquisition")) +
-                         " am " + reportCellText(jsonAt(year, "fetchedAt")) + "\n" + reportCellText(jsonAt(year, "sourceUrl")) +
+                         reportCellText(jsonAt(year, "meteoDatabase")) + " · " +
+                         (textIs(jsonAt(year, "acquisition"), "file-import") ? "Dateiimport" : "Abruf") + " am " +
+                         germanDateOrTimeText(reportCellText(jsonAt(year, "fetchedAt"))) + "\n" + reportCellText(jsonAt(year, "sourceUrl")) +
                          "\nQuelldatei SHA-256: " + reportCellText(jsonAt(year, "rawSha256")) +
                          "\nWetterjahr SHA-256: " + reportCellText(jsonAt(year, "fingerprint"))));
     }
@@ -178,10 +180,11 @@ std::vector<BlockPtr> mountingExchangeBlocks(ReportContext& context) {
     const Json& exchange = project["mountingExchange"];
     std::vector<BlockPtr> blocks;
     blocks.push_back(reportSectionHeading(context, "Montageplanung · Fremdnachweise"));
-    blocks.push_back(reportParagraph(context, reportCellText(jsonAt(exchange, "provider")) + " · " +
-                                                  reportCellText(jsonAt(exchange, "source"))));
+    blocks.push_back(reportParagraph(
+        context, joinedParts({reportCellText(jsonAt(exchange, "provider")), reportCellText(jsonAt(exchange, "source"))})));
     blocks.push_back(reportNoteBox(context, mountingExchangeStatusText(project)));
-    blocks.push_back(reportParagraph(context, "Neutrale Montagerückgabe vom " + reportCellText(jsonAt(exchange, "receivedAt")) +
+    blocks.push_back(reportParagraph(context, "Neutrale Montagerückgabe vom " +
+                                                  germanDateOrTimeText(reportCellText(jsonAt(exchange, "receivedAt"))) +
                                                   ". Statik bleibt ein fachlich zu prüfender Fremdnachweis. Die Rückgabe "
                                                   "ersetzt keine Herstellerfreigabe oder Tragfähigkeitsprüfung."));
     const Json& documents = listOrEmpty(jsonAt(exchange, "documents"));

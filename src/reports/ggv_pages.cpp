@@ -1,5 +1,6 @@
 #include "reports/ggv_pages.hpp"
 
+#include "document/joined_parts.hpp"
 #include "reports/page_texts.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
@@ -34,10 +35,10 @@ std::vector<BlockPtr> ggvSupplyBlocks(ReportContext& context) {
         blocks.push_back(reportNoteBox(context, "Kostenstand: Bisheriger Kostenansatz. Der gespeicherte Produktentwurf "
                                                 "wurde noch nicht übernommen."));
     }
-    blocks.push_back(reportParagraph(context, reportCellText(jsonAt(meta, "customerName")) + " · " +
-                                                  reportCellText(jsonAt(meta, "projectNo")) + "\n" +
-                                                  reportCellText(jsonAt(meta, "customerStreet")) + " · " +
-                                                  reportCellText(jsonAt(meta, "customerCity"))));
+    const auto text = [&](const char* key) { return reportCellText(jsonAt(meta, key)); };
+    blocks.push_back(reportParagraph(context, joinedParts({joinedParts({text("customerName"), text("projectNo")}),
+                                                           joinedParts({text("customerStreet"), text("customerCity")})},
+                                                          "\n")));
     blocks.push_back(reportKeyFigureRow(
         context, {{formatReportNumber(jsonAt(context.result, "kwp"), 2) + " kWp", "PV-Leistung"},
                   {kwh(jsonAt(ggv, "allocated")), "Gebäudestrom im 1. Jahr"},

@@ -1,6 +1,7 @@
 #include "reports/ground_site_rows.hpp"
 
 #include "document/figure_text.hpp"
+#include "document/joined_parts.hpp"
 #include "parks/ground_evidence.hpp"
 #include "parks/ground_site.hpp"
 #include "parks/ground_site_review.hpp"
@@ -105,18 +106,19 @@ std::vector<ReportRow> groundSiteReportRows(const Json& project) {
     for (ReportRow& row : trackerReportRows(project)) rows.push_back(std::move(row));
     for (ReportRow& row : agriPvReportRows(project)) rows.push_back(std::move(row));
     const std::string siteSource = stored(jsonAt(site, "source"));
-    const std::string siteDate = stored(jsonAt(site, "sourceDate"));
-    rows.emplace_back("Flächendaten", sourceKindText(jsonAt(site, "sourceKind")) + " · " + siteSource + " · Stand: " + siteDate);
+    const std::string siteDate = germanDateText(stored(jsonAt(site, "sourceDate")));
+    rows.emplace_back("Flächendaten", joinedParts({sourceKindText(jsonAt(site, "sourceKind")), siteSource,
+                                                   labelledPart("Stand", siteDate)}));
     rows.emplace_back("Grenzen und Ausschlussflächen", reviewState(project, "boundary"));
-    rows.emplace_back("Eigentum / Nutzung", stored(jsonAt(site, "useReference")) + " · " + reviewState(project, "use"));
-    rows.emplace_back("Anschlussauskunft", stored(jsonAt(site, "gridReference")) + " · " + reviewState(project, "grid"));
+    rows.emplace_back("Eigentum / Nutzung", joinedParts({stored(jsonAt(site, "useReference")), reviewState(project, "use")}));
+    rows.emplace_back("Anschlussauskunft", joinedParts({stored(jsonAt(site, "gridReference")), reviewState(project, "grid")}));
     for (const Json& obstacle : listOf(jsonAt(jsonAt(project, "planner"), "obstacles"))) {
         const Json& name = jsonAt(obstacle, "name");
-        const std::string date = stored(jsonAt(obstacle, "sourceDate"));
+        const std::string date = germanDateText(stored(jsonAt(obstacle, "sourceDate")));
         rows.emplace_back(obstacleLabel(jsonAt(obstacle, "groundRole")),
-                          (name.is_null() ? std::string("Ohne Bezeichnung") : stored(name)) + " · " +
-                              (isPresent(obstacle, "dataSource") ? stored(obstacle["dataSource"]) : siteSource) + " · " +
-                              (date.empty() ? siteDate : date));
+                          joinedParts({name.is_null() ? std::string("Ohne Bezeichnung") : stored(name),
+                                       isPresent(obstacle, "dataSource") ? stored(obstacle["dataSource"]) : siteSource,
+                                       date.empty() ? siteDate : date}));
     }
     return rows;
 }

@@ -4,6 +4,7 @@
 
 #include "document/count_text.hpp"
 #include "document/figure_text.hpp"
+#include "document/joined_parts.hpp"
 #include "document/planning_workflow.hpp"
 #include "forms/cost_texts.hpp"
 #include "layout/layout_adoption.hpp"
@@ -155,12 +156,12 @@ std::vector<BlockPtr> layoutOverviewBlocks(ReportContext& context) {
     const Json& meta = jsonAt(project, "meta");
     std::vector<BlockPtr> blocks;
     blocks.push_back(reportSectionHeading(context, layoutStepName(project) + " im Überblick"));
-    blocks.push_back(reportParagraph(context, textOf(jsonAt(meta, "customerStreet")) + " · " +
-                                                  textOf(jsonAt(meta, "customerCity"))));
+    blocks.push_back(reportParagraph(context, joinedParts({textOf(jsonAt(meta, "customerStreet")),
+                                                           textOf(jsonAt(meta, "customerCity"))})));
     if (isPresent(project, "browserWorkflow")) {
         const Json& w = project["browserWorkflow"];
         blocks.push_back(reportParagraph(context, "Gebäudequelle: " + reportCellText(jsonAt(w, "source")) + " · Stand " +
-                                                      reportCellText(jsonAt(w, "sourceDate"))));
+                                                      germanDateText(reportCellText(jsonAt(w, "sourceDate")))));
         blocks.push_back(reportParagraph(
             context, "Dachgrundlage: " + methodLabel(jsonAt(w, "method")) + " · Gebäude " +
                          (jsonAt(w, "buildingChecked") == true ? "geprüft" : "offen") + " · Hindernisse " +

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "design/electrician_plan_defaults.hpp"
+#include "document/figure_text.hpp"
 #include "electrician_plan/cabinet_assessment.hpp"
 #include "reports/report_blocks.hpp"
 
@@ -88,8 +89,9 @@ std::vector<BlockPtr> meterCabinetBlocks(ReportContext& context) {
         {"reviewer", "Prüfende Fachkraft"},
         {"date", "Prüfdatum"}};
     for (const auto& [key, label] : kFields) {
-        const std::string text = textOf(jsonAt(assessment, key));
-        if (text.empty()) continue;
+        const std::string stored = textOf(jsonAt(assessment, key));
+        if (stored.empty()) continue;
+        const std::string text = std::string(key) == "date" ? germanDateText(stored) : stored;
         if (std::string(key) == "replacementReason" && status != "replace") continue;
         blocks.push_back(reportParagraph(context, std::string(label) + "\n" + text));
     }

@@ -1,10 +1,12 @@
 #include "reports/page_frame.hpp"
 
 #include "document/clock.hpp"
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
+#include "document/joined_parts.hpp"
 #include "document/planning_workflow.hpp"
-#include "reports/document_time.hpp"
 #include "exports/export_worker.hpp"
+#include "reports/document_time.hpp"
 #include "reports/print_logo.hpp"
 #include "reports/report_blocks.hpp"
 
@@ -20,20 +22,22 @@ std::string reportHeaderText(ReportContext& context) {
     const Json& project = context.project();
     std::string prefix;
     if (context.demonstration) {
-        prefix = "MUSTERPLANUNG · ";
+        prefix = "MUSTERPLANUNG";
     } else if (isHypotheticalPlanning(project)) {
-        prefix = "SENSITIVITÄT · ";
+        prefix = "SENSITIVITÄT";
     }
     const std::string installer = textOf(jsonAt(jsonAt(project, "installer"), "name"));
     // An installer name that already leads with the program's name (the
     // presentation's own examples) would read it twice.
     const bool named = installer == "Vantero" || installer.starts_with("Vantero · ");
-    return prefix + (named ? "" : "Vantero · ") + installer;
+    return joinedParts({prefix, named ? "" : "Vantero", installer});
 }
 
 std::string reportFooterText(ReportContext& context) {
     const Json& date = jsonAt(jsonAt(context.project(), "meta"), "date");
-    const std::string day = date.is_string() && !date.get<std::string>().empty() ? date.get<std::string>() : localDateIso(documentTimeMicros());
+    const std::string day = date.is_string() && !date.get<std::string>().empty()
+                                ? germanDateText(date.get<std::string>())
+                                : germanLocalDateText(documentTimeMicros());
     return std::string(context.demonstration ? "MUSTERPLANUNG · DEMO · " : "") + "Planungsprognose · " + day;
 }
 

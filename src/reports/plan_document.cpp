@@ -123,7 +123,7 @@ void addPlannedWiringSection(PdfDocument& document, const PlanDocumentBuild& bui
                 return std::to_string(static_cast<long long>(readNumber(jsonAt(s, key))) + 1);
             };
             blocks.push_back(planHeadingLine("String " + storedValueText(jsonAt(s, "id")) + " · " +
-                                             storedFigureText(jsonAt(s, "length"), Figure::Count) + " Module -> WR " + count("device") +
+                                             storedFigureText(jsonAt(s, "length"), Figure::Count) + " Module an WR " + count("device") +
                                              ", MPPT " + count("tracker")));
             blocks.push_back(planTextLine(build, "Fläche: " + storedValueText(jsonAt(s, "surface"))));
             std::string numbers;

@@ -52,7 +52,7 @@ void addGridConnection(PdfDocument& document, const PlanDocumentBuild& build) {
     const std::vector<std::vector<std::string>> rows{
         {"Netzbetreiber", textOrOpen(jsonAt(design, "gridOperator"))},
         {"Netzspannung", setting("nominalVoltage")},
-        {"TAB / Ausgabe", textOrOpen(jsonAt(design, "tabSource")) + " / " + textOrOpen(jsonAt(design, "tabDate"))},
+        {"TAB / Ausgabe", planTabText(design, " / ")},
         {"Eigentumsgrenze", setting("ownershipBoundary")},
         {"Verfügungsgrenze", setting("operatingBoundary")},
         {"Messkonzept / Freigabe",

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "document/clock.hpp"
+#include "document/figure_text.hpp"
+#include "document/joined_parts.hpp"
+#include "document/trim_text.hpp"
 #include "electrician_plan/single_line_builders.hpp"
 #include "exports/export_worker.hpp"
 #include "reports/pdf_images.hpp"
@@ -44,14 +46,7 @@ PageSize planPageSize(bool a3) {
 
 std::string planVersionText() { return VANTERO_APP_VERSION; }
 
-std::string planDateText(std::int64_t micros) {
-    const std::int64_t seconds = micros / 1000000 + activeClock().localOffsetSeconds(micros);
-    const std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
-    int year = 0;
-    unsigned month = 0, day = 0;
-    civilFromDays(days, year, month, day);
-    return std::to_string(day) + "." + std::to_string(month) + "." + std::to_string(year);
-}
+std::string planDateText(std::int64_t micros) { return germanLocalDateText(micros); }
 
 std::string cutText(const Json& value, std::size_t maxChars) {
     const std::string source = textOrOpen(value);
@@ -82,14 +77,49 @@ std::string cutText(const Json& value, std::size_t maxChars) {
     return collapsed.substr(0, end) + "...";
 }
 
+namespace {
+
+// The value cut to maxChars, or "" when it is blank (so a join leaves it out).
+std::string givenPart(const Json& record, std::string_view key, std::size_t maxChars) {
+    const Json& value = jsonAt(record, key);
+    if (!value.is_string() || isBlankText(value.get_ref<const std::string&>())) return "";
+    return cutText(value, maxChars);
+}
+
+}  // namespace
+
+std::string planProjectText(const Json& meta) {
+    const std::string text = joinedParts(
+        {givenPart(meta, "title", 60), givenPart(meta, "projectNo", 40), givenPart(meta, "customerName", 60),
+         joinedParts({givenPart(meta, "customerStreet", 45), givenPart(meta, "customerCity", 45)}, ", ")});
+    return text.empty() ? "offen" : text;
+}
+
+std::string planStateText(const PlanPageFrame& frame) {
+    const std::string drawing = givenPart(frame.singleLine, "drawingNo", 40);
+    const std::string revision = givenPart(frame.singleLine, "revision", 15);
+    return joinedParts({"ELEKTRISCHE PLANUNG · ENTWURF ZUR ABSTIMMUNG", drawing.empty() ? "" : "PLAN " + drawing,
+                        revision.empty() ? "" : "REV. " + revision,
+                        frame.buildDate.empty() ? "" : "STAND " + frame.buildDate});
+}
+
+std::string planTabText(const Json& electricalDesign, std::string_view separator) {
+    const auto given = [&](const char* key) {
+        const Json& value = jsonAt(electricalDesign, key);
+        return value.is_string() ? value.get<std::string>() : std::string();
+    };
+    const std::string text = joinedParts({given("tabSource"), germanDateText(given("tabDate"))}, separator);
+    return text.empty() ? "offen" : text;
+}
+
 BlockPtr planPageHeader(const PlanPageFrame& frame, const std::string& title) {
     BlockPtr product = boxBlock(text("Vantero", 19, true));
     product->width = 220;
     BlockPtr details = columnBlock({
         text(title, 13, true),
         spacerBlock(4),
-        text(field(frame.meta, "customerName", 95) + " · " + field(frame.meta, "projectNo", 40), 9, false),
-        text("ELEKTRISCHE PLANUNG · ENTWURF ZUR ABSTIMMUNG", 7, false, kPlanNotice),
+        text(planProjectText(frame.meta), 9, false),
+        text(planStateText(frame), 7, false, kPlanNotice),
     });
     BlockPtr row = rowBlock({product, details}, {ColumnWidth::fixed(220), ColumnWidth::flex(1)}, VAlign::Top, 24);
     BlockPtr header = boxBlock(row);

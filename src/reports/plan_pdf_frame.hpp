@@ -25,18 +25,30 @@ struct PlanPageFrame {
     Json meta = Json::object();              // the project's meta section
     Json singleLine = Json::object();        // readSingleLineSettings
     Json electricalDesign = Json::object();  // the plan (or its default)
-    std::string buildDate;                   // "7.3.2027"
+    std::string buildDate;                   // "07.03.2027"
     std::string versionText;                 // the program's version text
 };
 
 // The program's own version text.
 std::string planVersionText();
-// Day.month.year without leading zeros of the local date at that instant.
+// The local date at that instant as TT.MM.JJJJ, the one date form of the documents.
 std::string planDateText(std::int64_t micros);
 
 // "offen" for a missing or blank value; whitespace runs become one blank;
 // longer than maxChars → its first maxChars − 3 characters and "...".
 std::string cutText(const Json& value, std::size_t maxChars = 95);
+
+// The project as every page of the plan names it: title, number, customer
+// and address, blank parts left out ("PV Schulz Birkenweg · 2026-0142 ·
+// Familie Schulz · Birkenweg 3, 32839 Steinheim"); "offen" for none.
+std::string planProjectText(const Json& meta);
+// The plan state of the header: "ELEKTRISCHE PLANUNG · ENTWURF ZUR
+// ABSTIMMUNG", the drawing number and revision when given, and the date.
+std::string planStateText(const PlanPageFrame& frame);
+
+// The grid operator's connection rules (TAB) as source and date joined by
+// separator, the date as TT.MM.JJJJ; "offen" when neither is given.
+std::string planTabText(const Json& electricalDesign, std::string_view separator);
 
 BlockPtr planPageHeader(const PlanPageFrame& frame, const std::string& title);
 std::string planFooterText(const PlanPageFrame& frame, int page, int pages);

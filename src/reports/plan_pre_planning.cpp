@@ -1,6 +1,8 @@
 #include "reports/plan_pre_planning.hpp"
 
 #include "design/cable_run.hpp"
+#include "document/joined_parts.hpp"
+#include "document/trim_text.hpp"
 #include "electrician_plan/single_line_builders.hpp"
 #include "exports/export_worker.hpp"
 #include "reports/plan_pdf_frame.hpp"
@@ -25,15 +27,17 @@ BlockPtr line(const std::string& text, double size, bool bold = false, double ab
 }  // namespace
 
 std::string prePlanningHeaderText(const Json& project) {
-    return plainText(jsonAt(jsonAt(project, "installer"), "name")) + " · " +
-           plainText(jsonAt(jsonAt(project, "meta"), "projectNo"));
+    return joinedParts({plainText(jsonAt(jsonAt(project, "installer"), "name")),
+                        planProjectText(jsonAt(project, "meta"))});
 }
 
 std::vector<BlockPtr> prePlanningHeader(const Json& project) {
     BlockPtr header = textBlock(prePlanningHeaderText(project), 9, false, kBlack);
-    header->maxLines = 1;
-    header->spaceBelow = 8;
-    return {header};
+    header->maxLines = 2;
+    BlockPtr state = textBlock("ELEKTRISCHE VORPLANUNG · ENTWURF ZUR ABSTIMMUNG", 7, false, kPlanNotice);
+    state->spaceAbove = 2;
+    state->spaceBelow = 8;
+    return {header, state};
 }
 
 std::string prePlanningFooterText(int page, int pages) {
@@ -68,7 +72,8 @@ std::string formatFigureOrOpen(const Json& value, Figure kind) {
 }
 
 std::string textOrOpenValue(const Json& value) {
-    if (value.is_null()) return "offen";
+    // A blank text is as open as a missing one: a label never stands alone.
+    if (value.is_null() || (value.is_string() && isBlankText(value.get_ref<const std::string&>()))) return "offen";
     return plainText(value);
 }
 

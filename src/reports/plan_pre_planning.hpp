@@ -11,7 +11,7 @@
 
 namespace vantero {
 
-// installer.name · meta.projectNo of the project.
+// The installer and the project (planProjectText), blank parts left out.
 std::string prePlanningHeaderText(const Json& project);
 std::vector<BlockPtr> prePlanningHeader(const Json& project);
 std::string prePlanningFooterText(int page, int pages);
@@ -29,7 +29,7 @@ inline void addPrePlanningPageGroup(PdfDocument& document, const Json& project, 
 // A number as a figure of its kind (decimal comma, the kind's decimals,
 // without the unit), "offen" for none, any other value in its text form.
 std::string formatFigureOrOpen(const Json& value, Figure kind);
-// A stored text, "offen" for none; a number in its text form.
+// A stored text, "offen" for none or a blank one; a number in its text form.
 std::string textOrOpenValue(const Json& value);
 
 // The blocks of one cable of the cable list: length, voltage change and

@@ -3,9 +3,12 @@
 // data, unit outlets, adopted strings and cable assignment.
 #include <map>
 
+#include "design/cable_kind_text.hpp"
 #include "design/cable_run.hpp"
 #include "document/clock.hpp"
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
+#include "document/joined_parts.hpp"
 #include "electrician_plan/connection_checklist.hpp"
 #include "electrician_plan/inverter_requirements.hpp"
 #include "electrician_plan/metering_advisor.hpp"
@@ -174,8 +177,8 @@ void addEquipment(PdfDocument& document, const PlanDocumentBuild& build) {
     const std::size_t listed = blocks.size();
     for (const SingleLineConnection& c : build.model.connections) {
         if (c.type == "ac" || c.type == "dc" || c.type == "earth") continue;
-        blocks.push_back(planTextLine(build, c.id + " · " + c.fromDevice + "." + c.fromPort + " -> " + c.toDevice +
-                                                 "." + c.toPort + " · " + c.type));
+        blocks.push_back(
+            planTextLine(build, c.id + " · " + routeText(c.fromDevice, c.toDevice) + " · " + connectionKindText(c.type)));
     }
     // A heading over nothing would read as a cut-off list (and end a page).
     if (blocks.size() == listed)
@@ -192,12 +195,11 @@ void addProtectionConcept(PdfDocument& document, const PlanDocumentBuild& build)
     }
     blocks.push_back(planTextLine(build, "Schutzfunktionen und Einstellwerte sind vom Planer anhand der konkreten "
                                          "Anschlussbedingungen und Zertifikate festzulegen. Eine Grenzwertentscheidung "
-                                         "allein aus der PV-Nennleistung erfolgt nicht."));
+                                         "allein aus der PV\u2011Nennleistung erfolgt nicht."));
     const Json& design = build.electricalDesign;
     blocks.push_back(planTextLine(build, "TAR-Einordnung: " + textOrOpen(build.model.setting("ruleReference")) +
-                                             " · Örtliche TAB: " + textOrOpen(jsonAt(design, "tabSource")) + " / " +
-                                             textOrOpen(jsonAt(design, "tabDate"))));
-    blocks.push_back(planTextLine(build, "Recherche " + build.model.sourceDate +
+                                             " · Örtliche TAB: " + planTabText(design, " / ")));
+    blocks.push_back(planTextLine(build, "Recherche " + germanDateText(build.model.sourceDate) +
                                              ". Die öffentlich zugänglichen Quellen tragen die Darstellung und "
                                              "Auswahlhilfe; sie ersetzen weder den vollständigen Normtext noch die "
                                              "projektspezifische Freigabe."));
@@ -241,7 +243,7 @@ void addMeteringConcept(PdfDocument& document, const PlanDocumentBuild& build) {
             for (const Json& item : items) blocks.push_back(planBulletLine(build, valueText(item)));
     }
     blocks.push_back(planTextLine(
-        build, "Recherche: 2026-10-17. Netzbetreiber-Beispiele gelten nicht automatisch für andere Netzgebiete.", 8));
+        build, "Recherche: 17.10.2026. Netzbetreiber-Beispiele gelten nicht automatisch für andere Netzgebiete.", 8));
     for (const auto& source : meteringSources()) blocks.push_back(planSourceLine(build, source));
     addPlanSection(document, build.frame, "Messkonzept · Auswahlhilfe", blocks);
 }
@@ -274,7 +276,7 @@ void addPlanData(PdfDocument& document, const PlanDocumentBuild& build) {
                    "\nSchränke / Hauptverteilung: " + textOrOpen(jsonAt(design, "cabinet")) +
                    "\nStation / Transformator: " + textOrOpen(jsonAt(design, "transformer")) +
                    "\nSchutzkonzept / Erdung: " + textOrOpen(jsonAt(design, "protection")) +
-                   "\nTAB: " + textOrOpen(jsonAt(design, "tabSource")) + " · " + textOrOpen(jsonAt(design, "tabDate"))));
+                   "\nTAB: " + planTabText(design, " · ")));
     blocks.push_back(planHeadingLine("Offene Angaben / Abstimmung"));
     for (const std::string& point : listElectricianPlanOpenPoints(build.project))
         blocks.push_back(planBulletLine(build, point));
@@ -357,12 +359,13 @@ void addCables(PdfDocument& document, const PlanDocumentBuild& build) {
             // A half-entered laying segment leaves the length open instead of the whole plan.
         }
         blocks.push_back(planTextLine(
-            build, valueText(jsonAt(cable, "id")) + " · " + valueText(jsonAt(cable, "name")) + " · " +
-                       valueText(jsonAt(cable, "from")) + " -> " + valueText(jsonAt(cable, "to")) + "\n" +
-                       valueText(jsonAt(cable, "circuit")) + " · " + valueText(jsonAt(cable, "material")) + " " +
-                       storedFigureText(jsonAt(cable, "section"), Figure::CrossSection) + " mm² · " + length + " m inkl. Zuschlag" +
-                       "\nVerlegung / Quelle: " + textOrOpen(jsonAt(cable, "installation")) + " · " +
-                       textOrOpen(jsonAt(cable, "source"))));
+            build, textOrOpen(jsonAt(cable, "name")) + " · " +
+                       routeText(textOrOpen(jsonAt(cable, "from")), textOrOpen(jsonAt(cable, "to"))) + "\n" +
+                       cableCircuitText(jsonAt(cable, "circuit")) + " · " +
+                       conductorMaterialText(jsonAt(cable, "material")) + " " +
+                       storedFigureText(jsonAt(cable, "section"), Figure::CrossSection) + " mm² · " + length +
+                       " m inkl. Zuschlag" + "\nVerlegung / Quelle: " + textOrOpen(jsonAt(cable, "installation")) +
+                       " · " + textOrOpen(jsonAt(cable, "source"))));
     }
     addPlanSection(document, build.frame, "Leitungszuordnung", blocks);
 }

@@ -9,6 +9,7 @@
 #include "engine/electrical/yield_settings.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "forms/cost_texts.hpp"
+#include "reports/document_time.hpp"
 #include "reports/page_texts.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
@@ -99,14 +100,13 @@ std::vector<BlockPtr> plantAndConsumptionBlocks(ReportContext& context) {
     Rows rows;
     if (isPresent(project, "revisionInfo")) {
         const Json& info = project["revisionInfo"];
-        addRow(rows, "Gespeicherter Projektstand", reportCellText(jsonAt(info, "id")) + " · " +
-                                                        reportCellText(jsonAt(info, "created")));
+        addRow(rows, "Gespeicherter Projektstand", savedStateText(jsonAt(info, "id"), jsonAt(info, "created")));
     }
     addRow(rows, "Standort", reportCellText(jsonAt(location, "city")) + " · " +
                                  formatReportNumber(jsonAt(location, "lat"), 5) + " N / " +
                                  formatReportNumber(jsonAt(location, "lon"), 5) + " O");
     addRow(rows, "Anlagenart", installationTypeLabel(project));
-    addRow(rows, "Inbetriebnahme", reportCellText(jsonAt(system, "commissioningDate")));
+    addRow(rows, "Inbetriebnahme", germanDateText(reportCellText(jsonAt(system, "commissioningDate"))));
     addRow(rows, "Module / AC-Wechselrichter", modulesAndInverter(system));
     addRow(rows, "Systemverluste / Degradation",
            (isElectricalYieldEnabled(project) ? std::string("Einzelverluste aus Kennlinien")

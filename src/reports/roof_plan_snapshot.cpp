@@ -7,6 +7,8 @@
 #include "document/aerial_image.hpp"
 #include "document/base64.hpp"
 #include "document/building_check.hpp"
+#include "document/figure_text.hpp"
+#include "document/joined_parts.hpp"
 #include "forms/cost_texts.hpp"
 #include "layout/layout_adoption.hpp"
 #include "layout/map_projection.hpp"
@@ -74,9 +76,10 @@ std::string describeAerialImageSource(const Json& aerial) {
         return value.is_string() ? value.get<std::string>() : std::string();
     };
     const std::string captured = text("capturedOn");
-    return text("source") + " · " + text("attribution") + " · Aufnahme " +
-           (captured.empty() ? std::string("nicht ausgewiesen") : captured) + " · Abruf " + text("retrievedOn") +
-           " · " + text("crs") +
+    const std::string retrieved = germanDateText(text("retrievedOn"));
+    return joinedParts({text("source"), text("attribution"),
+                        "Aufnahme " + (captured.empty() ? std::string("nicht ausgewiesen") : germanDateText(captured)),
+                        retrieved.empty() ? "" : "Abruf " + retrieved, text("crs")}) +
            ". Original-Luftbild; Dachgrenzen und Module als separate Überlagerung. Lage- und Zeitabweichungen "
            "möglich; ersetzt kein Aufmaß.";
 }

@@ -5,6 +5,8 @@
 
 #include "design/backup_power_requirements.hpp"
 #include "design/electrical_selection.hpp"
+#include "document/figure_text.hpp"
+#include "document/joined_parts.hpp"
 #include "document/mounting_status.hpp"
 #include "document/planning_workflow.hpp"
 #include "document/schema_version.hpp"
@@ -30,16 +32,6 @@ namespace {
 constexpr Color kGridGrey{0xBD, 0xBD, 0xBD};
 
 // Texts kept only when present and not empty, joined.
-std::string joinPresent(const std::vector<std::string>& parts, const std::string& separator) {
-    std::string out;
-    for (const std::string& part : parts) {
-        if (part.empty()) continue;
-        if (!out.empty()) out += separator;
-        out += part;
-    }
-    return out;
-}
-
 std::string kwh(double value) { return formatReportNumber(Json(value)) + " kWh"; }
 
 // The values the three page groups share, read once.
@@ -77,14 +69,14 @@ ShortFacts shortFacts(ReportContext& context) {
     const Json& location = jsonAt(project, "location");
     if (isPresent(location, "weather")) {
         const Json& weather = location["weather"];
-        f.weatherSource = joinPresent({reportCellText(jsonAt(weather, "provider")), reportCellText(jsonAt(weather, "radiationDatabase"))},
-                                      " · ");
+        f.weatherSource =
+            joinedParts({reportCellText(jsonAt(weather, "provider")), reportCellText(jsonAt(weather, "radiationDatabase"))});
     } else {
         f.weatherSource = reportCellText(jsonAt(location, "source"));
     }
     const Json& meta = jsonAt(project, "meta");
-    f.planReference = joinPresent({std::string(trimWhitespace(reportCellText(jsonAt(meta, "projectNo")))), std::string(trimWhitespace(reportCellText(jsonAt(meta, "date"))))},
-                                  " · ");
+    f.planReference =
+        joinedParts({reportCellText(jsonAt(meta, "projectNo")), germanDateText(reportCellText(jsonAt(meta, "date")))});
     return f;
 }
 
@@ -150,9 +142,11 @@ std::vector<BlockPtr> shortReportGlanceBlocks(ReportContext& context, BlockPtr l
     blocks.push_back(reportSectionHeading(context, f.shared   ? "Solarstrom für Ihr Gebäude"
                                                    : f.ground ? "Ihre Freiflächenanlage"
                                                               : "Ihre Solaranlage auf einen Blick"));
-    blocks.push_back(reportParagraph(context, reportCellText(jsonAt(meta, "customerName")) + "\n" +
-                                                  reportCellText(jsonAt(meta, "customerStreet")) + " · " +
-                                                  reportCellText(jsonAt(meta, "customerCity"))));
+    blocks.push_back(reportParagraph(
+        context, joinedParts({reportCellText(jsonAt(meta, "customerName")),
+                              joinedParts({reportCellText(jsonAt(meta, "customerStreet")),
+                                           reportCellText(jsonAt(meta, "customerCity"))})},
+                             "\n")));
     if (context.demonstration || isHypotheticalPlanning(project)) {
         blocks.push_back(reportNoteBox(context, "Fiktive oder hypothetische Planung · keine Kundenempfehlung für ein "
                                                 "geprüftes Gebäude."));
@@ -181,7 +175,7 @@ std::vector<BlockPtr> shortReportGlanceBlocks(ReportContext& context, BlockPtr l
         plan.push_back(formatReportNumber(jsonAt(ggv, "participants")) + " von " + formatReportNumber(jsonAt(ggv, "units")) +
                        " Einheiten nehmen teil");
     }
-    blocks.push_back(reportParagraph(context, joinPresent(plan, " · ")));
+    blocks.push_back(reportParagraph(context, joinedParts(plan)));
     if (f.shared) {
         blocks.push_back(reportParagraph(
             context, std::string("Der Gebäudestrom wird ") +
@@ -263,7 +257,7 @@ std::vector<BlockPtr> shortReportLayoutBlocks(ReportContext& context) {
     if (!reportCellText(jsonAt(workflow, "source")).empty()) {
         blocks.push_back(reportParagraph(
             context, "Gebäude-/Flächenquelle: " + reportCellText(workflow["source"]) + " · Stand " +
-                         reportCellText(jsonAt(workflow, "sourceDate")) + ". Gebäude " +
+                         germanDateText(reportCellText(jsonAt(workflow, "sourceDate"))) + ". Gebäude " +
                          (isTrueValue(jsonAt(workflow, "buildingChecked")) ? "geprüft" : "noch zu prüfen") +
                          ", Hindernisse " +
                          (isTrueValue(jsonAt(workflow, "obstaclesChecked")) ? "geprüft" : "noch zu prüfen") + "."));
@@ -364,10 +358,9 @@ std::vector<BlockPtr> shortReportNextStepBlocks(ReportContext& context) {
                                                   "Beide Fassungen beruhen auf derselben Berechnung."));
     blocks.push_back(reportSubheading("Ihr Ansprechpartner"));
     const Json& installer = jsonAt(project, "installer");
-    blocks.push_back(reportParagraph(context, joinPresent({reportCellText(jsonAt(installer, "name")),
+    blocks.push_back(reportParagraph(context, joinedParts({reportCellText(jsonAt(installer, "name")),
                                                            reportCellText(jsonAt(installer, "phone")),
-                                                           reportCellText(jsonAt(installer, "email"))},
-                                                          " · ")));
+                                                           reportCellText(jsonAt(installer, "email"))})));
     return blocks;
 }
 

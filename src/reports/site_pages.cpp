@@ -5,6 +5,7 @@
 
 #include "document/figure_text.hpp"
 #include "document/german_number.hpp"
+#include "document/joined_parts.hpp"
 #include "document/schema_version.hpp"
 #include "document/terrain_review.hpp"
 #include "layout/terrain_grid.hpp"
@@ -58,7 +59,7 @@ std::vector<std::pair<std::string, std::string>> terrainReportRows(const Json& r
                                            " · " + std::to_string(listSize(jsonAt(terrain, "east"))) + " × " +
                                            std::to_string(listSize(jsonAt(terrain, "north"))) + " Punkte");
     rows.emplace_back("Höhenquelle / Stand",
-                      storedText(jsonAt(terrain, "source")) + " · " + storedText(jsonAt(terrain, "sourceDate")));
+                      joinedParts({storedText(jsonAt(terrain, "source")), germanDateText(storedText(jsonAt(terrain, "sourceDate")))}));
     // The two coordinates stand apart by " / ", as a decimal comma sits inside each.
     rows.emplace_back("Höhenbezug / Lage", storedText(jsonAt(terrain, "datum")) + " · WGS84 " +
                                                coordinateText(origin.is_array() && !origin.empty() ? origin[0] : Json()) +

@@ -1,7 +1,9 @@
 #include "reports/variant_comparison_pdf.hpp"
 
 #include "document/clock.hpp"
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
+#include "document/joined_parts.hpp"
 #include "document/trim_text.hpp"
 #include "exports/document_builders.hpp"
 #include "exports/export_worker.hpp"
@@ -24,14 +26,8 @@ std::string textOf(const Json& value) { return value.is_string() ? value.get<std
 // Name, street and city of the customer; empty parts are left out.
 std::string customerLine(const Json& project) {
     const Json& meta = jsonAt(project, "meta");
-    std::string line;
-    for (const char* key : {"customerName", "customerStreet", "customerCity"}) {
-        const std::string part(trimWhitespace(textOf(jsonAt(meta, key))));
-        if (part.empty()) continue;
-        if (!line.empty()) line += " · ";
-        line += part;
-    }
-    return line;
+    return joinedParts({textOf(jsonAt(meta, "customerName")), textOf(jsonAt(meta, "customerStreet")),
+                        textOf(jsonAt(meta, "customerCity"))});
 }
 
 PageGroupSettings comparisonPageSettings(const Json& installer) {
@@ -39,7 +35,7 @@ PageGroupSettings comparisonPageSettings(const Json& installer) {
     settings.size = PageSize::a4Landscape();
     settings.margins = Insets::all(kMargin);
     const std::string name = textOf(jsonAt(installer, "name"));
-    const std::string today = localTodayIso();
+    const std::string today = germanLocalDateText(activeClock().nowMicros());
     settings.frame.header = [name](int, int) {
         BlockPtr row = rowBlock({textBlock(name, 12, true, kDarkBlueGrey),
                                  textBlock("Vantero · Variantenvergleich", 9, false, kTeal)},

@@ -4,6 +4,7 @@
 #include "design/electrician_plan_defaults.hpp"
 #include "design/park_review_stamp.hpp"
 #include "document/figure_text.hpp"
+#include "document/joined_parts.hpp"
 #include "document/trim_text.hpp"
 #include "engine/electrical/park_chain.hpp"
 #include "engine/energy/price_status.hpp"
@@ -114,7 +115,7 @@ std::vector<ParkRow> summarizeParkMarketAndStorage(const Json& project) {
     rows.emplace_back("Stundenvermarktung", figureText(static_cast<double>(hours), Figure::Count) + " Stunden · Referenz " +
                                                 storedOrOpen(jsonAt(market, "referenceYear"), Figure::Year) + " · durchgehend MEZ");
     rows.emplace_back("Marktprofilquelle",
-                      valueText(jsonAt(market, "source")) + " · " + valueText(jsonAt(market, "sourceDate")));
+                      joinedParts({valueText(jsonAt(market, "source")), germanDateText(valueText(jsonAt(market, "sourceDate")))}));
     rows.emplace_back("Abregelung", "Unter " + storedOrOpen(jsonAt(market, "curtailBelowCt"), Figure::CentPerKwh) + " ct/kWh");
     const Json& storage = jsonAt(market, "storage");
     if (jsonAt(storage, "enabled") == Json(true)) {

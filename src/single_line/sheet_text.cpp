@@ -75,6 +75,8 @@ public:
 
     void take(Word word) {
         if (current_.chars > 0 && current_.chars + 1 + word.chars > maxChars_) emit();
+        // A line break stands for the separator, so no line starts with one.
+        if (current_.chars == 0 && isSeparator(word.bytes)) return;
         // A word is never split between two letters: one too long for a line
         // breaks after a hyphen or slash, or else is cut with "...", as a
         // text that runs out of lines is ("Verbrauchsab...", not
@@ -104,7 +106,18 @@ public:
     std::vector<Line>& lines() { return lines_; }
 
 private:
+    static bool isSeparator(std::string_view word) { return word == "·" || word == "—"; }
+
+    // Nor does one end with a separator: "U-PV · EPS-Anschluss" over "Wechselrichter 1".
     void emit() {
+        while (current_.chars > 0) {
+            const std::size_t blank = current_.text.rfind(' ');
+            const std::string_view last = std::string_view(current_.text).substr(blank == std::string::npos ? 0 : blank + 1);
+            if (!isSeparator(last)) break;
+            current_.text.erase(blank == std::string::npos ? 0 : blank);
+            current_.chars -= blank == std::string::npos ? current_.chars : 2;
+        }
+        if (current_.chars == 0) return;
         lines_.push_back(std::move(current_));
         current_ = Line{};
     }

@@ -16,24 +16,6 @@ const std::string& textOf(const Json& value) {
 
 bool isBlank(const Json& value) { return trimWhitespace(textOf(value)).empty(); }
 
-// The number of a recorded value with "," read as ".": the whole text must
-// be one decimal number, so "1.234,5" (read "1.234.5") is none.
-bool readDecimal(std::string text, double& out) {
-    for (char& c : text) {
-        if (c == ',') c = '.';
-    }
-    std::string_view digits = text;
-    // from_chars takes no "+", but a plain leading sign is a number.
-    if (!digits.empty() && digits.front() == '+') {
-        digits.remove_prefix(1);
-        if (!digits.empty() && digits.front() == '-') return false;
-    }
-    if (digits.empty()) return false;
-    const char* end = digits.data() + digits.size();
-    const auto [ptr, ec] = std::from_chars(digits.data(), end, out, std::chars_format::general);
-    return ec == std::errc() && ptr == end;
-}
-
 class Evaluation {
 public:
     Evaluation(const Json& document, std::vector<CompletionIssue>& out)
@@ -70,7 +52,7 @@ public:
         double number = 0;
         const Json& min = jsonAt(field.fieldOptions, "min");
         const Json& max = jsonAt(field.fieldOptions, "max");
-        if (!readDecimal(value, number) || !std::isfinite(number) || (min.is_number() && number < readNumber(min)) ||
+        if (!readSurveyDecimal(value, number) || !std::isfinite(number) || (min.is_number() && number < readNumber(min)) ||
             (max.is_number() && number > readNumber(max))) {
             add(id + "/number", field.label + ": Zahlenwert prüfen", section, targetId, false);
         }
@@ -96,6 +78,23 @@ bool hasMotifPhoto(const Json& media, const std::string& motif, const std::strin
 }
 
 }  // namespace
+
+bool readSurveyDecimal(std::string text, double& out) {
+    for (char& c : text) {
+        if (c == ',') c = '.';
+    }
+    std::string_view digits = text;
+    // from_chars takes no "+", but a plain leading sign is a number.
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+        if (!digits.empty() && digits.front() == '-') return false;
+    }
+    if (digits.empty()) return false;
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, out, std::chars_format::general);
+    return ec == std::errc() && ptr == end;
+}
+
 
 std::vector<CompletionIssue> evaluateSurvey(const SurveyTemplate& surveyTemplate, const Json& document) {
     std::vector<CompletionIssue> issues;

@@ -29,6 +29,10 @@ struct CompletionIssue {
     bool waivable = true;
 };
 
+// The number of a recorded value with "," read as ".": the whole text must
+// be one decimal number, so "1.234,5" (read "1.234.5") is none.
+bool readSurveyDecimal(std::string text, double& out);
+
 // The open points in the order found: fields, roof sheets, photos, office
 // queries. Reads only.
 std::vector<CompletionIssue> evaluateSurvey(const SurveyTemplate& surveyTemplate, const Json& document);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "document/joined_parts.hpp"
 #include "document/trim_text.hpp"
 #include "exports/bill_of_materials.hpp"
 #include "exports/handoff_section.hpp"
 #include "site_survey/survey_answers.hpp"
+#include "site_survey/survey_pdf_text.hpp"
 #include "site_survey/survey_transfer.hpp"
 
 namespace vantero {
@@ -35,7 +37,8 @@ bool isReleasableSurveyAnswer(const Json& survey, const std::string& fieldId) {
     return !isBlankText(surveyAnswerText(survey, fieldId, "")) && textIs(jsonAt(answer, "status"), "recorded");
 }
 
-Json surveyMediaAttachment(const Json& survey, const Json& media, const std::string& path) {
+Json surveyMediaAttachment(const Json& survey, const Json& media, const std::string& path,
+                           const SurveyTemplate& surveyTemplate) {
     const std::string& mime = textOf(jsonAt(media, "mime"));
     Json attachment = Json::object();
     attachment["id"] = "survey-" + textOf(jsonAt(survey, "id")) + "-" + textOf(jsonAt(media, "id"));
@@ -46,7 +49,9 @@ Json surveyMediaAttachment(const Json& survey, const Json& media, const std::str
     attachment["size"] = jsonAt(media, "size");
     attachment["addedAt"] = jsonAt(media, "addedAt");
     // Cut by UTF-16 units, never between the two halves of a surrogate pair.
-    attachment["notes"] = utf16Prefix(textOf(jsonAt(media, "section")) + " · " + textOf(jsonAt(media, "caption")),
+    const std::string& section = textOf(jsonAt(media, "section"));
+    attachment["notes"] = utf16Prefix(joinedParts({section.empty() ? section : surveyTargetLabel(surveyTemplate, section),
+                                                   textOf(jsonAt(media, "caption"))}),
                                       kSurveyAttachmentNotesLimit);
     attachment["surveyId"] = jsonAt(survey, "id");
     attachment["surveyMediaId"] = jsonAt(media, "id");
@@ -60,13 +65,14 @@ SurveyOriginalPaths trialSurveyOriginalPaths(const SurveyFiles& files) {
 }
 
 Json importSurveyIntoProject(const Json& project, const Json& survey, const SurveyFiles& files,
-                             const SurveyOriginalPaths& paths, const std::vector<std::string>& selectedFieldIds) {
+                             const SurveyOriginalPaths& paths, const std::vector<std::string>& selectedFieldIds,
+                             const SurveyTemplate& surveyTemplate) {
     requireSurveyOriginals(survey, files);
-    return importCheckedSurvey(project, survey, paths, selectedFieldIds);
+    return importCheckedSurvey(project, survey, paths, selectedFieldIds, surveyTemplate);
 }
 
 Json importCheckedSurvey(const Json& project, const Json& survey, const SurveyOriginalPaths& paths,
-                         const std::vector<std::string>& selectedFieldIds) {
+                         const std::vector<std::string>& selectedFieldIds, const SurveyTemplate& surveyTemplate) {
     for (const std::string& fieldId : selectedFieldIds) {
         requireCondition(handoverField(fieldId) != nullptr, kNotAHandoverField);
     }
@@ -96,7 +102,7 @@ Json importCheckedSurvey(const Json& project, const Json& survey, const SurveyOr
     for (const Json& media : survey["media"]) {
         const auto path = paths.find(textOf(jsonAt(media, "sha256")));
         requireCondition(path != paths.end(), kOriginalPathMissing);
-        attachments.push_back(surveyMediaAttachment(survey, media, path->second));
+        attachments.push_back(surveyMediaAttachment(survey, media, path->second, surveyTemplate));
     }
     handoff["attachments"] = std::move(attachments);
     validateHandoffSection(handoff);

@@ -10,6 +10,7 @@
 
 #include "document/json.hpp"
 #include "site_survey/survey_store.hpp"
+#include "site_survey/survey_template.hpp"
 
 namespace vantero {
 
@@ -43,8 +44,10 @@ std::vector<SurveyHandoverField> surveyHandoverFields();
 // blank and the status "recorded": only then may it be ticked.
 bool isReleasableSurveyAnswer(const Json& survey, const std::string& fieldId);
 
-// The attachment made from one media entry of the survey.
-Json surveyMediaAttachment(const Json& survey, const Json& media, const std::string& path);
+// The attachment made from one media entry of the survey; its notes name
+// the medium's section by its title in the questionnaire.
+Json surveyMediaAttachment(const Json& survey, const Json& media, const std::string& path,
+                           const SurveyTemplate& surveyTemplate);
 
 // "embedded:<sha256>" for every file: the paths of the trial run, which
 // tests every rule of the import before a file is written.
@@ -55,10 +58,11 @@ SurveyOriginalPaths trialSurveyOriginalPaths(const SurveyFiles& files);
 // entry of the same id; at most 20) and its media as attachments in place
 // of the survey's earlier ones. The hand-off section must pass its rules.
 Json importSurveyIntoProject(const Json& project, const Json& survey, const SurveyFiles& files,
-                             const SurveyOriginalPaths& paths, const std::vector<std::string>& selectedFieldIds);
+                             const SurveyOriginalPaths& paths, const std::vector<std::string>& selectedFieldIds,
+                             const SurveyTemplate& surveyTemplate);
 // The same once requireSurveyOriginals passed for this survey and its files,
 // which are then not hashed again.
 Json importCheckedSurvey(const Json& project, const Json& survey, const SurveyOriginalPaths& paths,
-                         const std::vector<std::string>& selectedFieldIds);
+                         const std::vector<std::string>& selectedFieldIds, const SurveyTemplate& surveyTemplate);
 
 }  // namespace vantero

@@ -131,12 +131,13 @@ Json prepareSurveyAdoption(const SurveyAdoptionInput& input, const ProjectDocume
     // the copy and the import all rely on this one check.
     requireSurveyOriginals(input.survey, files);
     const Json trial =
-        importCheckedSurvey(input.project, input.survey, trialSurveyOriginalPaths(files), input.selectedFieldIds);
+        importCheckedSurvey(input.project, input.survey, trialSurveyOriginalPaths(files), input.selectedFieldIds,
+                            input.surveyTemplate);
     documents.openProjectDocument(trial);
     std::set<std::string> verified;
     for (const Json& media : input.survey["media"]) verified.insert(media["sha256"].get<std::string>());
     const SurveyOriginalPaths paths = storeOriginals(input.companyFolder, files, verified, progress);
-    return importCheckedSurvey(input.project, input.survey, paths, input.selectedFieldIds);
+    return importCheckedSurvey(input.project, input.survey, paths, input.selectedFieldIds, input.surveyTemplate);
 }
 
 }  // namespace vantero

@@ -14,6 +14,7 @@
 #include "document/project_document.hpp"
 #include "site_survey/survey_import.hpp"
 #include "site_survey/survey_store.hpp"
+#include "site_survey/survey_template.hpp"
 
 namespace vantero {
 
@@ -36,6 +37,8 @@ struct SurveyAdoptionInput {
     std::shared_ptr<const SurveyFiles> files;
     std::vector<std::string> selectedFieldIds;
     std::filesystem::path companyFolder;
+    // Names the sections in the attachment notes.
+    SurveyTemplate surveyTemplate;
 };
 
 // The trial import with "embedded:" paths, opened as a project document

@@ -2,7 +2,12 @@
 // its prepared photos: section sequences, the closing page and one sequence
 // per original file.
 #include <algorithm>
+#include <cmath>
 
+#include "document/figure_text.hpp"
+#include "document/german_number.hpp"
+#include "document/joined_parts.hpp"
+#include "document/trim_text.hpp"
 #include "reports/pdf_document.hpp"
 #include "site_survey/survey_completion.hpp"
 #include "site_survey/survey_document.hpp"
@@ -96,6 +101,19 @@ PageGroupSettings pageSettings(const std::string& version, const std::string& fo
     return settings;
 }
 
+// A value with the unit its field asks for: "35 °", "10,5 m", "4.500 kWh".
+// A number is written the German way with as many decimals as typed (at
+// most three); a value that is no number keeps its text.
+std::string valueWithUnit(const SurveyFieldSpec& field, const std::string& value) {
+    const std::string unit = stringAt(field.fieldOptions, "unit");
+    if (unit.empty() || isBlankText(value)) return value;
+    double number = 0;
+    if (readSurveyDecimal(std::string(trimWhitespace(value)), number) && std::isfinite(number))
+        return formatGermanNumberUpTo(number, 3) + " " + unit;
+    if (value.size() >= unit.size() && value.compare(value.size() - unit.size(), unit.size(), unit) == 0) return value;
+    return value + " " + unit;
+}
+
 void appendField(std::vector<BlockPtr>& out, const SurveyTemplate& surveyTemplate, const SurveyFieldSpec& field,
                  const Json& answers) {
     const Json& answer = jsonAt(answers, field.id);
@@ -106,7 +124,7 @@ void appendField(std::vector<BlockPtr>& out, const SurveyTemplate& surveyTemplat
     const std::string value = present ? textOf(jsonAt(answer, "value")) : "";
     const std::string status = present ? stringAt(answer, "status") : "";
     const std::string label = labelIn(surveyTemplate, "statuses", status.empty() ? "open" : status);
-    std::string shown = value;
+    std::string shown = valueWithUnit(field, value);
     if (shown.empty()) shown = field.kind != "check" && status == "recorded" ? "Keine Angabe" : label;
     append(out, splitPdfText(shown, 10));
     const std::string source = present ? stringAt(answer, "source") : "";
@@ -171,8 +189,8 @@ std::vector<BlockPtr> closingBlocks(const SurveyTemplate& surveyTemplate, const 
         std::string point = issue.label + "\n";
         if (issue.explained) {
             const Json& entry = jsonAt(exceptions, issue.id);
-            point += stringAt(entry, "reason") + " · Zuständig: " + stringAt(entry, "owner") + " · " +
-                     stringAt(entry, "due");
+            point += joinedParts({stringAt(entry, "reason"), labelledPart("Zuständig", stringAt(entry, "owner")),
+                                  germanDateText(stringAt(entry, "due"))});
         } else {
             point += "Noch zu ergänzen oder zu begründen.";
         }
@@ -186,12 +204,11 @@ std::vector<BlockPtr> closingBlocks(const SurveyTemplate& surveyTemplate, const 
         heading->sectionHeading = true;
         out.push_back(heading);
         for (const Json& query : queries) {
-            std::string head = jsonAt(query, "resolved") == Json(true) ? "Erledigt" : "Offen";
-            head += " · " + surveyTargetLabel(surveyTemplate, stringAt(query, "field"));
             const std::string roofId = stringAt(query, "roofId");
-            if (!roofId.empty()) head += " · " + roofName(document, roofId);
-            const std::string author = stringAt(query, "author");
-            if (!author.empty()) head += " · " + author;
+            const std::string head =
+                joinedParts({jsonAt(query, "resolved") == Json(true) ? "Erledigt" : "Offen",
+                             surveyTargetLabel(surveyTemplate, stringAt(query, "field")),
+                             roofId.empty() ? std::string() : roofName(document, roofId), stringAt(query, "author")});
             append(out, splitPdfText(head, 8));
             append(out, splitPdfText(stringAt(query, "text"), 9));
             out.push_back(spacerBlock(8));
@@ -208,9 +225,9 @@ std::vector<BlockPtr> mediaBlocks(const SurveyTemplate& surveyTemplate, const Js
                                   const std::map<std::string, std::shared_ptr<const ImageData>>& images) {
     std::vector<BlockPtr> out;
     out.push_back(pageHeading("Anlage · " + stringAt(media, "name")));
-    std::string area = "Bereich: " + surveyTargetLabel(surveyTemplate, stringAt(media, "section"));
     const std::string roofId = stringAt(media, "roofId");
-    if (!roofId.empty()) area += " · " + roofName(document, roofId);
+    const std::string area = "Bereich: " + joinedParts({surveyTargetLabel(surveyTemplate, stringAt(media, "section")),
+                                                        roofId.empty() ? std::string() : roofName(document, roofId)});
     out.push_back(withSpace(text(area, 9), 0, 8));
     const std::string mime = stringAt(media, "mime");
     if (isPhoto(mime)) {
@@ -261,8 +278,7 @@ std::string assembleSurveyPdf(const SurveyTemplate& surveyTemplate, const Json& 
     info.author = "Vantero";
     PdfDocument pdf(std::move(theme), std::move(info));
     const std::string updatedAt = stringAt(document, "updatedAt");
-    const PageGroupSettings settings =
-        pageSettings(version, surveyTitle(document) + " · " + updatedAt.substr(0, std::min<std::size_t>(10, updatedAt.size())));
+    const PageGroupSettings settings = pageSettings(version, joinedParts({surveyTitle(document), germanDateText(updatedAt)}));
 
     for (const Json& section : templateSections(surveyTemplate)) {
         if (textIs(jsonAt(section, "id"), "usage")) continue;

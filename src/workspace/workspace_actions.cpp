@@ -1,6 +1,7 @@
 #include "workspace/workspace_actions.hpp"
 
 #include "document/clock.hpp"
+#include "document/figure_text.hpp"
 #include "document/schema_version.hpp"
 #include "document/trim_text.hpp"
 #include "engine/energy/price_status.hpp"
@@ -23,7 +24,7 @@ std::string describeWeatherSource(const Json& weather) {
     text += " · ";
     text += textIs(jsonAt(weather, "acquisition"), "file-import") ? "Dateiimport" : "Abruf";
     text += " ";
-    text += fetchedAt.substr(0, 10);
+    text += germanDateText(fetchedAt);
     return text;
 }
 

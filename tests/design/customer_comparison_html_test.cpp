@@ -36,7 +36,7 @@ TEST(CustomerComparisonHtml, WholePageForOneSuggestion) {
         "2026-03-15");
     const std::string expectedTail =
         "</style><main><p class=\"tag\">Vantero · Ihre Anlagenvarianten</p><h1>Haus Müller</h1><p>Projekt P-17 · "
-        "Vergleich vom 2026-03-15</p><div class=\"grid\"><article><span class=\"tag\">Niedrigste Investition</span>"
+        "Vergleich vom 15.03.2026</p><div class=\"grid\"><article><span class=\"tag\">Niedrigste Investition</span>"
         "<h2>Süd 9,9 kWp</h2><dl><dt>PV-Leistung</dt><dd>9,88 kWp</dd><dt>Speicher</dt><dd>0,0 kWh</dd>"
         "<dt>Investition</dt><dd>12.346 €</dd><dt>Jahreserzeugung</dt><dd>9.876 kWh</dd><dt>Eigenversorgung</dt>"
         "<dd>45,7 %</dd><dt>Projektkapitalwert</dt><dd>-251 €</dd></dl><p>Günstig</p></article></div><footer>"

@@ -90,16 +90,34 @@ TEST(FigureText, FileSizesTakeTheirUnitByMagnitude) {
 }
 
 TEST(FigureText, DatesAndTimesForPeople) {
-    EXPECT_EQ(germanDateText("2026-12-19"), "19.12.2026");
-    EXPECT_EQ(germanDateText("2026-02-01T10:00:00Z"), "01.02.2026");
-    EXPECT_EQ(germanDateText("offen"), "offen");
-    EXPECT_EQ(germanDateText("2026-12-19x"), "2026-12-19x");
-
     std::int64_t micros = 0;
     ASSERT_TRUE(parseIsoInstant("2026-12-19T12:02:30.860Z", micros));
+    // Winter time in Germany: one hour ahead of UTC.
     const FixedClock winter(micros, 3600);
     const ScopedClock scoped(winter);
-    EXPECT_EQ(germanDateTimeText("2026-12-19T12:02:30.860Z"), "19.12.2026, 13:02 Uhr");
-    EXPECT_EQ(germanDateTimeText("2026-12-31T23:30:00Z"), "01.01.2027, 00:30 Uhr");
-    EXPECT_EQ(germanDateTimeText("gestern"), "gestern");
+    const auto instant = [](const char* iso) {
+        std::int64_t at = 0;
+        EXPECT_TRUE(parseIsoInstant(iso, at)) << iso;
+        return at;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"calendar date", germanDateText("2026-12-19"), "19.12.2026"},
+        {"date of a date-time as written", germanDateText("2026-02-01T10:00:00Z"), "01.02.2026"},
+        {"no date stays", germanDateText("offen"), "offen"},
+        {"date with trailing text stays", germanDateText("2026-12-19x"), "2026-12-19x"},
+        {"local date with leading zeros", germanLocalDateText(instant("2027-03-07T09:00:00Z")), "07.03.2027"},
+        {"local date after midnight", germanLocalDateText(instant("2026-12-31T23:30:00Z")), "01.01.2027"},
+        {"local time", germanDateTimeText("2026-12-19T12:02:30.860Z"), "19.12.2026, 13:02 Uhr"},
+        {"local time over new year", germanDateTimeText("2026-12-31T23:30:00Z"), "01.01.2027, 00:30 Uhr"},
+        {"no instant stays", germanDateTimeText("gestern"), "gestern"},
+        {"stored instant as local time", germanDateOrTimeText("2026-12-19T12:02:30Z"), "19.12.2026, 13:02 Uhr"},
+        {"stored date as date", germanDateOrTimeText("2026-12-19"), "19.12.2026"},
+        {"stored text stays", germanDateOrTimeText("unbekannt"), "unbekannt"},
+        {"instant before 1970", germanDateTimeText(instant("1969-12-31T22:59:59Z")), "31.12.1969, 23:59 Uhr"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, c.expected) << c.name;
 }

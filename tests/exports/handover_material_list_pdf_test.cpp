@@ -50,16 +50,16 @@ TEST(HandoverMaterialListPdf, FirstPageRowsAndPositions) {
     EXPECT_TRUE(contains(info, "Subject:         Technische Stückliste ohne Preise und Angebotslogik")) << info;
     const std::string text = pageText(pdf, 1);
     for (const char* part : {"Sonnenbau GmbH · Übergabe-Stückliste", "2025-041", "VANTERO", "Projektkennung",
-                             "Technische Materialübersicht", "Gespeicherter Stand", "12 · 2025-03-01T10:00:00.000Z",
+                             "Technische Materialübersicht", "Gespeicherter Stand", "01.03.2025, 11:00 Uhr · Nr. 12",
                              "Diese Stückliste enthält keine Preise und ist kein Angebot.", "Positionen", "aus Planung",
                              "manuell ergänzt", "Mengen offen", "Hersteller / Artikel", "Menge / Einheit", "Sonnwerk",
                              "SW 430 Glas-Glas", "SW-430", "Planung", "Manuell", "Kabelkanal", "offen",
                              "Positionshinweise", "Länge vor Ort messen",
-                             "ÜBERGABE-STÜCKLISTE · KEINE PREISE · 02.03.2025 09:30"}) {
+                             "ÜBERGABE-STÜCKLISTE · KEINE PREISE · 02.03.2025, 09:30 Uhr"}) {
         EXPECT_TRUE(contains(text, part)) << part << "\n" << text;
     }
     EXPECT_TRUE(showsPageNumber(text, 1, 1));
-    const std::string exportRow = "02.03.2025 09:30 · Datenstand " + list["fingerprint"].get<std::string>().substr(0, 12);
+    const std::string exportRow = "02.03.2025, 09:30 Uhr · Datenstand " + list["fingerprint"].get<std::string>().substr(0, 12);
     EXPECT_TRUE(contains(text, exportRow)) << text;
     // "Export" is the last row of the project table.
     EXPECT_LT(text.find("Gespeicherter Stand"), text.find(exportRow));

@@ -145,7 +145,7 @@ TEST(MaterialChangesPdf, WithoutBaselineOnlyTheNote) {
     const std::string text = pageText(pdf, 1);
     for (const char* part : {"Stücklisten-Änderungen", "Technischer Vergleich mit der zuletzt gespeicherten Übergabe.",
                              "Aktueller Stand", "Noch keine Übergabe als Vergleichsbasis gespeichert. Nach dem ersten",
-                             "STÜCKLISTEN-ÄNDERUNGEN · KEINE PREISE · 02.03.2025 09:30"}) {
+                             "STÜCKLISTEN-ÄNDERUNGEN · KEINE PREISE · 02.03.2025, 09:30 Uhr"}) {
         EXPECT_TRUE(contains(text, part)) << part << "\n" << text;
     }
     // "Vergleichsbasis" only inside the note: no such table row.
@@ -167,7 +167,7 @@ TEST(MaterialChangesPdf, ChangesTable) {
     reseal(current);
     const Json comparison = compareMaterialLists(baseline, current);
     const std::string text = pageText(buildMaterialChangesPdf(current, comparison, project(), fonts()), 1);
-    for (const char* part : {"Vergleichsbasis", "10.01.2025 08:00", "neu", "entfallen", "geändert", "unverändert",
+    for (const char* part : {"Vergleichsbasis", "10.01.2025, 08:00 Uhr", "neu", "entfallen", "geändert", "unverändert",
                              "Status", "Vorher", "Aktuell", "Geändert", "Menge", "Entfallen", "Neu", "offen Stück",
                              "20 Stück", "12 Stück",
                              "Produkt, Kategorie,", "Hersteller, Art.-Nr., Artikel,", "Einheit, Hinweis"}) {

@@ -145,7 +145,7 @@ TEST(OpenPointsPdf, TilesTableAndNotes) {
                              "Fehler", "zu klären", "Hinweise", "gesamt", "Status", "Bereich", "Erläuterung",
                              "Prüfen", "Menge offen: Kabelkanal", "Sonderfall",
                              "Diese Liste unterstützt die technische Prüfung.",
-                             "OFFENE PUNKTE · KEINE PREISE · 07.03.2025 10:05"}) {
+                             "OFFENE PUNKTE · KEINE PREISE · 07.03.2025, 10:05 Uhr"}) {
         EXPECT_TRUE(contains(text, part)) << part << "\n" << text;
     }
     EXPECT_TRUE(showsPageNumber(text, 1, 1));

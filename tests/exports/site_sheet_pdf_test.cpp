@@ -59,7 +59,7 @@ TEST(SiteSheetPdf, ChecksDetailsAndAttachments) {
     for (const char* part : {"Aufmaß / Baustellenblatt", "Prüfstatus vor Ort", "Aufmaß und Baustellenangaben",
                              "Erfasst / handschriftlich ergänzen", "Zugeordnete Projektunterlagen", "Lindenweg 3 · Bonn",
                              "Erfasst durch", "Datum / Unterschrift", "Dieses Blatt dokumentiert technische Angaben.",
-                             "AUFMASS- UND BAUSTELLENBLATT · KEINE PREISE · 02.03.2025 09:30"}) {
+                             "AUFMASS- UND BAUSTELLENBLATT · KEINE PREISE · 02.03.2025, 09:30 Uhr"}) {
         EXPECT_TRUE(contains(text, part)) << part;
     }
     EXPECT_FALSE(contains(text, "Noch keine Datenblätter"));

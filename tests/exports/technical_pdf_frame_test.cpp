@@ -32,15 +32,15 @@ TEST(TechnicalPdfFrame, ExportTimeInBerlinLocalTime) {
         std::string text;
     };
     const Case cases[] = {
-        {"2025-03-07T09:05:00Z", "07.03.2025 10:05"},      // winter time
-        {"2025-07-07T09:05:00.123Z", "07.07.2025 11:05"},  // summer time
-        {"2025-03-30T00:59:00Z", "30.03.2025 01:59"},      // the minute before the change
-        {"2025-03-30T01:00:00Z", "30.03.2025 03:00"},
-        {"2024-12-31T23:30:00Z", "01.01.2025 00:30"},
-        {"2025-03-07T10:05:00+02:00", "07.03.2025 09:05"},
-        {"2025-03-07T10:05:00-0130", "07.03.2025 12:35"},
-        {"2025-03-07T09:05", "07.03.2025 09:05"},  // no zone: local already
-        {"0987-01-02T03:04:00", "02.01.987 03:04"},
+        {"2025-03-07T09:05:00Z", "07.03.2025, 10:05 Uhr"},      // winter time
+        {"2025-07-07T09:05:00.123Z", "07.07.2025, 11:05 Uhr"},  // summer time
+        {"2025-03-30T00:59:00Z", "30.03.2025, 01:59 Uhr"},      // the minute before the change
+        {"2025-03-30T01:00:00Z", "30.03.2025, 03:00 Uhr"},
+        {"2024-12-31T23:30:00Z", "01.01.2025, 00:30 Uhr"},
+        {"2025-03-07T10:05:00+02:00", "07.03.2025, 09:05 Uhr"},
+        {"2025-03-07T10:05:00-0130", "07.03.2025, 12:35 Uhr"},
+        {"2025-03-07T09:05", "07.03.2025, 09:05 Uhr"},  // no zone: local already
+        {"0987-01-02T03:04:00", "02.01.987, 03:04 Uhr"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatExportTimestamp(c.value), c.text) << writeJson(c.value);
     for (const Json& bad : {Json("gestern"), Json("2025-02-30T10:00:00Z"), Json("2025-03-07"), Json(20250307)}) {
@@ -114,15 +114,15 @@ TEST(TechnicalPdfFrame, CountsAndSmallBlocks) {
     EXPECT_EQ(projectInformationValue(list, "Anschrift"), "Lindenweg 3 · Bonn");
     const BerlinTime berlin;
     EXPECT_EQ(projectInformationValue(list, "Datenstand"),
-              list["fingerprint"].get<std::string>().substr(0, 12) + " · 02.03.2025 09:30");
+              list["fingerprint"].get<std::string>().substr(0, 12) + " · 02.03.2025, 09:30 Uhr");
 
     const BlockPtr tile = buildSummaryTile("12", "gesamt");
     EXPECT_EQ(tile->height, 58);
     EXPECT_EQ(tile->fill, kLightPanel);
-    const std::vector<BlockPtr> footer = technicalPdfFooter("OFFENE PUNKTE", "07.03.2025 10:05", 2, 5);
+    const std::vector<BlockPtr> footer = technicalPdfFooter("OFFENE PUNKTE", "07.03.2025, 10:05 Uhr", 2, 5);
     ASSERT_EQ(footer.size(), 2u);
     EXPECT_EQ(footer[0]->gap, 12);
-    EXPECT_EQ(footer[1]->children[0]->text, "OFFENE PUNKTE · KEINE PREISE · 07.03.2025 10:05");
+    EXPECT_EQ(footer[1]->children[0]->text, "OFFENE PUNKTE · KEINE PREISE · 07.03.2025, 10:05 Uhr");
     EXPECT_EQ(footer[1]->children[0]->maxLines, 1);
     EXPECT_EQ(footer[1]->children[1]->text, "2 / 5");
 }
@@ -144,7 +144,7 @@ TEST(TechnicalPdfFrame, LongListFlowsWithHeaderAndPageNumbers) {
     ASSERT_GT(pages, 5);
     for (int page = 1; page <= pages; ++page) {
         const std::string text = pageText(pdf, page);
-        EXPECT_TRUE(contains(text, "OFFENE PUNKTE · KEINE PREISE · 07.03.2025 10:05")) << page;
+        EXPECT_TRUE(contains(text, "OFFENE PUNKTE · KEINE PREISE · 07.03.2025, 10:05 Uhr")) << page;
         EXPECT_TRUE(showsPageNumber(text, page, pages)) << page;
         EXPECT_TRUE(contains(text, "Sonnenbau GmbH")) << page;
         EXPECT_TRUE(contains(text, "2025-041")) << page;

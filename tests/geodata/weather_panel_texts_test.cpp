@@ -21,7 +21,7 @@ TEST(WeatherPanelTexts, BaseYearAndStoredYears) {
     Json location = Json::object({{"lat", 51.0}, {"lon", 10.0}});
     // 100 W/m² in every hour: 876 kWh/m² a year.
     location["weather"] = testing::makeWeatherDataset(1);
-    EXPECT_EQ(weatherCurrentLine(location), "PVGIS 5.2 · PVGIS-SARAH2 · 2005–2020 · Abruf 2024-03-05");
+    EXPECT_EQ(weatherCurrentLine(location), "PVGIS 5.2 · PVGIS-SARAH2 · 2005–2020 · Abruf 05.03.2024");
     EXPECT_EQ(weatherBasisText(location),
               "Basisrechnung: typisches Wetterjahr · 8.760 Stunden · Geländehorizont berücksichtigt · 876 kWh/m² "
               "Globalstrahlung pro Jahr. Quelle und Stundenwerte sind im Projekt gespeichert.");

@@ -107,7 +107,7 @@ TEST_F(WmsAerialImageTest, ReplacedQueryAndRecord) {
     ASSERT_TRUE(got["image"].is_binary());
     EXPECT_EQ(std::string(got["image"].get_binary().begin(), got["image"].get_binary().end()), jpeg);
     EXPECT_EQ(got["source"],
-              "© Testamt · WMS-Luftbild, Abruf 2026-12-15. Aufnahmejahr nicht ausgewiesen; Luftbild und Dachmodell "
+              "© Testamt · WMS-Luftbild, Abruf 15.12.2026. Aufnahmejahr nicht ausgewiesen; Luftbild und Dachmodell "
               "können lage- und zeitbedingt abweichen.");
     EXPECT_EQ(got["title"], "Lageplan");
 }

@@ -15,7 +15,7 @@ namespace {
 using testing_support::sentenceOf;
 
 const std::string kHeader = "timestamp_cet,price_ct_kwh,export_limit_kw";
-const std::string kHeaderMessage = "CSV-Kopf timestamp_cet,price_ct_kwh,export_limit_kw und 8.760 Stunden erforderlich.";
+const std::string kHeaderMessage = "Kopfzeile der Vorlage erforderlich: „timestamp_cet,price_ct_kwh,export_limit_kw“ (die Spaltennamen der Datei), dazu 8.760 Stundenzeilen.";
 
 std::string hourMessage(int line) {
     return "Markt-CSV: fehlende, doppelte oder verschobene Stunde in Zeile " + std::to_string(line) +

@@ -77,11 +77,50 @@ std::vector<std::string> realCounts(const std::string& line) {
     return matchesOf(line, pattern);
 }
 
+// "2026-12-19", "2026-12-19T12:55:42.860Z": a date or time for machines.
+// Addresses and file names ("…/2026-10-17/…", "bericht-2026-12-19.pdf") aside.
+std::vector<std::string> machineDateTimes(const std::string& line) {
+    static const std::regex pattern(
+        "(?:^|[^0-9A-Za-z/_.-])([12][0-9]{3}-[01][0-9]-[0-3][0-9](?:[T ][0-2][0-9]:[0-5][0-9](?::[0-5][0-9](?:\\.[0-9]+)?)?"
+        "(?:Z|[+-][0-2][0-9]:?[0-5][0-9])?)?)(?![0-9A-Za-z/_.-])");
+    return matchesOf(line, pattern, 1);
+}
+
+// "Mein Solarbetrieb ·", "· 32839 Steinheim", "Netzsystem:", "TAB / Stand: ·":
+// a separator or label with nothing on one side of it.
+std::vector<std::string> danglingSeparators(const std::string& line) {
+    // A colon ends a label of up to three words; a longer line ending in one
+    // leads in to what follows ("Quellen, geprüft am 01.10.2026 (anklickbar):").
+    static const std::regex pattern(
+        "^\\s*(?:·|—)(?:\\s.*|$)|.*\\s(?:·|—)\\s*$|^\\s*(?:\\S+\\s+){0,2}\\S+:\\s*$|.*:\\s+·.*|.*·\\s+·.*");
+    // Running text wrapped after a separator ends a line of 80 and more characters.
+    static const std::regex wrapped(".{80,}\\s(?:·|—)\\s*");
+    std::vector<std::string> out;
+    if (std::regex_match(line, pattern) && !std::regex_match(line, wrapped)) out.push_back(line);
+    return out;
+}
+
+// Keys and ids of the stored document where a name belongs: "ac3 · cu",
+// (a sheet's continuation mark "-> H1" points at a sheet and stays),
+// "B-NA1.trip -> Q-INT1.trip · trip", "measurement", "Bereich: media",
+// "elektro · Zähler", "grid bezeichnet".
+std::vector<std::string> rawKeys(const std::string& line) {
+    static const std::regex pattern(
+        "->(?! ?(?:[A-Z]{1,3}[0-9]+\\b|$))|(?:^|[^A-Za-z0-9])(?:ac1|ac3|dc) · (?:cu|al)(?![A-Za-z])|[A-Z][-A-Z0-9]*\\.(?:trip|measure|control|aux|in|out)"
+        "(?![A-Za-z])|(?:^|[^A-Za-z])(?:measurement|trip|control|aux)(?:$|[^A-Za-z])|Bereich: "
+        "(?:objekt|roof|elektro|speicher|media|closing)(?![A-Za-z])|^(?:objekt|roof|elektro|speicher|media|closing) ·|"
+        "(?:^|[^A-Za-z])(?:grid|feedIn|selfUse) bezeichnet");
+    return matchesOf(line, pattern);
+}
+
 const Rule kRules[] = {
     {"DecimalPointBeforeUnit", "Dezimalpunkt vor einer Einheit", decimalPointsBeforeUnit},
     {"Exponent", "Exponentschreibweise", exponents},
     {"FiveOrMoreDecimals", "fünf oder mehr Dezimalen", longDecimals},
     {"CountAsReal", "Anzahl als Kommazahl", realCounts},
+    {"MachineDateTime", "Datum oder Zeit in Maschinenform", machineDateTimes},
+    {"DanglingSeparator", "Trennzeichen oder Bezeichnung ohne Inhalt", danglingSeparators},
+    {"RawKey", "interner Schlüssel statt Bezeichnung", rawKeys},
 };
 
 // The rules on lines of known answer, so a rule that finds nothing is not
@@ -111,6 +150,28 @@ TEST(DocumentTextScan, RulesFindWhatTheyName) {
         {"WGS84 pair", "FiveOrMoreDecimals", "DHHN2016 · WGS84 51,123456 / 7,123456", 0},
         {"count as real", "CountAsReal", "4.0 × Modul · 2,0 Stück", 2},
         {"whole count", "CountAsReal", "4 × Modul · 10 Stück · 2,5 mm²", 0},
+        {"machine time stamp", "MachineDateTime", "Gespeicherter Projektstand: 30 · 2026-12-19T12:55:42.860Z", 1},
+        {"iso date", "MachineDateTime", "Prüfdatum: 2026-12-19", 1},
+        {"german date and time", "MachineDateTime", "Stand dieser Unterlagen: 19.12.2026, 13:02 Uhr", 0},
+        {"date in an address or file name", "MachineDateTime", "https://x.de/2026-10-17/a · bericht-2026-12-19.pdf", 0},
+        {"norm edition", "MachineDateTime", "VDE-AR-N 4105:2026-03", 0},
+        {"separator at the end", "DanglingSeparator", "Mein Solarbetrieb ·", 1},
+        {"separator at the start", "DanglingSeparator", "· 32839 Steinheim", 1},
+        {"label without value", "DanglingSeparator", "Netzsystem:", 1},
+        {"label then separator", "DanglingSeparator", "TAB / Stand: · 2026", 1},
+        {"two separators", "DanglingSeparator", "Grund · · 31.12.2026", 1},
+        {"dash at the end", "DanglingSeparator", "Elektrische Vorplanung —", 1},
+        {"finished line", "DanglingSeparator", "Netzsystem: TN-S · Zuständig: Büro", 0},
+        {"lead-in to a list", "DanglingSeparator", "Quellen, geprüft am 01.10.2026 (anklickbar):", 0},
+        {"running text wrapped after a separator", "DanglingSeparator",
+         "F: Sicherung · Q: Schaltgerät · T: Transformator · TA / TV: Strom- / Spannungswandler · U: Wechselrichter ·", 0},
+        {"cable key and port words", "RawKey", "ac3 · cu 6 mm² · W13 · B-NA1.trip -> Q-INT1.trip · trip", 5},
+        {"connection kind key", "RawKey", "W7 · Z0 · measurement", 1},
+        {"survey section key", "RawKey", "Bereich: media", 1},
+        {"survey section key in notes", "RawKey", "roof · Süddach Nordseite", 1},
+        {"help key", "RawKey", "grid bezeichnet den Netzanschlusspunkt", 1},
+        {"sheet continuation", "RawKey", "X-GEN · Erzeugung -> S1 -> H1 · P ->", 0},
+        {"names and German kinds", "RawKey", "Hauszuleitung · von HAK nach ZS · Drehstrom · Kupfer · Auslösung", 0},
     };
     for (const Case& c : cases) {
         const Rule* rule = nullptr;

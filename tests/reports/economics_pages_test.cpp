@@ -28,7 +28,7 @@ TEST(EconomicsPages, KeyFiguresAndAssumptionRows) {
     EXPECT_TRUE(contains(text, "Mittleres Szenario · Projekt ohne Finanzierung · 25 Jahre · Bruttowerte"));
     EXPECT_EQ(rowValue(blocks, "Investition PV / Speicher / Sonstiges"), "14.000 € / 7.000 € / 0 €");
     EXPECT_EQ(rowValue(blocks, "Strompreis / Einspeisevergütung"), "35,00 / 7,78 ct/kWh");
-    EXPECT_TRUE(contains(rowValue(blocks, "Vergütungseingabe"), "Tabelle gültig 2026-02-01 bis 2026-07-31. "));
+    EXPECT_TRUE(contains(rowValue(blocks, "Vergütungseingabe"), "Tabelle gültig 01.02.2026 bis 31.07.2026. "));
     EXPECT_EQ(rowValue(blocks, "Betriebskosten"), "0,0 % Invest/a + 150 €/a");
     EXPECT_EQ(rowValue(blocks, "Vergütung nach 20 Modelljahren"), "5,00 ct/kWh");
 }

@@ -124,8 +124,10 @@ TEST(ElectricalPlanPdfs, PrePlanningRooftopGroups) {
           "Leitungsliste und Teilprüfungen", "Noch keine Leitungen geplant.",
           "Für diese Planung erfolgt keine automatische Übernahme der Leitungsverluste in den Jahresertrag.",
           "Fachliche Grundlagen", "TAR Niederspannung / Kundenanlage", "Berechnungsgrundlage Spannungsfall",
-          "Sonnenbau GmbH · 2027-017"})
+          "Sonnenbau GmbH · 2027-017 · Familie Berg", "Netzsystem: offen", "Station/Transformator: offen",
+          "Quellenrecherche 17.10.2026."})
         EXPECT_TRUE(has(all, text)) << text;
+    EXPECT_FALSE(has(all, "2026-10-17"));
     EXPECT_FALSE(has(all, "Schutz- und Netzstudien"));
     EXPECT_FALSE(has(all, "Im Parkmodell"));
     // The footer counts the plan pages before the own groups.
@@ -189,7 +191,7 @@ TEST(ElectricalPlanPdfs, CablesAndStudiesOfAPark) {
     for (const char* text :
          {"Im Parkmodell fließen zugeordnete Leitungen außerdem mit ihren zeitabhängigen Strömen in die "
           "Energiebilanz ein.",
-          "Kabel 1 · Station 1 -> Übergabe", "20.000,0 V · 30,0 A", "Kabel 2 ·", "Eingaben ergänzen.",
+          "Kabel 1 · von Station 1 nach Übergabe", "20.000,0 V · 30,0 A", "Kabel 2 ·", "Eingaben ergänzen.",
           "Schutz- und Netzstudien", "Dreipoliger Kurzschluss", "OFFEN: Netz-/Trafodaten mit Quelle belegen.",
           "Zeitselektivität", "Radialer Lastfluss", "Quelle: Lastfall Mittag", "Netzbezug ", "n1 · ",
           " kV · 98,7 % · "})

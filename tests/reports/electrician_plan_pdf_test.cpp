@@ -61,7 +61,8 @@ Json withMeta(Json project) {
     for (const auto& [key, value] : project["electricalDesign"].items()) design[key] = value;
     project["electricalDesign"] = design;
     project["electricalDesign"]["singleLine"] = readSingleLineSettings(project);
-    project["meta"] = Json::object({{"customerName", "Familie Berg"},
+    project["meta"] = Json::object({{"title", "PV Berg Lindenweg"},
+                                    {"customerName", "Familie Berg"},
                                     {"projectNo", "2027-017"},
                                     {"customerStreet", "Lindenweg 4"},
                                     {"customerCity", "48143 Münster"}});
@@ -114,12 +115,38 @@ TEST(PlanPdfFrame, DiagramBoxesAndPageFormats) {
     }
 }
 
+TEST(PlanPdfFrame, ProjectAndTabLinesLeaveMissingPartsOut) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"whole project",
+         planProjectText(Json::object({{"title", "PV Schulz Birkenweg"}, {"projectNo", "2026-0142"},
+                                       {"customerName", "Familie Schulz"}, {"customerStreet", "Birkenweg 3"},
+                                       {"customerCity", "32839 Steinheim"}})),
+         "PV Schulz Birkenweg · 2026-0142 · Familie Schulz · Birkenweg 3, 32839 Steinheim"},
+        {"no street, no number",
+         planProjectText(Json::object({{"title", "PV Schulz Birkenweg"}, {"projectNo", ""},
+                                       {"customerName", "Familie Schulz"}, {"customerStreet", " "},
+                                       {"customerCity", "32839 Steinheim"}})),
+         "PV Schulz Birkenweg · Familie Schulz · 32839 Steinheim"},
+        {"nothing entered", planProjectText(Json::object()), "offen"},
+        {"rules with date", planTabText(Json::object({{"tabSource", "TAB Westnetz"}, {"tabDate", "2026-04-01"}}), " · "),
+         "TAB Westnetz · 01.04.2026"},
+        {"rules without date", planTabText(Json::object({{"tabSource", "TAB Westnetz"}, {"tabDate", ""}}), " / "),
+         "TAB Westnetz"},
+        {"no rules", planTabText(Json::object({{"tabSource", ""}, {"tabDate", nullptr}}), " · "), "offen"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, c.expected) << c.name;
+}
+
 TEST(PlanPdfFrame, DiagramPageHasMarginsHeaderTitleBlockAndFooter) {
     PlanPageFrame frame;
-    frame.meta = Json::object({{"projectNo", "2027-017"}, {"customerName", "Familie Berg"}});
+    frame.meta = Json::object({{"title", "PV Berg Lindenweg"}, {"projectNo", "2027-017"}, {"customerName", "Familie Berg"}});
     frame.electricalDesign = Json::object({{"gridOperator", "Westnetz"}});
     frame.singleLine = Json::object({{"drawingNo", "SLD-1"}, {"revision", "B"}});
-    frame.buildDate = "7.3.2027";
+    frame.buildDate = "07.03.2027";
     frame.versionText = "9.9.9";
     PdfDocument document = newDocument();
     const std::string svg =
@@ -142,9 +169,9 @@ TEST(PlanPdfFrame, DiagramPageHasMarginsHeaderTitleBlockAndFooter) {
 
     const std::string pdf = savePdfDocument(document);
     const std::string text = joined(pageTexts(pdf));
-    for (const char* expected : {"Vantero", "Netzanschluss", "Familie Berg · 2027-017",
-                                 "ELEKTRISCHE PLANUNG · ENTWURF ZUR ABSTIMMUNG", "Projekt: 2027-017", "offen",
-                                 "Plan: SLD-1 · Rev. B", "7.3.2027", "Netzbetreiber: Westnetz",
+    for (const char* expected : {"Vantero", "Netzanschluss", "PV Berg Lindenweg · 2027-017 · Familie Berg",
+                                 "ELEKTRISCHE PLANUNG · ENTWURF ZUR ABSTIMMUNG · PLAN SLD-1 · REV. B · STAND 07.03.2027",
+                                 "Projekt: 2027-017", "offen", "Plan: SLD-1 · Rev. B", "07.03.2027", "Netzbetreiber: Westnetz",
                                  "Blatt N1 · Details / offene Punkte: Anlage", "Planreferenzen sind keine Zählernummern.",
                                  "SLD · Entwurf · 9.9.9 · Seite 1 / 1", "Fett", "Normal"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
@@ -265,7 +292,8 @@ TEST(PlanPrePlanning, PagesCountTheWholeDocument) {
     const std::vector<std::string> pages = pageTexts(pdf);
     ASSERT_EQ(static_cast<int>(pages.size()), planPages + 1);
     const std::string& last = pages.back();
-    EXPECT_NE(last.find("Sonnenbau GmbH · 2027-017"), std::string::npos) << last;
+    EXPECT_NE(last.find("Sonnenbau GmbH · PV Berg Lindenweg · 2027-017 · Familie Berg"), std::string::npos) << last;
+    EXPECT_NE(last.find("ELEKTRISCHE VORPLANUNG · ENTWURF ZUR ABSTIMMUNG"), std::string::npos) << last;
     EXPECT_NE(last.find("Elektrische Vorplanung · Seite " + std::to_string(planPages + 1) + " / " +
                         std::to_string(planPages + 1)),
               std::string::npos)
@@ -324,7 +352,7 @@ TEST(ElectricianPlanPdf, PlannedWiringSectionInEveryProfile) {
         const std::string all = joined(pageTexts(buildPlan(project, profile, "auto").pdf));
         SCOPED_TRACE(profile);
         EXPECT_NE(all.find("Geplante Geräte- und Stringzuordnung"), std::string::npos);
-        EXPECT_TRUE(std::regex_search(all, std::regex("String \\S+ · \\d+ Module -> WR 1, MPPT \\d")));
+        EXPECT_TRUE(std::regex_search(all, std::regex("String \\S+ · \\d+ Module an WR 1, MPPT \\d")));
         EXPECT_TRUE(std::regex_search(all, std::regex("Modulnummern: 1\\.1, 1\\.2")));
     }
 }
@@ -348,17 +376,24 @@ TEST(ElectricianPlanPdf, FullRooftopPlanTextsFontsAndInk) {
           "Schutzkonzept und fachliche Grundlagen", "Messkonzept · Auswahlhilfe",
           "Planstand, Bemessungen und Nachweise", "Leitungszuordnung", "MS-Netzanschluss: Ein Einspeisefeld",
           "Bezugsleistung: 30,00 kW · Einspeiseleistung: 29,50 kW", "Not- und Ersatzstrom",
-          "Hauptmessung: Nach Messkonzept / noch abzustimmen", "W-1 · Hauszuleitung · HAK -> ZS",
+          "Hauptmessung: Nach Messkonzept / noch abzustimmen", "Hauszuleitung · von HAK nach ZS", "Drehstrom · Kupfer",
           "12,5 m inkl. Zuschlag", "Verlegung / Quelle: offen · offen", "Mess-, Auslöse- und Steuerverbindungen",
           "Eigentumsgrenze im Plan: Eigentumsgrenze noch offen"})
         EXPECT_NE(all.find(title), std::string::npos) << title;
     EXPECT_TRUE(std::regex_search(all, std::regex("Technischer Projektstand: [0-9a-f]{16} Bearbeiter")));
-    EXPECT_TRUE(std::regex_search(all, std::regex("Erstellt: \\d{1,2}\\.\\d{1,2}\\.\\d{4} · Programm ")));
+    EXPECT_TRUE(std::regex_search(all, std::regex("Erstellt: \\d{2}\\.\\d{2}\\.\\d{4} · Programm ")));
     EXPECT_EQ(all.find("Verzeichnis der Miet- und Nutzungsabgänge"), std::string::npos);
     EXPECT_NE(pages[2].find("Seite 3 / " + std::to_string(count)), std::string::npos);
     // The title block of every diagram page names the project by its number and address.
     for (const char* line : {"Projekt: 2027-017", "Lindenweg 4", "48143 Münster"})
         EXPECT_NE(pages[0].find(line), std::string::npos) << line << "\n" << pages[0];
+    // Every page, diagram or text, names the project with its title, customer, address and plan state.
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_NE(pages[i].find("PV Berg Lindenweg · 2027-017 · Familie Berg · Lindenweg 4, 48143 Münster"),
+                  std::string::npos)
+            << i << "\n" << pages[i];
+        EXPECT_NE(pages[i].find("ENTWURF ZUR ABSTIMMUNG"), std::string::npos) << i;
+    }
     // Text section pages are A4 landscape.
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (pages[i].find("Planreferenzen sind keine Zählernummern.") != std::string::npos) continue;
@@ -407,7 +442,10 @@ TEST(ElectricianPlanPdf, SignalConnectionHeadingNeverStandsAlone) {
             if (seen) break;
         }
         if (c.signals) {
-            EXPECT_NE(below.find(" -> "), std::string::npos) << c.fixture << ": " << below;
+            // The connection by its devices and German kind, no port words.
+            EXPECT_TRUE(std::regex_match(below, std::regex("W\\d+ · von [-A-Z0-9]+ nach [-A-Z0-9]+ · "
+                                                           "(Messsignal|Auslösung|Regelung / Steuerung|Schutz-Hilfsenergie)")))
+                << c.fixture << ": " << below;
         } else {
             EXPECT_EQ(below, none) << c.fixture;
         }
@@ -494,7 +532,7 @@ TEST(ElectricianPlanPdf, ParkSectionsAndRuleSources) {
         EXPECT_NEAR(built.pages[0].size.width, 1190.55, 0.01);
         for (const char* text : {"Blattverzeichnis und Zeichenerklärung", "So lesen Sie den Plan",
                                  "Betriebsmittelverzeichnis", "Kennung / Blatt", "Netzanschluss und offene Nachweise",
-                                 "TAB 2026 / offen", "Noch zu klären", "Fachliche Grundlagen"})
+                                 "TAB 2026", "Noch zu klären", "Fachliche Grundlagen"})
             EXPECT_NE(all.find(text), std::string::npos) << text;
         const std::size_t lv = all.find("VDE-AR-N 4105:2026-03");
         const std::size_t mv = all.find("VDE-AR-N 4110:2023-09");

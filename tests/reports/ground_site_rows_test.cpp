@@ -16,7 +16,7 @@ TEST(GroundSiteRows, FixedRackingGivesFiveRows) {
     const auto rows = groundSiteReportRows(groundProject());
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], ReportRow("Anlagenart", "Freiflächenanlage · feste Aufständerung"));
-    EXPECT_EQ(rows[1], ReportRow("Flächendaten", "Vermessung · Aufmaß Müller · Stand: 2026-03-01"));
+    EXPECT_EQ(rows[1], ReportRow("Flächendaten", "Vermessung · Aufmaß Müller · Stand: 01.03.2026"));
     EXPECT_EQ(rows[2].first, "Grenzen und Ausschlussflächen");
     EXPECT_EQ(rows[2].second, "Offen / erneut prüfen");
     EXPECT_EQ(rows[3], ReportRow("Eigentum / Nutzung", "Pachtvertrag · Offen / erneut prüfen"));
@@ -51,10 +51,10 @@ TEST(GroundSiteRows, ObstacleRows) {
         {"name":"Tor","groundRole":"access","dataSource":"Luftbild","sourceDate":"2025-01-01"}])");
     const auto rows = groundSiteReportRows(project);
     ASSERT_EQ(rows.size(), 8u);
-    EXPECT_EQ(rows[1].second, "Herkunft noch prüfen · Aufmaß Müller · Stand: 2026-03-01");
-    EXPECT_EQ(rows[5], ReportRow("Ausschlussfläche", "Ohne Bezeichnung · Aufmaß Müller · 2026-03-01"));
-    EXPECT_EQ(rows[6], ReportRow("Landwirtschaftlicher Fahrweg", "Weg ·  · 2026-03-01"));
-    EXPECT_EQ(rows[7], ReportRow("Zufahrt", "Tor · Luftbild · 2025-01-01"));
+    EXPECT_EQ(rows[1].second, "Herkunft noch prüfen · Aufmaß Müller · Stand: 01.03.2026");
+    EXPECT_EQ(rows[5], ReportRow("Ausschlussfläche", "Ohne Bezeichnung · Aufmaß Müller · 01.03.2026"));
+    EXPECT_EQ(rows[6], ReportRow("Landwirtschaftlicher Fahrweg", "Weg · 01.03.2026"));
+    EXPECT_EQ(rows[7], ReportRow("Zufahrt", "Tor · Luftbild · 01.01.2025"));
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(InstallationReport, ReportWithCurrentDesign) {
           "PV-Modul: SW 430", "25,80 kWp / 20,00 kW", "-10 bis 70 °C", "1,25 / 1,00", "812,4 V", "540,2 / 690,7 V",
           "14,0 / 13,1 A", "Rückstrom prüfen.", "Modulquelle: Datenblatt SW", "Planungsstand & offene Punkte",
           "Keine offenen automatischen Hinweise. Fachliche Ausführungsprüfung bleibt erforderlich.",
-          "Vor Montage prüfen", "Sonnenbau GmbH · 2027-017", "INSTALLATIONSBERICHT · 2025-03-10"})
+          "Vor Montage prüfen", "Sonnenbau GmbH · 2027-017", "INSTALLATIONSBERICHT · 10.03.2025"})
         EXPECT_TRUE(has(all, text)) << text;
     // 60 module numbers in rows of 25.
     std::string first, second, third;
@@ -190,7 +190,7 @@ TEST_F(InstallationReport, MountingPrePlanningAndSurfaceTexts) {
     keepForLooking(pdf, "mounting");
     const std::string all = joined(pageTexts(pdf));
     EXPECT_TRUE(has(popplerOutput(pdf, "pdfinfo {}"), "Vantero - Montageunterlagen"));
-    for (const char* text : {"Material & Montage", "MONTAGEVORPLANUNG · 2025-03-10",
+    for (const char* text : {"Material & Montage", "MONTAGEVORPLANUNG · 10.03.2025",
                              "10,0° Neigung / Ost / West (-90,0° / 90,0°) · Hochformat",
                              "Nord-Süd-Tracker / horizontale Hüllstellung", "Planungsstand & offene Punkte"})
         EXPECT_TRUE(has(all, text)) << text;

@@ -45,12 +45,12 @@ TEST(PageFrame, HeaderAndFooterPrefixes) {
         const char* footerStart;
     };
     const Case cases[] = {
-        {"plain", false, false, "Vantero · Sonnenbau GmbH", "Planungsprognose · 2025-03-01"},
+        {"plain", false, false, "Vantero · Sonnenbau GmbH", "Planungsprognose · 01.03.2025"},
         {"demonstration", true, false, "MUSTERPLANUNG · Vantero · Sonnenbau GmbH",
-         "MUSTERPLANUNG · DEMO · Planungsprognose · 2025-03-01"},
-        {"sensitivity", false, true, "SENSITIVITÄT · Vantero · Sonnenbau GmbH", "Planungsprognose · 2025-03-01"},
+         "MUSTERPLANUNG · DEMO · Planungsprognose · 01.03.2025"},
+        {"sensitivity", false, true, "SENSITIVITÄT · Vantero · Sonnenbau GmbH", "Planungsprognose · 01.03.2025"},
         {"both", true, true, "MUSTERPLANUNG · Vantero · Sonnenbau GmbH",
-         "MUSTERPLANUNG · DEMO · Planungsprognose · 2025-03-01"},
+         "MUSTERPLANUNG · DEMO · Planungsprognose · 01.03.2025"},
     };
     for (const Case& c : cases) {
         Json extra = Json::object();
@@ -84,7 +84,7 @@ TEST(PageFrame, EmptyDateGivesToday) {
     const FixedClock clock(1740787200000000);  // 2025-03-01T00:00:00Z
     const ScopedClock scoped(clock);
     ReportContext context = contextFor(resultWith({{"date", ""}}));
-    EXPECT_EQ(reportFooterText(context), "Planungsprognose · 2025-03-01");
+    EXPECT_EQ(reportFooterText(context), "Planungsprognose · 01.03.2025");
 }
 
 TEST(PageFrame, HeadingMovesWhenLessThan120PointsRemain) {
@@ -157,7 +157,7 @@ TEST(PageFrame, InsertedGroupIsNumberedAndRecordsNoHeading) {
         const std::string frame = allText(pages[static_cast<std::size_t>(i)].frameItems);
         EXPECT_NE(frame.find(std::to_string(i + 1) + " / 4|"), std::string::npos) << frame;
         EXPECT_NE(frame.find("Vantero · Sonnenbau GmbH|P-17|"), std::string::npos) << frame;
-        EXPECT_NE(frame.find("Planungsprognose · 2025-03-01|"), std::string::npos) << frame;
+        EXPECT_NE(frame.find("Planungsprognose · 01.03.2025|"), std::string::npos) << frame;
     }
     // The teal rule spans the text width under the header row.
     const auto rules = fillsOf(pages[0].frameItems, kTeal);

@@ -25,12 +25,12 @@ TEST(PlantPages, ManualPowerWithoutModulesOrAcLimit) {
 TEST(PlantPages, RowsOfASavedRooftopPlant) {
     Json result = loadResultFixture("rooftop");
     Json& project = result["project"];
-    project["revisionInfo"] = Json::object({{"id", "r7"}, {"created", "2026-12-01T10:00:00Z"}});
+    project["revisionInfo"] = Json::object({{"id", 7}, {"created", "2026-12-01T10:00:00Z"}});
     project["battery"]["enabled"] = true;
     project["economics"]["unpaidExport"] = true;
     ReportContext context = pagesContext(result);
     const auto blocks = plantAndConsumptionBlocks(context);
-    EXPECT_EQ(rowValue(blocks, "Gespeicherter Projektstand"), "r7 · 2026-12-01T10:00:00Z");
+    EXPECT_EQ(rowValue(blocks, "Gespeicherter Projektstand"), "01.12.2026, 10:00 Uhr · Nr. 7");
     const Json& system = project["system"];
     EXPECT_EQ(rowValue(blocks, "Module / AC-Wechselrichter"),
               formatReportNumber(system["moduleCount"]) + " × " + formatReportNumber(system["modulePowerWp"]) + " Wp / " +

@@ -95,7 +95,7 @@ TEST(RoofPlanSnapshot, AerialSourceTexts) {
     const Json aerial = parseJson(R"({"source":"DOP20","attribution":"© GeoBasis","capturedOn":"",
         "retrievedOn":"2026-05-01","crs":"EPSG:25832"})");
     EXPECT_EQ(describeAerialImageSource(aerial),
-              "DOP20 · © GeoBasis · Aufnahme nicht ausgewiesen · Abruf 2026-05-01 · EPSG:25832. Original-Luftbild; "
+              "DOP20 · © GeoBasis · Aufnahme nicht ausgewiesen · Abruf 01.05.2026 · EPSG:25832. Original-Luftbild; "
               "Dachgrenzen und Module als separate Überlagerung. Lage- und Zeitabweichungen möglich; ersetzt kein "
               "Aufmaß.");
 }

@@ -60,7 +60,7 @@ TEST(TerrainRows, WithoutAndWithTerrain) {
     const auto rows = terrainReportRows(planner);
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0].second, "Trianguliertes Höhenraster · 11 × 7 Punkte");
-    EXPECT_EQ(rows[1].second, "DGM1 · 2026-01-02");
+    EXPECT_EQ(rows[1].second, "DGM1 · 02.01.2026");
     EXPECT_EQ(rows[2].second, "DHHN2016 · WGS84 51 / 7,25");
     EXPECT_EQ(rows[3].second, "Höhe ±0,20 m · Lage ±0,00 m");
     EXPECT_EQ(rows[4].second.substr(0, 12), "1.234,50 bis");

@@ -107,7 +107,7 @@ TEST(ParkResultTexts, UnpaidAndMarketContracts) {
     const auto market = summarizeParkMarketAndStorage(project);
     ASSERT_EQ(market.size(), 3u);
     EXPECT_EQ(market[0], (ParkRow{"Stundenvermarktung", "3 Stunden · Referenz 2023 · durchgehend MEZ"}));
-    EXPECT_EQ(market[1], (ParkRow{"Marktprofilquelle", "EPEX · 2024-01-05"}));
+    EXPECT_EQ(market[1], (ParkRow{"Marktprofilquelle", "EPEX · 05.01.2024"}));
     EXPECT_EQ(market[2], (ParkRow{"Abregelung", "Unter 0,00 ct/kWh"}));
 
     project["groundPark"]["market"]["storage"] = parseJson(R"({"enabled":true,"usableKwh":2000,"powerKw":1000,

@@ -324,6 +324,14 @@ TEST_F(PvResponseEditorsTest, ElectricalYieldShowsTheDeviceProfilesTileInstead) 
     EXPECT_EQ(section->electricalTile(), nullptr);
 }
 
+TEST_F(PvResponseEditorsTest, AnUnnamedSurfaceSwitchEndsInNoSeparator) {
+    addSurface("");
+    auto form = plant();
+    auto editors = surfaceEditors(*form);
+    ASSERT_EQ(editors.size(), 2u);
+    EXPECT_EQ(editors[1]->ownSwitch()->text(), "Eigene Modulparameter");
+}
+
 TEST_F(PvResponseEditorsTest, OwnSurfaceParametersStartFromAFreshSharedCopy) {
     addSurface("Garage");
     auto form = plant();

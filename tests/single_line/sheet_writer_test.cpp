@@ -246,6 +246,30 @@ TEST(TextBlock, LongWordsBreakAfterAHyphenOrAreCut) {
     }
 }
 
+TEST(TextBlock, ALineBreakTakesThePlaceOfASeparator) {
+    // Width 90 at size 10 allows 15 characters.
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> paragraphs;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"separator at the break", {"U-PV · EPS-Anschluss · Wechselrichter"}, {"U-PV", "EPS-Anschluss", "Wechselrichter"}},
+        {"separator would start the line", {"Kompaktstation · 630 kVA"}, {"Kompaktstation", "630 kVA"}},
+        {"separator after an empty part", {"U-BAT ·"}, {"U-BAT"}},
+        {"nothing but a separator", {"·", "Netz"}, {"Netz"}},
+    };
+    for (const Case& c : cases) {
+        SvgSheetWriter writer(1000.0, 460.0);
+        const std::size_t before = writer.text().size();
+        writer.writeTextBlock(880, 255, std::span<const std::string_view>(c.paragraphs), 90, 3, 10);
+        const auto doc = parseSheet("<svg>" + std::string(writer.text().substr(before)) + "</svg>");
+        std::vector<std::string> lines;
+        for (const pugi::xml_node& t : select(*doc, "/svg/text")) lines.push_back(t.text().get());
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
+}
+
 TEST(TextBlock, CutsTheLastWrittenLineWithinTheLimit) {
     // Five lines available, two written: the second ends in "..." within 30.
     const auto lines = blockLines({std::string(30, 'a'), std::string(30, 'b'), "c", "d", "e"}, 180, 2);

@@ -65,7 +65,8 @@ const SurveyFiles& mediaFiles() {
 }
 
 Json imported(const Json& into, const Json& survey, const std::vector<std::string>& selected = {}) {
-    return importSurveyIntoProject(into, survey, mediaFiles(), trialSurveyOriginalPaths(mediaFiles()), selected);
+    return importSurveyIntoProject(into, survey, mediaFiles(), trialSurveyOriginalPaths(mediaFiles()), selected,
+                                   loadSurveyTemplate());
 }
 
 std::vector<std::string> attachmentIds(const Json& p) {
@@ -95,7 +96,8 @@ TEST(SurveyImport, MediaBecomeAttachmentsAndTheSurveyIsKeptWhole) {
     EXPECT_EQ(photo["path"], "embedded:" + sha256Hex(kPhoto));
     EXPECT_EQ(photo["size"], kPhoto.size());
     EXPECT_EQ(photo["addedAt"], "2026-03-04T09:00:00.000Z");
-    EXPECT_EQ(photo["notes"], "media · Südseite");
+    // The section by its title in the questionnaire, not its key.
+    EXPECT_EQ(photo["notes"], "Fotos und Unterlagen · Südseite");
     EXPECT_EQ(photo["surveyId"], id);
     EXPECT_EQ(photo["surveyMediaId"], "m1");
     struct Case {
@@ -179,18 +181,18 @@ TEST(SurveyImport, NotesAreCutToOneThousandUnitsBetweenCharacters) {
         std::string caption;
         std::size_t units;
     };
-    // "media · " is 8 units; the emoji is a surrogate pair (2 units).
+    // "Fotos und Unterlagen · " is 23 units; the emoji is a surrogate pair (2 units).
     const Case cases[] = {
-        {"fits", std::string(992, 'a'), 1000},
+        {"fits", std::string(977, 'a'), 1000},
         {"cut", std::string(1500, 'a'), 1000},
-        {"pair across the limit", std::string(991, 'a') + "\xF0\x9F\x93\xB7", 999},
+        {"pair across the limit", std::string(976, 'a') + "\xF0\x9F\x93\xB7", 999},
     };
     for (const Case& c : cases) {
         survey["media"][0]["caption"] = c.caption;
         const Json result = imported(project(), survey);
         const std::string notes = result["handoff"]["attachments"][0]["notes"].get<std::string>();
         EXPECT_EQ(utf16Length(notes), c.units) << c.name;
-        EXPECT_TRUE(notes.starts_with("media · aaa")) << c.name;
+        EXPECT_TRUE(notes.starts_with("Fotos und Unterlagen · aaa")) << c.name;
     }
 }
 
@@ -224,9 +226,10 @@ TEST(SurveyImport, HandoverRulesRefuseWhatTheSurveyAllows) {
     const Json survey = surveyWithMedia();
     SurveyOriginalPaths paths = trialSurveyOriginalPaths(mediaFiles());
     paths.erase(sha256Hex(kPlan));
-    EXPECT_EQ(sentenceOf([&] { importSurveyIntoProject(project(), survey, mediaFiles(), paths, {}); }),
+    const SurveyTemplate questions = loadSurveyTemplate();
+    EXPECT_EQ(sentenceOf([&] { importSurveyIntoProject(project(), survey, mediaFiles(), paths, {}, questions); }),
               kOriginalPathMissing);
-    EXPECT_EQ(sentenceOf([&] { importSurveyIntoProject(project(), survey, filesOf({kPhoto}), paths, {}); }),
+    EXPECT_EQ(sentenceOf([&] { importSurveyIntoProject(project(), survey, filesOf({kPhoto}), paths, {}, questions); }),
               "Originaldatei fehlt oder ist beschädigt: m2.jpg");
 }
 
@@ -245,7 +248,7 @@ protected:
     }
     SurveyAdoptionInput input(Json into, Json survey = surveyWithMedia()) const {
         return {std::move(into), std::move(survey), std::make_shared<const SurveyFiles>(mediaFiles()),
-                {"p01_projekt"}, dir.path()};
+                {"p01_projekt"}, dir.path(), loadSurveyTemplate()};
     }
 };
 

@@ -81,7 +81,7 @@ TEST(SurveyPdf, DocumentInformationFrameAndFonts) {
         const std::string text = pdfPageText(pdf, page);
         EXPECT_EQ(text.rfind("VANTERO VOR-ORT Katalog test-1 ", 0), 0u) << text;
         EXPECT_TRUE(contains(withoutBlanks(text),
-                             withoutBlanks("Haus Berger · 2026-03-04 " + std::to_string(page) + " / " + std::to_string(pages))))
+                             withoutBlanks("Haus Berger · 04.03.2026 " + std::to_string(page) + " / " + std::to_string(pages))))
             << text;
         EXPECT_FALSE(contains(text, "alt-0"));
     }
@@ -142,6 +142,34 @@ TEST(SurveyPdf, AnswersArePrintedByStatusSourceAndKind) {
     }
 }
 
+TEST(SurveyPdf, NumbersCarryTheUnitOfTheirField) {
+    SurveyTemplate withUnits = smallTemplate();
+    Json& options = withUnits.data["fieldOptions"];
+    options["p03_neigung"]["unit"] = "°";
+    options["p03_laenge"]["unit"] = "m";
+    options["p03_flaeche"]["unit"] = "kWh";
+    struct Case {
+        const char* name;
+        const char* field;
+        const char* value;
+        const char* shown;
+    } cases[] = {
+        {"whole angle", "p03_neigung", "35", "Neigung 35 °"},
+        {"decimal comma kept", "p03_laenge", "10,5", "Länge 10,5 m"},
+        {"decimal point read as comma", "p03_laenge", "10.25", "Länge 10,25 m"},
+        {"thousands grouped", "p03_flaeche", "4500", "Fläche 4.500 kWh"},
+        {"unit already typed", "p03_laenge", "ca. 12 m", "Länge ca. 12 m Erfasst"},
+        {"text without unit gets it", "p03_laenge", "ca. 12", "Länge ca. 12 m Erfasst"},
+    };
+    for (const Case& c : cases) {
+        Json doc = newSurvey();
+        doc["roofs"].push_back(roof("r1", ""));
+        doc["roofs"][0]["answers"][c.field] = answer(c.value);
+        const std::string page = pdfPageText(assembleSurveyPdf(withUnits, doc, {}), 2);
+        EXPECT_TRUE(contains(page, c.shown)) << c.name << "\n" << page;
+    }
+}
+
 TEST(SurveyPdf, OneSequencePerRoofSheetUsageNeverPrinted) {
     Json doc = newSurvey();
     const std::string none = build(doc);
@@ -188,9 +216,9 @@ TEST(SurveyPdf, ClosingPageWithOpenPointsAndOfficeQueries) {
                                    surveyDocumentHash(doc) +
                                    " Diese Aufnahme dokumentiert Kundenwünsche und Beobachtungen. Sie bestätigt keine "
                                    "technische Eignung, Tragfähigkeit oder elektrische Sicherheit. Projekt Noch zu "
-                                   "ergänzen oder zu begründen. Zugang geklärt Dach nass · Zuständig: Büro ·"))
+                                   "ergänzen oder zu begründen. Zugang geklärt Dach nass · Zuständig: Büro Länge"))
         << page;
-    EXPECT_TRUE(contains(page, "Bürorückfragen Offen · Neigung · Süddach · Anna Neigung nachmessen? Erledigt · Dach · "
+    EXPECT_TRUE(contains(page, "Bürorückfragen Offen · Neigung · Süddach · Anna Neigung nachmessen? Erledigt · Dach "
                                "Dach erledigt."))
         << page;
     EXPECT_FALSE(contains(page, "Die Abschlusskontrolle"));
@@ -209,7 +237,7 @@ TEST(SurveyPdf, ReadySurveyWithoutIssuesEndsWithTheCheckSentence) {
     const std::string page = pdfPageText(pdf, closing);
     EXPECT_TRUE(contains(page, "Aufnahmestatus: Besichtigung abgeschlossen")) << page;
     const std::string end = "Erledigt · Projekt Name geklärt. Die Abschlusskontrolle enthält keine unerledigten "
-                            "Pflichtangaben. Haus Berger · 2026-03-04 " +
+                            "Pflichtangaben. Haus Berger · 04.03.2026 " +
                             std::to_string(closing) + " / " + std::to_string(pageCount(pdf));
     EXPECT_TRUE(contains(withoutBlanks(page), withoutBlanks(end))) << page;
     // Without office queries there is no such heading.
@@ -246,7 +274,7 @@ TEST(SurveyPdf, FilePagesForPhotosAndOtherOriginals) {
                                      sha256Hex(photo)))
         << marked;
     EXPECT_TRUE(contains(pdfPageText(pdf, first + 1),
-                         "Anlage · kaputt.jpg Bereich: media · Vorschau nicht verfügbar. Original ist in der "
+                         "Anlage · kaputt.jpg Bereich: media Vorschau nicht verfügbar. Original ist in der "
                          "Übergabedatei enthalten. Original SHA-256: " +
                              sha256Hex("kein Bild")));
     const char* mimes[] = {"image/heic", "audio/wav", "application/pdf"};

@@ -128,7 +128,7 @@ TEST(PlannerAdoption, StoredWeatherOfTheSiteGivesTheMonthlySums) {
     project["location"]["weather"] = weather;
     const Json adopted = prepareAdoptedProject(project, readyPlanner(), PlannerAdoption{},
                                                FieldEditContext{referenceData(), emptyCatalog()});
-    EXPECT_EQ(adopted["location"]["source"], "PVGIS · PVGIS-SARAH3 · 2005–2023 · Abruf 2026-03-01");
+    EXPECT_EQ(adopted["location"]["source"], "PVGIS · PVGIS-SARAH3 · 2005–2023 · Abruf 01.03.2026");
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ TEST(WeatherSource, DescribesProviderDatabaseYearsAndAcquisition) {
     Json weather = {{"provider", "PVGIS"},        {"radiationDatabase", "PVGIS-SARAH3"},
                     {"yearMin", 2005},            {"yearMax", 2023},
                     {"acquisition", "file-import"}, {"fetchedAt", "2024-03-05T10:00:00Z"}};
-    EXPECT_EQ(describeWeatherSource(weather), "PVGIS · PVGIS-SARAH3 · 2005–2023 · Dateiimport 2024-03-05");
+    EXPECT_EQ(describeWeatherSource(weather), "PVGIS · PVGIS-SARAH3 · 2005–2023 · Dateiimport 05.03.2024");
     weather["acquisition"] = "api";
-    EXPECT_EQ(describeWeatherSource(weather), "PVGIS · PVGIS-SARAH3 · 2005–2023 · Abruf 2024-03-05");
+    EXPECT_EQ(describeWeatherSource(weather), "PVGIS · PVGIS-SARAH3 · 2005–2023 · Abruf 05.03.2024");
 }
 
 class ScriptedDialog final : public TextFileDialog {

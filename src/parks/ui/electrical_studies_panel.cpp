@@ -199,7 +199,7 @@ ElectricalStudiesPanel::ElectricalStudiesPanel(Json project, SaveJson saveJson, 
     auto* networkLayout = new QVBoxLayout(networkBox);
     networkLayout->setContentsMargins(0, 0, 0, 0);
     networkLayout->addWidget(makeWrappedText(
-        QStringLiteral("Knoten-ID und Elternknoten bilden das radiale Netz; grid bezeichnet den Netzanschlusspunkt. "
+        QStringLiteral("Knoten-ID und Elternknoten bilden das radiale Netz; der Elternknoten „grid“ ist der Netzanschlusspunkt. "
                        "P > 0 ist Verbrauch, P < 0 Einspeisung; Q > 0 induktiver Bezug. R/X beziehen sich auf die "
                        "empfangende Spannungsebene. Traforeaktanz und Lastfall anhand Hersteller-/Netzdaten "
                        "ergänzen."),

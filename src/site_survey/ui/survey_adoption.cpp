@@ -51,10 +51,11 @@ void replaceProject(const Shared& adoption, Json project) {
     showSnackBar(adoption->screen.data(), QString::fromUtf8(kSurveyAdopted), kSurveyImportSnackBarMs);
 }
 
-void storeAndImport(const Shared& adoption, std::vector<std::string> selection) {
+void storeAndImport(const Shared& adoption, std::vector<std::string> selection, SurveyTemplate surveyTemplate) {
     WorkspaceController& controller = *adoption->controller;
     SurveyAdoptionInput input{controller.project(), adoption->survey, adoption->files, std::move(selection),
-                              companyDataFolder(controller.supportFolder(), controller.company()->id)};
+                              companyDataFolder(controller.supportFolder(), controller.company()->id),
+                              std::move(surveyTemplate)};
     auto documents = std::make_shared<const ProjectDocumentService>(controller.sharedReferenceData(),
                                                                     controller.currentCompanyProfile());
     if (adoption->screen) {
@@ -114,7 +115,7 @@ void review(const Shared& adoption) {
         selection = dialog.selection();
     }
     adoption->requireUnchanged();
-    storeAndImport(adoption, std::move(selection));
+    storeAndImport(adoption, std::move(selection), surveyTemplate);
 }
 
 }  // namespace

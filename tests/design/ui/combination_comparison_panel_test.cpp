@@ -198,7 +198,7 @@ TEST_F(CombinationComparisonPanelTest, SavesTheCustomerPageAsHtml) {
     EXPECT_EQ(dialogs.suggested, "Vantero-Kundenvergleich.html");
     const std::string page = readTextFile(dir.path() / "kunde.html");
     EXPECT_EQ(page.rfind("<!doctype html><html lang=\"de\">", 0), 0u);
-    EXPECT_NE(page.find("Vergleich vom 2026-03-15"), std::string::npos);
+    EXPECT_NE(page.find("Vergleich vom 15.03.2026"), std::string::npos);
 }
 
 TEST_F(CombinationComparisonPanelTest, CatalogLineAndTheLimitOfSixAlternatives) {

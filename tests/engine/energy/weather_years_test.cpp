@@ -167,7 +167,7 @@ TEST(WeatherYearRuns, YearsOfTheMainOffsetReuseTheMainShading) {
         EXPECT_EQ(location["lat"], 52.52);
         EXPECT_EQ(location["ghiMonthly"].size(), 12u);
         EXPECT_EQ(location["source"], "PVGIS 5.2 · PVGIS-SARAH3 · " + std::to_string(2001 + i) + "–" +
-                                          std::to_string(2001 + i) + " · Abruf 2024-03-05");
+                                          std::to_string(2001 + i) + " · Abruf 05.03.2024");
         EXPECT_EQ(recorder.projects[i]["battery"], project["battery"]);
     }
     EXPECT_EQ(project, before);

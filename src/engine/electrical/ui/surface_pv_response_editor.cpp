@@ -56,7 +56,8 @@ void SurfacePvResponseEditor::render() {
     const Json& own = jsonAt(*record_, "pvResponse");
     const bool on = !own.is_null();
     const QString name = nameOf(*record_);
-    const QString title = QStringLiteral("Eigene Modulparameter · ") + name;
+    const QString title = name.trimmed().isEmpty() ? QStringLiteral("Eigene Modulparameter")
+                                                   : QStringLiteral("Eigene Modulparameter · ") + name;
     if (switch_->text() != title) switch_->setText(title);
     if (switch_->isChecked() != on) switch_->setChecked(on);
     const QString subtitle = on ? QStringLiteral("Eigener Parametersatz bleibt mit dieser Fläche verbunden.")
