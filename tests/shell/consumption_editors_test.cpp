@@ -669,7 +669,8 @@ TEST_F(ConsumptionEditorsTest, SummaryShowsFiguresPaybackAndSavings) {
     EXPECT_TRUE(has("EG | 5.000 | 2.000 | 3.000 | offen"));
     EXPECT_TRUE(has("OG | 5.000 | 2.000 | 3.000 | 123,46"));
     EXPECT_TRUE(has("Hinweis zwei"));
-    EXPECT_FALSE(has("Zeitauflösung Stunden"));
+    // The first note stands in the model hint, not again among the assumptions.
+    EXPECT_EQ(texts.count("Zeitauflösung Stunden"), 1);
     EXPECT_TRUE(has("Viertelstündliche Messung und Messkonzept abgestimmt"));
     EXPECT_TRUE(has(QStringLiteral("Rechtsgrundlage: ") + QString::fromUtf8(kGgvLegalBasisUrl)));
 
@@ -687,9 +688,11 @@ TEST_F(ConsumptionEditorsTest, SummaryInBuildingModeAddsSavingsOrLeavesTheTariff
     result["ggv"]["financial"] = nullptr;
     GgvSummaryCard open(result);
     EXPECT_TRUE(open.texts().contains("Ersparnis: Tarif noch offen"));
-    bool financialOpen = false;
-    for (const QString& text : open.texts()) financialOpen |= text.startsWith("Noch offen: Vollständige Anlagenpreise");
-    EXPECT_TRUE(financialOpen);
+    // What is open is read from the calculated project.
+    EXPECT_TRUE(open.texts().contains(QStringLiteral(
+        "Noch offen: Anlagenpreise ergänzen (PV-Gesamtpreis, Sonstige Anlagenkosten, Jährliche feste "
+        "Betriebskosten); Gebäudestrompreis ergänzen; jährliche Mess-/Verwaltungskosten ergänzen. Null Euro bei "
+        "zusätzlichen Betriebskosten ist als bewusste Eingabe möglich.")));
 }
 
 }  // namespace
