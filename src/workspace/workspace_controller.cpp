@@ -222,11 +222,12 @@ void WorkspaceController::setProjectField(std::string_view path, Json value) {
     std::exception_ptr refused;
     try {
         raiseSchemaVersion(current);
+        // The document before the edit, read with the raised format version
+        // as its next save would store it.
         refused = editRefusal(documents(), current, [&] {
-            undo();
+            write.undo();
             const std::string sentence = failureSentence(saveValidationFailure(documents(), current));
             write.redo();
-            raiseSchemaVersion(current);
             return sentence;
         });
     } catch (...) {
@@ -248,8 +249,15 @@ void WorkspaceController::commitProjectEdit(const std::function<void(Json&)>& ch
 
 void WorkspaceController::keepCheckedEdit(Json edited, bool recalculate) {
     raiseSchemaVersion(edited);
-    const std::exception_ptr refused = editRefusal(
-        documents(), edited, [this] { return failureSentence(saveValidationFailure(documents(), project())); });
+    const std::exception_ptr refused = editRefusal(documents(), edited, [this] {
+        // Read with the format version its next save would store.
+        Json& current = project();
+        const Json schema = jsonAt(current, "schemaVersion");
+        raiseSchemaVersion(current);
+        const std::string sentence = failureSentence(saveValidationFailure(documents(), current));
+        if (current.contains("schemaVersion")) current["schemaVersion"] = schema;
+        return sentence;
+    });
     if (refused) std::rethrow_exception(refused);
     project().swap(edited);
     markProjectChanged(recalculate);
