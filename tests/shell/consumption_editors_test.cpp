@@ -429,6 +429,14 @@ TEST_F(GgvFormTest, TickOnAMeasuredTotalProfileIsRefusedWithTheWayOutAndNothingI
     const Json stored = loadStoredProject(controller->store(), controller->projectId()).value();
     EXPECT_TRUE(jsonAt(stored, "ggv").is_null());
     EXPECT_EQ(stored["meta"]["customerName"], Json("Familie Brandt"));
+
+    // The way out taken: the refusal goes with its cause and the tick is kept.
+    controller->setProjectField("consumption.profile", "h0");
+    ggv->refresh();
+    EXPECT_TRUE(ggv->refusal(QStringLiteral("ggv:enabled")).isEmpty());
+    EXPECT_TRUE(shown->isHidden());
+    ggv->enabledSwitch()->click();
+    EXPECT_EQ(value("ggv.enabled"), Json(true));
 }
 
 TEST_F(GgvFormTest, ModeSwitchBuildsUnitsOnceFromValidBuildingValues) {

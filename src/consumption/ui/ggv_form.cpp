@@ -201,6 +201,7 @@ void GgvForm::refresh() {
         state_.projectId = projectId;
         refusals_.clear();
     }
+    if (host_.editRevision() != switchRefusedAt_) refusals_.erase(QStringLiteral("ggv:enabled"));
     render();
 }
 
@@ -240,6 +241,7 @@ bool GgvForm::commitGgvDraft(const std::function<void(Json& section)>& change, c
         refusals_.erase(control);
     } else {
         refusals_[control] = refusal;
+        if (control == QStringLiteral("ggv:enabled")) switchRefusedAt_ = host_.editRevision();
     }
     if (wrote) {
         render();
