@@ -39,14 +39,40 @@ void setUsableCapacity(Json& article, const Json& value) {
     battery["locallyEdited"] = true;
 }
 
+namespace {
+
+// The edited article with the data-sheet confirmation as it was before: the
+// tick itself is the installer's statement about the values, not a change
+// of them.
+Json withConfirmationOf(const Json& before, const Json& edited) {
+    Json probe = edited;
+    const Json& was = jsonAt(before, "electrical");
+    if (!probe.contains("electrical") || !probe["electrical"].is_object() || !was.is_object()) return probe;
+    if (was.contains("reviewed")) {
+        probe["electrical"]["reviewed"] = was["reviewed"];
+    } else {
+        probe["electrical"].erase("reviewed");
+    }
+    return probe;
+}
+
+}  // namespace
+
 void markEditedRelease(const Json& before, Json& edited) {
     const Json& release = jsonAt(before, "release");
-    if (!release.is_object() || fingerprintProduct(before) == fingerprintProduct(edited)) return;
+    if (!release.is_object() || fingerprintProduct(before) == fingerprintProduct(withConfirmationOf(before, edited))) {
+        return;
+    }
     Json draft = release;
     draft["status"] = "draft";
     draft["reason"] = kEditedReleaseReason;
     edited["release"] = std::move(draft);
     if (edited.contains("electrical") && edited["electrical"].is_object()) edited["electrical"]["reviewed"] = false;
+}
+
+std::optional<std::string> localReviewRefusal(const Json& article) {
+    if (!isPresent(article, "release")) return std::nullopt;
+    return std::string(kLocalReviewRefused);
 }
 
 std::optional<std::string> deviceImportHint(const Json& article) {

@@ -10,6 +10,10 @@
 namespace vantero {
 
 inline constexpr const char* kEditedReleaseReason = "Technische Daten beim Kunden geändert – Prüfung offen";
+inline constexpr const char* kOwnProductAction = "Als eigenes Produkt anlegen";
+inline constexpr const char* kLocalReviewRefused =
+    "Ein Katalogartikel wird nur durch ein signiertes Katalog-Update freigegeben; die eigene Prüfung zählt hier "
+    "nicht. Mit „Als eigenes Produkt anlegen“ die Daten in ein eigenes Produkt übernehmen und dort prüfen.";
 
 // "Preis (€)": a number sets the price; null (emptied field) opens the price;
 // nothing (an unreadable entry) leaves no price and no open price, so the
@@ -29,8 +33,14 @@ void setUsableCapacity(Json& article, const Json& value);
 
 // After a save of an article passed in: when before has a release and the
 // product fingerprint changed, edited's release becomes a draft copy with
-// the reason above and its data-sheet values lose their confirmation.
+// the reason above and its data-sheet values lose their confirmation. The
+// confirmation tick alone changes no data and counts as no edit.
 void markEditedRelease(const Json& before, Json& edited);
+
+// Why an article's own data-sheet confirmation cannot release it: any
+// article with a release record is released only by a signed catalog
+// update. Nothing for an own article (no release record).
+std::optional<std::string> localReviewRefusal(const Json& article);
 
 // The editor's hint for an article from a device file, or nothing for others.
 std::optional<std::string> deviceImportHint(const Json& article);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/confirmation_rule.hpp"
 #include "design/device_profile_texts.hpp"
 #include "engine/electrical/device_profiles.hpp"
 
@@ -61,7 +62,7 @@ Json withModuleProfile(const Json& project, const Json& settings, const Json& pr
     Json next = settings;
     next["module"] = profile;
     next["moduleId"] = idOf(jsonAt(jsonAt(project, "electrical"), "module"));
-    next["confirmed"] = false;
+    clearConfirmationOnChange(settings, next, "confirmed", false);
     return next;
 }
 
@@ -113,7 +114,7 @@ Json withInverterCurve(const Json& project, const Json& settings, const Json& pr
         next["inverter"] = profile;
         next["inverterId"] = idOf(jsonAt(jsonAt(jsonAt(project, "electrical"), "selected"), "inverter"));
     }
-    next["confirmed"] = false;
+    clearConfirmationOnChange(settings, next, "confirmed", false);
     return next;
 }
 

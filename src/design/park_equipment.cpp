@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "document/confirmation_rule.hpp"
 #include "design/design_options.hpp"
 #include "design/park_strings.hpp"
 #include "design/product_checks.hpp"
@@ -46,7 +47,7 @@ Json workingParkOptions(const Json& settings) {
 Json withParkModule(const Json& settings, const Json& article) {
     Json next = settings;
     next["parkModule"] = deepCopyJson(article);
-    next["confirmed"] = false;
+    clearConfirmationOnChange(settings, next, "confirmed", false);
     return next;
 }
 
@@ -61,14 +62,14 @@ Json withParkInverter(const Json& project, const Json& settings, const std::stri
     }
     Json next = settings;
     next["parkEquipment"] = std::move(list);
-    next["confirmed"] = false;
+    clearConfirmationOnChange(settings, next, "confirmed", false);
     return next;
 }
 
 Json withParkOptions(const Json& settings, const Json& options) {
     Json next = settings;
     next["parkOptions"] = options;
-    next["confirmed"] = false;
+    clearConfirmationOnChange(settings, next, "confirmed", false);
     return next;
 }
 
@@ -102,7 +103,7 @@ Json assignParkStringsInto(const Json& project) {
         }
     }
     next["stringResistance"] = std::move(resistances);
-    next["confirmed"] = false;
+    clearConfirmationOnChange(settings, next, "confirmed", false);
 
     Json copy = deepCopyJson(project);
     copy["electrical"] = std::move(result);

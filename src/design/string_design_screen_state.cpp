@@ -6,6 +6,7 @@
 #include "document/error_sentence.hpp"
 #include "document/planning_workflow.hpp"
 #include "layout/planner_layout.hpp"
+#include "planner/module_settings.hpp"
 #include "planner/module_spec.hpp"
 #include "results/planning_job.hpp"
 #include "workspace/selected_products.hpp"
@@ -52,11 +53,18 @@ void adoptStringDesignProposal(WorkspaceController& controller, const Json& desi
     controller.replaceCurrentProject(adopted, controller.projectId());
 }
 
-void applyChosenModuleToPlanner(WorkspaceController& controller, const std::string& moduleId) {
+bool applyChosenModuleToPlanner(WorkspaceController& controller, const std::string& moduleId) {
     const Json* article = findCatalogArticle(controller.catalog(), moduleId);
     requireCondition(article != nullptr, kChooseModuleFirst);
     Json spec = moduleSpecFromProduct(*article);
     const Json& stored = jsonAt(controller.project(), "planner");
+    // The planner placed with this module already: nothing to drop.
+    if (textIs(jsonAt(stored, "moduleId"), moduleId) && jsonEquals(jsonAt(stored, "spec"), spec)) return false;
+    const bool placed = jsonAt(stored, "layoutReady") == Json(true);
+    Json request = Json::object({{"moduleId", moduleId},
+                                 {"module", jsonAt(*article, "name").is_string() ? jsonAt(*article, "name") : Json(moduleId)},
+                                 {"before", storedPlacedModuleCount(controller)},
+                                 {"adopted", !jsonAt(controller.project(), "roof").is_null()}});
     Json planner = stored.is_object() ? deepCopyJson(stored) : defaultPlannerSection();
     planner["spec"] = std::move(spec);
     planner["moduleId"] = moduleId;
@@ -69,6 +77,8 @@ void applyChosenModuleToPlanner(WorkspaceController& controller, const std::stri
     }
     invalidateLayout(planner);
     controller.storePlannerState(planner);
+    if (placed) requestPlannerReplacement(controller, std::move(request));
+    return true;
 }
 
 void removeAdoptedProposal(WorkspaceController& controller) {

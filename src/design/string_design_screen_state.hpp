@@ -21,6 +21,8 @@ namespace vantero {
 class WorkspaceController;
 
 inline constexpr const char* kChooseModuleFirst = "Zuerst ein PV-Modul auswählen.";
+inline constexpr const char* kPlannerUsesModule =
+    "Der Dachplaner verwendet dieses Modul bereits.";
 inline constexpr const char* kProjectChangedDuringProposal = "Projekt wurde verändert. Erneut vorschlagen lassen.";
 
 // The catalog article (of any category) with this id, or null.
@@ -33,9 +35,12 @@ void adoptStringDesignProposal(WorkspaceController& controller, const Json& desi
                                bool loadLimitAccepted);
 // Writes the module's spec and id into (a copy of) the planner, voids the
 // bifacial confirmations, invalidates the layout and stores the planner,
-// which withdraws the adopted layout. Throws and changes nothing on a
-// refusal. Opening the planner is the screen's part.
-void applyChosenModuleToPlanner(WorkspaceController& controller, const std::string& moduleId);
+// which withdraws the adopted layout; placed modules are then placed again
+// by the planner screen with the new module (requestPlannerReplacement).
+// The module the planner already uses with its dimensions changes nothing
+// (false). Throws and changes nothing on a refusal. Opening the planner is
+// the screen's part.
+bool applyChosenModuleToPlanner(WorkspaceController& controller, const std::string& moduleId);
 // electrical becomes null (the key stays), then markProjectChanged.
 void removeAdoptedProposal(WorkspaceController& controller);
 

@@ -107,8 +107,13 @@ std::optional<std::string> moduleDataHint(const Json& article) {
         hint += "\nNoch zu ergänzen: ";
         for (std::size_t i = 0; i < missing.size(); ++i) hint += (i ? " · " : "") + missing[i];
     }
-    hint += "\nUnter „Produkte & Datenblätter pflegen“ den Artikel öffnen, Daten vervollständigen und die "
-            "Produktprüfung abschließen.";
+    // A catalog article awaiting its review is released only by a signed
+    // update; editing it cannot help, an own copy can.
+    hint += awaitsProductReview(article)
+                ? "\nMit „Als eigenes Produkt anlegen“ die Daten in ein eigenes Produkt übernehmen, vervollständigen "
+                  "und dort prüfen."
+                : "\nUnter „Produkte & Datenblätter pflegen“ den Artikel öffnen, Daten vervollständigen und die "
+                  "Produktprüfung abschließen.";
     return hint;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/product_edit_rules.hpp"
 #include "document/json.hpp"
 
 namespace vantero {
@@ -43,7 +44,7 @@ std::optional<std::string> moduleDataHint(const Json& article);
 // review can never release a catalog article, an own article needs none.
 inline constexpr const char* kOwnProductOffer =
     "Ein freigegebenes Produkt stammt aus einem signierten Katalog-Update oder ist ein eigenes Produkt.";
-inline constexpr const char* kOwnProductButton = "Als eigenes Produkt anlegen";
+inline constexpr const char* kOwnProductButton = kOwnProductAction;
 // True when the release check refuses the article for its open review.
 bool awaitsProductReview(const Json& article);
 

@@ -25,21 +25,26 @@ void ElectricalDesignWrites::storeElectricalDesign(Json record) {
     ++revision_;
 }
 
+bool isMeteringApprovalInput(const std::string& key) {
+    return key == "metering" || key == "meteringReference" || key == "gridOperator" || key == "voltageLevel";
+}
+
 void ElectricalDesignWrites::setElectricalDesignField(const std::string& key, const Json& value) {
     Json record = storedRecord();
+    // The approval goes when one of its inputs really changes, not when the
+    // same value is written again.
+    if (isMeteringApprovalInput(key) && !jsonEquals(jsonAt(record, key), value)) record["meteringApproved"] = false;
     record[key] = value;
-    if (key == "metering" || key == "meteringReference" || key == "gridOperator" || key == "voltageLevel") {
-        record["meteringApproved"] = false;
-    }
     storeElectricalDesign(std::move(record));
 }
 
 void ElectricalDesignWrites::answerMeteringQuestion(const std::string& key, const Json& value) {
-    Json answers = readMeteringAdvisorAnswers(project_());
+    const Json before = readMeteringAdvisorAnswers(project_());
+    Json answers = before;
     answers[key] = value;
     Json record = storedRecord();
+    if (!jsonEquals(before, answers)) record["meteringApproved"] = false;
     record["meteringAdvisor"] = std::move(answers);
-    record["meteringApproved"] = false;
     storeElectricalDesign(std::move(record));
 }
 

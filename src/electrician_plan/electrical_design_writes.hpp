@@ -12,6 +12,10 @@
 
 namespace vantero {
 
+// `metering`, `meteringReference`, `gridOperator` or `voltageLevel`: a real
+// change of one withdraws the metering approval.
+bool isMeteringApprovalInput(const std::string& key);
+
 class ElectricalDesignWrites {
 public:
     // The project as the page last drew it.
@@ -29,9 +33,11 @@ public:
     // passes on and leaves the project and the revision unchanged.
     void storeElectricalDesign(Json record);
     // One key of the stored record; a change of the concept, its reference,
-    // the grid operator or the connection level withdraws the approval.
+    // the grid operator or the connection level withdraws the approval (the
+    // same value written again keeps it).
     void setElectricalDesignField(const std::string& key, const Json& value);
-    // The advisor's answers with this one changed; withdraws the approval.
+    // The advisor's answers with this one changed; a changed answer
+    // withdraws the approval.
     void answerMeteringQuestion(const std::string& key, const Json& value);
     // "Als Konzeptart übernehmen": the kind becomes `metering`.
     void applyMeteringSuggestion(const std::string& kind);

@@ -21,6 +21,9 @@ constexpr double kMaximumSpreadM = 500.0;
 constexpr std::size_t kMaximumSurfaces = 20;
 constexpr double kMetresPerDegreeLat = 110540.0;
 constexpr double kMetresPerDegreeLng = 111320.0;
+// A roof within this distance of the project's stored position lies in the
+// place chosen for the project, which then keeps its name.
+constexpr double kSamePlaceM = 5000.0;
 
 const Json& listAt(const Json& object, std::string_view key) {
     static const Json empty = Json::array();
@@ -158,6 +161,18 @@ bool isDormerOf(const Json& parent, const Json& roof) {
     return isPresent(parent, "id") && jsonEquals(jsonAt(parent, "id"), jsonAt(roof, "parentRoofId"));
 }
 
+Json adoptedPlaceName(const Json& location, const Json& address, double lat, double lon) {
+    if (isPresent(address, "city")) return jsonAt(address, "city");
+    const Json& city = jsonAt(location, "city");
+    const Json& storedLat = jsonAt(location, "lat");
+    const Json& storedLon = jsonAt(location, "lon");
+    if (city.is_string() && !city.get_ref<const std::string&>().empty() && storedLat.is_number() &&
+        storedLon.is_number() && distanceM(lat, lon, readNumber(storedLat), readNumber(storedLon)) <= kSamePlaceM) {
+        return city;
+    }
+    return Json("Koordinatenstandort");
+}
+
 Json adoptLayoutIntoProject(const Json& project, const Json& planner) {
     requireCondition(jsonAt(planner, "layoutReady") == Json(true), "Zuerst Module platzieren.");
     validatePlannerSection(planner);
@@ -224,8 +239,7 @@ Json adoptLayoutIntoProject(const Json& project, const Json& planner) {
     location["lat"] = roundTo5(centreLat);
     location["lon"] = roundTo5(centreLon);
     location["mode"] = "custom";
-    const Json& city = jsonAt(jsonAt(planner, "address"), "city");
-    location["city"] = isPresent(jsonAt(planner, "address"), "city") ? city : Json("Koordinatenstandort");
+    location["city"] = adoptedPlaceName(jsonAt(project, "location"), jsonAt(planner, "address"), centreLat, centreLon);
     return copy;
 }
 

@@ -12,6 +12,11 @@ namespace vantero {
 // the first broken rule.
 Json adoptLayoutIntoProject(const Json& project, const Json& planner);
 
+// The place name an adoption centred at lat, lon (degrees) writes: the
+// planner address's city; without one the stored location's name while the
+// roofs lie within 5 km of its position; else "Koordinatenstandort".
+Json adoptedPlaceName(const Json& location, const Json& address, double lat, double lon);
+
 // "Süd", "Südwest", "West", "Nordwest", "Nord", "Nordost", "Ost", "Südost"
 // by the nearest multiple of 45° (halves away from zero).
 std::string compassNameForAzimuth(double azimuth);

@@ -1,5 +1,6 @@
 #include "parks/ground_park_form_state.hpp"
 
+#include "document/confirmation_rule.hpp"
 #include "design/electrician_plan_defaults.hpp"
 #include "design/park_inverter_power.hpp"
 #include "design/park_review_stamp.hpp"
@@ -37,8 +38,15 @@ Json& GroundParkFormState::electrical() {
 
 void GroundParkFormState::update(const std::function<void(Json& park, Json& electrical)>& change) {
     ensureCopies();
+    const Json park = park_;
+    const Json electrical = electrical_;
     change(park_, electrical_);
-    park_["inputReview"] = "";
+    // The review goes with a real change of what it vouches for.
+    if (!jsonEquals(electrical, electrical_)) {
+        park_["inputReview"] = "";
+    } else {
+        clearConfirmationOnChange(park, park_, "inputReview", "");
+    }
     error_.reset();
     ++changes_;
 }

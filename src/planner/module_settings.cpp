@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
+#include "document/german_number.hpp"
 #include "document/schema_version.hpp"
 #include "parks/ground_site.hpp"
 #include "planner/module_spec.hpp"
@@ -47,14 +49,51 @@ double laidOutKwp(const Json& planner) {
 
 }  // namespace
 
-void applyModuleProduct(PlannerScreenState& state, const std::string& productId) {
+bool applyModuleProduct(PlannerScreenState& state, const std::string& productId) {
     const Json* product = catalogProduct(state.controller().catalog(), productId);
     if (product == nullptr) throw FormatError("Moduldaten fehlen.");
     Json spec = moduleSpecFromProduct(*product);
+    if (textIs(jsonAt(state.planner, "moduleId"), productId) && jsonEquals(jsonAt(state.planner, "spec"), spec)) {
+        return false;
+    }
     state.planner["spec"] = std::move(spec);
     state.planner["moduleId"] = productId;
     resetModuleConfirmations(state.planner);
     commitPlannerEdit(state);
+    return true;
+}
+
+std::int64_t placedModuleCount(const Json& planner) {
+    std::int64_t count = 0;
+    const Json& roofs = jsonAt(planner, "roofs");
+    if (!roofs.is_array()) return 0;
+    for (const Json& roof : roofs) {
+        const double value = readNumber(jsonAt(jsonAt(roof, "result"), "count"));
+        if (std::isfinite(value) && value > 0.0) count += static_cast<std::int64_t>(value);
+    }
+    return count;
+}
+
+std::string replacedLayoutText(const std::string& moduleName, std::int64_t before, std::int64_t after,
+                               bool adoptionWithdrawn) {
+    std::string text = "Modul gewechselt: mit „" + moduleName + "“ neu platziert, " +
+                       figureText(static_cast<double>(after), Figure::Count) + " Module";
+    if (before >= 0) text += " (vorher " + figureText(static_cast<double>(before), Figure::Count) + ")";
+    text += ".";
+    if (adoptionWithdrawn) text += " Die übernommene Belegung ist zurückgenommen: „Belegung übernehmen“ übernimmt neu.";
+    return text;
+}
+
+std::string droppedLayoutText(const std::string& what) {
+    return what + " geändert: die gesetzten Module wurden verworfen. „Module jetzt platzieren“ belegt neu.";
+}
+
+std::string placedWithoutModuleText(const Json& planner) {
+    const Json& spec = jsonAt(planner, "spec");
+    return "Ohne Katalogmodul platziert: " + figureText(static_cast<double>(placedModuleCount(planner)), Figure::Count) +
+           " Module mit " + formatGermanNumberUpTo(jsonAt(spec, "w"), 3) + " × " +
+           formatGermanNumberUpTo(jsonAt(spec, "h"), 3) + " m und " + formatGermanNumberUpTo(jsonAt(spec, "wp"), 1) +
+           " Wp. Ein gewähltes „Modul für die Dachbelegung“ setzt sie mit dessen Maßen neu.";
 }
 
 void resetModuleConfirmations(Json& planner) {
@@ -67,6 +106,10 @@ void resetModuleConfirmations(Json& planner) {
 }
 
 void setModuleDimension(PlannerScreenState& state, const std::string& key, std::optional<double> value) {
+    // The value already there changes nothing and drops no placed module.
+    if (!isPresent(state.planner, "moduleId") && jsonEquals(jsonAt(jsonAt(state.planner, "spec"), key), optionalNumber(value))) {
+        return;
+    }
     state.planner.erase("moduleId");
     if (!state.planner.contains("spec") || !state.planner["spec"].is_object()) state.planner["spec"] = Json::object();
     state.planner["spec"][key] = optionalNumber(value);
@@ -75,11 +118,13 @@ void setModuleDimension(PlannerScreenState& state, const std::string& key, std::
 }
 
 void setPlannerSpacing(PlannerScreenState& state, const std::string& key, std::optional<double> value) {
+    if (jsonEquals(jsonAt(state.planner, key), optionalNumber(value))) return;
     state.planner[key] = optionalNumber(value);
     commitPlannerEdit(state);
 }
 
 void setModuleOrientation(PlannerScreenState& state, const std::string& orientation) {
+    if (textIs(jsonAt(state.planner, "orientation"), orientation)) return;
     state.planner["orientation"] = orientation;
     commitPlannerEdit(state);
 }
@@ -191,6 +236,39 @@ void setSelectedTableValue(PlannerScreenState& state, const std::string& key, st
     requireSelectedItemChangeAccepted(state, changed);
     *item = std::move(changed);
     commitPlannerEdit(state);
+}
+
+namespace {
+
+std::string replacementKey(const WorkspaceController& controller) {
+    return "planner.replace:" + controller.projectId();
+}
+
+}  // namespace
+
+void requestPlannerReplacement(WorkspaceController& controller, Json request) {
+    controller.screenStates[replacementKey(controller)] = std::move(request);
+}
+
+std::optional<Json> takePlannerReplacement(WorkspaceController& controller) {
+    const auto found = controller.screenStates.find(replacementKey(controller));
+    if (found == controller.screenStates.end()) return std::nullopt;
+    Json request = std::move(found->second);
+    controller.screenStates.erase(found);
+    return request;
+}
+
+std::int64_t storedPlacedModuleCount(WorkspaceController& controller) {
+    const Json& project = controller.project();
+    const Json& planner = jsonAt(project, "planner");
+    if (jsonAt(planner, "layoutReady") != Json(true)) return 0;
+    const std::string key = plannerCacheKey(planner);
+    for (const auto& [cached, layout] : controller.roofCache.layouts) {
+        if (cached == key) return placedModuleCount(layout);
+    }
+    const Json& count = jsonAt(jsonAt(project, "system"), "moduleCount");
+    if (!jsonAt(project, "roof").is_null() && count.is_number()) return static_cast<std::int64_t>(readNumber(count));
+    return -1;
 }
 
 }  // namespace vantero

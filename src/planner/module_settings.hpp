@@ -12,13 +12,41 @@
 namespace vantero {
 
 class PlannerScreenState;
+class WorkspaceController;
 
 inline constexpr const char* kInvalidPowerLimit = "Eine gültige Leistungsgrenze größer als 0 eingeben.";
 
 // The catalog module becomes the planner's spec and moduleId; every roof's
 // response confirmations are reset. Throws and changes nothing when the
-// article is refused.
-void applyModuleProduct(PlannerScreenState& state, const std::string& productId);
+// article is refused; the module the planner already uses with its own
+// dimensions changes nothing either (false), so no placed module is lost.
+bool applyModuleProduct(PlannerScreenState& state, const std::string& productId);
+
+// The modules of the planner's roof results (0 without results).
+std::int64_t placedModuleCount(const Json& planner);
+// The snack bar after the layout was placed again for another module:
+// "Modul gewechselt: mit „<name>“ neu platziert, <after> Module (vorher
+// <before>)." and, when the project's adopted layout was withdrawn, the way
+// to adopt it again. before < 0 leaves the earlier count out.
+std::string replacedLayoutText(const std::string& moduleName, std::int64_t before, std::int64_t after,
+                               bool adoptionWithdrawn);
+// A setting that drops the placed modules: "<what> geändert: die gesetzten
+// Module wurden verworfen. „Module jetzt platzieren“ belegt neu."
+std::string droppedLayoutText(const std::string& what);
+// After placing without a catalog module: the dimensions used and the way
+// to place with a chosen module.
+std::string placedWithoutModuleText(const Json& planner);
+
+// A module written into the planner from elsewhere dropped placed modules:
+// the planner screen, when it opens next on this project, places them again
+// with that module and says so. request: {"moduleId", "module" (its name),
+// "before" (the count, −1 when unknown), "adopted"}.
+void requestPlannerReplacement(WorkspaceController& controller, Json request);
+// The request for the current project, removed; none without one.
+std::optional<Json> takePlannerReplacement(WorkspaceController& controller);
+// The modules placed for the project's stored planner: from the layout
+// cache, else the adopted count; −1 when neither knows.
+std::int64_t storedPlacedModuleCount(WorkspaceController& controller);
 // Sets confirmed false in every roof's pvResponse and bifacial record.
 void resetModuleConfirmations(Json& planner);
 // "w", "h" or "wp" typed by hand: the spec is no catalog module any more.

@@ -118,6 +118,7 @@ void relayoutPlanner(PlannerScreenState& state, RelayoutOptions options) {
         } else {
             commitPlannerEdit(state, CommitOptions{false, false});
         }
+        if (options.followUp.afterPlaced) options.followUp.afterPlaced();
         return;
     }
     WorkspaceController* owner = &controller;
@@ -126,10 +127,10 @@ void relayoutPlanner(PlannerScreenState& state, RelayoutOptions options) {
         [owner, copy = std::move(copy)](PlannerAnswer onAnswer, PlannerFailure onFailure) {
             computeLayoutCached(*owner, copy, std::move(onAnswer), std::move(onFailure));
         },
-        options.restoring);
+        options.restoring, std::move(options.followUp));
 }
 
-void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring) {
+void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring, PlacementFollowUp followUp) {
     if (state.layoutBusy) return;
     const std::int64_t generation = ++state.layoutJobGeneration;
     const std::int64_t revision = state.controller().editRevision();
@@ -151,9 +152,10 @@ void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring) {
         screen.view().redraw();
     };
     job(
-        [current, finish, revision, restoring](Json answer) {
+        [current, finish, revision, restoring, followUp](Json answer) {
             PlannerScreenState* screen = current();
             if (!screen) return;
+            bool placed = false;
             if (screen->controller().editRevision() == revision) {
                 screen->planner = std::move(answer);
                 screen->selectedModules.clear();
@@ -163,19 +165,25 @@ void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring) {
                     } else {
                         commitPlannerEdit(*screen, CommitOptions{false, false});
                     }
+                    placed = true;
                 } catch (const std::exception& error) {
                     screen->view().showError(errorSentence(error));
                 }
             }
             finish(*screen);
+            if (placed && followUp.afterPlaced) followUp.afterPlaced();
         },
-        [current, finish, restoring](std::exception_ptr error) {
+        [current, finish, restoring, followUp](std::exception_ptr error) {
             PlannerScreenState* screen = current();
             if (!screen) return;
             screen->plannerMessage = errorSentence(error);
             if (restoring) invalidateLayout(screen->planner);
-            screen->view().showError(screen->plannerMessage);
             finish(*screen);
+            if (followUp.afterFailed) {
+                followUp.afterFailed(screen->plannerMessage);
+            } else {
+                screen->view().showError(screen->plannerMessage);
+            }
         });
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "document/json.hpp"
 
@@ -41,10 +42,19 @@ void requestRoofEdit(WorkspaceController& controller, const Json& planner, std::
                      const std::set<std::int64_t>& indices, double dx, double dy, bool remove,
                      PlannerAnswer onAnswer, PlannerFailure onFailure);
 
+// What a caller does once its layout request settled: afterPlaced once the
+// placed layout is stored, afterFailed with the sentence of a failure. A
+// dropped answer (the project changed meanwhile) calls neither.
+struct PlacementFollowUp {
+    std::function<void()> afterPlaced;
+    std::function<void(const std::string& sentence)> afterFailed;
+};
+
 struct RelayoutOptions {
     // Replace the current undo entry instead of committing a new edit.
     bool restoring = false;
     bool dropManual = false;
+    PlacementFollowUp followUp = {};
 };
 
 // "Module jetzt platzieren" and the restore of a ready layout.
@@ -52,6 +62,7 @@ void relayoutPlanner(PlannerScreenState& state, RelayoutOptions options = {});
 
 // Runs the job unless one runs already and applies its answer under the
 // three drop rules.
-void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring = false);
+void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring = false,
+                   PlacementFollowUp followUp = {});
 
 }  // namespace vantero

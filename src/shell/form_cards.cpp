@@ -4,6 +4,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "shell/wrapped_lines.hpp"
+
 namespace vantero {
 
 FormCard::FormCard(const QString& title, QWidget* parent) : QFrame(parent) {
@@ -94,6 +96,7 @@ QLabel* makeWrappedText(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
+    keepWrappedLinesWhole(label);
     return label;
 }
 

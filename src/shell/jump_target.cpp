@@ -1,19 +1,54 @@
 #include "shell/jump_target.hpp"
 
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "document/planning_workflow.hpp"
+#include "shell/workspace_model.hpp"
 
 namespace vantero {
 
 void JumpTarget::setJumpTarget(std::optional<QString> path, std::optional<QString> message) {
+    setJumpTarget(std::move(path), std::move(message), {});
+}
+
+void JumpTarget::setJumpTarget(std::optional<QString> path, std::optional<QString> message, HintCause cause) {
     path_ = std::move(path);
     message_ = std::move(message);
+    cause_ = message_ ? std::move(cause) : HintCause();
     ++counter_;
+    emit changed();
+}
+
+void JumpTarget::settleHint(WorkspaceModel& model) {
+    if (!message_ || !cause_) return;
+    std::optional<QString> now;
+    try {
+        now = cause_(model);
+    } catch (...) {
+        return;  // a project the check cannot read keeps the hint
+    }
+    if (now == message_) return;
+    if (!now) cause_ = {};
+    message_ = std::move(now);
     emit changed();
 }
 
 void JumpTarget::setExpertOpen(bool open) {
     expertOpen_ = open;
     emit changed();
+}
+
+HintCause missingInputsHint(QString prefix, std::vector<std::string> entries) {
+    return [prefix = std::move(prefix), entries = std::move(entries)](WorkspaceModel& model) -> std::optional<QString> {
+        const std::vector<std::string> missing = missingPlanningInputs(model.project());
+        QStringList open;
+        for (const std::string& entry : entries) {
+            if (std::find(missing.begin(), missing.end(), entry) != missing.end()) open << QString::fromStdString(entry);
+        }
+        if (open.isEmpty()) return std::nullopt;
+        return prefix + open.join(QStringLiteral(" · "));
+    };
 }
 
 bool jumpTargetCovers(const JumpTarget* target, const QString& path) {

@@ -6,9 +6,18 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace vantero {
+
+class WorkspaceModel;
+
+// What keeps a hint standing: its text while its cause holds (shorter as
+// items are done), none once the cause is gone.
+using HintCause = std::function<std::optional<QString>(WorkspaceModel& model)>;
 
 class JumpTarget final : public QObject {
     Q_OBJECT
@@ -19,8 +28,13 @@ public:
     bool expertOpen() const { return expertOpen_; }
     int counter() const { return counter_; }
 
-    // Replaces path and message, raises the counter, notifies.
+    // Replaces path and message, raises the counter, notifies. A hint
+    // given with its cause goes when the cause goes (settleHint).
     void setJumpTarget(std::optional<QString> path, std::optional<QString> message);
+    void setJumpTarget(std::optional<QString> path, std::optional<QString> message, HintCause cause);
+    // Reads the hint's cause again after a change: drops the message once
+    // the cause is gone, or takes its new text; the path stays.
+    void settleHint(WorkspaceModel& model);
     void setExpertOpen(bool open);
 
 signals:
@@ -29,6 +43,7 @@ signals:
 private:
     std::optional<QString> path_;
     std::optional<QString> message_;
+    HintCause cause_;
     bool expertOpen_ = false;
     int counter_ = 0;
 };
@@ -37,6 +52,10 @@ inline void setJumpTarget(JumpTarget& target, std::optional<QString> path, std::
     target.setJumpTarget(std::move(path), std::move(message));
 }
 inline void setExpertOpen(JumpTarget& target, bool open) { target.setExpertOpen(open); }
+
+// The cause of a hint that asks for missing planning inputs: while some of
+// entries are still missing, prefix followed by those joined by " · ".
+HintCause missingInputsHint(QString prefix, std::vector<std::string> entries);
 
 // True when the target's path equals path or lies below it ("path.").
 bool jumpTargetCovers(const JumpTarget* target, const QString& path);

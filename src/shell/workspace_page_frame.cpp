@@ -113,9 +113,14 @@ WorkspacePageFrame::WorkspacePageFrame(WorkspaceModel& model, OpenSection openSe
     layout->addWidget(scope_, 1);
     connect(jumpTarget_, &JumpTarget::changed, this, &WorkspacePageFrame::updateJumpWidgets);
     updateJumpWidgets();
+    // After every change: a hint whose cause is gone goes.
+    listener_ = model_.addListener([self = QPointer<WorkspacePageFrame>(this)]() {
+        if (self) self->jumpTarget_->settleHint(self->model_);
+    });
 }
 
 WorkspacePageFrame::~WorkspacePageFrame() {
+    model_.removeListener(listener_);
     // The banner may float in the scroll area around this frame.
     if (banner_ && banner_->parent() != this) delete banner_.data();
 }
@@ -249,7 +254,8 @@ void WorkspacePageFrame::openPlanningStep(int route, const std::string& reason) 
         showNextStep();
         return;
     }
-    jumpTarget_->setJumpTarget(QString::fromStdString(target), QString::fromStdString(reason));
+    jumpTarget_->setJumpTarget(QString::fromStdString(target), QString::fromStdString(reason),
+                               missingInputsHint(QString(), {reason}));
     openSection_(route);
 }
 

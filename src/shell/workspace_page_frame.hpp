@@ -6,6 +6,7 @@
 // workspace's jump target, which outlives section and project switches.
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 #include <string>
 
 #include "shell/workspace_page.hpp"
@@ -67,6 +68,7 @@ private:
     int index_ = -1;
     std::string key_;
     int revealedJump_ = 0;
+    std::uint64_t listener_ = 0;
 };
 
 }  // namespace vantero

@@ -28,6 +28,7 @@
 #include "shell/icons.hpp"
 #include "shell/jump_target.hpp"
 #include "shell/project_menu.hpp"
+#include "shell/said_edit.hpp"
 #include "shell/save_refusal_banner.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
@@ -127,6 +128,9 @@ WorkspaceScreen::WorkspaceScreen(WorkspaceModel& model, QWidget* parent) : QMain
             });
         }
     }
+
+    // Every edit that ends a confirmation says so.
+    new DocumentEditWatch(model_, this);
 
     resize(1280, 800);
     refresh();
@@ -354,7 +358,11 @@ void WorkspaceScreen::calculateFromWorkspace() {
         const QString text = QStringLiteral("Für die Berechnung noch ergänzen: ") + joined;
         // To the field of the first missing input where it has one, else to its page's top.
         const std::string target = targetForMissingInput(missing.front());
-        if (!target.empty()) frame_->jumpTarget()->setJumpTarget(QString::fromStdString(target), text);
+        if (!target.empty()) {
+            frame_->jumpTarget()->setJumpTarget(QString::fromStdString(target), text,
+                                                missingInputsHint(QStringLiteral("Für die Berechnung noch ergänzen: "),
+                                                                  missing));
+        }
         selectWorkspaceSection(stepForMissingInput(missing.front()));
         showSnackBar(this, text);
         return;

@@ -91,11 +91,14 @@ TEST(ProductEditRules, ReleaseAfterEdit) {
          false},
         {"name", [](Json& a) { a["name"] = "Sonnwerk 405"; }, true},
         {"electrical value", [](Json& a) { a["electrical"]["voc"] = 48.5; }, true},
+        // The tick is a statement about the values, not a change of them.
+        {"confirmation tick alone", [](Json& a) { a["electrical"]["reviewed"] = false; }, false},
     };
     for (const Case& c : cases) {
         const Json before = samples::released(samples::moduleArticle());
         Json edited = deepCopyJson(before);
         c.edit(edited);
+        const Json asEdited = edited;
         markEditedRelease(before, edited);
         if (c.drafted) {
             EXPECT_EQ(edited["release"]["status"], "draft") << c.name;
@@ -103,10 +106,23 @@ TEST(ProductEditRules, ReleaseAfterEdit) {
             EXPECT_EQ(edited["release"]["reviewer"], before["release"]["reviewer"]) << c.name;
             EXPECT_EQ(edited["electrical"]["reviewed"], false) << c.name;
         } else {
-            EXPECT_EQ(edited["release"], before["release"]) << c.name;
-            EXPECT_EQ(edited["electrical"]["reviewed"], true) << c.name;
+            EXPECT_EQ(edited, asEdited) << c.name;
         }
     }
+    // A shipped draft ticked: the tick is kept as given, the release as it was.
+    Json shipped = samples::moduleArticle();
+    shipped["electrical"]["reviewed"] = false;
+    shipped["release"] = {{"status", "draft"}, {"reason", "Unsignierter Erstimport – Prüfung offen"}, {"revision", 1}};
+    Json ticked = shipped;
+    ticked["electrical"]["reviewed"] = true;
+    markEditedRelease(shipped, ticked);
+    EXPECT_EQ(ticked["electrical"]["reviewed"], true);
+    EXPECT_EQ(ticked["release"], shipped["release"]);
+    // Where the tick cannot release the article, it says why.
+    EXPECT_EQ(localReviewRefusal(shipped), std::optional<std::string>(kLocalReviewRefused));
+    EXPECT_EQ(localReviewRefusal(samples::released(samples::moduleArticle())),
+              std::optional<std::string>(kLocalReviewRefused));
+    EXPECT_EQ(localReviewRefusal(samples::moduleArticle()), std::nullopt);
     // Without a release record nothing is added.
     const Json plain = samples::moduleArticle();
     Json renamed = plain;

@@ -97,14 +97,19 @@ TEST(ModuleDataHint, NamesTheReleaseReasonAndTheMissingData) {
                        {"reason", ""},      {"revision", 1},  {"fingerprint", fingerprintProduct(open)}};
     const std::optional<std::string> hint = moduleDataHint(open);
     ASSERT_TRUE(hint.has_value());
-    EXPECT_EQ(*hint, "Produktprüfung offen.\nUnter „Produkte & Datenblätter pflegen“ den Artikel öffnen, Daten "
-                     "vervollständigen und die Produktprüfung abschließen.");
+    // A local edit cannot release it: the hint leads to the own copy.
+    EXPECT_EQ(*hint, "Produktprüfung offen.\nMit „Als eigenes Produkt anlegen“ die Daten in ein eigenes Produkt "
+                     "übernehmen, vervollständigen und dort prüfen.");
 
     Json incomplete = samples::moduleArticle();
     incomplete["electrical"].erase("voc");
     const std::optional<std::string> missing = moduleDataHint(incomplete);
     ASSERT_TRUE(missing.has_value());
     EXPECT_TRUE(missing->starts_with("Produktdaten unvollständig.\nNoch zu ergänzen: ")) << *missing;
+    // An own article is completed where it stands.
+    EXPECT_TRUE(missing->ends_with("\nUnter „Produkte & Datenblätter pflegen“ den Artikel öffnen, Daten "
+                                   "vervollständigen und die Produktprüfung abschließen."))
+        << *missing;
 }
 
 TEST(BatteryRuleFacts, OneLinePerFactWithOpenNumbers) {

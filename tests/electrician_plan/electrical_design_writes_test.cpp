@@ -88,9 +88,12 @@ TEST(ElectricalDesignWrites, FieldWritesWithdrawTheApprovalOnlyForTheConcept) {
         bool approvedAfter;
     };
     const Case cases[] = {
-        {"metering", "surplus", false},        {"meteringReference", "NB-1", false},
-        {"gridOperator", "Netz AG", false},    {"voltageLevel", "lv", false},
+        {"metering", "cascade", false},        {"meteringReference", "NB-1", false},
+        {"gridOperator", "Netze Süd", false},  {"voltageLevel", "lv", false},
         {"cabinet", "Zählerschrank 1998", true}, {"connectionKw", 30.0, true},
+        // The same value written again (the concept taken over once more) changes nothing.
+        {"metering", "surplus", true},         {"meteringReference", "NB-2024-17", true},
+        {"gridOperator", "Netz AG", true},     {"voltageLevel", "unknown", true},
     };
     for (const Case& c : cases) {
         Page page;
@@ -103,6 +106,16 @@ TEST(ElectricalDesignWrites, FieldWritesWithdrawTheApprovalOnlyForTheConcept) {
         EXPECT_EQ(page.stored()["enabled"], false) << c.key;  // a stored value stays
         EXPECT_EQ(page.stored()["meteringStamp"], "abc123") << c.key;
     }
+}
+
+TEST(ElectricalDesignWrites, TheSameAnswerAgainKeepsTheApproval) {
+    Page page;
+    page.project["electricalDesign"] = versionOneRecord();
+    page.project["electricalDesign"]["meteringAdvisor"] = Json::object({{"gridCharging", "yes"}});
+    page.writes.answerMeteringQuestion("gridCharging", "yes");
+    EXPECT_EQ(page.stored()["meteringApproved"], true);
+    page.writes.answerMeteringQuestion("gridCharging", "no");
+    EXPECT_EQ(page.stored()["meteringApproved"], false);
 }
 
 TEST(ElectricalDesignWrites, RefusedRecordsAreNotStored) {

@@ -127,6 +127,41 @@ TEST(LayoutAdoption, Refusals) {
     EXPECT_EQ(messageOf([&] { adoptLayoutIntoProject(project, limited); }), "");
 }
 
+TEST(LayoutAdoption, ThePlaceChosenForTheProjectKeepsItsName) {
+    Json planner = basePlanner(2, "portrait");
+    planner["roofs"].push_back(southRoof("a", 10, 6));
+    const Json laid = laidOutPlanner(planner);
+    // 0.027° north is about 3 km, 0.09° about 10 km.
+    struct Case {
+        const char* name;
+        Json location;
+        Json address;
+        const char* city;
+    };
+    const Case cases[] = {
+        {"roof near the chosen place", Json{{"lat", kOrigin.lat + 0.027}, {"lon", kOrigin.lng}, {"city", "Kassel"}},
+         nullptr, "Kassel"},
+        {"roof far from it", Json{{"lat", kOrigin.lat + 0.09}, {"lon", kOrigin.lng}, {"city", "Kassel"}}, nullptr,
+         "Koordinatenstandort"},
+        {"no name stored", Json{{"lat", kOrigin.lat}, {"lon", kOrigin.lng}, {"city", ""}}, nullptr,
+         "Koordinatenstandort"},
+        {"no position stored", Json{{"city", "Kassel"}}, nullptr, "Koordinatenstandort"},
+        {"the planner address wins", Json{{"lat", kOrigin.lat}, {"lon", kOrigin.lng}, {"city", "Kassel"}},
+         Json{{"street", "Hauptstraße 1"}, {"postcode", "34225"}, {"city", "Baunatal"}, {"state", "Hessen"},
+              {"lat", kOrigin.lat}, {"lng", kOrigin.lng}},
+         "Baunatal"},
+    };
+    for (const Case& c : cases) {
+        Json project = projectWith(planner);
+        project["location"] = c.location;
+        Json withAddress = laid;
+        withAddress["address"] = c.address;
+        const Json adopted = adoptLayoutIntoProject(project, withAddress);
+        EXPECT_EQ(adopted["location"]["city"], c.city) << c.name;
+        EXPECT_NEAR(adopted["location"]["lat"].get<double>(), kOrigin.lat, 0.001) << c.name;
+    }
+}
+
 TEST(LayoutAdoption, TrackersTerrainAndTableDepth) {
     Json planner = basePlanner(2, "portrait");
     planner["shadingModel"] = "scene3d";

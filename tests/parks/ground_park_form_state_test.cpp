@@ -83,7 +83,10 @@ TEST(GroundParkFormState, EditsStayInTheCopiesAndWithdrawTheReview) {
     ASSERT_TRUE(state.setParkInputReview(true));
     EXPECT_TRUE(state.isParkInputReviewCurrent());
     EXPECT_EQ(state.preview()["groundPark"]["inputReview"], state.park()["inputReview"]);
+    // The same value written again keeps the review; a real change ends it.
     state.update([](Json& park, Json&) { park["collectorCableId"] = "col"; });
+    EXPECT_TRUE(state.isParkInputReviewCurrent());
+    state.update([](Json& park, Json&) { park["blocks"][0]["units"] = 1; });
     EXPECT_FALSE(state.isParkInputReviewCurrent());
     ASSERT_TRUE(state.setParkInputReview(true));
     ASSERT_TRUE(state.setParkInputReview(false));

@@ -11,9 +11,12 @@
 #include "fake_workspace.hpp"
 #include "shell/controller_model.hpp"
 #include "shell/feedback.hpp"
+#include "shell/said_edit.hpp"
+#include "shell/form_host.hpp"
 #include "shell/workspace_screen.hpp"
 #include "workspace/workspace_calculation.hpp"
 #include "document/project_document.hpp"
+#include "engine/energy/price_status.hpp"
 #include "results/ui/results_page.hpp"
 #include "shell/jump_target.hpp"
 #include "shell/section_anchor.hpp"
@@ -253,3 +256,167 @@ TEST_F(CalculateAction, AResultOfOtherInputsIsNotShownAfterARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HintCase {
+    const char* name;
+    // How the hint was set: "Berechnen" with the month missing, or the
+    // overview's step.
+    bool fromCalculate;
+};
+
+class HintGoesWithItsCause : public CalculateAction, public ::testing::WithParamInterface<HintCase> {};
+
+}  // namespace
+
+// A hint asking for an input goes once the input is given, and a calculation
+// that then succeeds leaves no hint behind.
+TEST_P(HintGoesWithItsCause, OnceTheInputIsGiven) {
+    const HintCase& hc = GetParam();
+    Json open = exampleStudy(*controller);
+    open["system"]["commissioningDate"] = "";
+    controller->replaceCurrentProject(open);
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.show();
+    if (hc.fromCalculate) {
+        calculateOn(screen, c, *dispatcher);
+    } else {
+        screen.pageFrame()->openPlanningStep(3, "Inbetriebnahmemonat eintragen");
+        vantero::testing::settleEvents();
+    }
+    auto* banner = screen.findChild<QFrame*>(QStringLiteral("jumpBanner"));
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(banner->isVisible()) << hc.name;
+    const QString expected = hc.fromCalculate ? QStringLiteral("Für die Berechnung noch ergänzen: Inbetriebnahmemonat eintragen")
+                                              : QStringLiteral("Inbetriebnahmemonat eintragen");
+    EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("jumpBannerText"))->text(), expected) << hc.name;
+
+    // Another edit keeps it.
+    c.setProjectField("meta.customerName", "Familie Berg");
+    vantero::testing::settleEvents();
+    EXPECT_TRUE(banner->isVisible()) << hc.name;
+
+    c.setProjectField("system.commissioningDate", "2026-05-01");
+    vantero::testing::settleEvents();
+    EXPECT_FALSE(screen.pageFrame()->jumpTarget()->message().has_value()) << hc.name;
+    EXPECT_FALSE(banner->isVisible()) << hc.name;
+
+    delete currentSnackBar(&screen);  // the refusal's, which would end the wait at once
+    calculateOn(screen, c, *dispatcher);
+    ASSERT_TRUE(c.lastResult.has_value()) << hc.name;
+    EXPECT_FALSE(banner->isVisible()) << hc.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, HintGoesWithItsCause,
+                         ::testing::Values(HintCase{"Berechnen", true}, HintCase{"Planungsschritt", false}),
+                         [](const auto& info) { return std::string(info.param.fromCalculate ? "Calculate" : "Step"); });
+
+// The price tick after an edit of the storage price: the same price typed
+// again keeps it; another price ends it, says so, and "Rückgängig" brings the
+// confirmed prices back.
+TEST_F(CalculateAction, ThePriceTickGoesOnlyWithAChangedPriceAndSaysSo) {
+    Json priced = exampleStudy(*controller);
+    priced["battery"]["enabled"] = true;
+    priced["economics"]["investBattery"] = 6000.0;
+    controller->replaceCurrentProject(priced);
+    ASSERT_TRUE(listMissingPrices(controller->project()).empty());
+    confirmPriceReview(controller->project());
+    controller->markProjectChanged();
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.show();
+    ASSERT_TRUE(arePricesConfirmed(c.project()));
+    const std::string confirmed = canonicalJson(c.project()["economics"]);
+
+    c.setProjectField("economics.investBattery", 6000);
+    vantero::testing::settleEvents();
+    EXPECT_TRUE(arePricesConfirmed(c.project()));
+    EXPECT_EQ(currentSnackBar(&screen), nullptr);
+
+    c.setProjectField("economics.investBattery", 6500.0);
+    vantero::testing::settleEvents();
+    EXPECT_FALSE(arePricesConfirmed(c.project()));
+    EXPECT_EQ(snackText(&screen).toStdString(),
+              "„Anlagenpreise vollständig erfasst und geprüft“ aufgehoben: Die geprüften Angaben wurden geändert. "
+              "Bitte erneut prüfen.");
+    auto* undo = currentSnackBar(&screen)->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(undo, nullptr);
+    // A field left with its value (the focus moving to the snack bar) is no change since.
+    c.setProjectField("economics.investOther", c.project()["economics"]["investOther"]);
+    undo->click();
+    vantero::testing::settleEvents();
+    EXPECT_TRUE(arePricesConfirmed(c.project()));
+    EXPECT_EQ(canonicalJson(c.project()["economics"]), confirmed);
+
+    // After a further change "Rückgängig" restores nothing and says why.
+    c.setProjectField("economics.investBattery", 7000.0);
+    vantero::testing::settleEvents();
+    undo = currentSnackBar(&screen)->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(undo, nullptr);
+    c.setProjectField("economics.invest", 19000.0);
+    undo->click();
+    vantero::testing::settleEvents();
+    EXPECT_EQ(c.project()["economics"]["investBattery"], 7000.0);
+    EXPECT_EQ(snackText(&screen).toStdString(), kDocumentUndoStale);
+}
+
+// The page that made an edit may be rebuilt before "Rückgängig" is clicked
+// (the GGV card after a meter import): the project still goes back.
+TEST_F(CalculateAction, RueckgaengigOutlivesThePageOfTheEdit) {
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.show();
+    const Json before = c.project()["meta"];
+    ModelFormHost host(model);
+    auto* page = new QWidget(&screen);
+    runSaidEdit(
+        host, page, [&] { host.setProjectField("meta.customerName", Json("Familie Berg")); },
+        [](const Json&, const Json&) { return std::string("Kunde ersetzt."); });
+    ASSERT_EQ(snackText(&screen), QStringLiteral("Kunde ersetzt."));
+    auto* undo = currentSnackBar(&screen)->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(undo, nullptr);
+    delete page;
+    undo->click();
+    vantero::testing::settleEvents();
+    EXPECT_EQ(canonicalJson(c.project()["meta"]), canonicalJson(before));
+}
+
+// "Öffnen" on a finding of the planning check: its hint stays while the
+// check still finds it and goes with the finding.
+TEST_F(CalculateAction, AFindingsHintGoesWithTheFinding) {
+    Json open = exampleStudy(*controller);
+    open["system"]["commissioningDate"] = "";
+    controller->replaceCurrentProject(open);
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.show();
+    screen.selectWorkspaceSection(7);
+    vantero::testing::settleEvents();
+    QPushButton* openIssue = nullptr;
+    for (QFrame* card : screen.findChildren<QFrame*>(QStringLiteral("issueCard"))) {
+        for (QLabel* label : card->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Inbetriebnahmemonat eintragen")) {
+                openIssue = card->findChild<QPushButton*>(QStringLiteral("openIssue"));
+            }
+        }
+    }
+    ASSERT_NE(openIssue, nullptr);
+    openIssue->click();
+    vantero::testing::settleEvents();
+    auto* banner = screen.findChild<QFrame*>(QStringLiteral("jumpBanner"));
+    ASSERT_TRUE(banner->isVisible());
+    EXPECT_TRUE(screen.findChild<QLabel*>(QStringLiteral("jumpBannerText"))->text().startsWith(
+        QStringLiteral("Inbetriebnahmemonat eintragen: ")));
+    c.setProjectField("meta.customerName", "Familie Berg");
+    vantero::testing::settleEvents();
+    EXPECT_TRUE(banner->isVisible());
+    c.setProjectField("system.commissioningDate", "2026-05-01");
+    vantero::testing::settleEvents();
+    EXPECT_FALSE(banner->isVisible());
+}

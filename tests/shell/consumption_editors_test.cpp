@@ -14,6 +14,7 @@
 #include "consumption/tariff_csv.hpp"
 #include "consumption/ui/ggv_form.hpp"
 #include "consumption/ui/ggv_summary_card.hpp"
+#include "shell/feedback.hpp"
 #include "consumption/ui/operating_rules_editor.hpp"
 #include "consumption/ui/timeline_editor.hpp"
 #include "forms_fixture.hpp"
@@ -537,7 +538,52 @@ TEST_F(GgvFormTest, MeasuredProfileReplacesWallboxAndDisablesVehicle) {
     EXPECT_NEAR(readNumber(unit["annualKwh"]), 4380.0, 1e-6);
     EXPECT_FALSE(ggv->unitControl(id, "vehicle")->isEnabled());
     EXPECT_FALSE(ggv->unitControl(id, "wallbox")->isEnabled());
-    EXPECT_TRUE(qobject_cast<QLabel*>(ggv->unitControl(id, "lines"))->text().startsWith("60-Minuten-Einzelmessung"));
+    EXPECT_EQ(qobject_cast<QLabel*>(ggv->unitControl(id, "lines"))->text(),
+              QStringLiteral("60-Minuten-Einzelmessung · Zähler 4711 · 2025"));
+}
+
+// A meter profile that replaces a typed annual consumption says so, and
+// "Rückgängig" brings the typed value back; a unit without a typed value
+// takes the profile without a word.
+TEST_F(GgvFormTest, AMeterProfileReplacingATypedConsumptionSaysSoAndUndoes) {
+    storeGgv([](Json& ggv) { ggv["unitCount"] = 2; ggv["participantCount"] = 2; });
+    auto ggv = form();
+    ggv->show();
+    ggv->modeChip("units")->click();
+    const std::string id = unitId(0);
+    retype(ggv->field(QString::fromStdString("ggv-kwh-" + id))->lineEdit(), "3200");
+    ASSERT_TRUE(jsonEquals(value("ggv.units")[0]["annualKwh"], Json(3200)));
+    const std::string typed = canonicalJson(value("ggv"));
+
+    entries.edit = [](Json& values) { values["source"] = "Zähler 4711"; };
+    writeFile("zaehler.csv", loadProfileCsv());
+    ggv->importUnitMeterProfile(id);
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    EXPECT_NEAR(readNumber(value("ggv.units")[0]["annualKwh"]), 4380.0, 1e-6);
+    QFrame* bar = currentSnackBar(ggv.get());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("snackBarText"))->text().toStdString(),
+              "Basisbedarf von „Wohneinheit 1“ durch den Messlastgang ersetzt: 4.380 kWh statt der eingegebenen "
+              "3.200 kWh.");
+    auto* undo = bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text(), QStringLiteral("Rückgängig"));
+    undo->click();
+    EXPECT_EQ(canonicalJson(value("ggv")), typed);
+    ggv->refresh();  // as the page does after every change
+    EXPECT_EQ(ggv->field(QString::fromStdString("ggv-kwh-" + id))->text(), "3200");
+    // The form took the restored section: its next edit does not bring the profile back.
+    qobject_cast<QCheckBox*>(ggv->unitControl(id, "wallbox"))->click();
+    EXPECT_FALSE(value("ggv.units")[0].contains("measured"));
+    EXPECT_TRUE(jsonEquals(value("ggv.units")[0]["annualKwh"], Json(3200)));
+
+    // The second unit's value was never typed over by hand: no notice.
+    delete currentSnackBar(ggv.get());
+    const std::string second = unitId(1);
+    retype(ggv->field(QString::fromStdString("ggv-kwh-" + second))->lineEdit(), "");
+    ggv->importUnitMeterProfile(second);
+    EXPECT_TRUE(value("ggv.units")[1]["measured"].is_object());
+    EXPECT_EQ(currentSnackBar(ggv.get()), nullptr);
 }
 
 TEST_F(GgvFormTest, SavingAVehicleRemovesTheWallbox) {

@@ -359,3 +359,52 @@ TEST(ResultsPage, Screenshot) {
     settleEvents();
     EXPECT_TRUE(f.page->grab().save(QString::fromUtf8(target)));
 }
+
+// Each wrapped text of the GGV assumptions card holds all its lines: after the
+// first build and after a recalculation rebuilt the card at another width.
+TEST(ResultsPage, SharedSupplyAssumptionsHoldEveryLine) {
+    ensureTestApplication();
+    FakeWorkspace model;
+    Json result = loadResultFixture("ggv");
+    QString sentence;
+    for (int i = 0; i < 12; ++i) sentence += QStringLiteral("Annahme mit mehreren Wörtern ");
+    result["ggv"]["notes"] = Json::array({"Zeitauflösung", sentence.toStdString(), sentence.toStdString()});
+    result["ggv"]["openChecks"] = Json::array({sentence.toStdString()});
+    model.result_ = result;
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* page = new ResultsPage(model, [](int) {});
+    area.setWidget(page);
+    const auto expectWhole = [&](const char* when) {
+        settleEvents();
+        QFrame* card = nullptr;
+        for (QLabel* title : page->findChildren<QLabel*>(QStringLiteral("sectionCardTitle"))) {
+            if (title->text() == QStringLiteral("Annahmen & nächste Schritte")) card = qobject_cast<QFrame*>(title->parentWidget());
+        }
+        ASSERT_NE(card, nullptr) << when;
+        int wrapped = 0;
+        for (QLabel* label : card->findChildren<QLabel*>()) {
+            if (!label->text().startsWith(QStringLiteral("Annahme mit"))) continue;
+            ++wrapped;
+            ASSERT_TRUE(label->wordWrap()) << when;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << when;
+            EXPECT_GT(label->height(), 2 * label->fontMetrics().height()) << when;
+        }
+        EXPECT_EQ(wrapped, 3) << when;
+        // No paragraph reaches into the next one.
+        const QList<QLabel*> notes = card->findChildren<QLabel*>();
+        for (QLabel* a : notes) {
+            for (QLabel* b : notes) {
+                if (a == b || a->parentWidget() != b->parentWidget() || !a->isVisible() || !b->isVisible()) continue;
+                EXPECT_FALSE(a->geometry().intersects(b->geometry())) << when << " " << a->text().left(20).toStdString() << " / " << b->text().left(20).toStdString() << " " << a->geometry().y() << "+" << a->height() << " " << b->geometry().y();
+            }
+        }
+    };
+    area.resize(900, 700);
+    area.show();
+    expectWhole("erster Aufbau");
+    (*model.result_)["kwp"] = 9.9;
+    area.resize(640, 700);
+    page->refresh();
+    expectWhole("nach der Neuberechnung");
+}

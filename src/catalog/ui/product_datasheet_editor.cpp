@@ -2,12 +2,14 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <memory>
 
+#include "catalog/product_edit_rules.hpp"
 #include "catalog/product_templates.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
@@ -106,8 +108,9 @@ DatasheetNumberGroup* buildDatasheetNumberFields(const std::function<const Json&
     return new DatasheetNumberGroup(std::move(inputs), parent);
 }
 
-ProductDatasheetEditor::ProductDatasheetEditor(std::function<Json&()> block, QWidget* parent)
-    : QWidget(parent), block_(std::move(block)) {
+ProductDatasheetEditor::ProductDatasheetEditor(std::function<Json&()> block, QWidget* parent,
+                                               std::optional<ReviewLock> lock)
+    : QWidget(parent), block_(std::move(block)), lock_(std::move(lock)) {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     rebuild();
@@ -122,7 +125,19 @@ GermanNumberField* ProductDatasheetEditor::valueField(const QString& identity, c
 }
 
 void ProductDatasheetEditor::change(Json& record, const char* key, Json value) {
+    if (!keepConfirmation_) {
+        updateDatasheetValue(block_(), record, key, std::move(value));
+        refreshMarks();
+        return;
+    }
+    const Json reviewed = jsonAt(block_(), "reviewed");
+    const Json backupReviewed = jsonAt(jsonAt(block_(), "backup"), "reviewed");
     updateDatasheetValue(block_(), record, key, std::move(value));
+    Json& block = block_();
+    block["reviewed"] = reviewed;
+    if (block.contains("backup") && block["backup"].is_object() && !backupReviewed.is_null()) {
+        block["backup"]["reviewed"] = backupReviewed;
+    }
     refreshMarks();
 }
 
@@ -187,6 +202,25 @@ void ProductDatasheetEditor::rebuild() {
         refreshMarks();
     });
     column->addWidget(reviewed_);
+    lockReason_ = nullptr;
+    ownCopy_ = nullptr;
+    if (lock_) {
+        reviewed_->setEnabled(false);
+        auto* row = new QWidget(content_);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 4, 0, 0);
+        auto* reason = makeWrappedText(lock_->reason, row);
+        reason->setObjectName(QStringLiteral("reviewLockReason"));
+        lockReason_ = reason;
+        ownCopy_ = new QPushButton(QString::fromUtf8(kOwnProductAction), row);
+        ownCopy_->setObjectName(QStringLiteral("createOwnProduct"));
+        connect(ownCopy_, &QPushButton::clicked, this, [this] {
+            if (lock_ && lock_->ownCopy) lock_->ownCopy();
+        });
+        rowLayout->addWidget(reason, 1);
+        rowLayout->addWidget(ownCopy_, 0, Qt::AlignTop);
+        column->addWidget(row);
+    }
     column_->addWidget(content_);
     refreshMarks();
 }

@@ -7,6 +7,7 @@
 // switch) rebuilds the content, so a field being typed in survives.
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -56,12 +57,24 @@ DatasheetNumberGroup* buildDatasheetNumberFields(const std::function<const Json&
 class ProductDatasheetEditor final : public QWidget {
     Q_OBJECT
 public:
+    // Where the confirmation cannot count: the box is shown disabled with
+    // the reason, and the action beside it makes an own copy.
+    struct ReviewLock {
+        QString reason;
+        std::function<void()> ownCopy;
+    };
     // block gives the working copy's `electrical` map afresh each time.
-    explicit ProductDatasheetEditor(std::function<Json&()> block, QWidget* parent = nullptr);
+    explicit ProductDatasheetEditor(std::function<Json&()> block, QWidget* parent = nullptr,
+                                    std::optional<ReviewLock> lock = std::nullopt);
+    // After a refused save: correcting values keeps the confirmation given
+    // before the refusal (the planner confirmed, then fixed what was refused).
+    void keepConfirmationThroughCorrections() { keepConfirmation_ = true; }
 
     // --- for tests
     GermanNumberField* valueField(const QString& identity, const char* key) const;
     QCheckBox* reviewedBox() const { return reviewed_; }
+    QWidget* reviewLockReason() const { return lockReason_; }
+    QPushButton* ownCopyButton() const { return ownCopy_; }
     QCheckBox* hybridSwitch() const { return hybrid_; }
     QCheckBox* backupSwitch() const { return backupSwitch_; }
     QCheckBox* backupReviewedBox() const { return backupReviewed_; }
@@ -80,6 +93,10 @@ private:
                                  const QString& identity, QWidget* parent);
 
     std::function<Json&()> block_;
+    std::optional<ReviewLock> lock_;
+    bool keepConfirmation_ = false;
+    QWidget* lockReason_ = nullptr;
+    QPushButton* ownCopy_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QWidget* content_ = nullptr;
     std::vector<DatasheetNumberGroup*> groups_;

@@ -47,10 +47,19 @@ std::optional<std::string> askDeviceSource(QWidget* screen, const DialogRunner& 
 void openProductEditor(QWidget* screen, WorkspaceController& controller, const std::optional<Json>& article,
                        const DialogRunner& runner) {
     Json working;
+    bool ownCopy = false;
     {
         ProductEditorDialog dialog(article, screen);
-        if (runModalDialog(dialog, runner) != QDialog::Accepted) return;
+        const bool saved = runModalDialog(dialog, runner) == QDialog::Accepted;
+        ownCopy = dialog.ownCopyRequested();
+        if (!saved && !ownCopy) return;
         working = dialog.working();
+    }
+    if (ownCopy) {
+        // The values as far as edited go into the copy; the catalog article
+        // stays as it was.
+        openOwnProductEditor(screen, controller, working, runner);
+        return;
     }
     if (article) markEditedRelease(*article, working);
     upsertCatalogArticle(controller.store(), working);

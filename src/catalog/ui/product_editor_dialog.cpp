@@ -94,6 +94,11 @@ void ProductEditorDialog::trySave() {
         validateCatalogArticle(working_);
         accept();
     } catch (const FormatError& error) {
+        // What the planner confirmed before the refusal stays confirmed
+        // while the refused value is corrected.
+        if (datasheet_ && jsonAt(jsonAt(working_, "electrical"), "reviewed") == Json(true)) {
+            datasheet_->keepConfirmationThroughCorrections();
+        }
         // The article's rules name its texts by their keys; the dialog by their labels.
         std::vector<FieldLabel> labels;
         for (const TextFieldSpec& entry : kTextFields) labels.push_back({entry.key, entry.label});
@@ -190,7 +195,15 @@ void ProductEditorDialog::rebuild() {
         column->addWidget(electrical_);
         if (isPresent(working_, "electrical")) {
             // Looked up afresh: a key added to the working copy moves its entries.
-            datasheet_ = new ProductDatasheetEditor([this]() -> Json& { return working_["electrical"]; }, content_);
+            std::optional<ProductDatasheetEditor::ReviewLock> lock;
+            if (const std::optional<std::string> reason = localReviewRefusal(working_)) {
+                lock = ProductDatasheetEditor::ReviewLock{qs(*reason), [this] {
+                                                              ownCopyRequested_ = true;
+                                                              reject();
+                                                          }};
+            }
+            datasheet_ = new ProductDatasheetEditor([this]() -> Json& { return working_["electrical"]; }, content_,
+                                                    std::move(lock));
             column->addWidget(datasheet_);
         }
     }

@@ -32,6 +32,9 @@ public:
     explicit ProductEditorDialog(NewArticle article, QWidget* parent = nullptr);
 
     const Json& working() const { return working_; }
+    // "Als eigenes Produkt anlegen" closed the dialog without saving: the
+    // caller opens an own copy of working() instead.
+    bool ownCopyRequested() const { return ownCopyRequested_; }
 
     // --- for tests
     // The field of "name", "sku", "unit", "price" or "notes".
@@ -63,6 +66,7 @@ private:
     ProductDatasheetEditor* datasheet_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    bool ownCopyRequested_ = false;
 };
 
 }  // namespace vantero

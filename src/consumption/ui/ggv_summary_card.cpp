@@ -173,8 +173,8 @@ GgvSummaryCard::GgvSummaryCard(const Json& result, QWidget* parent) : QWidget(pa
         rowLayout->setContentsMargins(0, 0, 0, 0);
         auto* circle = new QLabel(QStringLiteral("○"), row);
         circle->setStyleSheet(QStringLiteral("color: #8a94a0;"));
-        rowLayout->addWidget(circle);
-        rowLayout->addWidget(new QLabel(qt(open[i].get<std::string>()), row), 1);
+        rowLayout->addWidget(circle, 0, Qt::AlignTop);
+        rowLayout->addWidget(makeWrappedText(qt(open[i].get<std::string>()), row), 1);
         steps.push_back(row);
     }
     auto* legal = new QLabel(QStringLiteral("Rechtsgrundlage: ") + QString::fromUtf8(kGgvLegalBasisUrl), this);

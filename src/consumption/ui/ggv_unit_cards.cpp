@@ -22,6 +22,7 @@
 #include "consumption/ui/timeline_editor.hpp"
 #include "document/clock.hpp"
 #include "document/format_error.hpp"
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "shell/feedback.hpp"
@@ -32,6 +33,7 @@
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
 #include "shell/keyed_rows.hpp"
+#include "shell/said_edit.hpp"
 #include "consumption/ui/ggv_form_parts.hpp"
 
 namespace vantero {
@@ -63,16 +65,32 @@ void GgvForm::importUnitMeterProfile(const std::string& unitId) {
         Json profile = parseLoadProfileCsv(*text, source);
         const double annual = sumMeasuredHourlyKwh(profile);
         if (!findUnit(state_.working, unitId)) return;
-        commitGgvDraft(
-            [&](Json& section) {
-                Json* unit = unitById(section, unitId);
-                if (!unit) return;
-                (*unit)["measured"] = std::move(profile);
-                (*unit)["annualKwh"] = annual;
-                unit->erase("vehicle");
-                unit->erase("ev");
+        // A typed annual consumption that the profile's sum replaces is named, with "Rückgängig".
+        const auto replaced = [unitId](const Json& before, const Json& after) -> std::string {
+            const Json* was = findUnit(jsonAt(before, "ggv"), unitId);
+            const Json* now = findUnit(jsonAt(after, "ggv"), unitId);
+            if (!was || !now || isPresent(*was, "measured")) return {};
+            const Json& typed = jsonAt(*was, "annualKwh");
+            if (!typed.is_number() || readNumber(typed) <= 0 || jsonEquals(typed, jsonAt(*now, "annualKwh"))) return {};
+            return "Basisbedarf von „" + textOf(jsonAt(*was, "name")) + "“ durch den Messlastgang ersetzt: " +
+                   figureWithUnit(jsonAt(*now, "annualKwh"), Figure::EnergyKwh) + " statt der eingegebenen " +
+                   figureWithUnit(typed, Figure::EnergyKwh) + ".";
+        };
+        runSaidEdit(
+            host_, this,
+            [&] {
+                commitGgvDraft(
+                    [&](Json& section) {
+                        Json* unit = unitById(section, unitId);
+                        if (!unit) return;
+                        (*unit)["measured"] = std::move(profile);
+                        (*unit)["annualKwh"] = annual;
+                        unit->erase("vehicle");
+                        unit->erase("ev");
+                    },
+                    qt("ggv-import-" + unitId));
             },
-            qt("ggv-import-" + unitId));
+            replaced);
     } catch (const std::exception& error) {
         if (self) host_.showError(this, errorSnackBarText(error));
     }
@@ -306,7 +324,7 @@ void GgvForm::updateUnitCard(QWidget* card, const Json& unit) {
     auto* lines = card->findChild<QLabel*>(QStringLiteral("lines"));
     const QString measuredLine =
         hasMeasured ? qt(formatGermanNumber(jsonAt(measured, "intervalMinutes"), 0) + "-Minuten-Einzelmessung · " +
-                         textOf(jsonAt(measured, "source")) + " · " + formatGermanNumber(jsonAt(measured, "year"), 0))
+                         textOf(jsonAt(measured, "source")) + " · " + figureText(jsonAt(measured, "year"), Figure::Year))
                     : QString();
     lines->setText(measuredLine);
     lines->setVisible(hasMeasured);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "document/confirmation_rule.hpp"
 #include "consumption/operating_rules.hpp"
 #include "consumption/section_edit_check.hpp"
 #include "consumption/tariff_csv.hpp"
@@ -81,7 +82,7 @@ Json operatingRulesWorkingRecord(const Json& project) {
 
 void commitOperatingRules(FormHost& host, const Json& rules) {
     Json copy = deepCopyJson(rules);
-    copy["confirmed"] = false;
+    clearConfirmationOnChange(operatingRulesWorkingRecord(host.project()), copy, "confirmed", false);
     checkOperatingRulesEdit(host.project(), copy);
     host.setProjectField(kPath, copy);
 }

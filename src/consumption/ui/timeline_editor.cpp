@@ -10,6 +10,7 @@
 #include <cmath>
 #include <exception>
 
+#include "document/confirmation_rule.hpp"
 #include "consumption/consumption_timeline.hpp"
 #include "consumption/section_edit_check.hpp"
 #include "shell/field_list.hpp"
@@ -159,7 +160,7 @@ Json timelineWorkingRecord(const Json& project) {
 void commitTimeline(FormHost& host, const Json& record, bool keepConfirmation) {
     Json consumption = deepCopyJson(jsonAt(host.project(), "consumption"));
     Json timeline = deepCopyJson(record);
-    if (!keepConfirmation) timeline["confirmed"] = false;
+    if (!keepConfirmation) clearConfirmationOnChange(timelineWorkingRecord(host.project()), timeline, "confirmed", false);
     const bool vehicles = jsonAt(timeline, "vehicles").is_array() && !jsonAt(timeline, "vehicles").empty();
     const bool thermal = isTrue(jsonAt(jsonAt(timeline, "thermal"), "enabled"));
     consumption["timeline"] = std::move(timeline);

@@ -58,6 +58,27 @@ BatterySelectionCard::BatterySelectionCard(WorkspaceController& controller, QStr
     }
     reason_ = new HintBox(QString(), this);
     body()->addWidget(reason_);
+    ownOffer_ = new QWidget(this);
+    ownOffer_->setObjectName(QStringLiteral("ownBatteryOffer"));
+    auto* offer = new QVBoxLayout(ownOffer_);
+    offer->setContentsMargins(0, 0, 0, 0);
+    offer->addWidget(makeWrappedText(QString::fromUtf8(kOwnProductOffer), ownOffer_));
+    ownButton_ = new QPushButton(QString::fromUtf8(kOwnProductButton), ownOffer_);
+    ownButton_->setObjectName(QStringLiteral("createOwnProduct"));
+    offer->addWidget(ownButton_, 0, Qt::AlignLeft);
+    body()->addWidget(ownOffer_);
+    connect(ownButton_, &QPushButton::clicked, this, [this] {
+        QPointer<BatterySelectionCard> self(this);
+        runWorkspaceAction(this, [this, self] {
+            const Json* article = findCatalogArticleOf(controller_.catalog(), "battery", state_.batteryId);
+            if (article == nullptr || !ownProduct_) return;
+            // Copied: saving reloads the catalog the article lives in.
+            const Json source = *article;
+            const std::optional<std::string> id = ownProduct_(source);
+            if (id && self) chooseBatteryCardDevice(state_, false, *id);
+        });
+        if (self) refresh();
+    });
 
     ruleBlock_ = new QWidget(this);
     auto* rule = new QVBoxLayout(ruleBlock_);
@@ -144,6 +165,8 @@ void BatterySelectionCard::refresh() {
     battery_->setEntries(catalogChoiceEntries(catalog, "battery"));
     battery_->setCurrentValue(qt(state_.batteryId));
     reason_->setText(qt(textOf(jsonAt(evaluation, "reason"))));
+    const Json* battery = findCatalogArticleOf(catalog, "battery", state_.batteryId);
+    ownOffer_->setVisible(ownProduct_ && battery != nullptr && awaitsProductReview(*battery));
 
     const bool hasRule = rule_.is_object();
     ruleBlock_->setVisible(hasRule);

@@ -5,6 +5,9 @@
 // confirmation of the manufacturer's conditions, and the adoption of the
 // pair. Nothing reaches the project before "Gerätekombination verwenden".
 #include <QString>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "design/battery_selection.hpp"
 #include "shell/form_cards.hpp"
@@ -28,6 +31,12 @@ public:
     BatterySelectionCard(WorkspaceController& controller, QString identity, QWidget* parent = nullptr);
 
     void refresh();
+    // "Als eigenes Produkt anlegen" for the chosen battery while it awaits a
+    // review: makes the own copy and answers its id (nothing when cancelled).
+    using OwnProduct = std::function<std::optional<std::string>(const Json& source)>;
+    void setOwnProductAction(OwnProduct action) { ownProduct_ = std::move(action); }
+    QWidget* ownBatteryOffer() const { return ownOffer_; }
+    QPushButton* ownBatteryButton() const { return ownButton_; }
 
     const BatterySelectionCardState& state() const { return state_; }
     LabelledCombo* inverterChoice() const { return inverter_; }
@@ -59,6 +68,9 @@ private:
     QCheckBox* confirm_ = nullptr;
     QPushButton* use_ = nullptr;
     QPushButton* remove_ = nullptr;
+    QWidget* ownOffer_ = nullptr;
+    QPushButton* ownButton_ = nullptr;
+    OwnProduct ownProduct_;
 };
 
 }  // namespace vantero

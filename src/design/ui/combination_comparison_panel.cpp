@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "document/confirmation_rule.hpp"
 #include "design/combination_fingerprint.hpp"
 #include "design/customer_comparison_html.hpp"
 #include "document/clock.hpp"
@@ -396,7 +397,7 @@ QWidget* CombinationComparisonPanel::buildSuggestionCard(const Json& suggestion,
 
 void CombinationComparisonPanel::updateSearchSpace(const Json& job, bool keepConfirmation) {
     Json copy = job;
-    if (!keepConfirmation) copy["confirmed"] = false;
+    if (!keepConfirmation) clearConfirmationOnChange(record_, copy, "confirmed", false);
     // The document rules first: the autosave would refuse anything else.
     validateOptimizationJob(copy);
     result_.reset();

@@ -7,6 +7,7 @@
 #include <exception>
 #include <utility>
 
+#include "document/confirmation_rule.hpp"
 #include "design/device_profile_edits.hpp"
 #include "design/device_profile_file.hpp"
 #include "design/park_equipment.hpp"
@@ -38,11 +39,11 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
-// A copy of settings with the field list's changed keys, confirmed false.
+// A copy of settings with the field list's changed keys; a real change ends the tick.
 Json withChangedFields(const Json& settings, const Json& values, std::initializer_list<const char*> keys) {
     Json next = settings;
     for (const char* key : keys) next[key] = jsonAt(values, key);
-    next["confirmed"] = false;
+    clearConfirmationOnChange(settings, next, "confirmed", false);
     return next;
 }
 
@@ -326,12 +327,13 @@ void DeviceProfilesEditor::refreshResistances(const Json& project, const Json& s
             const std::string key = id.toStdString();
             return new FieldList(Json::object(), {designFieldSpec(key.c_str(), (key + " · Ω").c_str())},
                                  [this, key](const Json& values) {
-                                     Json next = currentElectricalYieldSettings(controller_.project());
+                                     const Json before = currentElectricalYieldSettings(controller_.project());
+                                     Json next = before;
                                      Json map = jsonAt(next, "stringResistance").is_object() ? next["stringResistance"]
                                                                                            : Json::object();
                                      map[key] = jsonAt(values, key);
                                      next["stringResistance"] = std::move(map);
-                                     next["confirmed"] = false;
+                                     clearConfirmationOnChange(before, next, "confirmed", false);
                                      store(next);
                                  },
                                  this);

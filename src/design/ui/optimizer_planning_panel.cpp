@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "document/confirmation_rule.hpp"
 #include "design/ui/catalog_choice.hpp"
 #include "design/ui/design_field_spec.hpp"
 #include "shell/feedback.hpp"
@@ -81,9 +82,10 @@ OptimizerPlanningPanel::OptimizerPlanningPanel(WorkspaceController& controller, 
     column->addWidget(enabled_);
     inverter_ = new LabelledCombo(QStringLiteral("Wechselrichter der Herstellerfreigabe"), this);
     inverter_->onChosen = [this](const QString& id) {
-        Json s = currentOptimizerSettings(controller_.project());
+        const Json before = currentOptimizerSettings(controller_.project());
+        Json s = before;
         s["inverterId"] = id.toStdString();
-        s["confirmed"] = false;
+        clearConfirmationOnChange(before, s, "confirmed", false);
         store(s);
     };
     column->addWidget(inverter_);
@@ -91,7 +93,7 @@ OptimizerPlanningPanel::OptimizerPlanningPanel(WorkspaceController& controller, 
         currentOptimizerSettings(controller_.project()), deviceFieldSpecs(),
         [this](const Json& values) {
             Json s = values;
-            s["confirmed"] = false;
+            clearConfirmationOnChange(currentOptimizerSettings(controller_.project()), s, "confirmed", false);
             store(s);
         },
         this);

@@ -124,6 +124,17 @@ void StringDesignScreen::build() {
     body->addWidget(module_);
     moduleHint_ = new HintBox(QString(), card);
     body->addWidget(moduleHint_);
+    // Under the hint that leads to it.
+    ownProductOffer_ = new QWidget(card);
+    ownProductOffer_->setObjectName(QStringLiteral("ownProductOffer"));
+    auto* offerColumn = new QVBoxLayout(ownProductOffer_);
+    offerColumn->setContentsMargins(0, 0, 0, 0);
+    offerColumn->addWidget(wrappedText(QString::fromUtf8(kOwnProductOffer), ownProductOffer_));
+    ownProduct_ = new QPushButton(QString::fromUtf8(kOwnProductButton), ownProductOffer_);
+    ownProduct_->setObjectName(QStringLiteral("createOwnProduct"));
+    offerColumn->addWidget(ownProduct_, 0, Qt::AlignLeft);
+    connect(ownProduct_, &QPushButton::clicked, this, [this] { createOwnModule(); });
+    body->addWidget(ownProductOffer_);
 
     auto* buttons = new QWidget(card);
     auto* buttonFlow = new FlowLayout(buttons, 12);
@@ -138,8 +149,13 @@ void StringDesignScreen::build() {
     connect(pushModule_, &QPushButton::clicked, this, [this] {
         QPointer<StringDesignScreen> self(this);
         const OpenSection open = openSection_;
-        if (runWorkspaceAction(this, [this] { applyChosenModuleToPlanner(*model_.workspaceController(), state_->moduleId()); }) &&
+        bool changed = true;
+        if (runWorkspaceAction(this, [this, &changed] {
+                changed = applyChosenModuleToPlanner(*model_.workspaceController(), state_->moduleId());
+            }) &&
             open) {
+            // Said before the page goes: the snack bar stays with the window.
+            if (!changed && self) showSnackBar(this, QString::fromUtf8(kPlannerUsesModule));
             open(1);
         }
     });
@@ -202,16 +218,6 @@ void StringDesignScreen::build() {
     errorHint_ = new HintBox(QString(), card);
     errorHint_->setObjectName(QStringLiteral("proposalError"));
     body->addWidget(errorHint_);
-    ownProductOffer_ = new QWidget(card);
-    ownProductOffer_->setObjectName(QStringLiteral("ownProductOffer"));
-    auto* offerColumn = new QVBoxLayout(ownProductOffer_);
-    offerColumn->setContentsMargins(0, 0, 0, 0);
-    offerColumn->addWidget(wrappedText(QString::fromUtf8(kOwnProductOffer), ownProductOffer_));
-    ownProduct_ = new QPushButton(QString::fromUtf8(kOwnProductButton), ownProductOffer_);
-    ownProduct_->setObjectName(QStringLiteral("createOwnProduct"));
-    offerColumn->addWidget(ownProduct_, 0, Qt::AlignLeft);
-    connect(ownProduct_, &QPushButton::clicked, this, [this] { createOwnModule(); });
-    body->addWidget(ownProductOffer_);
     layout_->addWidget(card);
 
     adoptedHost_ = new QVBoxLayout();
@@ -219,6 +225,9 @@ void StringDesignScreen::build() {
     layout_->addLayout(adoptedHost_);
     WorkspaceController* controller = model_.workspaceController();
     battery_ = new BatterySelectionCard(*controller, QStringLiteral("battery:") + pid, this);
+    battery_->setOwnProductAction([this](const Json& source) {
+        return openOwnProductEditor(this, *model_.workspaceController(), source, dialogRunner_);
+    });
     setJumpPath(battery_, QStringLiteral("batterySelection"));
     setJumpPath(battery_->batteryChoice(), QStringLiteral("batterySelection.batteryId"));
     layout_->addWidget(battery_);
@@ -283,8 +292,8 @@ void StringDesignScreen::refreshModuleCard(const Json& project, const Json& cata
     progress_->setVisible(busy);
     const std::string& error = state_->errorText();
     showHint(errorHint_, error.empty() ? std::nullopt : std::optional<std::string>(error));
-    // Only while the refusal still concerns the module now chosen.
-    ownProductOffer_->setVisible(error == kProductReviewOpen && article && awaitsProductReview(*article));
+    // While the module now chosen awaits a review no local edit can give.
+    ownProductOffer_->setVisible(article && awaitsProductReview(*article));
 }
 
 void StringDesignScreen::createOwnModule() {

@@ -32,9 +32,29 @@ QPixmap severityIcon(const std::string& severity) {
 
 }  // namespace
 
+namespace {
+
+// The issue's "<title>: <detail>" while the planning check still finds it.
+HintCause issueHint(std::string issueId) {
+    return [issueId = std::move(issueId)](WorkspaceModel& model) -> std::optional<QString> {
+        const Json report =
+            buildPlanningCheck(model.project(), model.referenceData(), model.catalog(), model.hasResult());
+        for (const Json& issue : jsonAt(report, "issues")) {
+            if (textIs(jsonAt(issue, "id"), issueId)) {
+                return text(jsonAt(issue, "title")) + QStringLiteral(": ") + text(jsonAt(issue, "detail"));
+            }
+        }
+        return std::nullopt;
+    };
+}
+
+}  // namespace
+
 void jumpToIssueTarget(QWidget* context, const OpenSection& openSection, int step, const QString& message,
-                       const std::optional<QString>& target) {
-    if (JumpTarget* jump = findJumpTarget(context)) jump->setJumpTarget(target, message);
+                       const std::optional<QString>& target, const std::string& issueId) {
+    if (JumpTarget* jump = findJumpTarget(context)) {
+        jump->setJumpTarget(target, message, issueId.empty() ? HintCause() : issueHint(issueId));
+    }
     if (openSection) openSection(step);
 }
 
@@ -140,8 +160,9 @@ void PlanningChecksPanel::rebuildIssues() {
         const Json& targetValue = jsonAt(issue, "target");
         const std::optional<QString> target =
             targetValue.is_string() ? std::optional<QString>(text(targetValue)) : std::nullopt;
-        connect(open, &QPushButton::clicked, this, [this, step, message, target]() {
-            runWorkspaceAction(this, [&]() { jumpToIssueTarget(this, openSection_, step, message, target); });
+        const std::string issueId = text(jsonAt(issue, "id")).toStdString();
+        connect(open, &QPushButton::clicked, this, [this, step, message, target, issueId]() {
+            runWorkspaceAction(this, [&]() { jumpToIssueTarget(this, openSection_, step, message, target, issueId); });
         });
         issuesLayout_->addWidget(card);
     }

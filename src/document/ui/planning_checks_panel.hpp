@@ -18,9 +18,10 @@ namespace vantero {
 class WorkspaceModel;
 
 // Sets the workspace's jump target (when context lies below the page
-// frame) and opens the section.
+// frame) and opens the section. With an issue id the hint stays only while
+// the planning check still finds that issue.
 void jumpToIssueTarget(QWidget* context, const OpenSection& openSection, int step, const QString& message,
-                       const std::optional<QString>& target);
+                       const std::optional<QString>& target, const std::string& issueId = {});
 
 // "<n> Fehler beheben", "<n> offene Planungshinweise" or "Automatische
 // Prüfungen ohne offene Warnung" for a check report.

@@ -409,11 +409,12 @@ FormCard* ElectricianPlanWorkspace::buildMeteringCard() {
     advisor_ = new MeteringConceptAdvisor(
         [this](const std::string& question, const std::string& value) {
             storeAt("advisor", [this, question, value] {
-                Json answers = readMeteringAdvisorAnswers(view_);
+                const Json before = readMeteringAdvisorAnswers(view_);
+                Json answers = before;
                 answers[question] = value;
                 Json plan = readWorkspaceElectricalDesign();
+                if (!jsonEquals(before, answers)) plan["meteringApproved"] = false;
                 plan["meteringAdvisor"] = std::move(answers);
-                plan["meteringApproved"] = false;
                 storeElectricalDesign(std::move(plan));
             });
         },

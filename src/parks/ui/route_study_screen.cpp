@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "document/confirmation_rule.hpp"
 #include "document/clock.hpp"
 #include "document/error_sentence.hpp"
 #include "document/format_error.hpp"
@@ -324,7 +325,7 @@ void RouteStudyScreen::rebuildResult() {
 
 void RouteStudyScreen::updateRouteStudyInput(const Json& input, bool keepConfirmation) {
     Json copy = input;
-    if (!keepConfirmation) copy["confirmed"] = false;
+    if (!keepConfirmation) clearConfirmationOnChange(record_, copy, "confirmed", false);
     // The document rules first: the autosave would refuse anything else.
     validateRouteStudy(copy, false);
     onChanged_(copy);

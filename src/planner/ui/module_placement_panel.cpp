@@ -5,11 +5,13 @@
 
 #include "catalog/product_release.hpp"
 #include "design/product_checks.hpp"
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "document/schema_version.hpp"
 #include "engine/electrical/ui/bifacial_settings_editor.hpp"
 #include "engine/electrical/ui/surface_pv_response_editor.hpp"
 #include "planner/module_settings.hpp"
+#include "planner/planner_layout_jobs.hpp"
 #include "planner/planner_screen_state.hpp"
 #include "planner/planner_screen_texts.hpp"
 #include "planner/ui/layout_optimization_entry.hpp"
@@ -57,13 +59,40 @@ const Json* productById(const Json& catalog, const std::string& id) {
 
 }  // namespace
 
-void PlannerSidePanels::changePowerLimit(const std::function<void()>& edit) {
+void PlannerSidePanels::changeLayoutSetting(const std::function<void()>& edit, const std::string& what) {
     const bool placed = jsonAt(state_.planner, "layoutReady") == Json(true);
     const QPointer<PlannerSidePanels> self(this);
     run(edit);
     if (self && placed && jsonAt(state_.planner, "layoutReady") != Json(true)) {
-        showPlannerUndoNotice(this, state_, QString::fromUtf8(kPowerLimitDroppedLayout));
+        showPlannerUndoNotice(this, state_, qt(droppedLayoutText(what)));
     }
+}
+
+void PlannerSidePanels::chooseModule(const std::string& productId) {
+    const bool placed = jsonAt(state_.planner, "layoutReady") == Json(true);
+    const std::int64_t before = placedModuleCount(state_.planner);
+    const bool adopted = !jsonAt(state_.controller().project(), "roof").is_null();
+    const Json* product = productById(state_.controller().catalog(), productId);
+    const std::string name = product ? textOf(jsonAt(*product, "name")) : productId;
+    const QPointer<PlannerSidePanels> self(this);
+    bool changed = false;
+    run([&] { changed = applyModuleProduct(state_, productId); });
+    if (!self || !changed || !placed || state_.layoutBusy || jsonAt(state_.planner, "layoutReady") == Json(true)) return;
+    // The placed layout was made for the other module: it is placed again
+    // with this one, and "Rückgängig" goes back over both steps.
+    PlacementFollowUp followUp;
+    followUp.afterPlaced = [self, before, name, adopted] {
+        if (!self) return;
+        const std::int64_t after = placedModuleCount(self->state_.planner);
+        showPlannerUndoNotice(self, self->state_, qt(replacedLayoutText(name, before, after, adopted)), 2);
+    };
+    followUp.afterFailed = [self, before](const std::string& sentence) {
+        if (!self) return;
+        showPlannerUndoNotice(self, self->state_,
+                              qt("Modul gewechselt: die " + figureText(static_cast<double>(before), Figure::Count) +
+                                 " gesetzten Module wurden verworfen. " + sentence));
+    };
+    run([this, &followUp] { relayoutPlanner(state_, RelayoutOptions{.followUp = followUp}); });
 }
 
 void PlannerSidePanels::refreshModuleCard() {
@@ -89,9 +118,10 @@ void PlannerSidePanels::refreshModuleCard() {
     const std::string moduleId = textOf(jsonAt(planner, "moduleId"));
     const Json* chosen = productById(catalog, moduleId);
     keyedCombo(body, QStringLiteral("module"), QStringLiteral("Modul für die Dachbelegung"), modules,
-               chosen ? qt(moduleId) : QString(), [this](const QString& id) {
-                   run([this, id] { applyModuleProduct(state_, id.toStdString()); });
-               });
+               chosen ? qt(moduleId) : QString(), [this](const QString& id) { chooseModule(id.toStdString()); });
+    if (chosen == nullptr && jsonAt(planner, "layoutReady") == Json(true)) {
+        keyedHint(body, QStringLiteral("noModule"), QString::fromUtf8(kPlacedWithoutModuleHint));
+    }
     // 2. Release hint.
     if (chosen != nullptr) {
         if (const std::optional<std::string> reason = checkProductRelease(*chosen)) {
@@ -151,7 +181,9 @@ void PlannerSidePanels::refreshModuleCard() {
     for (const auto& d : dims) {
         const std::string key = d.key;
         keyedNumber(body, pk + QStringLiteral(":spec:") + d.key, QString::fromUtf8(d.label), jsonAt(spec, d.key),
-                    [this, key](std::optional<double> v) { run([this, key, v] { setModuleDimension(state_, key, v); }); });
+                    [this, key](std::optional<double> v) {
+                        changeLayoutSetting([this, key, v] { setModuleDimension(state_, key, v); }, "Modulmaß");
+                    });
     }
     const struct {
         const char* key;
@@ -159,8 +191,11 @@ void PlannerSidePanels::refreshModuleCard() {
     } spacing[] = {{"margin", "Randabstand (m)"}, {"gap", "Modulabstand (m)"}};
     for (const auto& s : spacing) {
         const std::string key = s.key;
+        const std::string what = key == "margin" ? "Randabstand" : "Modulabstand";
         keyedNumber(body, pk + QStringLiteral(":") + s.key, QString::fromUtf8(s.label), jsonAt(planner, s.key),
-                    [this, key](std::optional<double> v) { run([this, key, v] { setPlannerSpacing(state_, key, v); }); });
+                    [this, key, what](std::optional<double> v) {
+                        changeLayoutSetting([this, key, v] { setPlannerSpacing(state_, key, v); }, what);
+                    });
     }
     // 8./9. Power limit.
     const bool limited = isPresent(planner, "maxKwp");
@@ -179,9 +214,11 @@ void PlannerSidePanels::refreshModuleCard() {
         const double maxKwp = readNumber(planner["maxKwp"]);
         keyedNumber(
             body, pk + QStringLiteral(":maxKwp"), QStringLiteral("Maximale Anlagenleistung (kWp)"), planner["maxKwp"],
-            [this](std::optional<double> v) { changePowerLimit([this, v] { setPowerLimit(state_, v, false); }); },
+            [this](std::optional<double> v) {
+                changeLayoutSetting([this, v] { setPowerLimit(state_, v, false); }, "Leistungsgrenze");
+            },
             !(maxKwp > 0.0) ? QString::fromUtf8(kInvalidPowerLimit) : QString(),
-            [this] { changePowerLimit([this] { setPowerLimit(state_, std::nullopt, true); }); });
+            [this] { changeLayoutSetting([this] { setPowerLimit(state_, std::nullopt, true); }, "Leistungsgrenze"); });
         keyedText(body, QStringLiteral("limitText"), qt(moduleLimitText(planner)));
     }
     // 10. Orientation.
@@ -190,7 +227,8 @@ void PlannerSidePanels::refreshModuleCard() {
                 {QStringLiteral("portrait"), QStringLiteral("Hochformat")},
                 {QStringLiteral("landscape"), QStringLiteral("Querformat")}},
                qt(textOf(jsonAt(planner, "orientation"))), [this](const QString& value) {
-                   run([this, value] { setModuleOrientation(state_, value.toStdString()); });
+                   changeLayoutSetting([this, value] { setModuleOrientation(state_, value.toStdString()); },
+                                       "Modullage");
                });
     keyedGap(body, QStringLiteral("gap2"), 4);
     // 11. Results.

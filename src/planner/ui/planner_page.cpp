@@ -126,6 +126,30 @@ PlannerPage::PlannerPage(WorkspaceModel& model, OpenSection openSection, QWidget
     built_ = true;
     arrangeMainArea();
     refresh();
+    replaceDroppedLayout();
+}
+
+void PlannerPage::replaceDroppedLayout() {
+    const std::optional<Json> request = takePlannerReplacement(state_->controller());
+    if (!request) return;
+    PlannerScreenState& s = *state_;
+    if (!jsonEquals(jsonAt(s.planner, "moduleId"), jsonAt(*request, "moduleId")) ||
+        jsonAt(s.planner, "layoutReady") == Json(true) || jsonAt(s.planner, "roofs").empty()) {
+        return;
+    }
+    const std::string name = textOf(jsonAt(*request, "module"));
+    const Json& before = jsonAt(*request, "before");
+    const std::int64_t count = before.is_number() ? static_cast<std::int64_t>(readNumber(before)) : -1;
+    const bool adopted = jsonAt(*request, "adopted") == Json(true);
+    const QPointer<PlannerPage> self(this);
+    RelayoutOptions options;
+    options.followUp.afterPlaced = [self, name, count, adopted] {
+        if (self) showSnackBar(self, qt(replacedLayoutText(name, count, placedModuleCount(self->state_->planner), adopted)));
+    };
+    options.followUp.afterFailed = [self, name](const std::string& sentence) {
+        if (self) showSnackBar(self, qt("Modul „" + name + "“ übernommen: die gesetzten Module wurden verworfen. " + sentence));
+    };
+    run([this, &options] { relayoutPlanner(*state_, options); });
 }
 
 PlannerPage::~PlannerPage() {
@@ -219,12 +243,32 @@ void PlannerPage::build() {
     adopt_->setIcon(appIcon(AppIcon::Next));
     actions->addWidget(place_);
     actions->addWidget(adopt_);
-    connect(place_, &QPushButton::clicked, this, [this] { run([this] { relayoutPlanner(*state_); }); });
+    connect(place_, &QPushButton::clicked, this, [this] { run([this] { placeModules(); }); });
     connect(adopt_, &QPushButton::clicked, this, [this] { run([this] { adoptPlannerLayout(*state_); }); });
 
     buildingCheck_ = new BuildingCheckPanel(*model_.workspaceController(), this);
     root_->addWidget(buildingCheck_);
     root_->addStretch(1);
+}
+
+void PlannerPage::placeModules() {
+    // Without a catalog module the placed modules have the dimensions the
+    // planner holds: the snack bar says which, and how to place the chosen one.
+    const Json& products = jsonAt(model_.catalog(), "products");
+    bool catalogModule = false;
+    if (products.is_array()) {
+        for (const Json& product : products) {
+            catalogModule = catalogModule || jsonEquals(jsonAt(product, "id"), jsonAt(state_->planner, "moduleId"));
+        }
+    }
+    RelayoutOptions options;
+    if (!catalogModule) {
+        const QPointer<PlannerPage> self(this);
+        options.followUp.afterPlaced = [self] {
+            if (self) showSnackBar(self, qt(placedWithoutModuleText(self->state_->planner)));
+        };
+    }
+    relayoutPlanner(*state_, options);
 }
 
 void PlannerPage::showNextStep() {

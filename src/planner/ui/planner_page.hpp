@@ -76,6 +76,10 @@ private:
     void run(const std::function<void()>& action);
     void startBuildingLoad(bool fromFile);
     void scrollToMainArea();
+    // "Module jetzt platzieren".
+    void placeModules();
+    // Modules dropped by a module written in elsewhere are placed again with it.
+    void replaceDroppedLayout();
 
     WorkspaceModel& model_;
     OpenSection openSection_;

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "document/json.hpp"
 #include "planner/ui/keyed_column.hpp"
@@ -26,6 +27,10 @@ class PlannerScreenState;
 
 inline constexpr const char* kPowerLimitDroppedLayout =
     "Leistungsgrenze geändert: die gesetzten Module wurden verworfen. „Module jetzt platzieren“ belegt neu.";
+// Shown in the module card while a layout stands without a catalog module.
+inline constexpr const char* kPlacedWithoutModuleHint =
+    "Platziert ohne Katalogmodul, mit den Modulmaßen unten. Ein gewähltes Modul setzt die Belegung mit dessen "
+    "Maßen neu.";
 
 class PlannerSidePanels final : public QWidget {
     Q_OBJECT
@@ -45,8 +50,13 @@ private:
     void refreshRoofEditor(KeyedColumn& body, const QString& id, const Json& roof, bool ground, bool terrain);
     void refreshModuleCard();
     void run(const std::function<void()>& action);
-    // A new power limit drops a placed layout: the snack bar says so.
-    void changePowerLimit(const std::function<void()>& edit);
+    // A setting that drops a placed layout (the power limit, the module's
+    // dimensions, margin, gap, orientation): the snack bar says so, with
+    // "Rückgängig". what names the setting ("Leistungsgrenze").
+    void changeLayoutSetting(const std::function<void()>& edit, const std::string& what);
+    // Another catalog module for a placed layout: placed again with it, and
+    // the snack bar says how many modules it holds now.
+    void chooseModule(const std::string& productId);
     // Deleting an area or obstacle: the snack bar names it.
     void deleteItem(bool obstacle, std::int64_t index);
     // A number field of the selected item: a value the planner rules refuse

@@ -13,6 +13,8 @@ class PlannerScreenState;
 inline constexpr const char* kUndoNoticeStale =
     "Seither wurde weiter geplant. „Rückgängig“ in der Werkzeugleiste geht Schritt für Schritt zurück.";
 
-void showPlannerUndoNotice(QWidget* context, PlannerScreenState& state, const QString& text);
+// steps: the undo steps the edit took (a module change and its new layout
+// are two); "Rückgängig" goes back over all of them.
+void showPlannerUndoNotice(QWidget* context, PlannerScreenState& state, const QString& text, int steps = 1);
 
 }  // namespace vantero

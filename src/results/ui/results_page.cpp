@@ -161,7 +161,14 @@ void ResultsPage::buildContent(QWidget* content, QVBoxLayout* layout, const Json
         if (QFrame* notice = productNotice(project)) columnLayout->addWidget(notice);
         columnLayout->addWidget(new GgvSummaryCard(*result, column));
         columnLayout->addWidget(new YieldAuditView(*result, column));
-        layout->addWidget(column, 0, Qt::AlignHCenter);
+        // Centred between stretches, not by an alignment: an aligned widget
+        // gets the height of its size hint, which cuts wrapped paragraphs.
+        auto* centred = new QHBoxLayout();
+        centred->setContentsMargins(0, 0, 0, 0);
+        centred->addStretch(1);
+        centred->addWidget(column, 100);
+        centred->addStretch(1);
+        layout->addLayout(centred);
         return;
     }
     const ResultView view = makeResultView(*result);

@@ -7,11 +7,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "catalog/catalog_reload.hpp"
 #include "catalog/catalog_store.hpp"
+#include "catalog/product_edit_rules.hpp"
+#include "catalog/product_release.hpp"
 #include "catalog/product_templates.hpp"
 #include "catalog/ui/product_datasheet_editor.hpp"
 #include "catalog/ui/product_editor_dialog.hpp"
@@ -274,6 +277,77 @@ TEST_F(ProductEditorFlow, PriceKeepsTheReleaseANameChangeDraftsIt) {
     EXPECT_EQ(release["status"], "draft");
     EXPECT_EQ(release["reason"], "Technische Daten beim Kunden geändert – Prüfung offen");
     EXPECT_EQ((*stored("mod-400"))["electrical"]["reviewed"], false);
+}
+
+// Every shipped article carries a release record and awaits its review.
+TEST_F(ProductEditorFlow, TheTickOfAShippedArticleLeadsToAnOwnProduct) {
+    Json shipped = samples::moduleArticle();
+    shipped["electrical"]["reviewed"] = false;
+    shipped["release"] = {{"status", "draft"}, {"reason", "Unsignierter Erstimport – Prüfung offen"}, {"revision", 1}};
+    upsertCatalogArticle(controller->store(), shipped);
+    reloadCatalogSnapshot(*controller);
+    const std::size_t before = controller->catalog()["products"].size();
+    int dialogs = 0;
+    std::string ownId;
+    openProductEditor(screen.get(), *controller, *stored("mod-400"), [&](QDialog& d) {
+        auto& dialog = dynamic_cast<ProductEditorDialog&>(d);
+        ProductDatasheetEditor* editor = dialog.datasheetEditor();
+        if (++dialogs == 1) {
+            // Not offered where it cannot count: disabled, with the reason
+            // and the way out beside it.
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Produkt prüfen und bearbeiten"));
+            EXPECT_FALSE(editor->reviewedBox()->isEnabled());
+            EXPECT_EQ(dynamic_cast<QLabel*>(editor->reviewLockReason())->text().toStdString(), kLocalReviewRefused);
+            EXPECT_EQ(editor->ownCopyButton()->text(), QStringLiteral("Als eigenes Produkt anlegen"));
+            // What was corrected here goes into the copy.
+            typeInto(editor->valueField("block", "voc"), "48,5");
+            editor->ownCopyButton()->click();
+            return dialog.result();
+        }
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Produkt anlegen"));
+        EXPECT_EQ(editor->reviewLockReason(), nullptr);
+        EXPECT_TRUE(editor->reviewedBox()->isEnabled());
+        EXPECT_FALSE(editor->reviewedBox()->isChecked());
+        editor->reviewedBox()->click();
+        ownId = dialog.working()["id"].get<std::string>();
+        dialog.trySave();
+        EXPECT_EQ(snackText(&dialog), "");
+        return dialog.result();
+    });
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(*stored("mod-400"), shipped);
+    ASSERT_EQ(controller->catalog()["products"].size(), before + 1);
+    const Json* own = stored(ownId);
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->contains("release"));
+    EXPECT_EQ((*own)["electrical"]["reviewed"], true);
+    EXPECT_EQ((*own)["electrical"]["voc"], 48.5);
+    EXPECT_EQ(checkProductRelease(*own), std::nullopt);
+}
+
+TEST_F(ProductEditorFlow, AnOwnProductKeepsItsTickWhileARefusedValueIsCorrected) {
+    Json own = samples::moduleArticle();
+    own["electrical"]["reviewed"] = false;
+    upsertCatalogArticle(controller->store(), own);
+    reloadCatalogSnapshot(*controller);
+    openProductEditor(screen.get(), *controller, *stored("mod-400"), [&](QDialog& d) {
+        auto& dialog = dynamic_cast<ProductEditorDialog&>(d);
+        ProductDatasheetEditor* editor = dialog.datasheetEditor();
+        EXPECT_TRUE(editor->reviewedBox()->isEnabled());
+        EXPECT_EQ(editor->ownCopyButton(), nullptr);
+        typeInto(editor->valueField("block", "voc"), "4800");
+        editor->reviewedBox()->click();
+        dialog.trySave();
+        EXPECT_NE(snackText(&dialog), "");
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        typeInto(editor->valueField("block", "voc"), "48,5");
+        EXPECT_TRUE(editor->reviewedBox()->isChecked());
+        dialog.trySave();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        return dialog.result();
+    });
+    EXPECT_EQ((*stored("mod-400"))["electrical"]["voc"], 48.5);
+    EXPECT_EQ((*stored("mod-400"))["electrical"]["reviewed"], true);
 }
 
 }  // namespace

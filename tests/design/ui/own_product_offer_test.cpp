@@ -18,11 +18,13 @@
 #include "design/string_design_screen_state.hpp"
 #include "design/string_design_texts.hpp"
 #include "design/string_design_workspace.hpp"
+#include "design/ui/battery_selection_card.hpp"
 #include "design/ui/string_design_cards.hpp"
 #include "design/ui/string_design_screen.hpp"
 #include "design/ui/ui_application.hpp"
 #include "shell/controller_model.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/labelled_combo.hpp"
 
 namespace vantero {
 namespace {
@@ -128,7 +130,8 @@ TEST_F(OwnProductOfferTest, ARefusedModuleBecomesAnOwnModuleThatIsAdopted) {
     const Json shipped = awaitingReview(module);
     store(Json::array({shipped, inverter, battery}));
     open("mod-400");
-    EXPECT_TRUE(screen->ownProductOffer()->isHidden());
+    // Offered under the module hint before any run is refused.
+    EXPECT_TRUE(screen->ownProductOffer()->isVisibleTo(screen.get()));
     run();
     EXPECT_EQ(screen->errorHint()->text(), QStringLiteral("Produktprüfung offen."));
     ASSERT_TRUE(screen->ownProductOffer()->isVisibleTo(screen.get()));
@@ -268,6 +271,39 @@ TEST_F(OwnProductOfferTest, ARefusedInverterBecomesAnOwnInverterThatIsAdopted) {
     EXPECT_TRUE(isElectricalSelectionCurrent(c->project()));
     EXPECT_EQ(c->project()["electrical"]["selected"]["inverter"]["id"], ownId);
     EXPECT_EQ(c->project()["electrical"]["selected"]["inverter"]["name"], "Gerät a (eigenes Produkt)");
+}
+
+TEST_F(OwnProductOfferTest, TheShippedBatteryIsOfferedForAnOwnCopy) {
+    const Json shipped = awaitingReview(battery);
+    store(Json::array({module, inverter, shipped}));
+    open("mod-400");
+    BatterySelectionCard* card = screen->batteryCard();
+    EXPECT_TRUE(card->ownBatteryOffer()->isHidden());
+    test::choose(card->batteryChoice(), QString::fromStdString(shipped["id"].get<std::string>()));
+    settle();
+    ASSERT_TRUE(card->ownBatteryOffer()->isVisibleTo(screen.get()));
+    EXPECT_EQ(labelTexts(card->ownBatteryOffer()), QStringList{QString::fromUtf8(kOwnProductOffer)});
+    EXPECT_EQ(card->ownBatteryButton()->text(), QStringLiteral("Als eigenes Produkt anlegen"));
+
+    // A storage article has no data-sheet block to confirm: saved as it comes.
+    screen->setDialogRunner([this](QDialog& d) {
+        auto& dialog = dynamic_cast<ProductEditorDialog&>(d);
+        editorTitle = dialog.windowTitle();
+        editorStart = dialog.working();
+        dialog.trySave();
+        return dialog.result();
+    });
+    card->ownBatteryButton()->click();
+    settle();
+    EXPECT_EQ(editorTitle, QStringLiteral("Produkt anlegen"));
+    EXPECT_FALSE(editorStart.contains("release"));
+    const std::string ownId = editorStart["id"].get<std::string>();
+    ASSERT_NE(article(ownId), nullptr);
+    EXPECT_EQ((*article(ownId))["batterySpec"], shipped["batterySpec"]);
+    EXPECT_EQ(*article(shipped["id"].get<std::string>()), shipped);
+    // The own copy is chosen in its place and needs no review.
+    EXPECT_EQ(card->batteryChoice()->currentValue(), QString::fromStdString(ownId));
+    EXPECT_TRUE(card->ownBatteryOffer()->isHidden());
 }
 
 TEST(OwnProductOfferCards, OnlyRowsRefusedForTheOpenReviewOfferAnOwnProduct) {

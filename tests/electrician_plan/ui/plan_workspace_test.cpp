@@ -38,6 +38,8 @@
 #include "single_line/plan_open_points.hpp"
 #include "workspace/workspace_controller.hpp"
 #include "shell/input_guard.hpp"
+#include "shell/said_edit.hpp"
+#include "electrician_plan/metering_advisor.hpp"
 #include "support/number_field_typing.hpp"
 #include "support/wheel_over.hpp"
 #include "../../shell/scripted_file_dialogs.hpp"
@@ -186,6 +188,45 @@ TEST_F(PlanWorkspaceTest, TypingTheOperatorWithdrawsTheApprovalOnEveryKeyAndKeep
     test::retypeNumberField(page->planField("connectionKw"), QStringLiteral("30,5"));
     EXPECT_EQ(plan()["connectionKw"], 30.5);
     EXPECT_TRUE(page->planField("connectionKw")->shownError().isEmpty());
+}
+
+// "Als Konzeptart übernehmen" on the concept already chosen keeps the
+// approval and says nothing; another concept ends it, says so, and
+// "Rückgängig" brings the approved plan back.
+TEST_F(PlanWorkspaceTest, TakingTheSameConceptAgainKeepsTheApproval) {
+    enablePlan();
+    open();
+    new DocumentEditWatch(*model, window.get());
+    const std::string kind = recommendMeteringConcept(project())["suggestions"][0]["kind"].get<std::string>();
+    page->planChoice("metering")->onChosen(QString::fromStdString(kind));
+    QTest::keyClicks(page->planField("gridOperator")->lineEdit(), QStringLiteral("N"));
+    QTest::keyClicks(page->planField("meteringReference")->lineEdit(), QStringLiteral("M"));
+    page->approvalSwitch()->click();
+    ASSERT_EQ(plan()["meteringApproved"], true);
+    const std::string approved = canonicalJson(plan());
+    QPushButton* take = nullptr;
+    for (QPushButton* button : page->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Als Konzeptart übernehmen") && !take) take = button;
+    }
+    ASSERT_NE(take, nullptr);
+    take->click();
+    page->planChoice("metering")->onChosen(QString::fromStdString(kind));
+    EXPECT_EQ(plan()["meteringApproved"], true);
+    EXPECT_TRUE(page->approvalSwitch()->isChecked());
+    EXPECT_EQ(snackText(window.get()), QString());
+
+    const char* other = kind == "cascade" ? "surplus" : "cascade";
+    page->planChoice("metering")->onChosen(QString::fromUtf8(other));
+    EXPECT_EQ(plan()["meteringApproved"], false);
+    EXPECT_EQ(snackText(window.get()),
+              "„Freigabe des konkreten Messkonzepts liegt vor“ aufgehoben: Die geprüften Angaben wurden geändert. "
+              "Bitte erneut prüfen.");
+    auto* undo = currentSnackBar(window.get())->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text(), QStringLiteral("Rückgängig"));
+    undo->click();
+    EXPECT_EQ(canonicalJson(plan()), approved);
+    EXPECT_TRUE(page->approvalSwitch()->isChecked());
 }
 
 TEST_F(PlanWorkspaceTest, ApprovalRefusalsStayAtTheSwitchAndStoreNothing) {

@@ -9,9 +9,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "design/string_design_screen_state.hpp"
 #include "geodata/reference_irradiation.hpp"
 #include "layout/geo_fixture.hpp"
 #include "layout/local_projection.hpp"
+#include "planner/module_settings.hpp"
 #include "planner/planner_drawing.hpp"
 #include "planner/planner_screen_fixture.hpp"
 #include "planner/ui/building_check_panel.hpp"
@@ -23,6 +25,7 @@
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/labelled_combo.hpp"
 #include "shell/map/map_fixture.hpp"
 #include "workspace/project_store.hpp"
 
@@ -284,6 +287,9 @@ TEST_F(PlannerPageTest, ThePowerLimitSwitchKeepsThePlacedModulesAndANewLimitSays
     ASSERT_GT(readNumber(jsonAt(result, "count")), 0.0);
     const std::size_t shown = page->mapArea()->scene().modules.size();
     ASSERT_GT(shown, 0u);
+    // Placed without a catalog module: the snack bar says with what.
+    const QString placedNotice = snackText(page.get());
+    EXPECT_TRUE(placedNotice.startsWith(QStringLiteral("Ohne Katalogmodul platziert: "))) << placedNotice.toStdString();
 
     QCheckBox* limit = nullptr;
     for (QCheckBox* box : page->sidePanels()->findChildren<QCheckBox*>()) {
@@ -309,7 +315,7 @@ TEST_F(PlannerPageTest, ThePowerLimitSwitchKeepsThePlacedModulesAndANewLimitSays
     EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
     EXPECT_EQ(page->state()->planner["roofs"][0]["result"], result);
     EXPECT_EQ(page->mapArea()->scene().modules.size(), shown);
-    EXPECT_EQ(snackText(page.get()), QString());
+    EXPECT_EQ(snackText(page.get()), placedNotice);
 
     // A lower limit drops the layout, says so and undoes.
     limit->click();
@@ -335,6 +341,154 @@ TEST_F(PlannerPageTest, ThePowerLimitSwitchKeepsThePlacedModulesAndANewLimitSays
     EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
     EXPECT_EQ(page->state()->planner["roofs"][0]["result"], result);
     EXPECT_EQ(page->mapArea()->scene().modules.size(), shown);
+}
+
+// A catalog module of the shipped stock with its name.
+std::pair<std::string, std::string> shippedModule(const Json& catalog, const char* id) {
+    for (const Json& product : catalog["products"]) {
+        if (product["id"] == id) return {id, product["name"].get<std::string>()};
+    }
+    return {};
+}
+
+LabelledCombo* moduleChoice(PlannerPage& page) {
+    for (LabelledCombo* combo : page.sidePanels()->findChildren<LabelledCombo*>()) {
+        if (combo->findChild<QLabel*>()->text() == QStringLiteral("Modul für die Dachbelegung")) return combo;
+    }
+    return nullptr;
+}
+
+void chooseEntry(LabelledCombo* combo, const std::string& value) {
+    combo->setCurrentValue(QString::fromStdString(value));
+    emit combo->comboBox()->activated(combo->comboBox()->currentIndex());
+    settle();
+}
+
+TEST_F(PlannerPageTest, AnotherModuleAfterPlacingIsPlacedAgainAndSaysSo) {
+    c->project()["planner"] = test::basePlanner();
+    c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    c->markProjectChanged();
+    const auto [id, name] = shippedModule(c->catalog(), "hk-modul-gg-430");
+    ASSERT_FALSE(id.empty());
+    open();
+
+    // Placing before any module is chosen says with what it placed.
+    click(QStringLiteral("Module jetzt platzieren"));
+    finishLayout();
+    const Json placed = page->state()->planner;
+    const std::int64_t before = placedModuleCount(placed);
+    ASSERT_GT(before, 0);
+    EXPECT_EQ(snackText(page.get()),
+              QStringLiteral("Ohne Katalogmodul platziert: %1 Module mit 1,134 × 1,762 m und 490 Wp. Ein gewähltes "
+                             "„Modul für die Dachbelegung“ setzt sie mit dessen Maßen neu.")
+                  .arg(before));
+    EXPECT_TRUE(showsText(page->sidePanels(), QString::fromUtf8(kPlacedWithoutModuleHint)));
+
+    LabelledCombo* choice = moduleChoice(*page);
+    ASSERT_NE(choice, nullptr);
+    chooseEntry(choice, id);
+    finishLayout();
+    const Json& planner = page->state()->planner;
+    EXPECT_EQ(planner["moduleId"], id);
+    EXPECT_EQ(planner["spec"]["h"], 1.722);
+    ASSERT_EQ(planner["layoutReady"], Json(true));
+    const std::int64_t after = placedModuleCount(planner);
+    EXPECT_GT(after, 0);
+    EXPECT_EQ(c->project()["planner"]["moduleId"], id);
+    EXPECT_EQ(c->project()["planner"]["layoutReady"], Json(true));
+    EXPECT_EQ(snackText(page.get()),
+              QStringLiteral("Modul gewechselt: mit „%1“ neu platziert, %2 Module (vorher %3).")
+                  .arg(QString::fromStdString(name))
+                  .arg(after)
+                  .arg(before));
+    EXPECT_FALSE(showsText(page->sidePanels(), QString::fromUtf8(kPlacedWithoutModuleHint)));
+
+    // The same module again changes nothing.
+    const std::size_t entries = page->state()->undoHistory->entries.size();
+    const Json layout = planner["roofs"][0]["result"];
+    chooseEntry(moduleChoice(*page), id);
+    EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
+    EXPECT_EQ(page->state()->planner["roofs"][0]["result"], layout);
+    EXPECT_EQ(page->state()->undoHistory->entries.size(), entries);
+
+    // "Rückgängig" of the notice goes back over the change and its new layout.
+    snackAction(page.get(), QStringLiteral("Rückgängig"));
+    finishLayout();
+    EXPECT_FALSE(page->state()->planner.contains("moduleId"));
+    EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
+    EXPECT_EQ(page->state()->planner["roofs"][0]["result"], placed["roofs"][0]["result"]);
+}
+
+TEST_F(PlannerPageTest, SettingsThatDropThePlacedModulesSaySoAndUndo) {
+    c->project()["planner"] = test::basePlanner();
+    c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    c->markProjectChanged();
+    open();
+    click(QStringLiteral("Module jetzt platzieren"));
+    finishLayout();
+    const Json result = page->state()->planner["roofs"][0]["result"];
+    struct Case {
+        const char* label;
+        const char* typed;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"Modulbreite (m)", "1,2", "Modulmaß geändert: die gesetzten Module wurden verworfen. „Module jetzt platzieren“ belegt neu."},
+        {"Randabstand (m)", "0,5", "Randabstand geändert: die gesetzten Module wurden verworfen. „Module jetzt platzieren“ belegt neu."},
+    };
+    for (const Case& k : cases) {
+        GermanNumberField* field = nullptr;
+        for (GermanNumberField* f : page->sidePanels()->findChildren<GermanNumberField*>()) {
+            if (f->labelText() == QString::fromUtf8(k.label) && f->isVisibleTo(page.get())) field = f;
+        }
+        ASSERT_NE(field, nullptr) << k.label;
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), QString::fromUtf8(k.typed));
+        field->finishEdit();
+        settle();
+        EXPECT_EQ(page->state()->planner["layoutReady"], Json(false)) << k.label;
+        EXPECT_EQ(snackText(page.get()), QString::fromUtf8(k.notice)) << k.label;
+        snackAction(page.get(), QStringLiteral("Rückgängig"));
+        finishLayout();
+        EXPECT_EQ(page->state()->planner["layoutReady"], Json(true)) << k.label;
+        EXPECT_EQ(page->state()->planner["roofs"][0]["result"], result) << k.label;
+    }
+}
+
+TEST_F(PlannerPageTest, TheModuleFromTheStringDesignIsPlacedAgainWhenThePlannerOpens) {
+    c->project()["planner"] = test::basePlanner();
+    c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    c->markProjectChanged();
+    const auto [id, name] = shippedModule(c->catalog(), "hk-modul-gg-430");
+    ASSERT_FALSE(id.empty());
+    open();
+    click(QStringLiteral("Module jetzt platzieren"));
+    finishLayout();
+    const std::int64_t before = placedModuleCount(page->state()->planner);
+    page.reset();
+    settle();
+
+    // "Modulmaße im Dachplaner verwenden" on "Verschaltung".
+    EXPECT_TRUE(applyChosenModuleToPlanner(*c, id));
+    EXPECT_EQ(c->project()["planner"]["layoutReady"], Json(false));
+    open();
+    finishLayout();
+    ASSERT_EQ(page->state()->planner["layoutReady"], Json(true));
+    EXPECT_EQ(page->state()->planner["moduleId"], id);
+    EXPECT_EQ(c->project()["planner"]["layoutReady"], Json(true));
+    EXPECT_EQ(snackText(page.get()), QString::fromStdString(replacedLayoutText(
+                                         name, before, placedModuleCount(page->state()->planner), false)));
+    page.reset();
+    settle();
+
+    // The module the planner uses already: nothing is dropped.
+    const Json project = c->project();
+    EXPECT_FALSE(applyChosenModuleToPlanner(*c, id));
+    EXPECT_EQ(c->project(), project);
+    open();
+    finishLayout();
+    EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
 }
 
 TEST_F(PlannerPageTest, ADeletedAreaIsNamedInTheSnackBarAndComesBackWithUndo) {
