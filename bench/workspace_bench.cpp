@@ -191,6 +191,46 @@ void BM_WriteAndMarkProjectChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteAndMarkProjectChanged)->Unit(benchmark::kMicrosecond);
 
+// One keystroke in a unit name of a shared supply with 200 metered units
+// (8,760 + 35,040 values each): the edit check validates the whole document
+// the save will see, written in place without a copy.
+void BM_KeystrokeEditWith200MeteredUnits(benchmark::State& state) {
+    OpenWorkspace workspace;
+    WorkspaceController& controller = workspace.controller();
+    Json meter = Json::object({{"source", "Bench-Zähler"}, {"year", 2025}, {"timeBasis", "local-normalized"},
+                               {"intervalMinutes", 15}, {"unit", "kwh"}});
+    Json hourly = Json::array();
+    Json quarters = Json::array();
+    for (int h = 0; h < 8760; ++h) {
+        hourly.push_back(0.48);
+        for (int q = 0; q < 4; ++q) quarters.push_back(0.12);
+    }
+    meter["hourlyKwh"] = std::move(hourly);
+    meter["intervalKwh"] = std::move(quarters);
+    meter["originalKwh"] = 0.48 * 8760;
+    Json ggv = Json::parse(R"({"enabled":true,"inputMode":"units","unitCount":6,"participantCount":6,
+        "annualBuildingKwh":0,"dataQuality":"estimate","allocation":"dynamic","localPriceCt":null,
+        "meterCostYear":null,"setupCost":0,"units":[],"checks":{"sameBuilding":false,"meters":false,
+        "contracts":false,"allocation":false,"residualSupply":false}})");
+    for (int i = 0; i < 200; ++i) {
+        ggv["units"].push_back(Json{{"id", "unit-" + std::to_string(i + 1)}, {"name", "Wohneinheit"},
+                                    {"annualKwh", 4204.8}, {"participating", true}, {"weight", 1},
+                                    {"retailPriceCt", 30}, {"measured", meter}});
+    }
+    controller.project()["ggv"] = std::move(ggv);
+    controller.project()["schemaVersion"] = 24;
+    int n = 0;
+    for (auto _ : state) {
+        try {
+            controller.setProjectField("ggv.units.199.name", Json("Wohnung " + std::to_string(++n % 100)));
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_KeystrokeEditWith200MeteredUnits)->Unit(benchmark::kMillisecond);
+
 // One autosave end to end: token, copy, worker validation, own connection,
 // guarded transaction with the version, answer applied on the main thread
 // (target: under 200 ms).

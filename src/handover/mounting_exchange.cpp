@@ -109,14 +109,19 @@ void applyResponseRoofs(Json& planner, const Json& responseRoofs) {
 constexpr std::size_t kMountingPartIdMax = 180 - std::char_traits<char>::length(kMountingPartPrefix);
 
 Json mergedMaterialRows(const Json& project, const Json& parts) {
-    validateMaterialExtras(parts);
-    // Checked on the part, so the sentence names the part and not the row
-    // the prefix would make too long.
-    for (const Json& part : parts) {
-        if (utf16Length(part["id"].get_ref<const std::string&>()) > kMountingPartIdMax)
-            throw FormatError("Montageposition „" + part["name"].get<std::string>() + "“: Kennung mit höchstens " +
-                              std::to_string(kMountingPartIdMax) + " Zeichen erforderlich.");
+    // Checked on the part before the row rules, so the sentence names the
+    // part and the limit the prefix leaves, not the row's longer one.
+    if (parts.is_array()) {
+        for (const Json& part : parts) {
+            const Json& id = jsonAt(part, "id");
+            if (!id.is_string() || utf16Length(id.get_ref<const std::string&>()) <= kMountingPartIdMax) continue;
+            const Json& name = jsonAt(part, "name");
+            throw FormatError("Montageposition „" + (name.is_string() ? name.get<std::string>() : std::string()) +
+                              "“: Kennung mit höchstens " + std::to_string(kMountingPartIdMax) +
+                              " Zeichen erforderlich.");
+        }
     }
+    validateMaterialExtras(parts);
     Json rows = Json::array();
     const Json& current = jsonAt(project, "materialExtras");
     if (current.is_array()) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "document/refusal_place.hpp"
 #include "forms/field_edit_check.hpp"
 #include "forms/field_refusal.hpp"
 #include "shell/feedback.hpp"
@@ -107,8 +108,18 @@ void DefinitionField::write(const Json& value) {
         const QPointer<DefinitionField> self(this);
         const std::string path = definition_.path;
         FormHost& host = host_;
-        runFormAction(host, this, [&] { host.setProjectField(path, value); });
+        // The edit check of the whole document refuses what another
+        // section's rule forbids; its sentence stands at this field.
+        std::string refused;
+        runFormAction(host, this, [&] {
+            try {
+                host.setProjectField(path, value);
+            } catch (const FormatError& error) {
+                refused = error.what();
+            }
+        });
         if (!self) return;
+        if (!refused.empty()) refusal_ = refusalWithWayOut(refused);
     }
     refresh();
 }
@@ -116,9 +127,9 @@ void DefinitionField::write(const Json& value) {
 std::string DefinitionField::refusalOf(const Json& value) {
     if (std::string entry = formFieldEntryRefusal(definition_, value); !entry.empty()) return entry;
     // The section's rules may name the value by its key; the field names it by its label.
-    return labelledRefusal(
-        checkProjectFieldEdit(host_.project(), definition_.path, value, host_.referenceData(), host_.catalog()),
-        {{definition_.path, definition_.label}});
+    return labelledRefusal(refusalWithWayOut(checkProjectFieldEdit(host_.project(), definition_.path, value,
+                                                                   host_.referenceData(), host_.catalog())),
+                           {{definition_.path, definition_.label}});
 }
 
 void DefinitionField::refresh() {

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "document/error_sentence.hpp"
 #include "document/planning_check.hpp"
 #include "document/project_document.hpp"
 #include "document/planning_workflow.hpp"
@@ -28,6 +29,7 @@
 #include "shell/jump_target.hpp"
 #include "shell/project_menu.hpp"
 #include "shell/said_edit.hpp"
+#include "shell/save_refusal_banner.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
 #include "shell/workspace_navigation.hpp"
@@ -35,6 +37,7 @@
 #include "shell/workspace_sections.hpp"
 #include "workspace/background_job_registry.hpp"
 #include "workspace/workspace_calculation.hpp"
+#include "workspace/workspace_controller.hpp"
 
 namespace vantero {
 namespace {
@@ -211,6 +214,13 @@ void WorkspaceScreen::buildBottomBar(QWidget* parent) {
     column->setSpacing(4);
     exportBanner_ = new ExportProgressBanner(backgroundJobRegistry(), bar);
     column->addWidget(exportBanner_);
+    saveBanner_ = new SaveRefusalBanner(
+        [this](const RefusalPlace& place) {
+            frame_->jumpTarget()->setJumpTarget(QString::fromStdString(place.path), std::nullopt);
+            selectWorkspaceSection(place.step);
+        },
+        bar);
+    column->addWidget(saveBanner_);
     auto* row = new QHBoxLayout();
     status_ = new QLabel(bar);
     status_->setObjectName(QStringLiteral("statusText"));
@@ -311,6 +321,8 @@ void WorkspaceScreen::refresh() {
             status += QStringLiteral("\n") + QString::fromStdString(model_.backupStatus());
         }
         status_->setText(status);
+        const WorkspaceController* controller = model_.workspaceController();
+        saveBanner_->showRefusal(controller ? controller->saveRefusal() : std::string());
         previous_->setVisible(showsPreviousStep(sectionIndex_));
         next_->setVisible(showsNextStep(sectionIndex_));
         if (sectionIndex_ + 1 < labels.size()) next_->setText(buttonText(QStringLiteral("Weiter: ") + labels[sectionIndex_ + 1]));
@@ -455,19 +467,25 @@ void WorkspaceScreen::startExit() {
             if (self) self->close();
         });
     };
-    auto failed = [self, closeNow]() {
+    auto ask = [self, closeNow](const QString& question) {
         if (!self) return;  // the window is gone: the program ends anyway
-        const bool discard = confirmAction(
-            self.data(), QStringLiteral("Das Projekt konnte nicht gespeichert werden. Anwendung trotzdem schließen "
-                                        "und ungespeicherte Änderungen verwerfen?"));
+        const bool discard = confirmAction(self.data(), question);
         if (!self) return;
         if (discard) closeNow();
         else self->exiting_ = false;
     };
+    auto failed = [ask]() {
+        ask(QStringLiteral("Das Projekt konnte nicht gespeichert werden. Anwendung trotzdem schließen und "
+                           "ungespeicherte Änderungen verwerfen?"));
+    };
     try {
-        model_.awaitPendingSave([self, closeNow, failed](std::exception_ptr error) {
+        model_.awaitPendingSave([self, closeNow, failed, ask](std::exception_ptr error) {
             if (!self) return;
-            if (error) return failed();
+            // The refused save names its rule, so the user can still mend it.
+            if (error) {
+                return ask(QStringLiteral("Die letzten Änderungen konnten nicht gespeichert werden: ") +
+                           QString::fromStdString(errorSentence(error)) + QStringLiteral(" Trotzdem beenden?"));
+            }
             try {
                 self->model_.finishBackups([self, closeNow, failed](std::exception_ptr backupError) {
                     if (!self) return;

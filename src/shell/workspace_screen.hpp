@@ -18,6 +18,7 @@ namespace vantero {
 
 class ExportProgressBanner;
 class PlanningProgressOverview;
+class SaveRefusalBanner;
 class WorkspaceChips;
 class WorkspaceModel;
 class WorkspaceNavigation;
@@ -59,6 +60,7 @@ public:
     QPushButton* reviewButton() const { return review_; }
     QPushButton* calculateButton() const { return calculate_; }
     QLabel* statusLabel() const { return status_; }
+    SaveRefusalBanner* saveRefusalBanner() const { return saveBanner_; }
     QLabel* pageTitle() const { return pageTitle_; }
     QLabel* pageCustomer() const { return pageCustomer_; }
     QPushButton* newProjectButton() const { return newProject_; }
@@ -100,6 +102,7 @@ private:
     PlanningProgressOverview* overview_ = nullptr;
     WorkspacePageFrame* frame_ = nullptr;
     ExportProgressBanner* exportBanner_ = nullptr;
+    SaveRefusalBanner* saveBanner_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* previous_ = nullptr;
     QPushButton* next_ = nullptr;

@@ -239,12 +239,20 @@ bool mayHaveDependentRules(std::string_view path) {
 
 void applyProjectFieldEdit(Json& project, std::string_view path, Json value, const FieldEditContext& context) {
     requireCondition(project.is_object(), "Projektdatei ungültig.");
-    if (!mayHaveDependentRules(path)) {
+    if (!fieldEditMayChangeMore(path)) {
         // Only the value changes, and setValueAtPath refuses a path it
         // cannot follow before it writes: no copy of the document needed.
         setValueAtPath(project, path, std::move(value));
         return;
     }
+    Json edited = editedProjectCopy(project, path, std::move(value), context);
+    project.swap(edited);
+}
+
+bool fieldEditMayChangeMore(std::string_view path) { return mayHaveDependentRules(path); }
+
+Json editedProjectCopy(const Json& project, std::string_view path, Json value, const FieldEditContext& context) {
+    requireCondition(project.is_object(), "Projektdatei ungültig.");
     // Every step works on a copy: a rule that cannot be applied leaves the
     // open document as it was, never half-edited.
     Json edited = project;
@@ -252,7 +260,7 @@ void applyProjectFieldEdit(Json& project, std::string_view path, Json value, con
     const Json ruleValue = rulesReadValue(path) ? value : Json();
     setValueAtPath(edited, path, std::move(value));
     applyDependentFieldRules(edited, path, ruleValue, context);
-    project.swap(edited);
+    return edited;
 }
 
 bool fieldEditNeedsRecalculation(std::string_view path) {

@@ -24,6 +24,12 @@ struct FieldEditContext {
 // "Anlagenart ungültig." or, once the planner holds roofs, with
 // "Anlagenart vor dem Erfassen der Flächen wählen. …".
 void applyProjectFieldEdit(Json& project, std::string_view path, Json value, const FieldEditContext& context);
+// Whether an edit at path may change more than the value at path (a
+// dependent-field rule or pre-check of its section).
+bool fieldEditMayChangeMore(std::string_view path);
+// A copy of the project with the edit and its dependent-field rules
+// applied; the project stays as it was.
+Json editedProjectCopy(const Json& project, std::string_view path, Json value, const FieldEditContext& context);
 
 // Whether an edit at path needs a new calculation: false for meta fields
 // other than the customer's street and city, and for analysisWorkspace.

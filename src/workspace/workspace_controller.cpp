@@ -11,6 +11,7 @@
 #include "layout/planner_copy.hpp"
 #include "workspace/catalog_snapshot.hpp"
 #include "workspace/company_profile.hpp"
+#include "workspace/edit_check.hpp"
 #include "workspace/field_edits.hpp"
 #include "workspace/workspace_save.hpp"
 
@@ -203,9 +204,63 @@ void WorkspaceController::refreshResultSnapshotMeta() {
 
 void WorkspaceController::setProjectField(std::string_view path, Json value) {
     Json& current = project();
+    requireCondition(current.is_object(), "Projektdatei ungültig.");
     const FieldEditContext context{*referenceData_, catalog_};
-    applyProjectFieldEdit(current, path, std::move(value), context);
-    markProjectChanged(fieldEditNeedsRecalculation(path));
+    const bool recalculate = fieldEditNeedsRecalculation(path);
+    if (fieldEditMayChangeMore(path)) {
+        keepCheckedEdit(editedProjectCopy(current, path, std::move(value), context), recalculate);
+        return;
+    }
+    // A keystroke in a large document: written in place and put back when
+    // refused, instead of checked on a copy of everything.
+    PathWrite write(current, path, std::move(value));
+    const Json schemaBefore = jsonAt(current, "schemaVersion");
+    const auto undo = [&] {
+        write.undo();
+        if (current.contains("schemaVersion")) current["schemaVersion"] = schemaBefore;
+    };
+    std::exception_ptr refused;
+    try {
+        raiseSchemaVersion(current);
+        // The document before the edit, read with the raised format version
+        // as its next save would store it.
+        refused = editRefusal(documents(), current, [&] {
+            write.undo();
+            const std::string sentence = failureSentence(saveValidationFailure(documents(), current));
+            write.redo();
+            return sentence;
+        });
+    } catch (...) {
+        undo();
+        throw;
+    }
+    if (refused) {
+        undo();
+        std::rethrow_exception(refused);
+    }
+    markProjectChanged(recalculate);
+}
+
+void WorkspaceController::commitProjectEdit(const std::function<void(Json&)>& change, bool recalculate) {
+    Json edited = project();
+    change(edited);
+    keepCheckedEdit(std::move(edited), recalculate);
+}
+
+void WorkspaceController::keepCheckedEdit(Json edited, bool recalculate) {
+    raiseSchemaVersion(edited);
+    const std::exception_ptr refused = editRefusal(documents(), edited, [this] {
+        // Read with the format version its next save would store.
+        Json& current = project();
+        const Json schema = jsonAt(current, "schemaVersion");
+        raiseSchemaVersion(current);
+        const std::string sentence = failureSentence(saveValidationFailure(documents(), current));
+        if (current.contains("schemaVersion")) current["schemaVersion"] = schema;
+        return sentence;
+    });
+    if (refused) std::rethrow_exception(refused);
+    project().swap(edited);
+    markProjectChanged(recalculate);
 }
 
 // ---- restore ---------------------------------------------------------------
@@ -231,6 +286,7 @@ void WorkspaceController::adoptRestoredStore(Json project, std::string projectId
     screenStates.clear();
     heldEntries.clear();
     currentProjectUntouched_ = false;
+    saveRefusal_.clear();
     status_ = std::move(status);
     notifyListeners();
 }

@@ -203,8 +203,13 @@ public:
     // calculation.
     void refreshResultSnapshotMeta();
     // One value at a dotted path with the dependent-field rules, then
-    // markProjectChanged; a failure leaves the project unchanged.
+    // markProjectChanged; a failure leaves the project unchanged. The edit
+    // check (edit_check.hpp) refuses a value the save would refuse.
     void setProjectField(std::string_view path, Json value);
+    // A change of a section by an editor: applied to a copy of the project,
+    // kept (markProjectChanged) only when the copy passes the edit check;
+    // else throws the refusing rule's error and the project stays as it was.
+    void commitProjectEdit(const std::function<void(Json&)>& change, bool recalculate = true);
 
     // ---- roof computation cache --------------------------------------------
     void rememberRoofLayout(const Json& planner);
@@ -251,6 +256,9 @@ public:
     bool saveRunning() const { return runningSave_; }
     bool saveAgainWanted() const { return saveAgain_; }
     std::exception_ptr lastSaveError() const { return lastSaveError_; }
+    // The sentence of the last refused save of the open project; empty
+    // again once a save succeeds.
+    const std::string& saveRefusal() const { return saveRefusal_; }
 
     // Tests replace the worker's task (for example to hold it at a gate).
     void setSaveTask(SaveTask task) { saveTask_ = std::move(task); }
@@ -275,6 +283,8 @@ private:
     std::string newSaveToken();
     void scheduleDailyBackup();
     void setSavedStatus();
+    // The edit check on edited (the project with the change), then keeps it.
+    void keepCheckedEdit(Json edited, bool recalculate);
 
     Scheduler& scheduler_;
     std::shared_ptr<MainThreadDispatcher> dispatcher_;
@@ -307,6 +317,7 @@ private:
     bool runningSave_ = false;
     bool saveAgain_ = false;
     std::exception_ptr lastSaveError_;
+    std::string saveRefusal_;
     std::vector<std::function<void()>> saveWaiters_;
     std::optional<BackgroundJob> saveJob_;
     SaveTask saveTask_;

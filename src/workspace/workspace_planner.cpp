@@ -15,8 +15,9 @@ void WorkspaceController::storePlannerState(const Json& planner) {
     // in the planner's working copy instead.
     validatePlannerSection(copyPlannerWithoutResults(planner));
     rememberRoofLayout(planner);
-    storePlannerInProject(project(), planner);
-    markProjectChanged(true);
+    // The planner is read by rules of other sections too (bifacial modules
+    // need its 3D shading, a ground plant its ground mounting).
+    commitProjectEdit([&planner](Json& edited) { storePlannerInProject(edited, planner); }, true);
 }
 
 void WorkspaceController::adoptPlannerResult(const Json& planner, const PlannerAdoption& adoption,

@@ -178,6 +178,8 @@ void WorkspaceController::startAutosavePass() {
 
 void WorkspaceController::applySaveAnswer(const std::string& id, std::int64_t revision, const Json& answer) {
     if (jsonAt(answer, "saved") != Json(true)) return;
+    // A stored state of the open project: the refusal of an earlier one is over.
+    if (projectId_ == id) saveRefusal_.clear();
     if (projectId_ != id || editRevision_ != revision) return;
     if (lastResult && jsonAt(*lastResult, "project").is_object()) {
         (*lastResult)["project"]["revisionInfo"] = jsonAt(answer, "revisionInfo");
@@ -188,6 +190,8 @@ void WorkspaceController::applySaveAnswer(const std::string& id, std::int64_t re
 }
 
 void WorkspaceController::applySaveFailure(const std::string& id, std::int64_t revision, std::exception_ptr error) {
+    // Stands until a save succeeds, also when edits came in meanwhile.
+    if (projectId_ == id) saveRefusal_ = jobFailureText(error);
     // A failure that no longer concerns the shown project is dropped.
     if (projectId_ != id || editRevision_ != revision) return;
     lastSaveError_ = error;
@@ -230,6 +234,7 @@ void WorkspaceController::saveProjectNow() {
     documents().validateProjectDocument(current, false);
     saveProjectTransaction(store(), projectId_, current);
     lastSaveError_ = nullptr;
+    saveRefusal_.clear();
     if (lastResult && jsonAt(*lastResult, "project").is_object()) {
         (*lastResult)["project"]["revisionInfo"] = latestRevisionInfo(store(), projectId_);
     }
@@ -259,6 +264,7 @@ void WorkspaceController::replaceCurrentProject(const Json& document, std::optio
     if (!id || newId != projectId_) heldEntries.clear();
     projectId_ = newId;
     currentProjectUntouched_ = false;
+    saveRefusal_.clear();
     lastResult.reset();
     ++editRevision_;
     ++calculationRevision_;

@@ -165,13 +165,23 @@ TEST_F(MountingExchange, ResponsesThatDoNotFitAreRefusedWithTheirSentence) {
          "Montagenachweis benötigt eine eindeutige Kennung und SHA-256-Prüfsumme."},
         {"a __proto__ key", [](Json& r, Json&) { r["parts"][0]["__proto__"] = Json::object(); },
          "Ungültiger Importschlüssel."},
-        // The part passes its own 180 characters; behind "mounting:" the
-        // row id would not, and the part is named.
+        // Behind "mounting:" the row id holds 171 characters of the part's:
+        // every longer part id is refused with that limit and the part's
+        // name, also past the 180 of the row rule, so shortening as told
+        // is enough.
         {"part id of 172 characters", [](Json& r, Json&) { r["parts"][0]["id"] = std::string(172, 'k'); },
          "Montageposition „Profilschiene 4,2 m“: Kennung mit höchstens 171 Zeichen erforderlich."},
         {"part id of 180 characters", [](Json& r, Json&) { r["parts"][0]["id"] = std::string(180, 'k'); },
          "Montageposition „Profilschiene 4,2 m“: Kennung mit höchstens 171 Zeichen erforderlich."},
         {"part id of 181 characters", [](Json& r, Json&) { r["parts"][0]["id"] = std::string(181, 'k'); },
+         "Montageposition „Profilschiene 4,2 m“: Kennung mit höchstens 171 Zeichen erforderlich."},
+        {"part id of 181 characters without a name",
+         [](Json& r, Json&) {
+             r["parts"][0]["id"] = std::string(181, 'k');
+             r["parts"][0]["name"] = 5;
+         },
+         "Montageposition „“: Kennung mit höchstens 171 Zeichen erforderlich."},
+        {"part id not a text", [](Json& r, Json&) { r["parts"][0]["id"] = 7; },
          "Material id: Text mit höchstens 180 Zeichen erforderlich."},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include "planner/module_settings.hpp"
 #include "planner/planner_screen_fixture.hpp"
 #include "support/design_fixtures.hpp"
+#include "support/format_failure.hpp"
 
 namespace vantero {
 namespace {
@@ -242,13 +243,13 @@ TEST_F(BuildingCheckActionsTest, ConfirmationNeedsTheAdoptedLayout) {
               std::string::npos);
 }
 
-TEST_F(BuildingCheckActionsTest, ImpossibleDateIsStoredThenRefused) {
+TEST_F(BuildingCheckActionsTest, ImpossibleDateIsRefusedAndNotStored) {
     placeModules();
     adoptPlannerLayout(*screen);
-    setBuildingCheckField(*controller, "sourceDate", Json("2024-13-01"));
-    EXPECT_EQ(controller->project()["browserWorkflow"]["sourceDate"], Json("2024-13-01"));
-    EXPECT_EQ(confirmBuildingCheck(*controller),
-              std::optional<std::string>("Stand der Dachquelle: gültiges Datum erforderlich."));
+    setBuildingCheckField(*controller, "sourceDate", Json("2024-03-01"));
+    EXPECT_EQ(testing_support::sentenceOf([&] { setBuildingCheckField(*controller, "sourceDate", Json("2024-13-01")); }),
+              "Stand der Dachquelle: gültiges Datum erforderlich.");
+    EXPECT_EQ(controller->project()["browserWorkflow"]["sourceDate"], Json("2024-03-01"));
     EXPECT_EQ(controller->project()["browserWorkflow"]["stamp"], Json(""));
 }
 

@@ -10,6 +10,7 @@
 
 #include "consumption/consumption_timeline.hpp"
 #include "consumption/ggv_section.hpp"
+#include "consumption/load_profile_csv.hpp"
 #include "consumption/tariff_csv.hpp"
 #include "consumption/ui/ggv_form.hpp"
 #include "consumption/ui/ggv_summary_card.hpp"
@@ -21,6 +22,8 @@
 #include "shell/field_list.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
+#include "workspace/stored_projects.hpp"
+#include "document/schema_version.hpp"
 
 namespace vantero::test {
 namespace {
@@ -379,10 +382,12 @@ protected:
         created->setDialogRunner(entries.runner());
         return created;
     }
+    // Also a section the save refuses, as a stored project may hold one.
     void storeGgv(const std::function<void(Json&)>& edit) {
         Json ggv = defaultGgvSection(controller->project());
         edit(ggv);
-        controller->setProjectField("ggv", ggv);
+        controller->project()["ggv"] = std::move(ggv);
+        controller->markProjectChanged();
     }
     std::string unitId(int index) { return value("ggv.units")[static_cast<std::size_t>(index)]["id"].get<std::string>(); }
 };
@@ -395,6 +400,44 @@ TEST_F(GgvFormTest, SwitchingOnCreatesTheDefaultSectionInOneWrite) {
     ggv->enabledSwitch()->click();
     EXPECT_EQ(revision(), before + 1);
     EXPECT_EQ(canonicalJson(value("ggv")), canonicalJson(defaultGgvSection(controller->project())));
+}
+
+TEST_F(GgvFormTest, TickOnAMeasuredTotalProfileIsRefusedWithTheWayOutAndNothingIsStored) {
+    Json& project = controller->project();
+    project["consumption"]["measured"] = parseLoadProfileCsv(loadProfileCsv());
+    project["consumption"]["profile"] = "measured";
+    raiseSchemaVersion(project);
+    controller->saveProjectNow();
+    const std::string before = canonicalJson(controller->project());
+    const std::int64_t revision = this->revision();
+    auto ggv = form();
+    ggv->enabledSwitch()->click();
+    const std::string sentence =
+        "Ein gemessener Gesamtlastgang enthält alle Verbraucher; zusätzliche Wärmepumpen-, E-Auto- und "
+        "GGV-Profile deaktivieren. Oder unter „Lastprofil“ ein Standardprofil wählen.";
+    EXPECT_EQ(ggv->refusal(QStringLiteral("ggv:enabled")).toStdString(), sentence);
+    auto* shown = ggv->findChild<QLabel*>(QStringLiteral("ggvRefusal"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->isHidden());
+    EXPECT_EQ(shown->text().toStdString(), sentence);
+    EXPECT_FALSE(ggv->enabledSwitch()->isChecked());
+    EXPECT_EQ(revision, this->revision());
+    EXPECT_EQ(canonicalJson(controller->project()), before);
+    // The store keeps the last valid project, and the autosave still works.
+    controller->setProjectField("meta.customerName", "Familie Brandt");
+    save();
+    EXPECT_EQ(controller->status(), kStatusSaved);
+    const Json stored = loadStoredProject(controller->store(), controller->projectId()).value();
+    EXPECT_TRUE(jsonAt(stored, "ggv").is_null());
+    EXPECT_EQ(stored["meta"]["customerName"], Json("Familie Brandt"));
+
+    // The way out taken: the refusal goes with its cause and the tick is kept.
+    controller->setProjectField("consumption.profile", "h0");
+    ggv->refresh();
+    EXPECT_TRUE(ggv->refusal(QStringLiteral("ggv:enabled")).isEmpty());
+    EXPECT_TRUE(shown->isHidden());
+    ggv->enabledSwitch()->click();
+    EXPECT_EQ(value("ggv.enabled"), Json(true));
 }
 
 TEST_F(GgvFormTest, ModeSwitchBuildsUnitsOnceFromValidBuildingValues) {
@@ -595,7 +638,8 @@ TEST_F(GgvFormTest, UnitValuesAreWrittenAloneAndARefusalWritesNothing) {
     // an edit of another unit is refused with that unit's rule.
     Json broken = value("ggv");
     broken["units"][0]["weight"] = -1;
-    controller->setProjectField("ggv", broken);
+    controller->project()["ggv"] = broken;
+    controller->markProjectChanged();
     ggv->refresh();
     std::string stored = writeJson(controller->project());
     retype(name->lineEdit(), "OG");
@@ -679,7 +723,8 @@ TEST_F(ConsumptionEditorsTest, SummaryShowsFiguresPaybackAndSavings) {
     EXPECT_TRUE(has("EG | 5.000 | 2.000 | 3.000 | offen"));
     EXPECT_TRUE(has("OG | 5.000 | 2.000 | 3.000 | 123,46"));
     EXPECT_TRUE(has("Hinweis zwei"));
-    EXPECT_FALSE(has("Zeitauflösung Stunden"));
+    // The first note stands in the model hint, not again among the assumptions.
+    EXPECT_EQ(texts.count("Zeitauflösung Stunden"), 1);
     EXPECT_TRUE(has("Viertelstündliche Messung und Messkonzept abgestimmt"));
     EXPECT_TRUE(has(QStringLiteral("Rechtsgrundlage: ") + QString::fromUtf8(kGgvLegalBasisUrl)));
 
@@ -697,9 +742,11 @@ TEST_F(ConsumptionEditorsTest, SummaryInBuildingModeAddsSavingsOrLeavesTheTariff
     result["ggv"]["financial"] = nullptr;
     GgvSummaryCard open(result);
     EXPECT_TRUE(open.texts().contains("Ersparnis: Tarif noch offen"));
-    bool financialOpen = false;
-    for (const QString& text : open.texts()) financialOpen |= text.startsWith("Noch offen: Vollständige Anlagenpreise");
-    EXPECT_TRUE(financialOpen);
+    // What is open is read from the calculated project.
+    EXPECT_TRUE(open.texts().contains(QStringLiteral(
+        "Noch offen: Anlagenpreise ergänzen (PV-Gesamtpreis, Sonstige Anlagenkosten, Jährliche feste "
+        "Betriebskosten); Gebäudestrompreis ergänzen; jährliche Mess-/Verwaltungskosten ergänzen. Null Euro bei "
+        "zusätzlichen Betriebskosten ist als bewusste Eingabe möglich.")));
 }
 
 }  // namespace

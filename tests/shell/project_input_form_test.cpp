@@ -144,6 +144,7 @@ TEST_F(InputFormTest, TabFromThePvPriceReachesTheStoragePrice) {
     QApplication::setActiveWindow(form.get());
     controller->setProjectField("battery.enabled", false);
     ASSERT_EQ(form->field("economics.investBattery"), nullptr);
+    controller->setProjectField("battery.usableKwh", 5);
     controller->setProjectField("battery.enabled", true);
     QApplication::processEvents();
     const char* order[] = {"economics.invest", "economics.investBattery", "economics.investOther"};

@@ -309,8 +309,9 @@ TEST(WorkspaceScreen, ClosingAfterAFailedSaveAsksBeforeDiscarding) {
     f.screen->close();
     wait(300);
     EXPECT_TRUE(seen.asked);
-    EXPECT_EQ(seen.message, QStringLiteral("Das Projekt konnte nicht gespeichert werden. Anwendung trotzdem schließen und "
-                                      "ungespeicherte Änderungen verwerfen?"));
+    EXPECT_EQ(seen.message,
+              QStringLiteral("Die letzten Änderungen konnten nicht gespeichert werden: Speichern fehlgeschlagen. "
+                             "Trotzdem beenden?"));
     EXPECT_TRUE(f.screen->isVisible());
     EXPECT_EQ(f.model.backupsFinished, 0);
 

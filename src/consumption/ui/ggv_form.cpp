@@ -21,6 +21,7 @@
 #include "document/clock.hpp"
 #include "document/format_error.hpp"
 #include "document/german_number.hpp"
+#include "document/refusal_place.hpp"
 #include "document/trim_text.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
@@ -55,6 +56,7 @@ void GgvForm::build() {
     });
     body()->addWidget(enabled_);
     generalRefusal_ = makeRefusalText(this);
+    generalRefusal_->setObjectName(QStringLiteral("ggvRefusal"));
     body()->addWidget(generalRefusal_);
 
     details_ = new QWidget(this);
@@ -199,6 +201,7 @@ void GgvForm::refresh() {
         state_.projectId = projectId;
         refusals_.clear();
     }
+    if (host_.editRevision() != switchRefusedAt_) refusals_.erase(QStringLiteral("ggv:enabled"));
     render();
 }
 
@@ -231,13 +234,14 @@ bool GgvForm::commitGgvDraft(const std::function<void(Json& section)>& change, c
         }
         wrote = true;
     } catch (const std::exception& error) {
-        refusal = qt(errorSentence(error));
+        refusal = qt(refusalWithWayOut(errorSentence(error)));
     }
     if (!self) return refusal.isEmpty();
     if (refusal.isEmpty()) {
         refusals_.erase(control);
     } else {
         refusals_[control] = refusal;
+        if (control == QStringLiteral("ggv:enabled")) switchRefusedAt_ = host_.editRevision();
     }
     if (wrote) {
         render();
@@ -316,7 +320,7 @@ bool GgvForm::commitGgvValue(const std::string& unitId, const std::vector<std::s
         state_.writing = true;
         host_.setProjectField(path, value);
     } catch (const std::exception& error) {
-        refusal = qt(errorSentence(error));
+        refusal = qt(refusalWithWayOut(errorSentence(error)));
     } catch (...) {
         if (self) {
             state_.writing = false;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -100,6 +101,9 @@ private:
     QString identity_;
     GgvFormState state_;
     std::map<QString, QString> refusals_;
+    // The project's edit revision when the switch was last refused: a rule
+    // of another section may hold no longer once the project changed.
+    std::int64_t switchRefusedAt_ = -1;
     DialogRunner runner_;
 
     QCheckBox* enabled_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "consumption/ggv_section.hpp"
 #include "document/german_number.hpp"
+#include "engine/energy/ggv_open_items.hpp"
 #include "shell/feedback.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
@@ -25,9 +26,6 @@ constexpr const char* kModelHint =
     "Gesamtverbrauch wird bei fehlenden Einzelwerten gleichmäßig auf die Wohneinheiten verteilt. Keine Messdaten "
     "und keine Abrechnung. Die tatsächliche GGV-Zuordnung benötigt Viertelstundenwerte und einen vereinbarten "
     "Aufteilungsschlüssel.";
-constexpr const char* kFinancialOpen =
-    "Noch offen: Vollständige Anlagenpreise bestätigen sowie Gebäudestrompreis und jährliche "
-    "Mess-/Verwaltungskosten ergänzen. Null Euro bei zusätzlichen Betriebskosten ist als bewusste Eingabe möglich.";
 
 QWidget* figureTile(const QString& figure, const QString& label, QWidget* parent) {
     auto* tile = new QFrame(parent);
@@ -52,6 +50,14 @@ QString savingsText(const Json& value) {
 }
 
 bool isSet(const Json& value) { return !value.is_null(); }
+
+// The result's first note describes the time resolution and the profiles
+// used (imported meter profiles included); older results lack it.
+QString modelHint(const Json& ggv) {
+    const Json& notes = jsonAt(ggv, "notes");
+    if (notes.is_array() && !notes.empty() && notes[0].is_string()) return qt(notes[0].get<std::string>());
+    return QString::fromUtf8(kModelHint);
+}
 
 }  // namespace
 
@@ -83,13 +89,13 @@ GgvSummaryCard::GgvSummaryCard(const Json& result, QWidget* parent) : QWidget(pa
                   QStringLiteral(" Teilnehmer · ") + mode + QStringLiteral(" · ") + quality,
               this),
          tiles, line(QStringLiteral("Schlüssel: ") + key, this),
-         buildHintBox(QString::fromUtf8(kModelHint), this)},
+         buildHintBox(modelHint(ggv), this)},
         this));
 
     const Json& financial = jsonAt(ggv, "financial");
     std::vector<QWidget*> operatorLines;
     if (!financial.is_object()) {
-        operatorLines.push_back(line(QString::fromUtf8(kFinancialOpen), this));
+        operatorLines.push_back(line(qt(ggvEconomicsOpenText(jsonAt(result, "project"))), this));
     } else {
         const Json& payback = jsonAt(financial, "paybackYearProject");
         const QString paybackText = isSet(payback) ? number(payback, 1) + QStringLiteral(" Jahre")

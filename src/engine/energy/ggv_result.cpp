@@ -114,6 +114,10 @@ constexpr const char* kHourlyNote =
     "Gesamtverbrauch wird bei fehlenden Einzelwerten gleichmäßig auf die Wohneinheiten verteilt. Keine Messdaten "
     "und keine Abrechnung. Die tatsächliche GGV-Zuordnung benötigt Viertelstundenwerte und einen vereinbarten "
     "Aufteilungsschlüssel.";
+constexpr const char* kHourlyMeteredNote =
+    "Vorplanung mit 8.760 Stunden: importierte Einzelmesslastgänge für die Zähler mit Messung, H0-Haushaltsprofile "
+    "für die übrigen und separat zugeordnete Ladeprofile für Wallboxen. Keine Abrechnung. Die tatsächliche "
+    "GGV-Zuordnung benötigt Viertelstundenwerte und einen vereinbarten Aufteilungsschlüssel.";
 constexpr const char* kBaseDemandNote =
     "Grundverbrauch einschließlich Wärmepumpe und Allgemeinstrom an den teilnehmenden Zählern angeben. Separat "
     "erfasste Wallboxen werden zusätzlich mit ihrem Ladeprofil gerechnet und dürfen im Grundverbrauch nicht "
@@ -173,11 +177,13 @@ Json computeGgvResult(const Json& result, const CalculationEngine& engine) {
     const double ratio = selfUse > 0.0 ? allocatedTotal / selfUse : 0.0;
 
     bool anyOwnSeries = false;
+    bool anyMetered = false;
     bool anyWallbox = false;
     double participantDemand = 0.0, evKwh = 0.0;
     Json wallboxes = Json::array();
     for (const Json& unit : participants) {
         anyOwnSeries = anyOwnSeries || hasOwnSeries(unit);
+        anyMetered = anyMetered || isPresent(unit, "measured");
         participantDemand += unitAnnualDemandKwh(unit);
         evKwh += evHomeChargingKwh(unit);
         const Json& ev = jsonAt(unit, "ev");
@@ -235,7 +241,8 @@ Json computeGgvResult(const Json& result, const CalculationEngine& engine) {
     }
 
     const bool quarterHours = readNumber(jsonAt(year1, "intervalMinutes")) == 15.0;
-    Json notes = Json::array({quarterHours ? kQuarterHourNote : kHourlyNote, kBaseDemandNote});
+    const char* resolution = quarterHours ? kQuarterHourNote : anyMetered ? kHourlyMeteredNote : kHourlyNote;
+    Json notes = Json::array({resolution, kBaseDemandNote});
     if (anyWallbox) notes.push_back(kWallboxNote);
     notes.push_back(kStorageNote);
     notes.push_back(kPerspectiveNote);

@@ -1,5 +1,7 @@
 #include "engine/energy/variant_summary.hpp"
 
+#include "document/format_error.hpp"
+#include "engine/energy/ggv_open_items.hpp"
 #include "engine/energy/price_status.hpp"
 #include "workspace/workspace_variants.hpp"  // projectVariantName
 
@@ -18,7 +20,9 @@ Json summarizeVariantForComparison(const std::string& id, const Json& result) {
     const bool shared = ggv.is_object();
     const Json& economics =
         shared ? jsonAt(ggv, "financial") : jsonAt(jsonAt(jsonAt(result, "results"), "mittel"), "econ");
-    requireCondition(economics.is_object(), kGgvComparisonPricesMissing);
+    if (!economics.is_object()) {
+        throw FormatError(shared ? ggvComparisonRefusal(jsonAt(result, "project")) : kGgvComparisonPricesMissing);
+    }
 
     const Json& project = jsonAt(result, "project");
     const Json& year1 = jsonAt(result, "year1");

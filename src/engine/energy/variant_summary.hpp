@@ -16,7 +16,8 @@ inline constexpr const char* kGgvComparisonPricesMissing =
 // payback, horizon, priceBasis, monthlyPv, source, shading} of a
 // calculation result. With a shared supply result the energy figures and
 // the economics are the building's; a result without an economics block
-// fails with the GGV sentence.
+// fails with what keeps them open (ggvComparisonRefusal), else with the
+// fixed GGV sentence.
 Json summarizeVariantForComparison(const std::string& id, const Json& result);
 
 }  // namespace vantero

@@ -72,7 +72,9 @@ void BuildingCheckPanel::refresh() {
                                             runWorkspaceAction(this, [this, key, value] {
                                                 setBuildingCheckField(controller_, key, value);
                                             });
-                                        });
+                                        },
+                                        // A half-typed date is no date: it is read when the edit ends.
+                                        key == "sourceDate");
         setJumpPath(field, path + QString::fromUtf8(t.key));
     }
     QWidget* method = keyedCombo(body, pid + QStringLiteral("method"), QStringLiteral("Grundlage der Dachgrenzen"),

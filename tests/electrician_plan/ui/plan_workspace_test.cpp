@@ -156,7 +156,10 @@ TEST_F(PlanWorkspaceTest, EveryFieldLabelShowsAllItsLines) {
 }
 
 TEST_F(PlanWorkspaceTest, TypingTheOperatorWithdrawsTheApprovalOnEveryKeyAndKeepsFocus) {
-    enablePlan([](Json& p) { p["meteringApproved"] = true; });
+    enablePlan();
+    // Approved without an operator: a state the save refuses, as an older
+    // editor could leave it.
+    ctl().project()["electricalDesign"]["meteringApproved"] = true;
     open();
     GermanNumberField* field = page->planField("gridOperator");
     ASSERT_NE(field, nullptr);

@@ -332,7 +332,9 @@ TEST(VariantSummary, SharedSupplyFiguresAndMissingEconomics) {
     EXPECT_EQ(row["source"], result["project"]["location"]["source"]);
 
     result["ggv"].erase("financial");
-    EXPECT_EQ(sentenceOf([&] { summarizeVariantForComparison("3", result); }), kGgvComparisonPricesMissing);
+    EXPECT_EQ(sentenceOf([&] { summarizeVariantForComparison("3", result); }),
+              "Für den GGV-Variantenvergleich in „Mit Speicher“: Gebäudestrompreis ergänzen; jährliche "
+              "Mess-/Verwaltungskosten ergänzen.");
     result.erase("ggv");
     EXPECT_EQ(sentenceOf([&] { summarizeVariantForComparison("3", result); }), kGgvComparisonPricesMissing);
     result["results"] = Json{{"mittel", {{"econ", {{"available", false}, {"npv", nullptr}}}}}};

@@ -113,6 +113,26 @@ TEST(GgvCalculation, RecordOfAnHourlyBuilding) {
     EXPECT_EQ(ggv.at("notes").size(), 5u);
 }
 
+TEST(GgvCalculation, TheModelNoteSaysMeterProfilesAreUsedWhereAUnitHasOne) {
+    const std::string synthetic = calculateProject(data(), ggvProject(), nullptr).at("ggv").at("notes")[0];
+    EXPECT_NE(synthetic.find("Keine Messdaten"), std::string::npos);
+    Json project = ggvProject();
+    Json meter = Json::object({{"source", "Zählerportal"}, {"year", 2025}, {"timeBasis", "local-normalized"},
+                               {"intervalMinutes", 60}, {"unit", "kwh"}});
+    Json hourly = Json::array();
+    for (int h = 0; h < 8760; ++h) hourly.push_back(0.25 + (h % 3) * 0.1);
+    meter["hourlyKwh"] = hourly;
+    meter["originalKwh"] = 0.35 * 8760;
+    project["ggv"]["units"][0]["measured"] = meter;
+    project["schemaVersion"] = 24;
+    confirmPriceReview(project);
+    const Json metered = calculateProject(data(), project, nullptr).at("ggv").at("notes");
+    EXPECT_EQ(metered[0], "Vorplanung mit 8.760 Stunden: importierte Einzelmesslastgänge für die Zähler mit Messung, "
+                          "H0-Haushaltsprofile für die übrigen und separat zugeordnete Ladeprofile für Wallboxen. "
+                          "Keine Abrechnung. Die tatsächliche GGV-Zuordnung benötigt Viertelstundenwerte und einen "
+                          "vereinbarten Aufteilungsschlüssel.");
+}
+
 TEST(GgvCalculation, ResultWithoutYearAllocationSplitsTheHourlyFirstYear) {
     Json result = calculateProject(data(), ggvProject(), nullptr);
     const Json stored = result.at("ggv");

@@ -221,6 +221,8 @@ protected:
         cable["length"] = 180;
         cable["iz"] = 12;
         Json segment = newCableSegment(cable);
+        // Stored as a filled segment dialog leaves it; the edit check refuses an empty one.
+        segment["r20OhmKm"] = 12.1;
         segment["installation"] =
             "NYM-J 5x1,5 im Installationsrohr auf Putz, gebündelt mit drei weiteren Stromkreisen, Umgebung bis 35 °C "
             "im Dachboden, danach im Schacht neben der Heizungsleitung";
