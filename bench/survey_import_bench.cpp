@@ -54,7 +54,7 @@ SurveyAdoptionInput largestAdoption(const std::filesystem::path& companyFolder) 
         files->emplace(hash, std::move(bytes));
     }
     return {documents().createProjectDocument(), std::move(survey), std::move(files), {"p01_projekt"},
-            companyFolder};
+            companyFolder, SurveyTemplate{}};
 }
 
 // What runs between the review and the replacement: the check before the
