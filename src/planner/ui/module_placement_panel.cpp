@@ -9,6 +9,7 @@
 #include "document/german_number.hpp"
 #include "document/schema_version.hpp"
 #include "engine/electrical/ui/bifacial_settings_editor.hpp"
+#include "forms/cost_texts.hpp"
 #include "engine/electrical/ui/surface_pv_response_editor.hpp"
 #include "planner/module_settings.hpp"
 #include "planner/planner_layout_jobs.hpp"
@@ -245,6 +246,8 @@ void PlannerSidePanels::refreshModuleCard() {
             for (const Json& roof : roofs) lines << qt(roofResultLine(roof));
         }
         keyedText(body, QStringLiteral("results"), lines.join(QLatin1Char('\n')));
+        const std::string limits = areaLimitText(planner, describeSurfaceKind(project));
+        if (ground && !limits.empty()) keyedHint(body, QStringLiteral("areaLimits"), qt(limits));
     }
     // 12.
     keyedHint(body, QStringLiteral("closing"),

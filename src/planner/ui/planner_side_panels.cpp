@@ -228,7 +228,8 @@ void PlannerSidePanels::refreshSiteCard() {
     keyedButtonRow(body, QStringLiteral("buttons"), buttons);
     keyedText(body, QStringLiteral("format"),
               QStringLiteral("WGS84 · Längengrad/Breitengrad · Polygon/MultiPolygon. Höchstens 20 Belegungsflächen "
-                             "und 100 Ausschlussflächen; bis 5.000 Module. Höhendaten separat unter Gelände erfassen."),
+                             "zu je höchstens 1.000 kWp und 100 Ausschlussflächen; bis 5.000 Module im ganzen "
+                             "Projekt. Höhendaten separat unter Gelände erfassen."),
               true);
     body.end();
 }
