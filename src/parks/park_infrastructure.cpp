@@ -101,7 +101,7 @@ private:
         Json probe = cable;
         probe["current"] = 1.0;
         if (!(readNumber(jsonAt(evaluateCableRun(probe), "length")) > 0.0)) parts.emplace_back("Länge oder Trasse");
-        if (!filled(cable, "source")) parts.emplace_back("Quelle");
+        if (!filled(cable, "source")) parts.emplace_back("Quelle („Hersteller / Tabelle / Prüfquelle“)");
         std::string text;
         for (std::size_t i = 0; i < parts.size(); ++i) {
             text += (i == 0 ? "" : i + 1 == parts.size() ? " und " : ", ") + parts[i];

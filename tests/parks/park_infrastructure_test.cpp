@@ -68,7 +68,7 @@ TEST(ParkInfrastructure, CableChecks) {
     };
     const Case cases[] = {
         {"no length", "length", 0.0, infra("Gruppe 1: Leitung „AC1“: Länge oder Trasse ergänzen")},
-        {"no source", "source", "", infra("Gruppe 1: Leitung „AC1“: Quelle ergänzen")},
+        {"no source", "source", "", infra("Gruppe 1: Leitung „AC1“: Quelle („Hersteller / Tabelle / Prüfquelle“) ergänzen")},
         {"one phase", "circuit", "ac1", infra("Gruppe 1: Leitung „AC1“: Stromkreis „Drehstrom · symmetrisch“ ergänzen")},
         {"medium voltage", "voltage", 20000.0, infra("Gruppe 1: Leitung „AC1“: Spannung bis 1.000 V ergänzen")},
     };
