@@ -213,6 +213,9 @@ TEST(ResultsPage, BalconyAndParkCards) {
         EXPECT_GT(indexOf(titles, "Anschluss & Leistungsbegrenzung"), indexOf(titles, "Energie im Jahresverlauf"));
     }
     ResultsFixture f(loadResultFixture("ground-park-market"));
+    // A park feeds everything in: its feed-in stands where a home's autarky would.
+    EXPECT_TRUE(f.showsText(QStringLiteral("Einspeisung im ersten Jahr")));
+    EXPECT_FALSE(f.showsText(QStringLiteral("Autarkie")));
     QTableWidget* flows = f.tableWithHeader(QStringLiteral("Energiestrom"), QStringLiteral("kWh"));
     ASSERT_NE(flows, nullptr);
     EXPECT_EQ(flows->rowCount(), 15);  // nine park steps and six market rows
