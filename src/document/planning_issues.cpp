@@ -100,6 +100,12 @@ std::string targetForMissingInput(std::string_view text) {
     for (const auto& [item, target] : kTargets) {
         if (text == item) return std::string(target);
     }
+    // The park's groups, stations, lines, contract and marketing are all
+    // entered in the one park dialog, opened from its card.
+    for (std::string_view prefix : {"Elektrische Infrastruktur: ", "Stundenprofil für die Vermarktung",
+                                    "Vollständiges Stundenprofil", "Parkspeicher: "}) {
+        if (startsWith(text, prefix)) return "groundPark";
+    }
     return {};
 }
 

@@ -108,7 +108,10 @@ Json planningProgressSteps(const Json& project, int errors, bool resultAvailable
     const char* locationStatus = located                                                      ? "confirmed"
                                  : isNonEmptyText(jsonAt(jsonAt(project, "meta"), "customerStreet")) ? "inProgress"
                                                                                                      : "open";
-    steps.push_back(step("location", "Standort", "Adresse und richtiges Gebäude zuordnen.", 0, locationStatus));
+    steps.push_back(step("location", "Standort",
+                         isGroundProject(project) ? "Adresse und richtige Fläche zuordnen."
+                                                  : "Adresse und richtiges Gebäude zuordnen.",
+                         0, locationStatus));
 
     const char* roofStatus = openRoofItems.empty() && (layoutAdopted || manualSurfaces) ? "confirmed"
                              : hasRoofRecord && !openRoofItems.empty()                   ? "stale"

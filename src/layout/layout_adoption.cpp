@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/figure_text.hpp"
 #include "document/planner_validation.hpp"
 #include "document/schema_version.hpp"
 #include "layout/planner_copy.hpp"
@@ -140,6 +141,23 @@ Json roofSnapshot(const Json& planner, const std::vector<const Json*>& laidOut) 
 
 }  // namespace
 
+double areaSurfaceKwp(const Json& roof) {
+    const Json& kwp = jsonAt(jsonAt(roof, "result"), "kwp");
+    if (!kwp.is_number()) return 0.0;
+    return isEastWestMounting(roof) ? readNumber(kwp) / 2.0 : readNumber(kwp);
+}
+
+std::string surfacePowerRefusal(const std::string& surfaceName, double kwp) {
+    return "Fläche „" + surfaceName + "“: " + figureWithUnit(kwp, Figure::PeakPowerKwp) +
+           "; eine Belegungsfläche trägt höchstens 1.000 kWp. Fläche teilen (höchstens 20 Flächen).";
+}
+
+std::string projectModuleRefusal(std::int64_t moduleCount) {
+    return "Belegung: " + figureText(static_cast<double>(moduleCount), Figure::Count) +
+           " Module; ein Projekt fasst höchstens 5.000 Module. Flächen verkleinern oder den Park auf mehrere "
+           "Projekte aufteilen.";
+}
+
 std::string compassNameForAzimuth(double azimuth) {
     static const std::array<const char*, 8> kNames = {"Süd", "Südwest", "West", "Nordwest",
                                                       "Nord", "Nordost", "Ost",  "Südost"};
@@ -222,6 +240,13 @@ Json adoptLayoutIntoProject(const Json& project, const Json& planner) {
     }
     requireCondition(surfaces.size() <= kMaximumSurfaces,
                      "Höchstens 20 elektrische Teilflächen; jedes Ost/West-Dach benötigt zwei.");
+    // The document's rules read only the surface's power and count; the
+    // refusal names the area and what to do.
+    for (const Json& surface : surfaces) {
+        const double kwp = readNumber(jsonAt(surface, "kwp"));
+        requireCondition(!(kwp > kMaximumSurfaceKwp), surfacePowerRefusal(textOf(jsonAt(surface, "name")), kwp));
+    }
+    requireCondition(moduleCount <= kMaximumProjectModules, projectModuleRefusal(moduleCount));
     if (!copy["system"].is_object()) copy["system"] = Json::object();
     copy["system"]["surfaces"] = std::move(surfaces);
     copy["system"]["moduleCount"] = moduleCount;

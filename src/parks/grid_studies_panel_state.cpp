@@ -70,17 +70,19 @@ void GridStudiesPanelState::runElectricalStudy(const std::string& kind) {
     }
 }
 
-void GridStudiesPanelState::adoptParkNetworkModel() {
+std::optional<std::size_t> GridStudiesPanelState::adoptParkNetworkModel() {
     try {
         const Json model = buildParkNetworkModel(project_);
         const Json studies = readElectricalStudies();
         const Json& branches = jsonAt(jsonAt(studies, "network"), "branches");
         if (branches.is_array() && !branches.empty()) {
-            if (!callbacks_.confirm || !callbacks_.confirm(kReplaceNetworkQuestion)) return;
+            if (!callbacks_.confirm || !callbacks_.confirm(kReplaceNetworkQuestion)) return std::nullopt;
         }
         setElectricalStudy("network", model);
+        return jsonAt(model, "branches").size();
     } catch (const std::exception& error) {
         if (!callbacks_.shown || callbacks_.shown()) failWith(error);
+        return std::nullopt;
     }
 }
 

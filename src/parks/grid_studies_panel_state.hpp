@@ -51,7 +51,8 @@ public:
 
     // The actions of the panel. Failures end in error(), never thrown.
     void runElectricalStudy(const std::string& kind);
-    void adoptParkNetworkModel();
+    // The number of branches stored, nothing when nothing was stored.
+    std::optional<std::size_t> adoptParkNetworkModel();
     // side: "downstream" or "upstream".
     void importProtectionCurve(const std::string& side);
     // Saves the export; false when the dialog was cancelled or it failed.

@@ -8,8 +8,8 @@
 #include "design/electrician_plan_defaults.hpp"
 #include "design/park_inverter_power.hpp"
 #include "design/park_review_stamp.hpp"
-#include "document/figure_text.hpp"
 #include "document/blank_text.hpp"
+#include "document/figure_text.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "engine/energy/price_status.hpp"
 
@@ -19,6 +19,8 @@ namespace {
 
 constexpr const char* kPrefix = "Elektrische Infrastruktur: ";
 constexpr const char* kInvalidParkData = "Parkdaten ungültig.";
+// The dialog that holds the park's groups, stations, lines and contract.
+constexpr const char* kParkDialog = "Elektrische Infrastruktur & Vermarktung";
 
 double num(const Json& object, std::string_view key) { return readNumber(jsonAt(object, key)); }
 bool filled(const Json& object, std::string_view key) { return !isBlankValue(jsonAt(object, key)); }
@@ -47,10 +49,15 @@ public:
 
     void add(const std::string& text) { issues_.push_back(kPrefix + text); }
 
-    void checkCable(const std::string& id, const std::string& label, bool mediumVoltage) {
+    // <field> is the choice of the park dialog where the line is assigned.
+    void checkCable(const std::string& id, const std::string& label, bool mediumVoltage, const char* field) {
         const Json* cable = find(id);
-        if (!cable || !acceptable(*cable, mediumVoltage)) {
-            add(label + ": dreiphasige Leitung mit Länge/Trasse, Spannung und Quelle zuordnen");
+        if (!cable) {
+            add(label + ": " + (id.empty() ? std::string("keine Leitung zugeordnet") : "Leitung „" + id + "“ ist nicht geplant") +
+                " – in „" + kParkDialog + "“ bei „" + field +
+                "“ wählen; dort stehen alle geplanten Leitungen (auch die aus „Leitung planen“) zur Wahl");
+        } else if (const std::string missing = missingCableData(*cable, mediumVoltage); !missing.empty()) {
+            add(label + ": Leitung „" + cableName(*cable) + "“: " + missing + " ergänzen");
         }
         if (id.empty()) return;
         if (used_.count(id)) {
@@ -78,14 +85,28 @@ private:
         return id.empty() || it == cables_.end() ? nullptr : it->second;
     }
 
-    static bool acceptable(const Json& cable, bool mediumVoltage) {
+    static std::string cableName(const Json& cable) {
+        const std::string name = textOf(jsonAt(cable, "name"));
+        return name.empty() ? textOf(jsonAt(cable, "id")) : name;
+    }
+
+    // What keeps the cable from counting as the park's line; empty when it counts.
+    static std::string missingCableData(const Json& cable, bool mediumVoltage) {
+        std::vector<std::string> parts;
+        if (!textIs(jsonAt(cable, "circuit"), "ac3")) parts.emplace_back("Stromkreis „Drehstrom · symmetrisch“");
         const double voltage = num(cable, "voltage");
-        if (!textIs(jsonAt(cable, "circuit"), "ac3") || !(voltage > 0.0)) return false;
-        if (mediumVoltage ? !(voltage > 1000.0) : voltage > 1000.0) return false;
-        if (!filled(cable, "source")) return false;
+        if (!(voltage > 0.0) || (mediumVoltage ? !(voltage > 1000.0) : voltage > 1000.0)) {
+            parts.emplace_back(mediumVoltage ? "Mittelspannung über 1.000 V" : "Spannung bis 1.000 V");
+        }
         Json probe = cable;
         probe["current"] = 1.0;
-        return readNumber(jsonAt(evaluateCableRun(probe), "length")) > 0.0;
+        if (!(readNumber(jsonAt(evaluateCableRun(probe), "length")) > 0.0)) parts.emplace_back("Länge oder Trasse");
+        if (!filled(cable, "source")) parts.emplace_back("Quelle („Hersteller / Tabelle / Prüfquelle“)");
+        std::string text;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            text += (i == 0 ? "" : i + 1 == parts.size() ? " und " : ", ") + parts[i];
+        }
+        return text;
     }
 
     std::map<std::string, const Json*> cables_;
@@ -181,7 +202,7 @@ std::vector<std::string> checkParkElectricalInfrastructure(const Json& project, 
             check.add(name + ": Stationszuordnung passt nicht zur Netzebene");
         }
         const std::string cableId = textOf(jsonAt(block, "acCableId"));
-        check.checkCable(cableId, name, false);
+        check.checkCable(cableId, name, false, "Gemeinsame AC-Gruppenleitung");
         check.checkCollectionPoint(stationId.empty() ? "grid" : "station-" + stationId, cableId);
 
         const Json& allocations = listOrEmpty(jsonAt(block, "allocations"));
@@ -206,12 +227,15 @@ std::vector<std::string> checkParkElectricalInfrastructure(const Json& project, 
         const Json& modules = jsonAt(surfaces[s], "modules");
         if (static_cast<double>(assigned[s]) != readNumber(modules) || !(readNumber(modules) > 0.0)) {
             const std::string stored = modules.is_number() ? figureText(modules, Figure::Count) : std::string("offenen");
-            check.add(textOf(jsonAt(surfaces[s], "name")) + ": " + std::to_string(assigned[s]) + " von " + stored +
-                      " Modulen zugeordnet");
+            check.add(textOf(jsonAt(surfaces[s], "name")) + ": " +
+                      figureText(static_cast<double>(assigned[s]), Figure::Count) + " von " + stored +
+                      " Modulen zugeordnet – in „" + kParkDialog +
+                      "“ bei einer Wechselrichtergruppe mit „Teilfläche zuordnen“ Strings zuordnen");
         }
     }
     if (std::abs(sumParkInverterAcKw(park) - num(system, "inverterKw")) > 1e-6) {
-        check.add("Gesamt-AC-Leistung erneut aus den Parkgruppen übernehmen");
+        check.add(std::string("Gesamt-AC-Leistung erneut aus den Parkgruppen übernehmen – in „") + kParkDialog +
+                  "“ mit „Parkplanung übernehmen“");
     }
     if (lv && !stations.empty()) check.add("NS-Anschluss ohne Trafostationen planen");
 
@@ -225,12 +249,12 @@ std::vector<std::string> checkParkElectricalInfrastructure(const Json& project, 
             check.add(name + ": Gruppen, Trafotyp, Leistung, Verluste und Quelle ergänzen");
         }
         const std::string cableId = textOf(jsonAt(station, "mvCableId"));
-        check.checkCable(cableId, name, true);
+        check.checkCable(cableId, name, true, "MS-Abgang zum Sammelpunkt");
         check.checkCollectionPoint("grid", cableId);
     }
 
     const std::string collector = textOf(jsonAt(park, "collectorCableId"));
-    check.checkCable(collector, "Sammelleitung zum Netzanschlusspunkt", mv);
+    check.checkCable(collector, "Sammelleitung zum Netzanschlusspunkt", mv, "Sammelleitung zum Netzanschlusspunkt");
     check.checkCollectionPoint("grid", collector);
 
     if (!contractComplete(jsonAt(park, "contract"))) {

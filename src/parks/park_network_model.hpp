@@ -23,10 +23,18 @@ ParkCablesById indexParkCables(const Json& project);
 // project's enabled park. A broken rule throws a FormatError.
 Json buildParkNetworkModel(const Json& project);
 
+// Where a park line belongs, for the refusal that names it: the line's
+// place ("Sammelleitung zum Netzanschlusspunkt", "Trafostation „TS1“: MS-Abgang")
+// and the choice of the park dialog where it is assigned.
+struct ParkLinePlace {
+    std::string label;
+    std::string field;
+};
+
 // The NetworkBranch of one park cable: kv from the cable's voltage (V),
 // rOhm and xOhm from its evaluation, the given powers (kW, kvar) and the
 // cable's source.
 Json buildParkCableBranch(const ParkCablesById& cables, const std::string& id, const std::string& parent,
-                          const std::string& cableId, double pKw, double qKvar);
+                          const std::string& cableId, double pKw, double qKvar, const ParkLinePlace& place);
 
 }  // namespace vantero

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "document/count_text.hpp"
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "document/planning_predicates.hpp"
 #include "layout/layout_adoption.hpp"
@@ -109,6 +110,40 @@ std::string roofResultLine(const Json& roof) {
     if (isPresent(result, "tableCount")) text += numberOrDash(tables, 0) + " Tische · ";
     return text + numberOrDash(jsonAt(result, "count"), 0) + " Module · " + numberOrDash(jsonAt(result, "kwp"), 2) +
            " kWp";
+}
+
+std::string areaLimitText(const Json& planner, const std::string& surfaceWord) {
+    const Json& roofs = jsonAt(planner, "roofs");
+    if (!roofs.is_array()) return {};
+    std::string lines;
+    std::int64_t modules = 0;
+    bool over = false;
+    for (const Json& roof : roofs) {
+        const Json& result = jsonAt(roof, "result");
+        if (!(readNumber(jsonAt(result, "count")) > 0)) continue;
+        modules += static_cast<std::int64_t>(readNumber(jsonAt(result, "count")));
+        const double kwp = areaSurfaceKwp(roof);
+        const bool eastWest = jsonAt(roof, "mounting") == Json("eastWest");
+        lines += "\n" + textOf(jsonAt(roof, "name")) + ": " + figureText(kwp, Figure::PeakPowerKwp) +
+                 (eastWest ? " kWp je Hälfte" : " kWp") + " von höchstens 1.000 kWp";
+        if (kwp > kMaximumSurfaceKwp) {
+            over = true;
+            lines += " – zu groß";
+        }
+    }
+    if (lines.empty()) return {};
+    std::string text = "Übernahme: je Belegungsfläche höchstens 1.000 kWp (Ost/West je Hälfte), höchstens 20 Flächen "
+                       "und 5.000 Module im Projekt." +
+                       lines;
+    text += "\nModule gesamt: " + figureText(static_cast<double>(modules), Figure::Count) + " von höchstens 5.000";
+    if (modules > kMaximumProjectModules) text += " – zu viele";
+    if (over) {
+        text += "\nFläche teilen: die Fläche verkleinern (Eckpunkte verschieben) und den Rest mit „Fläche zeichnen“ "
+                "oder „" +
+                surfaceWord + " über Maße“ als weitere Flächen anlegen, oder die Teilflächen als eigene Polygone "
+                "importieren; jede Fläche wird einzeln belegt.";
+    }
+    return text;
 }
 
 }  // namespace vantero

@@ -33,5 +33,10 @@ std::string roofSourceLine(const Json& roof);
 std::string moduleLimitText(const Json& planner);
 // "<name>: [<tables> Tische · ]<count> Module · <kwp> kWp".
 std::string roofResultLine(const Json& roof);
+// Each laid-out area's kWp against the 1.000 kWp an electrical surface
+// carries and the placed modules against the project's 5.000, with the way
+// to split an area that is over; empty without placed modules.
+// <surfaceWord> names the dimensions tool ("<surfaceWord> über Maße").
+std::string areaLimitText(const Json& planner, const std::string& surfaceWord);
 
 }  // namespace vantero

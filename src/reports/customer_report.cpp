@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "document/planning_workflow.hpp"
+#include "document/schema_version.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "parks/park_report_section.hpp"
 #include "reports/economics_pages.hpp"
@@ -46,7 +47,9 @@ void addStandardOrder(ReportBuild& build, BlockPtr logo, const std::string& weat
     addReportCover(build, std::move(logo));
     addPlantAndConsumptionSection(build);
     addSiteAndLayoutPages(build);
-    addInverterSizingSection(build, addMeterCabinetSection);
+    // A ground plant feeds the grid through its own connection; there is no
+    // meter cabinet of a building to assess.
+    addInverterSizingSection(build, isGroundProject(project) ? +[](ReportBuild&) {} : &addMeterCabinetSection);
     addAnnualEnergySection(build);
     addUncertaintyAndCalculationBasisPages(build);
     addYieldAuditSections(build);
@@ -95,7 +98,10 @@ std::vector<BlockPtr> reportCoverBlocks(ReportContext& context, BlockPtr logo) {
         blocks.push_back(reportNoteBox(context, "Separate Untersuchung mit angenommenen Anlagendaten. Keine "
                                                 "Kundenempfehlung; für eine Kundenplanung zuerst das tatsächliche "
                                                 "Dach prüfen."));
-    blocks.push_back(bodyText(context, "Photovoltaik, Eigenverbrauch und Wirtschaftlichkeit"));
+    // Full feed-in sells everything: no self-consumption, no autarky.
+    const bool feedsAll = isGroundProject(project) || jsonAt(jsonAt(project, "economics"), "fullFeedIn") == Json(true);
+    blocks.push_back(bodyText(context, feedsAll ? "Photovoltaik, Netzeinspeisung und Wirtschaftlichkeit"
+                                                : "Photovoltaik, Eigenverbrauch und Wirtschaftlichkeit"));
     if (isPresent(project, "variant"))
         blocks.push_back(bodyText(context, "Konfiguration: " + textOf(jsonAt(project["variant"], "name"))));
     if (isPresent(project, "catalogDraft"))
@@ -109,7 +115,10 @@ std::vector<BlockPtr> reportCoverBlocks(ReportContext& context, BlockPtr logo) {
     blocks.push_back(reportKeyFigureRow(
         context, {{formatReportNumber(jsonAt(context.result, "kwp"), 2) + " kWp", "Geplante PV-Leistung"},
                   {formatReportNumber(jsonAt(totals, "pv")) + " kWh", "PV-Erzeugung im 1. Jahr"},
-                  {formatReportPercent(jsonAt(totals, "autarky")), "Autarkie im 1. Jahr"}}));
+                  feedsAll ? std::pair<std::string, std::string>{formatReportNumber(jsonAt(totals, "feed")) + " kWh",
+                                                                 "Einspeisung im 1. Jahr"}
+                           : std::pair<std::string, std::string>{formatReportPercent(jsonAt(totals, "autarky")),
+                                                                 "Autarkie im 1. Jahr"}}));
     blocks.push_back(spacerBlock(22));
     blocks.push_back(reportNoteBox(
         context, "Diese Berechnung zeigt eine modellbasierte Planung mit drei Szenarien. Sie ist keine "

@@ -131,11 +131,15 @@ std::vector<BlockPtr> openPricesBlocks(ReportContext& context) {
         "Eine energetische Vorplanung ist möglich. Die Anschaffungskosten und der vollständige Leistungsumfang sind "
         "noch nicht als Grundlage einer Wirtschaftlichkeitsrechnung bestätigt."));
     const Json& economics = jsonAt(project, "economics");
-    blocks.push_back(reportTable(
-        context, {Json("Energiepreisannahme"), Json("Wert")},
-        {{Json("Strompreis"), Json(formatReportNumber(jsonAt(economics, "electricityPrice"), 2) + " ct/kWh")},
-         {Json("Einspeisevergütung"), Json(figureWithUnit(jsonAt(context.result, "feedInTariff"), Figure::CentPerKwh))}},
-        numberColumns({1})));
+    std::vector<std::vector<ReportCell>> prices;
+    // With full feed-in no grid power is bought, so no electricity price applies.
+    if (jsonAt(economics, "fullFeedIn") != Json(true)) {
+        prices.push_back(
+            {Json("Strompreis"), Json(formatReportNumber(jsonAt(economics, "electricityPrice"), 2) + " ct/kWh")});
+    }
+    prices.push_back(
+        {Json("Einspeisevergütung"), Json(figureWithUnit(jsonAt(context.result, "feedInTariff"), Figure::CentPerKwh))});
+    blocks.push_back(reportTable(context, {Json("Energiepreisannahme"), Json("Wert")}, prices, numberColumns({1})));
     return blocks;
 }
 

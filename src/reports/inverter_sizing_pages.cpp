@@ -4,6 +4,7 @@
 
 #include "design/backup_statements.hpp"
 #include "design/electrical_selection.hpp"
+#include "document/schema_version.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
@@ -17,15 +18,17 @@ constexpr double kClippingLossThresholdKwh = 0.01;
 
 bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
 
-std::string explanationText(bool park) {
+std::string explanationText(bool park, bool ground) {
     if (park)
         return "kWp beschreibt die Nennleistung aller Module. Die AC-Leistung ist hier die Summe der "
                "Wechselrichtergruppen. Jede Gruppe wird anhand ihrer zugeordneten Teilflächen und ihrer eigenen "
                "AC-Grenze berechnet; freie Leistung anderer Gruppen kann eine Begrenzung nicht ausgleichen.";
     return "kWp beschreibt die Nennleistung aller Module unter festgelegten Prüfbedingungen. kW beschreibt hier die "
            "maximale gemeinsame AC-Leistung der Wechselrichter. Im Betrieb hängt die gleichzeitig verfügbare "
-           "PV-Leistung von Einstrahlung, Temperatur, Dachausrichtung, Neigung und Verschattung ab. Unterschiedlich "
-           "ausgerichtete Dachflächen erreichen ihre höchsten Leistungen zu unterschiedlichen Zeiten.";
+           "PV-Leistung von Einstrahlung, Temperatur, " +
+           std::string(ground ? "Ausrichtung" : "Dachausrichtung") +
+           ", Neigung und Verschattung ab. Unterschiedlich ausgerichtete " + (ground ? "Flächen" : "Dachflächen") +
+           " erreichen ihre höchsten Leistungen zu unterschiedlichen Zeiten.";
 }
 
 std::string limitsText(const Json& project, bool park) {
@@ -106,7 +109,7 @@ Json computeInverterSizingFigures(const Json& result) {
     const Json& battery = jsonAt(project, "battery");
     figures["dcStorage"] = isTrue(jsonAt(battery, "enabled")) && textIs(jsonAt(battery, "coupling"), "dc") &&
                            !isTrue(jsonAt(jsonAt(project, "economics"), "fullFeedIn"));
-    figures["explanation"] = explanationText(park);
+    figures["explanation"] = explanationText(park, isGroundProject(project));
     std::string assessment;
     if (!(acKw > 0))
         assessment = "Es ist keine AC-Leistungsgrenze vorgegeben. Daraus lässt sich keine passende "

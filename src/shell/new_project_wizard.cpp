@@ -154,10 +154,9 @@ NewProjectWizard::NewProjectWizard(const ProjectDocumentService& service, QWidge
     price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     month_ = addField(valuesLayout, new QLabel(QStringLiteral("Geplante Inbetriebnahme (JJJJ-MM)"), values),
                       QStringLiteral("wizardMonth"), "month", values);
-    valuesLayout->addWidget(secondaryLabel(
-        QStringLiteral("Strompreis ohne Grundgebühr. Zusätzliche Verbraucher, Finanzierung und technische Details "
-                       "finden Sie unter „Anlage & Verbrauch“."),
-        values));
+    detailsHint_ = secondaryLabel(QString(), values);
+    detailsHint_->setObjectName(QStringLiteral("wizardDetailsHint"));
+    valuesLayout->addWidget(detailsHint_);
     valuesLayout->addStretch(1);
     steps_->addWidget(values);
     const auto bind = [this](QLineEdit* field, std::string NewProjectWizardState::*text) {
@@ -228,6 +227,10 @@ void NewProjectWizard::refresh() {
     const bool asks = wizardAsksConsumptionAndPrice(state_);
     consumptionLabel_->setText(qs(wizardConsumptionLabel(state_.kind)));
     priceLabel_->setText(qs(wizardPriceLabel(state_.kind)));
+    // The price sentence only where the page asks for a price.
+    detailsHint_->setText(QStringLiteral("%1Zusätzliche Verbraucher, Finanzierung und technische Details finden Sie "
+                                         "unter „Anlage & Verbrauch“.")
+                              .arg(asks ? QStringLiteral("Strompreis ohne Grundgebühr. ") : QString()));
     for (QWidget* w : {static_cast<QWidget*>(consumptionLabel_), static_cast<QWidget*>(consumption_),
                        static_cast<QWidget*>(priceLabel_), static_cast<QWidget*>(price_)}) {
         w->setVisible(asks);

@@ -68,6 +68,7 @@ private:
     QCheckBox* fullFeedIn_ = nullptr;
     QLabel* consumptionLabel_ = nullptr;
     QLabel* priceLabel_ = nullptr;
+    QLabel* detailsHint_ = nullptr;
     QLineEdit* name_ = nullptr;
     QLineEdit* consumption_ = nullptr;
     QLineEdit* price_ = nullptr;

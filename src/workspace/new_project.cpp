@@ -86,6 +86,8 @@ Json projectTemplateForKind(const ProjectDocumentService& service, std::string_v
         project["system"]["feedInLimit"] = false;
     }
     if (kind == "multifamily") project["ggv"] = defaultGgvSection(project);
+    // The template's title names a home; another kind is titled by its own label.
+    if (kind != "home") objectAt(project, "meta")["title"] = findPlantKind(kind)->label;
     project["quickStart"] = quickStartOf(kind);
     return service.openProjectDocument(project);
 }

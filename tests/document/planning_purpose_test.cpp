@@ -77,6 +77,8 @@ TEST_F(PlanningProgress, LocationStep) {
     EXPECT_EQ(steps[0]["status"], "inProgress");
     EXPECT_EQ(nextPlanningStep(steps)["title"], "Standort");
     EXPECT_EQ(steps[0]["reason"], "Adresse und richtiges Gebäude zuordnen.");
+    project["system"]["installationType"] = "ground";
+    EXPECT_EQ(planningProgressSteps(project, 0, true)[0]["reason"], "Adresse und richtige Fläche zuordnen.");
 }
 
 TEST_F(PlanningProgress, ReviewBecomesReadyConfirmedAndStale) {

@@ -127,6 +127,40 @@ TEST(LayoutAdoption, Refusals) {
     EXPECT_EQ(messageOf([&] { adoptLayoutIntoProject(project, limited); }), "");
 }
 
+// A park's areas meet the document's 1.000 kWp per electrical surface and
+// 5.000 modules per project: the refusal names the area, its power and the way out.
+TEST(LayoutAdoption, ParkAreasOverTheSurfaceLimits) {
+    struct Case {
+        const char* name;
+        double kwp;
+        std::int64_t count;
+        bool eastWest;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"one area of 3.591 kWp", 3591.36, 4999, false,
+         "Fläche „Feld Nord“: 3.591,36 kWp; eine Belegungsfläche trägt höchstens 1.000 kWp. Fläche teilen "
+         "(höchstens 20 Flächen)."},
+        {"an east-west area halves its power", 1800.0, 4000, true, ""},
+        {"an east-west half over the limit", 2400.0, 4000, true,
+         "Fläche „Feld Nord · Ost“: 1.200,00 kWp; eine Belegungsfläche trägt höchstens 1.000 kWp. Fläche teilen "
+         "(höchstens 20 Flächen)."},
+        {"exactly 1.000 kWp", 1000.0, 2500, false, ""},
+        {"8.352 modules under the area limit", 990.0, 8352, false,
+         "Belegung: 8.352 Module; ein Projekt fasst höchstens 5.000 Module. Flächen verkleinern oder den Park auf "
+         "mehrere Projekte aufteilen."},
+    };
+    for (const Case& c : cases) {
+        Json planner = basePlanner(2, "portrait");
+        planner["roofs"].push_back(c.eastWest ? eastWestRoof("a", 0, 0) : southRoof("a", 10, 6));
+        planner["roofs"][0]["name"] = "Feld Nord";
+        Json laid = laidOutPlanner(planner);
+        laid["roofs"][0]["result"]["kwp"] = c.kwp;
+        laid["roofs"][0]["result"]["count"] = c.count;
+        EXPECT_EQ(messageOf([&] { adoptLayoutIntoProject(projectWith(planner), laid); }), c.message) << c.name;
+    }
+}
+
 TEST(LayoutAdoption, ThePlaceChosenForTheProjectKeepsItsName) {
     Json planner = basePlanner(2, "portrait");
     planner["roofs"].push_back(southRoof("a", 10, 6));

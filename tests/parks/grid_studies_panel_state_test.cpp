@@ -170,7 +170,7 @@ TEST(GridStudiesPanelState, RefusedRecordIsNotStored) {
 
 TEST(GridStudiesPanelState, ParkTakeOverAsksBeforeReplacing) {
     Workspace w(parkProject());
-    w.state->adoptParkNetworkModel();
+    EXPECT_EQ(w.state->adoptParkNetworkModel(), std::optional<std::size_t>(4));
     EXPECT_TRUE(w.questions.empty());
     EXPECT_EQ(w.stores, 1);
     EXPECT_EQ(w.studies()["network"]["branches"].size(), 4u);
@@ -180,7 +180,7 @@ TEST(GridStudiesPanelState, ParkTakeOverAsksBeforeReplacing) {
     network["branches"].erase(network["branches"].begin());
     w.state->setElectricalStudy("network", network);
     w.confirmAnswer = false;
-    w.state->adoptParkNetworkModel();
+    EXPECT_EQ(w.state->adoptParkNetworkModel(), std::nullopt);
     EXPECT_EQ(w.questions, std::vector<std::string>{kReplaceNetworkQuestion});
     EXPECT_EQ(w.studies()["network"]["branches"].size(), 3u);
     w.confirmAnswer = true;
@@ -188,7 +188,7 @@ TEST(GridStudiesPanelState, ParkTakeOverAsksBeforeReplacing) {
     EXPECT_EQ(w.studies()["network"]["branches"].size(), 4u);
 
     w.editElsewhere([](Json& p) { p["groundPark"]["enabled"] = false; });
-    w.state->adoptParkNetworkModel();
+    EXPECT_EQ(w.state->adoptParkNetworkModel(), std::nullopt);
     EXPECT_EQ(w.state->error(), "Zuerst die Parkelektrik zuordnen.");
 }
 

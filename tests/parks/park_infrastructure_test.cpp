@@ -31,8 +31,8 @@ TEST(ParkInfrastructure, LowVoltageWithStation) {
     EXPECT_TRUE(has(texts, infra("Gruppe 1: Stationszuordnung passt nicht zur Netzebene")));
     EXPECT_TRUE(has(texts, infra("NS-Anschluss ohne Trafostationen planen")));
     // The 20 kV collector is no low-voltage cable.
-    EXPECT_TRUE(has(texts, infra("Sammelleitung zum Netzanschlusspunkt: dreiphasige Leitung mit Länge/Trasse, "
-                                 "Spannung und Quelle zuordnen")));
+    EXPECT_TRUE(has(texts, infra("Sammelleitung zum Netzanschlusspunkt: Leitung „Neue Leitung“: Spannung bis 1.000 V "
+                                 "ergänzen")));
 }
 
 TEST(ParkInfrastructure, CableChecks) {
@@ -49,20 +49,46 @@ TEST(ParkInfrastructure, CableChecks) {
     Json noCollector = completePark();
     noCollector["groundPark"]["collectorCableId"] = "";
     EXPECT_EQ(checkParkElectricalInfrastructure(noCollector, false),
-              Texts{infra("Sammelleitung zum Netzanschlusspunkt: dreiphasige Leitung mit Länge/Trasse, Spannung "
-                          "und Quelle zuordnen")});
+              Texts{infra("Sammelleitung zum Netzanschlusspunkt: keine Leitung zugeordnet – in „Elektrische Infrastruktur & Vermarktung“ bei „Sammelleitung zum Netzanschlusspunkt“ wählen; dort stehen alle "
+                          "geplanten Leitungen (auch die aus „Leitung planen“) zur Wahl")});
 
     Json thousand = completePark();
     thousand["electricalDesign"]["cables"][0]["voltage"] = 1000.0;  // group cable: still low voltage
     thousand["electricalDesign"]["cables"][1]["voltage"] = 1000.0;  // station cable: no medium voltage
     EXPECT_EQ(checkParkElectricalInfrastructure(thousand, false),
-              (Texts{infra("Station 1: dreiphasige Leitung mit Länge/Trasse, Spannung und Quelle zuordnen"),
+              (Texts{infra("Station 1: Leitung „Neue Leitung“: Mittelspannung über 1.000 V ergänzen"),
                      infra("Leitungen am selben Sammelpunkt benötigen dieselbe Betriebsspannung")}));
 
-    Json noLength = completePark();
-    noLength["electricalDesign"]["cables"][0]["length"] = 0.0;
-    EXPECT_EQ(checkParkElectricalInfrastructure(noLength, false),
-              Texts{infra("Gruppe 1: dreiphasige Leitung mit Länge/Trasse, Spannung und Quelle zuordnen")});
+    // Each finding says what the entered line lacks, or where it is assigned.
+    struct Case {
+        const char* name;
+        const char* key;
+        Json value;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no length", "length", 0.0, infra("Gruppe 1: Leitung „AC1“: Länge oder Trasse ergänzen")},
+        {"no source", "source", "", infra("Gruppe 1: Leitung „AC1“: Quelle („Hersteller / Tabelle / Prüfquelle“) ergänzen")},
+        {"one phase", "circuit", "ac1", infra("Gruppe 1: Leitung „AC1“: Stromkreis „Drehstrom · symmetrisch“ ergänzen")},
+        {"medium voltage", "voltage", 20000.0, infra("Gruppe 1: Leitung „AC1“: Spannung bis 1.000 V ergänzen")},
+    };
+    for (const Case& c : cases) {
+        Json cable = completePark();
+        cable["electricalDesign"]["cables"][0]["name"] = "AC1";
+        cable["electricalDesign"]["cables"][0][c.key] = c.value;
+        EXPECT_EQ(checkParkElectricalInfrastructure(cable, false), Texts{c.text}) << c.name;
+    }
+    // The line planned with "Leitung planen" but not chosen for the group.
+    Json unassigned = completePark();
+    unassigned["groundPark"]["blocks"][0]["acCableId"] = "";
+    EXPECT_EQ(checkParkElectricalInfrastructure(unassigned, false),
+              Texts{infra("Gruppe 1: keine Leitung zugeordnet – in „Elektrische Infrastruktur & Vermarktung“ bei „Gemeinsame AC-Gruppenleitung“ wählen; dort stehen alle "
+                          "geplanten Leitungen (auch die aus „Leitung planen“) zur Wahl")});
+    unassigned["groundPark"]["blocks"][0]["acCableId"] = "AC1";
+    EXPECT_EQ(checkParkElectricalInfrastructure(unassigned, false),
+              Texts{infra("Gruppe 1: Leitung „AC1“ ist nicht geplant – in „Elektrische Infrastruktur & Vermarktung“ bei „Gemeinsame "
+                          "AC-Gruppenleitung“ wählen; dort stehen alle geplanten Leitungen (auch die aus „Leitung "
+                          "planen“) zur Wahl")});
 }
 
 TEST(ParkInfrastructure, CollectionPointVoltages) {
@@ -84,7 +110,7 @@ TEST(ParkInfrastructure, CollectionPointVoltages) {
 
     project["electricalDesign"]["cables"][1]["voltage"] = 0.0;  // not compared, but no longer acceptable
     EXPECT_EQ(checkParkElectricalInfrastructure(project, false),
-              Texts{infra("Gruppe 2: dreiphasige Leitung mit Länge/Trasse, Spannung und Quelle zuordnen")});
+              Texts{infra("Gruppe 2: Leitung „Neue Leitung“: Spannung bis 1.000 V ergänzen")});
 }
 
 TEST(ParkInfrastructure, AllocationsSurfacesAndPower) {
@@ -96,13 +122,16 @@ TEST(ParkInfrastructure, AllocationsSurfacesAndPower) {
     project["system"]["inverterKw"] = 200.0 + 1e-7;
     EXPECT_EQ(checkParkElectricalInfrastructure(project, false),
               (Texts{infra("Gruppe 1: Strings je Teilfläche gleichmäßig auf die Geräte verteilen"),
-                     infra("Gruppe 1: Teilfläche fehlt"), infra("Feld 1: 140 von 400 Modulen zugeordnet"),
-                     infra("Feld 2: 0 von offenen Modulen zugeordnet")}));
+                     infra("Gruppe 1: Teilfläche fehlt"), infra("Feld 1: 140 von 400 Modulen zugeordnet – in „Elektrische Infrastruktur & Vermarktung“ bei einer "
+                           "Wechselrichtergruppe mit „Teilfläche zuordnen“ Strings zuordnen"),
+                     infra("Feld 2: 0 von offenen Modulen zugeordnet – in „Elektrische Infrastruktur & Vermarktung“ bei einer "
+                           "Wechselrichtergruppe mit „Teilfläche zuordnen“ Strings zuordnen")}));
 
     Json power = completePark();
     power["system"]["inverterKw"] = 200.0 + 1e-5;
     EXPECT_EQ(checkParkElectricalInfrastructure(power, false),
-              Texts{infra("Gesamt-AC-Leistung erneut aus den Parkgruppen übernehmen")});
+              Texts{infra("Gesamt-AC-Leistung erneut aus den Parkgruppen übernehmen – in „Elektrische Infrastruktur & Vermarktung“ mit "
+                          "„Parkplanung übernehmen“")});
 }
 
 TEST(ParkInfrastructure, ContractMarketAndReview) {

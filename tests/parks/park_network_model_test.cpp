@@ -35,8 +35,8 @@ Json cable(const std::string& id, double voltage, double cosPhi = 1.0) {
 Json parkProject() {
     Json project = parseJson(R"({
       "groundPark": {"enabled": true, "collectorCableId": "col",
-        "stations": [{"id": "S1", "ratedKva": 1000, "noLoadKw": 1.2, "loadLossKw": 10.5, "mvCableId": "mv1"}],
-        "blocks": [{"id": "G1", "units": 2, "unitAcKw": 250.0, "stationId": "S1", "acCableId": "ac1"}]},
+        "stations": [{"id": "S1", "name": "TS1", "ratedKva": 1000, "noLoadKw": 1.2, "loadLossKw": 10.5, "mvCableId": "mv1"}],
+        "blocks": [{"id": "G1", "name": "WRG1", "units": 2, "unitAcKw": 250.0, "stationId": "S1", "acCableId": "ac1"}]},
       "electricalDesign": {"cables": []}})");
     project["electricalDesign"]["cables"] =
         Json::array({cable("col", 20000.0), cable("mv1", 20000.0), cable("ac1", 800.0, 0.95)});
@@ -105,7 +105,9 @@ TEST(ParkNetworkModel, GroupWithoutStationHangsUnderTheCollector) {
 }
 
 TEST(ParkNetworkModel, Refusals) {
-    const std::string cosPhi = "cos phi der AC-Leitung fehlt.";
+    const std::string dialog = " In „Elektrische Infrastruktur & Vermarktung“ bei „";
+    const std::string cosPhi = "Wechselrichtergruppe „WRG1“: cos φ der AC-Leitung „Leitung ac1“ fehlt; unter „Leitungen "
+                               "und Trassen“ bei der Leitung eintragen.";
     struct Case {
         const char* name;
         std::function<void(Json& project)> change;
@@ -114,27 +116,44 @@ TEST(ParkNetworkModel, Refusals) {
     const Case cases[] = {
         {"park off", [](Json& p) { p["groundPark"]["enabled"] = false; }, "Zuerst die Parkelektrik zuordnen."},
         {"no park", [](Json& p) { p.erase("groundPark"); }, "Zuerst die Parkelektrik zuordnen."},
-        {"collector missing", [](Json& p) { p["groundPark"]["collectorCableId"] = "weg"; }, "Parkleitung weg fehlt."},
-        {"collector empty", [](Json& p) { p["groundPark"]["collectorCableId"] = ""; }, "Parkleitung  fehlt."},
+        {"collector missing", [](Json& p) { p["groundPark"]["collectorCableId"] = "weg"; },
+         "Sammelleitung zum Netzanschlusspunkt: Leitung „weg“ ist nicht geplant." + dialog +
+             "Sammelleitung zum Netzanschlusspunkt“ eine geplante Leitung wählen."},
+        {"collector empty", [](Json& p) { p["groundPark"]["collectorCableId"] = ""; },
+         "Sammelleitung zum Netzanschlusspunkt: keine Leitung zugeordnet." + dialog +
+             "Sammelleitung zum Netzanschlusspunkt“ eine Leitung wählen."},
         {"collector single-phase", [](Json& p) { p["electricalDesign"]["cables"][0]["circuit"] = "ac1"; },
-         "Parkleitung col fehlt."},
+         "Sammelleitung zum Netzanschlusspunkt: Leitung „Leitung col“ ist nicht dreiphasig; unter „Leitungen und "
+         "Trassen“ den Stromkreis „Drehstrom · symmetrisch“ wählen."},
         {"feeder incomplete", [](Json& p) { p["electricalDesign"]["cables"][1]["length"] = 0.0; },
-         "Parkleitung mv1 unvollständig."},
+         "Trafostation „TS1“: MS-Abgang: Leitung „Leitung mv1“ unvollständig; unter „Leitungen und Trassen“ Länge, "
+         "Betriebsstrom und Betriebsspannung ergänzen."},
+        {"feeder not chosen", [](Json& p) { p["groundPark"]["stations"][0]["mvCableId"] = ""; },
+         "Trafostation „TS1“: MS-Abgang: keine Leitung zugeordnet." + dialog +
+             "MS-Abgang zum Sammelpunkt“ eine Leitung wählen."},
         // Which of two cables of one id the park means is not known.
         {"id held twice", [](Json& p) { p["electricalDesign"]["cables"].push_back(cable("mv1", 20000.0)); },
          "Leitungszuordnung fehlt."},
         {"station without group", [](Json& p) { p["groundPark"]["blocks"][0]["stationId"] = ""; },
-         "Trafostation ohne Abgang."},
+         "Trafostation „TS1“ ohne Abgang: in „Elektrische Infrastruktur & Vermarktung“ eine Wechselrichtergruppe "
+         "„Anschluss an Station“ dieser Station zuordnen."},
         // Stations come first: their missing group is named before the power factor.
         {"station before power factor",
          [](Json& p) {
              p["groundPark"]["blocks"][0]["stationId"] = "";
              p["electricalDesign"]["cables"][2]["cosPhi"] = 0.0;
          },
-         "Trafostation ohne Abgang."},
+         "Trafostation „TS1“ ohne Abgang: in „Elektrische Infrastruktur & Vermarktung“ eine Wechselrichtergruppe "
+         "„Anschluss an Station“ dieser Station zuordnen."},
         {"cos phi 0", [](Json& p) { p["electricalDesign"]["cables"][2]["cosPhi"] = 0.0; }, cosPhi},
         {"cos phi text", [](Json& p) { p["electricalDesign"]["cables"][2]["cosPhi"] = "0,9"; }, cosPhi},
-        {"AC cable missing", [](Json& p) { p["groundPark"]["blocks"][0]["acCableId"] = "weg"; }, cosPhi},
+        // The line planned with "Leitung planen" but not chosen for the group.
+        {"AC cable not chosen", [](Json& p) { p["groundPark"]["blocks"][0]["acCableId"] = ""; },
+         "Wechselrichtergruppe „WRG1“: keine Leitung zugeordnet." + dialog +
+             "Gemeinsame AC-Gruppenleitung“ eine Leitung wählen."},
+        {"AC cable missing", [](Json& p) { p["groundPark"]["blocks"][0]["acCableId"] = "weg"; },
+         "Wechselrichtergruppe „WRG1“: Leitung „weg“ ist nicht geplant." + dialog +
+             "Gemeinsame AC-Gruppenleitung“ eine geplante Leitung wählen."},
     };
     for (const Case& c : cases) {
         Json project = parkProject();

@@ -87,5 +87,28 @@ TEST(PlannerScreenTexts, SourceAndResultLines) {
     EXPECT_EQ(valueSourceLabel(Json()), "Ungeprüfter Vorgabewert");
 }
 
+TEST(PlannerScreenTexts, AreaLimitsShowEachAreasPowerAgainstTheSurfaceLimit) {
+    Json planner = Json::object({{"roofs", Json::array()}});
+    EXPECT_EQ(areaLimitText(planner, "Freifläche"), "");
+    Json north = test::southRoof("n", 10, 6, "ground", 20);
+    north["name"] = "Feld Nord";
+    north["result"] = Json::object({{"count", 8352}, {"kwp", 3591.36}});
+    Json south = test::southRoof("s", 10, 6, "eastWest", 10);
+    south["name"] = "Feld Süd";
+    south["result"] = Json::object({{"count", 2304}, {"kwp", 990.72}});
+    Json empty = test::southRoof("e", 1, 1);
+    empty["result"] = Json::object({{"count", 0}, {"kwp", 0.0}});
+    planner["roofs"] = Json::array({north, south, empty});
+    EXPECT_EQ(areaLimitText(planner, "Freifläche"),
+              "Übernahme: je Belegungsfläche höchstens 1.000 kWp (Ost/West je Hälfte), höchstens 20 Flächen und 5.000 "
+              "Module im Projekt.\n"
+              "Feld Nord: 3.591,36 kWp von höchstens 1.000 kWp – zu groß\n"
+              "Feld Süd: 495,36 kWp je Hälfte von höchstens 1.000 kWp\n"
+              "Module gesamt: 10.656 von höchstens 5.000 – zu viele\n"
+              "Fläche teilen: die Fläche verkleinern (Eckpunkte verschieben) und den Rest mit „Fläche zeichnen“ oder "
+              "„Freifläche über Maße“ als weitere Flächen anlegen, oder die Teilflächen als eigene Polygone "
+              "importieren; jede Fläche wird einzeln belegt.");
+}
+
 }  // namespace
 }  // namespace vantero

@@ -93,6 +93,25 @@ TEST(CustomerReport, HypotheticalCoverWarns) {
     EXPECT_FALSE(contains(texts, "KUNDENBERICHT"));
 }
 
+// A ground park feeds everything in: its report speaks of feed-in, not of
+// self-consumption and autarky, and has no building's meter cabinet.
+TEST(CustomerReport, AGroundParkReportLeavesOutTheHomePages) {
+    Json result = loadResultFixture("ground-park-market");
+    // The electrician plan in scope would bring the meter cabinet pages to a building.
+    result["project"]["electricalDesign"]["enabled"] = true;
+    ReportContext context = pagesContext(result);
+    const std::string cover = blockTexts(reportCoverBlocks(context, nullptr));
+    EXPECT_TRUE(contains(cover, "Photovoltaik, Netzeinspeisung und Wirtschaftlichkeit"));
+    EXPECT_TRUE(contains(cover, "Einspeisung im 1. Jahr"));
+    EXPECT_FALSE(contains(cover, "Autarkie"));
+    EXPECT_FALSE(contains(cover, "Eigenverbrauch"));
+    ReportBuild build(context, customerReportInfo(context));
+    addCustomerReportPages(build);
+    const std::vector<std::string> headings = headingsOf(build);
+    EXPECT_FALSE(has(headings, "Ihr vorhandener Zählerschrank"));
+    EXPECT_TRUE(has(headings, "Warum diese Wechselrichterleistung?"));
+}
+
 TEST(CustomerReport, SharedSupplyOrderHasNoCover) {
     ReportContext context = pagesContext(loadResultFixture("ggv"));
     ReportBuild build(context, customerReportInfo(context));

@@ -104,8 +104,14 @@ TEST_F(ProjectMenuDialogs, AGroundParkWithFullFeedInHidesConsumptionAndPrice) {
     EXPECT_TRUE(wizard.fullFeedInSwitch()->isChecked());
     EXPECT_FALSE(wizard.consumptionField()->isVisible());
     EXPECT_FALSE(wizard.priceField()->isVisible());
+    // No price asked, so no sentence about the price.
+    auto* hint = wizard.findChild<QLabel*>(QStringLiteral("wizardDetailsHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), QStringLiteral("Zusätzliche Verbraucher, Finanzierung und technische Details finden Sie "
+                                           "unter „Anlage & Verbrauch“."));
     wizard.fullFeedInSwitch()->setChecked(false);
     EXPECT_TRUE(wizard.consumptionField()->isVisible());
+    EXPECT_TRUE(hint->text().startsWith(QStringLiteral("Strompreis ohne Grundgebühr. ")));
 
     NewProjectWizard empty(controller->documents());
     empty.show();

@@ -96,7 +96,7 @@ TEST(ResultsPage, WithoutResultSaysWhyInOneSentence) {
         bool calculating;
         QString reason;
     } cases[] = {
-        {"inputs missing", false, false, false, QStringLiteral("Noch kein Ergebnis, weil Angaben fehlen: ")},
+        {"inputs missing", false, false, false, QStringLiteral("Noch kein Ergebnis, weil Angaben fehlen:")},
         {"never calculated", true, false, false,
          QStringLiteral("Für diesen Projektstand liegt noch keine Berechnung vor.")},
         {"inputs changed", true, true, false,
@@ -119,7 +119,11 @@ TEST(ResultsPage, WithoutResultSaysWhyInOneSentence) {
         if (!c.completeProject) {
             const auto missing = missingPlanningInputs(f.model.project());
             ASSERT_FALSE(missing.empty());
-            EXPECT_TRUE(reason->text().contains(QString::fromStdString(missing.front()))) << c.name;
+            // One row per missing input, each with its "Öffnen".
+            const auto rows = f.page->findChildren<QLabel*>(QStringLiteral("missingInputText"));
+            ASSERT_EQ(rows.size(), static_cast<qsizetype>(missing.size())) << c.name;
+            EXPECT_EQ(rows.front()->text(), QStringLiteral("· ") + QString::fromStdString(missing.front()));
+            EXPECT_EQ(f.page->findChildren<QPushButton*>(QStringLiteral("openMissingInput")).size(), rows.size());
         }
         auto* calculate = f.page->findChild<QPushButton*>(QStringLiteral("resultsCalculate"));
         ASSERT_NE(calculate, nullptr) << c.name;
@@ -209,6 +213,9 @@ TEST(ResultsPage, BalconyAndParkCards) {
         EXPECT_GT(indexOf(titles, "Anschluss & Leistungsbegrenzung"), indexOf(titles, "Energie im Jahresverlauf"));
     }
     ResultsFixture f(loadResultFixture("ground-park-market"));
+    // A park feeds everything in: its feed-in stands where a home's autarky would.
+    EXPECT_TRUE(f.showsText(QStringLiteral("Einspeisung im ersten Jahr")));
+    EXPECT_FALSE(f.showsText(QStringLiteral("Autarkie")));
     QTableWidget* flows = f.tableWithHeader(QStringLiteral("Energiestrom"), QStringLiteral("kWh"));
     ASSERT_NE(flows, nullptr);
     EXPECT_EQ(flows->rowCount(), 15);  // nine park steps and six market rows

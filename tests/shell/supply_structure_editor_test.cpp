@@ -103,5 +103,22 @@ TEST_F(SupplyStructureEditorTest, GroundProjectLocksTheOutletsAndOffersThePark) 
     EXPECT_EQ(stations->addButton()->isEnabled(), true);
 }
 
+// A line planned with "Leitung planen" shows its Kennung beside the fields that need it.
+TEST_F(SupplyStructureEditorTest, TheParkStructureNamesTheKennungOfEachPlannedLine) {
+    controller->setProjectField("system.installationType", "ground");
+    auto e = editor();
+    child<QCheckBox>(*e, "parkEnabled")->click();
+    EXPECT_EQ(child<QLabel>(*e, "plannedCableIds"), nullptr);
+    Json design = controller->project()["electricalDesign"];
+    if (!design.is_object()) design = Json::object();
+    design["cables"] = Json::array({Json::object({{"id", "mj7k2x9a"}, {"name", "AC1"}})});
+    controller->setProjectField("electricalDesign", design);
+    e = editor();
+    auto* ids = child<QLabel>(*e, "plannedCableIds");
+    ASSERT_NE(ids, nullptr);
+    EXPECT_EQ(ids->text(), QStringLiteral("Kennungen der geplanten Leitungen · „AC1“: mj7k2x9a. In „Elektrische "
+                                          "Infrastruktur & Vermarktung“ stehen die Leitungen auch zur Wahl."));
+}
+
 }  // namespace
 }  // namespace vantero::test

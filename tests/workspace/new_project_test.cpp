@@ -48,6 +48,12 @@ TEST(NewProject, TemplatesOfEveryKind) {
             EXPECT_EQ(project["consumption"]["profile"], Json("g0"));
         }
         EXPECT_EQ(jsonAt(jsonAt(project, "ggv"), "enabled") == Json(true), key == "multifamily");
+        // The title fits the kind: the template's home title stays only for a home.
+        if (key == "home") {
+            EXPECT_EQ(project["meta"]["title"], service().createProjectDocument("rooftop")["meta"]["title"]);
+        } else {
+            EXPECT_EQ(project["meta"]["title"], Json(kind.label));
+        }
     }
     // "Leeres Projekt" with "Balkonkraftwerk".
     const Json balcony = projectTemplateForKind(service(), "balcony");

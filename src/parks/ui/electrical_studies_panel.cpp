@@ -8,6 +8,7 @@
 
 #include "document/count_text.hpp"
 #include "document/error_sentence.hpp"
+#include "parks/station_fault_offer.hpp"
 #include "parks/electrical_studies_texts.hpp"
 #include "parks/ui/selectivity_chart_painter.hpp"
 #include "shell/feedback.hpp"
@@ -138,6 +139,11 @@ ElectricalStudiesPanel::ElectricalStudiesPanel(Json project, SaveJson saveJson, 
         storeFromField(fault_, before, values, [this, values] { state_->setElectricalStudy("fault", values); });
     }, faultBox);
     faultLayout->addWidget(fault_);
+    // The transformer data of the park's stations, offered instead of typed again.
+    offers_ = new QWidget(faultBox);
+    offersLayout_ = new QVBoxLayout(offers_);
+    offersLayout_->setContentsMargins(0, 0, 0, 0);
+    faultLayout->addWidget(offers_);
     cable_ = new LabelledCombo(QStringLiteral("Serienleitung auf gleicher Spannungsebene"), faultBox);
     cable_->onChosen = [this](const QString& value) {
         runAction([this, value] {
@@ -205,7 +211,7 @@ ElectricalStudiesPanel::ElectricalStudiesPanel(Json project, SaveJson saveJson, 
                        "ergänzen."),
         networkBox));
     adopt_ = button(QStringLiteral("Netz aus Park und Leitungen übernehmen"), networkBox);
-    connect(adopt_, &QPushButton::clicked, this, [this] { runAction([this] { state_->adoptParkNetworkModel(); }); });
+    connect(adopt_, &QPushButton::clicked, this, [this] { runAction([this] { adoptParkNetwork(); }); });
     networkLayout->addWidget(adopt_, 0, Qt::AlignLeft);
     network_ = new FieldList(objectOrEmpty(studies["network"]), networkFieldSpecs(), [this](const Json& values) {
         const Json before = jsonAt(state_->readElectricalStudies(), "network");
@@ -276,6 +282,45 @@ void ElectricalStudiesPanel::runAction(const std::function<void()>& action) {
     QPointer<ElectricalStudiesPanel> self(this);
     runWorkspaceAction(this, action);
     if (self) refresh();
+}
+
+void ElectricalStudiesPanel::adoptParkNetwork() {
+    const std::optional<std::size_t> count = state_->adoptParkNetworkModel();
+    if (!count) {
+        // The refusal names the line and where to enter it; shown where the user clicked.
+        if (state_->error()) showSnackBar(this, qt(*state_->error()));
+        return;
+    }
+    showSnackBar(this, qt("Netz aus Park und Leitungen übernommen: " + countText(*count, "Netzzweig", "Netzzweige") +
+                          ". Serienreaktanz und Quelle der Trafozweige eintragen."));
+}
+
+void ElectricalStudiesPanel::adoptStationFaultData(const std::string& stationId) {
+    const Json fault = jsonAt(state_->readElectricalStudies(), "fault");
+    for (const StationFaultOffer& offer : stationFaultOffers(state_->project(), fault)) {
+        if (offer.stationId == stationId) state_->setElectricalStudy("fault", offer.fault);
+    }
+}
+
+void ElectricalStudiesPanel::refreshFaultOffers() {
+    const std::vector<StationFaultOffer> offers =
+        stationFaultOffers(state_->project(), jsonAt(state_->readElectricalStudies(), "fault"));
+    QStringList labels;
+    for (const StationFaultOffer& offer : offers) labels << qt(offer.label);
+    if (labels == offerLabels_) return;
+    offerLabels_ = labels;
+    while (QLayoutItem* item = offersLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    for (const StationFaultOffer& offer : offers) {
+        auto* take = new QPushButton(qt(offer.label), offers_);
+        take->setObjectName(QStringLiteral("takeStationFaultData"));
+        take->setFlat(true);
+        const std::string id = offer.stationId;
+        connect(take, &QPushButton::clicked, this, [this, id] { runAction([this, id] { adoptStationFaultData(id); }); });
+        offersLayout_->addWidget(take, 0, Qt::AlignLeft);
+    }
 }
 
 void ElectricalStudiesPanel::storeFromField(FieldList* list, const Json& before, const Json& after,
@@ -359,6 +404,7 @@ void ElectricalStudiesPanel::refresh() {
         }
     }
     cable_->setEntries(entries);
+    refreshFaultOffers();
     // A deleted cable shows as no cable; the stored id stays until a choice.
     cable_->setCurrentValue(chosenExists ? qt(cableId.get<std::string>()) : QString());
     const Json* faultResult = state_->currentResult("fault");

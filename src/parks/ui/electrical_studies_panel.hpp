@@ -74,6 +74,12 @@ private:
     FieldList* fault_ = nullptr;
     LabelledCombo* cable_ = nullptr;
     QPushButton* runFault_ = nullptr;
+    void adoptParkNetwork();
+    void adoptStationFaultData(const std::string& stationId);
+    void refreshFaultOffers();
+    QWidget* offers_ = nullptr;
+    QVBoxLayout* offersLayout_ = nullptr;
+    QStringList offerLabels_;
     HintBox* faultResult_ = nullptr;
     FieldList* protection_ = nullptr;
     QPushButton* downstream_ = nullptr;

@@ -16,6 +16,7 @@
 #include "shell/form_host.hpp"
 #include "shell/icons.hpp"
 #include "shell/keyed_rows.hpp"
+#include "shell/section_anchor.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
@@ -65,7 +66,8 @@ GroundParkInfrastructureCard::GroundParkInfrastructureCard(FormHost& host, QWidg
     open_->setObjectName(QStringLiteral("open-ground-park"));
     open_->setIcon(appIcon(AppIcon::SectionElectrical));
     connect(open_, &QPushButton::clicked, this, [this] { openGroundParkEditor(host_, this, runner_); });
-    body()->addWidget(open_, 0, Qt::AlignLeft);
+    // The landing place of the park's open points (planning check, results page).
+    body()->addWidget(new SectionAnchor(QStringLiteral("groundPark"), open_, this), 0, Qt::AlignLeft);
     auto* points = new QWidget(this);
     points_ = new QVBoxLayout(points);
     points_->setContentsMargins(0, 0, 0, 0);

@@ -217,6 +217,26 @@ void ParkStructureTile::build() {
         writePark(copy);
     };
     column->addWidget(collector);
+    // The Kennung of a line planned with "Leitung planen" is not shown with
+    // the line itself; the fields above need it.
+    QStringList kennungen;
+    const Json& cables = jsonAt(jsonAt(host_.project(), "electricalDesign"), "cables");
+    if (cables.is_array()) {
+        for (const Json& cable : cables) {
+            const std::string id = textOf(jsonAt(cable, "id"));
+            if (!id.empty()) kennungen << qt("„" + textOf(jsonAt(cable, "name")) + "“: " + id);
+        }
+    }
+    if (!kennungen.isEmpty()) {
+        auto* ids = makeSmallText(QStringLiteral("Kennungen der geplanten Leitungen · ") +
+                                      kennungen.join(QStringLiteral(" · ")) +
+                                      QStringLiteral(". In „Elektrische Infrastruktur & Vermarktung“ stehen die "
+                                                     "Leitungen auch zur Wahl."),
+                                  this);
+        ids->setObjectName(QStringLiteral("plannedCableIds"));
+        ids->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(ids);
+    }
 }
 
 }  // namespace vantero

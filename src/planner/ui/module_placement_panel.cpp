@@ -9,6 +9,7 @@
 #include "document/german_number.hpp"
 #include "document/schema_version.hpp"
 #include "engine/electrical/ui/bifacial_settings_editor.hpp"
+#include "forms/cost_texts.hpp"
 #include "engine/electrical/ui/surface_pv_response_editor.hpp"
 #include "planner/module_settings.hpp"
 #include "planner/planner_layout_jobs.hpp"
@@ -117,7 +118,7 @@ void PlannerSidePanels::refreshModuleCard() {
     }
     const std::string moduleId = textOf(jsonAt(planner, "moduleId"));
     const Json* chosen = productById(catalog, moduleId);
-    keyedCombo(body, QStringLiteral("module"), QStringLiteral("Modul für die Dachbelegung"), modules,
+    keyedCombo(body, QStringLiteral("module"), ground ? QStringLiteral("Modul für die Flächenbelegung") : QStringLiteral("Modul für die Dachbelegung"), modules,
                chosen ? qt(moduleId) : QString(), [this](const QString& id) { chooseModule(id.toStdString()); });
     if (chosen == nullptr && jsonAt(planner, "layoutReady") == Json(true)) {
         keyedHint(body, QStringLiteral("noModule"), QString::fromUtf8(kPlacedWithoutModuleHint));
@@ -245,6 +246,8 @@ void PlannerSidePanels::refreshModuleCard() {
             for (const Json& roof : roofs) lines << qt(roofResultLine(roof));
         }
         keyedText(body, QStringLiteral("results"), lines.join(QLatin1Char('\n')));
+        const std::string limits = areaLimitText(planner, describeSurfaceKind(project));
+        if (ground && !limits.empty()) keyedHint(body, QStringLiteral("areaLimits"), qt(limits));
     }
     // 12.
     keyedHint(body, QStringLiteral("closing"),

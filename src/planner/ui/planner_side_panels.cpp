@@ -228,7 +228,8 @@ void PlannerSidePanels::refreshSiteCard() {
     keyedButtonRow(body, QStringLiteral("buttons"), buttons);
     keyedText(body, QStringLiteral("format"),
               QStringLiteral("WGS84 · Längengrad/Breitengrad · Polygon/MultiPolygon. Höchstens 20 Belegungsflächen "
-                             "und 100 Ausschlussflächen; bis 5.000 Module. Höhendaten separat unter Gelände erfassen."),
+                             "zu je höchstens 1.000 kWp und 100 Ausschlussflächen; bis 5.000 Module im ganzen "
+                             "Projekt. Höhendaten separat unter Gelände erfassen."),
               true);
     body.end();
 }
@@ -453,7 +454,7 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
                     ground ? QStringLiteral("Modulwerte geprüft") : QStringLiteral("Dachwerte geprüft"), true,
                     [this] { run([this] { confirmRoofValues(state_); }); }, true);
     }
-    keyedTextField(body, id + QStringLiteral(":name"), QStringLiteral("Name der Dach- oder Freifläche"),
+    keyedTextField(body, id + QStringLiteral(":name"), ground ? QStringLiteral("Name der Fläche") : QStringLiteral("Name der Dach- oder Freifläche"),
                    textOf(jsonAt(roof, "name")),
                    [this](const std::string& text) { run([this, text] { renameRoof(state_, text); }); });
     itemNumber(body, id + QStringLiteral(":tilt"), QStringLiteral("Modulneigung (°)"), jsonAt(roof, "tilt"),
@@ -478,7 +479,8 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
         const Json& eave = jsonAt(roof, "eaveEdge");
         const QString eaveValue = eave.is_number() ? QString::number(eave.get<std::int64_t>()) : QString();
         keyedCombo(body, id + QStringLiteral(":eave:%1:%2").arg(eaveValue).arg(n),
-                   QStringLiteral("Traufkante für Richtung wählen"), edges, eaveValue, [this](const QString& value) {
+                   ground ? QStringLiteral("Kante für Richtung wählen") : QStringLiteral("Traufkante für Richtung wählen"),
+                   edges, eaveValue, [this](const QString& value) {
                        run([this, value] { chooseEaveEdge(state_, value.toLongLong()); });
                    });
         if (mounting == "pitched") {

@@ -7,6 +7,7 @@
 
 #include "consumption/ui/ggv_summary_card.hpp"
 #include "consumption/ui/storage_comparison_action.hpp"
+#include "document/planning_check.hpp"
 #include "document/planning_workflow.hpp"
 #include "document/trim_text.hpp"
 #include "document/ui/planning_checks_panel.hpp"
@@ -43,16 +44,11 @@ std::string projectKey(WorkspaceModel& model, const Json* result) {
     return canonicalJson(key);
 }
 
-// Why the page has no result to show, in one sentence.
+// Why the page has no result to show, in one sentence; with missing inputs
+// the sentence's head, the inputs following one per row.
 QString absenceReason(WorkspaceModel& model) {
-    const std::vector<std::string> missing = missingPlanningInputs(model.project());
-    if (!missing.empty()) {
-        QString joined;
-        for (const std::string& entry : missing) {
-            if (!joined.isEmpty()) joined += QStringLiteral(" · ");
-            joined += qt(entry);
-        }
-        return QStringLiteral("Noch kein Ergebnis, weil Angaben fehlen: ") + joined + QStringLiteral(".");
+    if (!missingPlanningInputs(model.project()).empty()) {
+        return QStringLiteral("Noch kein Ergebnis, weil Angaben fehlen:");
     }
     if (model.resultOutdated()) {
         return QStringLiteral("Das letzte Ergebnis gilt nicht mehr, weil Eingaben seit der Berechnung geändert "
@@ -253,7 +249,11 @@ QWidget* ResultsPage::buildNextStepsCard(const Json& steps) {
 }
 
 QWidget* ResultsPage::buildAbsenceRow(QWidget* parent) {
-    auto* row = new QWidget(parent);
+    auto* block = new QWidget(parent);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* row = new QWidget(block);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
@@ -275,7 +275,32 @@ QWidget* ResultsPage::buildAbsenceRow(QWidget* parent) {
         }
     });
     layout->addWidget(calculate, 0, Qt::AlignTop);
-    return row;
+    column->addWidget(row);
+    // Each missing input with "Öffnen" to the card or field that mends it,
+    // through the same landing as the planning check's findings.
+    for (const std::string& missing : missingPlanningInputs(model_.project())) {
+        auto* line = new QWidget(block);
+        line->setObjectName(QStringLiteral("missingInput"));
+        auto* lineLayout = new QHBoxLayout(line);
+        lineLayout->setContentsMargins(12, 0, 0, 0);
+        auto* text = new QLabel(QStringLiteral("· ") + qt(missing), line);
+        text->setObjectName(QStringLiteral("missingInputText"));
+        text->setWordWrap(true);
+        lineLayout->addWidget(text, 1);
+        auto* open = new QPushButton(QStringLiteral("Öffnen"), line);
+        open->setObjectName(QStringLiteral("openMissingInput"));
+        open->setFlat(true);
+        lineLayout->addWidget(open, 0, Qt::AlignVCenter);
+        const int step = stepForMissingInput(missing);
+        const std::string field = targetForMissingInput(missing);
+        const std::optional<QString> target = qt(field.empty() ? planningIssueTarget("", step) : field);
+        const QString message = qt(missing);
+        connect(open, &QPushButton::clicked, this, [this, step, message, target] {
+            runWorkspaceAction(this, [&] { jumpToIssueTarget(this, openSection_, step, message, target); });
+        });
+        column->addWidget(line);
+    }
+    return block;
 }
 
 void ResultsPage::compareStorageSizes() {

@@ -7,6 +7,7 @@
 
 #include "document/figure_text.hpp"
 #include "document/german_number.hpp"
+#include "document/schema_version.hpp"
 #include "document/trim_text.hpp"
 #include "engine/electrical/yield_settings.hpp"
 #include "engine/energy/park_marketing.hpp"
@@ -64,11 +65,23 @@ QWidget* verticalGap(int pixels) {
     return gap;
 }
 
+namespace {
+
+bool feedsAll(const ResultView& view) {
+    return isGroundProject(view.project) || jsonAt(jsonAt(view.project, "economics"), "fullFeedIn") == Json(true);
+}
+
+}  // namespace
+
 QWidget* buildResultKeyFigures(const ResultView& view) {
     std::vector<KeyFigure> figures = {
         {num(view.result, "kwp", 2) + QStringLiteral(" kWp"), QStringLiteral("Geplante PV-Leistung")},
         {num(view.totals, "pv", 0) + QStringLiteral(" kWh"), QStringLiteral("Erzeugung im ersten Jahr")},
-        {qt(formatPercentFromFraction(jsonAt(view.totals, "autarky"))), QStringLiteral("Autarkie")},
+        // Full feed-in sells all: the feed-in stands where a home's autarky would.
+        feedsAll(view) ? KeyFigure{num(view.totals, "feed", 0) + QStringLiteral(" kWh"),
+                                   QStringLiteral("Einspeisung im ersten Jahr")}
+                       : KeyFigure{qt(formatPercentFromFraction(jsonAt(view.totals, "autarky"))),
+                                   QStringLiteral("Autarkie")},
         view.economicsShown ? KeyFigure{qt(formatEuro(jsonAt(view.econ, "npv"))),
                                         QStringLiteral("Kapitalwert · mittleres Szenario")}
                             : KeyFigure{QStringLiteral("Preise offen"),

@@ -3,10 +3,14 @@
 // with a park storage sells hour by hour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "document/planning_check.hpp"
+#include "document/planning_workflow.hpp"
 #include "engine/energy/energy_balance.hpp"
 #include "support/park_fixtures.hpp"
 #include "workspace/reference_data.hpp"
@@ -71,6 +75,48 @@ TEST_F(ParkCalculation, FixedPriceParkCalculatesThroughTheLossChain) {
     EXPECT_EQ(r["yieldAudit"]["selfUseKwh"], 0.0);
     EXPECT_TRUE(r["groundPark"]["model"].is_string());
     EXPECT_EQ(r["feedInTariff"], 7.1);
+}
+
+// What the results page lists under "Noch kein Ergebnis, weil Angaben
+// fehlen": nothing for the complete park, else the one item left out, each
+// leading to the park's card on "Anlage & Verbrauch".
+TEST_F(ParkCalculation, MissingInputsOfTheParkNameEachItemAndItsCard) {
+    const Json complete = groundProject();
+    EXPECT_EQ(missingPlanningInputs(complete), std::vector<std::string>{});
+    const Json year1 = calculate(complete)["results"]["mittel"]["energyByYear"][0];
+    EXPECT_GT(num(year1, "parkCableLoss"), 0.0);
+
+    const std::string dialog = "„Elektrische Infrastruktur & Vermarktung“";
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> change;
+        std::string item;
+    };
+    const Case cases[] = {
+        {"group line not chosen", [](Json& p) { p["groundPark"]["blocks"][0]["acCableId"] = ""; },
+         "Elektrische Infrastruktur: Gruppe 1: keine Leitung zugeordnet – in " + dialog +
+             " bei „Gemeinsame AC-Gruppenleitung“ wählen; dort stehen alle geplanten Leitungen (auch die aus "
+             "„Leitung planen“) zur Wahl"},
+        {"modules not assigned", [](Json& p) { p["groundPark"]["blocks"][0]["allocations"] = Json::array(); },
+         "Elektrische Infrastruktur: Gruppe 1: Strings und Module zuordnen"},
+        {"no contract", [](Json& p) { p["groundPark"]["contract"]["kind"] = "unknown"; },
+         "Elektrische Infrastruktur: Stromabnahmevertrag: Abnehmer, Nachweis, Laufzeit, Preise und Entgelt ergänzen"},
+        {"station without transformer", [](Json& p) { p["groundPark"]["stations"][0]["ratedKva"] = nullptr; },
+         "Elektrische Infrastruktur: Station 1: Gruppen, Trafotyp, Leistung, Verluste und Quelle ergänzen"},
+    };
+    for (const Case& c : cases) {
+        Json project = complete;
+        c.change(project);
+        project["groundPark"]["inputReview"] = computeParkReviewStamp(project);
+        const std::vector<std::string> missing = missingPlanningInputs(project);
+        ASSERT_FALSE(missing.empty()) << c.name;
+        EXPECT_TRUE(std::find(missing.begin(), missing.end(), c.item) != missing.end())
+            << c.name << ": " << missing.front();
+        for (const std::string& item : missing) {
+            EXPECT_EQ(stepForMissingInput(item), 3) << c.name;
+            EXPECT_EQ(targetForMissingInput(item), "groundPark") << c.name << ": " << item;
+        }
+    }
 }
 
 TEST_F(ParkCalculation, MarketParkSellsHourByHourWithItsStorage) {

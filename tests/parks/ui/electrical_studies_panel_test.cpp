@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -226,6 +227,47 @@ TEST(ElectricalStudiesPanel, ParkTakeOverAsksBeforeReplacing) {
     test::answerNextDialog(QStringLiteral("Fortfahren"));
     p.adoptButton()->click();
     EXPECT_EQ(p.branchList()->rowCount(), 4);
+}
+
+std::string snackText(QWidget* w) {
+    QFrame* bar = currentSnackBar(w);
+    if (!bar) return {};
+    QStringList texts;
+    for (QLabel* label : bar->findChildren<QLabel*>()) texts << label->text();
+    return texts.join(' ').toStdString();
+}
+
+// The take-over says what it took, or which line is missing and where it
+// is entered; the station's transformer data are offered to the fault study.
+TEST(ElectricalStudiesPanel, ParkTakeOverSaysItsOutcomeAndStationDataAreOffered) {
+    Json missing = parkProject();
+    missing["groundPark"]["collectorCableId"] = "";
+    Page refused(missing);
+    refused.panel->adoptButton()->click();
+    EXPECT_EQ(snackText(refused.panel.get()),
+              "Sammelleitung zum Netzanschlusspunkt: keine Leitung zugeordnet. In „Elektrische Infrastruktur & "
+              "Vermarktung“ bei „Sammelleitung zum Netzanschlusspunkt“ eine Leitung wählen.");
+    EXPECT_EQ(refused.stores, 0);
+
+    Json project = parkProject();
+    project["groundPark"]["stations"][0]["name"] = "TS1";
+    project["electricalDesign"]["singleLine"] = parseJson(R"({"stationEquipment": {"S1": {"uk": "6 %"}}})");
+    Page page(project);
+    ElectricalStudiesPanel& p = *page.panel;
+    p.adoptButton()->click();
+    EXPECT_EQ(snackText(&p), "Netz aus Park und Leitungen übernommen: 4 Netzzweige. Serienreaktanz und Quelle der "
+                             "Trafozweige eintragen.");
+    QPushButton* offer = nullptr;
+    for (QPushButton* button : p.findChildren<QPushButton*>(QStringLiteral("takeStationFaultData"))) offer = button;
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->text(), QStringLiteral("Trafodaten von „TS1“ übernehmen: 1.000,00 kVA · Pk 10,50 kW · uk 6,0 % · "
+                                            "NS-Seite 800,0 V"));
+    offer->click();
+    const Json fault = page.studies()["fault"];
+    EXPECT_EQ(fault["transformerKva"], 1000);
+    EXPECT_EQ(fault["ukPercent"], 6.0);
+    EXPECT_EQ(fault["transformerLossKw"], 10.5);
+    EXPECT_EQ(fault["voltage"], 800.0);
 }
 
 TEST(ElectricalStudiesPanel, LoadFlowRowsPerNode) {
