@@ -112,7 +112,10 @@ TEST_F(SupplyStructureEditorTest, TheParkStructureNamesTheKennungOfEachPlannedLi
     Json design = controller->project()["electricalDesign"];
     if (!design.is_object()) design = Json::object();
     design["cables"] = Json::array({Json::object({{"id", "mj7k2x9a"}, {"name", "AC1"}})});
-    controller->setProjectField("electricalDesign", design);
+    // Only the cable's id and name matter here; the edit check would refuse
+    // the incomplete record, so it is written in place.
+    controller->project()["electricalDesign"] = design;
+    controller->markProjectChanged(false);
     e = editor();
     auto* ids = child<QLabel>(*e, "plannedCableIds");
     ASSERT_NE(ids, nullptr);
