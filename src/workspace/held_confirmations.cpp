@@ -1,8 +1,12 @@
 #include "workspace/held_confirmations.hpp"
 
 #include <algorithm>
+#include <string_view>
 
+#include "document/mounting_status.hpp"
+#include "document/terrain_review.hpp"
 #include "engine/energy/price_status.hpp"
+#include "parks/ground_site_review.hpp"
 #include "single_line/metering_stamp.hpp"
 
 namespace vantero {
@@ -11,6 +15,62 @@ namespace {
 bool isTrueAt(const Json& record, const char* key) {
     const Json& value = jsonAt(record, key);
     return value.is_boolean() && value.get<bool>();
+}
+
+bool isNonEmptyTextAt(const Json& record, const char* key) {
+    const Json& value = jsonAt(record, key);
+    return value.is_string() && !value.get_ref<const std::string&>().empty();
+}
+
+constexpr const char* kPvResponseLabel = "Modulzuordnung, Parameter und verbleibende Verlustansätze geprüft";
+constexpr const char* kBifacialLabel = "Modul, Untergrund und Verluste geprüft";
+constexpr const char* kTrackerLabel = "Trackergeometrie und Schwenkbereich geprüft";
+
+// A tick of one surface or area carries its name: two areas' ticks are two.
+std::string ofArea(std::string_view label, const Json& area, std::size_t index) {
+    const Json& name = jsonAt(area, "name");
+    const std::string shown = name.is_string() && !name.get_ref<const std::string&>().empty()
+                                  ? name.get<std::string>()
+                                  : "Fläche " + std::to_string(index + 1);
+    return std::string(label) + " · " + shown;
+}
+
+// The module response and bifacial ticks of each surface or planner area,
+// and the tracker ticks of the planner's areas (planner null for surfaces).
+void addAreaTicks(std::vector<std::string>& held, const Json& areas, const Json* planner) {
+    if (!areas.is_array()) return;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const Json& area = areas[i];
+        if (isTrueAt(jsonAt(area, "pvResponse"), "confirmed")) held.push_back(ofArea(kPvResponseLabel, area, i));
+        if (isTrueAt(jsonAt(area, "bifacial"), "confirmed")) held.push_back(ofArea(kBifacialLabel, area, i));
+        // The tracker tick counts while its stamp is that of the area as it is.
+        if (planner != nullptr && jsonAt(area, "tracker").is_object() && isTrackerReviewCurrent(area, *planner)) {
+            held.push_back(ofArea(kTrackerLabel, area, i));
+        }
+    }
+}
+
+void addGroundTicks(std::vector<std::string>& held, const Json& project) {
+    const Json& site = jsonAt(project, "groundSite");
+    if (site.is_object()) {
+        const struct {
+            const char* kind;
+            const char* label;
+        } evidence[] = {{"boundary", "Grenzen, Ausschlussflächen und Wege geprüft"},
+                        {"use", "Nutzung für diese Flächen geklärt"},
+                        {"grid", "Anschlussauskunft für diesen Standort geprüft"}};
+        for (const auto& e : evidence) {
+            if (isGroundSiteReviewCurrent(project, e.kind)) held.emplace_back(e.label);
+        }
+        const Json& agri = jsonAt(site, "agri");
+        if (agri.is_object() && isNonEmptyTextAt(agri, "review") &&
+            agri["review"].get_ref<const std::string&>() == computeAgriPvReviewStamp(project)) {
+            held.emplace_back("Landwirtschaftliche Nutzungsvorgaben und Wege geprüft");
+        }
+    }
+    if (isNonEmptyTextAt(jsonAt(project, "groundPark"), "inputReview")) {
+        held.emplace_back("Eingaben und Verlustabgrenzung anhand der Quellen geprüft");
+    }
 }
 
 }  // namespace
@@ -31,25 +91,59 @@ std::vector<std::string> heldConfirmations(const Json& project) {
     if (isTrueAt(jsonAt(consumption, "timeline"), "confirmed")) {
         held.emplace_back("Lastabgrenzung, Zeitfenster, Quellen und gegebenenfalls Wärmeparameter geprüft");
     }
-    const Json& yield = jsonAt(jsonAt(project, "system"), "electricalYield");
+    const Json& system = jsonAt(project, "system");
+    const Json& yield = jsonAt(system, "electricalYield");
     if (isTrueAt(yield, "confirmed")) {
         held.emplace_back("Gerätezuordnung, Zellaufbau, Kennlinien, Temperatur- und Verlustannahmen geprüft");
     }
     if (isTrueAt(jsonAt(yield, "optimizer"), "confirmed")) {
         held.emplace_back("Herstellergrenzen, Zubehör und Kompatibilität der gewählten Geräte geprüft");
     }
+    if (isTrueAt(jsonAt(system, "pvResponse"), "confirmed")) held.emplace_back(kPvResponseLabel);
+    addAreaTicks(held, jsonAt(system, "surfaces"), nullptr);
+    const Json& planner = jsonAt(project, "planner");
+    addAreaTicks(held, jsonAt(planner, "roofs"), &planner);
+    const Json& terrain = jsonAt(planner, "terrain");
+    if (terrain.is_object() && isReviewCurrent(terrain)) {
+        held.emplace_back("Quelle, Höhenbezug, Genauigkeit und Modellabdeckung geprüft");
+    }
+    addGroundTicks(held, project);
+    if (isTrueAt(jsonAt(project, "batterySelection"), "conditionsConfirmed")) {
+        held.emplace_back("Firmware, Modulanzahl und erforderliches Zubehör am konkreten System geprüft");
+    }
+    const Json& analysis = jsonAt(project, "analysisWorkspace");
+    if (isTrueAt(jsonAt(analysis, "optimization"), "confirmed")) {
+        held.emplace_back("Suchraum und vollständige Kostenannahmen geprüft");
+    }
+    if (isTrueAt(jsonAt(analysis, "routing"), "confirmed")) {
+        held.emplace_back("Koordinaten, Korridore, Stationsflächen und Kosten geprüft");
+    }
+    if (isTrueAt(jsonAt(project, "mountingExchange"), "reviewed") && isMountingExchangeCurrent(project)) {
+        held.emplace_back("Montagebelegung, Stückliste und erforderliche Nachweise fachlich geprüft");
+    }
     return held;
+}
+
+std::vector<std::string> endedConfirmations(const std::vector<std::string>& was, const std::vector<std::string>& now) {
+    // Labels can repeat (a surface and the area it came from share a name):
+    // each one held now answers for one held before.
+    std::vector<std::string> left = now;
+    std::vector<std::string> ended;
+    for (const std::string& label : was) {
+        const auto kept = std::find(left.begin(), left.end(), label);
+        if (kept != left.end()) {
+            left.erase(kept);
+        } else if (std::find(ended.begin(), ended.end(), label) == ended.end()) {
+            ended.push_back(label);
+        }
+    }
+    return ended;
 }
 
 std::vector<std::string> clearedConfirmations(const Json& before, const Json& after) {
     const std::vector<std::string> was = heldConfirmations(before);
     if (was.empty()) return {};
-    const std::vector<std::string> now = heldConfirmations(after);
-    std::vector<std::string> cleared;
-    for (const std::string& label : was) {
-        if (std::find(now.begin(), now.end(), label) == now.end()) cleared.push_back(label);
-    }
-    return cleared;
+    return endedConfirmations(was, heldConfirmations(after));
 }
 
 std::string clearedConfirmationsSentence(const std::vector<std::string>& labels) {
@@ -61,5 +155,13 @@ std::string clearedConfirmationsSentence(const std::vector<std::string>& labels)
     }
     return named + " aufgehoben: Die geprüften Angaben wurden geändert. Bitte erneut prüfen.";
 }
+
+namespace {
+int screenSaysDepth = 0;
+}  // namespace
+
+ScreenSaysEndedConfirmations::ScreenSaysEndedConfirmations() { ++screenSaysDepth; }
+ScreenSaysEndedConfirmations::~ScreenSaysEndedConfirmations() { --screenSaysDepth; }
+bool endedConfirmationsSaidByScreen() { return screenSaysDepth > 0; }
 
 }  // namespace vantero

@@ -57,14 +57,20 @@ const Json* productById(const Json& catalog, const std::string& id) {
     return nullptr;
 }
 
+std::string withEnded(std::string text, const std::string& ended) {
+    return ended.empty() ? text : text + " " + ended;
+}
+
 }  // namespace
 
 void PlannerSidePanels::changeLayoutSetting(const std::function<void()>& edit, const std::string& what) {
     const bool placed = jsonAt(state_.planner, "layoutReady") == Json(true);
     const QPointer<PlannerSidePanels> self(this);
-    run(edit);
+    state_.endedConfirmations.clear();
+    edit();
+    // One notice names both what the edit dropped and the ticks it ended.
     if (self && placed && jsonAt(state_.planner, "layoutReady") != Json(true)) {
-        showPlannerUndoNotice(this, state_, qt(droppedLayoutText(what)));
+        showPlannerUndoNotice(this, state_, qt(withEnded(droppedLayoutText(what), state_.endedConfirmations)));
     }
 }
 
@@ -76,21 +82,25 @@ void PlannerSidePanels::chooseModule(const std::string& productId) {
     const std::string name = product ? textOf(jsonAt(*product, "name")) : productId;
     const QPointer<PlannerSidePanels> self(this);
     bool changed = false;
+    state_.endedConfirmations.clear();
     run([&] { changed = applyModuleProduct(state_, productId); });
     if (!self || !changed || !placed || state_.layoutBusy || jsonAt(state_.planner, "layoutReady") == Json(true)) return;
     // The placed layout was made for the other module: it is placed again
     // with this one, and "Rückgängig" goes back over both steps.
+    const std::string ended = state_.endedConfirmations;
     PlacementFollowUp followUp;
-    followUp.afterPlaced = [self, before, name, adopted] {
+    followUp.afterPlaced = [self, before, name, adopted, ended] {
         if (!self) return;
         const std::int64_t after = placedModuleCount(self->state_.planner);
-        showPlannerUndoNotice(self, self->state_, qt(replacedLayoutText(name, before, after, adopted)), 2);
+        showPlannerUndoNotice(self, self->state_, qt(withEnded(replacedLayoutText(name, before, after, adopted), ended)),
+                              2);
     };
-    followUp.afterFailed = [self, before](const std::string& sentence) {
+    followUp.afterFailed = [self, before, ended](const std::string& sentence) {
         if (!self) return;
         showPlannerUndoNotice(self, self->state_,
-                              qt("Modul gewechselt: die " + figureText(static_cast<double>(before), Figure::Count) +
-                                 " gesetzten Module wurden verworfen. " + sentence));
+                              qt(withEnded("Modul gewechselt: die " + figureText(static_cast<double>(before), Figure::Count) +
+                                               " gesetzten Module wurden verworfen. " + sentence,
+                                           ended)));
     };
     run([this, &followUp] { relayoutPlanner(state_, RelayoutOptions{.followUp = followUp}); });
 }
@@ -182,7 +192,7 @@ void PlannerSidePanels::refreshModuleCard() {
         const std::string key = d.key;
         keyedNumber(body, pk + QStringLiteral(":spec:") + d.key, QString::fromUtf8(d.label), jsonAt(spec, d.key),
                     [this, key](std::optional<double> v) {
-                        changeLayoutSetting([this, key, v] { setModuleDimension(state_, key, v); }, "Modulmaß");
+                        changeLayoutSetting([this, key, v] { run([&] { setModuleDimension(state_, key, v); }); }, "Modulmaß");
                     });
     }
     const struct {
@@ -194,7 +204,7 @@ void PlannerSidePanels::refreshModuleCard() {
         const std::string what = key == "margin" ? "Randabstand" : "Modulabstand";
         keyedNumber(body, pk + QStringLiteral(":") + s.key, QString::fromUtf8(s.label), jsonAt(planner, s.key),
                     [this, key, what](std::optional<double> v) {
-                        changeLayoutSetting([this, key, v] { setPlannerSpacing(state_, key, v); }, what);
+                        changeLayoutSetting([this, key, v] { run([&] { setPlannerSpacing(state_, key, v); }); }, what);
                     });
     }
     // 8./9. Power limit.
@@ -215,10 +225,10 @@ void PlannerSidePanels::refreshModuleCard() {
         keyedNumber(
             body, pk + QStringLiteral(":maxKwp"), QStringLiteral("Maximale Anlagenleistung (kWp)"), planner["maxKwp"],
             [this](std::optional<double> v) {
-                changeLayoutSetting([this, v] { setPowerLimit(state_, v, false); }, "Leistungsgrenze");
+                changeLayoutSetting([this, v] { run([&] { setPowerLimit(state_, v, false); }); }, "Leistungsgrenze");
             },
             !(maxKwp > 0.0) ? QString::fromUtf8(kInvalidPowerLimit) : QString(),
-            [this] { changeLayoutSetting([this] { setPowerLimit(state_, std::nullopt, true); }, "Leistungsgrenze"); });
+            [this] { changeLayoutSetting([this] { run([this] { setPowerLimit(state_, std::nullopt, true); }); }, "Leistungsgrenze"); });
         keyedText(body, QStringLiteral("limitText"), qt(moduleLimitText(planner)));
     }
     // 10. Orientation.
@@ -227,7 +237,7 @@ void PlannerSidePanels::refreshModuleCard() {
                 {QStringLiteral("portrait"), QStringLiteral("Hochformat")},
                 {QStringLiteral("landscape"), QStringLiteral("Querformat")}},
                qt(textOf(jsonAt(planner, "orientation"))), [this](const QString& value) {
-                   changeLayoutSetting([this, value] { setModuleOrientation(state_, value.toStdString()); },
+                   changeLayoutSetting([this, value] { run([&] { setModuleOrientation(state_, value.toStdString()); }); },
                                        "Modullage");
                });
     keyedGap(body, QStringLiteral("gap2"), 4);

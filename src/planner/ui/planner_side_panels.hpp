@@ -51,8 +51,10 @@ private:
     void refreshModuleCard();
     void run(const std::function<void()>& action);
     // A setting that drops a placed layout (the power limit, the module's
-    // dimensions, margin, gap, orientation): the snack bar says so, with
-    // "Rückgängig". what names the setting ("Leistungsgrenze").
+    // dimensions, margin, gap, orientation, an area's row gap, heights and
+    // tables): the snack bar says so, with "Rückgängig", and names the ticks
+    // the edit ended. what names the setting ("Leistungsgrenze"). An error
+    // edit throws passes on.
     void changeLayoutSetting(const std::function<void()>& edit, const std::string& what);
     // Another catalog module for a placed layout: placed again with it, and
     // the snack bar says how many modules it holds now.
@@ -65,6 +67,12 @@ private:
     GermanNumberField* itemNumber(KeyedColumn& body, const QString& key, const QString& label, const Json& value,
                                   const std::function<void(std::optional<double>)>& apply,
                                   const std::function<void()>& onInvalid = {});
+    // An item number that shapes the layout (heights, row gap, table size):
+    // as itemNumber, and a change that drops the placed modules says so,
+    // naming the field by its label.
+    GermanNumberField* layoutNumber(KeyedColumn& body, const QString& key, const QString& label, const Json& value,
+                                    const std::function<void(std::optional<double>)>& apply,
+                                    const std::function<void()>& onInvalid = {});
     void runField(const QString& key, const std::function<void()>& action);
     GermanNumberField* numberFieldAt(const QString& key) const;
     QString itemKey() const;
