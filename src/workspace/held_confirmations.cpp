@@ -118,6 +118,9 @@ std::vector<std::string> heldConfirmations(const Json& project) {
     if (isTrueAt(jsonAt(analysis, "routing"), "confirmed")) {
         held.emplace_back("Koordinaten, Korridore, Stationsflächen und Kosten geprüft");
     }
+    if (isTrueAt(jsonAt(project, "yieldUncertainty"), "confirmed")) {
+        held.emplace_back("Wetterbasis, Budget und Abhängigkeiten fachlich geprüft");
+    }
     if (isTrueAt(jsonAt(project, "mountingExchange"), "reviewed") && isMountingExchangeCurrent(project)) {
         held.emplace_back("Montagebelegung, Stückliste und erforderliche Nachweise fachlich geprüft");
     }
