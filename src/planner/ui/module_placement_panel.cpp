@@ -65,13 +65,30 @@ std::string withEnded(std::string text, const std::string& ended) {
 
 void PlannerSidePanels::changeLayoutSetting(const std::function<void()>& edit, const std::string& what) {
     const bool placed = jsonAt(state_.planner, "layoutReady") == Json(true);
+    const std::shared_ptr<PlannerUndoHistory> history = state_.undoHistory;
+    const std::ptrdiff_t start = history ? history->index : -1;
+    // A drop notice still shown whose steps are the latest: this edit joins
+    // its "Rückgängig" instead of leaving it stale.
+    const bool joins = !placed && history && dropNotice_.bar && dropNotice_.bar == currentSnackBar(this) &&
+                       dropNotice_.index == start;
     const QPointer<PlannerSidePanels> self(this);
     state_.endedConfirmations.clear();
     edit();
-    // One notice names both what the edit dropped and the ticks it ended.
-    if (self && placed && jsonAt(state_.planner, "layoutReady") != Json(true)) {
-        showPlannerUndoNotice(this, state_, qt(withEnded(droppedLayoutText(what), state_.endedConfirmations)));
+    if (!self || !history || state_.undoHistory != history || history->index <= start) return;
+    const int steps = static_cast<int>(history->index - start);
+    if (placed && jsonAt(state_.planner, "layoutReady") != Json(true)) {
+        dropNotice_.steps = steps;
+        dropNotice_.text = droppedLayoutText(what);
+    } else if (joins) {
+        dropNotice_.steps += steps;
+    } else {
+        return;
     }
+    // One notice names both what was dropped and the ticks the edits ended.
+    dropNotice_.text = withEnded(dropNotice_.text, state_.endedConfirmations);
+    showPlannerUndoNotice(this, state_, qt(dropNotice_.text), dropNotice_.steps);
+    dropNotice_.bar = currentSnackBar(this);
+    dropNotice_.index = history->index;
 }
 
 void PlannerSidePanels::chooseModule(const std::string& productId) {

@@ -6,6 +6,7 @@
 // selected item and the state's panelKey.
 #include <QPointer>
 #include <QWidget>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,7 +54,8 @@ private:
     // A setting that drops a placed layout (the power limit, the module's
     // dimensions, margin, gap, orientation, an area's row gap, heights and
     // tables): the snack bar says so, with "Rückgängig", and names the ticks
-    // the edit ended. what names the setting ("Leistungsgrenze"). An error
+    // the edit ended; settings changed right after it join that
+    // "Rückgängig". what names the setting ("Leistungsgrenze"). An error
     // edit throws passes on.
     void changeLayoutSetting(const std::function<void()>& edit, const std::string& what);
     // Another catalog module for a placed layout: placed again with it, and
@@ -91,6 +93,16 @@ private:
         QString sentence;
     };
     std::map<QString, FieldRefusal> refusals_;
+    // The snack bar of the last setting that dropped the placed modules and
+    // the history index it undoes from: while it is shown and its steps are
+    // the latest, the next setting joins its "Rückgängig".
+    struct DropNotice {
+        QPointer<QWidget> bar;
+        std::ptrdiff_t index = -1;
+        int steps = 0;
+        std::string text;
+    };
+    DropNotice dropNotice_;
 };
 
 }  // namespace vantero

@@ -532,6 +532,30 @@ TEST_F(PlannerPageTest, AreaSettingsThatDropThePlacedModulesSaySoAndTheSameValue
     }
 }
 
+TEST_F(PlannerPageTest, SettingsTypedOneAfterTheOtherAreUndoneTogether) {
+    c->project()["planner"] = test::basePlanner();
+    c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    c->markProjectChanged();
+    open();
+    click(QStringLiteral("Module jetzt platzieren"));
+    finishLayout();
+    const Json placed = page->state()->planner;
+    const QString dropped = QString::fromStdString(droppedLayoutText("Modulmaß"));
+    typeInto(page.get(), "Modulbreite (m)", "1,2");
+    EXPECT_EQ(snackText(page.get()), dropped);
+    typeInto(page.get(), "Modulhöhe (m)", "1,8");
+    typeInto(page.get(), "Randabstand (m)", "0,5");
+    // The notice's "Rückgängig" still covers every step since the drop.
+    EXPECT_EQ(snackText(page.get()), dropped);
+    snackAction(page.get(), QStringLiteral("Rückgängig"));
+    finishLayout();
+    EXPECT_EQ(snackText(page.get()), QString());
+    EXPECT_EQ(page->state()->planner["spec"], placed["spec"]);
+    EXPECT_EQ(page->state()->planner["margin"], placed["margin"]);
+    EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
+    EXPECT_EQ(page->state()->planner["roofs"][0]["result"], placed["roofs"][0]["result"]);
+}
+
 TEST_F(PlannerPageTest, APlannerEditThatEndsACheckNamesItAndUndoBringsItBack) {
     c->project()["planner"] = flatRoofPlanner();
     raiseSchemaVersion(c->project());
