@@ -232,12 +232,13 @@ void commitPlannerEdit(PlannerScreenState& state, CommitOptions options) {
     WorkspaceController& controller = state.controller();
     // A confirmation the commit ends is said by the planner, whose
     // "Rückgängig" brings back the working copy with the project.
-    const std::vector<std::string> held = heldConfirmations(controller.project());
+    std::optional<Json> before;
+    if (!heldConfirmations(controller.project()).empty()) before = controller.project();
     const ScreenSaysEndedConfirmations said;
-    const auto finish = [&state, &controller, &held] {
+    const auto finish = [&state, &controller, &before] {
         pushPlannerSnapshot(state);
         state.endedConfirmations =
-            clearedConfirmationsSentence(endedConfirmations(held, heldConfirmations(controller.project())));
+            before ? clearedConfirmationsSentence(clearedConfirmations(*before, controller.project())) : std::string();
         if (!state.endedConfirmations.empty()) state.view().confirmationsEnded(state.endedConfirmations);
         state.view().redraw();
     };

@@ -73,6 +73,52 @@ void addGroundTicks(std::vector<std::string>& held, const Json& project) {
     }
 }
 
+// The keys a tick writes itself: its flag and its stamp.
+bool isTickKey(std::string_view key) {
+    static constexpr std::string_view keys[] = {
+        "confirmed",     "review",           "reviewed",       "inputReview", "priceReview",
+        "meteringApproved", "meteringStamp", "conditionsConfirmed", "ruleStamp", "boundaryReview",
+        "useReview",     "gridReview",       "schemaVersion"};
+    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+}
+
+// Whether a and b differ in anything but the ticks' own keys, at any depth.
+bool differsBesidesTicks(const Json& a, const Json& b) {
+    if (a.is_object() && b.is_object()) {
+        for (const auto& [key, value] : a.items()) {
+            if (!isTickKey(key) && differsBesidesTicks(value, jsonAt(b, key))) return true;
+        }
+        for (const auto& [key, value] : b.items()) {
+            if (!isTickKey(key) && !a.contains(key) && !value.is_null()) return true;
+        }
+        return false;
+    }
+    if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size()) return true;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (differsBesidesTicks(a[i], b[i])) return true;
+        }
+        return false;
+    }
+    return !jsonEquals(a, b);
+}
+
+std::vector<std::string> endedConfirmations(const std::vector<std::string>& was, const std::vector<std::string>& now) {
+    // Labels can repeat (a surface and the area it came from share a name):
+    // each one held now answers for one held before.
+    std::vector<std::string> left = now;
+    std::vector<std::string> ended;
+    for (const std::string& label : was) {
+        const auto kept = std::find(left.begin(), left.end(), label);
+        if (kept != left.end()) {
+            left.erase(kept);
+        } else if (std::find(ended.begin(), ended.end(), label) == ended.end()) {
+            ended.push_back(label);
+        }
+    }
+    return ended;
+}
+
 }  // namespace
 
 std::vector<std::string> heldConfirmations(const Json& project) {
@@ -127,26 +173,13 @@ std::vector<std::string> heldConfirmations(const Json& project) {
     return held;
 }
 
-std::vector<std::string> endedConfirmations(const std::vector<std::string>& was, const std::vector<std::string>& now) {
-    // Labels can repeat (a surface and the area it came from share a name):
-    // each one held now answers for one held before.
-    std::vector<std::string> left = now;
-    std::vector<std::string> ended;
-    for (const std::string& label : was) {
-        const auto kept = std::find(left.begin(), left.end(), label);
-        if (kept != left.end()) {
-            left.erase(kept);
-        } else if (std::find(ended.begin(), ended.end(), label) == ended.end()) {
-            ended.push_back(label);
-        }
-    }
-    return ended;
-}
-
 std::vector<std::string> clearedConfirmations(const Json& before, const Json& after) {
     const std::vector<std::string> was = heldConfirmations(before);
     if (was.empty()) return {};
-    return endedConfirmations(was, heldConfirmations(after));
+    std::vector<std::string> ended = endedConfirmations(was, heldConfirmations(after));
+    // A tick taken away by the planner himself is no loss to report.
+    if (!ended.empty() && !differsBesidesTicks(before, after)) return {};
+    return ended;
 }
 
 std::string clearedConfirmationsSentence(const std::vector<std::string>& labels) {

@@ -15,10 +15,9 @@ namespace vantero {
 // by " · <name>".
 std::vector<std::string> heldConfirmations(const Json& project);
 
-// The labels held in before and no longer in after.
+// The labels held in before and no longer in after; none when the edit
+// changed nothing but ticks and their stamps (a tick taken away by hand).
 std::vector<std::string> clearedConfirmations(const Json& before, const Json& after);
-// The same for two lists heldConfirmations gave.
-std::vector<std::string> endedConfirmations(const std::vector<std::string>& was, const std::vector<std::string>& now);
 
 // "„A“ aufgehoben: …" (or "„A“ und „B“ …"); empty for no labels.
 std::string clearedConfirmationsSentence(const std::vector<std::string>& labels);

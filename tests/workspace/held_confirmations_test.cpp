@@ -22,7 +22,9 @@ TEST(HeldConfirmations, ClearedAreThoseHeldBeforeOnly) {
     EXPECT_EQ(heldConfirmations(withRules(true, true)).size(), 2u);
     EXPECT_TRUE(clearedConfirmations(withRules(true, true), withRules(true, true)).empty());
     EXPECT_TRUE(clearedConfirmations(withRules(false, false), withRules(true, false)).empty());
-    const std::vector<std::string> cleared = clearedConfirmations(withRules(true, true), withRules(false, true));
+    Json after = withRules(false, true);
+    after["consumption"]["management"]["reserveKwh"] = 2;
+    const std::vector<std::string> cleared = clearedConfirmations(withRules(true, true), after);
     ASSERT_EQ(cleared.size(), 1u);
     EXPECT_EQ(cleared[0], "Tarif, Reserve und täglich verschiebbare Anteile geprüft");
     EXPECT_TRUE(heldConfirmations(Json()).empty());
@@ -47,11 +49,11 @@ TEST(HeldConfirmations, EachTickIsHeldAndNamedWhenARealChangeEndsIt) {
     };
     const Case cases[] = {
         {"plant PV response", [](Json& p) { p["system"]["pvResponse"] = Json{{"enabled", true}, {"confirmed", true}}; },
-         [](Json& p) { p["system"]["pvResponse"]["confirmed"] = false; },
+         [](Json& p) { p["system"]["pvResponse"] = Json{{"enabled", true}, {"u0", 26}, {"confirmed", false}}; },
          "Modulzuordnung, Parameter und verbleibende Verlustansätze geprüft"},
         {"a surface's PV response",
          [](Json& p) { p["system"]["surfaces"] = Json::array({Json{{"name", "Süd"}, {"pvResponse", {{"confirmed", true}}}}}); },
-         [](Json& p) { p["system"]["surfaces"][0]["pvResponse"]["confirmed"] = false; },
+         [](Json& p) { p["system"]["surfaces"][0]["pvResponse"] = Json{{"u0", 26}, {"confirmed", false}}; },
          "Modulzuordnung, Parameter und verbleibende Verlustansätze geprüft · Süd"},
         {"an area's bifacial record",
          [](Json& p) {
@@ -59,7 +61,7 @@ TEST(HeldConfirmations, EachTickIsHeldAndNamedWhenARealChangeEndsIt) {
              area["bifacial"] = Json{{"enabled", true}, {"confirmed", true}};
              p["planner"]["roofs"] = Json::array({area});
          },
-         [](Json& p) { p["planner"]["roofs"][0]["bifacial"]["confirmed"] = false; },
+         [](Json& p) { p["planner"]["roofs"][0]["bifacial"] = Json{{"enabled", true}, {"factor", 0.8}, {"confirmed", false}}; },
          "Modul, Untergrund und Verluste geprüft · Feld A"},
         {"an area's tracker, by its stamp",
          [](Json& p) {
@@ -86,19 +88,19 @@ TEST(HeldConfirmations, EachTickIsHeldAndNamedWhenARealChangeEndsIt) {
          [](Json& p) { p["planner"]["roofs"][0]["polygon"][1][0] = 25.0; },
          "Grenzen, Ausschlussflächen und Wege geprüft"},
         {"the park inputs", [](Json& p) { p["groundPark"] = Json{{"inputReview", "abc"}}; },
-         [](Json& p) { p["groundPark"]["inputReview"] = ""; },
+         [](Json& p) { p["groundPark"] = Json{{"inputReview", ""}, {"dcAcRatio", 1.2}}; },
          "Eingaben und Verlustabgrenzung anhand der Quellen geprüft"},
         {"the battery pair", [](Json& p) { p["batterySelection"] = Json{{"conditionsConfirmed", true}}; },
-         [](Json& p) { p["batterySelection"]["conditionsConfirmed"] = false; },
+         [](Json& p) { p["batterySelection"] = Json{{"batteryFirmware", "B-5"}, {"conditionsConfirmed", false}}; },
          "Firmware, Modulanzahl und erforderliches Zubehör am konkreten System geprüft"},
         {"the combination search", [](Json& p) { p["analysisWorkspace"]["optimization"] = Json{{"confirmed", true}}; },
-         [](Json& p) { p["analysisWorkspace"]["optimization"]["confirmed"] = false; },
+         [](Json& p) { p["analysisWorkspace"]["optimization"] = Json{{"maxCandidates", 5}, {"confirmed", false}}; },
          "Suchraum und vollständige Kostenannahmen geprüft"},
         {"the route study", [](Json& p) { p["analysisWorkspace"]["routing"] = Json{{"confirmed", true}}; },
-         [](Json& p) { p["analysisWorkspace"]["routing"]["confirmed"] = false; },
+         [](Json& p) { p["analysisWorkspace"]["routing"] = Json{{"stations", 2}, {"confirmed", false}}; },
          "Koordinaten, Korridore, Stationsflächen und Kosten geprüft"},
         {"the yield uncertainty", [](Json& p) { p["yieldUncertainty"] = Json{{"confirmed", true}}; },
-         [](Json& p) { p["yieldUncertainty"]["confirmed"] = false; },
+         [](Json& p) { p["yieldUncertainty"] = Json{{"enabled", true}, {"confirmed", false}}; },
          "Wetterbasis, Budget und Abhängigkeiten fachlich geprüft"},
         {"the mounting return, by its fingerprint",
          [](Json& p) {
@@ -121,6 +123,29 @@ TEST(HeldConfirmations, EachTickIsHeldAndNamedWhenARealChangeEndsIt) {
     }
 }
 
+TEST(HeldConfirmations, ATickTakenAwayByHandIsNoLossToReport) {
+    Json before = Json::object();
+    Json area = plannerArea("Feld A");
+    area["bifacial"] = Json{{"confirmed", true}};
+    area["tracker"] = Json{{"enabled", true}, {"source", "H"}, {"confirmed", true}};
+    before["planner"]["roofs"] = Json::array({area});
+    before["planner"]["roofs"][0]["tracker"]["review"] =
+        computeTrackerReviewStamp(before["planner"]["roofs"][0], before["planner"]);
+    before["economics"] = Json{{"invest", 10000}, {"priceReview", "x"}};
+    ASSERT_EQ(heldConfirmations(before).size(), 2u);
+    Json after = before;
+    after["planner"]["roofs"][0]["bifacial"]["confirmed"] = false;
+    EXPECT_TRUE(clearedConfirmations(before, after).empty());
+    after = before;
+    after["planner"]["roofs"][0]["tracker"]["confirmed"] = false;
+    after["planner"]["roofs"][0]["tracker"]["review"] = "";
+    EXPECT_TRUE(clearedConfirmations(before, after).empty());
+    // With a real change beside it, the tick is named.
+    after["planner"]["roofs"][0]["tracker"]["maxAngle"] = 50;
+    EXPECT_EQ(clearedConfirmations(before, after),
+              std::vector<std::string>{"Trackergeometrie und Schwenkbereich geprüft · Feld A"});
+}
+
 TEST(HeldConfirmations, OnlyTheAreaWhoseTickEndedIsNamed) {
     Json before = Json::object();
     Json area = plannerArea("Feld A");
@@ -131,11 +156,11 @@ TEST(HeldConfirmations, OnlyTheAreaWhoseTickEndedIsNamed) {
     // A surface made from an area carries the same name as the area.
     before["system"]["surfaces"] = Json::array({Json{{"name", "Feld A"}, {"bifacial", {{"confirmed", true}}}}});
     Json after = before;
-    after["planner"]["roofs"][1]["bifacial"]["confirmed"] = false;
+    after["planner"]["roofs"][1]["bifacial"] = Json{{"factor", 0.8}, {"confirmed", false}};
     EXPECT_EQ(clearedConfirmations(before, after),
               std::vector<std::string>{"Modul, Untergrund und Verluste geprüft · Feld B"});
     after = before;
-    after["planner"]["roofs"][0]["bifacial"]["confirmed"] = false;
+    after["planner"]["roofs"][0]["bifacial"] = Json{{"factor", 0.8}, {"confirmed", false}};
     EXPECT_EQ(clearedConfirmations(before, after),
               std::vector<std::string>{"Modul, Untergrund und Verluste geprüft · Feld A"});
 }
