@@ -547,6 +547,8 @@ TEST_F(PlannerPageTest, SettingsTypedOneAfterTheOtherAreUndoneTogether) {
     typeInto(page.get(), "Randabstand (m)", "0,5");
     // The notice's "Rückgängig" still covers every step since the drop.
     EXPECT_EQ(snackText(page.get()), dropped);
+    ASSERT_NE(currentSnackBar(page.get()), nullptr);
+    EXPECT_TRUE(currentSnackBar(page.get())->isVisible());
     snackAction(page.get(), QStringLiteral("Rückgängig"));
     finishLayout();
     EXPECT_EQ(snackText(page.get()), QString());
