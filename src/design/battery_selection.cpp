@@ -54,12 +54,16 @@ Json evaluateBatteryCard(const Json& project, const Json& catalog, const Battery
 }
 
 void chooseBatteryCardDevice(BatterySelectionCardState& state, bool inverter, const std::string& id) {
-    (inverter ? state.inverterId : state.batteryId) = id;
+    std::string& chosen = inverter ? state.inverterId : state.batteryId;
+    // The device chosen again keeps the check.
+    if (chosen == id) return;
+    chosen = id;
     state.selection["conditionsConfirmed"] = false;
     state.selection["ruleStamp"] = "";
 }
 
 void setBatteryCardText(BatterySelectionCardState& state, const std::string& key, const std::string& text) {
+    if (textIs(jsonAt(state.selection, key), text)) return;
     state.selection[key] = text;
     state.selection["conditionsConfirmed"] = false;
 }

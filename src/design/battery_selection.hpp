@@ -31,10 +31,11 @@ int adoptedInverterUnits(const Json& project);
 // ids, the adopted design's units and the working selection.
 Json evaluateBatteryCard(const Json& project, const Json& catalog, const BatterySelectionCardState& state);
 
-// A device choice voids the confirmation and its rule stamp.
+// Another device voids the confirmation and its rule stamp; the same one
+// again keeps them.
 void chooseBatteryCardDevice(BatterySelectionCardState& state, bool inverter, const std::string& id);
 // A firmware or note text (inverterFirmware, batteryFirmware,
-// verificationNote) voids the confirmation; the stamp stays.
+// verificationNote) that differs voids the confirmation; the stamp stays.
 void setBatteryCardText(BatterySelectionCardState& state, const std::string& key, const std::string& text);
 // The confirmation binds to the exact rule content.
 void confirmBatteryConditions(BatterySelectionCardState& state, const Json& rule, bool confirmed);

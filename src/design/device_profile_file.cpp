@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "document/confirmation_rule.hpp"
 #include "engine/electrical/device_profiles.hpp"
 
 namespace vantero {
@@ -90,7 +91,8 @@ Json readDeviceProfileFile(std::string_view text) {
 Json withImportedDeviceProfiles(const Json& settings, const Json& imported) {
     Json next = settings;
     for (const char* key : {"module", "inverter", "moduleId", "inverterId"}) next[key] = imported[key];
-    next["confirmed"] = false;
+    // The same profiles imported again keep the check.
+    clearConfirmationOnChange(settings, next, "confirmed", false);
     return next;
 }
 

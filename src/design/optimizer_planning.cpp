@@ -7,6 +7,7 @@
 
 #include "design/battery_compatibility.hpp"
 #include "design/electrical_yield_settings.hpp"
+#include "document/confirmation_rule.hpp"
 #include "document/error_sentence.hpp"
 #include "document/german_number.hpp"
 #include "engine/electrical/optimizer_settings.hpp"
@@ -26,7 +27,7 @@ std::string wholeText(const Json& value) {
 Json withModuleKeys(const Json& settings, Json keys) {
     Json next = settings;
     next["moduleKeys"] = std::move(keys);
-    next["confirmed"] = false;
+    clearConfirmationOnChange(settings, next, "confirmed", false);
     return next;
 }
 

@@ -54,7 +54,9 @@ void validatePlannerSectionImpl(const Json& planner);
 // A stored set of mounting values, checked as it would apply: the roof
 // alone in a copy of the planner, without its dormer link.
 void validateStoredMountingSet(const Json& planner, const Json& roof, const std::string& kind, const Json& stored) {
-    Json roofCopy = objectWithout(roof, {"mountingSettings", "pairAzimuth"});
+    // The bifacial record belongs to the present mounting (another one
+    // switches it off): it is checked with the roof as it is, not here.
+    Json roofCopy = objectWithout(roof, {"mountingSettings", "pairAzimuth", "bifacial"});
     assignEntries(roofCopy, stored);
     roofCopy["mounting"] = kind;
     roofCopy.erase("parentRoofId");

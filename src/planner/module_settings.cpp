@@ -106,10 +106,9 @@ void resetModuleConfirmations(Json& planner) {
 }
 
 void setModuleDimension(PlannerScreenState& state, const std::string& key, std::optional<double> value) {
-    // The value already there changes nothing and drops no placed module.
-    if (!isPresent(state.planner, "moduleId") && jsonEquals(jsonAt(jsonAt(state.planner, "spec"), key), optionalNumber(value))) {
-        return;
-    }
+    // The value already there changes nothing: the module stays what it
+    // was, no placed module is dropped and no check ends.
+    if (jsonEquals(jsonAt(jsonAt(state.planner, "spec"), key), optionalNumber(value))) return;
     state.planner.erase("moduleId");
     if (!state.planner.contains("spec") || !state.planner["spec"].is_object()) state.planner["spec"] = Json::object();
     state.planner["spec"][key] = optionalNumber(value);
@@ -204,6 +203,8 @@ void setSelectedItemNumber(PlannerScreenState& state, const std::string& key, st
     if (item == nullptr) return;
     Json changed = *item;
     storeOrErase(changed, key, value);
+    // The value already there drops no placed module.
+    if (jsonEquals(changed, *item)) return;
     requireSelectedItemChangeAccepted(state, changed);
     *item = std::move(changed);
     commitPlannerEdit(state);
@@ -233,6 +234,7 @@ void setSelectedTableValue(PlannerScreenState& state, const std::string& key, st
     } else {
         table[key] = *value;
     }
+    if (jsonEquals(changed, *item)) return;
     requireSelectedItemChangeAccepted(state, changed);
     *item = std::move(changed);
     commitPlannerEdit(state);

@@ -32,13 +32,16 @@ std::size_t edgeIndex(const Json& roof, std::string_view key) {
 }
 
 // Runs the change on a copy of the selected item and commits it once the
-// planner rules accept it; nothing without an item.
+// planner rules accept it; nothing without an item, and nothing when the
+// change leaves the item as it was (numbers by value), so it drops no
+// placed module and ends no check.
 template <class Change>
 void editSelected(PlannerScreenState& state, CommitOptions options, Change change) {
     Json* item = selectedPlannerItem(state);
     if (!item || !item->is_object()) return;
     Json changed = *item;
     change(changed);
+    if (jsonEquals(changed, *item)) return;
     requireSelectedItemChangeAccepted(state, changed);
     *item = std::move(changed);
     commitPlannerEdit(state, options);
@@ -170,7 +173,8 @@ void deleteRoofWithDormers(Json& planner, std::size_t index) {
 void changeRoofMounting(PlannerScreenState& state, const std::string& kind) {
     runPlannerEdit(state, [&state, &kind] {
         Json* selected = selectedRoof(state);
-        if (!selected) return;
+        // The mounting chosen again changes nothing.
+        if (!selected || textIs(jsonAt(*selected, "mounting"), kind)) return;
         // On a copy: a remembered edge that no longer fits leaves the roof as it was.
         Json roof = *selected;
         if (!jsonAt(roof, "mountingSettings").is_object()) roof["mountingSettings"] = Json::object();

@@ -12,6 +12,7 @@
 #include "layout/planner_layout.hpp"
 #include "planner/planner_layout_jobs.hpp"
 #include "planner/project_snapshot_text.hpp"
+#include "workspace/held_confirmations.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
@@ -229,6 +230,18 @@ void commitPlannerEdit(PlannerScreenState& state, CommitOptions options) {
         invalidateLayout(state.planner);
     }
     WorkspaceController& controller = state.controller();
+    // A confirmation the commit ends is said by the planner, whose
+    // "Rückgängig" brings back the working copy with the project.
+    std::optional<Json> before;
+    if (!heldConfirmations(controller.project()).empty()) before = controller.project();
+    const ScreenSaysEndedConfirmations said;
+    const auto finish = [&state, &controller, &before] {
+        pushPlannerSnapshot(state);
+        state.endedConfirmations =
+            before ? clearedConfirmationsSentence(clearedConfirmations(*before, controller.project())) : std::string();
+        if (!state.endedConfirmations.empty()) state.view().confirmationsEnded(state.endedConfirmations);
+        state.view().redraw();
+    };
     const bool adopted = !jsonAt(controller.project(), "roof").is_null();
     if (options.readopt && !options.invalidate && adopted && jsonAt(state.planner, "layoutReady") == Json(true)) {
         try {
@@ -237,17 +250,14 @@ void commitPlannerEdit(PlannerScreenState& state, CommitOptions options) {
         } catch (...) {
             // The change still reaches the project, without the adoption.
             storeWorkingCopy(state);
-            pushPlannerSnapshot(state);
-            state.view().redraw();
+            finish();
             throw;
         }
-        pushPlannerSnapshot(state);
-        state.view().redraw();
+        finish();
         return;
     }
     storeWorkingCopy(state);
-    pushPlannerSnapshot(state);
-    state.view().redraw();
+    finish();
 }
 
 void runPlannerEdit(PlannerScreenState& state, const std::function<void()>& action) {
@@ -304,6 +314,8 @@ void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
         if (projectDiffers) {
             // Freshly parsed: the snapshot shares nothing with the history.
             controller.project() = std::move(snapshot["project"]);
+            // Going back is no edit that ends a confirmation in silence.
+            const ScreenSaysEndedConfirmations quiet;
             controller.markProjectChanged();
         }
         restorePlannerViewState(state, snapshot);

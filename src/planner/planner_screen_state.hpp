@@ -36,6 +36,9 @@ public:
     virtual void showError(const std::string& sentence) = 0;
     // False once the screen was closed; late answers are then dropped.
     virtual bool stillShown() const = 0;
+    // A commit ended confirmations (the sentence names them); its undo step
+    // is the latest of the history.
+    virtual void confirmationsEnded(const std::string& sentence) { (void)sentence; }
 };
 
 class PlannerScreenState {
@@ -92,6 +95,9 @@ public:
     // The sentence of the last store the planner rules refused; it leaves
     // plannerMessage again once a store passes.
     std::string storeRefusal;
+    // The sentence naming the confirmations the last commit ended; empty
+    // when it ended none.
+    std::string endedConfirmations;
 
 private:
     WorkspaceController& controller_;

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "document/clock.hpp"
+#include "document/confirmation_rule.hpp"
 #include "engine/electrical/yield_uncertainty.hpp"
 
 namespace vantero {
@@ -18,8 +19,10 @@ void checkRecord(const Json& project, const Json& record, bool strict) {
     validateYieldUncertainty(candidate, strict);
 }
 
+// A change of the stored record ends its confirmation; the record written
+// back as it was keeps it.
 Json unconfirmedChecked(const Json& project, Json record) {
-    record["confirmed"] = false;
+    clearConfirmationOnChange(jsonAt(project, "yieldUncertainty"), record, "confirmed", false);
     checkRecord(project, record, false);
     return record;
 }

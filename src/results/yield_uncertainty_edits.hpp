@@ -14,9 +14,10 @@ Json newUncertaintyComponent();
 // A new correlation between the first two components, rho 0.
 Json newUncertaintyCorrelation(const Json& record);
 
-// A changed copy, unconfirmed and checked by the basic rules of the
+// A changed copy, checked by the basic rules of the
 // project validation (so the editor never writes what the autosave would
-// refuse). Throws a FormatError with the first broken rule.
+// refuse); unconfirmed when it differs from the stored record. Throws a
+// FormatError with the first broken rule.
 Json yieldUncertaintyWithValues(const Json& project, const Json& values);
 // components replaced; correlations naming a removed component are dropped.
 Json yieldUncertaintyWithComponents(const Json& project, const Json& record, const Json& components);

@@ -77,6 +77,10 @@ void DocumentEditWatch::rebase() {
 
 void DocumentEditWatch::changed() {
     if (saidEditDepth > 0 || model_.editRevision() == revision_) return;
+    if (endedConfirmationsSaidByScreen()) {
+        rebase();
+        return;
+    }
     try {
         std::optional<Json> before = std::move(before_);
         const bool sameProject = model_.projectId() == projectId_;

@@ -11,13 +11,27 @@
 namespace vantero {
 
 // The labels of the confirmations that hold in project, as their ticks
-// read, in a fixed order.
+// read, in a fixed order; a tick of one surface or planner area is followed
+// by " · <name>".
 std::vector<std::string> heldConfirmations(const Json& project);
 
-// The labels held in before and no longer in after.
+// The labels held in before and no longer in after; none when the edit
+// changed nothing but ticks and their stamps (a tick taken away by hand).
 std::vector<std::string> clearedConfirmations(const Json& before, const Json& after);
 
 // "„A“ aufgehoben: …" (or "„A“ und „B“ …"); empty for no labels.
 std::string clearedConfirmationsSentence(const std::vector<std::string>& labels);
+
+// While one lives, the screen that holds it says the confirmations its
+// edits end, with its own "Rückgängig" (the planner's history); the
+// window's watch stays quiet. Main thread only.
+class ScreenSaysEndedConfirmations {
+public:
+    ScreenSaysEndedConfirmations();
+    ~ScreenSaysEndedConfirmations();
+    ScreenSaysEndedConfirmations(const ScreenSaysEndedConfirmations&) = delete;
+    ScreenSaysEndedConfirmations& operator=(const ScreenSaysEndedConfirmations&) = delete;
+};
+bool endedConfirmationsSaidByScreen();
 
 }  // namespace vantero

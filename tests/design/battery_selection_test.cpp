@@ -35,12 +35,17 @@ TEST_F(BatterySelection, TheCardStateFollowsTheConfirmationRules) {
     EXPECT_EQ(card.selection["ruleStamp"], canonicalJson(rule));
     EXPECT_EQ(evaluateBatteryCard(controller->project(), controller->catalog(), card)["status"], "compatible");
 
-    // A text edit unticks and keeps the stamp; a device choice clears both.
+    // A text edit unticks and keeps the stamp; another device clears both.
     setBatteryCardText(card, "batteryFirmware", "B-5");
     EXPECT_EQ(card.selection["conditionsConfirmed"], false);
     EXPECT_EQ(card.selection["ruleStamp"], canonicalJson(rule));
     confirmBatteryConditions(card, rule, true);
+    // The same text or device again changes nothing and keeps the tick.
+    setBatteryCardText(card, "batteryFirmware", "B-5");
     chooseBatteryCardDevice(card, false, "bat-9");
+    EXPECT_EQ(card.selection["conditionsConfirmed"], true);
+    EXPECT_EQ(card.selection["ruleStamp"], canonicalJson(rule));
+    chooseBatteryCardDevice(card, false, "bat-10");
     EXPECT_EQ(card.selection["conditionsConfirmed"], false);
     EXPECT_EQ(card.selection["ruleStamp"], "");
     EXPECT_TRUE(controller->project()["batterySelection"].is_null());  // nothing reached the project

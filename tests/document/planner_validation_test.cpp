@@ -373,6 +373,12 @@ TEST(PlannerValidation, Bifacial) {
              roof0(p)["bifacial"] = record;
              roof0(p)["mounting"] = "flat";
          }, ""},
+        // The remembered pitched values do not carry the flat roof's record.
+        {"enabled on a flat roof that was pitched before", [&](Json& p) {
+             roof0(p)["bifacial"] = record;
+             roof0(p)["mounting"] = "flat";
+             roof0(p)["mountingSettings"] = parseJson(R"({"pitched": {"tilt": 30}})");
+         }, ""},
         {"factor 1.2", [&](Json& p) {
              roof0(p)["bifacial"] = record;
              roof0(p)["bifacial"]["factor"] = 1.2;

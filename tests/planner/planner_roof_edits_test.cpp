@@ -58,6 +58,22 @@ TEST_F(PlannerRoofEdits, MountingSwitchesSetTheDefaultsOfTheNewKind) {
     }
 }
 
+TEST_F(PlannerRoofEdits, TheMountingChosenAgainChangesNothingAndKeepsTheChecks) {
+    Json planner = onePlanner();
+    Json& record = planner["roofs"][0];
+    record["mounting"] = "flat";
+    record["bifacial"] = Json{{"enabled", true}, {"factor", 0.7}, {"albedo", 0.2}, {"rearLoss", 0.05},
+                              {"source", "Datenblatt"}, {"confirmed", true}};
+    openWith(planner);
+    const Json before = screen->planner;
+    const std::size_t entries = undoEntries();
+    changeRoofMounting(*screen, "flat");
+    ASSERT_TRUE(view.errors.empty()) << view.errors.front();
+    EXPECT_EQ(screen->planner, before);
+    EXPECT_EQ(undoEntries(), entries);
+    EXPECT_EQ(storedPlanner()["roofs"][0]["bifacial"]["confirmed"], Json(true));
+}
+
 TEST_F(PlannerRoofEdits, FlatAndBackRestoresTheEaveEdgeOfTheCurrentOutline) {
     openWith(onePlanner());
     chooseEaveEdge(*screen, 0);

@@ -188,6 +188,32 @@ TEST_F(PvResponseEditorsTest, EveryEditButTheConfirmationClearsIt) {
     }
 }
 
+TEST_F(PvResponseEditorsTest, TheSameValueAgainKeepsTheConfirmation) {
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* typed;
+    };
+    // The block holds u0 25.0 and gammaP -0.004.
+    const Case cases[] = {
+        {"u0 as a whole number", "u0", "25"},
+        {"gammaP", "gammaP", "-0,004"},
+    };
+    auto form = plant();
+    for (const Case& c : cases) {
+        Json block = defaultPvResponse();
+        block["enabled"] = true;
+        block["source"] = "Datenblatt";
+        block["confirmed"] = true;
+        storeBlock(block);
+        PvResponseEditor* editor = systemEditor(*form);
+        ASSERT_TRUE(editor->confirmedBox()->isChecked()) << c.name;
+        retype(editor->field(c.key)->lineEdit(), c.typed);
+        EXPECT_EQ(value("system.pvResponse.confirmed"), Json(true)) << c.name;
+        EXPECT_TRUE(editor->confirmedBox()->isChecked()) << c.name;
+    }
+}
+
 TEST_F(PvResponseEditorsTest, ImportedProfileShowsItsLinesAndTheModelButtonToggles) {
     auto form = plant();
     PvResponseEditor* editor = systemEditor(*form);
@@ -440,6 +466,18 @@ TEST_F(BifacialEditorTest, ReEnablingKeepsTheValuesAndClearsTheConfirmation) {
               canonicalJson(Json{{"enabled", true}, {"factor", 0.85}, {"albedo", 0.2}, {"rearLoss", 0.05},
                                  {"source", "DB"}, {"confirmed", false}}));
     EXPECT_EQ(changes, 9);
+}
+
+TEST_F(BifacialEditorTest, TheSameValueAgainKeepsTheConfirmation) {
+    editor->enabledSwitch()->click();
+    typeText(editor->field("source")->lineEdit(), "DB");
+    editor->confirmedBox()->click();
+    ASSERT_EQ(roof["bifacial"]["confirmed"], Json(true));
+    retype(editor->field("factor")->lineEdit(), "0,7");
+    EXPECT_EQ(roof["bifacial"]["confirmed"], Json(true));
+    EXPECT_TRUE(editor->confirmedBox()->isChecked());
+    retype(editor->field("factor")->lineEdit(), "0,75");
+    EXPECT_EQ(roof["bifacial"]["confirmed"], Json(false));
 }
 
 TEST_F(BifacialEditorTest, RefusedNumbersStayAtTheFieldAndStoreNothing) {

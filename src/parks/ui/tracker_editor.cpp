@@ -113,6 +113,10 @@ void TrackerEditor::switchEnabled(bool on) {
 }
 
 void TrackerEditor::setTrackerValue(const char* key, const Json& value) {
+    // The value already there (60 typed over 60) changes nothing: the review
+    // stamp and the placed modules stay.
+    const Json& record = jsonAt(*roof_, "tracker");
+    if (record.is_object() && jsonEquals(jsonAt(record, key), value)) return;
     tracker()[key] = value;
     if (commit_) commit_();
 }

@@ -58,15 +58,38 @@ const Json* productById(const Json& catalog, const std::string& id) {
     return nullptr;
 }
 
+std::string withEnded(std::string text, const std::string& ended) {
+    return ended.empty() ? text : text + " " + ended;
+}
+
 }  // namespace
 
 void PlannerSidePanels::changeLayoutSetting(const std::function<void()>& edit, const std::string& what) {
     const bool placed = jsonAt(state_.planner, "layoutReady") == Json(true);
+    const std::shared_ptr<PlannerUndoHistory> history = state_.undoHistory;
+    const std::ptrdiff_t start = history ? history->index : -1;
+    // A drop notice still shown whose steps are the latest: this edit joins
+    // its "Rückgängig" instead of leaving it stale.
+    const bool joins = !placed && history && dropNotice_.bar && dropNotice_.bar == currentSnackBar(this) &&
+                       dropNotice_.index == start;
     const QPointer<PlannerSidePanels> self(this);
-    run(edit);
-    if (self && placed && jsonAt(state_.planner, "layoutReady") != Json(true)) {
-        showPlannerUndoNotice(this, state_, qt(droppedLayoutText(what)));
+    state_.endedConfirmations.clear();
+    edit();
+    if (!self || !history || state_.undoHistory != history || history->index <= start) return;
+    const int steps = static_cast<int>(history->index - start);
+    if (placed && jsonAt(state_.planner, "layoutReady") != Json(true)) {
+        dropNotice_.steps = steps;
+        dropNotice_.text = droppedLayoutText(what);
+    } else if (joins) {
+        dropNotice_.steps += steps;
+    } else {
+        return;
     }
+    // One notice names both what was dropped and the ticks the edits ended.
+    dropNotice_.text = withEnded(dropNotice_.text, state_.endedConfirmations);
+    showPlannerUndoNotice(this, state_, qt(dropNotice_.text), dropNotice_.steps);
+    dropNotice_.bar = currentSnackBar(this);
+    dropNotice_.index = history->index;
 }
 
 void PlannerSidePanels::chooseModule(const std::string& productId) {
@@ -77,21 +100,25 @@ void PlannerSidePanels::chooseModule(const std::string& productId) {
     const std::string name = product ? textOf(jsonAt(*product, "name")) : productId;
     const QPointer<PlannerSidePanels> self(this);
     bool changed = false;
+    state_.endedConfirmations.clear();
     run([&] { changed = applyModuleProduct(state_, productId); });
     if (!self || !changed || !placed || state_.layoutBusy || jsonAt(state_.planner, "layoutReady") == Json(true)) return;
     // The placed layout was made for the other module: it is placed again
     // with this one, and "Rückgängig" goes back over both steps.
+    const std::string ended = state_.endedConfirmations;
     PlacementFollowUp followUp;
-    followUp.afterPlaced = [self, before, name, adopted] {
+    followUp.afterPlaced = [self, before, name, adopted, ended] {
         if (!self) return;
         const std::int64_t after = placedModuleCount(self->state_.planner);
-        showPlannerUndoNotice(self, self->state_, qt(replacedLayoutText(name, before, after, adopted)), 2);
+        showPlannerUndoNotice(self, self->state_, qt(withEnded(replacedLayoutText(name, before, after, adopted), ended)),
+                              2);
     };
-    followUp.afterFailed = [self, before](const std::string& sentence) {
+    followUp.afterFailed = [self, before, ended](const std::string& sentence) {
         if (!self) return;
         showPlannerUndoNotice(self, self->state_,
-                              qt("Modul gewechselt: die " + figureText(static_cast<double>(before), Figure::Count) +
-                                 " gesetzten Module wurden verworfen. " + sentence));
+                              qt(withEnded("Modul gewechselt: die " + figureText(static_cast<double>(before), Figure::Count) +
+                                               " gesetzten Module wurden verworfen. " + sentence,
+                                           ended)));
     };
     run([this, &followUp] { relayoutPlanner(state_, RelayoutOptions{.followUp = followUp}); });
 }
@@ -183,7 +210,7 @@ void PlannerSidePanels::refreshModuleCard() {
         const std::string key = d.key;
         keyedNumber(body, pk + QStringLiteral(":spec:") + d.key, QString::fromUtf8(d.label), jsonAt(spec, d.key),
                     [this, key](std::optional<double> v) {
-                        changeLayoutSetting([this, key, v] { setModuleDimension(state_, key, v); }, "Modulmaß");
+                        changeLayoutSetting([this, key, v] { run([&] { setModuleDimension(state_, key, v); }); }, "Modulmaß");
                     });
     }
     const struct {
@@ -195,7 +222,7 @@ void PlannerSidePanels::refreshModuleCard() {
         const std::string what = key == "margin" ? "Randabstand" : "Modulabstand";
         keyedNumber(body, pk + QStringLiteral(":") + s.key, QString::fromUtf8(s.label), jsonAt(planner, s.key),
                     [this, key, what](std::optional<double> v) {
-                        changeLayoutSetting([this, key, v] { setPlannerSpacing(state_, key, v); }, what);
+                        changeLayoutSetting([this, key, v] { run([&] { setPlannerSpacing(state_, key, v); }); }, what);
                     });
     }
     // 8./9. Power limit.
@@ -216,10 +243,10 @@ void PlannerSidePanels::refreshModuleCard() {
         keyedNumber(
             body, pk + QStringLiteral(":maxKwp"), QStringLiteral("Maximale Anlagenleistung (kWp)"), planner["maxKwp"],
             [this](std::optional<double> v) {
-                changeLayoutSetting([this, v] { setPowerLimit(state_, v, false); }, "Leistungsgrenze");
+                changeLayoutSetting([this, v] { run([&] { setPowerLimit(state_, v, false); }); }, "Leistungsgrenze");
             },
             !(maxKwp > 0.0) ? QString::fromUtf8(kInvalidPowerLimit) : QString(),
-            [this] { changeLayoutSetting([this] { setPowerLimit(state_, std::nullopt, true); }, "Leistungsgrenze"); });
+            [this] { changeLayoutSetting([this] { run([this] { setPowerLimit(state_, std::nullopt, true); }); }, "Leistungsgrenze"); });
         keyedText(body, QStringLiteral("limitText"), qt(moduleLimitText(planner)));
     }
     // 10. Orientation.
@@ -228,7 +255,7 @@ void PlannerSidePanels::refreshModuleCard() {
                 {QStringLiteral("portrait"), QStringLiteral("Hochformat")},
                 {QStringLiteral("landscape"), QStringLiteral("Querformat")}},
                qt(textOf(jsonAt(planner, "orientation"))), [this](const QString& value) {
-                   changeLayoutSetting([this, value] { setModuleOrientation(state_, value.toStdString()); },
+                   changeLayoutSetting([this, value] { run([&] { setModuleOrientation(state_, value.toStdString()); }); },
                                        "Modullage");
                });
     keyedGap(body, QStringLiteral("gap2"), 4);

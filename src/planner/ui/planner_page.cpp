@@ -33,6 +33,7 @@
 #include "planner/ui/layout_optimization_entry.hpp"
 #include "planner/ui/planner_map_area.hpp"
 #include "planner/ui/planner_side_panels.hpp"
+#include "planner/ui/planner_undo_notice.hpp"
 #include "planner/ui/planner_widgets.hpp"
 #include "planner/ui/roof_face_selection_dialog.hpp"
 #include "reports/layout_surface_texts.hpp"
@@ -97,6 +98,9 @@ public:
         if (page_) showSnackBar(page_, qt(sentence));
     }
     bool stillShown() const override { return !page_.isNull(); }
+    void confirmationsEnded(const std::string& sentence) override {
+        if (page_ && page_->state_) showPlannerUndoNotice(page_, *page_->state_, qt(sentence));
+    }
 
 private:
     QPointer<PlannerPage> page_;

@@ -191,6 +191,20 @@ GermanNumberField* PlannerSidePanels::itemNumber(KeyedColumn& body, const QStrin
     return field;
 }
 
+GermanNumberField* PlannerSidePanels::layoutNumber(KeyedColumn& body, const QString& key, const QString& label,
+                                                   const Json& value,
+                                                   const std::function<void(std::optional<double>)>& apply,
+                                                   const std::function<void()>& onInvalid) {
+    // "Hindernishöhe (m; 0 = nur Sperrfläche)" is named "Hindernishöhe".
+    const int unit = label.indexOf(QStringLiteral(" ("));
+    const std::string what = (unit < 0 ? label : label.left(unit)).toStdString();
+    const std::function<void()> invalid =
+        onInvalid ? std::function<void()>([this, onInvalid, what] { changeLayoutSetting(onInvalid, what); }) : nullptr;
+    return itemNumber(
+        body, key, label, value,
+        [this, apply, what](std::optional<double> v) { changeLayoutSetting([&] { apply(v); }, what); }, invalid);
+}
+
 QString PlannerSidePanels::itemKey() const {
     return QStringLiteral("%1:%2:%3").arg(state_.panelKey).arg(state_.obstacle ? 'o' : 'r').arg(state_.selected);
 }
@@ -392,7 +406,7 @@ void PlannerSidePanels::refreshItemEditor(KeyedColumn& body, const QString& id) 
                        });
         }
         const Json& height = jsonAt(item, "heightM");
-        itemNumber(
+        layoutNumber(
             body, id + QStringLiteral(":heightM"), QStringLiteral("Hindernishöhe (m; 0 = nur Sperrfläche)"),
             height.is_number() ? height : Json(0),
             [this](std::optional<double> v) {
@@ -404,7 +418,7 @@ void PlannerSidePanels::refreshItemEditor(KeyedColumn& body, const QString& id) 
             },
             [this] { clearObstacleHeight(state_); });
         const Json& base = jsonAt(item, "baseHeightM");
-        itemNumber(body, id + QStringLiteral(":obstacleBase"),
+        layoutNumber(body, id + QStringLiteral(":obstacleBase"),
                    terrain ? QStringLiteral("Zusätzliche Fußhöhe über Gelände (m)")
                            : QStringLiteral("Höhe des Hindernisfußes über Bezugsebene (m)"),
                    base.is_number() ? base : Json(0),
@@ -430,7 +444,7 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
                      " · Eigene Modulbelegung; der Umriss sperrt nur die zugehörige Hauptdachfläche."));
         if (isPresent(roof, "parentRoofId")) {
             const Json& clearance = jsonAt(roof, "parentClearanceM");
-            itemNumber(body, id + QStringLiteral(":clearance"), QStringLiteral("Abstand der Hauptdachmodule zur Gaube (m)"),
+            layoutNumber(body, id + QStringLiteral(":clearance"), QStringLiteral("Abstand der Hauptdachmodule zur Gaube (m)"),
                        clearance.is_number() ? clearance : Json(0.3),
                        [this](std::optional<double> v) { setDormerClearance(state_, v); });
         }
@@ -457,10 +471,10 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
     keyedTextField(body, id + QStringLiteral(":name"), ground ? QStringLiteral("Name der Fläche") : QStringLiteral("Name der Dach- oder Freifläche"),
                    textOf(jsonAt(roof, "name")),
                    [this](const std::string& text) { run([this, text] { renameRoof(state_, text); }); });
-    itemNumber(body, id + QStringLiteral(":tilt"), QStringLiteral("Modulneigung (°)"), jsonAt(roof, "tilt"),
+    layoutNumber(body, id + QStringLiteral(":tilt"), QStringLiteral("Modulneigung (°)"), jsonAt(roof, "tilt"),
                [this](std::optional<double> v) { setRoofTilt(state_, v); });
     if (mounting == "eastWest") {
-        itemNumber(body, id + QStringLiteral(":pair"), QStringLiteral("Erste Paarhälfte (Süd 0°, Ost −90°, West 90°)"),
+        layoutNumber(body, id + QStringLiteral(":pair"), QStringLiteral("Erste Paarhälfte (Süd 0°, Ost −90°, West 90°)"),
                    Json(surfaceAzimuth(roof, 0)), [this](std::optional<double> v) { setPairAzimuth(state_, v); });
     } else {
         if (edgeAzimuthDeviation(roof)) {
@@ -468,7 +482,7 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
                       QStringLiteral("Die gespeicherte Ausrichtung weicht von der gewählten Dachkante ab. Kante erneut "
                                      "wählen und Belegung prüfen."));
         }
-        itemNumber(body, id + QStringLiteral(":azimuth"), QStringLiteral("Ausrichtung (Süd 0°, Ost −90°, West 90°)"),
+        layoutNumber(body, id + QStringLiteral(":azimuth"), QStringLiteral("Ausrichtung (Süd 0°, Ost −90°, West 90°)"),
                    jsonAt(roof, "azimuth"), [this](std::optional<double> v) { setRoofAzimuth(state_, v); });
         const Json& polygon = jsonAt(roof, "polygon");
         const std::size_t n = polygon.is_array() ? polygon.size() : 0;
@@ -510,11 +524,11 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
     QString baseLabel = terrain ? QStringLiteral("Zusätzliche Tischanhebung (m)")
                         : mounting == "pitched" ? QStringLiteral("Traufhöhe über Bezugsebene (m)")
                                                 : QStringLiteral("Höhe der Dach-/Grundfläche über Bezugsebene (m)");
-    itemNumber(body, id + QStringLiteral(":base"), baseLabel, base.is_number() ? base : Json(0),
+    layoutNumber(body, id + QStringLiteral(":base"), baseLabel, base.is_number() ? base : Json(0),
                [this](std::optional<double> v) { setSelectedItemNumber(state_, "baseHeightM", v); });
     if (mounting != "pitched") {
         const Json& lower = jsonAt(roof, "lowerEdgeM");
-        itemNumber(body, id + QStringLiteral(":lower"),
+        layoutNumber(body, id + QStringLiteral(":lower"),
                    terrain ? QStringLiteral("Mindestbodenfreiheit unter dem Tisch (m)")
                            : QStringLiteral("Modulunterkante über der Fläche (m)"),
                    lower.is_number() ? lower : Json(0.15),
@@ -529,7 +543,10 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
         });
         tracker->rebind(*item, state_.planner);
         keyedCheck(body, id + QStringLiteral(":table"), QStringLiteral("Zusammenhängende Modultische"), table, !terrain,
-                   [this](bool on) { run([this, on] { setSelectedTableEnabled(state_, on); }); },
+                   [this](bool on) {
+                       changeLayoutSetting([this, on] { run([this, on] { setSelectedTableEnabled(state_, on); }); },
+                                           "Modultische");
+                   },
                    QStringLiteral("Vollständige Tische platzieren und gezielt ausschließen"));
         if (table) {
             const Json& grid = roof["table"];
@@ -541,7 +558,7 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
                                {"gap", "Lichter seitlicher Tischabstand (m)"}};
             for (const auto& f : tableFields) {
                 const std::string key = f.key;
-                itemNumber(body, id + QStringLiteral(":table:") + f.key, QString::fromUtf8(f.label), jsonAt(grid, f.key),
+                layoutNumber(body, id + QStringLiteral(":table:") + f.key, QString::fromUtf8(f.label), jsonAt(grid, f.key),
                            [this, key](std::optional<double> v) { setSelectedTableValue(state_, key, v); });
             }
             keyedHint(body, QStringLiteral("tableHint"),
@@ -553,7 +570,7 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
     const QString gapLabel = table                    ? QStringLiteral("Lichter Abstand zwischen Tischreihen (m)")
                              : mounting == "eastWest" ? QStringLiteral("Lichter Abstand zwischen Modulpaaren (m)")
                                                       : QStringLiteral("Lichter Abstand zwischen Reihen (m)");
-    itemNumber(body, id + QStringLiteral(":rowGap"), gapLabel, jsonAt(roof, "rowGap"),
+    layoutNumber(body, id + QStringLiteral(":rowGap"), gapLabel, jsonAt(roof, "rowGap"),
                [this](std::optional<double> v) { setSelectedItemNumber(state_, "rowGap", v); });
     if (mounting == "eastWest") {
         keyedHint(body, QStringLiteral("mountingHint"),

@@ -6,6 +6,7 @@
 // selected item and the state's panelKey.
 #include <QPointer>
 #include <QWidget>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,8 +52,11 @@ private:
     void refreshModuleCard();
     void run(const std::function<void()>& action);
     // A setting that drops a placed layout (the power limit, the module's
-    // dimensions, margin, gap, orientation): the snack bar says so, with
-    // "Rückgängig". what names the setting ("Leistungsgrenze").
+    // dimensions, margin, gap, orientation, an area's row gap, heights and
+    // tables): the snack bar says so, with "Rückgängig", and names the ticks
+    // the edit ended; settings changed right after it join that
+    // "Rückgängig". what names the setting ("Leistungsgrenze"). An error
+    // edit throws passes on.
     void changeLayoutSetting(const std::function<void()>& edit, const std::string& what);
     // Another catalog module for a placed layout: placed again with it, and
     // the snack bar says how many modules it holds now.
@@ -65,6 +69,12 @@ private:
     GermanNumberField* itemNumber(KeyedColumn& body, const QString& key, const QString& label, const Json& value,
                                   const std::function<void(std::optional<double>)>& apply,
                                   const std::function<void()>& onInvalid = {});
+    // An item number that shapes the layout (heights, row gap, table size):
+    // as itemNumber, and a change that drops the placed modules says so,
+    // naming the field by its label.
+    GermanNumberField* layoutNumber(KeyedColumn& body, const QString& key, const QString& label, const Json& value,
+                                    const std::function<void(std::optional<double>)>& apply,
+                                    const std::function<void()>& onInvalid = {});
     void runField(const QString& key, const std::function<void()>& action);
     GermanNumberField* numberFieldAt(const QString& key) const;
     QString itemKey() const;
@@ -83,6 +93,16 @@ private:
         QString sentence;
     };
     std::map<QString, FieldRefusal> refusals_;
+    // The snack bar of the last setting that dropped the placed modules and
+    // the history index it undoes from: while it is shown and its steps are
+    // the latest, the next setting joins its "Rückgängig".
+    struct DropNotice {
+        QPointer<QWidget> bar;
+        std::ptrdiff_t index = -1;
+        int steps = 0;
+        std::string text;
+    };
+    DropNotice dropNotice_;
 };
 
 }  // namespace vantero

@@ -123,6 +123,33 @@ TEST(TrackerEditor, ReviewNeedsASourceAndGoesStaleAfterAnAngleChange) {
     EXPECT_FALSE(confirmed->isChecked());
 }
 
+TEST(TrackerEditor, TheSameValueAgainKeepsTheReviewAndCommitsNothing) {
+    Planner p;
+    p.editor.enabledSwitch()->click();
+    test::retypeNumberField(p.editor.sourceField(), QStringLiteral("Hersteller A"));
+    p.editor.confirmedBox()->click();
+    ASSERT_TRUE(isTrackerReviewCurrent(p.roof, p.planner));
+    struct Case {
+        const char* name;
+        GermanNumberField* field;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"the same angle", p.editor.maxAngleField(), "60"},
+        // The stamp hashes the stored text: 60,0 must not turn 60 into 60.0.
+        {"the same angle with a decimal", p.editor.maxAngleField(), "60,0"},
+    };
+    for (const Case& c : cases) {
+        const Json roof = p.roof;
+        const int commits = p.commits;
+        test::retypeNumberField(c.field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(p.commits, commits) << c.name;
+        EXPECT_EQ(p.roof, roof) << c.name;
+        EXPECT_TRUE(isTrackerReviewCurrent(p.roof, p.planner)) << c.name;
+        EXPECT_TRUE(p.editor.confirmedBox()->isChecked()) << c.name;
+    }
+}
+
 TEST(TrackerEditor, SwitchingOffChangesOnlyEnabled) {
     Planner p;
     p.editor.enabledSwitch()->click();

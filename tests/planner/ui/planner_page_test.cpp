@@ -10,6 +10,8 @@
 #include <QToolButton>
 
 #include "design/string_design_screen_state.hpp"
+#include "document/schema_version.hpp"
+#include "engine/electrical/pv_response_settings.hpp"
 #include "geodata/reference_irradiation.hpp"
 #include "layout/geo_fixture.hpp"
 #include "layout/local_projection.hpp"
@@ -27,6 +29,7 @@
 #include "shell/german_number_field.hpp"
 #include "shell/labelled_combo.hpp"
 #include "shell/map/map_fixture.hpp"
+#include "shell/said_edit.hpp"
 #include "workspace/project_store.hpp"
 
 namespace vantero {
@@ -454,6 +457,143 @@ TEST_F(PlannerPageTest, SettingsThatDropThePlacedModulesSaySoAndUndo) {
         EXPECT_EQ(page->state()->planner["layoutReady"], Json(true)) << k.label;
         EXPECT_EQ(page->state()->planner["roofs"][0]["result"], result) << k.label;
     }
+}
+
+// The visible number field with the label, typed over and left.
+void typeInto(QWidget* root, const char* label, const char* text) {
+    GermanNumberField* field = nullptr;
+    for (GermanNumberField* f : root->findChildren<GermanNumberField*>()) {
+        if (f->labelText() == QString::fromUtf8(label) && f->isVisibleTo(root)) field = f;
+    }
+    ASSERT_NE(field, nullptr) << label;
+    field->lineEdit()->setFocus();
+    field->lineEdit()->selectAll();
+    QTest::keyClicks(field->lineEdit(), QString::fromUtf8(text));
+    field->finishEdit();
+    settle();
+}
+
+// A flat roof with its own row gap, heights and a confirmed module response.
+Json flatRoofPlanner() {
+    Json planner = test::basePlanner();
+    Json roof = test::southRoof("roof-1", 10, 6, "flat", 12);
+    roof["rowGap"] = 1.5;
+    roof["baseHeightM"] = 6.0;
+    roof["lowerEdgeM"] = 0.3;
+    Json response = defaultPvResponse();
+    response["source"] = "Datenblatt";
+    response["confirmed"] = true;
+    roof["pvResponse"] = response;
+    planner["roofs"].push_back(roof);
+    return planner;
+}
+
+constexpr const char* kResponseEnded =
+    "„Modulzuordnung, Parameter und verbleibende Verlustansätze geprüft · Dach roof-1“ aufgehoben: Die geprüften "
+    "Angaben wurden geändert. Bitte erneut prüfen.";
+
+TEST_F(PlannerPageTest, AreaSettingsThatDropThePlacedModulesSaySoAndTheSameValueDropsNothing) {
+    c->project()["planner"] = flatRoofPlanner();
+    raiseSchemaVersion(c->project());
+    c->markProjectChanged();
+    open();
+    click(QStringLiteral("Module jetzt platzieren"));
+    finishLayout();
+    ASSERT_EQ(page->state()->planner["layoutReady"], Json(true));
+    const Json result = page->state()->planner["roofs"][0]["result"];
+    struct Case {
+        const char* label;
+        const char* same;
+        const char* changed;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"Lichter Abstand zwischen Reihen (m)", "1,5", "2", "Lichter Abstand zwischen Reihen"},
+        {"Höhe der Dach-/Grundfläche über Bezugsebene (m)", "6", "7,5", "Höhe der Dach-/Grundfläche über Bezugsebene"},
+        {"Modulunterkante über der Fläche (m)", "0,30", "0,4", "Modulunterkante über der Fläche"},
+    };
+    for (const Case& k : cases) {
+        // The value already there drops nothing and says nothing.
+        const std::size_t entries = page->state()->undoHistory->entries.size();
+        const QString notice = snackText(page.get());
+        typeInto(page.get(), k.label, k.same);
+        EXPECT_EQ(page->state()->planner["layoutReady"], Json(true)) << k.label;
+        EXPECT_EQ(page->state()->planner["roofs"][0]["result"], result) << k.label;
+        EXPECT_EQ(page->state()->undoHistory->entries.size(), entries) << k.label;
+        EXPECT_EQ(snackText(page.get()), notice) << k.label;
+
+        typeInto(page.get(), k.label, k.changed);
+        EXPECT_EQ(page->state()->planner["layoutReady"], Json(false)) << k.label;
+        EXPECT_EQ(snackText(page.get()), QString::fromStdString(droppedLayoutText(k.what))) << k.label;
+        snackAction(page.get(), QStringLiteral("Rückgängig"));
+        finishLayout();
+        EXPECT_EQ(page->state()->planner["layoutReady"], Json(true)) << k.label;
+        EXPECT_EQ(page->state()->planner["roofs"][0]["result"], result) << k.label;
+    }
+}
+
+TEST_F(PlannerPageTest, SettingsTypedOneAfterTheOtherAreUndoneTogether) {
+    c->project()["planner"] = test::basePlanner();
+    c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    c->markProjectChanged();
+    open();
+    click(QStringLiteral("Module jetzt platzieren"));
+    finishLayout();
+    const Json placed = page->state()->planner;
+    const QString dropped = QString::fromStdString(droppedLayoutText("Modulmaß"));
+    typeInto(page.get(), "Modulbreite (m)", "1,2");
+    EXPECT_EQ(snackText(page.get()), dropped);
+    typeInto(page.get(), "Modulhöhe (m)", "1,8");
+    typeInto(page.get(), "Randabstand (m)", "0,5");
+    // The notice's "Rückgängig" still covers every step since the drop.
+    EXPECT_EQ(snackText(page.get()), dropped);
+    ASSERT_NE(currentSnackBar(page.get()), nullptr);
+    EXPECT_TRUE(currentSnackBar(page.get())->isVisible());
+    snackAction(page.get(), QStringLiteral("Rückgängig"));
+    finishLayout();
+    EXPECT_EQ(snackText(page.get()), QString());
+    EXPECT_EQ(page->state()->planner["spec"], placed["spec"]);
+    EXPECT_EQ(page->state()->planner["margin"], placed["margin"]);
+    EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
+    EXPECT_EQ(page->state()->planner["roofs"][0]["result"], placed["roofs"][0]["result"]);
+}
+
+TEST_F(PlannerPageTest, APlannerEditThatEndsACheckNamesItAndUndoBringsItBack) {
+    c->project()["planner"] = flatRoofPlanner();
+    raiseSchemaVersion(c->project());
+    c->markProjectChanged();
+    open();
+    // As in the workspace window, whose watch names ended checks.
+    DocumentEditWatch watch(*model, page.get());
+    const auto confirmed = [this] {
+        return std::pair(page->state()->planner["roofs"][0]["pvResponse"]["confirmed"],
+                         c->project()["planner"]["roofs"][0]["pvResponse"]["confirmed"]);
+    };
+    ASSERT_EQ(confirmed(), std::pair(Json(true), Json(true)));
+
+    // The same module width keeps the check; another one ends it.
+    typeInto(page.get(), "Modulbreite (m)", "1,134");
+    EXPECT_EQ(confirmed(), std::pair(Json(true), Json(true)));
+    EXPECT_EQ(snackText(page.get()), QString());
+    typeInto(page.get(), "Modulbreite (m)", "1,2");
+    EXPECT_EQ(confirmed(), std::pair(Json(false), Json(false)));
+    EXPECT_EQ(snackText(page.get()), QString::fromUtf8(kResponseEnded));
+    // "Rückgängig" goes back through the planner's history: the working
+    // copy and the project hold the check again.
+    snackAction(page.get(), QStringLiteral("Rückgängig"));
+    EXPECT_EQ(confirmed(), std::pair(Json(true), Json(true)));
+    EXPECT_EQ(page->state()->planner["spec"]["w"], 1.134);
+
+    // With placed modules one notice names both.
+    click(QStringLiteral("Module jetzt platzieren"));
+    finishLayout();
+    typeInto(page.get(), "Modulhöhe (m)", "1,8");
+    EXPECT_EQ(snackText(page.get()),
+              QString::fromStdString(droppedLayoutText("Modulmaß") + " " + kResponseEnded));
+    snackAction(page.get(), QStringLiteral("Rückgängig"));
+    finishLayout();
+    EXPECT_EQ(confirmed(), std::pair(Json(true), Json(true)));
+    EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
 }
 
 TEST_F(PlannerPageTest, TheModuleFromTheStringDesignIsPlacedAgainWhenThePlannerOpens) {

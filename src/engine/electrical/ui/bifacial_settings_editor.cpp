@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <iterator>
 
+#include "document/confirmation_rule.hpp"
 #include "engine/electrical/response_edit_checks.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
@@ -142,15 +143,16 @@ void BifacialSettingsEditor::switchEnabled(bool on) {
         if (!isPresent(bifacial, entry.key)) bifacial[entry.key] = entry.fallback;
     }
     if (!isPresent(bifacial, "source")) bifacial["source"] = "";
-    bifacial["confirmed"] = false;
+    clearConfirmationOnChange(old, bifacial, "confirmed", false);
     store(std::move(bifacial), "enabled");
 }
 
 void BifacialSettingsEditor::changeKey(const std::string& key, const Json& value, bool resetConfirmation) {
-    Json bifacial = jsonAt(*roof_, "bifacial");
-    if (!bifacial.is_object()) bifacial = Json::object();
+    const Json& old = jsonAt(*roof_, "bifacial");
+    Json bifacial = old.is_object() ? old : Json::object();
     bifacial[key] = value;
-    if (resetConfirmation) bifacial["confirmed"] = false;
+    // Only a value that really changed ends the check.
+    if (resetConfirmation) clearConfirmationOnChange(old, bifacial, "confirmed", false);
     store(std::move(bifacial), key);
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "catalog/ui/sapm_profile_dialog.hpp"
+#include "document/confirmation_rule.hpp"
 #include "document/error_sentence.hpp"
 #include "document/german_number.hpp"
 #include "engine/electrical/pv_response_settings.hpp"
@@ -82,7 +83,7 @@ void PvResponseEditor::build() {
     connect(enabled_, &QCheckBox::clicked, this, [this](bool on) {
         Json copy = block_;
         copy["enabled"] = on;
-        copy["confirmed"] = false;
+        clearConfirmationOnChange(block_, copy, "confirmed", false);
         notifyPvResponseChange(copy, "enabled");
     });
     column->addWidget(enabled_);
@@ -108,7 +109,7 @@ void PvResponseEditor::build() {
         Json copy = block_;
         copy["version"] = 2;
         copy["model"] = isSapmPowerModel(block_) ? "linear" : "sapm";
-        copy["confirmed"] = false;
+        clearConfirmationOnChange(block_, copy, "confirmed", false);
         notifyPvResponseChange(copy, "model");
     });
     buttonFlow->addWidget(import_);
@@ -267,7 +268,8 @@ QString PvResponseEditor::message(const std::string& control) const {
 void PvResponseEditor::changeKey(const std::string& key, const Json& value) {
     Json copy = block_;
     copy[key] = value;
-    copy["confirmed"] = false;
+    // Only a value that really changed ends the check.
+    clearConfirmationOnChange(block_, copy, "confirmed", false);
     notifyPvResponseChange(copy, key);
 }
 
@@ -305,7 +307,7 @@ void PvResponseEditor::chooseSapmProfile() {
             copy["version"] = 2;
             copy["model"] = "sapm";
             copy["profile"] = std::move(*profile);
-            copy["confirmed"] = false;
+            clearConfirmationOnChange(self->block_, copy, "confirmed", false);
             self->notifyPvResponseChange(copy, "model");
         });
     } catch (const std::exception& error) {
