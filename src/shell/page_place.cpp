@@ -11,6 +11,7 @@
 
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/tab_order.hpp"
 
 namespace vantero {
 
@@ -134,6 +135,8 @@ void KeepPagePlace::restoreFocus() {
 }
 
 KeepPagePlace::~KeepPagePlace() {
+    // Parts the refresh made would be reached last by Tab, after the page.
+    if (page_) orderTabChain(page_);
     restoreGroups();
     restoreFocus();
     if (!bar_) return;

@@ -4,7 +4,8 @@
 // groups and the editor that has the focus. A part rebuilt in the refresh
 // (its structure changed) gets the state of the part it replaces: a new
 // group that of the retired group with its key, a new editor of the same
-// field (GermanNumberField identity, else object name) the focus and caret.
+// field (GermanNumberField identity, else object name) the focus and caret,
+// and Tab goes through the parts made in the refresh in the order shown.
 #include <QHash>
 #include <QPointer>
 #include <QString>
