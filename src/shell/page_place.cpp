@@ -103,8 +103,11 @@ KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
     QWidget* focus = QApplication::focusWidget();
     if (focus && page->isAncestorOf(focus)) {
         focused_ = focus;
-        if (area_ && area_->widget() && area_->widget()->isAncestorOf(focus))
-            anchorOffset_ = contentTop(area_, focus) - value_;
+        // Only an editor in view holds the page; one scrolled away from does not.
+        if (area_ && area_->widget() && area_->widget()->isAncestorOf(focus)) {
+            const int offset = contentTop(area_, focus) - value_;
+            if (offset >= 0 && offset < area_->viewport()->height()) anchorOffset_ = offset;
+        }
         if (GermanNumberField* field = GermanNumberField::fieldOf(focus); field && !field->identity().isEmpty()) {
             focusKey_ = field->identity();
             focusByIdentity_ = true;

@@ -162,9 +162,11 @@ TEST(PagePlace, APartAboveTheFocusedEditorThatGrowsOrShrinksMovesNothingBelow) {
         QLineEdit* edit = p.field(20)->lineEdit();
         QLineEdit* below = p.field(22)->lineEdit();
         edit->setFocus();
+        settleEvents();
         p.area->ensureWidgetVisible(edit);
         settleEvents();
         ASSERT_GT(p.bar()->value(), 0);
+        ASSERT_TRUE(edit->visibleRegion().contains(edit->rect().center()));
         const QPoint editAt = edit->mapTo(p.area.get(), QPoint());
         const QPoint belowAt = below->mapTo(p.area.get(), QPoint());
         {
@@ -176,6 +178,21 @@ TEST(PagePlace, APartAboveTheFocusedEditorThatGrowsOrShrinksMovesNothingBelow) {
         EXPECT_EQ(below->mapTo(p.area.get(), QPoint()), belowAt) << change;
         EXPECT_EQ(QApplication::focusWidget(), edit) << change;
     }
+    // An editor the user scrolled away from holds nothing: what is read stays.
+    Page p;
+    QLineEdit* edit = p.field(25)->lineEdit();
+    edit->setFocus();
+    settleEvents();
+    ASSERT_EQ(p.bar()->value(), 0);
+    ASSERT_FALSE(edit->visibleRegion().contains(edit->rect().center()));
+    {
+        const KeepPagePlace keep(p.page);
+        auto* above = new QWidget(p.section);
+        above->setFixedHeight(80);
+        qobject_cast<QVBoxLayout*>(p.section->layout())->insertWidget(5, above);
+    }
+    settleEvents();
+    EXPECT_EQ(p.bar()->value(), 0);
 }
 
 }  // namespace
