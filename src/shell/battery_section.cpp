@@ -175,6 +175,8 @@ bool BatterySection::tickHeld() const { return view_->held(); }
 
 bool BatterySection::ticked() const { return view_->held() || storedTick(host_.project()); }
 
+FormHost& BatterySection::heldView() { return *view_; }
+
 QString BatterySection::refusal() const { return message_->isHidden() ? QString() : message_->text(); }
 
 void BatterySection::showRefusal(const std::string& sentence) {
@@ -183,6 +185,7 @@ void BatterySection::showRefusal(const std::string& sentence) {
 }
 
 void BatterySection::toggle(bool on) {
+    const bool wasHeld = view_->held();
     const Json& project = host_.project();
     showRefusal({});
     if (!on && view_->held()) {
@@ -201,6 +204,7 @@ void BatterySection::toggle(bool on) {
         }
     }
     refresh();
+    if (view_->held() != wasHeld && heldChanged_) heldChanged_();
 }
 
 void BatterySection::refresh() {

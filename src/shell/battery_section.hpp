@@ -6,6 +6,7 @@
 // stores the tick together with the first capacity the validation accepts.
 // Nothing of the held tick is stored, so the autosave keeps working.
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,13 @@ public:
     bool ticked() const;
     // The sentence of a refused tick, empty when none.
     QString refusal() const;
+    // The host that reads the project with a held tick as stored, for the
+    // parts of the page that follow the tick (the storage price): they show
+    // at the tick, not first when the capacity stores it, which would move
+    // what stands below while the user types on.
+    FormHost& heldView();
+    // Runs after the tick was held or let go, for the page to follow it.
+    void setHeldChanged(std::function<void()> changed) { heldChanged_ = std::move(changed); }
 
 private:
     class HeldTickHost;
@@ -55,6 +63,7 @@ private:
     DefinitionFieldFlow* fields_ = nullptr;
     QVBoxLayout* extras_ = nullptr;
     bool lastStored_ = false;
+    std::function<void()> heldChanged_;
 };
 
 }  // namespace vantero

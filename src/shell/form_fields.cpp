@@ -15,6 +15,7 @@
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/section_anchor.hpp"
+#include "shell/tab_order.hpp"
 
 namespace vantero {
 
@@ -37,18 +38,6 @@ bool readsAtEditEnd(FormFieldType type) { return type == FormFieldType::Date || 
 std::optional<int> shownDecimals(FormFieldType type) {
     if (type == FormFieldType::Int) return 0;
     return std::nullopt;
-}
-
-// The widgets Tab stops at inside root, in their present order; a
-// drop-down's popup list is a window of its own and no stop.
-std::vector<QWidget*> tabStops(QWidget* root) {
-    std::vector<QWidget*> stops;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (w->window() == root->window() && w->focusProxy() == nullptr && (w->focusPolicy() & Qt::TabFocus) != 0) {
-            stops.push_back(w);
-        }
-    }
-    return stops;
 }
 
 }  // namespace
@@ -263,15 +252,7 @@ void DefinitionFieldFlow::setDefinitions(const std::vector<FormFieldDefinition>&
     flow_->invalidate();
     // Tab follows the order shown; a field made later would otherwise be
     // reached last.
-    QWidget* previous = nullptr;
-    const auto chain = [&previous](QWidget* root) {
-        for (QWidget* stop : tabStops(root)) {
-            if (previous) QWidget::setTabOrder(previous, stop);
-            previous = stop;
-        }
-    };
-    for (const auto& path : order_) chain(anchors_.at(path));
-    if (trailing_) chain(trailing_);
+    orderTabChain(this);
 }
 
 void DefinitionFieldFlow::refresh() {

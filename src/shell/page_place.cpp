@@ -11,6 +11,7 @@
 
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/tab_order.hpp"
 
 namespace vantero {
 
@@ -21,6 +22,21 @@ void restore(QScrollBar* bar, int value) {
     // The rebuilt parts must be laid out before the old position fits again.
     settlePendingLayouts();
     bar->setValue(value);
+}
+
+// Where w stands in the scrolled content of area.
+int contentTop(QScrollArea* area, QWidget* w) { return w->mapTo(area->widget(), QPoint(0, 0)).y(); }
+
+// The bar value that shows the focused editor where it stood, so that a part
+// above it that grew or shrank in the refresh moves neither it nor what
+// follows it; without an editor that lived through, the old value.
+int placeFor(QScrollArea* area, QWidget* anchor, int offset, int value) {
+    if (!area || !area->widget() || !anchor || anchor != QApplication::focusWidget() ||
+        !area->widget()->isAncestorOf(anchor) || !anchor->isVisible()) {
+        return value;
+    }
+    settlePendingLayouts();
+    return contentTop(area, anchor) - offset;
 }
 
 bool canTakeFocus(const QWidget* w) { return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus; }
@@ -79,6 +95,7 @@ QScrollArea* enclosingScrollArea(QWidget* widget) {
 
 KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
     if (QScrollArea* area = enclosingScrollArea(page)) {
+        area_ = area;
         bar_ = area->verticalScrollBar();
         value_ = bar_->value();
     }
@@ -86,6 +103,11 @@ KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
     QWidget* focus = QApplication::focusWidget();
     if (focus && page->isAncestorOf(focus)) {
         focused_ = focus;
+        // Only an editor in view holds the page; one scrolled away from does not.
+        if (area_ && area_->widget() && area_->widget()->isAncestorOf(focus)) {
+            const int offset = contentTop(area_, focus) - value_;
+            if (offset >= 0 && offset < area_->viewport()->height()) anchorOffset_ = offset;
+        }
         if (GermanNumberField* field = GermanNumberField::fieldOf(focus); field && !field->identity().isEmpty()) {
             focusKey_ = field->identity();
             focusByIdentity_ = true;
@@ -134,10 +156,13 @@ void KeepPagePlace::restoreFocus() {
 }
 
 KeepPagePlace::~KeepPagePlace() {
+    // Parts the refresh made would be reached last by Tab, after the page.
+    if (page_) orderTabChain(page_);
     restoreGroups();
     restoreFocus();
     if (!bar_) return;
-    restore(bar_, value_);
+    QPointer<QWidget> anchor = anchorOffset_ ? focused_ : QPointer<QWidget>();
+    restore(bar_, placeFor(area_, anchor, anchorOffset_.value_or(0), value_));
     // Parts added in the refresh show themselves one turn later; a layout
     // without them pulls the page up once more. A scroll of the user's own
     // in between stands, and so does the place a move of the focus (Tab into
@@ -145,10 +170,12 @@ KeepPagePlace::~KeepPagePlace() {
     auto scrolled = std::make_shared<bool>(false);
     const auto watch = QObject::connect(bar_, &QAbstractSlider::actionTriggered, bar_,
                                         [scrolled](int) { *scrolled = true; });
-    QTimer::singleShot(0, bar_, [bar = bar_, value = value_, scrolled, watch,
+    QTimer::singleShot(0, bar_, [area = area_, bar = bar_, value = value_, scrolled, watch, anchor,
+                                 offset = anchorOffset_.value_or(0),
                                  focus = QPointer<QWidget>(QApplication::focusWidget())] {
         QObject::disconnect(watch);
-        if (bar && !*scrolled && QApplication::focusWidget() == focus) restore(bar, value);
+        if (bar && !*scrolled && QApplication::focusWidget() == focus)
+            restore(bar, placeFor(area, anchor, offset, value));
     });
 }
 

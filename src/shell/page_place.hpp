@@ -1,14 +1,17 @@
 #pragma once
 // Keeps a page where it is read across one refresh: the scroll position of
-// the scroll area around it, the open or closed state of its collapsible
-// groups and the editor that has the focus. A part rebuilt in the refresh
-// (its structure changed) gets the state of the part it replaces: a new
-// group that of the retired group with its key, a new editor of the same
-// field (GermanNumberField identity, else object name) the focus and caret.
+// the scroll area around it (with the focused editor where it stands on
+// screen, when a part above it grew or shrank), the open or closed state of
+// its collapsible groups and the editor that has the focus. A part rebuilt
+// in the refresh (its structure changed) gets the state of the part it
+// replaces: a new group that of the retired group with its key, a new editor
+// of the same field (GermanNumberField identity, else object name) the focus
+// and caret; Tab goes through the parts made in the refresh in the order shown.
 #include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 class QScrollArea;
 class QScrollBar;
@@ -36,9 +39,12 @@ private:
     void restoreFocus();
 
     QPointer<QWidget> page_;
+    QPointer<QScrollArea> area_;
     QPointer<QScrollBar> bar_;
     int value_ = 0;
     QPointer<QWidget> focused_;
+    // The focused editor's distance from the top of the visible part.
+    std::optional<int> anchorOffset_;
     // How the focused editor is found again when the refresh replaced it.
     QString focusKey_;
     bool focusByIdentity_ = false;

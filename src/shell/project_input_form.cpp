@@ -141,6 +141,8 @@ ProjectInputForm::ProjectInputForm(FormHost& host, bool projectPart, std::functi
 
 ProjectInputForm::~ProjectInputForm() {
     if (listener_ != 0) host_.removeListener(listener_);
+    // Its fields hold the storage card's view host: they go before it.
+    delete economics_;
 }
 
 void ProjectInputForm::build() {
@@ -317,8 +319,12 @@ void ProjectInputForm::buildPlantPart() {
     batteryHint_ = new HintBox(QString(), this);
     addCard(batteryHint_);
 
-    auto* economics = new DefinitionSection(host_, QStringLiteral("economics."),
+    // The page follows a held storage tick at once: its hint and the storage
+    // price show at the tick.
+    battery_->setHeldChanged([this] { refreshInPlace(); });
+    auto* economics = new DefinitionSection(battery_->heldView(), QStringLiteral("economics."),
                                             QStringLiteral("Kosten & Wirtschaftlichkeit"), this);
+    economics_ = economics;
     revenueHint_ = new HintBox;
     operatingCosts_ = new HintBox;
     economics->addExtra(revenueHint_);

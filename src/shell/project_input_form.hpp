@@ -123,6 +123,7 @@ private:
     HintBox* annualHint_ = nullptr;
     HintBox* measuredHint_ = nullptr;
     BatterySection* battery_ = nullptr;
+    QPointer<QWidget> economics_;
     HintBox* batteryHint_ = nullptr;
     HintBox* revenueHint_ = nullptr;
     HintBox* operatingCosts_ = nullptr;

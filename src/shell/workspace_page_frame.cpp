@@ -27,6 +27,7 @@
 #include "shell/project_input_form.hpp"
 #include "shell/report_page.hpp"
 #include "shell/section_anchor.hpp"
+#include "shell/tab_order.hpp"
 #include "shell/workspace_model.hpp"
 #include "workspace/workspace_variants.hpp"
 
@@ -231,6 +232,7 @@ void WorkspacePageFrame::buildPage(int index, const std::string& key) {
     anchor_ = new SectionAnchor(QStringLiteral("route.") + QString::number(index), page_);
     scope_->layout()->addWidget(anchor_);
     anchor_->refresh();
+    orderTabChain(page_);
 }
 
 void WorkspacePageFrame::revealJump() {

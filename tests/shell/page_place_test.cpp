@@ -149,5 +149,51 @@ TEST(PagePlace, AScrollOfTheUsersOwnAfterTheRefreshStands) {
     EXPECT_EQ(p.bar()->value(), 0);
 }
 
+// A line above the focused editor that goes or comes in the refresh (a
+// red line settled, a hint shown) moves neither the editor nor what follows
+// it on screen: the next click aimed at a field below still meets it.
+TEST(PagePlace, APartAboveTheFocusedEditorThatGrowsOrShrinksMovesNothingBelow) {
+    vantero::testing::ensureTestApplication();
+    for (const int change : {-60, 60}) {
+        Page p;
+        auto* above = new QWidget(p.section);
+        above->setFixedHeight(100);
+        qobject_cast<QVBoxLayout*>(p.section->layout())->insertWidget(5, above);
+        QLineEdit* edit = p.field(20)->lineEdit();
+        QLineEdit* below = p.field(22)->lineEdit();
+        edit->setFocus();
+        settleEvents();
+        p.area->ensureWidgetVisible(edit);
+        settleEvents();
+        ASSERT_GT(p.bar()->value(), 0);
+        ASSERT_TRUE(edit->visibleRegion().contains(edit->rect().center()));
+        const QPoint editAt = edit->mapTo(p.area.get(), QPoint());
+        const QPoint belowAt = below->mapTo(p.area.get(), QPoint());
+        {
+            const KeepPagePlace keep(p.page);
+            above->setFixedHeight(100 + change);
+        }
+        settleEvents();
+        EXPECT_EQ(edit->mapTo(p.area.get(), QPoint()), editAt) << change;
+        EXPECT_EQ(below->mapTo(p.area.get(), QPoint()), belowAt) << change;
+        EXPECT_EQ(QApplication::focusWidget(), edit) << change;
+    }
+    // An editor the user scrolled away from holds nothing: what is read stays.
+    Page p;
+    QLineEdit* edit = p.field(25)->lineEdit();
+    edit->setFocus();
+    settleEvents();
+    ASSERT_EQ(p.bar()->value(), 0);
+    ASSERT_FALSE(edit->visibleRegion().contains(edit->rect().center()));
+    {
+        const KeepPagePlace keep(p.page);
+        auto* above = new QWidget(p.section);
+        above->setFixedHeight(80);
+        qobject_cast<QVBoxLayout*>(p.section->layout())->insertWidget(5, above);
+    }
+    settleEvents();
+    EXPECT_EQ(p.bar()->value(), 0);
+}
+
 }  // namespace
 }  // namespace vantero

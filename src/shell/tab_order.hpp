@@ -1,0 +1,19 @@
+#pragma once
+// Tab goes through a part of a window in the order its layouts show it.
+// Qt puts a widget made later (a field that appears after a tick, a card
+// rebuilt in a refresh) at the end of the window's tab chain, so Tab from
+// it would leave the page and the keys typed on would land elsewhere.
+#include <vector>
+
+class QWidget;
+
+namespace vantero {
+
+// The widgets Tab stops at inside root, in the order root's layouts show
+// them (a grid by row, then column), children outside every layout last.
+std::vector<QWidget*> tabStopsInShownOrder(QWidget* root);
+// Links the tab stops inside root one after the other in the order shown;
+// the first stays where it is in the window's chain.
+void orderTabChain(QWidget* root);
+
+}  // namespace vantero
