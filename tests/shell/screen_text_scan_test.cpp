@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,6 +22,8 @@
 #include <QTextEdit>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -27,6 +35,10 @@
 #include "design/cable_edit.hpp"
 #include "design/electrician_plan_defaults.hpp"
 #include "document/project_document.hpp"
+#include "electrician_plan/ui/electrician_plan_workspace.hpp"
+#include "electrician_plan/ui/planned_generation_dialog.hpp"
+#include "electrician_plan/ui/single_line_card.hpp"
+#include "exports/ui/handover_screen.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/workspace_page_frame.hpp"
 #include "shell/workspace_sections.hpp"
@@ -122,6 +134,55 @@ bool showsAMachineForm(const ShownLine& shown, const Rule& rule) {
     return shown.line.rfind("CSV: ", 0) == 0 || (shown.entry && std::regex_match(shown.line, isoDate));
 }
 
+// Every rule over the lines read, per rule and page, so that a change
+// names where it helped. VANTERO_SCREEN_TEXT_DUMP names a file to write
+// every line read to, for a person to look over.
+void expectNoRuleHits(const std::vector<ScreenLine>& lines, const char* dumpSuffix) {
+    if (const QByteArray dump = qgetenv("VANTERO_SCREEN_TEXT_DUMP"); !dump.isEmpty()) {
+        std::ofstream out(dump.toStdString() + dumpSuffix);
+        for (const ScreenLine& l : lines) out << l.page << " | " << l.shown.line << "\n";
+    }
+    for (const Rule& rule : kRules) {
+        std::map<std::string, std::size_t> perPage;
+        std::size_t hits = 0;
+        std::string shown;
+        for (const ScreenLine& l : lines) {
+            if (showsAMachineForm(l.shown, rule)) continue;
+            const std::size_t n = rule.find(l.shown.line).size();
+            if (n == 0) continue;
+            hits += n;
+            perPage[l.page] += n;
+            shown += "  " + l.page + ": " + l.shown.line + "\n";
+        }
+        std::string pages;
+        for (const auto& [page, n] : perPage) pages += "  " + std::to_string(n) + " × " + page + "\n";
+        EXPECT_EQ(hits, 0u) << rule.name << " (" << rule.says << "):\n" << pages << shown;
+    }
+}
+
+// Calls open, which brings up a modal dialog and waits for it; look gets
+// the dialog once it is shown, which is closed after. Nothing is looked at
+// when no dialog came up.
+void whenModalShows(const std::function<void()>& open, const std::function<void(QDialog&)>& look) {
+    auto done = std::make_shared<bool>(false);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [done, look, weak = std::weak_ptr<std::function<void()>>(poll)] {
+        if (*done) return;
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            if (auto again = weak.lock()) QTimer::singleShot(10, *again);
+            return;
+        }
+        *done = true;
+        look(*dialog);
+        if (dialog->isVisible()) dialog->reject();
+    };
+    QTimer::singleShot(10, *poll);
+    open();
+    *done = true;
+    settleEvents();
+}
+
 class ScreenTextScan : public test::ControllerScreenFixture {
 protected:
     void SetUp() override { showScreen(QSize(1366, 768), true); }
@@ -164,6 +225,28 @@ protected:
         return project;
     }
 
+    // The shipped example with the electrician's plan on and one cable with its figures.
+    void openExampleWithPlan() {
+        open(c().referenceData()["exampleProject"], std::nullopt);
+        Json plan = defaultElectricalDesign();
+        plan["enabled"] = true;
+        Json cable = newCableRecord("k1");
+        cable["name"] = "Hauszuleitung";
+        cable["from"] = "HAK";
+        cable["to"] = "Zählerschrank";
+        cable["current"] = 35.5;
+        cable["section"] = 10;
+        cable["length"] = 18.25;
+        cable["iz"] = 57;
+        Json segment = newCableSegment(cable);
+        segment["r20OhmKm"] = 1.83;
+        segment["installation"] = "im Erdreich";
+        cable["segments"] = Json::array({segment});
+        plan["cables"] = Json::array({cable});
+        c().setProjectField("electricalDesign", plan);
+        settleEvents();
+    }
+
     void open(Json project, std::optional<Json> result) {
         tick();
         c().replaceCurrentProject(project);
@@ -195,49 +278,61 @@ TEST_F(ScreenTextScan, NoPageShowsWhatTheRulesName) {
     }
     open(c().referenceData()["exampleProject"], std::nullopt);
     walk("Beispielprojekt", lines);
-    // With the electrician's plan on and one cable with its figures.
-    Json plan = defaultElectricalDesign();
-    plan["enabled"] = true;
-    Json cable = newCableRecord("k1");
-    cable["name"] = "Hauszuleitung";
-    cable["from"] = "HAK";
-    cable["to"] = "Zählerschrank";
-    cable["current"] = 35.5;
-    cable["section"] = 10;
-    cable["length"] = 18.25;
-    cable["iz"] = 57;
-    Json segment = newCableSegment(cable);
-    segment["r20OhmKm"] = 1.83;
-    segment["installation"] = "im Erdreich";
-    cable["segments"] = Json::array({segment});
-    plan["cables"] = Json::array({cable});
-    c().setProjectField("electricalDesign", plan);
-    settleEvents();
+    openExampleWithPlan();
     walk("Beispielprojekt mit Elektroplanung", lines);
     ASSERT_GT(lines.size(), 2000u);
-    // VANTERO_SCREEN_TEXT_DUMP names a file to write every line read, for a person to look over.
-    if (const QByteArray dump = qgetenv("VANTERO_SCREEN_TEXT_DUMP"); !dump.isEmpty()) {
-        std::ofstream out(dump.toStdString());
-        for (const ScreenLine& l : lines) out << l.page << " | " << l.shown.line << "\n";
-    }
+    expectNoRuleHits(lines, ".pages");
+}
 
-    // Per rule and page, so that a change names where it helped.
-    for (const Rule& rule : kRules) {
-        std::map<std::string, std::size_t> perPage;
-        std::size_t hits = 0;
-        std::string shown;
-        for (const ScreenLine& l : lines) {
-            if (showsAMachineForm(l.shown, rule)) continue;
-            const std::size_t n = rule.find(l.shown.line).size();
-            if (n == 0) continue;
-            hits += n;
-            perPage[l.page] += n;
-            shown += "  " + l.page + ": " + l.shown.line + "\n";
-        }
-        std::string pages;
-        for (const auto& [page, n] : perPage) pages += "  " + std::to_string(n) + " × " + page + "\n";
-        EXPECT_EQ(hits, 0u) << rule.name << " (" << rule.says << "):\n" << pages << shown;
+// The dialogs of the electrician's plan and of the hand-over over the
+// example with a plan, read the same way.
+TEST_F(ScreenTextScan, NoDialogShowsWhatTheRulesName) {
+    openExampleWithPlan();
+    screen->selectWorkspaceSection(10);
+    settleEvents();
+    auto* plan = screen->findChild<ElectricianPlanWorkspace*>();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_NE(plan->openCableButton(0), nullptr);
+    HandoverScreen handover(*model, [](int) {});
+    handover.show();
+    settleEvents();
+    const auto trigger = [&](const char* id) {
+        QAction* action = handover.documentsMenuButton()->menu()->findChild<QAction*>(QString::fromUtf8(id));
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
+    };
+    const struct Case {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"Leitung planen", [&] { plan->addCableButton()->click(); }},
+        {"gespeicherte Leitung", [&] { plan->openCableButton(0)->click(); }},
+        {"Prüfnachweis", [&] { plan->reviewButton(0)->click(); }},
+        {"geplante Erzeugung", [&] { plan->singleLineCard()->plannedStrings()->editButton()->click(); }},
+        {"Stationsdaten", [&] { plan->editStationEquipment(Json::object({{"id", "st-1"}, {"name", "Station Süd"}})); }},
+        {"Zählerzuordnung", [&] {
+             plan->editUnitMeter(Json::object({{"id", "we-1"}, {"name", "Wohnung 1"}, {"meter", Json::object()}}));
+         }},
+        {"Materialposition ergänzen", [&] { handover.addPositionButton()->click(); }},
+        {"Baustellenblatt bearbeiten", [&] { trigger("site-edit"); }},
+        {"CSV-Profil konfigurieren", [&] { trigger("csv-profile"); }},
+    };
+    std::vector<ScreenLine> lines;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool seen = false;
+        whenModalShows(c.open, [&](QDialog& dialog) {
+            seen = true;
+            for (int round = 0; round < 2; ++round) {
+                for (CollapsibleGroup* group : dialog.findChildren<CollapsibleGroup*>()) group->setOpen(true);
+                settleEvents();
+            }
+            for (ShownLine& line : shownTexts(&dialog)) lines.push_back({c.name, std::move(line)});
+        });
+        EXPECT_TRUE(seen) << "no dialog came up";
     }
+    ASSERT_GT(lines.size(), 100u);
+    expectNoRuleHits(lines, ".dialogs");
 }
 
 }  // namespace
