@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
 #include "document/german_number.hpp"
 #include "document/schema_version.hpp"
@@ -193,7 +194,7 @@ std::string offerStandText(const Json& offer) {
                            : std::string("Angebotsentwurf");
     const Json& revision = jsonAt(offer, "revision");
     text += " · Stand ";
-    text += revision.is_string() ? revision.get<std::string>() : revision.is_number() ? numberText(revision) : "";
+    text += revision.is_string() ? revision.get<std::string>() : revision.is_number() ? figureText(revision, Figure::Count) : "";
     return text;
 }
 
