@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "design/cable_edit.hpp"
 #include "design/electrician_plan_defaults.hpp"
 #include "document/project_document.hpp"
+#include "electrician_plan/single_line_settings.hpp"
 #include "electrician_plan/ui/electrician_plan_workspace.hpp"
 #include "electrician_plan/ui/planned_generation_dialog.hpp"
 #include "electrician_plan/ui/single_line_card.hpp"
@@ -43,6 +45,7 @@
 #include "shell/workspace_page_frame.hpp"
 #include "shell/workspace_sections.hpp"
 #include "support/figure_scan_rules.hpp"
+#include "support/fixture_directory.hpp"
 #include "support/result_fixtures.hpp"
 
 namespace vantero {
@@ -101,7 +104,12 @@ std::vector<ShownLine> shownTexts(QWidget* top) {
         if (auto* label = qobject_cast<QLabel*>(w)) {
             addText(out, label->text());
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            addText(out, button->text());
+            // As shown: "&&" is an ampersand, a lone "&" marks the shortcut key.
+            QString text = button->text();
+            text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+            text.remove(QLatin1Char('&'));
+            text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+            addText(out, text);
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             addText(out, edit->displayText(), !edit->isReadOnly());
             addText(out, edit->placeholderText());
@@ -183,6 +191,13 @@ void whenModalShows(const std::function<void()>& open, const std::function<void(
     settleEvents();
 }
 
+Json readJsonFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseJson(text.str());
+}
+
 class ScreenTextScan : public test::ControllerScreenFixture {
 protected:
     void SetUp() override { showScreen(QSize(1366, 768), true); }
@@ -222,6 +237,21 @@ protected:
         Json project = service.createProjectDocument(type.is_string() ? type.get<std::string>() : "rooftop");
         if (partial.contains("ggv")) project["ggv"] = defaultGgvSection(project);
         project.merge_patch(partial);
+        return project;
+    }
+
+    // A stored plan holds the whole record, as the plan editor writes it.
+    static Json withWholePlan(Json project) {
+        Json design = defaultElectricalDesign();
+        for (const auto& [key, value] : project["electricalDesign"].items()) design[key] = value;
+        for (Json& cable : design["cables"]) {
+            Json record = newCableRecord(cable["id"].get<std::string>());
+            for (const auto& [key, value] : cable.items()) record[key] = value;
+            cable = record;
+        }
+        design["enabled"] = true;
+        project["electricalDesign"] = design;
+        project["electricalDesign"]["singleLine"] = readSingleLineSettings(project);
         return project;
     }
 
@@ -274,6 +304,16 @@ TEST_F(ScreenTextScan, NoPageShowsWhatTheRulesName) {
             bare.erase("ggv");
             open(fullDocument(Json::object({{"system", bare["system"]}})), result);
         }
+        walk(fixture, lines);
+    }
+    // The single-line fixtures that open as a project (the park ones keep a
+    // partial infrastructure section), with their plan stored whole.
+    const std::filesystem::path singleLine = testing_support::fixtureDirectory("single_line");
+    for (const char* fixture : {"rooftop-cascade-ac-battery", "rooftop-full-feed-in-dc-battery", "rooftop-ggv-units",
+                                "rooftop-lv-open", "rooftop-mv-protection"}) {
+        SCOPED_TRACE(fixture);
+        const Json stored = readJsonFile(singleLine / (std::string(fixture) + ".project.json"));
+        ASSERT_NO_THROW(open(withWholePlan(fullDocument(stored["project"])), std::nullopt));
         walk(fixture, lines);
     }
     open(c().referenceData()["exampleProject"], std::nullopt);
