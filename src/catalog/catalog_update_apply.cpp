@@ -9,6 +9,7 @@
 #include "document/trim_text.hpp"
 #include "workspace/catalog_snapshot.hpp"
 #include "workspace/sqlite_statement.hpp"
+#include "document/figure_text.hpp"
 
 namespace vantero {
 
@@ -148,7 +149,8 @@ Json buildCatalogUpdatePreview(const ProjectStore& store, const VerifiedCatalogU
         rows.push_back(previewRow("Kompatibilitätsregel",
                                   nameOf(rule["inverterId"].get<std::string>()) + " + " +
                                       nameOf(rule["batteryId"].get<std::string>()),
-                                  "Revision " + valueText(jsonAt(rule, "revision"))));
+                                  "Revision " + (jsonAt(rule, "revision").is_number() ? figureText(jsonAt(rule, "revision"), Figure::Count)
+                                                                                   : valueText(jsonAt(rule, "revision")))));
     }
     for (const Json& id : payload["revokedRuleIds"]) {
         rows.push_back(previewRow("Kompatibilität zurückgenommen", id.get<std::string>(), ""));

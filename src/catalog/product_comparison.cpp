@@ -8,6 +8,7 @@
 #include "design/product_checks.hpp"
 #include "document/german_number.hpp"
 #include "forms/cost_texts.hpp"
+#include "document/figure_text.hpp"
 
 namespace vantero {
 namespace {
@@ -17,6 +18,11 @@ std::string valueText(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
     return writeJson(value);
+}
+
+// A count as a person reads it ("3", never "3.0"); a stored text as it stands.
+std::string countText(const Json& value) {
+    return value.is_number() ? figureText(value, Figure::Count) : valueText(value);
 }
 
 }  // namespace
@@ -109,7 +115,7 @@ ProductDetailsText describeProductDetails(const Json& article) {
         out.values.push_back(formatKwhOrOpen(jsonAt(battery, "usableKwh"), "Nutzkapazität"));
         const Json& modules = jsonAt(battery, "moduleCount");
         out.values.push_back(formatKwhOrOpen(jsonAt(battery, "nominalKwh"), "Nennkapazität") + " · " +
-                             (modules.is_null() ? std::string("–") : valueText(modules)) + " Batteriemodule");
+                             (modules.is_null() ? std::string("–") : countText(modules)) + " Batteriemodule");
         if (isPresent(sheet, "usableKwhDerivation")) out.values.push_back("Kapazität rechnerisch abgeleitet; siehe Hinweise.");
     }
     if (isPresent(sheet, "integratedBattery")) {
@@ -149,7 +155,7 @@ std::string describeCatalogProduct(const Json& article) {
     const Json& sheet = jsonAt(article, "manufacturerSpec");
     if (isPresent(electrical, "acKw")) {
         parts.push_back(formatGermanNumberUpTo(jsonAt(electrical, "acKw"), 3) + " kW AC · " +
-                        valueText(jsonAt(electrical, "phases")) + "-phasig");
+                        countText(jsonAt(electrical, "phases")) + "-phasig");
     }
     if (isPresent(sheet, "integratedBattery")) {
         parts.push_back(formatKwhOrOpen(jsonAt(jsonAt(sheet, "integratedBattery"), "usableKwh"), "nutzbar") + " integriert");

@@ -8,6 +8,7 @@
 
 #include "catalog/catalog_store.hpp"
 #include "document/count_text.hpp"
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "workspace/sqlite_statement.hpp"
@@ -236,7 +237,7 @@ void applyPriceUpdates(const ProjectStore& store, const Json& preview) {
 
 std::string describePricePreview(const Json& preview) {
     return countText(jsonAt(preview, "updates").size(), "Änderung", "Änderungen") + " · " +
-           numberText(jsonAt(preview, "matched")) + " zugeordnet · " +
+           figureText(jsonAt(preview, "matched"), Figure::Count) + " zugeordnet · " +
            std::to_string(jsonAt(preview, "unmatched").size()) + " nicht zugeordnet · " +
            (textIs(jsonAt(preview, "basis"), "gross") ? "Brutto" : "Netto");
 }

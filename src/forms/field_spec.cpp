@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "document/trim_text.hpp"
 #include "forms/number_field_state.hpp"
 
 namespace vantero {
@@ -26,8 +27,9 @@ FieldOptions makeHourOptions() {
 }
 
 std::string plainText(const Json& value) {
+    // Nothing typed reads "offen", so that no label stands without a value.
     if (value.is_null()) return "offen";
-    if (value.is_string()) return value.get<std::string>();
+    if (value.is_string()) return isBlankText(value.get_ref<const std::string&>()) ? "offen" : value.get<std::string>();
     if (value.is_number()) {
         const double v = readNumber(value);
         // The digits its field shows.
@@ -91,7 +93,8 @@ Json withFieldValue(const Json& values, const std::string& key, const Json& valu
 std::string repeatableEntryTitle(int number, const Json& entry, const std::vector<FieldSpec>& columns,
                                  const std::string& listTitle) {
     const Json& name = columns.empty() ? Json() : jsonAt(entry, columns.front().key);
-    return std::to_string(number) + ". " + (name.is_null() ? listTitle : plainText(name));
+    const bool unnamed = name.is_null() || (name.is_string() && isBlankText(name.get_ref<const std::string&>()));
+    return std::to_string(number) + ". " + (unnamed ? listTitle : plainText(name));
 }
 
 std::string fieldValueSummary(const FieldSpec& field, const Json& value) {

@@ -1,5 +1,6 @@
 #include "geodata/weather_panel_state.hpp"
 
+#include "document/figure_text.hpp"
 #include "document/site_weather.hpp"
 #include "geodata/site_coordinates.hpp"
 #include "geodata/weather_adoption.hpp"
@@ -86,7 +87,8 @@ void WeatherDataPanelState::runJob(JobTask task, Json input, const Origin& origi
         job_, controller_.dispatcher(), std::move(task), std::move(input),
         [this, life](const Json& progress) {
             if (life.expired()) return;
-            message_ = numberText(jsonAt(progress, "done")) + " von " + numberText(jsonAt(progress, "total")) +
+            message_ = figureText(jsonAt(progress, "done"), Figure::Count) + " von " +
+                       figureText(jsonAt(progress, "total"), Figure::Count) +
                        " Wetterjahren geladen.";
             changed();
         },

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
 #include "document/german_number.hpp"
 #include "document/schema_version.hpp"
@@ -12,6 +12,7 @@
 #include "engine/energy/yield_optimizer_settings.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "forms/cost_texts.hpp"
+#include "forms/number_field_state.hpp"
 #include "handover/exchange_envelope.hpp"
 #include "handover/quote_roundtrip.hpp"
 
@@ -182,10 +183,8 @@ std::int64_t parseFurtherCostsCents(std::string_view text) {
 std::string initialFurtherCostsText(const Json& project) {
     const Json& cents = jsonAt(jsonAt(readQuoteRoundtrip(project), "active"), "additionalCents");
     const std::int64_t whole = cents.is_number_integer() ? cents.get<std::int64_t>() : 0;
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%lld.%02lld", static_cast<long long>(whole / 100),
-                  static_cast<long long>(whole % 100));
-    return buffer;
+    // As a number field shows an amount a person would type: "1234,5", "0".
+    return numberFieldDisplayText(Json(static_cast<double>(whole) / 100.0), true, 2);
 }
 
 std::string offerStandText(const Json& offer) {
@@ -195,7 +194,7 @@ std::string offerStandText(const Json& offer) {
                            : std::string("Angebotsentwurf");
     const Json& revision = jsonAt(offer, "revision");
     text += " · Stand ";
-    text += revision.is_string() ? revision.get<std::string>() : revision.is_number() ? numberText(revision) : "";
+    text += revision.is_string() ? revision.get<std::string>() : revision.is_number() ? figureText(revision, Figure::Count) : "";
     return text;
 }
 

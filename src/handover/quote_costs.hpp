@@ -53,8 +53,8 @@ double sumOneTimeCosts(const Json& project);
 // away from zero. Throws kFurtherCostsRefused for anything else than a
 // finite amount of at least 0 (so "1.234,56" is refused).
 std::int64_t parseFurtherCostsCents(std::string_view text);
-// The active quote's additionalCents ÷ 100 with two decimals and a point;
-// "0.00" without one.
+// The active quote's additionalCents ÷ 100 as the field shows it, with a
+// decimal comma: "1234,5"; "0" without one.
 std::string initialFurtherCostsText(const Json& project);
 
 // "<number|Angebotsentwurf> · Stand <revision>" of an offer or a quote summary.

@@ -9,6 +9,7 @@
 #include "engine/electrical/yield_settings.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "forms/cost_texts.hpp"
+#include "forms/form_field_definitions.hpp"
 #include "reports/document_time.hpp"
 #include "reports/page_texts.hpp"
 #include "reports/report_blocks.hpp"
@@ -28,6 +29,16 @@ void addRow(Rows& rows, const std::string& label, const std::string& value) {
 std::string upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
+}
+
+// The battery's coupling as its form field names it: "AC · eigener Speicherwechselrichter".
+std::string couplingLabel(const Json& project) {
+    const Json& coupling = jsonAt(jsonAt(project, "battery"), "coupling");
+    if (const auto options = fieldOptionsFor(project, Json::object(), "battery.coupling")) {
+        for (const auto& [value, label] : *options)
+            if (value == coupling) return label;
+    }
+    return upper(reportCellText(coupling));
 }
 
 std::string modulesAndInverter(const Json& system) {
@@ -206,7 +217,7 @@ std::vector<BlockPtr> connectionAndPhaseBlocks(ReportContext& context) {
            figureWithUnit(jsonAt(system, "inverterKw"), Figure::PowerKw));
     addRow(rows, "Durch AC-Grenze nicht genutzt",
            formatReportNumber(jsonAt(context.firstYearTotals(), "acClipping")) + " kWh im ersten Jahr");
-    addRow(rows, "Speicheranbindung", upper(reportCellText(jsonAt(battery, "coupling"))));
+    addRow(rows, "Speicheranbindung", couplingLabel(project));
     const Json& economics = jsonAt(project, "economics");
     addRow(rows, "Vergütung",
            park ? std::string("Stromabnahmevertrag am Netzanschlusspunkt")

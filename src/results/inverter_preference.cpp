@@ -2,9 +2,19 @@
 
 #include "design/backup_power_requirements.hpp"
 #include "design/product_checks.hpp"
+#include "document/figure_text.hpp"
 #include "document/trim_text.hpp"
 
 namespace vantero {
+
+namespace {
+
+// A count as a person reads it ("3", never "3.0"); a stored text as it stands.
+std::string countText(const Json& value) {
+    return value.is_number() ? figureText(value, Figure::Count) : valueText(value);
+}
+
+}  // namespace
 
 std::string describeInverterPreference(const Json& project) {
     const Json requirements = readBackupPowerRequirements(project);
@@ -18,7 +28,7 @@ std::string describeInverterPreference(const Json& project) {
     // An unknown mode reads as "none", as the record's default.
     if (chosen == nullptr || textIs(mode, "none")) return text + backupModeLabels().front().label + ".";
     return text + chosen->label + ": " + formatOneDecimalOrOpen(jsonAt(requirements, "loadKw")) + " kW gleichzeitige Dauerlast, " +
-           valueText(jsonAt(requirements, "phases")) + "-phasig.";
+           countText(jsonAt(requirements, "phases")) + "-phasig.";
 }
 
 bool isPlannedInverterArticle(const Json& item, const Json& plannedInverterId) {

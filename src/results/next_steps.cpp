@@ -10,6 +10,11 @@ namespace vantero {
 
 namespace {
 
+// A measured or planned length as a person reads it; a stored text as it stands.
+std::string lengthText(const Json& value) {
+    return value.is_number() ? figureWithUnit(value, Figure::Length) : valueText(value) + " m";
+}
+
 void addStep(Json& steps, std::string title, std::string evidence, const char* action, int step) {
     Json record = Json::object();
     record["title"] = std::move(title);
@@ -88,9 +93,9 @@ Json recommendNextSteps(const Json& project, const Json& result) {
         for (const Json& entry : measurements) {
             if (jsonAt(evaluateDossierMeasurement(entry), "passed") == Json(true)) continue;
             addStep(steps, "Maßabweichung: " + valueText(jsonAt(entry, "object")),
-                    "Plan " + valueText(jsonAt(entry, "planned")) + " m; vermessen " +
-                        valueText(jsonAt(entry, "measured")) + " m; Toleranz " +
-                        valueText(jsonAt(entry, "tolerance")) + " m.",
+                    "Plan " + lengthText(jsonAt(entry, "planned")) + "; vermessen " +
+                        lengthText(jsonAt(entry, "measured")) + "; Toleranz " +
+                        lengthText(jsonAt(entry, "tolerance")) + ".",
                     "Quelle und Bezugsebene prüfen, Geometrie gegebenenfalls bewusst korrigieren und neu belegen.", 1);
         }
     }

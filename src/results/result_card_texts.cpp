@@ -15,6 +15,17 @@ std::string num(const Json& record, const char* key, int decimals) {
 
 std::string text(const Json& record, const char* key) { return valueText(jsonAt(record, key)); }
 
+// A stored figure as a person reads it; a stored text as it stands.
+std::string figure(const Json& record, const char* key, Figure kind) {
+    const Json& value = jsonAt(record, key);
+    return value.is_number() ? figureText(value, kind) : valueText(value);
+}
+
+// A component's σ with two decimals, as the report's table has it: "4,50".
+std::string sigmaText(const Json& value) {
+    return value.is_number() ? formatGermanNumber(value, 2) : valueText(value);
+}
+
 }  // namespace
 
 std::string uncertaintyComponentName(const Json& components, const Json& id) {
@@ -46,7 +57,7 @@ UncertaintyTexts describeYieldUncertainty(const Json& u) {
         text(u, "energyBasis") + " · " + text(u, "source"),
         "Einzeljahr: P50 " + num(single, "p50Kwh", 0) + " kWh · P90 " + num(single, "p90Kwh", 0) + " kWh · σ " +
             num(single, "sigmaPercent", 2) + " %",
-        "Mittel über " + text(u, "years") + " Jahre: P50 " + num(mean, "p50Kwh", 0) + " kWh/a · P90 " +
+        "Mittel über " + figure(u, "years", Figure::Count) + " Jahre: P50 " + num(mean, "p50Kwh", 0) + " kWh/a · P90 " +
             num(mean, "p90Kwh", 0) + " kWh/a",
         text(u, "limits"),
     };
@@ -54,18 +65,18 @@ UncertaintyTexts describeYieldUncertainty(const Json& u) {
     const Json& components = jsonAt(u, "components");
     if (components.is_array()) {
         for (const Json& c : components) {
-            texts.budget.push_back(text(c, "name") + ": " + text(c, "sigmaPercent") + " % · " +
+            texts.budget.push_back(text(c, "name") + ": " + sigmaText(jsonAt(c, "sigmaPercent")) + " % · " +
                                    (textIs(jsonAt(c, "kind"), "annual") ? "jährlich" : "dauerhaft") + " · " +
                                    text(c, "source"));
         }
     }
     texts.budget.push_back("Korrelationen: " + text(u, "correlationSource") + " · zeitlich " +
-                           text(u, "annualCorrelation"));
+                           figure(u, "annualCorrelation", Figure::Ratio));
     const Json& correlations = jsonAt(u, "correlations");
     if (correlations.is_array()) {
         for (const Json& c : correlations) {
             texts.budget.push_back(uncertaintyComponentName(components, jsonAt(c, "a")) + " ↔ " +
-                                   uncertaintyComponentName(components, jsonAt(c, "b")) + ": " + text(c, "rho") + " · " +
+                                   uncertaintyComponentName(components, jsonAt(c, "b")) + ": " + figure(c, "rho", Figure::Ratio) + " · " +
                                    text(c, "source"));
         }
     }
@@ -103,7 +114,7 @@ std::vector<CardLine> describeCalculationBasis(const Json& result) {
         line("Zusatzheizer: " + num(thermal, "backupHeatKwh", 0) + " kWh · ungedeckter Wärmebedarf: " +
              num(thermal, "unservedHeatKwh", 1) + " kWh · Puffer am Jahresende: " + num(thermal, "endC", 1) + " °C");
         if (readNumber(jsonAt(thermal, "outsideCurveIntervals")) > 0) {
-            hint(text(thermal, "outsideCurveIntervals") +
+            hint(figure(thermal, "outsideCurveIntervals", Figure::Count) +
                  " Wärmeintervalle liegen außerhalb des Herstellerkennfelds. Randwerte wurden konstant fortgeführt.");
         }
     }

@@ -13,6 +13,12 @@ namespace vantero {
 
 namespace {
 
+// A stored figure as a person reads it; a stored text as it stands.
+std::string figureOrText(const Json& value, Figure kind) {
+    return value.is_number() ? figureText(value, kind) : valueText(value);
+}
+std::string yearText(const Json& value) { return figureOrText(value, Figure::Year); }
+
 // Steps below half a hundredth of a kWh only add noise to the chart.
 constexpr double kSmallestShownStep = 0.005;
 
@@ -50,7 +56,7 @@ Waterfall buildWeatherYearWaterfall(const Json& weatherAnalysis) {
     if (rows.is_array()) {
         for (const Json& row : rows) {
             waterfall.rows.push_back(
-                {valueText(jsonAt(row, "year")) + " · PV-Erzeugung", 0.0, readNumber(jsonAt(row, "pvKwh")), true});
+                {yearText(jsonAt(row, "year")) + " · PV-Erzeugung", 0.0, readNumber(jsonAt(row, "pvKwh")), true});
         }
     }
     return waterfall;
@@ -94,8 +100,8 @@ std::vector<std::string> describeWeatherAnalysis(const Json& weatherAnalysis) {
     const Json& useful = jsonAt(weatherAnalysis, "useful");
     const auto n = [](const Json& stats, const char* key) { return formatGermanNumber(jsonAt(stats, key), 0); };
     return {
-        valueText(jsonAt(weatherAnalysis, "firstYear")) + "–" + valueText(jsonAt(weatherAnalysis, "lastYear")) + " · " +
-            valueText(jsonAt(weatherAnalysis, "count")) + " Jahre · " +
+        yearText(jsonAt(weatherAnalysis, "firstYear")) + "–" + yearText(jsonAt(weatherAnalysis, "lastYear")) + " · " +
+            figureOrText(jsonAt(weatherAnalysis, "count"), Figure::Count) + " Jahre · " +
             valueText(jsonAt(weatherAnalysis, "radiationDatabase")),
         "PV-Erzeugung: Mittel " + n(pv, "mean") + " kWh/a · Median " + n(pv, "median") + " kWh/a.",
         "Historischer Q10–Q90-Bereich: " + n(pv, "q10") + "–" + n(pv, "q90") + " kWh/a. Minimum–Maximum: " +

@@ -18,9 +18,12 @@ std::string describeWeatherSource(const Json& weather) {
     text += " · ";
     text += valueText(jsonAt(weather, "radiationDatabase"));
     text += " · ";
-    text += valueText(jsonAt(weather, "yearMin"));
-    text += "–";
-    text += valueText(jsonAt(weather, "yearMax"));
+    // Years as years: a stored 2005.0 reads "2005".
+    const auto year = [&](const char* key) {
+        const Json& value = jsonAt(weather, key);
+        return value.is_number() ? figureText(value, Figure::Year) : valueText(value);
+    };
+    text += year("yearMin") + "–" + year("yearMax");
     text += " · ";
     text += textIs(jsonAt(weather, "acquisition"), "file-import") ? "Dateiimport" : "Abruf";
     text += " ";

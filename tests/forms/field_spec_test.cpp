@@ -38,6 +38,10 @@ TEST(FieldSpec, EntryTitlesAndSubtitles) {
     const std::vector<FieldSpec> three(columns.begin(), columns.begin() + 3);
     EXPECT_EQ(repeatableEntrySubtitle(entry, three), "Lb: 1,5 · Lc: x");
     EXPECT_EQ(repeatableEntryTitle(1, Json{{"name", "Zähler"}}, columns, "Messstelle"), "1. Zähler");
+    // An empty or blank text reads "offen" as a missing value does.
+    EXPECT_EQ(repeatableEntrySubtitle(Json{{"b", ""}, {"c", " \u00a0"}, {"d", 0}, {"e", "x"}}, columns),
+              "Lb: offen · Lc: offen · Ld: 0 · Le: x");
+    EXPECT_EQ(repeatableEntryTitle(3, Json{{"name", " "}}, columns, "Messstelle"), "3. Messstelle");
 }
 
 TEST(FieldSpec, WithFieldValueCopies) {

@@ -247,8 +247,14 @@ TEST(QuoteCosts, FurtherCostsText) {
             EXPECT_EQ(parseFurtherCostsCents(c.text), c.cents) << c.text;
         }
     }
-    EXPECT_EQ(initialFurtherCostsText(project()), "0.00");
-    EXPECT_EQ(initialFurtherCostsText(takeOver(project(), QuoteSample{}, 250005)), "2500.05");
+    // The field shows the amount as a person types it, and reads it back unchanged.
+    EXPECT_EQ(initialFurtherCostsText(project()), "0");
+    for (const std::int64_t cents : {250005LL, 123450LL, 100000000LL}) {
+        const std::string shown = initialFurtherCostsText(takeOver(project(), QuoteSample{}, cents));
+        EXPECT_EQ(shown.find('.'), std::string::npos) << shown;
+        EXPECT_EQ(parseFurtherCostsCents(shown), cents) << shown;
+    }
+    EXPECT_EQ(initialFurtherCostsText(takeOver(project(), QuoteSample{}, 250005)), "2500,05");
 }
 
 TEST(QuoteCosts, QuoteOptionText) {

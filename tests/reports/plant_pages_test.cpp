@@ -98,6 +98,14 @@ TEST(PlantPages, PhaseComparisonWithAndWithoutPrices) {
         const auto blocks = connectionAndPhaseBlocks(context);
         EXPECT_TRUE(contains(blockTexts(blocks), "Leistung und Kosten · mittleres Szenario"));
         EXPECT_NE(rowValue(blocks, "Kapitalwert €"), "<none>");
+        // The coupling as the battery form names it, not its key.
+        EXPECT_EQ(rowValue(blocks, "Speicheranbindung"), "AC · eigener Speicherwechselrichter");
+    }
+    {
+        Json dc = result;
+        dc["project"]["battery"]["coupling"] = "dc";
+        ReportContext context = pagesContext(dc);
+        EXPECT_EQ(rowValue(connectionAndPhaseBlocks(context), "Speicheranbindung"), "DC · gemeinsame AC-Grenze");
     }
     result["results"]["mittel"]["econ"]["available"] = false;
     ReportContext context = pagesContext(result);

@@ -121,7 +121,7 @@ TEST(NextSteps, DossierMeasurementsThatDoNotPass) {
     const Json steps = recommendNextSteps(project, nullptr);
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0]["title"], "Maßabweichung: Traufe");
-    EXPECT_EQ(steps[0]["evidence"], "Plan 12.4 m; vermessen 12.6 m; Toleranz 0.1 m.");
+    EXPECT_EQ(steps[0]["evidence"], "Plan 12,4 m; vermessen 12,6 m; Toleranz 0,1 m.");
     EXPECT_EQ(steps[0]["step"], 1);
 }
 

@@ -6,8 +6,9 @@
 namespace vantero {
 namespace {
 
+// Stored figures read as German figures, a count stored as a real included.
 TEST(ResultCardTexts, CorrelationsNameTheirComponents) {
-    const Json u = parseJson(R"({"energyBasis":"PV-Energie am Bilanzpunkt","source":"DWD 1991–2020","years":10,
+    const Json u = parseJson(R"({"energyBasis":"PV-Energie am Bilanzpunkt","source":"DWD 1991–2020","years":10.0,
         "singleYear":{"p50Kwh":9500.4,"p90Kwh":8700,"sigmaPercent":6.5},"meanYears":{"p50Kwh":9500,"p90Kwh":9100},
         "limits":"Keine Garantie.","method":"Normalverteilung.","correlationSource":"Annahme","annualCorrelation":0.2,
         "components":[{"id":"u-1","name":"Wetter","kind":"annual","sigmaPercent":4.5,"source":"DWD"},
@@ -23,10 +24,10 @@ TEST(ResultCardTexts, CorrelationsNameTheirComponents) {
                            }));
     EXPECT_EQ(texts.budget, (std::vector<std::string>{
                                 "Normalverteilung.",
-                                "Wetter: 4.5 % · jährlich · DWD",
-                                "Modell: 3 % · dauerhaft · Studie",
-                                "Korrelationen: Annahme · zeitlich 0.2",
-                                "Wetter ↔ Modell: 0.3 · Gutachten",
+                                "Wetter: 4,50 % · jährlich · DWD",
+                                "Modell: 3,00 % · dauerhaft · Studie",
+                                "Korrelationen: Annahme · zeitlich 0,2",
+                                "Wetter ↔ Modell: 0,3 · Gutachten",
                                 "u-9 ↔ Modell: 0 · alt",
                             }));
 }

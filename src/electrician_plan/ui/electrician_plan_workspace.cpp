@@ -486,7 +486,7 @@ FormCard* ElectricianPlanWorkspace::buildReviewsCard() {
     reviewRows_->setContentsMargins(0, 0, 0, 0);
     card->body()->addWidget(rows);
     card->body()->addWidget(makeDivider(card));
-    auto* heading = new QLabel(QStringLiteral("Fachliche Quellen · Recherche 2026-10-17"), card);
+    auto* heading = new QLabel(QStringLiteral("Fachliche Quellen · Recherche 17.10.2026"), card);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);

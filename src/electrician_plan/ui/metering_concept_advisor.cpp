@@ -87,7 +87,7 @@ MeteringConceptAdvisor::MeteringConceptAdvisor(OnAnswer onAnswer, OnApply onAppl
                        "anschließend dokumentiert."),
         content));
     contentColumn->addWidget(makeSmallText(
-        QStringLiteral("Fachliche Grundlagen: VDE FNN / Messkonzepte Netze BW. Recherche 2026-10-17; örtliche Vorgaben "
+        QStringLiteral("Fachliche Grundlagen: VDE FNN / Messkonzepte Netze BW. Recherche 17.10.2026; örtliche Vorgaben "
                        "im Projekt festhalten."),
         content));
     reasons_ = new CollapsibleGroup(QStringLiteral("meteringAdvisor:reasons"), QStringLiteral("Begründung und nächste Schritte"),

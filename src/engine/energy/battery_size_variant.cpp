@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "document/figure_text.hpp"
 #include "engine/energy/price_status.hpp"
 #include "workspace/workspace_variants.hpp"  // deriveVariant, variantGroupId
 
@@ -21,16 +22,11 @@ void checkCost(const Json& option, const char* key, const std::string& label, bo
     if (wanted || !value.is_null()) requireNumberInRange(value, label, Json(0.0), Json(10000000.0));
 }
 
-// "Ohne Speicher", or "Speicher <capacity> kWh" with a decimal comma and
-// without a trailing ",0".
+// "Ohne Speicher", or "Speicher <capacity> kWh" as a person reads the
+// capacity: "Speicher 7,5 kWh", "Speicher 2.000 kWh".
 std::string batterySizeVariantName(const Json& capacity) {
     if (readNumber(capacity) == 0.0) return "Ohne Speicher";
-    std::string text = numberText(capacity);
-    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
-    for (char& c : text) {
-        if (c == '.') c = ',';
-    }
-    return "Speicher " + text + " kWh";
+    return "Speicher " + figureWithUnit(capacity, Figure::CapacityKwh);
 }
 
 }  // namespace

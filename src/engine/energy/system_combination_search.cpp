@@ -9,6 +9,7 @@
 #include "design/electrical_selection.hpp"
 #include "design/string_design.hpp"
 #include "document/error_sentence.hpp"
+#include "document/figure_text.hpp"
 #include "document/project_document.hpp"
 #include "engine/energy/battery_size_variant.hpp"
 #include "engine/energy/calculation_engine.hpp"
@@ -45,8 +46,10 @@ std::string trimmed(const Json& value) {
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
-// The capacity as entered: 10 stays "10", 7.5 "7.5".
-std::string capacityText(const Json& value) { return value.is_number() ? numberText(value) : std::string(); }
+// The capacity as a person reads it: "10 kWh", "7,5 kWh".
+std::string capacityText(const Json& value) {
+    return value.is_number() ? figureWithUnit(value, Figure::CapacityKwh) : std::string("– kWh");
+}
 
 std::size_t listSize(const Json& value) { return value.is_array() ? value.size() : 0; }
 
@@ -251,7 +254,7 @@ Json searchSystemCombinations(const Json& input, const CancelCheck& checkCancell
                                          (i == 0 ? std::string("vorhandener WR") : textOf(jsonAt(inverters[i - 1], "id"))) +
                                          " · " +
                                          (s == 0 ? std::string("vorhandener Speicher")
-                                                 : capacityText(jsonAt(storage[s - 1], "capacity")) + " kWh");
+                                                 : capacityText(jsonAt(storage[s - 1], "capacity")));
                 steps.push_back(Step{name, "", combinations.size(), false});
                 combinations.push_back(Combination{&entry, name, i, s, sourceStamp});
             }

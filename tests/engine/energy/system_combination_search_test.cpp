@@ -201,8 +201,8 @@ TEST(SystemCombinationSearch, AlternativesAreNamedAndApplied) {
     for (const Json& row : result["rows"]) names.push_back(row["name"].get<std::string>());
     for (const Json& rejection : result["rejected"]) names.push_back("abgelehnt: " + rejection["name"].get<std::string>() + ": " + rejection["reason"].get<std::string>());
     EXPECT_EQ(names, (std::vector<std::string>{"Haus · vorhandener WR · vorhandener Speicher",
-                                               "Haus · vorhandener WR · 5.0 kWh", "Haus · inv-alt · vorhandener Speicher",
-                                               "Haus · inv-alt · 5.0 kWh"}));
+                                               "Haus · vorhandener WR · 5 kWh", "Haus · inv-alt · vorhandener Speicher",
+                                               "Haus · inv-alt · 5 kWh"}));
     if (result["rows"].size() == 4) {
         EXPECT_EQ(result["rows"][1]["storageAssumption"], true);
         EXPECT_EQ(result["rows"][3]["id"], "3");

@@ -53,7 +53,7 @@ TEST_F(TakeoverDialog, PreviewAndTakeOverWithReport) {
     EXPECT_EQ(d.categorySum(0)->text(), "10.000 €");
     EXPECT_EQ(d.categorySum(2)->text(), "1.000 €");
     EXPECT_EQ(d.categorySum(3)->text(), "500 €");
-    EXPECT_EQ(d.furtherCostsField()->text(), "0.00");
+    EXPECT_EQ(d.furtherCostsField()->text(), "0");
     EXPECT_TRUE(d.previousCostsLabel()->text().startsWith("Bisherige Einmalkosten: 9.500 €. Die Übernahme ersetzt"));
     EXPECT_EQ(d.newCostsLabel()->text(), "Neue einmalige Investition: 11.000 €");
     EXPECT_EQ(d.mainButton()->text(), buttonText(QStringLiteral("Übernehmen & Bericht erstellen")));

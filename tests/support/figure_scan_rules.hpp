@@ -1,0 +1,126 @@
+#pragma once
+// The ways a figure or a line a person reads is unfinished, shared by the
+// scans of the documents and of the screens: each rule finds the offending
+// parts of one line. A new check is one more row of kRules.
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace vantero::figure_scan {
+
+using Finder = std::vector<std::string> (*)(const std::string& line);
+
+struct Rule {
+    const char* name;  // a test name: letters and digits only
+    const char* says;  // what a hit is, for the failure message
+    Finder find;       // the offending parts of one line
+};
+
+inline std::vector<std::string> matchesOf(const std::string& line, const std::regex& pattern, int group = 0) {
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), pattern); it != std::sregex_iterator(); ++it)
+        out.push_back((*it)[group].str());
+    return out;
+}
+
+// Units a figure stands before, longest first so "kWh" is not read as "kW".
+inline const char* const kUnits =
+    "kWh/kWp|kWh|MWh|kWp|Wp|kW|MW|kVA|MVA|kvar|Mvar|kV|V|kA|mA|A|mm²|m²|mm|cm|km|m|mΩ|Ω|%|€|ct/kWh|ct|°C|°|"
+    "pu|Hz|h|Jahre|t|kg|W/m²|W";
+
+// "43.00 kW", "0.01 Ω", "1000.0 kVA": a point that is no German thousands
+// grouping ("1.000 kWh", "12.345,6 €").
+inline std::vector<std::string> decimalPointsBeforeUnit(const std::string& line) {
+    static const std::regex figure(std::string("(?:^|[^0-9A-Za-z.,])([0-9][0-9.,]*[0-9]|[0-9]) ?(?:") + kUnits +
+                                   ")(?![A-Za-z0-9])");
+    static const std::regex grouping("[1-9][0-9]{0,2}(\\.[0-9]{3})+(,[0-9]+)?");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), figure); it != std::sregex_iterator(); ++it) {
+        const std::string number = (*it)[1].str();
+        if (number.find('.') != std::string::npos && !std::regex_match(number, grouping)) out.push_back(it->str());
+    }
+    return out;
+}
+
+// "0.00e+0 kWh", "1e-07".
+inline std::vector<std::string> exponents(const std::string& line) {
+    static const std::regex pattern("(?:^|[^0-9A-Za-z])[0-9]+(?:[.,][0-9]+)?[eE][+-]?[0-9]+(?![0-9A-Za-z])");
+    return matchesOf(line, pattern);
+}
+
+// "0,2629355966406255": five or more decimals, coordinates ("51,12345° N",
+// "Breite 51,123456", "WGS84 51,123456 / 7,123456") aside.
+inline std::vector<std::string> longDecimals(const std::string& line) {
+    static const std::regex pattern("([0-9]+[.,][0-9]{5,})(?![0-9])");
+    static const std::regex coordinateBefore(
+        "(Breite|Länge|Koordinate|lat|lon|Lat|Lon|GPS)[^0-9]{0,12}$|WGS84[^A-Za-z]{0,20}$");
+    static const std::regex coordinateAfter("^ ?(?:°)? ?[NOSWE](?![A-Za-z])");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), pattern); it != std::sregex_iterator(); ++it) {
+        const auto at = static_cast<std::size_t>(it->position());
+        const std::string before = line.substr(at >= 24 ? at - 24 : 0, at >= 24 ? 24 : at);
+        const std::string after = line.substr(at + static_cast<std::size_t>(it->length()));
+        if (std::regex_search(before, coordinateBefore) || std::regex_search(after, coordinateAfter)) continue;
+        out.push_back(it->str());
+    }
+    return out;
+}
+
+// "4.0 ×", "2,0 Stück": a count written as a real; "5.000 Module" is grouped.
+inline std::vector<std::string> realCounts(const std::string& line) {
+    static const std::regex pattern(
+        "(?:^|[^0-9.,])[0-9]+(?:,0+|\\.0{1,2}|\\.0{4,}) ?(?:×|x(?![A-Za-z])|Stück|Stk|Module|Strings|Wechselrichter)");
+    return matchesOf(line, pattern);
+}
+
+// "2026-12-19", "2026-12-19T12:55:42.860Z": a date or time for machines.
+// Addresses and file names ("…/2026-10-17/…", "bericht-2026-12-19.pdf") aside.
+inline std::vector<std::string> machineDateTimes(const std::string& line) {
+    static const std::regex pattern(
+        "(?:^|[^0-9A-Za-z/_.-])([12][0-9]{3}-[01][0-9]-[0-3][0-9](?:[T ][0-2][0-9]:[0-5][0-9](?::[0-5][0-9](?:\\.[0-9]+)?)?"
+        "(?:Z|[+-][0-2][0-9]:?[0-5][0-9])?)?)(?![0-9A-Za-z/_.-])");
+    return matchesOf(line, pattern, 1);
+}
+
+// "Mein Solarbetrieb ·", "· 32839 Steinheim", "Netzsystem:", "TAB / Stand: ·":
+// a separator or label with nothing on one side of it.
+inline std::vector<std::string> danglingSeparators(const std::string& line) {
+    // A colon ends a label of up to three words; a longer line ending in one
+    // leads in to what follows ("Quellen, geprüft am 01.10.2026 (anklickbar):").
+    static const std::regex pattern(
+        "^\\s*(?:·|—)(?:\\s.*|$)|.*\\s(?:·|—)\\s*$|^\\s*(?:\\S+\\s+){0,2}\\S+:\\s*$|.*:\\s+·.*|.*·\\s+·.*");
+    // Running text wrapped after a separator ends a line of 80 and more characters.
+    static const std::regex wrapped(".{80,}\\s(?:·|—)\\s*");
+    std::vector<std::string> out;
+    if (std::regex_match(line, pattern) && !std::regex_match(line, wrapped)) out.push_back(line);
+    return out;
+}
+
+// Keys and ids of the stored document where a name belongs: "ac3 · cu",
+// (a sheet's continuation mark "-> H1" points at a sheet and stays),
+// "B-NA1.trip -> Q-INT1.trip · trip", "measurement", "Bereich: media",
+// "elektro · Zähler", "grid bezeichnet".
+inline std::vector<std::string> rawKeys(const std::string& line) {
+    static const std::regex pattern(
+        "->(?! ?(?:[A-Z]{1,3}[0-9]+\\b|$))|(?:^|[^A-Za-z0-9])(?:ac1|ac3|dc) · (?:cu|al)(?![A-Za-z])|[A-Z][-A-Z0-9]*\\.(?:trip|measure|control|aux|in|out)"
+        "(?![A-Za-z])|(?:^|[^A-Za-z])(?:measurement|trip|control|aux)(?:$|[^A-Za-z])|Bereich: "
+        "(?:objekt|roof|elektro|speicher|media|closing)(?![A-Za-z])|^(?:objekt|roof|elektro|speicher|media|closing) ·|"
+        "(?:^|[^A-Za-z])(?:grid|feedIn|selfUse) bezeichnet");
+    return matchesOf(line, pattern);
+}
+
+inline const Rule kRules[] = {
+    {"DecimalPointBeforeUnit", "Dezimalpunkt vor einer Einheit", decimalPointsBeforeUnit},
+    {"Exponent", "Exponentschreibweise", exponents},
+    {"FiveOrMoreDecimals", "fünf oder mehr Dezimalen", longDecimals},
+    {"CountAsReal", "Anzahl als Kommazahl", realCounts},
+    {"MachineDateTime", "Datum oder Zeit in Maschinenform", machineDateTimes},
+    {"DanglingSeparator", "Trennzeichen oder Bezeichnung ohne Inhalt", danglingSeparators},
+    {"RawKey", "interner Schlüssel statt Bezeichnung", rawKeys},
+};
+
+// gtest names the rule instead of dumping its bytes.
+inline void PrintTo(const Rule& rule, std::ostream* out) { *out << rule.name; }
+
+}  // namespace vantero::figure_scan
