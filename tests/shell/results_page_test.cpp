@@ -122,7 +122,7 @@ TEST(ResultsPage, WithoutResultSaysWhyInOneSentence) {
             // One row per missing input, each with its "Öffnen".
             const auto rows = f.page->findChildren<QLabel*>(QStringLiteral("missingInputText"));
             ASSERT_EQ(rows.size(), static_cast<qsizetype>(missing.size())) << c.name;
-            EXPECT_EQ(rows.front()->text(), QStringLiteral("· ") + QString::fromStdString(missing.front()));
+            EXPECT_EQ(rows.front()->text(), QStringLiteral("• ") + QString::fromStdString(missing.front()));
             EXPECT_EQ(f.page->findChildren<QPushButton*>(QStringLiteral("openMissingInput")).size(), rows.size());
         }
         auto* calculate = f.page->findChild<QPushButton*>(QStringLiteral("resultsCalculate"));

@@ -283,7 +283,7 @@ QWidget* ResultsPage::buildAbsenceRow(QWidget* parent) {
         line->setObjectName(QStringLiteral("missingInput"));
         auto* lineLayout = new QHBoxLayout(line);
         lineLayout->setContentsMargins(12, 0, 0, 0);
-        auto* text = new QLabel(QStringLiteral("· ") + qt(missing), line);
+        auto* text = new QLabel(QStringLiteral("• ") + qt(missing), line);
         text->setObjectName(QStringLiteral("missingInputText"));
         text->setWordWrap(true);
         lineLayout->addWidget(text, 1);
