@@ -169,7 +169,8 @@ std::vector<BlockPtr> layoutOverviewBlocks(ReportContext& context) {
         const Json& notes = jsonAt(w, "notes");
         if (!notes.is_null()) {
             const std::string& text = requiredText(notes, "Gebäudeprüfung: „notes“ ist kein Text.");
-            if (!text.empty()) blocks.push_back(reportParagraph(context, text));
+            // Under the field's own label: a bare answer such as "keine" says nothing on paper.
+            if (!text.empty()) blocks.push_back(reportParagraph(context, "Genauigkeit und offene Punkte: " + text));
         }
     }
     if (!view)

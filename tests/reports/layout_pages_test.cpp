@@ -90,6 +90,35 @@ TEST(LayoutPages, OverviewAndDetailsInPdf) {
     EXPECT_NE(text.find("Rand- / Modulabstand"), std::string::npos);
 }
 
+TEST(LayoutPages, BuildingCheckNotesCarryTheirLabel) {
+    struct Case {
+        const char* name;
+        const char* notes;
+        const char* line;  // nullptr: no notes line at all
+    };
+    const Case cases[] = {
+        {"short answer", "keine", "Genauigkeit und offene Punkte: keine"},
+        {"sentence", "Gaube Nord nicht vermessen.", "Genauigkeit und offene Punkte: Gaube Nord nicht vermessen."},
+        {"empty", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        Json project = adoptedThreeRoofProject();
+        project["browserWorkflow"] = parseJson(R"({"version":1,"demonstration":false,"buildingChecked":true,
+            "obstaclesChecked":true,"source":"Aufmaß vor Ort","sourceDate":"2025-03-01","method":"measured",
+            "stamp":""})");
+        project["browserWorkflow"]["notes"] = c.notes;
+        ReportContext context = contextFor(project);
+        const auto texts = textsOf(layoutOverviewBlocks(context));
+        if (c.line) {
+            EXPECT_TRUE(hasText(texts, c.line)) << c.name;
+            EXPECT_FALSE(hasText(texts, c.notes)) << c.name;  // never alone on its line
+        } else {
+            for (const std::string& t : texts)
+                EXPECT_EQ(t.find("Genauigkeit und offene Punkte"), std::string::npos) << c.name;
+        }
+    }
+}
+
 TEST(LayoutPages, StaleLayoutStopsTheBuild) {
     Json project = adoptedThreeRoofProject();
     project["planner"]["roofs"][0] = test::southRoof("a", 7, 6);
