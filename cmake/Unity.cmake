@@ -8,14 +8,16 @@
 # tests/, bench/) and holds no absolute path, so a clone in another folder
 # produces the same batch text and the compiler cache serves it.
 #
-# Files that cannot share a unit with the rest of their folder (helpers of
-# the same name in anonymous namespaces) are put in later groups in
-# cmake/unity-groups.txt; each group is batched on its own. After a new file
-# breaks a batch, `scripts/unity-groups` rewrites that list. A file that
+# Files that must not share a unit with the rest of their folder are put in
+# later groups in cmake/unity-groups.txt; each group is batched on its own.
+# Two files are kept apart when one declares in its anonymous namespace (or
+# static) a name the other mentions: in one unit that helper could silently
+# take the place of what the other file calls. `scripts/unity-groups` rewrites
+# the list; run it after adding files to a folder. A file that
 # defines macros, sets pragmas or needs moc compiles alone, so nothing of it
 # leaks into the next file of a batch and moc still sees it.
 option(VANTERO_UNITY "Compile the files of a folder together in batches" ON)
-set(VANTERO_UNITY_BATCH 16 CACHE STRING "Most files in one unity batch")
+set(VANTERO_UNITY_BATCH 32 CACHE STRING "Most files in one unity batch")
 
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity-groups.txt _vantero_unity_lines REGEX "^[0-9]+ ")
 foreach(line ${_vantero_unity_lines})
