@@ -9,8 +9,8 @@
 # old .gch instead of the changed headers and could serve a stale one.
 function(vantero_pch_host name header)
   add_library(${name} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_host.cpp)
-  set_target_properties(${name} PROPERTIES
-    CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/fresh-pch;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  set(launcher ${CMAKE_SOURCE_DIR}/cmake/fresh-pch ${CMAKE_CXX_COMPILER_LAUNCHER})
+  set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
   target_link_libraries(${name} PRIVATE ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
   target_precompile_headers(${name} PRIVATE "<${header}>")
