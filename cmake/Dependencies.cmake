@@ -36,6 +36,12 @@ if(VANTERO_BUILD_TESTS)
   if(VANTERO_BUILD_UI)
     # Screen tests press keys one at a time as a user does.
     find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+    # Qt6::Test defines the absolute source and build folders for
+    # QFINDTESTDATA, which no test uses; they would put the folder into the
+    # cache key of every screen test file.
+    get_target_property(qt_test_defs Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+    list(FILTER qt_test_defs EXCLUDE REGEX "^QT_TESTCASE_(SOURCE|BUILD)DIR=")
+    set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${qt_test_defs}")
   endif()
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()

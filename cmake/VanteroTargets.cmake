@@ -1,15 +1,19 @@
 # Each kind of target (core library, screen library, core tests, screen
 # tests) compiles its precompiled header once, in a small object library of
 # its own that carries exactly the kind's compile settings; every target of
-# the kind reuses that header. The header steps run the compiler directly:
-# ccache can serve a stale .gch after a header changed, while ninja rebuilds
-# the .gch from its dependency file. The sources that include it may still go
-# through ccache, which hashes the .gch they include.
+# the kind reuses that header. The header is named by its name alone (found
+# in cmake/ through the include path), so the generated header and the .gch
+# hold no folder; compiled through the cache, a clone in another folder gets
+# the very same .gch and so the same keys for every file that includes it.
+# cmake/fresh-pch removes the old .gch first: ccache would otherwise hash the
+# old .gch instead of the changed headers and could serve a stale one.
 function(vantero_pch_host name header)
   add_library(${name} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_host.cpp)
-  set_target_properties(${name} PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
+  set(launcher ${CMAKE_SOURCE_DIR}/cmake/fresh-pch ${CMAKE_CXX_COMPILER_LAUNCHER})
+  set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
   target_link_libraries(${name} PRIVATE ${ARGN})
-  target_precompile_headers(${name} PRIVATE ${header})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
+  target_precompile_headers(${name} PRIVATE "<${header}>")
 endfunction()
 
 # Test programs' own files build at -Og: they mostly call into the libraries,
@@ -24,11 +28,9 @@ target_compile_options(vantero_test_settings INTERFACE $<$<CONFIG:Release>:-Og>)
 # A folder named "ui" (or tests/shell) holds screen tests: they link the UI
 # library and run on Qt's offscreen platform.
 function(vantero_add_test_folders root)
-  vantero_pch_host(vantero_test_pch ${CMAKE_SOURCE_DIR}/cmake/pch_test.hpp
-                   vantero_core_settings vantero_test_settings)
+  vantero_pch_host(vantero_test_pch pch_test.hpp vantero_core_settings vantero_test_settings)
   if(VANTERO_BUILD_UI)
-    vantero_pch_host(vantero_ui_test_pch ${CMAKE_SOURCE_DIR}/cmake/pch_ui_test.hpp
-                     vantero_ui_settings vantero_test_settings Qt6::Test)
+    vantero_pch_host(vantero_ui_test_pch pch_ui_test.hpp vantero_ui_settings vantero_test_settings Qt6::Test)
   endif()
   file(GLOB_RECURSE all_tests CONFIGURE_DEPENDS ${root}/*.cpp)
   set(folders "")
@@ -49,7 +51,8 @@ function(vantero_add_test_folders root)
     if(is_ui AND NOT VANTERO_BUILD_UI)
       continue()
     endif()
-    add_executable(${target} ${srcs})
+    vantero_unity_sources(units ${target} ${root} ${srcs})
+    add_executable(${target} ${units})
     target_include_directories(${target} PRIVATE ${root})
     target_link_libraries(${target} PRIVATE vantero_test_settings GTest::gtest_main)
     if(is_ui)
@@ -71,9 +74,15 @@ function(vantero_add_test_folders root)
   endforeach()
 endfunction()
 
-# One Google Benchmark program per bench/<area>_bench.cpp. Benchmarks build
-# like the library they measure, and so reuse its precompiled header. Screen
-# benchmarks (listed below) link the UI library and need VANTERO_BUILD_UI.
+# One Google Benchmark program per bench/<area>_bench.cpp, built by the
+# target "benchmarks" (scripts/bench) and not by default: the tests never run
+# them. Benchmarks build like the library they measure, and so reuse its
+# precompiled header. Screen benchmarks (listed below) link the UI library and
+# need VANTERO_BUILD_UI.
+#
+# With the tests, the default build compiles every benchmark once more, cheaply,
+# so that none goes stale unnoticed: in unity batches at the tests' -Og, linked
+# into two programs (bench_check, bench_check_ui) that are never run.
 set(VANTERO_UI_BENCHES forms_bench results_bench map_view_bench planner_map_bench string_design_screen_bench
   consumption_editors_bench planner_screen_bench yield_inputs_bench catalog_screen_bench
   scene3d_view_bench variants_bench parks_bench survey_media_bench survey_walkthrough_bench
@@ -84,10 +93,13 @@ set(VANTERO_UI_BENCHES forms_bench results_bench map_view_bench planner_map_benc
 set(VANTERO_PLAIN_ALLOCATOR_BENCHES pv_response_plain_bench)
 function(vantero_add_benchmarks root)
   # The allocator settings every benchmark starts with, compiled once.
-  add_library(vantero_bench_setup OBJECT ${root}/support/allocator_setup.cpp)
+  add_library(vantero_bench_setup OBJECT EXCLUDE_FROM_ALL ${root}/support/allocator_setup.cpp)
   target_link_libraries(vantero_bench_setup PRIVATE vantero_core_settings)
   target_precompile_headers(vantero_bench_setup REUSE_FROM vantero_core_pch)
   file(GLOB benches CONFIGURE_DEPENDS ${root}/*_bench.cpp)
+  add_custom_target(benchmarks)
+  set(core_benches "")
+  set(ui_benches "")
   foreach(b ${benches})
     get_filename_component(name ${b} NAME_WE)
     set(is_ui FALSE)
@@ -96,12 +108,16 @@ function(vantero_add_benchmarks root)
         continue()
       endif()
       set(is_ui TRUE)
+      list(APPEND ui_benches ${b})
+    else()
+      list(APPEND core_benches ${b})
     endif()
     if(name IN_LIST VANTERO_PLAIN_ALLOCATOR_BENCHES)
-      add_executable(${name} ${b})
+      add_executable(${name} EXCLUDE_FROM_ALL ${b})
     else()
-      add_executable(${name} ${b} $<TARGET_OBJECTS:vantero_bench_setup>)
+      add_executable(${name} EXCLUDE_FROM_ALL ${b} $<TARGET_OBJECTS:vantero_bench_setup>)
     endif()
+    add_dependencies(benchmarks ${name})
     target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main)
     if(is_ui)
       set_target_properties(${name} PROPERTIES AUTOMOC ON)
@@ -112,6 +128,13 @@ function(vantero_add_benchmarks root)
       target_precompile_headers(${name} REUSE_FROM vantero_core_pch)
     endif()
   endforeach()
+  if(VANTERO_BUILD_TESTS)
+    vantero_add_bench_check(bench_check ${root} vantero_core vantero_test_pch
+                            ${core_benches} ${root}/support/allocator_setup.cpp)
+    if(ui_benches)
+      vantero_add_bench_check(bench_check_ui ${root} vantero_ui vantero_ui_test_pch ${ui_benches})
+    endif()
+  endif()
   # Embree is a yardstick for the ray tests, linked into the shading
   # benchmark only; without it the benchmark leaves its side out.
   if(TARGET shading_bench)
@@ -119,6 +142,10 @@ function(vantero_add_benchmarks root)
     if(embree_FOUND)
       target_link_libraries(shading_bench PRIVATE embree)
       target_compile_definitions(shading_bench PRIVATE VANTERO_BENCH_EMBREE=1)
+      if(TARGET bench_check)
+        target_link_libraries(bench_check PRIVATE embree)
+        target_compile_definitions(bench_check PRIVATE VANTERO_BENCH_EMBREE=1)
+      endif()
     else()
       message(STATUS "Embree not found: shading_bench without the Embree comparison")
     endif()
@@ -137,4 +164,19 @@ function(vantero_add_benchmarks root)
     endif()
     target_link_libraries(crm_bench PRIVATE PkgConfig::HTTPLIB)
   endif()
+endfunction()
+
+# vantero_add_bench_check(<target> <bench-folder> <library> <pch-host> <sources>...)
+function(vantero_add_bench_check target root library pch)
+  vantero_unity_sources(units ${target} ${root} ${ARGN})
+  add_executable(${target} ${units})
+  target_include_directories(${target} PRIVATE ${root})
+  target_link_libraries(${target} PRIVATE ${library} vantero_test_settings
+                        benchmark::benchmark benchmark::benchmark_main)
+  if(library STREQUAL "vantero_ui")
+    # Qt6::Test as well, for the settings of the screen tests' header.
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${target} PRIVATE Qt6::Test)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
