@@ -26,14 +26,14 @@ FieldOptions makeHourOptions() {
     return options;
 }
 
-std::string plainText(const Json& value) {
+std::string plainText(const Json& value, std::optional<int> decimals = std::nullopt) {
     // Nothing typed reads "offen", so that no label stands without a value.
     if (value.is_null()) return "offen";
     if (value.is_string()) return isBlankText(value.get_ref<const std::string&>()) ? "offen" : value.get<std::string>();
     if (value.is_number()) {
         const double v = readNumber(value);
         // The digits its field shows.
-        return std::isfinite(v) ? numberFieldDisplayText(value, true) : std::string("offen");
+        return std::isfinite(v) ? numberFieldDisplayText(value, true, decimals) : std::string("offen");
     }
     return writeJson(value);
 }
@@ -107,7 +107,7 @@ std::string fieldValueSummary(const FieldSpec& field, const Json& value) {
     } else if (field.hourOfDay && value.is_number() && std::isfinite(readNumber(value))) {
         return twoDigitHour(static_cast<int>(std::trunc(readNumber(value))));
     }
-    return plainText(value);
+    return plainText(value, field.decimals);
 }
 
 std::string repeatableEntrySubtitle(const Json& entry, const std::vector<FieldSpec>& columns) {

@@ -18,6 +18,9 @@ struct FieldSpec {
     bool numeric = false;
     std::optional<FieldOptions> options;
     bool hourOfDay = false;
+    // The decimals a stored real is shown with, in the field and in a list
+    // entry's summary; nothing for the number field's general rule.
+    std::optional<int> decimals = std::nullopt;
 };
 
 // The 25 entries "0" … "24" with "00:00" … "23:00" and "24:00 · Tagesende".

@@ -61,6 +61,7 @@ FieldList::FieldList(Json values, std::vector<FieldSpec> fields, std::function<v
             config.label = qt(field.label);
             config.value = jsonAt(values_, field.key);
             config.numberMode = field.numeric;
+            config.decimals = field.decimals;
             config.identity = qt(field.key);
             auto* input = new GermanNumberField(config, this);
             input->onChanged = [this, key = field.key](const Json& value) { change(key, value); };
@@ -109,6 +110,7 @@ void FieldList::refreshControls() {
             config.label = qt(field.label);
             config.value = value;
             config.numberMode = field.numeric;
+            config.decimals = field.decimals;
             config.identity = qt(field.key);
             config.errorText = errors_[i];
             input->configure(config);

@@ -44,6 +44,16 @@ TEST(FieldSpec, EntryTitlesAndSubtitles) {
     EXPECT_EQ(repeatableEntryTitle(3, Json{{"name", " "}}, columns, "Messstelle"), "3. Messstelle");
 }
 
+TEST(FieldSpec, AColumnWithDecimalsShowsAComputedValueRounded) {
+    // A branch impedance computed from the park's lines, not typed.
+    FieldSpec resistance{"rOhm", "R", true, std::nullopt, false};
+    EXPECT_EQ(fieldValueSummary(resistance, Json(0.06979583333333333)), "0,06979583333");
+    resistance.decimals = 4;
+    EXPECT_EQ(fieldValueSummary(resistance, Json(0.06979583333333333)), "0,0698");
+    EXPECT_EQ(fieldValueSummary(resistance, Json(0.5)), "0,5");
+    EXPECT_EQ(fieldValueSummary(resistance, Json(12)), "12");
+}
+
 TEST(FieldSpec, WithFieldValueCopies) {
     const Json values = {{"a", 1}};
     const Json changed = withFieldValue(values, "b", 2);

@@ -52,14 +52,22 @@ std::vector<FieldSpec> networkFieldSpecs() {
     return {text("source", "Quelle, Gleichzeitigkeiten und Lastfall"), number("sourcePu", "Netzspannung p.u.")};
 }
 
+FieldSpec number(const char* key, const char* label, int decimals) {
+    FieldSpec spec = number(key, label);
+    spec.decimals = decimals;
+    return spec;
+}
+
+// Branches taken over from the park carry computed impedances and powers;
+// they are shown as the study results write such figures.
 std::vector<FieldSpec> branchColumns() {
     return {text("id", "Knoten-ID"),
             text("parent", "Elternknoten"),
-            number("kv", "Nennspannung kV"),
-            number("rOhm", "Serienwiderstand Ω"),
-            number("xOhm", "Serienreaktanz Ω"),
-            number("pKw", "Wirkleistung kW"),
-            number("qKvar", "Blindleistung kvar"),
+            number("kv", "Nennspannung kV", 3),
+            number("rOhm", "Serienwiderstand Ω", 4),
+            number("xOhm", "Serienreaktanz Ω", 4),
+            number("pKw", "Wirkleistung kW", 3),
+            number("qKvar", "Blindleistung kvar", 3),
             text("source", "Quelle der Impedanz und Leistung")};
 }
 
