@@ -24,6 +24,7 @@ TEST(CountText, SingularOnlyForOne) {
         {1, "Besichtigung", "Besichtigungen", "1 Besichtigung"},
         {11, "Besichtigung", "Besichtigungen", "11 Besichtigungen"},
         {21, "Modul", "Module", "21 Module"},
+        {9984, "Modul", "Module", "9.984 Module"},
     };
     for (const Case& c : cases) EXPECT_EQ(countText(c.count, c.one, c.many), c.expected) << c.expected;
 }
