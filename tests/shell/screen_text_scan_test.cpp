@@ -233,7 +233,9 @@ protected:
     // their kind gives the rest.
     Json fullDocument(const Json& partial) {
         ProjectDocumentService service(c().referenceData(), c().currentCompanyProfile());
-        const Json& type = partial["system"]["installationType"];
+        // jsonAt: a fixture without the key has nothing to read (the const
+        // operator[] on a missing key is undefined).
+        const Json& type = jsonAt(jsonAt(partial, "system"), "installationType");
         Json project = service.createProjectDocument(type.is_string() ? type.get<std::string>() : "rooftop");
         if (partial.contains("ggv")) project["ggv"] = defaultGgvSection(project);
         project.merge_patch(partial);
