@@ -24,6 +24,7 @@
 #include "shell/german_number_field.hpp"
 #include "workspace/stored_projects.hpp"
 #include "document/schema_version.hpp"
+#include "support/load_profile_fixture.hpp"
 
 namespace vantero::test {
 namespace {
@@ -73,20 +74,7 @@ std::string tariffText(int count, const std::string& value = "25,5") {
 }
 
 // One year of hourly values of 0,5 kWh.
-std::string loadProfileCsv() {
-    std::string text = "Zeitstempel;kWh\n";
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    char line[64];
-    for (int month = 1; month <= 12; ++month) {
-        for (int day = 1; day <= days[month - 1]; ++day) {
-            for (int hour = 0; hour < 24; ++hour) {
-                std::snprintf(line, sizeof line, "2025-%02d-%02dT%02d:00;0,5\n", month, day, hour);
-                text += line;
-            }
-        }
-    }
-    return text;
-}
+std::string loadProfileCsv() { return test::hourlyLoadProfileCsv(); }
 
 Json newTimelineVehicleForTest(int n) {
     Json vehicle = defaultTimelineVehicle();

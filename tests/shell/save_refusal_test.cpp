@@ -17,6 +17,7 @@
 #include "shell/jump_target.hpp"
 #include "shell/save_refusal_banner.hpp"
 #include "shell/workspace_page_frame.hpp"
+#include "support/load_profile_fixture.hpp"
 
 namespace vantero {
 namespace {
@@ -29,20 +30,7 @@ constexpr const char* kMeasuredRule =
     "Ein gemessener Gesamtlastgang enthält alle Verbraucher; zusätzliche Wärmepumpen-, E-Auto- und "
     "GGV-Profile deaktivieren.";
 
-Json measuredProfile() {
-    std::string text = "Zeitstempel;kWh\n";
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    char line[64];
-    for (int month = 1; month <= 12; ++month) {
-        for (int day = 1; day <= days[month - 1]; ++day) {
-            for (int hour = 0; hour < 24; ++hour) {
-                std::snprintf(line, sizeof line, "2025-%02d-%02dT%02d:00;0,5\n", month, day, hour);
-                text += line;
-            }
-        }
-    }
-    return parseLoadProfileCsv(text);
-}
+Json measuredProfile() { return parseLoadProfileCsv(test::hourlyLoadProfileCsv()); }
 
 class SaveRefusal : public test::ControllerScreenFixture {
 protected:

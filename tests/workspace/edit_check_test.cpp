@@ -21,6 +21,7 @@
 #include "support/ggv_fixture.hpp"
 #include "workspace/edit_check.hpp"
 #include "workspace/workspace_fixture.hpp"
+#include "support/load_profile_fixture.hpp"
 
 namespace vantero {
 namespace {
@@ -33,20 +34,7 @@ constexpr const char* kMeasuredRule =
 
 // One year of hourly values of 0,5 kWh, read as the import reads it.
 Json measuredProfile() {
-    static const Json record = [] {
-        std::string text = "Zeitstempel;kWh\n";
-        static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        char line[64];
-        for (int month = 1; month <= 12; ++month) {
-            for (int day = 1; day <= days[month - 1]; ++day) {
-                for (int hour = 0; hour < 24; ++hour) {
-                    std::snprintf(line, sizeof line, "2025-%02d-%02dT%02d:00;0,5\n", month, day, hour);
-                    text += line;
-                }
-            }
-        }
-        return parseLoadProfileCsv(text);
-    }();
+    static const Json record = parseLoadProfileCsv(test::hourlyLoadProfileCsv());
     return record;
 }
 
