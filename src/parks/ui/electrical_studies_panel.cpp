@@ -53,9 +53,9 @@ std::vector<FieldSpec> networkFieldSpecs() {
 }
 
 FieldSpec number(const char* key, const char* label, int decimals) {
-    FieldSpec spec = number(key, label);
-    spec.decimals = decimals;
-    return spec;
+    FieldSpec field = number(key, label);
+    field.decimals = decimals;
+    return field;
 }
 
 // Branches taken over from the park carry computed impedances and powers;
