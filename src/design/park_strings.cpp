@@ -18,7 +18,6 @@ namespace vantero {
 namespace {
 
 constexpr const char* kInvalidParkData = "Parkdaten ungültig.";
-constexpr int kStepBudget = 60000;
 
 double num(const Json& object, const char* key) { return readNumber(jsonAt(object, key)); }
 
@@ -126,8 +125,7 @@ private:
 
     // Every step that still has a string to place counts against the budget.
     void enter(Frame& frame) {
-        requireCondition(++steps_ <= kStepBudget,
-                         "Parkzuordnung überschreitet das Suchbudget. Gruppen oder MPPT-Aufteilung vereinfachen.");
+        requireCondition(++steps_ <= kParkSearchStepBudget, kParkSearchBudgetRefusal);
         frame.nextSlot = 0;
         frame.tried.clear();
         frame.placed = false;
@@ -285,9 +283,7 @@ Json assignParkStrings(const Json& project, const Json& module, const Json& park
         const long units = wholePart(num(block, "units"));
         const InverterLimits limits = readInverterLimits(inverterElectrical);
         GroupSearch search(cut, values, limits, units);
-        requireCondition(search.run(), "Parkgruppe " + name +
-                                           ": Strings lassen sich mit diesen Geräte-/MPPT-Grenzen nicht "
-                                           "vollständig zuordnen.");
+        requireCondition(search.run(), "Parkgruppe " + name + kParkGroupFitRefusal);
 
         const std::size_t devicesBefore = devices.size();
         for (long unit = 0; unit < units; ++unit) {

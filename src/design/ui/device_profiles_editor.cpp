@@ -23,6 +23,7 @@
 #include "shell/file_dialogs.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/jump_place.hpp"
 #include "shell/keyed_rows.hpp"
 #include "shell/labelled_combo.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -200,6 +201,8 @@ void DeviceProfilesEditor::buildParkSection(QVBoxLayout* column) {
     parkGroup_ = new CollapsibleGroup(QStringLiteral("park-equipment"),
                                       QStringLiteral("Parkgeräte und tatsächliche Strings zuordnen"), content, true,
                                       this);
+    // The landing place of the "Verschaltung" page of a park.
+    setJumpPath(parkGroup_, QStringLiteral("system.electricalYield.parkEquipment"));
     column->addWidget(parkGroup_);
 }
 

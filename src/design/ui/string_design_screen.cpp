@@ -13,7 +13,12 @@
 #include "design/string_design_screen_state.hpp"
 #include "design/string_design_texts.hpp"
 #include "design/ui/battery_selection_card.hpp"
+#include "design/ui/park_design_card.hpp"
 #include "design/ui/string_design_cards.hpp"
+#include "design/park_equipment.hpp"
+#include "document/schema_version.hpp"
+#include "document/ui/planning_checks_panel.hpp"
+#include "engine/energy/ground_park.hpp"
 #include "electrician_plan/ui/inverter_requirements_card.hpp"
 #include "shell/feedback.hpp"
 #include "shell/flow_layout.hpp"
@@ -98,6 +103,7 @@ void StringDesignScreen::build() {
     layout_->setSpacing(16);
     const QString pid = qt(model_.projectId());
 
+    buildParkCard();
     requirements_ = new InverterRequirementsCard([this]() -> Json& { return model_.editableProject(); },
                                                  pid + QStringLiteral(":requirements"), this);
     requirements_->onChange = [this] {
@@ -110,6 +116,7 @@ void StringDesignScreen::build() {
 
     auto* card = new FormCard(QStringLiteral("Modul auswählen & Auslegung festlegen"), this);
     card->setObjectName(QStringLiteral("moduleCard"));
+    moduleCard_ = card;
     QVBoxLayout* body = card->body();
     body->addWidget(wrappedText(
         QStringLiteral("Nach der übernommenen Dachbelegung werden passende Wechselrichter und vollständige "
@@ -236,16 +243,59 @@ void StringDesignScreen::build() {
     layout_->addStretch(1);
 }
 
+void StringDesignScreen::buildParkCard() {
+    ParkDesignCard::Actions actions;
+    actions.openParkStructure = [this] {
+        runWorkspaceAction(this, [this] {
+            jumpToIssueTarget(this, openSection_, 3,
+                              QStringLiteral("Wechselrichtergruppen mit ihren Teilflächen unter „Elektrische "
+                                             "Infrastruktur & Vermarktung öffnen“ erfassen; je Gruppe „Teilfläche "
+                                             "zuordnen“."),
+                              QStringLiteral("groundPark"));
+        });
+    };
+    actions.openParkDevices = [this] {
+        runWorkspaceAction(this, [this] {
+            jumpToIssueTarget(this, openSection_, 11,
+                              QStringLiteral("Je Wechselrichtergruppe das genaue Gerät wählen, dann „Parkstrings "
+                                             "vollständig zuordnen“."),
+                              QStringLiteral("system.electricalYield.parkEquipment"));
+        });
+    };
+    actions.assign = [this]() -> std::optional<std::string> {
+        DeviceProfilesEditorState editor;
+        applyParkStringAssignment(*model_.workspaceController(), editor);
+        return editor.error;
+    };
+    park_ = new ParkDesignCard(std::move(actions), this);
+    layout_->addWidget(park_);
+}
+
 void StringDesignScreen::refresh() {
     try {
         const Json& project = model_.project();
         const Json& catalog = model_.catalog();
+        park_->setVisible(isGroundProject(project));
+        if (park_->isVisibleTo(this)) park_->refresh(project);
+        // A park takes no roof design: its strings go to its inverter groups.
+        const bool roofDesign = !isGroundParkProject(project);
+        for (QWidget* part : std::initializer_list<QWidget*>{requirements_, moduleCard_, battery_}) {
+            part->setVisible(roofDesign);
+        }
+        if (!roofDesign) {
+            staleHint_->setVisible(false);
+            if (adopted_) adopted_->setVisible(false);
+            if (results_) results_->setVisible(false);
+            return;
+        }
         requirements_->refresh(jsonAt(catalog, "products"), !state_->busy());
         staleHint_->setVisible(jsonAt(project, "electrical").is_object() && !isElectricalSelectionCurrent(project));
         refreshModuleCard(project, catalog);
         refreshAdoptedCard(project);
+        if (adopted_) adopted_->setVisible(true);
         battery_->refresh();
         refreshResultCards();
+        if (results_) results_->setVisible(true);
     } catch (const std::exception& error) {
         // A project of an unexpected shape must not take the workspace down.
         showErrorSnackBar(this, error);

@@ -5,6 +5,7 @@
 // sketches, and the battery selection. Refreshed in place: option fields
 // keep their typed text, the result cards are rebuilt only when the result
 // changed and the adopted card only when the adopted record or the layout did.
+// A ground park is wired in its inverter groups: the page then leads there.
 #include <QPointer>
 #include <array>
 #include <cstdint>
@@ -30,6 +31,7 @@ class GermanNumberField;
 class HintBox;
 class InverterRequirementsCard;
 class LabelledCombo;
+class ParkDesignCard;
 class StringDesignScreenState;
 class WorkspaceModel;
 
@@ -47,6 +49,10 @@ public:
     // For tests and benchmarks.
     StringDesignScreenState* state() const { return state_.get(); }
     InverterRequirementsCard* requirementsCard() const { return requirements_; }
+    // Shown on ground projects; with the park model on, in place of the
+    // roof system's cards.
+    ParkDesignCard* parkCard() const { return park_; }
+    QWidget* moduleCard() const { return moduleCard_; }
     BatterySelectionCard* batteryCard() const { return battery_; }
     LabelledCombo* moduleChoice() const { return module_; }
     HintBox* moduleHint() const { return moduleHint_; }
@@ -69,6 +75,7 @@ public:
 
 private:
     void build();
+    void buildParkCard();
     void refreshModuleCard(const Json& project, const Json& catalog);
     void refreshAdoptedCard(const Json& project);
     void refreshResultCards();
@@ -81,7 +88,9 @@ private:
     std::unique_ptr<StringDesignScreenState> state_;
     QVBoxLayout* layout_ = nullptr;
 
+    ParkDesignCard* park_ = nullptr;
     InverterRequirementsCard* requirements_ = nullptr;
+    QWidget* moduleCard_ = nullptr;
     HintBox* staleHint_ = nullptr;
     LabelledCombo* module_ = nullptr;
     HintBox* moduleHint_ = nullptr;

@@ -23,6 +23,7 @@
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/icons.hpp"
+#include "shell/jump_place.hpp"
 #include "shell/workspace_model.hpp"
 
 namespace vantero {
@@ -123,8 +124,10 @@ void AnalysisWorkspacePage::build() {
         // A device profile store that cannot be read: the group shows why.
         profiles = makeSmallText(qt(errorSentence(error)), content_);
     }
-    tile(QStringLiteral("electricalYield"),
-         QStringLiteral("Elektrischer Jahresertrag · Zellnetz, Strings und Wechselrichter"), profiles);
+    // Holds the park devices a park's "Verschaltung" leads to.
+    setJumpPath(tile(QStringLiteral("electricalYield"),
+                     QStringLiteral("Elektrischer Jahresertrag · Zellnetz, Strings und Wechselrichter"), profiles),
+                QStringLiteral("system.electricalYield"));
 
     auto message = [self](const QString& text) {
         if (self) self->setMessage(text);
