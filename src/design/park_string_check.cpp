@@ -97,9 +97,9 @@ std::size_t trackerCapacity(const TrackerLimits& t, double current, double maxRe
 
 // The first limit of the group's device that its strings break, checked the
 // way a string is tried on a tracker: the single string first, then what
-// the group's units hold together.
-std::string groupLimit(const Json& block, const Json& moduleElectrical, const Json& inverterElectrical,
-                       const Json& options) {
+// the group's units hold together; none when each holds on its own.
+std::optional<std::string> brokenGroupLimit(const Json& block, const Json& moduleElectrical,
+                                            const Json& inverterElectrical, const Json& options) {
     const std::string name = quotedName(nameText(jsonAt(block, "name")));
     const ModuleTemperatures t = moduleTemperatures(moduleElectrical, options);
     const double wp = numberAt(moduleElectrical, "wp");
@@ -167,9 +167,9 @@ std::string groupLimit(const Json& block, const Json& moduleElectrical, const Js
         trackerKw += l.maxPvKw;
     }
     if (total > perUnit * unitCount) {
-        return prefix + "Stringeingänge – " + name + " hat " + stringsText(total) + ", " + unitsText(unitCount) +
-               " nehmen höchstens " + stringsText(perUnit * unitCount) +
-               " auf (Eingänge, Trackerstrom und Modulrückstrom).";
+        return prefix + "Stringeingänge – " + name + " hat " + stringsText(total) + ", an " +
+               countText(unitCount, "Wechselrichter", "Wechselrichtern") + " passen höchstens " +
+               stringsText(perUnit * unitCount) + " (Eingänge, Trackerstrom und Modulrückstrom).";
     }
     double kwp = 0.0;
     for (const StringKind& kind : kinds) {
@@ -189,8 +189,17 @@ std::string groupLimit(const Json& block, const Json& moduleElectrical, const Js
         return prefix + "ein MPP-Tracker nimmt Strings einer Teilfläche und einer Länge – " + name + " hat " +
                countText(shapes.size(), "Stringart", "Stringarten") + ", aber " + trackersText(slots) + ".";
     }
-    return prefix + "Zusammenspiel der Tracker- und Geräteleistung – jede Grenze hält für sich, die Strings von " +
-           name + " lassen sich aber nicht vollständig verteilen. Stringanzahl oder Stringlänge anpassen.";
+    return std::nullopt;
+}
+
+std::string groupLimit(const Json& block, const Json& moduleElectrical, const Json& inverterElectrical,
+                       const Json& options) {
+    if (std::optional<std::string> broken = brokenGroupLimit(block, moduleElectrical, inverterElectrical, options)) {
+        return *broken;
+    }
+    return "Erreichte Grenze: Zusammenspiel der Tracker- und Geräteleistung – jede Grenze hält für sich, die "
+           "Strings von " + quotedName(nameText(jsonAt(block, "name"))) +
+           " lassen sich aber nicht vollständig verteilen. Stringanzahl oder Stringlänge anpassen.";
 }
 
 const Json* equipmentOf(const Json& equipment, const Json& id) {
@@ -218,8 +227,14 @@ std::string budgetLimit(const Json& project, const Json& module, const Json& equ
             assignParkStrings(trial, module, own, options);
         } catch (const std::exception& error) {
             if (errorSentence(error) != kParkSearchBudgetRefusal) continue;
-            const std::size_t slots =
-                wholeCount(numberAt(block, "units")) * trackerLimits(requireReleasedElectricalData(jsonAt(own[0], "inverter"))).size();
+            const Json inverter = requireReleasedElectricalData(jsonAt(own[0], "inverter"));
+            // A count or power the group's devices cannot hold at all also
+            // ends the search on its budget: that limit is the one met.
+            if (std::optional<std::string> broken =
+                    brokenGroupLimit(block, requireReleasedElectricalData(module), inverter, options)) {
+                return *broken;
+            }
+            const std::size_t slots = wholeCount(numberAt(block, "units")) * trackerLimits(inverter).size();
             return budget + " – " + quotedName(nameText(jsonAt(block, "name"))) + " verteilt " +
                    stringsText(stringCount(stringKinds(block))) + " auf " + trackersText(slots) + ".";
         }

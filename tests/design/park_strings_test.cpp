@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "design/design_options.hpp"
 #include "design/module_temperatures.hpp"
+#include "design/park_equipment.hpp"
+#include "design/park_string_check.hpp"
 #include "design/park_strings.hpp"
 #include "document/format_error.hpp"
+#include "parks/park_structure.hpp"
 #include "support/park_fixtures.hpp"
 
 namespace vantero {
@@ -215,6 +220,26 @@ Json bandTracker(const ModuleTemperatures& t, double lowLength, double highLengt
     return tracker;
 }
 
+// The banded inverter of the step budget and its groups: 4 Y strings take
+// exactly 60,000 steps, 5 one step more.
+Json bandInverter() {
+    const ModuleTemperatures t = moduleTemperatures(parkModule()["electrical"], defaultDesignOptions());
+    Json trackers = Json::array();
+    for (const int inputs : {1, 3, 3, 3, 3, 3, 4, 4, 4}) trackers.push_back(bandTracker(t, 6, 6, inputs));
+    trackers.push_back(bandTracker(t, 4, 8, 1));
+    trackers.push_back(bandTracker(t, 8, 8, 1));
+    trackers.push_back(bandTracker(t, 10, 10, 8));
+    trackers.push_back(bandTracker(t, 10, 10, 8));
+    trackers.push_back(bandTracker(t, 2, 2, 8));
+    return design_fixtures::inverterVariant("bands", [&](Json& a) {
+        Json& e = a["electrical"];
+        e["maxDcVoltage"] = 1500;
+        e["startVoltage"] = 1;
+        e["maxPvKw"] = 1000.0;
+        e["trackers"] = trackers;
+    });
+}
+
 TEST(ParkStrings, StepBudgetBoundary) {
     const Json module = parkModule();
     const ModuleTemperatures t = moduleTemperatures(module["electrical"], defaultDesignOptions());
@@ -253,6 +278,151 @@ TEST(ParkStrings, StepBudgetBoundary) {
         EXPECT_EQ(strings[5]["tracker"], 9);  // where X went first
         EXPECT_EQ(strings[6]["tracker"], 10);
     }
+}
+
+// The limit a refused search names, with its figures. Module figures by
+// hand from the sample module (voc 48 V, vmp 40 V, isc 10,8 A, βVoc −0,26,
+// βVmp −0,3, αIsc 0,05 %/K) at −15 / 70 °C and the factors 1,03 / 1,25:
+// Voc kalt 54,58 V, Voc heiß 41,15 V, Vmp heiß 33,59 V, Vmp kalt 46,14 V,
+// Isc heiß 13,80 A per module.
+TEST(ParkStrings, RefusalsNameTheirLimit) {
+    struct Case {
+        const char* name;
+        Park park;
+        std::optional<std::string> limit;
+    };
+    auto inverterWith = [](const std::function<void(Json&)>& change, int trackers = 2, int inputs = 2) {
+        Json inverter = parkInverter("wr", trackers, inputs);
+        change(inverter["electrical"]);
+        return samples::released(inverter);
+    };
+    const Json ten = Json::array({allocation(0, 1, 10)});
+    std::vector<Case> cases;
+    cases.push_back({"strings too long for the DC voltage",
+                     parkOf({20}, Json::array({block("g", 1, Json::array({allocation(0, 1, 20)}))}),
+                            inverterWith([](Json& e) {
+                                e["maxDcVoltage"] = 1000;
+                                for (Json& t : e["trackers"]) t["maxV"] = 1000;
+                            })),
+                     "Erreichte Grenze: höchste DC-Spannung – 20 Module in Reihe ergeben kalt 1.091,6 V, zulässig "
+                     "sind 1.000,0 V."});
+    cases.push_back({"strings too short to start",
+                     parkOf({10}, Json::array({block("g", 1, ten)}), inverterWith([](Json& e) { e["startVoltage"] = 1000; })),
+                     "Erreichte Grenze: Startspannung – 10 Module in Reihe ergeben heiß 411,5 V, der Wechselrichter "
+                     "startet ab 1.000,0 V."});
+    cases.push_back({"outside the MPP window",
+                     parkOf({10}, Json::array({block("g", 1, ten)}), inverterWith([](Json& e) {
+                                for (Json& t : e["trackers"]) t["maxV"] = 300;
+                            })),
+                     "Erreichte Grenze: MPP-Spannungsbereich – 10 Module in Reihe liegen bei 335,9 V bis 461,4 V, der "
+                     "MPP-Tracker arbeitet von 1,0 V bis 300,0 V."});
+    cases.push_back({"string current above one input",
+                     parkOf({10}, Json::array({block("g", 1, ten)}), inverterWith([](Json& e) {
+                                for (Json& t : e["trackers"]) t["inputI"] = 12.5;
+                            })),
+                     "Erreichte Grenze: Eingangsstrom – ein String führt 13,8 A, ein Trackereingang erlaubt 12,5 A."});
+    cases.push_back({"more strings than inputs",
+                     parkOf({30}, Json::array({block("g", 1, Json::array({allocation(0, 3, 10)}))}),
+                            parkInverter("wr", 1, 2)),
+                     "Erreichte Grenze: Stringeingänge – „Gruppe g“ hat 3 Strings, an 1 Wechselrichter passen "
+                     "höchstens 2 Strings (Eingänge, Trackerstrom und Modulrückstrom)."});
+    cases.push_back({"more units than strings",
+                     parkOf({10}, Json::array({block("g", 2, ten)}), parkInverter("wr", 1, 2)),
+                     "Erreichte Grenze: jedes Gerät braucht mindestens einen String – „Gruppe g“ hat 2 "
+                     "Wechselrichter, aber 1 String."});
+    cases.push_back({"DC power above the device",
+                     parkOf({20}, Json::array({block("g", 1, Json::array({allocation(0, 2, 10)}))}),
+                            inverterWith([](Json& e) { e["maxPvKw"] = 5.0; })),
+                     "Erreichte Grenze: PV-Leistung je Wechselrichter – „Gruppe g“ hat 8,00 kWp, zulässig sind 1 × "
+                     "5,00 kW."});
+    cases.push_back({"one tracker for two surfaces",
+                     parkOf({10, 10}, Json::array({block("g", 1, Json::array({allocation(0, 1, 10), allocation(1, 1, 10)}))}),
+                            parkInverter("wr", 1, 2)),
+                     "Erreichte Grenze: ein MPP-Tracker nimmt Strings einer Teilfläche und einer Länge – „Gruppe g“ "
+                     "hat 2 Stringarten, aber 1 MPP-Tracker."});
+    const Json bands = Json::array({allocation(0, 16, 10), allocation(0, 1, 8), allocation(0, 5, 6), allocation(0, 1, 4),
+                                    allocation(0, 5, 2)});
+    // The budget group behind a group that fits: the limit names the one that met it.
+    Park budget = parkOf({212, 10}, Json::array({block("g", 1, bands)}), bandInverter());
+    budget.project["groundPark"]["blocks"].insert(budget.project["groundPark"]["blocks"].begin(),
+                                                  block("a", 1, Json::array({allocation(1, 1, 10)})));
+    budget.equipment.insert(budget.equipment.begin(), equipment("a", parkInverter("wr", 1, 1)));
+    cases.push_back({"search budget", budget,
+                     "Erreichte Grenze: 60.000 Suchschritte je Wechselrichtergruppe – „Gruppe g“ verteilt 28 Strings "
+                     "auf 14 MPP-Tracker."});
+    Park missing = parkOf({10}, Json::array({block("g", 1, ten)}), parkInverter("wr", 1, 1));
+    missing.equipment = Json::array({equipment("x", parkInverter("wr", 1, 1))});
+    cases.push_back({"a refusal that names what is missing", missing, std::nullopt});
+
+    for (const Case& c : cases) {
+        const std::string refusal = failureOf(c.park);
+        ASSERT_FALSE(refusal.empty()) << c.name;
+        EXPECT_EQ(parkStringLimit(c.park.project, parkModule(), c.park.equipment, defaultDesignOptions(), refusal),
+                  c.limit)
+            << c.name << ": " << refusal;
+    }
+}
+
+// A park as the park form stores it, with its devices chosen in the
+// electrical yield settings.
+Json storedPark(int units, double unitAcKw, int strings) {
+    Json project = design_fixtures::designProject({strings * 10});
+    project["schemaVersion"] = 23;
+    project["system"]["installationType"] = "ground";
+    Json park = defaultGroundPark();
+    park["enabled"] = true;
+    Json group = newParkInverterGroup("g");
+    group["name"] = "WRG1";
+    group["units"] = units;
+    group["unitAcKw"] = unitAcKw;
+    group["dcLoss"] = 0.0;
+    group["allocations"] = Json::array({allocation(0, strings, 10)});
+    park["blocks"] = Json::array({group});
+    project["groundPark"] = park;
+    Json inverter = parkInverter("wr", 2, 4);
+    inverter["electrical"]["acKw"] = unitAcKw;
+    inverter = samples::released(inverter);
+    project["system"]["electricalYield"] =
+        Json{{"parkModule", parkModule()}, {"parkEquipment", Json::array({equipment("g", inverter)})}};
+    return project;
+}
+
+TEST(ParkStrings, TrialOfTheStoredPark) {
+    const Json fits = storedPark(2, 10.0, 12);
+    ParkStringCheck check = checkParkStrings(fits);
+    EXPECT_TRUE(check.fits);
+    EXPECT_EQ(check.sentence, "Zuordnung möglich: 2 Wechselrichter · 12 Strings · 20,00 kW AC.");
+    EXPECT_FALSE(check.limit);
+    EXPECT_EQ(parkGroupLines(fits), std::vector<std::string>{"WRG1 · 2 × 10,00 kW · 12 Strings · 120 Module"});
+    EXPECT_EQ(parkAssignmentLine(fits), kParkStringsNotAssigned);
+
+    // Two units of 2 × 4 inputs hold 16 strings; the search spends its
+    // budget on the 17th, and the limit says why.
+    check = checkParkStrings(storedPark(2, 10.0, 17));
+    EXPECT_FALSE(check.fits);
+    EXPECT_EQ(check.sentence, "Parkzuordnung überschreitet das Suchbudget. Gruppen oder MPPT-Aufteilung vereinfachen.");
+    EXPECT_EQ(check.limit, "Erreichte Grenze: Stringeingänge – „WRG1“ hat 17 Strings, an 2 Wechselrichtern passen "
+                           "höchstens 16 Strings (Eingänge, Trackerstrom und Modulrückstrom).");
+
+    // The park's own rules come first.
+    check = checkParkStrings(storedPark(2, 600.0, 12));
+    EXPECT_EQ(check.sentence, "Elektrische Infrastruktur: bestehende Grenze 1000 kW AC.");
+    EXPECT_FALSE(check.limit);
+
+    Json noModule = fits;
+    noModule["system"]["electricalYield"].erase("parkModule");
+    EXPECT_EQ(checkParkStrings(noModule).sentence, "Parkmodul auswählen.");
+}
+
+TEST(ParkStrings, StoredAssignmentGoesStaleWithItsInputs) {
+    Json project = storedPark(2, 10.0, 12);
+    project = assignParkStringsInto(project);
+    EXPECT_TRUE(isParkAssignmentCurrent(project));
+    EXPECT_EQ(parkAssignmentLine(project), "2 Wechselrichter · 12 Strings · 20,00 kW AC zugeordnet.");
+
+    project["groundPark"]["blocks"][0]["name"] = "WRG2";
+    EXPECT_FALSE(isParkAssignmentCurrent(project));
+    EXPECT_EQ(parkAssignmentLine(project), kParkStringsStale);
 }
 
 }  // namespace
