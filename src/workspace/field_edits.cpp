@@ -8,6 +8,7 @@
 #include "design/electrical_inputs.hpp"
 #include "design/electrical_selection.hpp"
 #include "document/clock.hpp"
+#include "engine/energy/ground_park.hpp"
 #include "geodata/reference_irradiation.hpp"
 #include "geodata/site_coordinates.hpp"
 #include "layout/planner_copy.hpp"
@@ -279,6 +280,17 @@ Json applyCatalogToProject(const Json& project, const Json& catalog) {
         requireCondition(isElectricalSelectionCurrent(project), "Verschaltung passt nicht zum Projekt.");
         const Json& electrical = jsonAt(project, "electrical");
         const Json& selected = jsonAt(electrical, "selected");
+        if (isGroundParkProject(project)) {
+            // A park's record comes from its own string assignment, which
+            // the roof design's adoption refuses: it stays while the module
+            // and every device still match the catalog.
+            const Json& devices = jsonAt(selected, "devices");
+            requireCondition(devices.is_array() && !devices.empty(), "Verschaltung passt nicht zum Projekt.");
+            for (const Json& device : devices) {
+                requireUnchangedProducts(catalog, jsonAt(electrical, "module"), jsonAt(device, "inverter"));
+            }
+            return project;
+        }
         requireUnchangedProducts(catalog, jsonAt(electrical, "module"), jsonAt(selected, "inverter"));
         return applyStringDesignProposal(project, electrical, selected, catalog,
                                          jsonAt(electrical, "loadLimitAccepted") == Json(true));

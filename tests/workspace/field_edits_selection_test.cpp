@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/catalog_samples.hpp"
 #include "design/electrical_inputs.hpp"
+#include "design/park_equipment.hpp"
+#include "support/park_fixtures.hpp"
 #include "workspace/field_edits.hpp"
 
 namespace vantero {
@@ -116,6 +119,41 @@ TEST(ApplyCatalogToProject, AStaleSelectionIsDropped) {
     const Json result = applyCatalogToProject(project, Json::object({{"products", Json::array()}}));
     EXPECT_TRUE(result["electrical"].is_null());
     EXPECT_EQ(project["electrical"]["fingerprint"], "{}");  // the input stays untouched
+}
+
+// A park whose strings were assigned to its devices: the record is the
+// park's own and no roof proposal, so it stays as long as its products
+// match the catalog.
+TEST(ApplyCatalogToProject, AParkAssignmentStaysWhileItsDevicesMatchTheCatalog) {
+    using namespace park_fixtures;
+    Json project = design_fixtures::designProject({20});
+    project["system"]["installationType"] = "ground";
+    project["system"]["inverterKw"] = 20.0;
+    project["groundPark"] = Json{{"enabled", true},
+                                 {"blocks", Json::array({block("g", 2, Json::array({allocation(0, 2, 10)}))})}};
+    const Json inverter = parkInverter("wr", 2, 2);
+    project["system"]["electricalYield"] =
+        Json{{"parkModule", parkModule()}, {"parkEquipment", Json::array({equipment("g", inverter)})}};
+    const Json assigned = assignParkStringsInto(project);
+    ASSERT_EQ(assigned["electrical"]["selected"]["devices"].size(), 2u);
+
+    Json changedInverter = inverter;
+    changedInverter["electrical"]["maxPvKw"] = 999.0;
+    struct Case {
+        const char* name;
+        Json products;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"module and devices in the catalog", Json::array({parkModule(), inverter}), true},
+        {"device left the catalog", Json::array({parkModule()}), false},
+        {"device changed since", Json::array({parkModule(), changedInverter}), false},
+    };
+    for (const Case& c : cases) {
+        const Json result = applyCatalogToProject(assigned, Json{{"products", c.products}});
+        EXPECT_EQ(result["electrical"].is_object(), c.kept) << c.name;
+        if (c.kept) EXPECT_EQ(writeJson(result), writeJson(assigned)) << c.name;
+    }
 }
 
 }  // namespace

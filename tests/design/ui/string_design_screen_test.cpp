@@ -1,7 +1,8 @@
 // The string design screen offscreen over a started workspace: the main
 // path from the module choice to the adopted card with its sketch, the
 // busy state, refreshing in place, the result and adopted cards, the
-// inverter requirements card and the battery selection card.
+// inverter requirements card and the battery selection card; on a ground
+// park the park card in their place.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,10 +17,13 @@
 #include <QTableWidget>
 
 #include "design/electrical_selection.hpp"
+#include "design/electrical_yield_settings.hpp"
+#include "design/park_string_check.hpp"
 #include "design/string_design.hpp"
 #include "design/string_design_screen_state.hpp"
 #include "design/string_design_workspace.hpp"
 #include "design/ui/battery_selection_card.hpp"
+#include "design/ui/park_design_card.hpp"
 #include "design/ui/string_design_cards.hpp"
 #include "design/ui/string_design_screen.hpp"
 #include "electrician_plan/ui/inverter_requirements_card.hpp"
@@ -27,6 +31,7 @@
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/labelled_combo.hpp"
+#include "support/park_fixtures.hpp"
 #include "support/test_application.hpp"
 
 namespace vantero {
@@ -416,6 +421,131 @@ TEST(InverterRequirementsCardTest, BrandsModesAndLoadFields) {
 
     card.refresh(articles, false);
     EXPECT_FALSE(card.brandChoice()->isEnabled());
+}
+
+// A reviewed ground park on an adopted field of 357 modules: one group of
+// one 150 kW unit with 21 strings of 17 modules, its module and device
+// chosen. The device has `trackers` MPP trackers of 8 inputs each, the
+// module Isc 13 A (16,6 A hot with the current factor).
+Json groundParkProject(const WorkspaceController& c, int trackers) {
+    const Json& example = c.referenceData()["exampleProject"];
+    Json project = park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(example),
+                                                     park_fixtures::adoptedGroundField(example));
+    Json inverter = park_fixtures::parkInverter("wr", trackers, 8);
+    inverter["electrical"]["acKw"] = 150.0;
+    Json settings = defaultElectricalYieldSettings();
+    // The module the field was laid out with.
+    Json module = park_fixtures::parkModule();
+    const Json& spec = project["roof"]["spec"];
+    module["electrical"]["wp"] = spec["wp"];
+    module["electrical"]["width"] = spec["w"];
+    module["electrical"]["height"] = spec["h"];
+    module["electrical"]["imp"] = 12.25;  // 490 Wp at 40 V
+    module["electrical"]["isc"] = 13.0;
+    project["system"]["modulePowerWp"] = spec["wp"];
+    settings["parkModule"] = samples::released(module);
+    settings["parkEquipment"] = Json::array({park_fixtures::equipment("g1", samples::released(inverter))});
+    project["system"]["electricalYield"] = settings;
+    return project;
+}
+
+bool visibleIn(QWidget* root, QWidget* w) { return w && w->isVisibleTo(root); }
+
+TEST_F(StringDesignScreenTest, AGroundParkLeadsToItsInverterGroups) {
+    const Json project = groundParkProject(*c, 4);
+    // The park's articles as the catalog holds them: the adoption keeps a
+    // record only while its products match the catalog.
+    const Json& settings = project["system"]["electricalYield"];
+    useCatalog(Json::array({settings["parkModule"], settings["parkEquipment"][0]["inverter"]}));
+    c->replaceCurrentProject(project);
+    open();
+    QWidget* page = screen.get();
+    ParkDesignCard* park = screen->parkCard();
+    ASSERT_TRUE(visibleIn(page, park));
+    // Nothing of the roof system's design: no requirements (backup power),
+    // no device count, no hybrid choice, no battery, no search.
+    for (QWidget* roofOnly : {static_cast<QWidget*>(screen->requirementsCard()), screen->moduleCard(),
+                              static_cast<QWidget*>(screen->optionField("maxInverters")),
+                              static_cast<QWidget*>(screen->hybridBox()), static_cast<QWidget*>(screen->runButton()),
+                              static_cast<QWidget*>(screen->batteryCard())}) {
+        EXPECT_FALSE(visibleIn(page, roofOnly)) << roofOnly->metaObject()->className();
+    }
+    EXPECT_EQ(park->groupLines(), QStringList{QStringLiteral("• Gruppe 1 · 1 × 150,00 kW · 21 Strings · 357 Module")});
+    EXPECT_EQ(park->assignmentLine()->text().toStdString(), std::string(kParkStringsNotAssigned));
+    EXPECT_EQ(park->checkHint()->text().toStdString(), std::string("Zuordnung möglich: 1 Wechselrichter · 21 Strings · 150,00 kW AC."));
+
+    park->structureButton()->click();
+    park->devicesButton()->click();
+    EXPECT_EQ(opened, (std::vector<int>{3, 11}));
+
+    ASSERT_TRUE(park->assignButton()->isEnabled());
+    park->assignButton()->click();
+    settle();
+    ASSERT_TRUE(isParkAssignmentCurrent(c->project()))
+        << park->findChild<HintBox*>(QStringLiteral("parkAssignRefusal"))->text().toStdString();
+    EXPECT_EQ(c->project()["electrical"]["selected"]["strings"].size(), 21u);
+    EXPECT_EQ(park->assignmentLine()->text().toStdString(), std::string("1 Wechselrichter · 21 Strings · 150,00 kW AC zugeordnet."));
+    EXPECT_FALSE(visibleIn(page, park->assignButton()));
+    EXPECT_FALSE(visibleIn(page, park->checkHint()));
+    // The park's own record gives no roof proposal card either.
+    EXPECT_FALSE(visibleIn(page, screen->adoptedCard()));
+    EXPECT_FALSE(visibleIn(page, screen->staleHint()));
+}
+
+TEST_F(StringDesignScreenTest, AParkSearchNamesTheLimitItMet) {
+    // One tracker of 8 inputs, of which the module's reverse current
+    // (100 A against 16,6 A per string) allows 7, for 21 strings.
+    c->replaceCurrentProject(groundParkProject(*c, 1));
+    open();
+    ParkDesignCard* park = screen->parkCard();
+    EXPECT_EQ(park->checkHint()->text().toStdString(),
+              std::string("Parkstrings lassen sich so nicht zuordnen: Parkgruppe Gruppe 1: Strings lassen sich mit "
+                          "diesen Geräte-/MPPT-Grenzen nicht vollständig zuordnen.\nErreichte Grenze: Stringeingänge – „Gruppe "
+                             "1“ hat 21 Strings, an 1 Wechselrichter passen höchstens 7 Strings (Eingänge, "
+                             "Trackerstrom und Modulrückstrom)."));
+    EXPECT_FALSE(park->assignButton()->isEnabled());
+
+    // A mended device is tried again: no stale limit stays.
+    c->replaceCurrentProject(groundParkProject(*c, 4));
+    settle();
+    EXPECT_EQ(park->checkHint()->text().toStdString(), std::string("Zuordnung möglich: 1 Wechselrichter · 21 Strings · 150,00 kW AC."));
+    EXPECT_TRUE(park->assignButton()->isEnabled());
+    const int runs = park->checkRuns();
+    c->markProjectChanged(false);
+    EXPECT_EQ(park->checkRuns(), runs);
+}
+
+TEST_F(StringDesignScreenTest, WithoutAnActiveParkTheRoofDesignStays) {
+    struct Case {
+        const char* name;
+        bool ground;
+    };
+    for (const Case& k : {Case{"home project", false}, Case{"ground project without park model", true}}) {
+        if (k.ground) {
+            Json project = groundParkProject(*c, 4);
+            project["groundPark"]["enabled"] = false;
+            c->replaceCurrentProject(project);
+        }
+        open();
+        QWidget* page = screen.get();
+        for (QWidget* roof : {static_cast<QWidget*>(screen->requirementsCard()), screen->moduleCard(),
+                              static_cast<QWidget*>(screen->optionField("maxInverters")),
+                              static_cast<QWidget*>(screen->hybridBox()), static_cast<QWidget*>(screen->runButton()),
+                              static_cast<QWidget*>(screen->batteryCard())}) {
+            EXPECT_TRUE(visibleIn(page, roof)) << k.name << ": " << roof->metaObject()->className();
+        }
+        EXPECT_EQ(visibleIn(page, screen->parkCard()), k.ground) << k.name;
+        if (k.ground) {
+            // It says how a park is wired and what the search below can do.
+            EXPECT_TRUE(screen->parkCard()->introText()->text().contains(QStringLiteral("„Parkmodell verwenden“")));
+            EXPECT_TRUE(screen->parkCard()->introText()->text().contains(
+                QStringLiteral("bis zu vier gleiche Wechselrichter mit zusammen höchstens 1.000 kW AC")));
+            EXPECT_FALSE(visibleIn(page, screen->parkCard()->devicesButton()));
+            EXPECT_FALSE(visibleIn(page, screen->parkCard()->checkHint()));
+            screen->parkCard()->structureButton()->click();
+            EXPECT_EQ(opened.back(), 3) << k.name;
+        }
+    }
 }
 
 class BatteryCardTest : public StringDesignScreenTest {
