@@ -152,7 +152,9 @@ TEST(ApplyCatalogToProject, AParkAssignmentStaysWhileItsDevicesMatchTheCatalog) 
     for (const Case& c : cases) {
         const Json result = applyCatalogToProject(assigned, Json{{"products", c.products}});
         EXPECT_EQ(result["electrical"].is_object(), c.kept) << c.name;
-        if (c.kept) EXPECT_EQ(writeJson(result), writeJson(assigned)) << c.name;
+        if (c.kept) {
+            EXPECT_EQ(writeJson(result), writeJson(assigned)) << c.name;
+        }
     }
 }
 
