@@ -17,6 +17,7 @@
 #include "document/planning_workflow.hpp"
 #include "document/project_document.hpp"
 #include "document/schema_version.hpp"
+#include "forms/cost_texts.hpp"
 #include "document/site_weather.hpp"
 #include "document/trim_text.hpp"
 #include "electrician_plan/backup_concept.hpp"
@@ -107,8 +108,8 @@ void checkPlanner(Json& issues, const Json& project) {
     const std::string layout = layoutStepName(project);
     if (!hasRoofs) {
         addPlanningIssue(issues, "roof", "warning", layout + " fehlt",
-                         "Leistung ist gegebenenfalls nur manuell eingegeben. Für Montageunterlagen eine Dachfläche "
-                         "belegen und übernehmen.",
+                         std::string("Leistung ist gegebenenfalls nur manuell eingegeben. Für Montageunterlagen eine ") +
+                             (isGroundProject(project) ? "Fläche" : "Dachfläche") + " belegen und übernehmen.",
                          1);
     } else if (!isPresent(project, "roof") || !isTrue(jsonAt(planner, "layoutReady"))) {
         addPlanningIssue(issues, "roof", "error", layout + " noch nicht übernommen",
@@ -126,11 +127,13 @@ void checkPlanner(Json& issues, const Json& project) {
             if (items.empty()) continue;
             addPlanningIssue(issues, numbered("roof-assumption-", issues), "warning",
                              valueText(jsonAt(roof, "name")) + (ground ? ": Modulwerte prüfen" : ": Dachwerte prüfen"),
-                             joined(items, " und ") + " noch nicht bestätigt. Herkunft und Richtung im Dachplaner prüfen.",
+                             joined(items, " und ") + " noch nicht bestätigt. Herkunft und Richtung im " +
+                                 plannerToolName(project) + " prüfen.",
                              1);
         }
     }
-    runGuardedCheck(issues, "roof-overlap", "Dachflächen überlappen", 1, [&] { checkRoofsDoNotOverlap(planner); });
+    runGuardedCheck(issues, "roof-overlap", ground ? "Flächen überlappen" : "Dachflächen überlappen", 1,
+                    [&] { checkRoofsDoNotOverlap(planner); });
 }
 
 void checkElectrical(Json& issues, const Json& project, const Json& catalog) {
