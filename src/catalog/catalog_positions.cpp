@@ -14,9 +14,12 @@ ProjectPositions openProjectPositions(const Json& project, const std::string& ca
     if (items.is_array()) out.items = items;  // Json copies by value
     const Json& draftBasis = jsonAt(draft, "priceBasis");
     const Json& economicsBasis = jsonAt(jsonAt(project, "economics"), "priceBasis");
+    // Without a draft the positions stand in the project's stored basis,
+    // also while there are none yet: a project priced net (a ground park
+    // from the wizard) reads "Netto" before its first position.
     if (hasDraft && draftBasis.is_string()) {
         out.priceBasis = draftBasis.get<std::string>();
-    } else if (!out.items.empty() && economicsBasis.is_string()) {
+    } else if (textIs(economicsBasis, "gross") || textIs(economicsBasis, "net")) {
         out.priceBasis = economicsBasis.get<std::string>();
     } else {
         out.priceBasis = catalogBasis;

@@ -16,8 +16,8 @@ struct ProjectPositions {
 };
 
 // The positions a screen starts with: the draft's items when the project
-// holds a draft, else its offer positions; the basis of the draft, else of
-// economics when there are positions, else the catalog's.
+// holds a draft, else its offer positions; the basis of the draft, else
+// the project's stored basis, else the catalog's.
 ProjectPositions openProjectPositions(const Json& project, const std::string& catalogBasis);
 
 // Appends a copy of article with quantity 1 after the checks of an open

@@ -23,6 +23,7 @@
 #include "electrician_plan/connection_checklist.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "engine/energy/price_status.hpp"
+#include "forms/cost_texts.hpp"
 #include "layout/adopted_layout.hpp"
 #include "layout/roof_validation.hpp"
 #include "parks/ground_site_review.hpp"
@@ -107,8 +108,8 @@ void checkPlanner(Json& issues, const Json& project) {
     const std::string layout = layoutStepName(project);
     if (!hasRoofs) {
         addPlanningIssue(issues, "roof", "warning", layout + " fehlt",
-                         "Leistung ist gegebenenfalls nur manuell eingegeben. Für Montageunterlagen eine Dachfläche "
-                         "belegen und übernehmen.",
+                         std::string("Leistung ist gegebenenfalls nur manuell eingegeben. Für Montageunterlagen eine ") +
+                             (isGroundProject(project) ? "Fläche" : "Dachfläche") + " belegen und übernehmen.",
                          1);
     } else if (!isPresent(project, "roof") || !isTrue(jsonAt(planner, "layoutReady"))) {
         addPlanningIssue(issues, "roof", "error", layout + " noch nicht übernommen",
@@ -126,11 +127,13 @@ void checkPlanner(Json& issues, const Json& project) {
             if (items.empty()) continue;
             addPlanningIssue(issues, numbered("roof-assumption-", issues), "warning",
                              valueText(jsonAt(roof, "name")) + (ground ? ": Modulwerte prüfen" : ": Dachwerte prüfen"),
-                             joined(items, " und ") + " noch nicht bestätigt. Herkunft und Richtung im Dachplaner prüfen.",
+                             joined(items, " und ") + " noch nicht bestätigt. Herkunft und Richtung im " +
+                                 plannerToolName(project) + " prüfen.",
                              1);
         }
     }
-    runGuardedCheck(issues, "roof-overlap", "Dachflächen überlappen", 1, [&] { checkRoofsDoNotOverlap(planner); });
+    runGuardedCheck(issues, "roof-overlap", ground ? "Flächen überlappen" : "Dachflächen überlappen", 1,
+                    [&] { checkRoofsDoNotOverlap(planner); });
 }
 
 void checkElectrical(Json& issues, const Json& project, const Json& catalog) {

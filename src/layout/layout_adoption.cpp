@@ -201,6 +201,8 @@ Json adoptLayoutIntoProject(const Json& project, const Json& planner) {
         if (isLaidOut(roof)) laidOut.push_back(&roof);
     }
     requireCondition(!laidOut.empty(), "Keine Module platziert.");
+    // A ground project's areas are no roofs.
+    const bool ground = isGroundProject(project);
 
     double sumLat = 0.0, sumLon = 0.0;
     std::size_t vertices = 0;
@@ -218,14 +220,15 @@ Json adoptLayoutIntoProject(const Json& project, const Json& planner) {
             const double lat = v.is_array() && !v.empty() ? readNumber(v[0]) : 0.0;
             const double lon = v.is_array() && v.size() > 1 ? readNumber(v[1]) : 0.0;
             requireCondition(distanceM(lat, lon, centreLat, centreLon) <= kMaximumSpreadM,
-                             "Dächer liegen zu weit auseinander.");
+                             ground ? "Flächen liegen zu weit auseinander." : "Dächer liegen zu weit auseinander.");
         }
     }
     if (isPresent(planner, "address")) {
         const Json& address = jsonAt(planner, "address");
         requireCondition(distanceM(readNumber(jsonAt(address, "lat")), readNumber(jsonAt(address, "lng")), centreLat,
                                    centreLon) <= kMaximumSpreadM,
-                         "Adresse und Dachflächen passen nicht zusammen.");
+                         ground ? "Adresse und Flächen passen nicht zusammen."
+                                : "Adresse und Dachflächen passen nicht zusammen.");
     }
 
     // Json values copy deeply; no part of the copy is shared with project.
@@ -239,7 +242,8 @@ Json adoptLayoutIntoProject(const Json& project, const Json& planner) {
         moduleCount += static_cast<std::int64_t>(readNumber(jsonAt(jsonAt(*roof, "result"), "count")));
     }
     requireCondition(surfaces.size() <= kMaximumSurfaces,
-                     "Höchstens 20 elektrische Teilflächen; jedes Ost/West-Dach benötigt zwei.");
+                     ground ? "Höchstens 20 elektrische Teilflächen; jede Ost/West-Fläche benötigt zwei."
+                            : "Höchstens 20 elektrische Teilflächen; jedes Ost/West-Dach benötigt zwei.");
     // The document's rules read only the surface's power and count; the
     // refusal names the area and what to do.
     for (const Json& surface : surfaces) {

@@ -6,6 +6,7 @@
 #include "document/figure_text.hpp"
 #include "document/format_error.hpp"
 #include "document/german_number.hpp"
+#include "document/planning_workflow.hpp"
 #include "document/schema_version.hpp"
 #include "parks/ground_site.hpp"
 #include "planner/module_spec.hpp"
@@ -88,12 +89,14 @@ std::string droppedLayoutText(const std::string& what) {
     return what + " geändert: die gesetzten Module wurden verworfen. „Module jetzt platzieren“ belegt neu.";
 }
 
-std::string placedWithoutModuleText(const Json& planner) {
+std::string moduleChoiceLabel(const Json& project) { return "Modul für die " + layoutStepName(project); }
+
+std::string placedWithoutModuleText(const Json& planner, const Json& project) {
     const Json& spec = jsonAt(planner, "spec");
     return "Ohne Katalogmodul platziert: " + figureText(static_cast<double>(placedModuleCount(planner)), Figure::Count) +
            " Module mit " + formatGermanNumberUpTo(jsonAt(spec, "w"), 3) + " × " +
            formatGermanNumberUpTo(jsonAt(spec, "h"), 3) + " m und " + formatGermanNumberUpTo(jsonAt(spec, "wp"), 1) +
-           " Wp. Ein gewähltes „Modul für die Dachbelegung“ setzt sie mit dessen Maßen neu.";
+           " Wp. Ein gewähltes „" + moduleChoiceLabel(project) + "“ setzt sie mit dessen Maßen neu.";
 }
 
 void resetModuleConfirmations(Json& planner) {

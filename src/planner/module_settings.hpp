@@ -33,9 +33,12 @@ std::string replacedLayoutText(const std::string& moduleName, std::int64_t befor
 // A setting that drops the placed modules: "<what> geändert: die gesetzten
 // Module wurden verworfen. „Module jetzt platzieren“ belegt neu."
 std::string droppedLayoutText(const std::string& what);
+// "Modul für die Flächenbelegung" on a ground project, else "Modul für die
+// Dachbelegung": the module choice of the planner.
+std::string moduleChoiceLabel(const Json& project);
 // After placing without a catalog module: the dimensions used and the way
-// to place with a chosen module.
-std::string placedWithoutModuleText(const Json& planner);
+// to place with a chosen module, named as the project's module choice.
+std::string placedWithoutModuleText(const Json& planner, const Json& project);
 
 // A module written into the planner from elsewhere dropped placed modules:
 // the planner screen, when it opens next on this project, places them again

@@ -2,6 +2,7 @@
 
 #include "document/figure_text.hpp"
 #include "document/planning_workflow.hpp"
+#include "document/schema_version.hpp"
 #include "document/trim_text.hpp"
 #include "engine/energy/price_status.hpp"
 #include "results/project_dossier.hpp"
@@ -15,11 +16,11 @@ std::string lengthText(const Json& value) {
     return value.is_number() ? figureWithUnit(value, Figure::Length) : valueText(value) + " m";
 }
 
-void addStep(Json& steps, std::string title, std::string evidence, const char* action, int step) {
+void addStep(Json& steps, std::string title, std::string evidence, std::string action, int step) {
     Json record = Json::object();
     record["title"] = std::move(title);
     record["evidence"] = std::move(evidence);
-    record["action"] = action;
+    record["action"] = std::move(action);
     record["step"] = step;
     steps.push_back(std::move(record));
 }
@@ -75,7 +76,9 @@ Json recommendNextSteps(const Json& project, const Json& result) {
     Json steps = Json::array();
     if (!jsonAt(project, "roof").is_object()) {
         addStep(steps, "Tatsächliche Fläche noch nicht übernommen", "Keine übernommene Belegung im Projekt.",
-                "Gebäudezuordnung, Quellen, Hindernisse und Maße prüfen; anschließend Belegung übernehmen.", 1);
+                std::string(isGroundProject(project) ? "Flächenzuordnung" : "Gebäudezuordnung") +
+                    ", Quellen, Hindernisse und Maße prüfen; anschließend Belegung übernehmen.",
+                1);
     }
     if (!jsonAt(project, "electrical").is_object() && jsonAt(jsonAt(project, "groundPark"), "enabled") != Json(true)) {
         addStep(steps, "Gerätewahl und Strings offen", "Keine aktuelle Stringzuordnung vorhanden.",

@@ -8,6 +8,7 @@
 #include "design/electrical_selection.hpp"
 #include "document/battery_selection_status.hpp"
 #include "document/format_error.hpp"
+#include "document/planning_workflow.hpp"
 #include "document/trim_text.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
 #include "engine/energy/variant_summary.hpp"
@@ -28,7 +29,7 @@ bool plannerHasRoofs(const Json& project) {
 // without saying which variant it is.
 void checkAdoptedLayout(const GroupVariant& entry, const Json& project) {
     if (plannerHasRoofs(project) && jsonAt(project, "roof").is_null()) {
-        throw FormatError(entry.name + ": Dachbelegung zuerst übernehmen.");
+        throw FormatError(entry.name + ": " + layoutStepName(project) + " zuerst übernehmen.");
     }
 }
 

@@ -15,7 +15,7 @@ Json projectWithOffer(const Json& offer, const std::string& basis) {
     return Json{{"offerItems", offer}, {"economics", {{"priceBasis", basis}}}};
 }
 
-TEST(CatalogPositions, OpeningTakesTheDraftThenTheOfferThenTheCatalogBasis) {
+TEST(CatalogPositions, OpeningTakesTheDraftThenTheProjectThenTheCatalogBasis) {
     Json item = samples::moduleArticle();
     item["quantity"] = 2;
     Json project = projectWithOffer(Json::array({item}), "net");
@@ -26,7 +26,11 @@ TEST(CatalogPositions, OpeningTakesTheDraftThenTheOfferThenTheCatalogBasis) {
     open = openProjectPositions(project, "net");
     EXPECT_TRUE(open.items.empty());
     EXPECT_EQ(open.priceBasis, "gross");
-    EXPECT_EQ(openProjectPositions(projectWithOffer(Json::array(), "net"), "gross").priceBasis, "gross");
+    // No positions yet: the project's own basis, not the catalog's; the
+    // catalog's only where the project names none.
+    EXPECT_EQ(openProjectPositions(projectWithOffer(Json::array(), "net"), "gross").priceBasis, "net");
+    EXPECT_EQ(openProjectPositions(Json{{"offerItems", Json::array()}}, "net").priceBasis, "net");
+    EXPECT_EQ(openProjectPositions(Json{{"offerItems", Json::array()}}, "gross").priceBasis, "gross");
 }
 
 TEST(CatalogPositions, AddingRefusesOpenPricesThe101stAndAnotherBasis) {

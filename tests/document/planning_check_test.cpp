@@ -395,6 +395,20 @@ TEST(PlanningCheck, PlannerRowsWithRoofsNotAdopted) {
     EXPECT_EQ(overlap->at("severity"), "error");
     EXPECT_EQ(overlap->at("title"), "Dachflächen überlappen");
     EXPECT_EQ(overlap->at("step"), 1);
+    // A ground project's areas are no roofs, and its planner is the Flächenplaner.
+    project["system"]["installationType"] = "ground";
+    const Json groundReport = check(project);
+    const Json* groundOverlap = findIssue(groundReport, "roof-overlap");
+    ASSERT_NE(groundOverlap, nullptr);
+    EXPECT_EQ(groundOverlap->at("title"), "Flächen überlappen");
+    std::size_t assumptions = 0;
+    for (const Json& issue : groundReport["issues"]) {
+        if (issue["id"].get<std::string>().rfind("roof-assumption-", 0) != 0) continue;
+        ++assumptions;
+        EXPECT_EQ(issue["detail"],
+                  "Ausrichtung und Neigung noch nicht bestätigt. Herkunft und Richtung im Flächenplaner prüfen.");
+    }
+    EXPECT_GT(assumptions, 0u);
 }
 
 TEST(PlanningCheck, PlannerWithoutRoofsAndGroundProjects) {
@@ -407,6 +421,9 @@ TEST(PlanningCheck, PlannerWithoutRoofsAndGroundProjects) {
     const Json ground = service().createProjectDocument("ground");
     const Json groundReport = check(ground);
     EXPECT_EQ(findIssue(groundReport, "roof")->at("title"), "Flächenbelegung fehlt");
+    EXPECT_EQ(findIssue(groundReport, "roof")->at("detail"),
+              "Leistung ist gegebenenfalls nur manuell eingegeben. Für Montageunterlagen eine Fläche belegen und "
+              "übernehmen.");
     const Json* grid = findIssue(groundReport, "ground-grid");
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(writeJson(*grid),

@@ -118,6 +118,23 @@ TEST(LayoutAdoption, Refusals) {
     many["roofs"].erase(many["roofs"].end() - 1);
     EXPECT_EQ(adoptLayoutIntoProject(project, laidOutPlanner(many))["system"]["surfaces"].size(), 20u);
 
+    // The same refusals on a ground project speak of areas, not roofs.
+    Json ground = project;
+    ground["system"]["installationType"] = "ground";
+    address["address"]["lat"] = kOrigin.lat + 0.01;
+    const struct Case {
+        const char* name;
+        Json planner;
+        const char* sentence;
+    } groundCases[] = {
+        {"spread", laidOutPlanner(far), "Flächen liegen zu weit auseinander."},
+        {"address", laidOutPlanner(address), "Adresse und Flächen passen nicht zusammen."},
+        {"surfaces", elevenLaid, "Höchstens 20 elektrische Teilflächen; jede Ost/West-Fläche benötigt zwei."},
+    };
+    for (const Case& c : groundCases) {
+        EXPECT_EQ(messageOf([&] { adoptLayoutIntoProject(ground, c.planner); }), c.sentence) << c.name;
+    }
+
     // maxKwp is checked again against the planner handed in.
     Json limited = laidOutPlanner(planner);
     limited["maxKwp"] = 10.0;

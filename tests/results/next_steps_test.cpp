@@ -51,6 +51,13 @@ TEST(NextSteps, FreshProjectWithoutResult) {
     const Json steps = recommendNextSteps(freshProject(), nullptr);
     EXPECT_EQ(stepsOf(steps), (std::vector<int>{1, 2, 4}));
     EXPECT_EQ(steps[0]["title"], "Tatsächliche Fläche noch nicht übernommen");
+    EXPECT_EQ(steps[0]["action"], "Gebäudezuordnung, Quellen, Hindernisse und Maße prüfen; anschließend Belegung "
+                                  "übernehmen.");
+    // A ground project has no building to assign.
+    Json ground = freshProject();
+    ground["system"]["installationType"] = "ground";
+    EXPECT_EQ(recommendNextSteps(ground, nullptr)[0]["action"],
+              "Flächenzuordnung, Quellen, Hindernisse und Maße prüfen; anschließend Belegung übernehmen.");
     EXPECT_EQ(steps[1]["evidence"], "Keine aktuelle Stringzuordnung vorhanden.");
     EXPECT_EQ(steps[2]["action"], "Preisbasis, Montage, Netzanschluss und Ersatzkosten prüfen.");
     EXPECT_TRUE(recommendNextSteps(settledProject(), nullptr).empty());

@@ -211,11 +211,20 @@ TEST(ResultsPage, BalconyAndParkCards) {
         ResultsFixture f(roof);
         const QStringList titles = f.cardTitles();
         EXPECT_GT(indexOf(titles, "Anschluss & Leistungsbegrenzung"), indexOf(titles, "Energie im Jahresverlauf"));
+        bool selfUse = false;
+        for (QLabel* label : f.page->findChildren<QLabel*>()) {
+            selfUse = selfUse || label->text().contains(QStringLiteral("Eigenverbrauch inkl. Speicherverlusten: "));
+        }
+        EXPECT_TRUE(selfUse);
     }
     ResultsFixture f(loadResultFixture("ground-park-market"));
-    // A park feeds everything in: its feed-in stands where a home's autarky would.
+    // A park feeds everything in: its feed-in stands where a home's autarky
+    // would, and the year's chart names no self-consumption.
     EXPECT_TRUE(f.showsText(QStringLiteral("Einspeisung im ersten Jahr")));
     EXPECT_FALSE(f.showsText(QStringLiteral("Autarkie")));
+    EXPECT_TRUE(f.showsText(QStringLiteral("Gelb: PV-Erzeugung · Grau: Netzbezug · Grün: Batteriestrom (Entladung). "
+                                           "Batteriestrom zeigt die nutzbare Entladung des Speichers; er ist keine "
+                                           "zusätzliche PV-Erzeugung.")));
     QTableWidget* flows = f.tableWithHeader(QStringLiteral("Energiestrom"), QStringLiteral("kWh"));
     ASSERT_NE(flows, nullptr);
     EXPECT_EQ(flows->rowCount(), 15);  // nine park steps and six market rows

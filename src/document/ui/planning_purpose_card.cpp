@@ -6,6 +6,7 @@
 
 #include "document/planning_purpose.hpp"
 #include "document/planning_workflow.hpp"
+#include "document/schema_version.hpp"
 #include "shell/feedback.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
@@ -55,8 +56,10 @@ void PlanningPurposeCard::refresh() {
     note_->setText(hypothetical
                        ? QStringLiteral("Annahmen dürfen separat untersucht werden. Oberfläche und Bericht kennzeichnen "
                                         "diese Rechnung ausdrücklich als Sensitivität.")
-                       : QStringLiteral("Vor Dimensionierung und Wirtschaftlichkeit: richtiges Gebäude, tatsächliche "
-                                        "Flächen, Quellen und aktuelle Belegung prüfen."));
+                       : QStringLiteral("Vor Dimensionierung und Wirtschaftlichkeit: %1, tatsächliche Flächen, Quellen "
+                                        "und aktuelle Belegung prüfen.")
+                             .arg(isGroundProject(project) ? QStringLiteral("richtige Fläche")
+                                                           : QStringLiteral("richtiges Gebäude")));
 }
 
 }  // namespace vantero

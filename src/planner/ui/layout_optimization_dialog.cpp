@@ -19,6 +19,7 @@
 #include "document/error_sentence.hpp"
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
+#include "forms/cost_texts.hpp"
 #include "layout/layout_variant_search.hpp"
 #include "planner/layout_optimization_texts.hpp"
 #include "planner/planner_screen_state.hpp"
@@ -50,10 +51,11 @@ const QString kChipStyle = QStringLiteral(
     "QPushButton { border: 1px solid #c4c9d2; border-radius: 14px; padding: 4px 12px; }"
     "QPushButton:checked { background: #dce8f7; border-color: #2f6fb3; font-weight: bold; }");
 
-std::string moduleLine(const Json& module, const Json& planner) {
+std::string moduleLine(const Json& module, const Json& planner, const Json& project) {
     const Json& name = jsonAt(module, "name");
     const Json& maxKwp = jsonAt(planner, "maxKwp");
-    return "Modul: " + (name.is_string() ? name.get<std::string>() : std::string("Im Dachplaner ein Katalogmodul auswählen")) +
+    return "Modul: " +
+           (name.is_string() ? name.get<std::string>() : "Im " + plannerToolName(project) + " ein Katalogmodul auswählen") +
            " · Leistungsgrenze: " + (maxKwp.is_number() ? formatGermanNumber(maxKwp, 2) + " kWp" : std::string("keine"));
 }
 
@@ -155,7 +157,7 @@ void LayoutOptimizationDialog::buildInputs(QVBoxLayout* column, QWidget* content
                                                       "bleiben für den Vergleich gleich."),
                                    content));
     column->addWidget(wrappedLabel(
-        q(moduleLine(searchModuleArticle(controller_.catalog(), planner_, project), planner_)), content));
+        q(moduleLine(searchModuleArticle(controller_.catalog(), planner_, project), planner_, project)), content));
 
     column->addWidget(new QLabel(QStringLiteral("Wechselrichter für Stringprüfung (optional)"), content));
     inverter_ = new QComboBox(content);

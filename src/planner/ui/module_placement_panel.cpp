@@ -145,7 +145,7 @@ void PlannerSidePanels::refreshModuleCard() {
     }
     const std::string moduleId = textOf(jsonAt(planner, "moduleId"));
     const Json* chosen = productById(catalog, moduleId);
-    keyedCombo(body, QStringLiteral("module"), ground ? QStringLiteral("Modul für die Flächenbelegung") : QStringLiteral("Modul für die Dachbelegung"), modules,
+    keyedCombo(body, QStringLiteral("module"), qt(moduleChoiceLabel(project)), modules,
                chosen ? qt(moduleId) : QString(), [this](const QString& id) { chooseModule(id.toStdString()); });
     if (chosen == nullptr && jsonAt(planner, "layoutReady") == Json(true)) {
         keyedHint(body, QStringLiteral("noModule"), QString::fromUtf8(kPlacedWithoutModuleHint));

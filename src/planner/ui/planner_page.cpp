@@ -269,7 +269,7 @@ void PlannerPage::placeModules() {
     if (!catalogModule) {
         const QPointer<PlannerPage> self(this);
         options.followUp.afterPlaced = [self] {
-            if (self) showSnackBar(self, qt(placedWithoutModuleText(self->state_->planner)));
+            if (self) showSnackBar(self, qt(placedWithoutModuleText(self->state_->planner, self->model_.project())));
         };
     }
     relayoutPlanner(*state_, options);

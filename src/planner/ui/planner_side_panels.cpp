@@ -479,8 +479,9 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
     } else {
         if (edgeAzimuthDeviation(roof)) {
             keyedHint(body, QStringLiteral("deviation"),
-                      QStringLiteral("Die gespeicherte Ausrichtung weicht von der gewählten Dachkante ab. Kante erneut "
-                                     "wählen und Belegung prüfen."));
+                      QStringLiteral("Die gespeicherte Ausrichtung weicht von der gewählten %1 ab. Kante erneut "
+                                     "wählen und Belegung prüfen.")
+                          .arg(ground ? QStringLiteral("Kante") : QStringLiteral("Dachkante")));
         }
         layoutNumber(body, id + QStringLiteral(":azimuth"), QStringLiteral("Ausrichtung (Süd 0°, Ost −90°, West 90°)"),
                    jsonAt(roof, "azimuth"), [this](std::optional<double> v) { setRoofAzimuth(state_, v); });
@@ -523,6 +524,7 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
     const Json& base = jsonAt(roof, "baseHeightM");
     QString baseLabel = terrain ? QStringLiteral("Zusätzliche Tischanhebung (m)")
                         : mounting == "pitched" ? QStringLiteral("Traufhöhe über Bezugsebene (m)")
+                        : ground                ? QStringLiteral("Höhe der Fläche über Bezugsebene (m)")
                                                 : QStringLiteral("Höhe der Dach-/Grundfläche über Bezugsebene (m)");
     layoutNumber(body, id + QStringLiteral(":base"), baseLabel, base.is_number() ? base : Json(0),
                [this](std::optional<double> v) { setSelectedItemNumber(state_, "baseHeightM", v); });

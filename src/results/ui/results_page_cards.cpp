@@ -297,11 +297,14 @@ QWidget* buildEnergyCard(const ResultView& view) {
         children.push_back(hint(refused.what()));
     }
     children.push_back(verticalGap(15));
+    // A plant that feeds all in has no self-consumption to name.
     children.push_back(line(std::string(kLegend) + " " +
                             "Batteriestrom zeigt die nutzbare Entladung des Speichers; er ist keine zusätzliche "
                             "PV-Erzeugung." +
-                            " Eigenverbrauch inkl. Speicherverlusten: " +
-                            formatPercentFromFraction(jsonAt(view.totals, "selfConsumptionRate")) + "."));
+                            (feedsAll(view) ? std::string()
+                                            : " Eigenverbrauch inkl. Speicherverlusten: " +
+                                                  formatPercentFromFraction(jsonAt(view.totals, "selfConsumptionRate")) +
+                                                  ".")));
     std::vector<QStringList> rows;
     for (std::size_t i = 0; i < 12; ++i) {
         QStringList row = {QString::fromUtf8(kMonthAbbreviations[i])};

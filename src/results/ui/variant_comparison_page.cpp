@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "consumption/ui/storage_comparison_action.hpp"
+#include "document/planning_workflow.hpp"
 #include "document/trim_text.hpp"
 #include "exports/export_runner.hpp"
 #include "exports/report_export.hpp"
@@ -96,11 +97,11 @@ void VariantComparisonPage::build() {
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);
     progress_->setVisible(false);
+    QFrame* variantHint = buildHintBox(QString());
+    variantHint_ = variantHint->findChild<QLabel*>(QStringLiteral("hintText"));
     layout_->addWidget(buildSectionCard(
         QStringLiteral("Anlagenvarianten"),
-        {buildHintBox(QStringLiteral("Jede Variante ist ein eigenes gespeichertes Projekt mit eigener Dachbelegung, "
-                                     "Technik und Kalkulation. Erstellen Sie eine Kopie und bearbeiten Sie "
-                                     "anschließend nur diese Variante.")),
+        {variantHint,
          buttonRow({copy_, rename_}), entryList_, buttonRow({compare_}),
          wrappedLabel(QStringLiteral("Zwei bis vier Varianten auswählen. Unvollständige Planungen werden vor dem "
                                      "Vergleich angezeigt.")),
@@ -118,6 +119,10 @@ void VariantComparisonPage::refresh() {
 }
 
 void VariantComparisonPage::refreshNow() {
+    variantHint_->setText(qt("Jede Variante ist ein eigenes gespeichertes Projekt mit eigener " +
+                             layoutStepName(model_.project()) +
+                             ", Technik und Kalkulation. Erstellen Sie eine Kopie und bearbeiten Sie anschließend "
+                             "nur diese Variante."));
     WorkspaceController* c = controller();
     if (!c || !c->hasStore()) {
         for (QPushButton* b : {storage_, copy_, rename_, compare_}) b->setEnabled(false);

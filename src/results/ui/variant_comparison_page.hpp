@@ -91,6 +91,8 @@ private:
 
     WorkspaceModel& model_;
     OpenSection openSection_;
+    // Names the layout by the project's kind.
+    QLabel* variantHint_ = nullptr;
     DialogRunner runner_;
     std::unique_ptr<ModelFormHost> host_;
     VariantGroupCache groups_;

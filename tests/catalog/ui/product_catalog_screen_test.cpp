@@ -23,6 +23,7 @@
 #include "shell/german_number_field.hpp"
 #include "shell/labelled_combo.hpp"
 #include "support/catalog_samples.hpp"
+#include "workspace/new_project.hpp"
 #include "workspace/workspace_controller.hpp"
 #include "workspace/workspace_fixture.hpp"
 
@@ -213,6 +214,37 @@ TEST_F(CatalogScreen, BasisSwitchKeepsPositionsAndRefusesMixing) {
     EXPECT_FALSE(c().project().contains("catalogDraft"));
     s.addToPositions(indexOf("mod-400"));
     EXPECT_EQ(s.positionsTitle()->text(), "Positionen für dieses Projekt · Netto");
+}
+
+// The positions card names the basis the project's prices stand in: the
+// wizard prices a ground park net and a home gross, and the catalog (gross
+// here) decides only once its first article is added.
+TEST_F(CatalogScreen, PositionsTitleNamesTheProjectsPriceBasis) {
+    ASSERT_EQ(c().catalog()["priceBasis"], "gross");
+    const struct Case {
+        const char* name;
+        const char* kind;
+        const char* title;
+    } cases[] = {
+        {"home priced gross", "home", "Positionen für dieses Projekt · Brutto"},
+        {"ground park priced net", "ground", "Positionen für dieses Projekt · Netto"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        screen.reset();
+        c().replaceCurrentProject(projectTemplateForKind(c().documents(), k.kind));
+        ProductCatalogScreen& s = open();
+        EXPECT_EQ(s.positionsTitle()->text().toStdString(), k.title);
+        // Kept when leaving and coming back with nothing added.
+        screen.reset();
+        EXPECT_EQ(open().positionsTitle()->text().toStdString(), k.title);
+    }
+    // On the net ground park, an article of the gross catalog makes the
+    // positions gross: prices are never converted.
+    ProductCatalogScreen& s = *screen;
+    s.addToPositions(indexOf("mod-400"));
+    EXPECT_EQ(s.positionsTitle()->text(), "Positionen für dieses Projekt · Brutto");
+    EXPECT_EQ(c().project()["catalogDraft"]["priceBasis"], "gross");
 }
 
 TEST_F(CatalogScreen, DeletionKeepsTheFavouriteAndLeavesTheComparison) {
