@@ -1,6 +1,8 @@
 #include "shell/outcome_view.hpp"
 
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -28,13 +30,14 @@ bool spansIn(QScrollArea* area, QWidget* outcome, Span& outcomeSpan, Span& view)
     return true;
 }
 
-// Whole, or for an outcome taller than the view: filling half of it at least.
+// Whole (a sliver of the margin's width cut off does not count), or for an
+// outcome taller than the view: filling half of it at least.
 bool shownWhole(const Span& outcome, const Span& view) {
     const int height = view.bottom - view.top;
     if (outcome.bottom - outcome.top > height) {
         return std::min(outcome.bottom, view.bottom) - std::max(outcome.top, view.top) >= height / 2;
     }
-    return outcome.top >= view.top && outcome.bottom <= view.bottom;
+    return outcome.top >= view.top - kMargin && outcome.bottom <= view.bottom + kMargin;
 }
 
 void scrollToShow(QScrollArea* area, QWidget* outcome) {
@@ -53,10 +56,7 @@ void scrollToShow(QScrollArea* area, QWidget* outcome) {
     bar->triggerAction(QAbstractSlider::SliderMove);
 }
 
-}  // namespace
-
-void showInView(QWidget* outcome) {
-    if (outcome == nullptr || !outcome->isVisible()) return;
+void scrollAllToShow(QWidget* outcome) {
     settlePendingLayouts();
     // The innermost area first: an outer one then shows the part of the
     // inner view that holds the outcome.
@@ -64,6 +64,21 @@ void showInView(QWidget* outcome) {
         if (auto* area = qobject_cast<QScrollArea*>(w)) scrollToShow(area, outcome);
         if (w->isWindow()) break;
     }
+}
+
+}  // namespace
+
+void showInView(QWidget* outcome) {
+    if (outcome == nullptr) return;
+    if (outcome->isVisible()) return scrollAllToShow(outcome);
+    // Made by the refresh that gave the outcome, it shows itself one turn
+    // later; one hidden on purpose or on a hidden part stays unseen.
+    const bool hiddenOnPurpose =
+        outcome->testAttribute(Qt::WA_WState_Hidden) && outcome->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    if (hiddenOnPurpose || outcome->parentWidget() == nullptr || !outcome->parentWidget()->isVisible()) return;
+    QTimer::singleShot(0, outcome, [guard = QPointer<QWidget>(outcome)] {
+        if (guard && guard->isVisible()) scrollAllToShow(guard);
+    });
 }
 
 bool isInView(QWidget* outcome) {

@@ -97,6 +97,17 @@ TEST(ShowInView, HiddenOutcomeMovesNothingAndFocusStays) {
     EXPECT_GT(bar->value(), 0);
     EXPECT_TRUE(isInView(page.outcome));
     EXPECT_EQ(QApplication::focusWidget(), field);
+
+    // Added to the shown page by the action, it shows itself one turn later.
+    bar->setValue(0);
+    auto* added = new QLabel(QStringLiteral("3 Vorschläge"), page.page);
+    added->setFixedHeight(30);
+    static_cast<QVBoxLayout*>(page.page->layout())->addWidget(added);
+    showInView(added);
+    settleEvents();
+    EXPECT_TRUE(added->isVisible());
+    EXPECT_TRUE(isInView(added));
+    EXPECT_GT(bar->value(), 1500);
 }
 
 // A dialog's own scroll area inside a scrolling page: both move.
