@@ -70,12 +70,16 @@ void scrollAllToShow(QWidget* outcome) {
 
 void showInView(QWidget* outcome) {
     if (outcome == nullptr) return;
-    if (outcome->isVisible()) return scrollAllToShow(outcome);
-    // Made by the refresh that gave the outcome, it shows itself one turn
-    // later; one hidden on purpose or on a hidden part stays unseen.
+    const bool shownNow = outcome->isVisible();
+    if (shownNow) scrollAllToShow(outcome);
+    // Made by the refresh that gave the outcome, it (or what it holds)
+    // shows itself one turn later; one hidden on purpose or on a hidden
+    // part stays unseen.
     const bool hiddenOnPurpose =
         outcome->testAttribute(Qt::WA_WState_Hidden) && outcome->testAttribute(Qt::WA_WState_ExplicitShowHide);
-    if (hiddenOnPurpose || outcome->parentWidget() == nullptr || !outcome->parentWidget()->isVisible()) return;
+    if (!shownNow && (hiddenOnPurpose || outcome->parentWidget() == nullptr || !outcome->parentWidget()->isVisible())) {
+        return;
+    }
     QTimer::singleShot(0, outcome, [guard = QPointer<QWidget>(outcome)] {
         if (guard && guard->isVisible()) scrollAllToShow(guard);
     });

@@ -9,8 +9,9 @@ namespace vantero {
 
 // Scrolls every scroll area around outcome the least that shows it whole
 // (from its top when it is taller than the view and fills less than half
-// of it); nothing when it is in view already or hidden. An outcome just
-// added to a shown page is shown one turn later. Lays out what is pending
+// of it); nothing when it is in view already or hidden. Once more one
+// turn later: an outcome just added to a shown page, or the parts it was
+// just given, show themselves then. Lays out what is pending
 // first; the focus stays, and a page place kept across the refresh that
 // made the outcome leaves the scroll standing.
 void showInView(QWidget* outcome);

@@ -110,6 +110,27 @@ TEST(ShowInView, HiddenOutcomeMovesNothingAndFocusStays) {
     EXPECT_GT(bar->value(), 1500);
 }
 
+// A result area that the action fills: its cards show themselves one turn
+// later, and the area is brought into view with them.
+TEST(ShowInView, AnAreaGivenItsPartsByTheActionIsShownWithThem) {
+    vantero::testing::ensureTestApplication();
+    Page page(1200, 10);
+    page.outcome->setMinimumHeight(0);
+    page.outcome->setMaximumHeight(QWIDGETSIZE_MAX);
+    auto* area = new QWidget(page.page);
+    auto* cards = new QVBoxLayout(area);
+    cards->setContentsMargins(0, 0, 0, 0);
+    static_cast<QVBoxLayout*>(page.page->layout())->insertWidget(2, area);
+    settleEvents();
+    auto* card = new QLabel(QStringLiteral("Bester Kapitalwert"), area);
+    card->setFixedHeight(300);
+    cards->addWidget(card);
+    showInView(area);
+    settleEvents();
+    ASSERT_TRUE(card->isVisible());
+    EXPECT_TRUE(page.area->viewport()->rect().contains(QRect(area->mapTo(page.area->viewport(), QPoint()), area->size())));
+}
+
 // A dialog's own scroll area inside a scrolling page: both move.
 TEST(ShowInView, NestedScrollAreasBothShowIt) {
     vantero::testing::ensureTestApplication();
