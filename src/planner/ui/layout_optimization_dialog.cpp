@@ -11,8 +11,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "document/count_text.hpp"
@@ -534,15 +532,8 @@ void LayoutOptimizationDialog::finishSearch(Json answer, std::int64_t runRevisio
     }
     rebuildResult();
     refresh();
-    if (state_.result) {
-        QPointer<LayoutOptimizationDialog> self(this);
-        // Once the scroll area has grown to the new cards (a few frames).
-        QTimer::singleShot(100, this, [self] {
-            if (!self) return;
-            if (auto* headline = self->resultBox_->findChild<QLabel*>(QStringLiteral("headline")))
-                self->scroll_->verticalScrollBar()->setValue(headline->mapTo(self->scroll_->widget(), QPoint()).y());
-        });
-    }
+    // The headline and its cards, or the error line.
+    showInView(state_.result ? resultBox_ : static_cast<QWidget*>(error_));
 }
 
 void LayoutOptimizationDialog::failSearch(std::exception_ptr error) {

@@ -314,6 +314,29 @@ TEST_F(LayoutOptimizationDialogTest, ARefusalIsScrolledIntoView) {
     EXPECT_EQ(errorText(*dialog).toStdString(), kLayoutSearchNoAcPower);
     EXPECT_TRUE(shown());
 
+    // The answer's headline and cards.
+    {
+        auto answered = openDialog(rooftopPlanner("flat"));
+        answered->resize(1000, 260);
+        answered->show();
+        settle();
+        auto* view = answered->findChild<QScrollArea*>();
+        QPushButton* run = find<QPushButton>(*answered, "search");
+        view->verticalScrollBar()->setValue(run->mapTo(view->widget(), QPoint()).y() + run->height() -
+                                            view->viewport()->height() + 2);
+        captured->answer = answerWith(4, Json::array({choice("Maximale Leistung", 10.2, false),
+                                                      choice("Weniger Montagereihen", 9.9, false)}),
+                                      false);
+        run->click();
+        finishSearch(*answered);
+        settle();
+        QLabel* headline = find<QLabel>(*answered, "headline");
+        ASSERT_NE(headline, nullptr);
+        EXPECT_TRUE(view->viewport()->rect().contains(
+            QRect(headline->mapTo(view->viewport(), QPoint()), headline->size())));
+        answered->reject();
+    }
+
     // An answer refused with the error line far above the card.
     dialog->showResult(answerWith(3, Json::array({choice("Maximaler Jahresertrag", 10.2, false)}), false));
     settle();
