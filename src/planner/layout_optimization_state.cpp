@@ -1,5 +1,6 @@
 #include "planner/layout_optimization_state.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "consumption/german_number_input.hpp"
@@ -58,8 +59,56 @@ std::string textOrEmpty(const Json& value) { return value.is_string() ? value.ge
 
 }  // namespace
 
-void initLayoutOptimizationDialog(LayoutOptimizationDialogState& state, WorkspaceController& controller,
-                                  const Json& planner) {
+namespace {
+
+std::string keptInputsKey(const WorkspaceController& controller) {
+    return "layoutOptimizationInputs:" + controller.projectId();
+}
+
+std::set<int> numberSet(const Json& list) {
+    std::set<int> values;
+    if (!list.is_array()) return values;
+    for (const Json& value : list) {
+        if (value.is_number_integer()) values.insert(value.get<int>());
+    }
+    return values;
+}
+
+// The values the planner set when the dialog was last open for this
+// project; an area no longer to be optimised and an inverter no longer
+// offered keep the values of the opening.
+void restoreKeptInputs(LayoutOptimizationDialogState& state, const WorkspaceController& controller) {
+    const auto kept = controller.screenStates.find(keptInputsKey(controller));
+    if (kept == controller.screenStates.end() || !kept->second.is_object()) return;
+    const Json& held = kept->second;
+    if (jsonAt(held, "ground") != Json(state.ground)) return;
+    const std::string inverter = textOrEmpty(jsonAt(held, "inverter"));
+    bool offered = inverter.empty();
+    for (const auto& choice : inverterChoices(controller.catalog())) offered = offered || choice.first == inverter;
+    if (offered) state.chosenInverterId = inverter;
+    const Json& area = jsonAt(held, "areaIndex");
+    const bool areaKept =
+        area.is_number_integer() && std::find(state.optimizableAreas.begin(), state.optimizableAreas.end(),
+                                              static_cast<std::size_t>(area.get<std::int64_t>())) !=
+                                        state.optimizableAreas.end();
+    if (areaKept) {
+        state.areaIndex = area.get<std::int64_t>();
+        state.areaSearchOn = jsonAt(held, "areaSearchOn") == Json(true);
+        if (const std::string racking = textOrEmpty(jsonAt(held, "racking")); !racking.empty()) state.racking = racking;
+        state.rackingAnglesDeg = numberSet(jsonAt(held, "angles"));
+        state.rowsPerSide = numberSet(jsonAt(held, "rows"));
+        state.gapText = textOrEmpty(jsonAt(held, "gap"));
+        state.columnsText = textOrEmpty(jsonAt(held, "columns"));
+        state.tableGapText = textOrEmpty(jsonAt(held, "tableGap"));
+    }
+    state.economicsOn = jsonAt(held, "economicsOn") == Json(true);
+    state.fixedCostText = textOrEmpty(jsonAt(held, "fixedCost"));
+    state.moduleCostText = textOrEmpty(jsonAt(held, "moduleCost"));
+    state.groundTableCostText = textOrEmpty(jsonAt(held, "groundTableCost"));
+    state.eastWestTableCostText = textOrEmpty(jsonAt(held, "eastWestTableCost"));
+}
+
+void initialInputs(LayoutOptimizationDialogState& state, WorkspaceController& controller, const Json& planner) {
     const Json& project = controller.project();
     state.ground = isGroundProject(project);
     state.openRevision = controller.editRevision();
@@ -80,6 +129,38 @@ void initLayoutOptimizationDialog(LayoutOptimizationDialogState& state, Workspac
     const Json& gap = jsonAt(table, "gap");
     state.tableGapText = gap.is_number() ? withDecimalComma(numberText(gap)) : std::string();
     state.variantNameText = "Tischvariante " + std::to_string(controller.listGroupVariants().size() + 1);
+}
+
+}  // namespace
+
+void initLayoutOptimizationDialog(LayoutOptimizationDialogState& state, WorkspaceController& controller,
+                                  const Json& planner) {
+    initialInputs(state, controller, planner);
+    restoreKeptInputs(state, controller);
+}
+
+void keepLayoutOptimizationInputs(const LayoutOptimizationDialogState& state, WorkspaceController& controller) {
+    Json held = Json::object();
+    held["ground"] = state.ground;
+    held["inverter"] = state.chosenInverterId;
+    held["areaIndex"] = state.areaIndex;
+    held["areaSearchOn"] = state.areaSearchOn;
+    held["racking"] = state.racking;
+    held["angles"] = ascending(state.rackingAnglesDeg);
+    held["rows"] = ascending(state.rowsPerSide);
+    held["gap"] = state.gapText;
+    held["columns"] = state.columnsText;
+    held["tableGap"] = state.tableGapText;
+    held["economicsOn"] = state.economicsOn;
+    held["fixedCost"] = state.fixedCostText;
+    held["moduleCost"] = state.moduleCostText;
+    held["groundTableCost"] = state.groundTableCostText;
+    held["eastWestTableCost"] = state.eastWestTableCostText;
+    controller.screenStates[keptInputsKey(controller)] = std::move(held);
+}
+
+bool layoutSearchNeedsInverter(const Json& project) {
+    return !(readNumber(jsonAt(jsonAt(project, "system"), "inverterKw")) > 0.0);
 }
 
 std::vector<int> shownRackingAngles(const LayoutOptimizationDialogState& state) {

@@ -51,9 +51,18 @@ struct LayoutOptimizationDialogState {
 };
 
 // The initial values from the project and the first optimisable area of
-// the dialog's planner copy.
+// the dialog's planner copy, then those held for the project
+// (keepLayoutOptimizationInputs).
 void initLayoutOptimizationDialog(LayoutOptimizationDialogState& state, WorkspaceController& controller,
                                   const Json& planner);
+
+// Holds the inputs (not the result, not the variant name) for the open
+// project until the program ends; the next dialog for it opens with them.
+void keepLayoutOptimizationInputs(const LayoutOptimizationDialogState& state, WorkspaceController& controller);
+
+// True when the search needs an inverter with its AC power: the project
+// has none of its own (system.inverterKw not above 0).
+bool layoutSearchNeedsInverter(const Json& project);
 
 // The racking angle chips: 5° to 30° in steps of 5 and the chosen ones,
 // ascending.

@@ -1,5 +1,6 @@
 #include "shell/file_dialogs.hpp"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -42,12 +43,34 @@ void useOwnDialog(QFileDialog& dialog) {
     dialog.setDirectory(fileDialogStartFolder());
 }
 
+}  // namespace
+
+int runFileDialog(QFileDialog& dialog) {
+    const int code = dialog.exec();
+    closePopupsLeftBy(dialog);
+    return code;
+}
+
+void closePopupsLeftBy(QDialog& dialog) {
+    // A few rounds: a popup may hold another.
+    for (int round = 0; round < 4; ++round) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup == nullptr) break;
+        popup->close();
+    }
+    // The window behind takes the keyboard again, as after a click on a button.
+    QWidget* behind = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    if (behind != nullptr && behind->isVisible() && QApplication::activeWindow() != behind) behind->activateWindow();
+}
+
+namespace {
+
 class QtFileDialogs final : public FileDialogs {
 public:
     std::optional<QString> saveFile(QWidget* parent, const QString& suggestedName, const QString& mimeType) override {
         QFileDialog dialog(parent);
         prepareSaveDialog(dialog, suggestedName, mimeType);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        if (runFileDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return remember(dialog.selectedFiles().front(), false);
     }
     std::optional<QString> openFile(QWidget* parent, const QString& typeLabel, const QStringList& extensions) override {
@@ -60,7 +83,7 @@ public:
             for (const auto& e : extensions) patterns << QStringLiteral("*.") + e;
             dialog.setNameFilter(typeLabel + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")"));
         }
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        if (runFileDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         const QString path = dialog.selectedFiles().front();
         if (path.isEmpty()) return std::nullopt;
         return remember(path, false);
@@ -71,7 +94,7 @@ public:
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setLabelText(QFileDialog::Accept, confirmLabel);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        if (runFileDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return remember(dialog.selectedFiles().front(), true);
     }
 

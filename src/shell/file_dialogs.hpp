@@ -11,6 +11,7 @@
 
 #include "workspace/workspace_actions.hpp"
 
+class QDialog;
 class QFileDialog;
 
 namespace vantero {
@@ -38,6 +39,14 @@ void prepareSaveDialog(QFileDialog& dialog, const QString& suggestedName, const 
 // Dates and sizes in the file list in the program's locale; the file
 // model of Qt writes them in the system's, English where LANG is unset.
 void showGermanFileColumns(QFileDialog& dialog);
+
+// Runs a file dialog and then closePopupsLeftBy it; the dialog's result.
+int runFileDialog(QFileDialog& dialog);
+// After a dialog closed: closes a popup it left open (the file name
+// completer of a name confirmed with Return is still counted as open, and
+// the next click anywhere would only close it) and gives the keyboard back
+// to the window behind.
+void closePopupsLeftBy(QDialog& dialog);
 
 // The dialogs in use; the Qt ones unless a test installed its own.
 FileDialogs& fileDialogs();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QApplication>
 #include <QTest>
 #include <clocale>
 #include <cstdio>
@@ -129,6 +130,29 @@ TEST(QtGermanTexts, TheFileDialogsListShowsGermanDatesAndSizes) {
     EXPECT_EQ(shown(3), "18.12.26 09:12");
     EXPECT_EQ(shown(1), "1,50 KiB");
     EXPECT_EQ(list->headerData(3, Qt::Horizontal).toString().toStdString(), "Änderungsdatum");
+}
+
+// Return in the file name completer accepts Qt's dialog while Qt still
+// counts the completer's popup as open, and the next click anywhere in the
+// program would only close it. After a file dialog no popup is left and the
+// window behind has the keyboard again.
+TEST(FileDialogRun, NoPopupOutlivesTheDialog) {
+    testing::ensureTestApplication();
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QDialog dialog(&window);
+    dialog.show();
+    dialog.activateWindow();
+    auto* popup = new QWidget(&dialog, Qt::Popup);
+    popup->resize(200, 40);
+    popup->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == popup; }));
+    dialog.hide();
+    closePopupsLeftBy(dialog);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
 }
 
 }  // namespace

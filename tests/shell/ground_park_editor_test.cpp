@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QApplication>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "document/error_sentence.hpp"
@@ -173,6 +174,57 @@ TEST_F(GroundParkEditorTest, MarketProfileTemplateExportAndImport) {
     f->cancelButton()->click();
     EXPECT_FALSE(f->result().has_value());
     EXPECT_TRUE(value("groundPark.market").is_null());
+}
+
+// The refusals of the form's buttons stand at its foot: each is brought
+// into view where the button was clicked.
+TEST_F(GroundParkEditorTest, AButtonsRefusalIsScrolledIntoView) {
+    auto f = form();
+    f->show();
+    vantero::testing::settleEvents();
+    QComboBox* kind = f->choice("Vertragsmodell:kind");
+    ASSERT_NE(kind, nullptr);
+    emit kind->activated(kind->findText("Stundenprofil · Direktvermarktung"));
+    vantero::testing::settleEvents();
+    QScrollArea* area = f->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    QScrollBar* bar = area->verticalScrollBar();
+    const std::filesystem::path file = dir.path() / "falsch.csv";
+    writeBytes(file.string(), "foo;bar\n1;2\n");
+    dialogs.answer = QString::fromStdString(file.string());
+
+    struct Case {
+        const char* name;
+        std::function<QPushButton*()> prepare;  // the button, the form made ready for it
+        std::string refusal;
+    } cases[] = {
+        {"a market profile that does not read", [&] { return f->contentButton("Stundenprofil importieren"); },
+         "Kopfzeile der Vorlage erforderlich: „timestamp_cet,price_ct_kwh,export_limit_kw“ (die Spaltennamen "
+         "der Datei), dazu 8.760 Stundenzeilen."},
+        {"accepting five inverter groups",
+         [&] {
+             for (int i = 0; i < 4; ++i) f->findChild<QPushButton*>("park-add-block")->click();
+             return f->saveButton();
+         },
+         "Elektrische Infrastruktur: höchstens vier Gruppen und vier Stationen."},
+    };
+    for (const Case& c : cases) {
+        QPushButton* button = c.prepare();
+        vantero::testing::settleEvents();
+        ASSERT_NE(button, nullptr) << c.name;
+        // The button in view (the dialog's own buttons always are), the foot not.
+        bar->setValue(area->widget()->isAncestorOf(button) ? button->mapTo(area->widget(), QPoint()).y() - 40 : 0);
+        const auto shown = [&] {
+            return area->viewport()->rect().contains(
+                QRect(f->errorBox()->mapTo(area->viewport(), QPoint()), f->errorBox()->size()));
+        };
+        ASSERT_FALSE(f->errorBox()->isVisible() && shown()) << c.name;
+        button->click();
+        vantero::testing::settleEvents();
+        ASSERT_TRUE(f->errorBox()->isVisible()) << c.name;
+        EXPECT_EQ(f->errorBox()->text().toStdString(), c.refusal) << c.name;
+        EXPECT_TRUE(shown()) << c.name;
+    }
 }
 
 TEST_F(GroundParkEditorTest, CablesThroughTheCableEditor) {

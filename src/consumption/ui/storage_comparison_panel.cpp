@@ -5,11 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -23,6 +20,7 @@
 #include "forms/cost_texts.hpp"
 #include "handover/ui/configuration_export_dialog.hpp"
 #include "results/storage_study_rules.hpp"
+#include "shell/outcome_view.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
@@ -375,25 +373,7 @@ void StorageComparisonPanel::cancelComparison() {
     cancelBackgroundJob(job);
 }
 
-void StorageComparisonPanel::scrollToResults() {
-    QPointer<StorageComparisonPanel> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || !self->heading_) return;
-        // The new cards must have their geometry before the target is read.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        for (QWidget* w = self->parentWidget(); w; w = w->parentWidget()) {
-            auto* scroll = qobject_cast<QScrollArea*>(w);
-            if (!scroll) continue;
-            const int target =
-                std::min(self->heading_->mapTo(scroll->widget(), QPoint(0, 0)).y(), scroll->verticalScrollBar()->maximum());
-            auto* animation = new QPropertyAnimation(scroll->verticalScrollBar(), "value", scroll);
-            animation->setDuration(200);
-            animation->setEndValue(target);
-            animation->start(QAbstractAnimation::DeleteWhenStopped);
-            return;
-        }
-    });
-}
+void StorageComparisonPanel::scrollToResults() { showInView(results_); }
 
 void StorageComparisonPanel::rebuildResults() {
     while (QLayoutItem* item = resultsBox_->takeAt(0)) {

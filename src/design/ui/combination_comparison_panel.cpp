@@ -23,6 +23,7 @@
 #include "shell/field_list.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/icons.hpp"
+#include "shell/outcome_view.hpp"
 #include "shell/workspace_action.hpp"
 #include "workspace/workspace_controller.hpp"
 
@@ -458,6 +459,7 @@ void CombinationComparisonPanel::finishRun(std::optional<Json> result, const std
         resultFingerprint_ = fingerprint;
     }
     refresh();
+    showInView(error ? static_cast<QWidget*>(error_box_) : resultArea_);
 }
 
 void CombinationComparisonPanel::adoptCombinationAsVariant(const Json& row, const std::string& goal) {

@@ -13,6 +13,7 @@
 #include "document/confirmation_rule.hpp"
 #include "design/ui/catalog_choice.hpp"
 #include "design/ui/design_field_spec.hpp"
+#include "shell/outcome_view.hpp"
 #include "shell/feedback.hpp"
 #include "shell/field_list.hpp"
 #include "shell/flow_layout.hpp"
@@ -64,7 +65,12 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 OptimizerPlanningPanel::OptimizerPlanningPanel(WorkspaceController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller) {
     run_ = std::make_unique<OptimizerComparisonRun>(controller_, state_, [self = QPointer<OptimizerPlanningPanel>(this)] {
-        if (self) self->refresh();
+        if (!self) return;
+        self->refresh();
+        if (self->outcomePending_ && !self->state_.running) {
+            self->outcomePending_ = false;
+            showInView(self->state_.error ? self->error_ : self->result_);
+        }
     });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -131,7 +137,11 @@ OptimizerPlanningPanel::OptimizerPlanningPanel(WorkspaceController& controller, 
     });
     column->addWidget(confirmed_);
     compare_ = new QPushButton(appIcon(AppIcon::SectionVariants), QString(), this);
-    connect(compare_, &QPushButton::clicked, this, [this] { run_->start(); });
+    connect(compare_, &QPushButton::clicked, this, [this] {
+        outcomePending_ = true;
+        run_->start();
+        if (!state_.running) outcomePending_ = false;
+    });
     column->addWidget(compare_, 0, Qt::AlignLeft);
     fixedBusNote_ = makeWrappedText(
         QStringLiteral("Für den Vergleich mit einem normalen Stringwechselrichter unter Varianten eine eigene, gültig "

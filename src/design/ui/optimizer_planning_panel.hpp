@@ -70,6 +70,8 @@ private:
     HintBox* result_ = nullptr;
     QPushButton* export_ = nullptr;
     HintBox* error_ = nullptr;
+    // The comparison was started here and its outcome is still to be shown.
+    bool outcomePending_ = false;
 };
 
 }  // namespace vantero

@@ -29,6 +29,7 @@
 #include "shell/keyed_rows.hpp"
 #include "design/ui/catalog_choice.hpp"
 #include "shell/labelled_combo.hpp"
+#include "shell/outcome_view.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
 
@@ -83,7 +84,13 @@ StringDesignScreen::StringDesignScreen(WorkspaceModel& model, OpenSection openSe
     build();
     QPointer<StringDesignScreen> self(this);
     state_->setOnChange([self] {
-        if (self) self->refreshInPlace();
+        if (!self) return;
+        self->refreshInPlace();
+        // The error line sits under the button, the proposals far below it.
+        if (self->outcomePending_ && !self->state_->busy()) {
+            self->outcomePending_ = false;
+            showInView(self->errorHint_->isVisible() ? static_cast<QWidget*>(self->errorHint_) : self->results_.data());
+        }
     });
     refresh();
 }
@@ -213,7 +220,9 @@ void StringDesignScreen::build() {
     run_->setProperty("primary", true);
     run_->setIcon(appIcon(AppIcon::SectionWiring, Qt::white));
     connect(run_, &QPushButton::clicked, this, [this] {
+        outcomePending_ = true;
         runWorkspaceAction(this, [this] { state_->runStringProposal(); });
+        if (!state_->busy()) outcomePending_ = false;
     });
     body->addWidget(run_, 0, Qt::AlignLeft);
     progress_ = new QProgressBar(card);

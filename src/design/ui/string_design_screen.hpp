@@ -113,6 +113,8 @@ private:
     QVBoxLayout* resultsHost_ = nullptr;
     QPointer<QWidget> results_;
     std::optional<std::uint64_t> shownGeneration_;
+    // A run was started here and its outcome is still to be shown.
+    bool outcomePending_ = false;
     int resultBuilds_ = 0;
     int adoptedBuilds_ = 0;
 };

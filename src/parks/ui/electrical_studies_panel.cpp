@@ -16,6 +16,7 @@
 #include "shell/form_cards.hpp"
 #include "shell/icons.hpp"
 #include "shell/labelled_combo.hpp"
+#include "shell/outcome_view.hpp"
 #include "shell/workspace_action.hpp"
 
 namespace vantero {
@@ -289,7 +290,10 @@ void ElectricalStudiesPanel::setProject(Json project) {
 void ElectricalStudiesPanel::runAction(const std::function<void()>& action) {
     QPointer<ElectricalStudiesPanel> self(this);
     runWorkspaceAction(this, action);
-    if (self) refresh();
+    if (!self) return;
+    refresh();
+    // The error line stands below all the studies.
+    if (state_->error()) showInView(error_);
 }
 
 void ElectricalStudiesPanel::adoptParkNetwork() {

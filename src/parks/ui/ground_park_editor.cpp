@@ -28,6 +28,7 @@
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/keyed_rows.hpp"
+#include "shell/outcome_view.hpp"
 #include "shell/page_place.hpp"
 
 namespace vantero {
@@ -111,7 +112,7 @@ void GroundParkEditor::setParkInputReview(bool on) {
 }
 
 void GroundParkEditor::submitGroundParkForm() {
-    if (!guarded([&] { result_ = state_.preview(); })) return;
+    if (!guarded([&] { result_ = state_.preview(); })) return showRefusal();
     accept();
 }
 
@@ -121,7 +122,7 @@ void GroundParkEditor::editParkCable(std::optional<std::size_t> index) {
             const Json& cables = jsonAt(state_.electrical(), "cables");
             cable = index ? deepCopyJson(cables.at(*index)) : newCableRecord(newShortId());
         })) {
-        return;
+        return showRefusal();
     }
     const std::weak_ptr<bool> alive = alive_;
     const std::optional<Json> edited = cableEditor_(cable, this);
@@ -145,7 +146,7 @@ void GroundParkEditor::exportMarketProfileCsv() {
             const Json& prices = jsonAt(market, "pricesCt");
             bytes = writeMarketProfileCsv(market, !prices.is_array() || prices.empty());
         })) {
-        return;
+        return showRefusal();
     }
     const std::weak_ptr<bool> alive = alive_;
     try {
@@ -154,6 +155,7 @@ void GroundParkEditor::exportMarketProfileCsv() {
         if (alive.expired()) return;
         state_.setErrorText(errorSentence(failure));
         rebuild();
+        showRefusal();
     }
 }
 
@@ -167,12 +169,15 @@ void GroundParkEditor::importMarketProfileCsv() {
         if (alive.expired()) return;
         state_.setErrorText(errorSentence(failure));
         rebuild();
-        return;
+        return showRefusal();
     }
     if (!text || alive.expired()) return;
     Json profile;
-    if (!guarded([&] { profile = readMarketProfileCsv(*text, jsonAt(state_.park(), "market")); })) return;
-    updateParkFormState([&](Json& park, Json&) { park["market"] = std::move(profile); });
+    if (!guarded([&] { profile = readMarketProfileCsv(*text, jsonAt(state_.park(), "market")); })) return showRefusal();
+    if (!guarded([&] { state_.update([&](Json& park, Json&) { park["market"] = std::move(profile); }); })) {
+        return showRefusal();
+    }
+    rebuild();
 }
 
 void GroundParkEditor::showError() {
@@ -180,6 +185,10 @@ void GroundParkEditor::showError() {
     error_->setVisible(error.has_value());
     const QString text = error ? qt(*error) : QString();
     if (error_->text() != text) error_->setText(text);
+}
+
+void GroundParkEditor::showRefusal() {
+    if (state_.errorText()) showInView(error_);
 }
 
 void GroundParkEditor::rebuild() {

@@ -98,6 +98,9 @@ private:
     // Runs a step; its failure becomes the error text. Returns whether it finished.
     bool guarded(const std::function<void()>& step);
     void showError();
+    // After a button's action: its refusal, standing at the foot of the
+    // form, is brought into view.
+    void showRefusal();
 
     GroundParkFormState state_;
     std::optional<Json> result_;

@@ -11,8 +11,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "document/count_text.hpp"
@@ -25,6 +23,7 @@
 #include "planner/planner_screen_state.hpp"
 #include "planner/ui/layout_optimization_entry.hpp"
 #include "shell/flow_layout.hpp"
+#include "shell/outcome_view.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
@@ -159,7 +158,13 @@ void LayoutOptimizationDialog::buildInputs(QVBoxLayout* column, QWidget* content
     column->addWidget(wrappedLabel(
         q(moduleLine(searchModuleArticle(controller_.catalog(), planner_, project), planner_, project)), content));
 
-    column->addWidget(new QLabel(QStringLiteral("Wechselrichter für Stringprüfung (optional)"), content));
+    // Optional only while the project has an AC power of its own.
+    auto* inverterLabel = new QLabel(layoutSearchNeedsInverter(project)
+                                         ? QStringLiteral("Wechselrichter für Stringprüfung")
+                                         : QStringLiteral("Wechselrichter für Stringprüfung (optional)"),
+                                     content);
+    inverterLabel->setObjectName(QStringLiteral("inverterLabel"));
+    column->addWidget(inverterLabel);
     inverter_ = new QComboBox(content);
     inverter_->setObjectName(QStringLiteral("inverter"));
     inverter_->addItem(QStringLiteral("Nur Belegung und Energie vergleichen"), QString());
@@ -379,6 +384,7 @@ void LayoutOptimizationDialog::rebuildChips() {
 }
 
 void LayoutOptimizationDialog::inputChanged() {
+    keepLayoutOptimizationInputs(state_, controller_);
     // A refused number text goes once it reads; until then the sentence follows the texts.
     if (!state_.errorText.empty() && state_.errorText == refusedInput_) {
         state_.errorText = layoutOptimizationInputRefusal(state_);
@@ -528,15 +534,8 @@ void LayoutOptimizationDialog::finishSearch(Json answer, std::int64_t runRevisio
     }
     rebuildResult();
     refresh();
-    if (state_.result) {
-        QPointer<LayoutOptimizationDialog> self(this);
-        // Once the scroll area has grown to the new cards (a few frames).
-        QTimer::singleShot(100, this, [self] {
-            if (!self) return;
-            if (auto* headline = self->resultBox_->findChild<QLabel*>(QStringLiteral("headline")))
-                self->scroll_->verticalScrollBar()->setValue(headline->mapTo(self->scroll_->widget(), QPoint()).y());
-        });
-    }
+    // The headline and its cards, or the error line.
+    showInView(state_.result ? resultBox_ : static_cast<QWidget*>(error_));
 }
 
 void LayoutOptimizationDialog::failSearch(std::exception_ptr error) {
@@ -552,6 +551,7 @@ void LayoutOptimizationDialog::failSearch(std::exception_ptr error) {
         state_.errorText = kJobEndedUnexpectedly;
     }
     refresh();
+    showInView(error_);
 }
 
 void LayoutOptimizationDialog::showResult(Json result) {
@@ -572,6 +572,7 @@ void LayoutOptimizationDialog::answerWith(std::size_t choice, bool asVariant) {
         if (!unchanged || name.empty()) {
             state_.errorText = kVariantNameNeeded;
             refresh();
+            showInView(error_);
             return;
         }
         Json answer = choices[choice];
@@ -581,6 +582,7 @@ void LayoutOptimizationDialog::answerWith(std::size_t choice, bool asVariant) {
         if (!unchanged) {
             state_.errorText = kProjectChangedBeforeAnswer;
             refresh();
+            showInView(error_);
             return;
         }
         answer_ = choices[choice];

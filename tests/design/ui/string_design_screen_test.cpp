@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <functional>
 
 #include "design/electrical_selection.hpp"
 #include "design/electrical_yield_settings.hpp"
@@ -299,6 +300,55 @@ TEST_F(StringDesignScreenTest, ActionsKeepThePagesScrollPositionAndFocus) {
     settle();
     ASSERT_NE(screen->adoptedCard(), nullptr);
     EXPECT_EQ(bar->value(), scrolled);
+    area.takeWidget();
+}
+
+// The run's outcome, the error line under the button or the proposals at
+// the foot of the page, is brought into view from where the button was
+// clicked.
+TEST_F(StringDesignScreenTest, TheRunsOutcomeIsScrolledIntoView) {
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(1280, 400);
+    screen = std::make_unique<StringDesignScreen>(*model, [this](int section) { opened.push_back(section); });
+    area.setWidget(screen.get());
+    area.show();
+    settle();
+    QScrollBar* bar = area.verticalScrollBar();
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<QWidget*()> outcome;
+    } cases[] = {
+        {"proposals", [&] { choose(screen->moduleChoice(), QStringLiteral("mod-400")); },
+         [&]() -> QWidget* { return screen->resultCards(); }},
+        {"a refused option",
+         [&] {
+             GermanNumberField* field = screen->optionField("minCellTemp");
+             field->lineEdit()->selectAll();
+             field->lineEdit()->del();
+             field->finishEdit();
+         },
+         [&]() -> QWidget* { return screen->errorHint(); }},
+    };
+    for (const Case& c : cases) {
+        c.prepare();
+        settle();
+        // The button at the top of the view, as after scrolling down to it.
+        bar->setValue(screen->runButton()->mapTo(screen.get(), QPoint(0, 0)).y() - 20);
+        screen->runButton()->click();
+        finishRun();
+        QWidget* outcome = c.outcome();
+        ASSERT_NE(outcome, nullptr) << c.name;
+        ASSERT_TRUE(outcome->isVisible()) << c.name;
+        const QRect shown(outcome->mapTo(area.viewport(), QPoint(0, 0)), outcome->size());
+        const QRect view = area.viewport()->rect();
+        if (shown.height() <= view.height()) {
+            EXPECT_TRUE(view.contains(shown)) << c.name;
+        } else {
+            EXPECT_GE(shown.intersected(view).height(), view.height() / 2) << c.name;
+        }
+    }
     area.takeWidget();
 }
 

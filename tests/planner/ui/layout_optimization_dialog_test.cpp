@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <atomic>
 #include <chrono>
@@ -29,6 +30,10 @@ namespace vantero {
 namespace {
 
 using test::keepScreenshot;
+
+void settle() {
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+}
 
 // What the test's search task saw and answers.
 struct CapturedSearch {
@@ -220,6 +225,130 @@ TEST_F(LayoutOptimizationDialogTest, CancellingKeepsTheInputs) {
     ASSERT_TRUE(dispatcher->runUntil([&] { return ended->load(); }));
     dispatcher->runPending();
     EXPECT_EQ(errorText(*dialog).toStdString(), "Berechnung abgebrochen.");
+}
+
+// The inverter field says "optional" exactly when the search runs without
+// it: while the project has an AC power of its own.
+TEST_F(LayoutOptimizationDialogTest, TheInverterFieldIsOptionalOnlyWhereTheSearchRunsWithoutIt) {
+    struct Case {
+        const char* name;
+        double projectAcKw;
+        const char* label;
+    } cases[] = {
+        {"no AC power in the project", 0.0, "Wechselrichter für Stringprüfung"},
+        {"the project's AC power", 10.0, "Wechselrichter für Stringprüfung (optional)"},
+    };
+    for (const Case& c : cases) {
+        controller->project()["system"]["inverterKw"] = c.projectAcKw;
+        auto dialog = openDialog(rooftopPlanner("flat"), layoutVariantSearchTask());
+        EXPECT_EQ(find<QLabel>(*dialog, "inverterLabel")->text().toStdString(), c.label) << c.name;
+        ASSERT_EQ(find<QComboBox>(*dialog, "inverter")->currentData().toString(), QString()) << c.name;
+        // No angle chosen: a search that runs ends at its first candidate.
+        for (int angle : std::set<int>(dialog->state().rackingAnglesDeg)) {
+            find<QPushButton>(*dialog, QStringLiteral("angle:%1").arg(angle))->click();
+        }
+        find<QPushButton>(*dialog, "search")->click();
+        finishSearch(*dialog);
+        const bool refusedForTheInverter = errorText(*dialog).toStdString() == kLayoutSearchNoAcPower;
+        EXPECT_EQ(refusedForTheInverter, c.projectAcKw == 0.0) << c.name;
+    }
+}
+
+// Closed and opened again for the same project, the dialog shows what was
+// set; another project opens it with its own values.
+TEST_F(LayoutOptimizationDialogTest, OpenedAgainItKeepsItsInputs) {
+    QString inverterId;
+    {
+        auto dialog = openDialog(rooftopPlanner("flat"));
+        type(*dialog, "gap", QStringLiteral("0,8"));
+        find<QPushButton>(*dialog, "angle:25")->click();
+        find<QPushButton>(*dialog, "angle:10")->click();
+        QComboBox* inverter = find<QComboBox>(*dialog, "inverter");
+        ASSERT_GE(inverter->count(), 2);
+        choose(inverter, 1);
+        inverterId = inverter->itemData(1).toString();
+        find<QCheckBox>(*dialog, "economics")->click();
+        type(*dialog, "fixedCost", QStringLiteral("1.500"));
+        type(*dialog, "moduleCost", QStringLiteral("210"));
+        dialog->reject();
+    }
+    auto again = openDialog(rooftopPlanner("flat"));
+    EXPECT_EQ(find<QLineEdit>(*again, "gap")->text(), QStringLiteral("0,8"));
+    EXPECT_EQ(again->state().rackingAnglesDeg, (std::set<int>{15, 25}));
+    EXPECT_TRUE(find<QPushButton>(*again, "angle:25")->isChecked());
+    EXPECT_FALSE(find<QPushButton>(*again, "angle:10")->isChecked());
+    EXPECT_EQ(find<QComboBox>(*again, "inverter")->currentData().toString(), inverterId);
+    EXPECT_TRUE(find<QCheckBox>(*again, "economics")->isChecked());
+    EXPECT_EQ(find<QLineEdit>(*again, "fixedCost")->text(), QStringLiteral("1.500"));
+    EXPECT_EQ(find<QLineEdit>(*again, "moduleCost")->text(), QStringLiteral("210"));
+    again->reject();
+
+    controller->setProjectId("anderes-projekt");
+    auto other = openDialog(rooftopPlanner("flat"));
+    EXPECT_EQ(find<QLineEdit>(*other, "gap")->text(), QStringLiteral("0,4"));
+    EXPECT_EQ(other->state().rackingAnglesDeg, (std::set<int>{10, 15}));
+    EXPECT_FALSE(find<QCheckBox>(*other, "economics")->isChecked());
+}
+
+// The error line stands between the button and the cards: a refusal of the
+// search or of an answer is scrolled into view.
+TEST_F(LayoutOptimizationDialogTest, ARefusalIsScrolledIntoView) {
+    auto dialog = openDialog(rooftopPlanner("flat"), layoutVariantSearchTask());
+    dialog->resize(1000, 260);
+    dialog->show();
+    settle();
+    auto* area = dialog->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    QLabel* error = find<QLabel>(*dialog, "error");
+    const auto shown = [&] {
+        return error->isVisible() &&
+               area->viewport()->rect().contains(QRect(error->mapTo(area->viewport(), QPoint()), error->size()));
+    };
+    // Scrolled to the search button's row, its foot at the foot of the view.
+    QPushButton* search = find<QPushButton>(*dialog, "search");
+    area->verticalScrollBar()->setValue(search->mapTo(area->widget(), QPoint()).y() + search->height() -
+                                        area->viewport()->height() + 2);
+    search->click();
+    finishSearch(*dialog);
+    settle();
+    EXPECT_EQ(errorText(*dialog).toStdString(), kLayoutSearchNoAcPower);
+    EXPECT_TRUE(shown());
+
+    // The answer's headline and cards.
+    {
+        auto answered = openDialog(rooftopPlanner("flat"));
+        answered->resize(1000, 260);
+        answered->show();
+        settle();
+        auto* view = answered->findChild<QScrollArea*>();
+        QPushButton* run = find<QPushButton>(*answered, "search");
+        view->verticalScrollBar()->setValue(run->mapTo(view->widget(), QPoint()).y() + run->height() -
+                                            view->viewport()->height() + 2);
+        captured->answer = answerWith(4, Json::array({choice("Maximale Leistung", 10.2, false),
+                                                      choice("Weniger Montagereihen", 9.9, false)}),
+                                      false);
+        run->click();
+        finishSearch(*answered);
+        settle();
+        QLabel* headline = find<QLabel>(*answered, "headline");
+        ASSERT_NE(headline, nullptr);
+        EXPECT_TRUE(view->viewport()->rect().contains(
+            QRect(headline->mapTo(view->viewport(), QPoint()), headline->size())));
+        answered->reject();
+    }
+
+    // An answer refused with the error line far above the card.
+    dialog->showResult(answerWith(3, Json::array({choice("Maximaler Jahresertrag", 10.2, false)}), false));
+    settle();
+    controller->markProjectChanged(true);
+    QPushButton* adopt = find<QPushButton>(*dialog, "adopt:0");
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    ASSERT_FALSE(shown());
+    adopt->click();
+    settle();
+    EXPECT_EQ(errorText(*dialog).toStdString(), kProjectChangedBeforeAnswer);
+    EXPECT_TRUE(shown());
+    dialog->reject();
 }
 
 TEST_F(LayoutOptimizationDialogTest, ProjectChangesAreRefused) {
