@@ -5,13 +5,10 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 
-#include "engine/energy/energy_balance.hpp"
-#include "engine/energy/price_status.hpp"
 #include "report_pages_fixture.hpp"
 #include "reports/customer_report.hpp"
-#include "support/park_fixtures.hpp"
+#include "support/calculated_park.hpp"
 #include "workspace/reference_data.hpp"
 
 namespace vantero {
@@ -19,34 +16,8 @@ namespace {
 
 using namespace testing_support;
 
-// The fixtures' park with a fixed-price contract on an adopted and
-// reviewed ground field, calculated once for every test of this file.
 const Json& calculatedPark() {
-    static const Json result = [] {
-        const CalculationEngine engine(std::make_shared<const Json>(loadReferenceData(assetsDirectory())));
-        Json field = park_fixtures::adoptedGroundField(engine.referenceData()["exampleProject"]);
-        field["scenarios"] = engine.referenceData()["scenarios"];
-        Json project = park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(field), field);
-        Json& costs = project["groundPark"]["costs"];
-        costs["connectionInvest"] = 85000;
-        costs["leaseAnnual"] = 12000;
-        costs["careAnnual"] = 4500;
-        costs["marketingAnnual"] = 1800;
-        costs["decommissioning"] = 60000;
-        project["groundPark"]["inputReview"] = computeParkReviewStamp(project);
-        // As the new-project wizard leaves a full-feed-in ground park: no consumption, no price asked.
-        project["consumption"]["annualKwh"] = 0;
-        project["consumption"]["profile"] = "g0";
-        project["economics"]["electricityPrice"] = 0.0;
-        project["planningWorkflow"]["purpose"] = "customer";
-        project["meta"]["title"] = "Solarpark Feld Nord";
-        project["meta"]["customerName"] = "Energiegenossenschaft Nord eG";
-        project["installer"]["name"] = "Sonnenbau GmbH";
-        confirmPriceReview(project);
-        Json out = calculateEnergyBalance(engine, project, {});
-        out["project"] = project;
-        return out;
-    }();
+    static const Json result = park_fixtures::calculatedFullFeedInPark(loadReferenceData(assetsDirectory()));
     return result;
 }
 
