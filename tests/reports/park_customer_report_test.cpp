@@ -64,6 +64,11 @@ TEST(ParkCustomerReport, SavedPagesCarryTheParkSectionAndNoHomeTexts) {
         EXPECT_TRUE(contains(text, part)) << part;
     }
     EXPECT_GT(readNumber(totals["parkCableLoss"]), 1000.0);
+    // Headed as every customer report: the installer in the page header, the
+    // customer ("Kunde / Projektname" of the wizard) on the cover.
+    const std::string& cover = reportPages().front();
+    EXPECT_TRUE(contains(cover, "Vantero · Sonnenbau GmbH")) << cover;
+    EXPECT_TRUE(contains(cover, "Energiegenossenschaft Nord eG")) << cover;
     for (const char* part : {"Photovoltaik, Netzeinspeisung und Wirtschaftlichkeit", "Einspeisung im 1. Jahr",
                              "Elektrische Infrastruktur & Vermarktung", "Trafostationen", "Station 1",
                              "Zugeordnete Kabeltrassen", "Mittelspannung", "Energiebilanz · erstes Jahr",
