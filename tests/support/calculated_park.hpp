@@ -16,7 +16,26 @@ inline Json calculatedFullFeedInPark(const Json& referenceData) {
     const CalculationEngine engine(std::make_shared<const Json>(referenceData));
     Json field = adoptedGroundField(referenceData["exampleProject"]);
     field["scenarios"] = referenceData["scenarios"];
-    Json project = reviewedGroundPark(calculableGroundPark(field), field);
+    Json park = calculableGroundPark(field);
+    // The park's lines as the planner names them, with their operating currents.
+    struct Line {
+        const char* id;
+        const char* name;
+        const char* from;
+        const char* to;
+        double currentA;
+    };
+    for (const Line& line : {Line{"ac1", "AC1", "WRG1", "TS1", 130.0}, Line{"mv1", "MS1", "TS1", "Sammelpunkt", 5.0},
+                             Line{"col", "SL1", "Sammelpunkt", "Übergabestation", 5.0}}) {
+        for (Json& cable : park["electricalDesign"]["cables"]) {
+            if (cable["id"] != line.id) continue;
+            cable["name"] = line.name;
+            cable["from"] = line.from;
+            cable["to"] = line.to;
+            cable["current"] = line.currentA;
+        }
+    }
+    Json project = reviewedGroundPark(std::move(park), field);
     Json& costs = project["groundPark"]["costs"];
     costs["connectionInvest"] = 85000;
     costs["leaseAnnual"] = 12000;
