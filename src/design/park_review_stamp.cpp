@@ -13,6 +13,11 @@ std::string computeParkReviewStamp(const Json& project) {
     const Json& stored = jsonAt(project, "electricalDesign");
     Json design = stored.is_object() ? stored : defaultElectricalDesign();
     for (const char* key : {"reviews", "meteringStamp", "meteringApproved", "enabled"}) design.erase(key);
+    // The network studies' inputs are no park input the review confirms: the
+    // park form shows none of them, they change neither yield nor costs, and
+    // their results carry their own stamp of the park and its cables. Taking
+    // the network over or typing a fault level leaves the review standing.
+    design.erase("studies");
     // Like the approval, documenting the cabinet assessment leaves a park review standing.
     if (design.contains("cabinetAssessment")) {
         design["cabinetAssessment"] = assessmentForOtherStamps(design["cabinetAssessment"]);

@@ -99,7 +99,7 @@ std::vector<BlockPtr> reportCoverBlocks(ReportContext& context, BlockPtr logo) {
                                                 "Kundenempfehlung; für eine Kundenplanung zuerst das tatsächliche "
                                                 "Dach prüfen."));
     // Full feed-in sells everything: no self-consumption, no autarky.
-    const bool feedsAll = isGroundProject(project) || jsonAt(jsonAt(project, "economics"), "fullFeedIn") == Json(true);
+    const bool feedsAll = feedsAllGeneration(project);
     blocks.push_back(bodyText(context, feedsAll ? "Photovoltaik, Netzeinspeisung und Wirtschaftlichkeit"
                                                 : "Photovoltaik, Eigenverbrauch und Wirtschaftlichkeit"));
     if (isPresent(project, "variant"))

@@ -72,9 +72,14 @@ std::vector<BlockPtr> economicsBlocks(ReportContext& context) {
     if (const auto storage = parkMarketStorage(context)) {
         addRow(rows, "Zusätzlicher Parkspeicher inkl. Anschluss", formatReportEuro(jsonAt(*storage, "invest")));
     }
-    addRow(rows, "Strompreis / Einspeisevergütung",
-           formatReportNumber(jsonAt(economics, "electricityPrice"), 2) + " / " +
-               figureWithUnit(jsonAt(context.result, "feedInTariff"), Figure::CentPerKwh));
+    // A plant that sells all it generates buys nothing at the electricity price for its own use.
+    if (feedsAllGeneration(project)) {
+        addRow(rows, "Einspeisevergütung", figureWithUnit(jsonAt(context.result, "feedInTariff"), Figure::CentPerKwh));
+    } else {
+        addRow(rows, "Strompreis / Einspeisevergütung",
+               formatReportNumber(jsonAt(economics, "electricityPrice"), 2) + " / " +
+                   figureWithUnit(jsonAt(context.result, "feedInTariff"), Figure::CentPerKwh));
+    }
     addRow(rows, "Vergütungseingabe", tariffInput(context));
     addRow(rows, "Betriebskosten",
            formatReportPercent(jsonAt(economics, "opexRate")) + " Invest/a + " +
@@ -133,7 +138,7 @@ std::vector<BlockPtr> openPricesBlocks(ReportContext& context) {
     const Json& economics = jsonAt(project, "economics");
     std::vector<std::vector<ReportCell>> prices;
     // With full feed-in no grid power is bought, so no electricity price applies.
-    if (jsonAt(economics, "fullFeedIn") != Json(true)) {
+    if (!feedsAllGeneration(project)) {
         prices.push_back(
             {Json("Strompreis"), Json(formatReportNumber(jsonAt(economics, "electricityPrice"), 2) + " ct/kWh")});
     }
@@ -223,22 +228,28 @@ std::vector<BlockPtr> paymentOverviewBlocks(ReportContext& context) {
     // Hyphen-minus: the embedded PDF font has no U+2212.
     blocks.push_back(reportParagraph(context, "Mittleres Szenario · alle Beträge in Euro · Start: -" +
                                                   formatReportNumber(jsonAt(econ, "equity")) + " € Eigenkapital"));
+    // A plant that sells all it generates avoids no grid purchase: no savings column.
+    const bool savings = !feedsAllGeneration(context.project());
     Rows table;
     table.reserve(rows.size());
     for (const Json& row : rows) {
-        table.push_back({Json(formatReportNumber(jsonAt(row, "year"))), Json(formatReportNumber(jsonAt(row, "savings"))),
-                         Json(formatReportNumber(jsonAt(row, "feedRevenue"))),
-                         Json(formatReportNumber(sumOf(row, {"opex", "replacement"}))),
-                         Json(formatReportNumber(sumOf(row, {"debt", "terminalDebt"}))),
-                         Json(formatReportNumber(jsonAt(row, "cf"))), Json(formatReportNumber(jsonAt(row, "cum")))});
+        std::vector<ReportCell> cells{Json(formatReportNumber(jsonAt(row, "year")))};
+        if (savings) cells.push_back(Json(formatReportNumber(jsonAt(row, "savings"))));
+        for (const Json& value : {jsonAt(row, "feedRevenue"), Json(sumOf(row, {"opex", "replacement"})),
+                                  Json(sumOf(row, {"debt", "terminalDebt"})), jsonAt(row, "cf"), jsonAt(row, "cum")}) {
+            cells.push_back(Json(formatReportNumber(value)));
+        }
+        table.push_back(std::move(cells));
     }
     ReportTableOptions small;
     small.fontSize = 7.5;
-    alignNumberColumns(small, {0, 1, 2, 3, 4, 5, 6});
-    blocks.push_back(reportTable(context,
-                                 {Json("Jahr"), Json("Ersparnis"), Json("Vergütung"), Json("Betrieb /\nErsatz"),
-                                  Json("Kredit /\nRestschuld"), Json("Zahlfluss"), Json("Kumuliert")},
-                                 table, small));
+    std::vector<ReportCell> header{Json("Jahr")};
+    if (savings) header.push_back(Json("Ersparnis"));
+    for (const char* title : {"Vergütung", "Betrieb /\nErsatz", "Kredit /\nRestschuld", "Zahlfluss", "Kumuliert"}) {
+        header.push_back(Json(title));
+    }
+    for (std::size_t column = 0; column < header.size(); ++column) alignNumberColumns(small, {static_cast<int>(column)});
+    blocks.push_back(reportTable(context, header, table, small));
     blocks.push_back(spacerBlock(12));
     for (const Json& row : rows) {
         const Json& notes = jsonAt(row, "notes");
@@ -249,8 +260,9 @@ std::vector<BlockPtr> paymentOverviewBlocks(ReportContext& context) {
     }
     blocks.push_back(reportNoteBox(
         context,
-        "Rundungsdifferenzen möglich. Ersparnis = vermiedener Netzbezug zum jeweiligen Strompreis; Vergütung "
-        "berücksichtigt den gewählten Anteil unvergüteter Einspeisung."));
+        std::string("Rundungsdifferenzen möglich. ") +
+            (savings ? "Ersparnis = vermiedener Netzbezug zum jeweiligen Strompreis; " : "") +
+            "Vergütung berücksichtigt den gewählten Anteil unvergüteter Einspeisung."));
     return blocks;
 }
 

@@ -6,6 +6,7 @@
 #include "document/figure_text.hpp"
 #include "document/joined_parts.hpp"
 #include "document/mounting_status.hpp"
+#include "engine/energy/ground_park.hpp"
 #include "reports/page_texts.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
@@ -35,10 +36,13 @@ std::vector<BlockPtr> waterfallBlocks(ReportContext& context, const Json& audit)
     for (const WaterfallRow& row : waterfall.rows) {
         blocks.push_back(buildWaterfallRow(row.label, row.before, row.after, waterfall.scale, row.absolute));
     }
+    // A plant that sells all it generates uses none of it itself: no self-consumption to name.
+    const std::string selfUse = feedsAllGeneration(context.project())
+                                    ? std::string()
+                                    : "Eigenverbrauch " + formatReportNumber(jsonAt(audit, "selfUseKwh")) + " kWh; ";
     blocks.push_back(reportParagraph(
         context, "Bilanzrest: " + figureWithUnit(readNumber(jsonAt(audit, "residualKwh")), Figure::EnergyResidualKwh) +
-                     ". Stufen unter 0,005 kWh sind ausgeblendet. Eigenverbrauch " +
-                     formatReportNumber(jsonAt(audit, "selfUseKwh")) + " kWh; Netzeinspeisung " +
+                     ". Stufen unter 0,005 kWh sind ausgeblendet. " + selfUse + "Netzeinspeisung " +
                      formatReportNumber(jsonAt(audit, "feedKwh")) + " kWh."));
     return blocks;
 }

@@ -52,7 +52,10 @@ BlockPtr buildModelAndDataBlock(ReportContext& context, const std::string& weath
     text += ", Transposition und ";
     text += electrical ? "elektrischer Kennlinienrechnung" : "pauschalen Anlagenverlusten";
     text += ". Strahlungsdaten: " + weatherSource + ". ";
-    if (textIs(jsonAt(consumption, "profile"), "measured")) {
+    // A park supplies no loads of its own: no load profile to name.
+    const bool park = isGroundParkProject(project);
+    if (park) {
+    } else if (textIs(jsonAt(consumption, "profile"), "measured")) {
         const Json& measured = jsonAt(consumption, "measured");
         text += "Verbrauch: importierter Gesamtlastgang " + reportCellText(jsonAt(measured, "year")) + " (" +
                 reportCellText(jsonAt(measured, "source")) + "), auf " + formatReportNumber(jsonAt(consumption, "annualKwh")) +
@@ -62,8 +65,9 @@ BlockPtr buildModelAndDataBlock(ReportContext& context, const std::string& weath
         text += "BDEW-Lastprofile über demandlib; Wärmepumpe und Elektroauto als zusätzliche modellierte Lasten.";
     }
     const Json& minutes = jsonAt(jsonAt(result, "year1"), "intervalMinutes");
-    text += " Verbrauch und Speicher werden in " + (minutes.is_number() ? reportCellText(minutes) : std::string("60")) +
-            "-Minuten-Intervallen bilanziert. ";
+    const std::string interval = minutes.is_number() ? reportCellText(minutes) : std::string("60");
+    text += park ? "Die Energiebilanz wird in " + interval + "-Minuten-Intervallen gerechnet. "
+                 : " Verbrauch und Speicher werden in " + interval + "-Minuten-Intervallen bilanziert. ";
     const Json& power = jsonAt(jsonAt(result, "calculationModel"), "power");
     text += power.is_null() ? std::string("Pauschaler Leistungsansatz") : requireReportText(power, "power");
     text += ". Die PV-Erzeugung und Speicherbilanz sind Modellrechnungen. ";

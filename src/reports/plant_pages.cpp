@@ -123,15 +123,21 @@ std::vector<BlockPtr> plantAndConsumptionBlocks(ReportContext& context) {
            (isElectricalYieldEnabled(project) ? std::string("Einzelverluste aus Kennlinien")
                                               : formatReportPercent(jsonAt(system, "losses"))) +
                " / " + formatReportPercent(jsonAt(system, "degradation")) + " pro Jahr");
-    addRow(rows, "Anschluss / Zählerannahme",
-           formatReportNumber(jsonAt(system, "phases")) + "-phasig / phasensaldierend");
+    // The meter assumption is a building's; a park meters at its grid connection point.
+    if (!park) {
+        addRow(rows, "Anschluss / Zählerannahme",
+               formatReportNumber(jsonAt(system, "phases")) + "-phasig / phasensaldierend");
+    }
     addRow(rows, "Ertrag", formatReportNumber(jsonAt(result, "specificYield")) + " kWh/kWp im mittleren Szenario");
-    const Json& profileLabel = jsonAt(load, "profileLabel");
-    addRow(rows, "Haushalt / Betrieb",
-           formatReportNumber(jsonAt(consumption, "annualKwh")) + " kWh/a · " +
-               reportCellText(profileLabel.is_null() ? jsonAt(consumption, "profile") : profileLabel));
-    addRow(rows, "Wärmepumpe / Elektroauto", formatReportNumber(jsonAt(load, "heatPump")) + " / " +
-                                                 formatReportNumber(jsonAt(load, "ev")) + " kWh/a");
+    // A park supplies no household or business of its own.
+    if (!park) {
+        const Json& profileLabel = jsonAt(load, "profileLabel");
+        addRow(rows, "Haushalt / Betrieb",
+               formatReportNumber(jsonAt(consumption, "annualKwh")) + " kWh/a · " +
+                   reportCellText(profileLabel.is_null() ? jsonAt(consumption, "profile") : profileLabel));
+        addRow(rows, "Wärmepumpe / Elektroauto", formatReportNumber(jsonAt(load, "heatPump")) + " / " +
+                                                     formatReportNumber(jsonAt(load, "ev")) + " kWh/a");
+    }
     addRow(rows, "Batteriespeicher", batteryText(context));
     addRow(rows, "Kapazitätsabnahme Speicher", storageDegradation(context));
     if (isPresent(project, "compatibilityStatus")) {
@@ -178,16 +184,28 @@ std::vector<BlockPtr> annualEnergyBlocks(ReportContext& context) {
         const Json& series = jsonAt(monthly, key);
         return formatReportNumber(series.is_array() && month < series.size() ? series[month] : Json());
     };
+    // A park has no consumption column: what it buys is its own losses, in "Netzbezug".
+    const bool park = isGroundParkProject(context.project());
     for (std::size_t m = 0; m < 12; ++m) {
-        rows.push_back({Json(reportMonthNames()[m]), Json(monthValue("pv", m)), Json(monthValue("load", m)),
-                        Json(monthValue("imp", m)), Json(monthValue("feed", m))});
+        std::vector<ReportCell> row{Json(reportMonthNames()[m]), Json(monthValue("pv", m))};
+        if (!park) row.push_back(Json(monthValue("load", m)));
+        row.push_back(Json(monthValue("imp", m)));
+        row.push_back(Json(monthValue("feed", m)));
+        rows.push_back(std::move(row));
     }
-    blocks.push_back(reportTable(
-        context, {Json("Monat"), Json("PV kWh"), Json("Verbrauch"), Json("Netzbezug"), Json("Einspeisung")}, rows,
-        numberColumns({1, 2, 3, 4})));
+    std::vector<ReportCell> header{Json("Monat"), Json("PV kWh")};
+    if (!park) header.push_back(Json("Verbrauch"));
+    header.push_back(Json("Netzbezug"));
+    header.push_back(Json("Einspeisung"));
+    blocks.push_back(reportTable(context, header, rows, park ? numberColumns({1, 2, 3}) : numberColumns({1, 2, 3, 4})));
     blocks.push_back(spacerBlock(16));
+    // A plant that sells all it generates uses none of it: its feed-in stands where the self-consumption would.
     blocks.push_back(reportKeyFigureRow(
-        context, {{formatReportPercent(jsonAt(totals, "selfConsumptionRate")), "Eigenverbrauch inkl. Speicherverlusten"},
+        context, {feedsAllGeneration(context.project())
+                      ? std::pair<std::string, std::string>{formatReportNumber(jsonAt(totals, "feed")) + " kWh",
+                                                            "Einspeisung im ersten Jahr"}
+                      : std::pair<std::string, std::string>{formatReportPercent(jsonAt(totals, "selfConsumptionRate")),
+                                                            "Eigenverbrauch inkl. Speicherverlusten"},
                   {formatReportNumber(jsonAt(totals, "curtail")) + " kWh", "Abregelung im ersten Jahr"},
                   {formatReportNumber(jsonAt(totals, "batteryLoss")) + " kWh", "Speicherverluste im ersten Jahr"}}));
     return blocks;

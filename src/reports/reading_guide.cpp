@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/energy/ground_park.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_theme.hpp"
 
@@ -13,8 +14,13 @@ constexpr const char* kGlossary =
     "Einheiten einfach erklärt\n"
     "kWp: Nennleistung der Solarmodule unter Prüfbedingungen.\n"
     "kW: Leistung zu einem bestimmten Zeitpunkt.\n"
-    "kWh: erzeugte, verbrauchte oder gespeicherte Strommenge.\n"
-    "Autarkie: Anteil Ihres Strombedarfs, den eigener Solarstrom deckt.";
+    "kWh: erzeugte, verbrauchte oder gespeicherte Strommenge.";
+constexpr const char* kAutarkyLine = "\nAutarkie: Anteil Ihres Strombedarfs, den eigener Solarstrom deckt.";
+
+// A plant that sells all it generates shows no autarky to explain.
+std::string glossary(const Json& project) {
+    return std::string(kGlossary) + (feedsAllGeneration(project) ? "" : kAutarkyLine);
+}
 
 BlockPtr guideLine(const BlockPtr& heading, const std::string& pageText) {
     BlockPtr row = rowBlock({textBlock(heading->outlineTitle, 9, false, kTeal), textBlock(pageText, 9, true, kBlack)},
@@ -60,7 +66,7 @@ void addReadingGuidePage(ReportBuild& build) {
             blocks.push_back(guideLine(headings[i], pageText));
         }
         blocks.push_back(spacerBlock(16));
-        blocks.push_back(reportNoteBox(context, kGlossary));
+        blocks.push_back(reportNoteBox(context, glossary(context.project())));
         return blocks;
     };
     // The numbers depend on the guide's own length; settle it first.

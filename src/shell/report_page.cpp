@@ -8,6 +8,8 @@
 #include "catalog/datasheet_preparation.hpp"
 #include "catalog/ui/product_datasheets_panel.hpp"
 #include "document/format_error.hpp"
+#include "document/planning_workflow.hpp"
+#include "document/ui/planning_checks_panel.hpp"
 #include "document/project_document.hpp"
 #include "exports/export_runner.hpp"
 #include "exports/report_export.hpp"
@@ -117,7 +119,7 @@ ReportPage::ReportPage(WorkspaceModel& model, OpenSection openSection, QWidget* 
     package_ = pageButton(AppIcon::Save, QString(), this);
     connect(package_, &QPushButton::clicked, this, [this] {
         runWorkspaceAction(this, [this] {
-            exportPlanningPackage(std::make_shared<PageExportHost>(this, model_), exportActionDone(this, openSection_));
+            exportPlanningPackage(std::make_shared<PageExportHost>(this, model_), exportDone());
         });
     });
     datasheets_ = new ProductDatasheetsPanel(model_, false, [this] { refresh(); }, this);
@@ -170,8 +172,28 @@ void ReportPage::setExportingReport(bool exporting) {
 void ReportPage::exportReport(bool installation) {
     runWorkspaceAction(this, [this, installation] {
         exportReportPdf(std::make_shared<PageExportHost>(this, model_), shortReport(), installation,
-                        exportActionDone(this, openSection_));
+                        exportDone());
     });
+}
+
+std::function<void(std::exception_ptr)> ReportPage::exportDone() {
+    auto done = exportActionDone(this, openSection_);
+    return [page = QPointer<ReportPage>(this), done](std::exception_ptr error) {
+        if (!page || !error) return done(error);
+        try {
+            // The strict check refuses with the missing inputs joined; the
+            // first one is where the planner goes to mend it.
+            const std::vector<std::string> missing = missingPlanningInputs(page->model_.project());
+            const QString text = errorSnackBarText(error);
+            if (missing.empty() || !text.contains(QString::fromStdString(missing.front()))) return done(error);
+            showSnackBarWithAction(page, text, QStringLiteral("Öffnen"),
+                                   [page, open = page->openSection_, first = missing.front()] {
+                                       if (page) jumpToMissingInput(page, open, first);
+                                   });
+        } catch (...) {
+            done(error);
+        }
+    };
 }
 
 void ReportPage::refresh() {

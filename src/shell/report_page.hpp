@@ -1,5 +1,7 @@
 #pragma once
 #include <QPointer>
+#include <exception>
+#include <functional>
 
 #include "shell/workspace_page.hpp"
 
@@ -31,6 +33,10 @@ public:
     // The action of "Kundenbericht als PDF speichern" (false) and
     // "Installationsbericht als PDF speichern" (true).
     void exportReport(bool installation);
+    // The completion of the page's exports: a refusal for missing planning
+    // inputs offers "Öffnen" to the first one's card or field; any other
+    // error as every export's (exportActionDone).
+    std::function<void(std::exception_ptr)> exportDone();
 
     // Parts the tests look at.
     ReportVersionChooser* versionChooser() const { return chooser_; }

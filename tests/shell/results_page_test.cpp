@@ -19,6 +19,7 @@
 #include "results/ui/yield_audit_view.hpp"
 #include "scripted_file_dialogs.hpp"
 #include "shell/file_dialogs.hpp"
+#include "support/calculated_park.hpp"
 #include "support/result_fixtures.hpp"
 
 using namespace vantero;
@@ -232,6 +233,29 @@ TEST(ResultsPage, BalconyAndParkCards) {
     QTableWidget* contract = f.tableWithHeader(QStringLiteral("Vertrag / Kosten"), QStringLiteral("Eingabe"));
     ASSERT_NE(contract, nullptr);
     EXPECT_EQ(contract->item(contract->rowCount() - 1, 0)->text(), QStringLiteral("Zusätzliche Speicherkosten"));
+}
+
+TEST(ResultsPage, ACalculatedParkShowsParkTilesAndNoHomeOnes) {
+    ResultsFixture f(park_fixtures::calculatedFullFeedInPark(FakeWorkspace().referenceData()));
+    QStringList texts;
+    for (QLabel* label : f.page->findChildren<QLabel*>()) texts << label->text();
+    QStringList headers;
+    for (QTableWidget* table : f.page->findChildren<QTableWidget*>()) {
+        for (int c = 0; c < table->columnCount(); ++c) headers << table->horizontalHeaderItem(c)->text();
+    }
+    const QString all = texts.join('\n') + '\n' + headers.join('\n');
+    EXPECT_TRUE(f.showsText(QStringLiteral("Einspeisung im ersten Jahr")));
+    EXPECT_TRUE(f.cardTitles().contains(QStringLiteral("Parkbilanz am Netzanschlusspunkt · 1. Jahr")));
+    for (const char* home : {"Autarkie", "Eigenverbrauch", "Verbrauch kWh", "Phasensaldierender Zähler",
+                             "Strompreis /", "Ersparnis"}) {
+        EXPECT_FALSE(all.contains(QString::fromUtf8(home))) << home;
+    }
+    // VANTERO_PARK_RESULTS_SCREENSHOT=<file.png> keeps a picture of the page.
+    if (const char* target = std::getenv("VANTERO_PARK_RESULTS_SCREENSHOT")) {
+        f.page->resize(1100, f.page->sizeHint().height());
+        settleEvents();
+        EXPECT_TRUE(f.page->grab().save(QString::fromUtf8(target)));
+    }
 }
 
 TEST(ResultsPage, TerrainShadingHeadline) {

@@ -58,6 +58,13 @@ void jumpToIssueTarget(QWidget* context, const OpenSection& openSection, int ste
     if (openSection) openSection(step);
 }
 
+void jumpToMissingInput(QWidget* context, const OpenSection& openSection, const std::string& missing) {
+    const int step = stepForMissingInput(missing);
+    const std::string field = targetForMissingInput(missing);
+    jumpToIssueTarget(context, openSection, step, QString::fromStdString(missing),
+                      QString::fromStdString(field.empty() ? planningIssueTarget("", step) : field));
+}
+
 QString planningChecksHeadline(const Json& report) {
     const int errors = static_cast<int>(readNumber(jsonAt(report, "errors")));
     const int warnings = static_cast<int>(readNumber(jsonAt(report, "warnings")));

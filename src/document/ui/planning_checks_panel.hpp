@@ -23,6 +23,10 @@ class WorkspaceModel;
 void jumpToIssueTarget(QWidget* context, const OpenSection& openSection, int step, const QString& message,
                        const std::optional<QString>& target, const std::string& issueId = {});
 
+// The same for one entry of missingPlanningInputs: lands on the card or
+// field that mends it, with the entry as the hint.
+void jumpToMissingInput(QWidget* context, const OpenSection& openSection, const std::string& missing);
+
 // "<n> Fehler beheben", "<n> offene Planungshinweise" or "Automatische
 // Prüfungen ohne offene Warnung" for a check report.
 QString planningChecksHeadline(const Json& report);

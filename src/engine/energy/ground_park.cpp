@@ -7,4 +7,8 @@ bool isGroundParkProject(const Json& project) {
     return enabled.is_boolean() && enabled.get<bool>();
 }
 
+bool feedsAllGeneration(const Json& project) {
+    return isGroundParkProject(project) || jsonAt(jsonAt(project, "economics"), "fullFeedIn") == Json(true);
+}
+
 }  // namespace vantero

@@ -291,12 +291,8 @@ QWidget* ResultsPage::buildAbsenceRow(QWidget* parent) {
         open->setObjectName(QStringLiteral("openMissingInput"));
         open->setFlat(true);
         lineLayout->addWidget(open, 0, Qt::AlignVCenter);
-        const int step = stepForMissingInput(missing);
-        const std::string field = targetForMissingInput(missing);
-        const std::optional<QString> target = qt(field.empty() ? planningIssueTarget("", step) : field);
-        const QString message = qt(missing);
-        connect(open, &QPushButton::clicked, this, [this, step, message, target] {
-            runWorkspaceAction(this, [&] { jumpToIssueTarget(this, openSection_, step, message, target); });
+        connect(open, &QPushButton::clicked, this, [this, missing] {
+            runWorkspaceAction(this, [&] { jumpToMissingInput(this, openSection_, missing); });
         });
         column->addWidget(line);
     }

@@ -10,6 +10,7 @@
 #include "document/schema_version.hpp"
 #include "document/trim_text.hpp"
 #include "engine/electrical/yield_settings.hpp"
+#include "engine/energy/ground_park.hpp"
 #include "engine/energy/park_marketing.hpp"
 #include "engine/energy/price_status.hpp"
 #include "forms/cost_texts.hpp"
@@ -67,9 +68,7 @@ QWidget* verticalGap(int pixels) {
 
 namespace {
 
-bool feedsAll(const ResultView& view) {
-    return isGroundProject(view.project) || jsonAt(jsonAt(view.project, "economics"), "fullFeedIn") == Json(true);
-}
+bool feedsAll(const ResultView& view) { return feedsAllGeneration(view.project); }
 
 }  // namespace
 
@@ -132,11 +131,16 @@ QWidget* buildConnectionCard(const ResultView& view) {
     std::vector<QWidget*> children;
     children.push_back(line(figureText(jsonAt(c, "phases"), Figure::Count) + "-phasige Einspeisung · " +
                             formatGermanNumber(jsonAt(system, "inverterKw"), 2) + " kW AC"));
-    children.push_back(verticalGap(10));
-    children.push_back(line(std::string(
-        "Phasensaldierender Zähler: Gleichzeitige Erzeugung und Verbrauch werden über alle drei Phasen verrechnet. "
-        "Bei gleicher AC-Leistung, gleichen Kosten und Verlusten ist die Wirtschaftlichkeit ein- und dreiphasig "
-        "gleich.")));
+    // A park is metered at its grid connection point and supplies no loads of its own: no building's meter,
+    // phase comparison or self-consumption rule to explain.
+    const bool park = isGroundParkProject(view.project);
+    if (!park) {
+        children.push_back(verticalGap(10));
+        children.push_back(line(std::string(
+            "Phasensaldierender Zähler: Gleichzeitige Erzeugung und Verbrauch werden über alle drei Phasen "
+            "verrechnet. Bei gleicher AC-Leistung, gleichen Kosten und Verlusten ist die Wirtschaftlichkeit ein- und "
+            "dreiphasig gleich.")));
+    }
     children.push_back(verticalGap(10));
     children.push_back(line(formatGermanNumber(jsonAt(view.totals, "acClipping"), 0) +
                             " kWh durch die AC-Grenze nicht genutzt (erstes Jahr, mittleres Szenario)."));
@@ -151,7 +155,10 @@ QWidget* buildConnectionCard(const ResultView& view) {
     }
     const Json& pc = jsonAt(view.result, "phaseComparison");
     if (!isPresent(view.result, "phaseComparison")) {
-        children.push_back(line(std::string("Leistungs- und Kostenvergleich unter „Anlage & Verbrauch“ aktivieren.")));
+        if (!park) {
+            children.push_back(
+                line(std::string("Leistungs- und Kostenvergleich unter „Anlage & Verbrauch“ aktivieren.")));
+        }
     } else {
         children.push_back(verticalGap(16));
         QStringList header = {QStringLiteral("Variante"), QStringLiteral("AC kW"), QStringLiteral("PV-Investition"),
@@ -170,12 +177,14 @@ QWidget* buildConnectionCard(const ResultView& view) {
         children.push_back(line(std::string("Mittleres Szenario. Unterschiede entstehen durch die eingegebenen "
                                             "Leistungen und Kosten. Die Phasenzahl allein verändert die Bilanz nicht.")));
     }
-    children.push_back(verticalGap(12));
-    children.push_back(hint(
-        "Intervallmodell mit saldierter Eigenverbrauchsregelung. Kurzzeitige Lastspitzen, Regelverzögerungen und "
-        "einzelne Phasen werden nicht aufgelöst. Standby-Verbrauch nur bei ausdrücklich aktivierten Geräte- oder "
-        "Parkmodellen. Gerade bei Balkonanlagen kann der Eigenverbrauch dadurch höher ausfallen als im realen Betrieb. "
-        "Zählersaldierung vor Ort prüfen."));
+    if (!park) {
+        children.push_back(verticalGap(12));
+        children.push_back(hint(
+            "Intervallmodell mit saldierter Eigenverbrauchsregelung. Kurzzeitige Lastspitzen, Regelverzögerungen und "
+            "einzelne Phasen werden nicht aufgelöst. Standby-Verbrauch nur bei ausdrücklich aktivierten Geräte- oder "
+            "Parkmodellen. Gerade bei Balkonanlagen kann der Eigenverbrauch dadurch höher ausfallen als im realen "
+            "Betrieb. Zählersaldierung vor Ort prüfen."));
+    }
     const Json& advice = jsonAt(c, "advice");
     if (advice.is_array()) {
         for (const Json& a : advice) children.push_back(hint(valueText(a)));
@@ -297,7 +306,9 @@ QWidget* buildEnergyCard(const ResultView& view) {
         children.push_back(hint(refused.what()));
     }
     children.push_back(verticalGap(15));
-    // A plant that feeds all in has no self-consumption to name.
+    // A plant that sells all it generates uses none of it; a park has no consumption of its own, only the
+    // purchase for its losses in "Netzbezug".
+    const bool park = isGroundParkProject(view.project);
     children.push_back(line(std::string(kLegend) + " " +
                             "Batteriestrom zeigt die nutzbare Entladung des Speichers; er ist keine zusätzliche "
                             "PV-Erzeugung." +
@@ -305,19 +316,24 @@ QWidget* buildEnergyCard(const ResultView& view) {
                                             : " Eigenverbrauch inkl. Speicherverlusten: " +
                                                   formatPercentFromFraction(jsonAt(view.totals, "selfConsumptionRate")) +
                                                   ".")));
+    std::vector<const char*> keys = {"pv", "load", "imp", "discharge", "feed"};
+    QStringList header = {QStringLiteral("Monat"), QStringLiteral("PV kWh"), QStringLiteral("Verbrauch kWh"),
+                          QStringLiteral("Netzbezug kWh"), QStringLiteral("Batteriestrom kWh"),
+                          QStringLiteral("Einspeisung kWh")};
+    if (park) {
+        keys.erase(keys.begin() + 1);
+        header.removeAt(2);
+    }
     std::vector<QStringList> rows;
     for (std::size_t i = 0; i < 12; ++i) {
         QStringList row = {QString::fromUtf8(kMonthAbbreviations[i])};
-        for (const char* key : {"pv", "load", "imp", "discharge", "feed"}) {
+        for (const char* key : keys) {
             const Json& list = jsonAt(monthly, key);
             row << qt(formatGermanNumber(list.is_array() && i < list.size() ? list[i] : Json(), 0));
         }
         rows.push_back(row);
     }
-    children.push_back(buildResultTable({QStringLiteral("Monat"), QStringLiteral("PV kWh"),
-                                         QStringLiteral("Verbrauch kWh"), QStringLiteral("Netzbezug kWh"),
-                                         QStringLiteral("Batteriestrom kWh"), QStringLiteral("Einspeisung kWh")},
-                                        rows));
+    children.push_back(buildResultTable(header, rows));
     return card("Energie im Jahresverlauf", children);
 }
 
@@ -371,23 +387,27 @@ QWidget* buildStorageComparisonCard(const ResultView& view) {
 }
 
 QWidget* buildPaymentCard(const ResultView& view) {
+    // A plant that sells all it generates avoids no grid purchase: no savings column.
+    const bool savings = !feedsAll(view);
     std::vector<QStringList> rows;
     const Json& list = jsonAt(view.econ, "rows");
     const auto euros = [](double value) { return qt(formatGermanNumber(value, 0)) + QStringLiteral(" €"); };
     if (list.is_array()) {
         for (const Json& r : list) {
             const auto n = [&r](const char* key) { return readNumber(jsonAt(r, key)); };
-            rows.push_back({num(r, "year", 0), num(r, "savings", 0) + QStringLiteral(" €"),
-                            num(r, "feedRevenue", 0) + QStringLiteral(" €"), euros(n("opex") + n("replacement")),
-                            euros(n("debt") + n("terminalDebt")), num(r, "cf", 0) + QStringLiteral(" €"),
-                            num(r, "cum", 0) + QStringLiteral(" €")});
+            QStringList row = {num(r, "year", 0)};
+            if (savings) row << num(r, "savings", 0) + QStringLiteral(" €");
+            row << num(r, "feedRevenue", 0) + QStringLiteral(" €") << euros(n("opex") + n("replacement"))
+                << euros(n("debt") + n("terminalDebt")) << num(r, "cf", 0) + QStringLiteral(" €")
+                << num(r, "cum", 0) + QStringLiteral(" €");
+            rows.push_back(row);
         }
     }
-    return card("Zahlungsübersicht · mittleres Szenario",
-                {buildResultTable({QStringLiteral("Jahr"), QStringLiteral("Ersparnis"), QStringLiteral("Vergütung"),
-                                   QStringLiteral("Betrieb / Ersatz"), QStringLiteral("Kredit / Restschuld"),
-                                   QStringLiteral("Zahlfluss"), QStringLiteral("Kumuliert")},
-                                  rows)});
+    QStringList header = {QStringLiteral("Jahr")};
+    if (savings) header << QStringLiteral("Ersparnis");
+    header << QStringLiteral("Vergütung") << QStringLiteral("Betrieb / Ersatz") << QStringLiteral("Kredit / Restschuld")
+           << QStringLiteral("Zahlfluss") << QStringLiteral("Kumuliert");
+    return card("Zahlungsübersicht · mittleres Szenario", {buildResultTable(header, rows)});
 }
 
 }  // namespace vantero
