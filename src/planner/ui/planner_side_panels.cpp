@@ -136,6 +136,13 @@ KeyedColumn& PlannerSidePanels::cardBody(const QString& key, const QString& titl
 
 void PlannerSidePanels::run(const std::function<void()>& action) { runPlannerEdit(state_, action); }
 
+void PlannerSidePanels::removeWithNotice(const std::function<std::string()>& removal) {
+    std::string said;
+    const QPointer<PlannerSidePanels> self(this);
+    run([&] { said = removal(); });
+    if (self && !said.empty()) showPlannerUndoNotice(this, state_, qt(said));
+}
+
 void PlannerSidePanels::deleteItem(bool obstacle, std::int64_t index) {
     const Json& list = listOf(state_.planner, obstacle ? "obstacles" : "roofs");
     if (index < 0 || index >= static_cast<std::int64_t>(list.size())) return;
@@ -329,13 +336,13 @@ void PlannerSidePanels::refreshAreasCard() {
             what = groundRoleLabel(kind);
         }
         keyedHint(body, QStringLiteral("drawHint"),
-                  qt(what + ": Punkte auf der Karte setzen. Einen Punkt anklicken, um ihn zu löschen."));
+                  qt(what + kDrawHintTail));
         const std::size_t points = state_.draft.is_array() ? state_.draft.size() : 0;
         keyedButtonRow(body, QStringLiteral("drawButtons"),
                        {{QStringLiteral("Fläche abschließen"), points >= 3,
                          [this] { run([this] { finishDrawing(state_, this); }); }},
                         {QStringLiteral("Letzten Punkt löschen"), points >= 1,
-                         [this] { run([this] { removeLastDrawnPoint(state_); }); }, true},
+                         [this] { removeWithNotice([this] { return removeLastDrawnPoint(state_); }); }, true},
                         {QStringLiteral("Abbrechen"), true, [this] { run([this] { cancelDrawing(state_); }); }, true}});
     }
 
@@ -389,7 +396,7 @@ void PlannerSidePanels::refreshItemEditor(KeyedColumn& body, const QString& id) 
     keyedHint(body, QStringLiteral("editorHint"), hint);
     if (state_.point) {
         keyedButton(body, QStringLiteral("deleteVertex"), QStringLiteral("Ausgewählten Eckpunkt löschen"), true,
-                    [this] { run([this] { deleteSelectedVertex(state_); }); });
+                    [this] { removeWithNotice([this] { return deleteSelectedVertex(state_); }); });
     }
     if (state_.obstacle) {
         if (ground) {
