@@ -292,7 +292,7 @@ QWidget* ResultsPage::buildAbsenceRow(QWidget* parent) {
         open->setFlat(true);
         lineLayout->addWidget(open, 0, Qt::AlignVCenter);
         const int step = stepForMissingInput(missing);
-        const std::string field = targetForMissingInput(missing);
+        const std::string field = targetForMissingInput(model_.project(), missing);
         const std::optional<QString> target = qt(field.empty() ? planningIssueTarget("", step) : field);
         const QString message = qt(missing);
         connect(open, &QPushButton::clicked, this, [this, step, message, target] {
