@@ -148,10 +148,13 @@ void startDrawing(PlannerScreenState& state, const std::string& mode) {
     pushViewState(state);
 }
 
-void cancelDrawing(PlannerScreenState& state) {
+std::string cancelDrawing(PlannerScreenState& state) {
+    const std::size_t points = state.draft.is_array() ? state.draft.size() : 0;
     state.drawing.reset();
     state.draft = Json::array();
     pushViewState(state);
+    if (points == 0) return {};
+    return "Zeichnung mit " + std::to_string(points) + (points == 1 ? " Punkt" : " Punkten") + " verworfen.";
 }
 
 std::string removeLastDrawnPoint(PlannerScreenState& state) {

@@ -44,7 +44,9 @@ void requireSiteLocation(PlannerScreenState& state);
 
 // Modes: "roof", "obstacle", "dormer", "access", "maintenance".
 void startDrawing(PlannerScreenState& state, const std::string& mode);
-void cancelDrawing(PlannerScreenState& state);
+// "Abbrechen"; the sentence for its snack bar ("Zeichnung mit 4 Punkten
+// verworfen."), empty when no point was drawn.
+std::string cancelDrawing(PlannerScreenState& state);
 // "Letzten Punkt löschen"; the sentence for its snack bar ("Punkt 4
 // gelöscht."), empty when there was no point.
 std::string removeLastDrawnPoint(PlannerScreenState& state);

@@ -113,7 +113,8 @@ TEST_F(PlannerDrawing, ATapBesideADrawnPointAddsAPointAndTheLastOneGoesByItsButt
     removeLastDrawnPoint(*screen);
     EXPECT_EQ(removeLastDrawnPoint(*screen), "");
     EXPECT_EQ(undoEntries(), entries + 3);
-    cancelDrawing(*screen);
+    tapAt(20, 0);
+    EXPECT_EQ(cancelDrawing(*screen), "Zeichnung mit 1 Punkt verworfen.");
     EXPECT_FALSE(screen->drawing);
     EXPECT_TRUE(screen->draft.empty());
 }

@@ -344,7 +344,8 @@ void PlannerSidePanels::refreshAreasCard() {
                          [this] { run([this] { finishDrawing(state_, this); }); }},
                         {QStringLiteral("Letzten Punkt löschen"), points >= 1,
                          [this] { removeWithNotice([this] { return removeLastDrawnPoint(state_); }); }, true},
-                        {QStringLiteral("Abbrechen"), true, [this] { run([this] { cancelDrawing(state_); }); }, true}});
+                        {QStringLiteral("Abbrechen"), true,
+                         [this] { removeWithNotice([this] { return cancelDrawing(state_); }); }, true}});
     }
 
     // The list.

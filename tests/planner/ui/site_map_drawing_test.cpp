@@ -153,13 +153,15 @@ TEST_F(SiteMapDrawing, ARemovedPointIsSaidAndComesBackWithUndo) {
         // The point list the removal shortens.
         std::function<const Json&(PlannerScreenState&)> points;
         std::size_t before;
+        std::size_t after;
     } cases[] = {
         {"last drawn point",
          [](SiteMapDrawing& t) {
              t.press(QStringLiteral("Ausschlussfläche zeichnen"));
              t.clickStrip();
          },
-         "Letzten Punkt löschen", "Punkt 4 gelöscht.", [](PlannerScreenState& s) -> const Json& { return s.draft; }, 4},
+         "Letzten Punkt löschen", "Punkt 4 gelöscht.", [](PlannerScreenState& s) -> const Json& { return s.draft; }, 4,
+         3},
         {"saved corner of the site",
          // A click on the site selects it, a click on its corner handle the corner.
          [](SiteMapDrawing& t) {
@@ -168,7 +170,14 @@ TEST_F(SiteMapDrawing, ARemovedPointIsSaidAndComesBackWithUndo) {
              ASSERT_EQ(t.state().point, std::optional<std::int64_t>(2));
          },
          "Ausgewählten Eckpunkt löschen", "Eckpunkt 3 von „Feld Nord“ gelöscht.",
-         [](PlannerScreenState& s) -> const Json& { return s.planner["roofs"][0]["polygon"]; }, 4},
+         [](PlannerScreenState& s) -> const Json& { return s.planner["roofs"][0]["polygon"]; }, 4, 3},
+        {"a drawing given up",
+         [](SiteMapDrawing& t) {
+             t.press(QStringLiteral("Ausschlussfläche zeichnen"));
+             t.clickStrip();
+         },
+         "Abbrechen", "Zeichnung mit 4 Punkten verworfen.",
+         [](PlannerScreenState& s) -> const Json& { return s.draft; }, 4, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +185,7 @@ TEST_F(SiteMapDrawing, ARemovedPointIsSaidAndComesBackWithUndo) {
         ASSERT_EQ(c.points(state()).size(), c.before);
         const Json kept = c.points(state());
         press(QString::fromUtf8(c.button));
-        EXPECT_EQ(c.points(state()).size(), c.before - 1);
+        EXPECT_EQ(c.points(state()).size(), c.after);
         EXPECT_EQ(snackText(page.get()), QString::fromUtf8(c.said));
         undoInSnackBar();
         EXPECT_TRUE(jsonEquals(c.points(state()), kept)) << c.points(state()).dump();
