@@ -281,7 +281,7 @@ Json buildPlanningCheck(const Json& project, const ProjectDocumentService& servi
     for (const std::string& missing : missingPlanningInputs(project)) {
         addPlanningIssue(issues, numbered("missing-", issues), "error", missing,
                          "Pflichtangabe für eine vollständige Planung ergänzen.", stepForMissingInput(missing),
-                         targetForMissingInput(missing));
+                         targetForMissingInput(project, missing));
     }
     if (isGroundProject(project) && !isGroundSiteReviewCurrent(project, "grid")) {
         addPlanningIssue(issues, "ground-grid", "warning", "Anschlussauskunft offen",

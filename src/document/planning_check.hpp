@@ -45,6 +45,9 @@ int stepForMissingInput(std::string_view text);
 // The field path that mends a missing planning input, by its text; empty
 // when it has none of its own (the jump then opens the step's page).
 std::string targetForMissingInput(std::string_view text);
+// The same with the fields that only the project names: the agri-PV
+// plan's and the planner area's that falls short of it.
+std::string targetForMissingInput(const Json& project, std::string_view text);
 // {issues, errors, warnings, status} over the collected issues.
 Json planningCheckReport(Json issues);
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "document/planning_check.hpp"
+#include "parks/ground_evidence.hpp"
 
 namespace vantero {
 
@@ -76,6 +77,12 @@ void runGuardedCheck(Json& issues, const std::string& id, const std::string& tit
 }
 
 int stepForMissingInput(std::string_view text) {
+    // The agri-PV plan is entered on the project page, the driving path and
+    // the areas' heights and gaps in the planner.
+    if (text == kAgriPvNoAccessPath) return 1;
+    const std::string_view areaShort = kAgriPvAreaShort;
+    if (text.size() > areaShort.size() && text.substr(text.size() - areaShort.size()) == areaShort) return 1;
+    if (startsWith(text, "Agri-PV:")) return 0;
     if (startsWith(text, "Standort") || startsWith(text, "Freifläche:")) return 0;
     // The roofs themselves and the aerial image they are drawn on are the planner's too.
     for (std::string_view prefix : {"Dach", "Gebäude", "Richtiges Gebäude", "Gauben", "Quellen", "Flächen",
@@ -107,6 +114,11 @@ std::string targetForMissingInput(std::string_view text) {
         if (startsWith(text, prefix)) return "groundPark";
     }
     return {};
+}
+
+std::string targetForMissingInput(const Json& project, std::string_view text) {
+    std::string target = agriPvOpenPointTarget(project, text);
+    return target.empty() ? targetForMissingInput(text) : target;
 }
 
 Json planningCheckReport(Json issues) {

@@ -90,6 +90,21 @@ std::vector<std::string> checkTrackerFields(const Json& project) {
     return points;
 }
 
+namespace {
+
+// The first value of area short of the agri-PV plan, as the key path below
+// the area; null when the area meets it. A missing value counts as 0.
+const char* agriAreaShortfall(const Json& area, const Json& agri) {
+    const Json& table = jsonAt(area, "table");
+    if (!table.is_object()) return "table";
+    if (readNumber(jsonAt(area, "lowerEdgeM")) + kTolerance < readNumber(jsonAt(agri, "clearanceM"))) return "lowerEdgeM";
+    if (readNumber(jsonAt(area, "rowGap")) + kTolerance < readNumber(jsonAt(agri, "rowGapM"))) return "rowGap";
+    if (readNumber(jsonAt(table, "gap")) + kTolerance < readNumber(jsonAt(agri, "sideGapM"))) return "table.gap";
+    return nullptr;
+}
+
+}  // namespace
+
 std::vector<std::string> checkAgriPvRequirements(const Json& project, bool withReview) {
     std::vector<std::string> points;
     if (!isAgriPvEnabled(project)) return points;
@@ -98,29 +113,33 @@ std::vector<std::string> checkAgriPvRequirements(const Json& project, bool withR
     bool missing = false;
     for (const char* key : {"use", "reference", "pathReference", "restrictions"}) missing |= isBlankValue(jsonAt(agri, key));
     for (const char* key : {"clearanceM", "rowGapM", "sideGapM"}) missing |= jsonAt(agri, key).is_null();
-    if (missing) {
-        points.emplace_back(
-            "Agri-PV: Nutzung, Vorgaben, Wegeprüfung und Nutzungseinschränkungen ergänzen (auch keine ausdrücklich "
-            "angeben)");
-    }
+    if (missing) points.emplace_back(kAgriPvOpenTexts);
     bool access = false;
     for (const Json& obstacle : plannerList(planner, "obstacles")) access |= textIs(jsonAt(obstacle, "groundRole"), "agriAccess");
-    if (!access) points.emplace_back("Agri-PV: mindestens einen landwirtschaftlichen Fahrweg als Ausschlussfläche erfassen");
-    const double clearance = readNumber(jsonAt(agri, "clearanceM"));
-    const double rowGap = readNumber(jsonAt(agri, "rowGapM"));
-    const double sideGap = readNumber(jsonAt(agri, "sideGapM"));
+    if (!access) points.emplace_back(kAgriPvNoAccessPath);
     for (const Json& area : plannerList(planner, "roofs")) {
-        const Json& table = jsonAt(area, "table");
-        if (!table.is_object() || readNumber(jsonAt(area, "lowerEdgeM")) + kTolerance < clearance ||
-            readNumber(jsonAt(area, "rowGap")) + kTolerance < rowGap ||
-            readNumber(jsonAt(table, "gap")) + kTolerance < sideGap) {
-            points.push_back(areaName(area) + ": Agri-PV-Durchfahrtshöhe oder lichte Tischabstände unterschritten");
-        }
+        if (agriAreaShortfall(area, agri)) points.push_back(areaName(area) + kAgriPvAreaShort);
     }
     if (withReview && !textIs(jsonAt(agri, "review"), computeAgriPvReviewStamp(project))) {
-        points.emplace_back("Agri-PV: aktuellen Nutzungsplan und freie Wege prüfen");
+        points.emplace_back(kAgriPvReviewOpen);
     }
     return points;
+}
+
+std::string agriPvOpenPointTarget(const Json& project, std::string_view point) {
+    if (!isAgriPvEnabled(project)) return {};
+    if (point == kAgriPvOpenTexts) return "groundSite.agri";
+    if (point == kAgriPvReviewOpen) return "groundSite.agri.review";
+    const Json& agri = jsonAt(jsonAt(project, "groundSite"), "agri");
+    const Json& roofs = plannerList(jsonAt(project, "planner"), "roofs");
+    // Two areas of one name: the first that falls short, as the list says.
+    for (std::size_t i = 0; i < roofs.size(); ++i) {
+        const char* shortfall = agriAreaShortfall(roofs[i], agri);
+        if (shortfall && point == areaName(roofs[i]) + kAgriPvAreaShort) {
+            return "planner.roofs." + std::to_string(i) + "." + shortfall;
+        }
+    }
+    return {};
 }
 
 }  // namespace vantero

@@ -148,16 +148,21 @@ void startDrawing(PlannerScreenState& state, const std::string& mode) {
     pushViewState(state);
 }
 
-void cancelDrawing(PlannerScreenState& state) {
+std::string cancelDrawing(PlannerScreenState& state) {
+    const std::size_t points = state.draft.is_array() ? state.draft.size() : 0;
     state.drawing.reset();
     state.draft = Json::array();
     pushViewState(state);
+    if (points == 0) return {};
+    return "Zeichnung mit " + std::to_string(points) + (points == 1 ? " Punkt" : " Punkten") + " verworfen.";
 }
 
-void removeLastDrawnPoint(PlannerScreenState& state) {
-    if (!state.draft.is_array() || state.draft.empty()) return;
+std::string removeLastDrawnPoint(PlannerScreenState& state) {
+    if (!state.draft.is_array() || state.draft.empty()) return {};
+    const std::size_t number = state.draft.size();
     state.draft.erase(state.draft.end() - 1);
     pushViewState(state);
+    return "Punkt " + std::to_string(number) + " gelöscht.";
 }
 
 void finishDrawnPolygon(PlannerScreenState& state) {
@@ -215,7 +220,7 @@ void handlePlannerMapTap(PlannerScreenState& state, double lat, double lng) {
     }
     const LocalPoint tap{lng, lat};
     if (state.moduleMode && jsonAt(state.planner, "layoutReady") == Json(true)) {
-        pickModule(state, tap);
+        if (!pickModule(state, tap)) throw FormatError(kNoModuleAtTap);
         return;
     }
     if (state.drawing) {
@@ -232,16 +237,16 @@ void handlePlannerMapTap(PlannerScreenState& state, double lat, double lng) {
         return;
     }
     if (selectBuilding(state, tap)) return;
-    selectByHit(state, tap);
+    if (!selectByHit(state, tap)) throw FormatError(nothingAtTapText(state.controller().project()));
 }
 
-void tapVertexHandle(PlannerScreenState& state, std::size_t k, bool drawnPoint) {
-    if (drawnPoint) {
-        if (!state.draft.is_array() || k >= state.draft.size()) return;
-        state.draft.erase(state.draft.begin() + static_cast<std::ptrdiff_t>(k));
-        pushViewState(state);
-        return;
-    }
+std::string nothingAtTapText(const Json& project) {
+    const char* obstacleButton = isGroundProject(project) ? "Ausschlussfläche zeichnen" : "Hindernis zeichnen";
+    return std::string("Hier liegt keine Fläche: zum Zeichnen zuerst „Fläche zeichnen“ oder „") + obstacleButton +
+           "“ wählen.";
+}
+
+void tapVertexHandle(PlannerScreenState& state, std::size_t k) {
     const auto index = static_cast<std::int64_t>(k);
     if (state.point == index) state.point.reset();
     else state.point = index;
@@ -262,12 +267,17 @@ void endVertexDrag(PlannerScreenState& state) {
     runPlannerEdit(state, [&] { commitPlannerEdit(state); });
 }
 
-void deleteSelectedVertex(PlannerScreenState& state) {
-    if (!state.point || !selectedPlannerItem(state)) return;
+std::string deleteSelectedVertex(PlannerScreenState& state) {
+    const Json* item = selectedPlannerItem(state);
+    if (!state.point || !item) return {};
+    const std::int64_t vertex = *state.point;
+    std::string name = jsonAt(*item, "name").is_string() ? jsonAt(*item, "name").get<std::string>() : std::string();
+    if (name.empty()) name = (state.obstacle ? "Hindernis " : "Fläche ") + std::to_string(state.selected + 1);
     removeVertexChecked(state.planner, state.obstacle, static_cast<std::size_t>(state.selected),
-                        static_cast<std::size_t>(*state.point));
+                        static_cast<std::size_t>(vertex));
     state.point.reset();
     commitPlannerEdit(state);
+    return "Eckpunkt " + std::to_string(vertex + 1) + " von „" + name + "“ gelöscht.";
 }
 
 void onPlannerCameraMoved(PlannerScreenState& state, LatLng centre) {

@@ -15,6 +15,15 @@ class PlannerScreenState;
 
 inline constexpr const char* kTooManyDrawnPoints = "Höchstens 200 Eckpunkte.";
 inline constexpr const char* kTooManyAreas = "Maximale Anzahl Flächen erreicht.";
+// The drawing hint after the name of what is drawn.
+inline constexpr const char* kDrawHintTail =
+    ": Punkte auf der Karte setzen. „Letzten Punkt löschen“ nimmt den zuletzt gesetzten zurück.";
+// A tap that finds nothing to act on says why instead of doing nothing.
+inline constexpr const char* kNoModuleAtTap =
+    "Hier liegt kein Modul: ein Modul anklicken oder die Modulauswahl beenden, um Flächen auszuwählen.";
+// The sentence of a tap on empty map outside a drawing; it names the
+// drawing buttons of the project's kind.
+std::string nothingAtTapText(const Json& project);
 
 struct GroundRoleLabel {
     const char* role;
@@ -35,27 +44,34 @@ void requireSiteLocation(PlannerScreenState& state);
 
 // Modes: "roof", "obstacle", "dormer", "access", "maintenance".
 void startDrawing(PlannerScreenState& state, const std::string& mode);
-void cancelDrawing(PlannerScreenState& state);
-void removeLastDrawnPoint(PlannerScreenState& state);
+// "Abbrechen"; the sentence for its snack bar ("Zeichnung mit 4 Punkten
+// verworfen."), empty when no point was drawn.
+std::string cancelDrawing(PlannerScreenState& state);
+// "Letzten Punkt löschen"; the sentence for its snack bar ("Punkt 4
+// gelöscht."), empty when there was no point.
+std::string removeLastDrawnPoint(PlannerScreenState& state);
 // The drawn outline becomes a roof, ground area, obstacle or path; throws
 // and keeps the drawn points when it is refused.
 void finishDrawnPolygon(PlannerScreenState& state);
 
 // Measuring, picking modules, adding a drawn point, moving the selected
-// vertex or selecting by hit test; throws outside Germany's window.
+// vertex or selecting by hit test; throws outside Germany's window, and
+// throws nothingAtTapText or kNoModuleAtTap when the tap hits nothing.
+// While drawing every tap adds a point, also one beside an earlier point.
 void handlePlannerMapTap(PlannerScreenState& state, double lat, double lng);
 
-// A tap on handle k: a drawn point is removed, an item's vertex selected or
-// unselected.
-void tapVertexHandle(PlannerScreenState& state, std::size_t k, bool drawnPoint);
+// A tap on the handle of the selected item's vertex k selects or unselects
+// it. The handles of drawn points take no taps: a tap there adds a point.
+void tapVertexHandle(PlannerScreenState& state, std::size_t k);
 // One step of a handle drag: the vertex moves (checked), no commit and no
 // redraw, so the map refreshes only its outlines and handles. False when
 // the step was refused (the sentence went to the snack bar).
 bool dragVertexHandle(PlannerScreenState& state, std::size_t k, LatLng position);
 // The end of a drag: one commit and one undo step.
 void endVertexDrag(PlannerScreenState& state);
-// "Ausgewählten Eckpunkt löschen".
-void deleteSelectedVertex(PlannerScreenState& state);
+// "Ausgewählten Eckpunkt löschen"; the sentence for its snack bar
+// ("Eckpunkt 3 von „Feld Nord“ gelöscht."), empty when nothing was removed.
+std::string deleteSelectedVertex(PlannerScreenState& state);
 
 // The camera's centre, clamped to Germany's window, into the working copy;
 // no commit.

@@ -188,7 +188,7 @@ std::function<void(std::exception_ptr)> ReportPage::exportDone() {
             if (missing.empty() || !text.contains(QString::fromStdString(missing.front()))) return done(error);
             showSnackBarWithAction(page, text, QStringLiteral("Öffnen"),
                                    [page, open = page->openSection_, first = missing.front()] {
-                                       if (page) jumpToMissingInput(page, open, first);
+                                       if (page) jumpToMissingInput(page, open, page->model_.project(), first);
                                    });
         } catch (...) {
             done(error);

@@ -28,6 +28,9 @@ public:
     // "Fortsetzen" opened this page for the planning's next step: bring the
     // place where that step is done into view. The page top by default.
     virtual void showNextStep() {}
+    // A jump to path lands on this page next: show what the path names
+    // first (the planner selects the area it names). Nothing by default.
+    virtual void prepareJump(const QString& path) { (void)path; }
 };
 
 class WorkspaceController;

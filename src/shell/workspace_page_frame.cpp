@@ -238,6 +238,7 @@ void WorkspacePageFrame::buildPage(int index, const std::string& key) {
 void WorkspacePageFrame::revealJump() {
     const std::optional<QString>& path = jumpTarget_->path();
     if (!page_ || !path) return;
+    page_->prepareJump(*path);
     QWidget* place = openJumpPlace(page_, *path);
     if (!place) return;
     auto* anchor = qobject_cast<SectionAnchor*>(place);
@@ -250,7 +251,7 @@ void WorkspacePageFrame::showNextStep() {
 }
 
 void WorkspacePageFrame::openPlanningStep(int route, const std::string& reason) {
-    const std::string target = targetForMissingInput(reason);
+    const std::string target = targetForMissingInput(model_.project(), reason);
     if (target.empty()) {
         openSection_(route);
         showNextStep();

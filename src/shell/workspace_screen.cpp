@@ -357,7 +357,7 @@ void WorkspaceScreen::calculateFromWorkspace() {
         }
         const QString text = QStringLiteral("Für die Berechnung noch ergänzen: ") + joined;
         // To the field of the first missing input where it has one, else to its page's top.
-        const std::string target = targetForMissingInput(missing.front());
+        const std::string target = targetForMissingInput(model_.project(), missing.front());
         if (!target.empty()) {
             frame_->jumpTarget()->setJumpTarget(QString::fromStdString(target), text,
                                                 missingInputsHint(QStringLiteral("Für die Berechnung noch ergänzen: "),

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "document/planning_check.hpp"
+#include "document/project_document.hpp"
 #include "document/planning_workflow.hpp"
 #include "parks/ground_evidence.hpp"
 #include "parks/ground_site.hpp"
@@ -239,7 +240,56 @@ TEST(GroundPlanningCheck, TrackerAndAgriPointsFollowTheEvidence) {
     // Per-area texts begin with the area's name, so this one lands on step 1.
     EXPECT_EQ(stepForMissingInput("Gelände Nord: Trackerparameter anhand der Herstellerdaten bestätigen"), 1);
     EXPECT_EQ(stepForMissingInput(kUniform), 3);
-    EXPECT_EQ(stepForMissingInput(kAgriReview), 3);
+}
+
+TEST(GroundPlanningCheck, EachAgriPvPointOpensTheFieldThatMendsIt) {
+    const std::string below = "Feld A: Agri-PV-Durchfahrtshöhe oder lichte Tischabstände unterschritten";
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> change;
+        std::string point;
+        int step;
+        std::string target;
+    };
+    const std::vector<Case> cases = {
+        {"plan texts missing", [](Json& p) { p["groundSite"]["agri"]["use"] = ""; }, kAgriTexts, 0, "groundSite.agri"},
+        {"clearance cleared", [](Json& p) { p["groundSite"]["agri"]["clearanceM"] = nullptr; }, kAgriTexts, 0,
+         "groundSite.agri"},
+        {"no driving path", [](Json& p) { p["planner"]["obstacles"] = Json::array(); }, kAgriPath, 1, ""},
+        {"review stale", [](Json& p) { p["groundSite"]["agri"]["review"] = ""; }, kAgriReview, 0,
+         "groundSite.agri.review"},
+        {"lower edge 0,8 m under 0,9 m", [](Json& p) {
+             p["groundSite"]["agri"]["clearanceM"] = 0.9;
+             p["planner"]["roofs"][1]["lowerEdgeM"] = 0.8;
+         }, below, 1, "planner.roofs.1.lowerEdgeM"},
+        {"row gap under the plan", [](Json& p) { p["planner"]["roofs"][1]["rowGap"] = 4.0; }, below, 1,
+         "planner.roofs.1.rowGap"},
+        {"side gap under the plan", [](Json& p) { p["planner"]["roofs"][1]["table"]["gap"] = 0.3; }, below, 1,
+         "planner.roofs.1.table.gap"},
+        {"no tables", [](Json& p) { p["planner"]["roofs"][1].erase("table"); }, below, 1, "planner.roofs.1.table"},
+    };
+    for (const Case& c : cases) {
+        // A first area that keeps the plan, so that the one short of it is the second.
+        Json project = agriProject();
+        Json kept = project["planner"]["roofs"][0];
+        kept["name"] = "Feld Süd";
+        project["planner"]["roofs"] = Json::array({kept, project["planner"]["roofs"][0]});
+        c.change(project);
+        if (c.point != kAgriReview) project["groundSite"]["agri"]["review"] = computeAgriPvReviewStamp(project);
+        ASSERT_EQ(checkAgriPvRequirements(project), Texts{c.point}) << c.name;
+        EXPECT_EQ(stepForMissingInput(c.point), c.step) << c.name;
+        EXPECT_EQ(targetForMissingInput(project, c.point), c.target) << c.name;
+        // The planning check files it so.
+        const Json report = buildPlanningCheck(project, Json::object(), Json::object(), false);
+        bool filed = false;
+        for (const Json& issue : report["issues"]) {
+            if (issue["title"] != Json(c.point)) continue;
+            filed = true;
+            EXPECT_EQ(issue["step"], Json(c.step)) << c.name;
+            EXPECT_EQ(issue["target"], Json(c.target.empty() ? "route." + std::to_string(c.step) : c.target)) << c.name;
+        }
+        EXPECT_TRUE(filed) << c.name;
+    }
 }
 
 }  // namespace

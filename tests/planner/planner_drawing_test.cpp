@@ -97,21 +97,70 @@ TEST_F(PlannerDrawing, EveryPointIsAnUndoStepAndThreeFinishARoof) {
     EXPECT_EQ(storedPlanner()["roofs"].size(), 2u);
 }
 
-TEST_F(PlannerDrawing, TappingADrawnHandleRemovesThatPoint) {
+TEST_F(PlannerDrawing, ATapBesideADrawnPointAddsAPointAndTheLastOneGoesByItsButton) {
     openWith(onePlanner());
     startDrawing(*screen, "obstacle");
+    // 6 cm apart: closer than any handle on the screen.
     tapAt(20, 0);
-    tapAt(22, 0);
-    tapAt(22, 2);
-    const Json second = screen->draft[1];
-    tapVertexHandle(*screen, 0, true);
-    ASSERT_EQ(screen->draft.size(), 2u);
-    EXPECT_EQ(screen->draft[0], second);
+    tapAt(20.06, 0);
+    tapAt(20.06, 2);
+    ASSERT_EQ(screen->draft.size(), 3u);
+    const std::size_t entries = undoEntries();
+    EXPECT_EQ(removeLastDrawnPoint(*screen), "Punkt 3 gelöscht.");
+    EXPECT_EQ(screen->draft.size(), 2u);
+    EXPECT_EQ(undoEntries(), entries + 1);
     removeLastDrawnPoint(*screen);
-    EXPECT_EQ(screen->draft.size(), 1u);
-    cancelDrawing(*screen);
+    removeLastDrawnPoint(*screen);
+    EXPECT_EQ(removeLastDrawnPoint(*screen), "");
+    EXPECT_EQ(undoEntries(), entries + 3);
+    tapAt(20, 0);
+    EXPECT_EQ(cancelDrawing(*screen), "Zeichnung mit 1 Punkt verworfen.");
     EXPECT_FALSE(screen->drawing);
     EXPECT_TRUE(screen->draft.empty());
+}
+
+TEST_F(PlannerDrawing, ATapThatFindsNothingSaysWhyAndChangesNothing) {
+    const struct Case {
+        const char* name;
+        bool ground;
+        bool moduleMode;
+        std::string sentence;
+    } cases[] = {
+        {"roof planner, empty map", false, false,
+         "Hier liegt keine Fläche: zum Zeichnen zuerst „Fläche zeichnen“ oder „Hindernis zeichnen“ wählen."},
+        {"ground site, outside the site", true, false,
+         "Hier liegt keine Fläche: zum Zeichnen zuerst „Fläche zeichnen“ oder „Ausschlussfläche zeichnen“ wählen."},
+        {"picking modules beside the layout", false, true, kNoModuleAtTap},
+    };
+    for (const Case& c : cases) {
+        controller->project()["system"]["installationType"] = c.ground ? "ground" : "rooftop";
+        openWith(onePlanner());
+        if (c.moduleMode) {
+            placeModules();
+            screen->moduleMode = true;
+        }
+        const Json planner = screen->planner;
+        const std::size_t entries = undoEntries();
+        view.errors.clear();
+        tapAt(40, 40);
+        ASSERT_EQ(view.errors.size(), 1u) << c.name;
+        EXPECT_EQ(view.errors[0], c.sentence) << c.name;
+        EXPECT_TRUE(jsonEquals(screen->planner, planner)) << c.name;
+        EXPECT_EQ(undoEntries(), entries) << c.name;
+        // A tap on the area, or on a module while picking, does not complain.
+        view.errors.clear();
+        if (c.moduleMode) {
+            double lat = 0, lng = 0;
+            for (const Json& corner : screen->planner["roofs"][0]["result"]["latlngs"][0]) {
+                lat += corner[0].get<double>() / 4;
+                lng += corner[1].get<double>() / 4;
+            }
+            runPlannerEdit(*screen, [&] { handlePlannerMapTap(*screen, lat, lng); });
+        } else {
+            tapAt(5, 3);
+        }
+        EXPECT_TRUE(view.errors.empty()) << c.name;
+    }
 }
 
 TEST_F(PlannerDrawing, GroundObstaclesAndPathsAreNamedByTheirRole) {
@@ -178,13 +227,13 @@ TEST_F(PlannerDrawing, HitTestPrefersObstaclesThenTheLaterRoof) {
     tapAt(3, 3);
     EXPECT_EQ(screen->selected, 0);
     EXPECT_FALSE(screen->obstacle);
-    // Empty map changes nothing.
+    // Empty map changes nothing (and says so).
     tapAt(40, 40);
     EXPECT_EQ(screen->selected, 0);
     // Outside Germany the tap is refused.
     runPlannerEdit(*screen, [&] { handlePlannerMapTap(*screen, 46.0, 7.0); });
-    ASSERT_EQ(view.errors.size(), 1u);
-    EXPECT_EQ(view.errors[0], "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich.");
+    ASSERT_EQ(view.errors.size(), 2u);
+    EXPECT_EQ(view.errors[1], "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich.");
 }
 
 TEST_F(PlannerDrawing, AThirdMeasuringTapStartsANewMeasurement) {
@@ -199,11 +248,11 @@ TEST_F(PlannerDrawing, AThirdMeasuringTapStartsANewMeasurement) {
 
 TEST_F(PlannerDrawing, SelectedVertexMovesToTheNextTapAndAHandleDragCommitsOnce) {
     openWith(onePlanner());
-    tapVertexHandle(*screen, 2, false);
+    tapVertexHandle(*screen, 2);
     EXPECT_EQ(screen->point, 2);
-    tapVertexHandle(*screen, 2, false);
+    tapVertexHandle(*screen, 2);
     EXPECT_FALSE(screen->point);
-    tapVertexHandle(*screen, 2, false);
+    tapVertexHandle(*screen, 2);
     tapAt(11, 6);
     EXPECT_FALSE(screen->point);
     EXPECT_NEAR(projectToLocal(initLocalProjection(test::kOrigin), storedPlanner()["roofs"][0]["polygon"][2]).x, 11.0,
@@ -232,8 +281,8 @@ TEST_F(PlannerDrawing, ARefusedDragStepKeepsTheLastAcceptedPosition) {
 
 TEST_F(PlannerDrawing, DeletingTheSelectedVertexCommitsTheSmallerOutline) {
     openWith(onePlanner());
-    tapVertexHandle(*screen, 1, false);
-    deleteSelectedVertex(*screen);
+    tapVertexHandle(*screen, 1);
+    EXPECT_EQ(deleteSelectedVertex(*screen), "Eckpunkt 2 von „Dach roof-1“ gelöscht.");
     EXPECT_EQ(storedPlanner()["roofs"][0]["polygon"].size(), 3u);
     EXPECT_FALSE(screen->point);
 }

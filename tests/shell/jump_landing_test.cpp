@@ -29,10 +29,14 @@
 #include "document/mounting_status.hpp"
 #include "document/schema_version.hpp"
 #include "exports/ui/handover_screen.hpp"
+#include "parks/ground_evidence.hpp"
 #include "parks/ground_site.hpp"
+#include "parks/ui/agri_pv_editor.hpp"
 #include "parks/ui/ground_site_evidence_section.hpp"
 #include "electrician_plan/ui/electrician_plan_workspace.hpp"
 #include "fake_workspace.hpp"
+#include "planner/planner_roof_edits.hpp"
+#include "planner/planner_screen_state.hpp"
 #include "planner/ui/building_check_panel.hpp"
 #include "planner/ui/planner_page.hpp"
 #include "shell/controller_model.hpp"
@@ -44,6 +48,7 @@
 #include "shell/section_anchor.hpp"
 #include "shell/workspace_page_frame.hpp"
 #include "shell/workspace_screen.hpp"
+#include "support/number_field_typing.hpp"
 #include "workspace/workspace_fixture.hpp"
 
 using namespace vantero;
@@ -374,4 +379,89 @@ TEST_F(JumpLanding, EachJumpShowsItsCardAndFocusesTheFieldToMend) {
                 screen.grab().save(QDir(shots).filePath(QStringLiteral("jump-%1.png").arg(&landing - landings)));
         }
     }
+}
+
+// The agri-PV plan and an area's lower edge typed where the screens ask for
+// them raise the area's finding, and its "Öffnen" lands on the lower edge
+// in the planner; the plan's own open texts land on the agri-PV card.
+TEST_F(JumpLanding, AnAreaBelowTheAgriPvClearanceIsFoundAndOpensItsLowerEdge) {
+    Json project = controller->referenceData()["exampleProject"];
+    project["system"]["installationType"] = "ground";
+    project["groundSite"] = defaultGroundSiteEvidence();
+    project["planner"] = defaultPlannerSection();
+    const Json area = parseJson(R"({"id": "f1", "name": "Feld Süd",
+        "polygon": [[52.518, 13.405], [52.518, 13.408], [52.5195, 13.408], [52.5195, 13.405]],
+        "tilt": 20, "azimuth": 0, "mounting": "ground", "rowGap": 3.0, "lowerEdgeM": 1.5,
+        "table": {"columns": 4, "rows": 2, "gap": 0.5}})");
+    Json second = area;
+    second["id"] = "f2";
+    second["name"] = "Feld Nord";
+    second["polygon"] = parseJson("[[52.52, 13.405], [52.52, 13.408], [52.5215, 13.408], [52.5215, 13.405]]");
+    project["planner"]["roofs"] = Json::array({area, second});
+    raiseSchemaVersion(project);
+    controller->replaceCurrentProject(project);
+    ControllerModel model(std::move(controller));
+    WorkspaceScreen screen(model);
+    screen.resize(1280, 800);
+    screen.show();
+    screen.activateWindow();
+    vantero::testing::settleEvents();
+    const std::string finding = std::string("Feld Nord") + kAgriPvAreaShort;
+    const auto found = [&] {
+        const std::vector<std::string> missing = missingPlanningInputs(model.project());
+        return std::find(missing.begin(), missing.end(), finding) != missing.end();
+    };
+
+    screen.selectWorkspaceSection(0);
+    vantero::testing::settleEvents();
+    auto* evidence = screen.findChild<GroundSiteEvidenceSection*>();
+    ASSERT_NE(evidence, nullptr);
+    evidence->agriPvEditor()->enabledSwitch()->click();
+    vantero::testing::settleEvents();
+    test::retypeNumberField(screen.findChild<GroundSiteEvidenceSection*>()->agriPvEditor()->field("clearanceM"), "0,9");
+    vantero::testing::settleEvents();
+    EXPECT_EQ(model.project()["groundSite"]["agri"]["clearanceM"], Json(0.9));
+    EXPECT_FALSE(found()) << "1,5 m keeps 0,9 m";
+
+    // The second area, chosen in its list as the user does.
+    const QString lowerEdge = QStringLiteral("planner.roofs.1.lowerEdgeM");
+    screen.selectWorkspaceSection(1);
+    vantero::testing::settleEvents();
+    auto* planner = qobject_cast<PlannerPage*>(screen.pageFrame()->page());
+    ASSERT_NE(planner, nullptr);
+    runPlannerEdit(*planner->state(), [&] { selectPlannerItem(*planner->state(), false, 1); });
+    vantero::testing::settleEvents();
+    auto* field = qobject_cast<GermanNumberField*>(findJumpPlace(screen.pageFrame()->page(), lowerEdge));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->labelText(), QStringLiteral("Modulunterkante über der Fläche (m)"));
+    test::retypeNumberField(field, "0,8");
+    vantero::testing::settleEvents();
+    EXPECT_EQ(model.project()["planner"]["roofs"][1]["lowerEdgeM"], Json(0.8));
+    ASSERT_TRUE(found());
+
+    // The planner opens again on its first area: the jump selects the second.
+    openFinding(screen, QString::fromStdString(finding));
+    waitForScroll();
+    EXPECT_EQ(screen.sectionIndex(), 1);
+    field = qobject_cast<GermanNumberField*>(findJumpPlace(screen.pageFrame()->page(), lowerEdge));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(screen.focusWidget(), field->lineEdit());
+    QScrollArea* pageArea = screen.pageArea();
+    EXPECT_TRUE(pageArea->viewport()->rect().intersects(inViewport(pageArea, field->lineEdit())));
+    auto* banner = screen.findChild<QFrame*>(QStringLiteral("jumpBanner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    // Mended there, the hint goes; it does not turn into the next finding.
+    test::retypeNumberField(field, "0,9");
+    vantero::testing::settleEvents();
+    EXPECT_FALSE(found());
+    EXPECT_FALSE(banner->isVisible())
+        << screen.findChild<QLabel*>(QStringLiteral("jumpBannerText"))->text().toStdString();
+
+    openFinding(screen, QString::fromUtf8(kAgriPvOpenTexts));
+    waitForScroll();
+    EXPECT_EQ(screen.sectionIndex(), 0);
+    auto* agri = screen.findChild<AgriPvEditor*>();
+    ASSERT_NE(agri, nullptr);
+    EXPECT_EQ(screen.focusWidget(), agri->field("use")->lineEdit());
 }

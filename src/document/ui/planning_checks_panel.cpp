@@ -35,12 +35,15 @@ QPixmap severityIcon(const std::string& severity) {
 namespace {
 
 // The issue's "<title>: <detail>" while the planning check still finds it.
-HintCause issueHint(std::string issueId) {
-    return [issueId = std::move(issueId)](WorkspaceModel& model) -> std::optional<QString> {
+// Numbered ids shift when an earlier finding goes: the title must still be
+// the one the hint began with.
+HintCause issueHint(std::string issueId, QString message) {
+    return [issueId = std::move(issueId), message = std::move(message)](WorkspaceModel& model) -> std::optional<QString> {
         const Json report =
             buildPlanningCheck(model.project(), model.referenceData(), model.catalog(), model.hasResult());
         for (const Json& issue : jsonAt(report, "issues")) {
-            if (textIs(jsonAt(issue, "id"), issueId)) {
+            if (textIs(jsonAt(issue, "id"), issueId) &&
+                message.startsWith(text(jsonAt(issue, "title")) + QStringLiteral(": "))) {
                 return text(jsonAt(issue, "title")) + QStringLiteral(": ") + text(jsonAt(issue, "detail"));
             }
         }
@@ -53,14 +56,15 @@ HintCause issueHint(std::string issueId) {
 void jumpToIssueTarget(QWidget* context, const OpenSection& openSection, int step, const QString& message,
                        const std::optional<QString>& target, const std::string& issueId) {
     if (JumpTarget* jump = findJumpTarget(context)) {
-        jump->setJumpTarget(target, message, issueId.empty() ? HintCause() : issueHint(issueId));
+        jump->setJumpTarget(target, message, issueId.empty() ? HintCause() : issueHint(issueId, message));
     }
     if (openSection) openSection(step);
 }
 
-void jumpToMissingInput(QWidget* context, const OpenSection& openSection, const std::string& missing) {
+void jumpToMissingInput(QWidget* context, const OpenSection& openSection, const Json& project,
+                        const std::string& missing) {
     const int step = stepForMissingInput(missing);
-    const std::string field = targetForMissingInput(missing);
+    const std::string field = targetForMissingInput(project, missing);
     jumpToIssueTarget(context, openSection, step, QString::fromStdString(missing),
                       QString::fromStdString(field.empty() ? planningIssueTarget("", step) : field));
 }

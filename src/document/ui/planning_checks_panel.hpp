@@ -25,7 +25,8 @@ void jumpToIssueTarget(QWidget* context, const OpenSection& openSection, int ste
 
 // The same for one entry of missingPlanningInputs: lands on the card or
 // field that mends it, with the entry as the hint.
-void jumpToMissingInput(QWidget* context, const OpenSection& openSection, const std::string& missing);
+void jumpToMissingInput(QWidget* context, const OpenSection& openSection, const Json& project,
+                        const std::string& missing);
 
 // "<n> Fehler beheben", "<n> offene Planungshinweise" or "Automatische
 // Prüfungen ohne offene Warnung" for a check report.

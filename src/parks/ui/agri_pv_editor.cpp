@@ -14,6 +14,7 @@
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/jump_place.hpp"
 #include "shell/keyed_rows.hpp"
 
 namespace vantero {
@@ -55,6 +56,8 @@ AgriPvEditor::AgriPvEditor(FormHost& host, QWidget* parent)
     : FormHostCard(host, QStringLiteral("Landwirtschaftliche Doppelnutzung"), parent) {
     enabled_ = new QCheckBox(QStringLiteral("Agri-PV-Nutzungsplan verwenden"), this);
     enabled_->setObjectName(QStringLiteral("agriEnabled"));
+    // The planning check's agri-PV findings land on this card and its fields.
+    setJumpPath(this, QStringLiteral("groundSite.agri"));
     connect(enabled_, &QCheckBox::clicked, this, [this](bool on) { switchAgri(on); });
     body()->addWidget(enabled_);
 
@@ -84,6 +87,7 @@ AgriPvEditor::AgriPvEditor(FormHost& host, QWidget* parent)
             runFormAction(host_, this, [&] { host_.setProjectField("groundSite.agri." + key, value); });
             if (self) refresh();
         };
+        setJumpPath(field, qt("groundSite.agri." + key));
         fields_[key] = field;
         // In a flow row the field's long label wraps at its own width.
         auto* row = new QWidget(details_);
@@ -99,6 +103,7 @@ AgriPvEditor::AgriPvEditor(FormHost& host, QWidget* parent)
     column->addWidget(points);
     review_ = new QCheckBox(QStringLiteral("Landwirtschaftliche Nutzungsvorgaben und Wege geprüft"), details_);
     review_->setObjectName(QStringLiteral("agriReview"));
+    setJumpPath(review_, QStringLiteral("groundSite.agri.review"));
     connect(review_, &QCheckBox::clicked, this, [this](bool on) { confirm(on); });
     column->addWidget(review_);
     body()->addWidget(details_);

@@ -210,11 +210,12 @@ void PlannerMapArea::applyMarkers() {
         const bool selected = handle.selected;
         marker.paint = [number, selected](QPainter& p, const QRectF& r) { paintHandle(p, r, number, selected); };
         const std::size_t k = handle.vertex;
-        const bool drawn = handle.drawnPoint;
-        marker.onTap = [self, k, drawn] {
-            if (self) tapVertexHandle(self->state_, k, drawn);
-        };
-        if (!drawn) {
+        // A drawn point's handle takes no gesture: at the fitted zoom of a
+        // site a narrow strip's next point lands on it and is added there.
+        if (!handle.drawnPoint) {
+            marker.onTap = [self, k] {
+                if (self) tapVertexHandle(self->state_, k);
+            };
             marker.onDrag = [self, k](const GeoPoint& p) {
                 if (self && dragVertexHandle(self->state_, k, latLng(p))) self->refreshOutlines();
             };

@@ -27,6 +27,7 @@
 #include "planner/module_selection_actions.hpp"
 #include "planner/module_settings.hpp"
 #include "planner/planner_layout_jobs.hpp"
+#include "planner/planner_roof_edits.hpp"
 #include "planner/planner_screen_texts.hpp"
 #include "planner/string_colors.hpp"
 #include "planner/ui/building_check_panel.hpp"
@@ -273,6 +274,18 @@ void PlannerPage::placeModules() {
         };
     }
     relayoutPlanner(*state_, options);
+}
+
+void PlannerPage::prepareJump(const QString& path) {
+    // "planner.roofs.<i>.<field>": the field stands in the editor of area i.
+    static const QString prefix = QStringLiteral("planner.roofs.");
+    if (!state_ || !path.startsWith(prefix) || state_->drawing) return;
+    bool number = false;
+    const qsizetype end = path.indexOf(QLatin1Char('.'), prefix.size());
+    const std::int64_t index = path.mid(prefix.size(), end < 0 ? -1 : end - prefix.size()).toLongLong(&number);
+    const Json& roofs = jsonAt(state_->planner, "roofs");
+    if (!number || !roofs.is_array() || index < 0 || index >= static_cast<std::int64_t>(roofs.size())) return;
+    selectPlannerItem(*state_, false, index);
 }
 
 void PlannerPage::showNextStep() {

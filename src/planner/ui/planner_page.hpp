@@ -42,6 +42,7 @@ public:
     // The map with the side column and its action row, scrolled to the top
     // of the page's view.
     void showNextStep() override;
+    void prepareJump(const QString& path) override;
 
     // For tests and benchmarks.
     PlannerScreenState* state() const { return state_.get(); }

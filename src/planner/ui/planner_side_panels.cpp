@@ -34,6 +34,7 @@
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
+#include "shell/jump_place.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
@@ -135,6 +136,13 @@ KeyedColumn& PlannerSidePanels::cardBody(const QString& key, const QString& titl
 }
 
 void PlannerSidePanels::run(const std::function<void()>& action) { runPlannerEdit(state_, action); }
+
+void PlannerSidePanels::removeWithNotice(const std::function<std::string()>& removal) {
+    std::string said;
+    const QPointer<PlannerSidePanels> self(this);
+    run([&] { said = removal(); });
+    if (self && !said.empty()) showPlannerUndoNotice(this, state_, qt(said));
+}
 
 void PlannerSidePanels::deleteItem(bool obstacle, std::int64_t index) {
     const Json& list = listOf(state_.planner, obstacle ? "obstacles" : "roofs");
@@ -329,14 +337,15 @@ void PlannerSidePanels::refreshAreasCard() {
             what = groundRoleLabel(kind);
         }
         keyedHint(body, QStringLiteral("drawHint"),
-                  qt(what + ": Punkte auf der Karte setzen. Einen Punkt anklicken, um ihn zu löschen."));
+                  qt(what + kDrawHintTail));
         const std::size_t points = state_.draft.is_array() ? state_.draft.size() : 0;
         keyedButtonRow(body, QStringLiteral("drawButtons"),
                        {{QStringLiteral("Fläche abschließen"), points >= 3,
                          [this] { run([this] { finishDrawing(state_, this); }); }},
                         {QStringLiteral("Letzten Punkt löschen"), points >= 1,
-                         [this] { run([this] { removeLastDrawnPoint(state_); }); }, true},
-                        {QStringLiteral("Abbrechen"), true, [this] { run([this] { cancelDrawing(state_); }); }, true}});
+                         [this] { removeWithNotice([this] { return removeLastDrawnPoint(state_); }); }, true},
+                        {QStringLiteral("Abbrechen"), true,
+                         [this] { removeWithNotice([this] { return cancelDrawing(state_); }); }, true}});
     }
 
     // The list.
@@ -389,7 +398,7 @@ void PlannerSidePanels::refreshItemEditor(KeyedColumn& body, const QString& id) 
     keyedHint(body, QStringLiteral("editorHint"), hint);
     if (state_.point) {
         keyedButton(body, QStringLiteral("deleteVertex"), QStringLiteral("Ausgewählten Eckpunkt löschen"), true,
-                    [this] { run([this] { deleteSelectedVertex(state_); }); });
+                    [this] { removeWithNotice([this] { return deleteSelectedVertex(state_); }); });
     }
     if (state_.obstacle) {
         if (ground) {
@@ -435,6 +444,8 @@ void PlannerSidePanels::refreshItemEditor(KeyedColumn& body, const QString& id) 
 void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, const Json& roof, bool ground,
                                           bool terrain) {
     const std::string mounting = textOf(jsonAt(roof, "mounting"));
+    // Where the planning check's findings on this area's heights and gaps land.
+    const QString areaPath = QStringLiteral("planner.roofs.%1.").arg(state_.selected);
     // Dormer block.
     if (isPresent(roof, "dormerKind")) {
         std::string onParent;
@@ -530,11 +541,12 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
                [this](std::optional<double> v) { setSelectedItemNumber(state_, "baseHeightM", v); });
     if (mounting != "pitched") {
         const Json& lower = jsonAt(roof, "lowerEdgeM");
-        layoutNumber(body, id + QStringLiteral(":lower"),
+        auto* lowerField = layoutNumber(body, id + QStringLiteral(":lower"),
                    terrain ? QStringLiteral("Mindestbodenfreiheit unter dem Tisch (m)")
                            : QStringLiteral("Modulunterkante über der Fläche (m)"),
                    lower.is_number() ? lower : Json(0.15),
                    [this](std::optional<double> v) { setSelectedItemNumber(state_, "lowerEdgeM", v); });
+        setJumpPath(lowerField, areaPath + QStringLiteral("lowerEdgeM"));
     }
     if (mounting != "eastWest" && mounting != "ground" && mounting != "flat") return;
     const bool table = roofHasTable(roof);
@@ -544,12 +556,13 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
             return new TrackerEditor(*item, state_.planner, [this] { run([this] { commitPlannerEdit(state_); }); });
         });
         tracker->rebind(*item, state_.planner);
-        keyedCheck(body, id + QStringLiteral(":table"), QStringLiteral("Zusammenhängende Modultische"), table, !terrain,
+        auto* tableBox = keyedCheck(body, id + QStringLiteral(":table"), QStringLiteral("Zusammenhängende Modultische"), table, !terrain,
                    [this](bool on) {
                        changeLayoutSetting([this, on] { run([this, on] { setSelectedTableEnabled(state_, on); }); },
                                            "Modultische");
                    },
                    QStringLiteral("Vollständige Tische platzieren und gezielt ausschließen"));
+        setJumpPath(tableBox, areaPath + QStringLiteral("table"));
         if (table) {
             const Json& grid = roof["table"];
             const struct {
@@ -560,8 +573,10 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
                                {"gap", "Lichter seitlicher Tischabstand (m)"}};
             for (const auto& f : tableFields) {
                 const std::string key = f.key;
-                layoutNumber(body, id + QStringLiteral(":table:") + f.key, QString::fromUtf8(f.label), jsonAt(grid, f.key),
-                           [this, key](std::optional<double> v) { setSelectedTableValue(state_, key, v); });
+                auto* field = layoutNumber(body, id + QStringLiteral(":table:") + f.key, QString::fromUtf8(f.label),
+                                           jsonAt(grid, f.key),
+                                           [this, key](std::optional<double> v) { setSelectedTableValue(state_, key, v); });
+                setJumpPath(field, areaPath + QStringLiteral("table.") + QString::fromUtf8(f.key));
             }
             keyedHint(body, QStringLiteral("tableHint"),
                       QStringLiteral("Die Modulreihen liegen in einer gemeinsamen geneigten Tischebene. Bei paarweiser "
@@ -572,8 +587,9 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
     const QString gapLabel = table                    ? QStringLiteral("Lichter Abstand zwischen Tischreihen (m)")
                              : mounting == "eastWest" ? QStringLiteral("Lichter Abstand zwischen Modulpaaren (m)")
                                                       : QStringLiteral("Lichter Abstand zwischen Reihen (m)");
-    layoutNumber(body, id + QStringLiteral(":rowGap"), gapLabel, jsonAt(roof, "rowGap"),
-               [this](std::optional<double> v) { setSelectedItemNumber(state_, "rowGap", v); });
+    auto* rowGapField = layoutNumber(body, id + QStringLiteral(":rowGap"), gapLabel, jsonAt(roof, "rowGap"),
+                                     [this](std::optional<double> v) { setSelectedItemNumber(state_, "rowGap", v); });
+    setJumpPath(rowGapField, areaPath + QStringLiteral("rowGap"));
     if (mounting == "eastWest") {
         keyedHint(body, QStringLiteral("mountingHint"),
                   QStringLiteral("Paarweise Aufständerung mit ") + fixed(jsonAt(roof, "tilt"), 0) +

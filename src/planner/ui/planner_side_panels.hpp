@@ -63,6 +63,9 @@ private:
     void chooseModule(const std::string& productId);
     // Deleting an area or obstacle: the snack bar names it.
     void deleteItem(bool obstacle, std::int64_t index);
+    // Runs a removal that returns its sentence and shows that sentence with
+    // "Rückgängig"; a refused or empty removal shows no notice.
+    void removeWithNotice(const std::function<std::string()>& removal);
     // A number field of the selected item: a value the planner rules refuse
     // is not written; their sentence stays at the field while it shows the
     // refused text.

@@ -292,7 +292,7 @@ QWidget* ResultsPage::buildAbsenceRow(QWidget* parent) {
         open->setFlat(true);
         lineLayout->addWidget(open, 0, Qt::AlignVCenter);
         connect(open, &QPushButton::clicked, this, [this, missing] {
-            runWorkspaceAction(this, [&] { jumpToMissingInput(this, openSection_, missing); });
+            runWorkspaceAction(this, [&] { jumpToMissingInput(this, openSection_, model_.project(), missing); });
         });
         column->addWidget(line);
     }

@@ -342,15 +342,24 @@ void MapView::paintMarkers(QPainter& painter) {
 }
 
 int MapView::markerAt(const QPointF& pos) const {
-    // The topmost marker wins: they are painted in list order.
+    // Of the markers under the pointer the one centred nearest wins, so that
+    // of two overlapping handles the one pointed at is taken; on a tie the
+    // topmost (they are painted in list order).
+    int found = -1;
+    double nearest = 0.0;
     for (int i = static_cast<int>(markers_.size()) - 1; i >= 0; --i) {
         const MapMarker& m = markers_[static_cast<std::size_t>(i)];
         if (!m.onTap && !m.onDrag) continue;
         const ScreenPoint s = camera_.geoToScreen(m.position);
         const QRectF box(s.x - m.size.width() / 2, s.y - m.size.height() / 2, m.size.width(), m.size.height());
-        if (box.contains(pos)) return i;
+        if (!box.contains(pos)) continue;
+        const double distance = QLineF(QPointF(s.x, s.y), pos).length();
+        if (found < 0 || distance < nearest) {
+            found = i;
+            nearest = distance;
+        }
     }
-    return -1;
+    return found;
 }
 
 void MapView::mousePressEvent(QMouseEvent* event) {

@@ -286,6 +286,20 @@ TEST_F(MapViewTest, MarkersTapAndDrag) {
     EXPECT_EQ(mapTaps, 0);
     const QImage picture = v->grab().toImage();
     EXPECT_EQ(picture.pixelColor(300, 200), QColor(Qt::black));
+
+    // Two handles 12 px apart overlap: the click takes the one it is nearer,
+    // also when that one lies below; on the middle line the upper one.
+    std::vector<int> taps;
+    std::vector<MapMarker> pair(2);
+    for (int k = 0; k < 2; ++k) {
+        pair[k].position = v->toGeo({100.0 + 12 * k, 100});
+        pair[k].size = {28, 28};
+        pair[k].paint = [](QPainter&, const QRectF&) {};
+        pair[k].onTap = [&taps, k] { taps.push_back(k); };
+    }
+    v->setMarkers(pair);
+    for (int x : {99, 103, 109, 113, 106}) QTest::mouseClick(v.get(), Qt::LeftButton, {}, QPoint(x, 100));
+    EXPECT_EQ(taps, (std::vector<int>{0, 0, 1, 1, 1}));
 }
 
 TEST_F(MapViewTest, PolygonsFillAndOutline) {
