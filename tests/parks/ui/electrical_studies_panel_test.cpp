@@ -260,7 +260,7 @@ TEST(ElectricalStudiesPanel, ParkTakeOverSaysItsOutcomeAndStationDataAreOffered)
     QPushButton* offer = nullptr;
     for (QPushButton* button : p.findChildren<QPushButton*>(QStringLiteral("takeStationFaultData"))) offer = button;
     ASSERT_NE(offer, nullptr);
-    EXPECT_EQ(offer->text(), QStringLiteral("Trafodaten von „TS1“ übernehmen: 1.000,00 kVA · Pk 10,50 kW · uk 6,0 % · "
+    EXPECT_EQ(offer->text(), QStringLiteral("Trafodaten von „TS1“ übernehmen: 1.000 kVA · Pk 10,50 kW · uk 6,0 % · "
                                             "NS-Seite 800,0 V"));
     offer->click();
     const Json fault = page.studies()["fault"];
