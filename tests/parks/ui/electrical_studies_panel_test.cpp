@@ -318,6 +318,40 @@ TEST(ElectricalStudiesPanel, CurveImportPerSideAndTheChart) {
     EXPECT_EQ(page.studies()["protection"]["upstream"].size(), 2u);
 }
 
+void dismissSnackBar(QWidget* w) { delete currentSnackBar(w); }
+
+// The error box stands below all three sections; with the load flow open it
+// is out of view of the button, so a refused run or import also says so in
+// the snack bar. A cancelled file pick repeats no earlier refusal.
+TEST(ElectricalStudiesPanel, RefusalsReachTheSnackBar) {
+    Page page(plainProject());
+    ElectricalStudiesPanel& p = *page.panel;
+    p.runButton("protection")->click();
+    EXPECT_EQ(snackText(&p), "Gerätekennungen, Einstellung und Herstellerquelle beider Kennlinien angeben.");
+    dismissSnackBar(&p);
+
+    page.type(p.protectionFields(), "downstreamName", QStringLiteral("NH 160 A"));
+    page.type(p.protectionFields(), "upstreamName", QStringLiteral("LS 400 A"));
+    page.type(p.protectionFields(), "source", QStringLiteral("Kennlinienkatalog 2025"));
+    page.type(p.protectionFields(), "minFaultA", QStringLiteral("200"));
+    page.type(p.protectionFields(), "maxFaultA", QStringLiteral("1000"));
+    p.runButton("protection")->click();
+    EXPECT_EQ(snackText(&p), "Kennlinie benötigt 2–1.000 Stützpunkte.");
+    dismissSnackBar(&p);
+
+    page.curveText = "A;min_s;max_s\n100;0,5\n";
+    p.curveButton("downstream")->click();
+    EXPECT_EQ(snackText(&p), "Drei Kennlinienspalten erforderlich.");
+    dismissSnackBar(&p);
+    page.curveText.reset();
+    p.curveButton("downstream")->click();
+    EXPECT_EQ(snackText(&p), "");
+    EXPECT_EQ(p.errorBox()->text(), QStringLiteral("Drei Kennlinienspalten erforderlich."));
+
+    p.runButton("network")->click();
+    EXPECT_EQ(snackText(&p), "Quelle und Lastfall des Netzes angeben.");
+}
+
 TEST(ElectricalStudiesPanel, SelectivityResultAndExport) {
     Page page(plainProject());
     ElectricalStudiesPanel& p = *page.panel;
