@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "design/cable_kind_text.hpp"
 #include "document/count_text.hpp"
 #include "document/trim_text.hpp"
 #include "electrician_plan/single_line_builders.hpp"
@@ -109,7 +110,7 @@ private:
             return storedFigureText(jsonAt(*cable, key), kind);
         };
         addSingleLineDevice(m_, std::move(id), "cable", std::move(label),
-                            value("voltage", Figure::Voltage) + " V · " + storedValueText(jsonAt(*cable, "material")) +
+                            value("voltage", Figure::Voltage) + " V · " + conductorMaterialText(jsonAt(*cable, "material")) +
                                 " " + value("section", Figure::CrossSection) + " mm² · " +
                                 value("length", Figure::Length) + " m (Eingabe)",
                             std::move(sheet), std::nullopt, std::move(data));

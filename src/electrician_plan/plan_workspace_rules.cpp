@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "design/cable_kind_text.hpp"
 #include "design/cable_run.hpp"
 #include "document/format_error.hpp"
 #include "document/figure_text.hpp"
@@ -200,8 +201,7 @@ std::vector<std::string> distinctTexts(const std::vector<std::string>& texts) {
 std::string describeCableResult(const Json& cable) {
     try {
         const Json result = evaluateCableRun(cable);
-        const Json& material = jsonAt(cable, "material");
-        std::string line = material.is_string() ? material.get<std::string>() : std::string();
+        std::string line = conductorMaterialText(jsonAt(cable, "material"));
         line += ' ';
         line += figureWithUnit(jsonAt(cable, "section"), Figure::CrossSection);
         line += " · ";

@@ -33,10 +33,23 @@ Json readElectricalStudies(const Json& project) {
     return stored.is_null() ? defaultElectricalStudies() : stored;
 }
 
-std::string computeParkCableStamp(const Json& project) {
+namespace {
+
+std::string parkCableStampOf(const Json& park, const Json& project) {
     const Json& design = jsonAt(project, "electricalDesign");
-    const Json stamped = Json::object({{"park", jsonAt(project, "groundPark")}, {"cables", jsonAt(design, "cables")}});
-    return sha256Hex(canonicalJson(stamped));
+    return sha256Hex(canonicalJson(Json::object({{"park", park}, {"cables", jsonAt(design, "cables")}})));
+}
+
+}  // namespace
+
+std::string computeParkCableStamp(const Json& project) {
+    Json park = jsonAt(project, "groundPark");
+    if (park.is_object()) park.erase("inputReview");
+    return parkCableStampOf(park, project);
+}
+
+bool isParkCableStampCurrent(const Json& project, const std::string& stored) {
+    return stored == computeParkCableStamp(project) || stored == parkCableStampOf(jsonAt(project, "groundPark"), project);
 }
 
 std::string electricalStudiesResultStamp(const Json& project, const Json& studies) {

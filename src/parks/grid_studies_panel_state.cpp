@@ -50,7 +50,10 @@ void GridStudiesPanelState::clearResults() {
     resultStamp_.reset();
 }
 
-void GridStudiesPanelState::failWith(const std::exception& error) { error_ = errorSentence(error); }
+void GridStudiesPanelState::failWith(const std::exception& error) {
+    error_ = errorSentence(error);
+    ++failures_;
+}
 
 void GridStudiesPanelState::runElectricalStudy(const std::string& kind) {
     try {

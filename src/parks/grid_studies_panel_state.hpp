@@ -59,6 +59,8 @@ public:
     bool exportElectricalStudies();
 
     const std::optional<std::string>& error() const { return error_; }
+    // How many actions failed so far: tells a new refusal from one still shown.
+    int failures() const { return failures_; }
     // A refusal of an edit made elsewhere on the panel, shown as its error.
     void reportError(std::string sentence) { error_ = std::move(sentence); }
     // True while the stamp of the last run equals that of the present inputs.
@@ -81,6 +83,7 @@ private:
     Json project_;
     GridStudiesCallbacks callbacks_;
     std::optional<std::string> error_;
+    int failures_ = 0;
     std::optional<Json> fault_;
     std::optional<Json> protection_;
     std::optional<Json> network_;

@@ -124,7 +124,7 @@ Json runParkLoadFlow(const Json& project, const Json& studies) {
     requireCondition(isNonBlankText(jsonAt(network, "source")), "Quelle und Lastfall des Netzes angeben.");
     const Json& stamp = jsonAt(network, "inputStamp");
     if (!stamp.is_null()) {
-        requireCondition(stamp.is_string() && stamp.get_ref<const std::string&>() == computeParkCableStamp(project),
+        requireCondition(stamp.is_string() && isParkCableStampCurrent(project, stamp.get_ref<const std::string&>()),
                          kParkNetworkStale);
     }
     const Json& listed = jsonAt(network, "branches");

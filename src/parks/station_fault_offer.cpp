@@ -57,7 +57,7 @@ std::vector<StationFaultOffer> stationFaultOffers(const Json& project, const Jso
         offer.fault = fault.is_object() ? fault : Json::object();
         offer.fault["transformerKva"] = kva;
         std::string label = "Trafodaten von „" + textOf(jsonAt(station, "name")) + "“ übernehmen: " +
-                            figureText(kva, Figure::PowerKw) + " kVA";
+                            figureWithUnit(kva, Figure::ApparentPowerKva);
         const Json& pk = jsonAt(station, "loadLossKw");
         if (pk.is_number()) {
             offer.fault["transformerLossKw"] = readNumber(pk);

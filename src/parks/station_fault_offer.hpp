@@ -12,7 +12,7 @@ namespace vantero {
 
 struct StationFaultOffer {
     std::string stationId;
-    // "Trafodaten von „TS1“ übernehmen: 1.000,00 kVA · Pk 10,50 kW · uk 6 %"
+    // "Trafodaten von „TS1“ übernehmen: 1.000 kVA · Pk 10,50 kW · uk 6 %"
     std::string label;
     // The fault record with the station's values laid over it.
     Json fault;

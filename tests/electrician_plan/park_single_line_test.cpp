@@ -78,7 +78,7 @@ TEST(ParkSingleLine, LowVoltageCentralProtectionWithTwoCouplingSwitches) {
     EXPECT_TRUE(contains(lines, "W" + std::to_string(model.connectionCounter) + " G-AUX.out>B-NA.aux aux"));
     EXPECT_EQ(model.findDevice("X-NAP")->label, "Netzanschlusspunkt NS");
     EXPECT_EQ(model.findDevice("W-SAM")->label, "Sammelkabel");
-    EXPECT_EQ(model.findDevice("W-SAM")->detail, "20.000,0 V · cu 6 mm² · 120 m (Eingabe)");
+    EXPECT_EQ(model.findDevice("W-SAM")->detail, "20.000,0 V · Kupfer 6 mm² · 120 m (Eingabe)");
     EXPECT_EQ(writeJson(model.findDevice("W-SAM")->data), R"({"cableId":"col"})");
     // A block without a station feeds the low-voltage collector busbar.
     EXPECT_TRUE(connectionsOf(model, "W-P1").back().ends_with(" W-P1.out>X-SAM.in ac"));
@@ -86,7 +86,7 @@ TEST(ParkSingleLine, LowVoltageCentralProtectionWithTwoCouplingSwitches) {
     EXPECT_EQ(model.findDevice("U-P1")->detail, "4 × SG 110 · 110,00 kW je Gerät");
     EXPECT_EQ(model.findDevice("W-P1")->sheet, "E1");
     EXPECT_EQ(model.findDevice("W-P1")->label, "Gruppenkabel 1");
-    EXPECT_EQ(model.findDevice("W-P1")->detail, "800,0 V · cu 6 mm² · 120 m (Eingabe)");
+    EXPECT_EQ(model.findDevice("W-P1")->detail, "800,0 V · Kupfer 6 mm² · 120 m (Eingabe)");
     EXPECT_EQ(model.findDevice("W-M1")->label, "Leitung offen");
     EXPECT_EQ(model.findDevice("W-M1")->status, "planned");
 }

@@ -145,10 +145,10 @@ TEST(PlanWorkspaceRules, CableSummary) {
     // By hand: R70 = 3.08 · (1 + 0.00393 · 50) Ω/km · 0.02 km = 0.0737 Ω;
     // loss 3 · 16² · R = 56.6 W; drop √3 · 16 · R / 400 = 0.51 %.
     EXPECT_EQ(describeCableResult(cable),
-              "cu 6 mm² · 20 m · 0,51 % · 56,6 W\nRechnerische Teilprüfungen erfüllt; Ausführungsprüfung ergänzen.");
+              "Kupfer 6 mm² · 20 m · 0,51 % · 56,6 W\nRechnerische Teilprüfungen erfüllt; Ausführungsprüfung ergänzen.");
     // Incomplete: material, section and length only, then what is missing.
     const std::string open = describeCableResult(newCableRecord("c2"));
-    EXPECT_EQ(open.substr(0, open.find('\n')), "cu 6 mm² · 0 m");
+    EXPECT_EQ(open.substr(0, open.find('\n')), "Kupfer 6 mm² · 0 m");
     // A laying segment that cannot be evaluated.
     Json segmented = cable;
     segmented["segments"] = Json::array({Json::object()});

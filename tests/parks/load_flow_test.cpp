@@ -219,6 +219,25 @@ TEST(ParkLoadFlow, StampFollowsParkAndCables) {
     EXPECT_EQ(computeParkCableStamp(Json::object()), sha256Hex(R"({"cables":null,"park":null})"));
 }
 
+// Ticking the park review after a take-over, as the report asks once the
+// studies changed, leaves the taken-over network current; a network stored
+// under the earlier stamp of the whole park stays current too.
+TEST(ParkLoadFlow, ReviewTickLeavesTheNetworkCurrent) {
+    Json project = Json::object({{"groundPark", {{"enabled", true}, {"inputReview", ""}}},
+                                 {"electricalDesign", {{"cables", Json::array({{{"id", "c1"}}})}}}});
+    Json studies = studiesWith(oneBranch());
+    studies["network"]["inputStamp"] = computeParkCableStamp(project);
+    project["groundPark"]["inputReview"] = std::string(64, 'a');
+    EXPECT_EQ(computeParkCableStamp(project), sha256Hex(R"({"cables":[{"id":"c1"}],"park":{"enabled":true}})"));
+    EXPECT_NO_THROW(runParkLoadFlow(project, studies));
+
+    studies["network"]["inputStamp"] =
+        sha256Hex(R"({"cables":[{"id":"c1"}],"park":{"enabled":true,"inputReview":")" + std::string(64, 'a') + R"("}})");
+    EXPECT_NO_THROW(runParkLoadFlow(project, studies));
+    project["groundPark"]["enabled"] = false;
+    EXPECT_EQ(sentenceOf([&] { runParkLoadFlow(project, studies); }), kParkNetworkStale);
+}
+
 // ---- an independent reference: nodal admittances, Gauss-Seidel ----------
 
 using Complex = std::complex<double>;

@@ -21,7 +21,7 @@ TEST(StationFaultOffer, TakesRatingLossesUkAndTheLowSide) {
     const std::vector<StationFaultOffer> offers = stationFaultOffers(parkWithStation(), fault);
     ASSERT_EQ(offers.size(), 1u);  // TS2 has no rating yet
     EXPECT_EQ(offers[0].label,
-              "Trafodaten von „TS1“ übernehmen: 1.000,00 kVA · Pk 10,50 kW · uk 6,0 % · NS-Seite 800,0 V");
+              "Trafodaten von „TS1“ übernehmen: 1.000 kVA · Pk 10,50 kW · uk 6,0 % · NS-Seite 800,0 V");
     EXPECT_EQ(offers[0].fault["transformerKva"], 1000);
     EXPECT_EQ(offers[0].fault["transformerLossKw"], 10.5);
     EXPECT_EQ(offers[0].fault["ukPercent"], 6.0);

@@ -553,6 +553,23 @@ TEST(ElectricianPlanPdf, ParkSectionsAndRuleSources) {
     }
 }
 
+// The park's lines carry their conductor in words on the sheets and in the
+// equipment list, never the stored key "al" or "cu".
+TEST(ElectricianPlanPdf, ParkCablesNameTheirConductorInWords) {
+    using namespace park_sheet_fixtures;
+    Json project = withMeta(
+        parkProject("mv", Json::array({station("s1", "TS1")}), Json::array({block("b1", "s1"), block("b2", "s1")})));
+    for (Json& cable : project["electricalDesign"]["cables"])
+        if (cable["voltage"] == Json(20000.0)) cable["material"] = "al";
+    const std::string all = joined(pageTexts(buildPlan(project, "full", "auto").pdf));
+    EXPECT_NE(all.find("20.000,0 V · Aluminium 6 mm² · 120 m (Eingabe)"), std::string::npos);
+    EXPECT_NE(all.find("800,0 V · Kupfer 6 mm² · 120 m (Eingabe)"), std::string::npos);
+    for (const char* key : {" al 6 mm²", " cu 6 mm²"}) EXPECT_EQ(all.find(key), std::string::npos) << key;
+    // The stations, groups and lines by their names.
+    for (const char* name : {"TS1", "Gruppe b1", "Gruppe b2", "Sammelkabel", "MS-Kabel", "Gruppenkabel"})
+        EXPECT_NE(all.find(name), std::string::npos) << name;
+}
+
 TEST(ElectricianPlanPdf, ParkOverviewApprovalAndUnresolvedDevices) {
     using namespace park_sheet_fixtures;
     Json project = withMeta(

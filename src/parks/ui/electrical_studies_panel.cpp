@@ -163,7 +163,7 @@ ElectricalStudiesPanel::ElectricalStudiesPanel(Json project, SaveJson saveJson, 
     };
     faultLayout->addWidget(cable_);
     runFault_ = button(QStringLiteral("Kurzschlussstrom berechnen"), faultBox);
-    connect(runFault_, &QPushButton::clicked, this, [this] { runAction([this] { state_->runElectricalStudy("fault"); }); });
+    connect(runFault_, &QPushButton::clicked, this, [this] { runSaying([this] { state_->runElectricalStudy("fault"); }); });
     faultLayout->addWidget(runFault_, 0, Qt::AlignLeft);
     faultResult_ = new HintBox(QString(), faultBox);
     faultLayout->addWidget(faultResult_);
@@ -190,9 +190,9 @@ ElectricalStudiesPanel::ElectricalStudiesPanel(Json project, SaveJson saveJson, 
     downstream_ = new QPushButton(appIcon(AppIcon::Import), QString(), protectionBox);
     upstream_ = new QPushButton(appIcon(AppIcon::Import), QString(), protectionBox);
     connect(downstream_, &QPushButton::clicked, this,
-            [this] { runAction([this] { state_->importProtectionCurve("downstream"); }); });
+            [this] { runSaying([this] { state_->importProtectionCurve("downstream"); }); });
     connect(upstream_, &QPushButton::clicked, this,
-            [this] { runAction([this] { state_->importProtectionCurve("upstream"); }); });
+            [this] { runSaying([this] { state_->importProtectionCurve("upstream"); }); });
     curveRow->addWidget(downstream_);
     curveRow->addWidget(upstream_);
     curveRow->addStretch(1);
@@ -201,7 +201,7 @@ ElectricalStudiesPanel::ElectricalStudiesPanel(Json project, SaveJson saveJson, 
     protectionLayout->addWidget(chart_);
     runProtection_ = button(QStringLiteral("Zeitbänder vergleichen"), protectionBox);
     connect(runProtection_, &QPushButton::clicked, this,
-            [this] { runAction([this] { state_->runElectricalStudy("protection"); }); });
+            [this] { runSaying([this] { state_->runElectricalStudy("protection"); }); });
     protectionLayout->addWidget(runProtection_, 0, Qt::AlignLeft);
     protectionResult_ = new HintBox(QString(), protectionBox);
     protectionLayout->addWidget(protectionResult_);
@@ -250,7 +250,7 @@ ElectricalStudiesPanel::ElectricalStudiesPanel(Json project, SaveJson saveJson, 
     networkLayout->addWidget(branches_);
     runNetwork_ = button(QStringLiteral("Lastfluss berechnen"), networkBox);
     connect(runNetwork_, &QPushButton::clicked, this,
-            [this] { runAction([this] { state_->runElectricalStudy("network"); }); });
+            [this] { runSaying([this] { state_->runElectricalStudy("network"); }); });
     networkLayout->addWidget(runNetwork_, 0, Qt::AlignLeft);
     networkResult_ = new HintBox(QString(), networkBox);
     networkLayout->addWidget(networkResult_);
@@ -294,6 +294,16 @@ void ElectricalStudiesPanel::runAction(const std::function<void()>& action) {
     refresh();
     // The error line stands below all the studies.
     if (state_->error()) showInView(error_);
+}
+
+void ElectricalStudiesPanel::runSaying(const std::function<void()>& action) {
+    runAction([this, &action] {
+        const QPointer<ElectricalStudiesPanel> self(this);
+        const int before = state_->failures();
+        action();
+        // A stored curve hands the workspace a new project, which may rebuild the page.
+        if (self && state_->failures() != before && state_->error()) showSnackBar(this, qt(*state_->error()));
+    });
 }
 
 void ElectricalStudiesPanel::adoptParkNetwork() {

@@ -65,6 +65,9 @@ private:
     void storeFromField(FieldList* list, const Json& before, const Json& after,
                         const std::function<void()>& store);
     void runAction(const std::function<void()>& action);
+    // A run or curve import whose refusal also goes to the snack bar: the
+    // error box stands below all three sections, out of view of the button.
+    void runSaying(const std::function<void()>& action);
     void refreshNodeRows(const Json* result);
 
     std::unique_ptr<GridStudiesPanelState> state_;

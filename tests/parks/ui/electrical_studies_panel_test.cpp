@@ -260,7 +260,7 @@ TEST(ElectricalStudiesPanel, ParkTakeOverSaysItsOutcomeAndStationDataAreOffered)
     QPushButton* offer = nullptr;
     for (QPushButton* button : p.findChildren<QPushButton*>(QStringLiteral("takeStationFaultData"))) offer = button;
     ASSERT_NE(offer, nullptr);
-    EXPECT_EQ(offer->text(), QStringLiteral("Trafodaten von „TS1“ übernehmen: 1.000,00 kVA · Pk 10,50 kW · uk 6,0 % · "
+    EXPECT_EQ(offer->text(), QStringLiteral("Trafodaten von „TS1“ übernehmen: 1.000 kVA · Pk 10,50 kW · uk 6,0 % · "
                                             "NS-Seite 800,0 V"));
     offer->click();
     const Json fault = page.studies()["fault"];
@@ -316,6 +316,40 @@ TEST(ElectricalStudiesPanel, CurveImportPerSideAndTheChart) {
     p.curveButton("upstream")->click();
     EXPECT_EQ(p.errorBox()->text(), QStringLiteral("Drei Kennlinienspalten erforderlich."));
     EXPECT_EQ(page.studies()["protection"]["upstream"].size(), 2u);
+}
+
+void dismissSnackBar(QWidget* w) { delete currentSnackBar(w); }
+
+// The error box stands below all three sections; with the load flow open it
+// is out of view of the button, so a refused run or import also says so in
+// the snack bar. A cancelled file pick repeats no earlier refusal.
+TEST(ElectricalStudiesPanel, RefusalsReachTheSnackBar) {
+    Page page(plainProject());
+    ElectricalStudiesPanel& p = *page.panel;
+    p.runButton("protection")->click();
+    EXPECT_EQ(snackText(&p), "Gerätekennungen, Einstellung und Herstellerquelle beider Kennlinien angeben.");
+    dismissSnackBar(&p);
+
+    page.type(p.protectionFields(), "downstreamName", QStringLiteral("NH 160 A"));
+    page.type(p.protectionFields(), "upstreamName", QStringLiteral("LS 400 A"));
+    page.type(p.protectionFields(), "source", QStringLiteral("Kennlinienkatalog 2025"));
+    page.type(p.protectionFields(), "minFaultA", QStringLiteral("200"));
+    page.type(p.protectionFields(), "maxFaultA", QStringLiteral("1000"));
+    p.runButton("protection")->click();
+    EXPECT_EQ(snackText(&p), "Kennlinie benötigt 2–1.000 Stützpunkte.");
+    dismissSnackBar(&p);
+
+    page.curveText = "A;min_s;max_s\n100;0,5\n";
+    p.curveButton("downstream")->click();
+    EXPECT_EQ(snackText(&p), "Drei Kennlinienspalten erforderlich.");
+    dismissSnackBar(&p);
+    page.curveText.reset();
+    p.curveButton("downstream")->click();
+    EXPECT_EQ(snackText(&p), "");
+    EXPECT_EQ(p.errorBox()->text(), QStringLiteral("Drei Kennlinienspalten erforderlich."));
+
+    p.runButton("network")->click();
+    EXPECT_EQ(snackText(&p), "Quelle und Lastfall des Netzes angeben.");
 }
 
 TEST(ElectricalStudiesPanel, SelectivityResultAndExport) {
