@@ -227,7 +227,12 @@ std::vector<std::string> checkParkElectricalInfrastructure(const Json& project, 
         const Json& modules = jsonAt(surfaces[s], "modules");
         if (static_cast<double>(assigned[s]) != readNumber(modules) || !(readNumber(modules) > 0.0)) {
             const std::string stored = modules.is_number() ? figureText(modules, Figure::Count) : std::string("offenen");
-            check.add(textOf(jsonAt(surfaces[s], "name")) + ": " +
+            // An unnamed surface (a new project's first) is named by its
+            // place, as the held confirmations name it.
+            const std::string name = filled(surfaces[s], "name")
+                                         ? textOf(jsonAt(surfaces[s], "name"))
+                                         : "Fläche " + figureText(static_cast<double>(s + 1), Figure::Count);
+            check.add(name + ": " +
                       figureText(static_cast<double>(assigned[s]), Figure::Count) + " von " + stored +
                       " Modulen zugeordnet – in „" + kParkDialog +
                       "“ bei einer Wechselrichtergruppe mit „Teilfläche zuordnen“ Strings zuordnen");
