@@ -1,5 +1,9 @@
 #include "design/backup_power_requirements.hpp"
 
+#include <string_view>
+
+#include "document/schema_version.hpp"
+
 namespace vantero {
 
 namespace {
@@ -22,6 +26,11 @@ constexpr BackupLabel kLoadFieldLabels[] = {
 }  // namespace
 
 std::span<const BackupLabel> backupModeLabels() { return kModeLabels; }
+
+const char* backupModeLabel(const Json& project, const BackupLabel& mode) {
+    if (isGroundProject(project) && std::string_view(mode.key) == "backup") return "Ersatzstrom für die Anlage";
+    return mode.label;
+}
 
 std::span<const BackupLabel> backupLoadFieldLabels() { return kLoadFieldLabels; }
 

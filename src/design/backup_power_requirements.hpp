@@ -14,6 +14,9 @@ struct BackupLabel {
 
 // "none", "emergency", "backup" with their German names, in this order.
 std::span<const BackupLabel> backupModeLabels();
+// The name of a mode as the project reads it: a ground project's plant has
+// no house, so "backup" reads "Ersatzstrom für die Anlage".
+const char* backupModeLabel(const Json& project, const BackupLabel& mode);
 // The six load figures of a grid-failure supply with their field labels.
 std::span<const BackupLabel> backupLoadFieldLabels();
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/electrical/settings_checks.hpp"
+#include "document/planning_workflow.hpp"
+#include "forms/cost_texts.hpp"
 #include "layout/polygon_validation.hpp"
 
 namespace vantero {
@@ -36,18 +37,27 @@ double placementValue(const Json& placement, std::size_t i) {
 }  // namespace
 
 Json collectStringSurfaces(const Json& project, const Json& moduleElectrical) {
+    // A ground project's planner and layout carry their own names; the
+    // sentence is built only once a rule is broken.
+    const auto require = [&project](bool condition, auto sentence) {
+        if (!condition) throw FormatError(sentence(layoutStepName(project)));
+    };
     const Json& roof = jsonAt(project, "roof");
-    settings::require(roof.is_object() && isPresent(project, "planner"),
-                      "Zuerst die Modulbelegung im Dachplaner übernehmen.");
+    require(roof.is_object() && isPresent(project, "planner"), [&project](const std::string&) {
+        return "Zuerst die Modulbelegung im " + plannerToolName(project) + " übernehmen.";
+    });
     const Json& system = jsonAt(project, "system");
     const double wp = readNumber(jsonAt(moduleElectrical, "wp"));
-    settings::require(near(readNumber(jsonAt(system, "modulePowerWp")), wp),
-                      "Modulleistung im Projekt passt nicht zur gewählten Dachbelegung.");
+    require(near(readNumber(jsonAt(system, "modulePowerWp")), wp), [](const std::string& layout) {
+        return "Modulleistung im Projekt passt nicht zur gewählten " + layout + ".";
+    });
     const Json& spec = jsonAt(roof, "spec");
-    settings::require(near(readNumber(jsonAt(spec, "w")), readNumber(jsonAt(moduleElectrical, "width"))) &&
-                          near(readNumber(jsonAt(spec, "h")), readNumber(jsonAt(moduleElectrical, "height"))) &&
-                          near(readNumber(jsonAt(spec, "wp")), wp),
-                      "Modulmaße und Leistung passen nicht zur Dachbelegung. Mit diesem Modul neu belegen.");
+    require(near(readNumber(jsonAt(spec, "w")), readNumber(jsonAt(moduleElectrical, "width"))) &&
+                near(readNumber(jsonAt(spec, "h")), readNumber(jsonAt(moduleElectrical, "height"))) &&
+                near(readNumber(jsonAt(spec, "wp")), wp),
+            [](const std::string& layout) {
+                return "Modulmaße und Leistung passen nicht zur " + layout + ". Mit diesem Modul neu belegen.";
+            });
 
     const Json& faces = jsonAt(roof, "surfaces");
     const Json& systemSurfaces = jsonAt(system, "surfaces");
@@ -74,14 +84,18 @@ Json collectStringSurfaces(const Json& project, const Json& moduleElectrical) {
                 return a.row != b.row ? a.row < b.row : a.u < b.u;
             });
 
-            settings::require(taken < surfaceCount, "Dachflächen und elektrische Flächen stimmen nicht überein.");
+            require(taken < surfaceCount, [&project](const std::string&) {
+                return describeSurfaceKind(project) + "n und elektrische Flächen stimmen nicht überein.";
+            });
             const Json& surface = systemSurfaces[taken++];
             const auto count = static_cast<double>(positions.size());
-            settings::require(readNumber(jsonAt(surface, "modules")) == count &&
-                                  near(readNumber(jsonAt(surface, "tilt")), readNumber(jsonAt(face, "tilt"))) &&
-                                  near(readNumber(jsonAt(surface, "azimuth")), faceAzimuth(face, side)) &&
-                                  near(readNumber(jsonAt(surface, "kwp")), count * wp / 1000.0),
-                              "Modulanzahl oder Leistung wurde verändert. Dachbelegung erneut übernehmen.");
+            require(readNumber(jsonAt(surface, "modules")) == count &&
+                        near(readNumber(jsonAt(surface, "tilt")), readNumber(jsonAt(face, "tilt"))) &&
+                        near(readNumber(jsonAt(surface, "azimuth")), faceAzimuth(face, side)) &&
+                        near(readNumber(jsonAt(surface, "kwp")), count * wp / 1000.0),
+                    [](const std::string& layout) {
+                        return "Modulanzahl oder Leistung wurde verändert. " + layout + " erneut übernehmen.";
+                    });
 
             Json indices = Json::array();
             for (const Position& p : positions) indices.push_back(p.index);
@@ -95,7 +109,8 @@ Json collectStringSurfaces(const Json& project, const Json& moduleElectrical) {
             groups.push_back(std::move(group));
         }
     }
-    settings::require(!groups.empty() && taken == surfaceCount, "Dachbelegung ist unvollständig.");
+    require(!groups.empty() && taken == surfaceCount,
+            [](const std::string& layout) { return layout + " ist unvollständig."; });
     return groups;
 }
 

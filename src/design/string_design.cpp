@@ -18,6 +18,7 @@
 #include "design/product_checks.hpp"
 #include "design/string_allocation.hpp"
 #include "design/tracker_fault_text.hpp"
+#include "document/planning_workflow.hpp"
 #include "document/trim_text.hpp"
 #include "electrician_plan/inverter_requirements.hpp"
 #include "engine/energy/yield_optimizer_settings.hpp"
@@ -320,7 +321,7 @@ Json designStringsAndInverters(const Json& project, const Json& module, const Js
     }
     requireCondition(static_cast<double>(total) == readNumber(jsonAt(jsonAt(project, "system"), "moduleCount")) &&
                          total >= 1 && total <= 5000,
-                     "Gesamtmodulzahl passt nicht zur Dachbelegung. Belegung erneut übernehmen.");
+                     "Gesamtmodulzahl passt nicht zur " + layoutStepName(project) + ". Belegung erneut übernehmen.");
     in.wp = value(moduleElectrical, "wp");
     in.kwp = static_cast<double>(total) * in.wp / 1000.0;
     in.maxInverters = static_cast<int>(value(options, "maxInverters"));

@@ -21,8 +21,6 @@ namespace vantero {
 class WorkspaceController;
 
 inline constexpr const char* kChooseModuleFirst = "Zuerst ein PV-Modul auswählen.";
-inline constexpr const char* kPlannerUsesModule =
-    "Der Dachplaner verwendet dieses Modul bereits.";
 inline constexpr const char* kProjectChangedDuringProposal = "Projekt wurde verändert. Erneut vorschlagen lassen.";
 
 // The catalog article (of any category) with this id, or null.

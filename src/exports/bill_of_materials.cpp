@@ -14,9 +14,6 @@
 namespace vantero {
 namespace {
 
-constexpr const char* kStaleLayout =
-    "Dachbelegung und übernommene Anlagenflächen stimmen nicht überein. Belegung erneut übernehmen.";
-
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
 // A stored value as plain text: texts as they are, numbers in their
@@ -183,7 +180,7 @@ Json buildBillOfMaterials(const Json& project, const Json& catalog) {
         try {
             checkAdoptedLayoutIsCurrent(project);
         } catch (const FormatError&) {
-            throw FormatError(kStaleLayout);
+            throw FormatError(staleAdoptedLayoutSentence(project));
         }
     }
     const Json& products = jsonAt(catalog, "products");

@@ -1,11 +1,15 @@
 #include "geodata/site_boundary_import.hpp"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
+#include "document/count_text.hpp"
 #include "document/planner_validation.hpp"
 #include "document/planning_workflow.hpp"
 #include "document/utf8_text.hpp"
 #include "geodata/kml_boundaries.hpp"
+#include "geodata/reference_irradiation.hpp"
 #include "layout/polygon_geometry.hpp"
 #include "layout/roof_face.hpp"
 #include "layout/roof_validation.hpp"
@@ -248,17 +252,52 @@ Json readGeodataFile(std::string_view text, const std::string& fileName) {
 }
 
 std::string siteBoundaryImportQuestion(const Json& geodata) {
-    const auto count = [&](const char* key) {
+    const auto count = [&](const char* key, std::string_view one, std::string_view many) {
         const Json& list = jsonAt(geodata, key);
-        return std::to_string(list.is_array() ? list.size() : 0);
+        return countText(list.is_array() ? list.size() : 0, one, many);
     };
-    std::string text = count("roofs") + " Grundstücksflächen und " + count("obstacles") +
-                       " Ausschlussflächen/Wege hinzufügen?\n\nWGS84 · Längengrad/Breitengrad. Vorhandene Flächen "
+    std::string text = count("roofs", "Grundstücksfläche", "Grundstücksflächen") + " und " +
+                       count("obstacles", "Ausschlussfläche/Weg", "Ausschlussflächen/Wege") +
+                       " hinzufügen?\n\nWGS84 · Längengrad/Breitengrad. Vorhandene Flächen "
                        "bleiben erhalten. Grenzen, Quellenstand und Nutzung anschließend unter Projekt prüfen.";
     if (jsonAt(geodata, "hasAltitude") == Json(true)) {
         text += "\nEnthaltene Höhen werden nur für den Grenzimport ignoriert; es entsteht kein Geländemodell.";
     }
     return text;
+}
+
+void locateProjectAtImportedSite(Json& project, const Json& referenceData, const Json& geodata) {
+    const Json& location = jsonAt(project, "location");
+    if (isPresent(location, "lat") && isPresent(location, "lon")) return;
+    double minLat = 90.0, maxLat = -90.0, minLng = 180.0, maxLng = -180.0;
+    bool any = false;
+    const Json& areas = jsonAt(geodata, "roofs");
+    if (!areas.is_array()) return;
+    for (const Json& area : areas) {
+        const Json& polygon = jsonAt(area, "polygon");
+        if (!polygon.is_array()) continue;
+        for (const Json& point : polygon) {
+            if (!point.is_array() || point.size() < 2) continue;
+            const double lat = readNumber(point[0]), lng = readNumber(point[1]);
+            minLat = std::min(minLat, lat);
+            maxLat = std::max(maxLat, lat);
+            minLng = std::min(minLng, lng);
+            maxLng = std::max(maxLng, lng);
+            any = true;
+        }
+    }
+    if (!any) return;
+    const Json& city = jsonAt(location, "city");
+    // Only the location is written: the adopted layout stays.
+    Json placed = Json::object();
+    placed["location"] = location;
+    try {
+        setProjectLocation(placed, referenceData, city.is_string() ? city.get<std::string>() : std::string(),
+                           (minLat + maxLat) / 2.0, (minLng + maxLng) / 2.0);
+    } catch (const FormatError&) {
+        return;  // no reference values there: the location stays to be set
+    }
+    project["location"] = std::move(placed["location"]);
 }
 
 }  // namespace vantero

@@ -20,4 +20,11 @@ Json readGeodataFile(std::string_view text, const std::string& fileName);
 // The confirmation question of the import for a result of readGeodataFile.
 std::string siteBoundaryImportQuestion(const Json& geodata);
 
+// A project without a location is placed at the middle of the imported
+// site areas' bounds, as an adopted address places it (reference
+// irradiation, city kept); its adopted layout stays. A project with a
+// location, a result without site areas or a position without reference
+// values changes nothing.
+void locateProjectAtImportedSite(Json& project, const Json& referenceData, const Json& geodata);
+
 }  // namespace vantero

@@ -1,7 +1,10 @@
 #include "layout/adopted_layout.hpp"
 
+#include "document/planning_workflow.hpp"
+#include "forms/cost_texts.hpp"
 #include "layout/layout_adoption.hpp"
 #include "layout/planner_layout.hpp"
+#include "layout/roof_layout_setup.hpp"
 
 namespace vantero {
 
@@ -34,8 +37,16 @@ void checkAdoptedLayoutIsCurrent(const Json& project) {
         sameCanonical(jsonAt(fresh["roof"], "terrainStamp"), jsonAt(jsonAt(project, "roof"), "terrainStamp")) &&
         sameCanonical(jsonAt(fresh["system"], "surfaces"), jsonAt(jsonAt(project, "system"), "surfaces")) &&
         sameCanonical(freshSurfaces, stored);
-    requireCondition(current,
-                     "Dachbelegung und übernommene Anlagenflächen stimmen nicht überein. Belegung erneut übernehmen.");
+    if (!current) throw FormatError(staleAdoptedLayoutSentence(project));
+}
+
+std::string staleAdoptedLayoutSentence(const Json& project) {
+    return layoutStepName(project) + " und übernommene Anlagenflächen stimmen nicht überein. Belegung erneut übernehmen.";
+}
+
+std::string layoutFailureSentence(const Json& project, std::string sentence) {
+    if (sentence == kAreaTooLarge) return describeSurfaceKind(project) + " zu groß; kleinere Teilflächen zeichnen.";
+    return sentence;
 }
 
 }  // namespace vantero

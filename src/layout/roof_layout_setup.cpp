@@ -50,7 +50,7 @@ RoofLayoutSetup prepareRoofLayout(const Json& roof, const Json& planner) {
     const Json& spec = jsonAt(planner, "spec");
     const double side = std::min(readNumber(jsonAt(spec, "w")), readNumber(jsonAt(spec, "h")));
     const double squares = (setup.box.maxU - setup.box.minU) * (setup.box.maxV - setup.box.minV) / (side * side);
-    requireCondition(squares <= kMaximumModuleSquares, "Dachfläche zu groß; kleinere Teilflächen zeichnen.");
+    requireCondition(squares <= kMaximumModuleSquares, kAreaTooLarge);
     return setup;
 }
 

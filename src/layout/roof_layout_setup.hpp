@@ -38,9 +38,10 @@ struct RoofLayoutSetup {
     bool hasTable = false;
 };
 
+inline constexpr const char* kAreaTooLarge = "Dachfläche zu groß; kleinere Teilflächen zeichnen.";
+
 // Steps shared by the automatic and the manual path, size guard included:
-// "Dachfläche zu groß; kleinere Teilflächen zeichnen." above 100 000 squares
-// of the module's smaller side.
+// kAreaTooLarge above 100 000 squares of the module's smaller side.
 RoofLayoutSetup prepareRoofLayout(const Json& roof, const Json& planner);
 
 // Measures of one module orientation.

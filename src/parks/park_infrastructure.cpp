@@ -227,7 +227,7 @@ std::vector<std::string> checkParkElectricalInfrastructure(const Json& project, 
         const Json& modules = jsonAt(surfaces[s], "modules");
         if (static_cast<double>(assigned[s]) != readNumber(modules) || !(readNumber(modules) > 0.0)) {
             const std::string stored = modules.is_number() ? figureText(modules, Figure::Count) : std::string("offenen");
-            check.add(textOf(jsonAt(surfaces[s], "name")) + ": " +
+            check.add(parkSurfaceName(surfaces[s], s) + ": " +
                       figureText(static_cast<double>(assigned[s]), Figure::Count) + " von " + stored +
                       " Modulen zugeordnet – in „" + kParkDialog +
                       "“ bei einer Wechselrichtergruppe mit „Teilfläche zuordnen“ Strings zuordnen");
@@ -269,6 +269,12 @@ std::vector<std::string> checkParkElectricalInfrastructure(const Json& project, 
         issues.push_back(std::string(kPrefix) + "aktuellen Eingabestand anhand der Quellen prüfen");
     }
     return std::move(issues);
+}
+
+std::string parkSurfaceName(const Json& surface, std::size_t index) {
+    // Named by its place, as the held confirmations name an unnamed area.
+    if (filled(surface, "name")) return textOf(jsonAt(surface, "name"));
+    return "Fläche " + figureText(static_cast<double>(index + 1), Figure::Count);
 }
 
 }  // namespace vantero

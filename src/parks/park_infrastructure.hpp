@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,9 @@ std::vector<std::string> checkParkElectricalInfrastructure(const Json& project, 
 // The marketing texts alone (no prefix); empty unless a ground park sells
 // under a market contract.
 std::vector<std::string> checkParkMarketInputs(const Json& project);
+
+// The name of the system surface at index, or "Fläche <index + 1>" for one
+// without a name (a new project's first surface has an empty one).
+std::string parkSurfaceName(const Json& surface, std::size_t index);
 
 }  // namespace vantero

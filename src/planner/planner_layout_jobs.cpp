@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/error_sentence.hpp"
+#include "layout/adopted_layout.hpp"
 #include "layout/planner_copy.hpp"
 #include "layout/planner_layout.hpp"
 #include "planner/planner_screen_state.hpp"
@@ -176,7 +177,7 @@ void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring, Pl
         [current, finish, restoring, followUp](std::exception_ptr error) {
             PlannerScreenState* screen = current();
             if (!screen) return;
-            screen->plannerMessage = errorSentence(error);
+            screen->plannerMessage = layoutFailureSentence(screen->controller().project(), errorSentence(error));
             if (restoring) invalidateLayout(screen->planner);
             finish(*screen);
             if (followUp.afterFailed) {

@@ -6,6 +6,7 @@
 #include "document/format_error.hpp"
 #include "document/german_number.hpp"
 #include "document/planner_validation.hpp"
+#include "geodata/site_boundary_import.hpp"
 #include "layout/polygon_geometry.hpp"
 #include "layout/roof_validation.hpp"
 #include "layout/table_geometry.hpp"
@@ -262,6 +263,9 @@ void adoptImportedGeodata(PlannerScreenState& state, std::int64_t revision, cons
     state.planner = std::move(copy);
     Json& project = controller.project();
     if (textIs(jsonAt(jsonAt(project, "groundSite"), "source"), "")) project["groundSite"]["source"] = pathBaseName(filePath);
+    // The site read from the file is where the project stands, as an
+    // adopted address would say: the overview's next step follows it.
+    locateProjectAtImportedSite(project, controller.referenceData(), geodata);
     state.selected = 0;
     state.obstacle = false;
     state.point.reset();

@@ -10,6 +10,7 @@
 #include "document/figure_text.hpp"
 #include "document/joined_parts.hpp"
 #include "forms/cost_texts.hpp"
+#include "layout/adopted_layout.hpp"
 #include "layout/layout_adoption.hpp"
 #include "layout/map_projection.hpp"
 #include "layout/planner_layout.hpp"
@@ -21,8 +22,6 @@ namespace vantero {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr const char* kStale =
-    "Dachbelegung und übernommene Anlagenflächen stimmen nicht überein. Belegung erneut übernehmen.";
 
 bool sameCanonical(const Json& a, const Json& b) { return canonicalJson(a) == canonicalJson(b); }
 
@@ -105,7 +104,7 @@ std::optional<Json> buildRoofPlanSnapshot(const Json& project) {
         sameCanonical(jsonAt(jsonAt(adopted, "roof"), "terrainStamp"), jsonAt(roof, "terrainStamp")) &&
         sameCanonical(jsonAt(jsonAt(adopted, "system"), "surfaces"), jsonAt(jsonAt(project, "system"), "surfaces")) &&
         sameCanonical(withoutMarks(jsonAt(jsonAt(adopted, "roof"), "surfaces")), withoutMarks(jsonAt(roof, "surfaces")));
-    requireCondition(current, kStale);
+    if (!current) throw FormatError(staleAdoptedLayoutSentence(project));
 
     const Json& plannerRoofs = jsonAt(planner, "roofs");
     Json roofs = Json::array();

@@ -27,7 +27,7 @@ std::string describeInverterPreference(const Json& project) {
     }
     // An unknown mode reads as "none", as the record's default.
     if (chosen == nullptr || textIs(mode, "none")) return text + backupModeLabels().front().label + ".";
-    return text + chosen->label + ": " + formatOneDecimalOrOpen(jsonAt(requirements, "loadKw")) + " kW gleichzeitige Dauerlast, " +
+    return text + backupModeLabel(project, *chosen) + ": " + formatOneDecimalOrOpen(jsonAt(requirements, "loadKw")) + " kW gleichzeitige Dauerlast, " +
            countText(jsonAt(requirements, "phases")) + "-phasig.";
 }
 

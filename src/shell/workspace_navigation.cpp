@@ -80,7 +80,11 @@ WorkspaceNavigation::WorkspaceNavigation(std::function<void(int)> select, QWidge
     layout->addLayout(footer);
 }
 
-void WorkspaceNavigation::update(const QStringList& labels, const QString& customer, int current) {
+void WorkspaceNavigation::update(const QStringList& labels, const QString& customer, int current, bool ground) {
+    if (ground != groundIcon_) {
+        groundIcon_ = ground;
+        entries_.at(1)->setIcon(ground ? appIcon(AppIcon::KindGround) : workspaceSectionIcon(1));
+    }
     const QString name = customer.trimmed().isEmpty() ? QStringLiteral("Neues Projekt") : customer;
     const QMargins margins = layout()->contentsMargins();
     customer_->setText(elidedOneLine(customer_->fontMetrics(), name, width() - margins.left() - margins.right()));

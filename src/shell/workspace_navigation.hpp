@@ -15,7 +15,8 @@ class WorkspaceNavigation final : public QFrame {
     Q_OBJECT
 public:
     explicit WorkspaceNavigation(std::function<void(int)> select, QWidget* parent = nullptr);
-    void update(const QStringList& labels, const QString& customer, int current);
+    // ground: the planner's entry shows the ground area's icon, not a house.
+    void update(const QStringList& labels, const QString& customer, int current, bool ground);
     QPushButton* entry(int index) const { return entries_.at(static_cast<std::size_t>(index)); }
     QLabel* customerLabel() const { return customer_; }
 
@@ -23,6 +24,7 @@ private:
     std::function<void(int)> select_;
     QLabel* customer_ = nullptr;
     std::vector<QPushButton*> entries_;
+    bool groundIcon_ = false;
 };
 
 class WorkspaceChips final : public QFrame {

@@ -20,6 +20,7 @@
 #include "document/error_sentence.hpp"
 #include "document/planning_check.hpp"
 #include "document/project_document.hpp"
+#include "document/schema_version.hpp"
 #include "document/planning_workflow.hpp"
 #include "document/ui/planning_progress_overview.hpp"
 #include "shell/catalog_draft_adoption.hpp"
@@ -308,7 +309,7 @@ void WorkspaceScreen::refresh() {
         const Json& project = model_.project();
         const QStringList labels = workspaceSectionLabels(project);
         const QString customer = customerName(project);
-        navigation_->update(labels, customer, sectionIndex_);
+        navigation_->update(labels, customer, sectionIndex_, isGroundProject(project));
         chips_->update(labels, sectionIndex_);
         const Json profile = model_.currentCompanyProfile();
         const Json& name = jsonAt(profile, "name");

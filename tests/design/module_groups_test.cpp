@@ -78,33 +78,50 @@ TEST(ModuleGroups, MismatchesGiveTheirSentences) {
         Json project;
         Json module;
         const char* message;
+        const char* groundMessage;  // the same fault on a ground project
     } cases[] = {
-        {"no roof", without(p, "roof"), kModule, "Zuerst die Modulbelegung im Dachplaner übernehmen."},
-        {"roof null", edited(p, "roof", nullptr), kModule, "Zuerst die Modulbelegung im Dachplaner übernehmen."},
-        {"no planner", without(p, "planner"), kModule, "Zuerst die Modulbelegung im Dachplaner übernehmen."},
+        {"no roof", without(p, "roof"), kModule, "Zuerst die Modulbelegung im Dachplaner übernehmen.",
+         "Zuerst die Modulbelegung im Flächenplaner übernehmen."},
+        {"roof null", edited(p, "roof", nullptr), kModule, "Zuerst die Modulbelegung im Dachplaner übernehmen.",
+         "Zuerst die Modulbelegung im Flächenplaner übernehmen."},
+        {"no planner", without(p, "planner"), kModule, "Zuerst die Modulbelegung im Dachplaner übernehmen.",
+         "Zuerst die Modulbelegung im Flächenplaner übernehmen."},
         {"project module power", edited(p, "system.modulePowerWp", 400.002), kModule,
-         "Modulleistung im Projekt passt nicht zur gewählten Dachbelegung."},
+         "Modulleistung im Projekt passt nicht zur gewählten Dachbelegung.",
+         "Modulleistung im Projekt passt nicht zur gewählten Flächenbelegung."},
         {"article power", p, edited(kModule, "wp", 405),
-         "Modulleistung im Projekt passt nicht zur gewählten Dachbelegung."},
+         "Modulleistung im Projekt passt nicht zur gewählten Dachbelegung.",
+         "Modulleistung im Projekt passt nicht zur gewählten Flächenbelegung."},
         {"module width", p, edited(kModule, "width", 1.13),
-         "Modulmaße und Leistung passen nicht zur Dachbelegung. Mit diesem Modul neu belegen."},
+         "Modulmaße und Leistung passen nicht zur Dachbelegung. Mit diesem Modul neu belegen.",
+         "Modulmaße und Leistung passen nicht zur Flächenbelegung. Mit diesem Modul neu belegen."},
         {"layout power", edited(p, "roof.spec.wp", 410), kModule,
-         "Modulmaße und Leistung passen nicht zur Dachbelegung. Mit diesem Modul neu belegen."},
-        {"surface missing", missingSurface, kModule, "Dachflächen und elektrische Flächen stimmen nicht überein."},
-        {"surface left over", extraSurface, kModule, "Dachbelegung ist unvollständig."},
+         "Modulmaße und Leistung passen nicht zur Dachbelegung. Mit diesem Modul neu belegen.",
+         "Modulmaße und Leistung passen nicht zur Flächenbelegung. Mit diesem Modul neu belegen."},
+        {"surface missing", missingSurface, kModule, "Dachflächen und elektrische Flächen stimmen nicht überein.",
+         "Freiflächen und elektrische Flächen stimmen nicht überein."},
+        {"surface left over", extraSurface, kModule, "Dachbelegung ist unvollständig.",
+         "Flächenbelegung ist unvollständig."},
         {"nothing laid", edited(edited(p, "roof.surfaces", Json::array()), "system.surfaces", Json::array()), kModule,
-         "Dachbelegung ist unvollständig."},
+         "Dachbelegung ist unvollständig.",
+         "Flächenbelegung ist unvollständig."},
         {"module count", edited(p, "system.surfaces.0.modules", 4), kModule,
-         "Modulanzahl oder Leistung wurde verändert. Dachbelegung erneut übernehmen."},
+         "Modulanzahl oder Leistung wurde verändert. Dachbelegung erneut übernehmen.",
+         "Modulanzahl oder Leistung wurde verändert. Flächenbelegung erneut übernehmen."},
         {"tilt", edited(p, "system.surfaces.0.tilt", 35.002), kModule,
-         "Modulanzahl oder Leistung wurde verändert. Dachbelegung erneut übernehmen."},
+         "Modulanzahl oder Leistung wurde verändert. Dachbelegung erneut übernehmen.",
+         "Modulanzahl oder Leistung wurde verändert. Flächenbelegung erneut übernehmen."},
         {"west side azimuth", edited(p, "system.surfaces.2.azimuth", -90.0), kModule,
-         "Modulanzahl oder Leistung wurde verändert. Dachbelegung erneut übernehmen."},
+         "Modulanzahl oder Leistung wurde verändert. Dachbelegung erneut übernehmen.",
+         "Modulanzahl oder Leistung wurde verändert. Flächenbelegung erneut übernehmen."},
         {"kwp", edited(p, "system.surfaces.1.kwp", 0.81), kModule,
-         "Modulanzahl oder Leistung wurde verändert. Dachbelegung erneut übernehmen."},
+         "Modulanzahl oder Leistung wurde verändert. Dachbelegung erneut übernehmen.",
+         "Modulanzahl oder Leistung wurde verändert. Flächenbelegung erneut übernehmen."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(errorOf([&] { collectStringSurfaces(c.project, c.module); }), c.message) << c.name;
+        const Json ground = edited(c.project, "system.installationType", "ground");
+        EXPECT_EQ(errorOf([&] { collectStringSurfaces(ground, c.module); }), c.groundMessage) << c.name;
     }
     // Within the tolerance the layout still fits.
     EXPECT_EQ(errorOf([&] { collectStringSurfaces(edited(p, "system.surfaces.0.tilt", 35.0009), kModule); }), "");

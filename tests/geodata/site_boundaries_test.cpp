@@ -6,6 +6,7 @@
 
 #include "document/json.hpp"
 #include "geodata/kml_boundaries.hpp"
+#include "geodata/reference_irradiation.hpp"
 #include "geodata/site_boundary_export.hpp"
 #include "geodata/site_boundary_import.hpp"
 #include "layout/geo_fixture.hpp"
@@ -14,6 +15,7 @@
 #include "planner/area_from_dimensions.hpp"
 #include "planner/geometry_kit.hpp"
 #include "support/format_failure.hpp"
+#include "workspace/reference_data.hpp"
 
 namespace vantero {
 namespace {
@@ -166,8 +168,74 @@ TEST(SiteBoundaryExport, KmlLayoutAndReadBackWithAltitude) {
     EXPECT_EQ(read["roofs"][0]["sourceDate"], Json(""));
     EXPECT_EQ(read["obstacles"][0]["groundRole"], Json("exclusion"));
     const std::string question = siteBoundaryImportQuestion(read);
-    EXPECT_EQ(question.substr(0, 52), "1 Grundstücksflächen und 1 Ausschlussflächen/Wege");
+    EXPECT_EQ(question.rfind("1 Grundstücksfläche und 1 Ausschlussfläche/Weg hinzufügen?\n\n", 0), 0u) << question;
     EXPECT_NE(question.find("\nEnthaltene Höhen werden nur für den Grenzimport ignoriert"), std::string::npos);
+}
+
+TEST(SiteBoundaryImport, TheQuestionCountsInTheSingularForOne) {
+    const struct Case {
+        const char* name;
+        std::size_t areas;
+        std::size_t exclusions;
+        const char* head;
+    } cases[] = {
+        {"one each", 1, 1, "1 Grundstücksfläche und 1 Ausschlussfläche/Weg hinzufügen?"},
+        {"one area, no exclusion", 1, 0, "1 Grundstücksfläche und 0 Ausschlussflächen/Wege hinzufügen?"},
+        {"several", 20, 100, "20 Grundstücksflächen und 100 Ausschlussflächen/Wege hinzufügen?"},
+        {"no area, one exclusion", 0, 1, "0 Grundstücksflächen und 1 Ausschlussfläche/Weg hinzufügen?"},
+    };
+    for (const Case& c : cases) {
+        Json read = Json::object();
+        read["roofs"] = Json::array();
+        read["obstacles"] = Json::array();
+        for (std::size_t i = 0; i < c.areas; ++i) read["roofs"].push_back(Json::object());
+        for (std::size_t i = 0; i < c.exclusions; ++i) read["obstacles"].push_back(Json::object());
+        read["hasAltitude"] = false;
+        const std::string question = siteBoundaryImportQuestion(read);
+        EXPECT_EQ(question.rfind(std::string(c.head) + "\n\nWGS84", 0), 0u) << c.name << ": " << question;
+        EXPECT_EQ(question.find("Enthaltene Höhen"), std::string::npos) << c.name;
+    }
+}
+
+TEST(SiteBoundaryImport, AnImportedSitePlacesAProjectThatHasNoLocation) {
+    const Json referenceData = loadReferenceData(assetsDirectory());
+    // Two areas side by side: the project stands in the middle of both.
+    const Json read = readGeodataFile(collection({polygonFeature(Json::array({squareRing(7.0, 51.0, 0.002)})),
+                                                  polygonFeature(Json::array({squareRing(7.004, 51.0, 0.002)}))}),
+                                      "flur.geojson");
+    Json unlocated = groundProject(Json());
+    unlocated["location"] = parseJson(R"({"mode":"custom","city":"Feldhausen","lat":null,"lon":null,
+        "ghiMonthly":[0,0,0,0,0,0,0,0,0,0,0,0],"source":""})");
+    unlocated["roof"] = parseJson(R"({"surfaces":[]})");
+
+    Json placed = unlocated;
+    locateProjectAtImportedSite(placed, referenceData, read);
+    const Json& location = placed["location"];
+    EXPECT_NEAR(location["lat"].get<double>(), 51.001, 1e-9);
+    EXPECT_NEAR(location["lon"].get<double>(), 7.003, 1e-9);
+    EXPECT_EQ(location["city"], Json("Feldhausen"));
+    EXPECT_EQ(location["source"], referenceMonthlyIrradiation(referenceData, 51.001, 7.003)["source"]);
+    EXPECT_EQ(writeJson(location["ghiMonthly"]),
+              writeJson(referenceMonthlyIrradiation(referenceData, 51.001, 7.003)["ghiMonthly"]));
+    // The adopted layout is no part of the location.
+    EXPECT_EQ(writeJson(placed["roof"]), writeJson(unlocated["roof"]));
+
+    // Nothing changes where the location is known or no site area came in.
+    Json located = unlocated;
+    located["location"]["lat"] = 50.5;
+    located["location"]["lon"] = 8.5;
+    Json onlyExclusions = read;
+    onlyExclusions["roofs"] = Json::array();
+    const struct Case {
+        const char* name;
+        Json project;
+        Json geodata;
+    } cases[] = {{"located", located, read}, {"no site area", unlocated, onlyExclusions}};
+    for (const Case& c : cases) {
+        Json project = c.project;
+        locateProjectAtImportedSite(project, referenceData, c.geodata);
+        EXPECT_EQ(writeJson(project), writeJson(c.project)) << c.name;
+    }
 }
 
 TEST(SiteBoundaryExport, RefusesWithoutGroundAreas) {

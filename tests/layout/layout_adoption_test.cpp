@@ -278,4 +278,9 @@ TEST(AdoptedLayout, CheckAgainstAFreshAdoption) {
     broken["planner"]["margin"] = 20;
     EXPECT_EQ(messageOf([&] { checkAdoptedLayoutIsCurrent(broken); }),
               "Randabstand: gültige Zahl von 0 bis 10 erforderlich.");
+    // A ground project names its own layout.
+    Json ground = power;
+    ground["system"]["installationType"] = "ground";
+    EXPECT_EQ(messageOf([&] { checkAdoptedLayoutIsCurrent(ground); }),
+              "Flächenbelegung und übernommene Anlagenflächen stimmen nicht überein. Belegung erneut übernehmen.");
 }

@@ -134,6 +134,22 @@ TEST(ParkInfrastructure, AllocationsSurfacesAndPower) {
                           "„Parkplanung übernehmen“")});
 }
 
+TEST(ParkInfrastructure, AnUnnamedSurfaceIsNamedByItsPlace) {
+    // A new project's surface has an empty name and no stored modules; the
+    // group's strings still count on it.
+    const std::string where = " Modulen zugeordnet – in „Elektrische Infrastruktur & Vermarktung“ bei einer "
+                              "Wechselrichtergruppe mit „Teilfläche zuordnen“ Strings zuordnen";
+    for (const char* name : {"", "  "}) {
+        Json project = completePark();
+        project["system"]["surfaces"][0] = parseJson(R"({"kwp": 0, "tilt": 35, "azimuth": 0})");
+        project["system"]["surfaces"][0]["name"] = name;
+        project["system"]["surfaces"].push_back(parseJson(R"({"name": ""})"));
+        EXPECT_EQ(checkParkElectricalInfrastructure(project, false),
+                  (Texts{infra("Fläche 1: 400 von offenen" + where), infra("Fläche 2: 0 von offenen" + where)}))
+            << "name „" << name << "“";
+    }
+}
+
 TEST(ParkInfrastructure, ContractMarketAndReview) {
     Json unpaid = completePark();
     unpaid["groundPark"]["contract"] =

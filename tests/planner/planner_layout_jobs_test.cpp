@@ -139,6 +139,28 @@ TEST_F(PlannerLayoutJobs, AFailedRestoreLeavesTheLayoutNotReady) {
     EXPECT_FALSE(screen->plannerMessage.empty());
 }
 
+TEST_F(PlannerLayoutJobs, AnAreaTooLargeIsNamedAsTheProjectsKindNamesIt) {
+    // 400 × 330 m holds more squares of the module's side than the layout lays.
+    const struct Case {
+        const char* kind;
+        const char* sentence;
+    } cases[] = {{"rooftop", "Dachfläche zu groß; kleinere Teilflächen zeichnen."},
+                 {"ground", "Freifläche zu groß; kleinere Teilflächen zeichnen."}};
+    for (const Case& c : cases) {
+        controller->project()["system"]["installationType"] = c.kind;
+        Json planner = test::basePlanner(2, "portrait");
+        planner["roofs"].push_back(test::southRoof("area-1", 400, 330, "flat", 0));
+        openWith(planner);
+        finishLayout();
+        view.errors.clear();
+        relayoutPlanner(*screen);
+        finishLayout();
+        ASSERT_EQ(view.errors.size(), 1u) << c.kind;
+        EXPECT_EQ(view.errors[0], c.sentence) << c.kind;
+        EXPECT_EQ(screen->plannerMessage, c.sentence) << c.kind;
+    }
+}
+
 TEST_F(PlannerLayoutJobs, ARestoredReadyPlannerIsLaidOutWithoutANewStep) {
     Json planner = onePlanner();
     planner["layoutReady"] = true;

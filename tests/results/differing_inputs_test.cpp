@@ -38,6 +38,7 @@ TEST(InverterPreference, Sentence) {
         const char* name;
         const char* requirements;
         const char* sentence;
+        const char* kind = "rooftop";
     };
     const Case cases[] = {
         {"defaults", "null", "Wechselrichter-Marke: alle. Kein Not- oder Ersatzstrom."},
@@ -46,9 +47,12 @@ TEST(InverterPreference, Sentence) {
          "3-phasig."},
         {"backup without load", R"({"mode":"backup","phases":1})",
          "Wechselrichter-Marke: alle. Ersatzstrom für Haus / Anlage: offen kW gleichzeitige Dauerlast, 1-phasig."},
+        {"backup of a ground plant", R"({"mode":"backup","loadKw":20,"phases":3})",
+         "Wechselrichter-Marke: alle. Ersatzstrom für die Anlage: 20,0 kW gleichzeitige Dauerlast, 3-phasig.", "ground"},
     };
     for (const Case& c : cases) {
         Json project = Json::object();
+        project["system"]["installationType"] = c.kind;
         project["inverterRequirements"] = parseJson(c.requirements);
         EXPECT_EQ(describeInverterPreference(project), c.sentence) << c.name;
     }

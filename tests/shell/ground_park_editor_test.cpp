@@ -111,6 +111,21 @@ TEST_F(GroundParkEditorTest, StationsOnlyAddedAtMediumVoltageAndGroupsCheckedOnA
     EXPECT_FALSE(f->errorBox()->isVisibleTo(f.get()));
 }
 
+TEST_F(GroundParkEditorTest, TheSurfaceChoiceNamesAnUnnamedSurfaceByItsPlace) {
+    // A new project's surface has an empty name and no modules yet.
+    controller->setProjectField("system.surfaces", parseJson(R"([{"name": "", "kwp": 0, "tilt": 35, "azimuth": 0},
+        {"name": "Feld Süd", "modules": 400, "kwp": 196, "tilt": 20, "azimuth": 0}])"));
+    auto f = form();
+    ASSERT_NE(f->contentButton("Teilfläche zuordnen"), nullptr);
+    f->contentButton("Teilfläche zuordnen")->click();
+    QStringList entries;
+    for (QComboBox* combo : f->findChildren<QComboBox*>()) {
+        if (combo->findText(QStringLiteral("Feld Süd · 400 Module")) < 0) continue;
+        for (int i = 0; i < combo->count(); ++i) entries << combo->itemText(i);
+    }
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Fläche 1 · ? Module"), QStringLiteral("Feld Süd · 400 Module")}));
+}
+
 TEST_F(GroundParkEditorTest, MediumVoltageRebuildsTheFormWhereItIsRead) {
     auto f = form();
     f->show();

@@ -5,7 +5,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QPushButton>
 
 #include "controller_screen.hpp"
 #include "geodata/reference_irradiation.hpp"
@@ -13,6 +15,8 @@
 #include "planner/ui/planner_page.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/icons.hpp"
+#include "shell/workspace_navigation.hpp"
 #include "shell/workspace_page_frame.hpp"
 #include "workspace/new_project.hpp"
 
@@ -84,6 +88,15 @@ TEST_F(ProjectKindWords, AGroundProjectReadsItsOwnWordsWhereAHomeReadsRoofAndBui
         {"direction edge", 1, "Traufkante für Richtung wählen", "Kante für Richtung wählen"},
         {"base height", 1, "Höhe der Dach-/Grundfläche über Bezugsebene (m)", "Höhe der Fläche über Bezugsebene (m)"},
         {"module choice", 1, "Modul für die Dachbelegung", "Modul für die Flächenbelegung"},
+        {"module card intro", 2,
+         "Nach der übernommenen Dachbelegung werden passende Wechselrichter und vollständige Stringaufteilungen aus "
+         "Ihrem Produktkatalog gesucht. Unterschiedliche Teilflächen erhalten getrennte MPP-Tracker.",
+         "Nach der übernommenen Flächenbelegung werden passende Wechselrichter und vollständige Stringaufteilungen "
+         "aus Ihrem Produktkatalog gesucht. Unterschiedliche Teilflächen erhalten getrennte MPP-Tracker."},
+        {"module to the planner", 2, "Modulmaße im Dachplaner verwenden", "Modulmaße im Flächenplaner verwenden"},
+        {"no adopted layout", 2, "Zuerst Module im Dachplaner platzieren und die Belegung übernehmen.",
+         "Zuerst Module im Flächenplaner platzieren und die Belegung übernehmen."},
+        {"supply during a grid failure", 2, "Ersatzstrom für Haus / Anlage", "Ersatzstrom für die Anlage"},
         {"variants hint", 6,
          "Jede Variante ist ein eigenes gespeichertes Projekt mit eigener Dachbelegung, Technik und Kalkulation. "
          "Erstellen Sie eine Kopie und bearbeiten Sie anschließend nur diese Variante.",
@@ -105,6 +118,10 @@ TEST_F(ProjectKindWords, AGroundProjectReadsItsOwnWordsWhereAHomeReadsRoofAndBui
             EXPECT_TRUE(texts.contains(shown)) << shown.toStdString();
             EXPECT_FALSE(texts.contains(other)) << other.toStdString();
         }
+        // The planner's entry in the navigation shows no house on a ground project.
+        const QImage icon = screen->navigation()->entry(1)->icon().pixmap(22).toImage();
+        EXPECT_EQ(icon, appIconPixmap(ground ? AppIcon::KindGround : AppIcon::SectionRoof, 22).toImage());
+        EXPECT_NE(icon, appIconPixmap(ground ? AppIcon::SectionRoof : AppIcon::KindGround, 22).toImage());
         // Placed without a catalog module, the snack bar names the module
         // choice as the card does.
         sectionTexts(1);

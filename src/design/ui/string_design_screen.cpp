@@ -16,9 +16,11 @@
 #include "design/ui/park_design_card.hpp"
 #include "design/ui/string_design_cards.hpp"
 #include "design/park_equipment.hpp"
+#include "document/planning_workflow.hpp"
 #include "document/schema_version.hpp"
 #include "document/ui/planning_checks_panel.hpp"
 #include "engine/energy/ground_park.hpp"
+#include "forms/cost_texts.hpp"
 #include "electrician_plan/ui/inverter_requirements_card.hpp"
 #include "shell/feedback.hpp"
 #include "shell/flow_layout.hpp"
@@ -125,11 +127,10 @@ void StringDesignScreen::build() {
     card->setObjectName(QStringLiteral("moduleCard"));
     moduleCard_ = card;
     QVBoxLayout* body = card->body();
-    body->addWidget(wrappedText(
-        QStringLiteral("Nach der übernommenen Dachbelegung werden passende Wechselrichter und vollständige "
-                       "Stringaufteilungen aus Ihrem Produktkatalog gesucht. Unterschiedliche Teilflächen erhalten "
-                       "getrennte MPP-Tracker."),
-        card));
+    // The texts that name the planner and its layout follow the project's
+    // kind (refreshModuleCard).
+    moduleIntro_ = wrappedText(QString(), card);
+    body->addWidget(moduleIntro_);
     module_ = new LabelledCombo(QStringLiteral("PV-Modul aus dem Produktkatalog"), card);
     module_->onChosen = [this](const QString& id) {
         runWorkspaceAction(this, [this, id] { state_->selectDesignModule(id.toStdString()); });
@@ -152,7 +153,7 @@ void StringDesignScreen::build() {
     auto* buttons = new QWidget(card);
     auto* buttonFlow = new FlowLayout(buttons, 12);
     auto* products = new QPushButton(buttonText(QStringLiteral("Produkte & Datenblätter pflegen")), buttons);
-    pushModule_ = new QPushButton(QStringLiteral("Modulmaße im Dachplaner verwenden"), buttons);
+    pushModule_ = new QPushButton(buttons);
     buttonFlow->addWidget(products);
     buttonFlow->addWidget(pushModule_);
     body->addWidget(buttons);
@@ -168,12 +169,15 @@ void StringDesignScreen::build() {
             }) &&
             open) {
             // Said before the page goes: the snack bar stays with the window.
-            if (!changed && self) showSnackBar(this, QString::fromUtf8(kPlannerUsesModule));
+            if (!changed && self) {
+                showSnackBar(this, QStringLiteral("Der ") + qt(plannerToolName(model_.project())) +
+                                       QStringLiteral(" verwendet dieses Modul bereits."));
+            }
             open(1);
         }
     });
 
-    noLayoutHint_ = new HintBox(QStringLiteral("Zuerst Module im Dachplaner platzieren und die Belegung übernehmen."), card);
+    noLayoutHint_ = new HintBox(QString(), card);
     body->addWidget(noLayoutHint_);
     bifacialHint_ = new HintBox(
         QStringLiteral("Bifaziale Module: Stromfaktor inklusive Rückseitenbestrahlung anhand Herstellerdaten und "
@@ -318,7 +322,18 @@ void StringDesignScreen::refreshModuleCard(const Json& project, const Json& cata
     module_->setEnabled(!busy);
     const Json* article = findCatalogArticle(catalog, state_->moduleId());
     showHint(moduleHint_, article ? moduleDataHint(*article) : std::nullopt);
+    const QString planner = qt(plannerToolName(project));
+    const QString intro = QStringLiteral("Nach der übernommenen ") + qt(layoutStepName(project)) +
+                          QStringLiteral(" werden passende Wechselrichter und vollständige Stringaufteilungen aus "
+                                         "Ihrem Produktkatalog gesucht. Unterschiedliche Teilflächen erhalten "
+                                         "getrennte MPP-Tracker.");
+    if (moduleIntro_->text() != intro) moduleIntro_->setText(intro);
+    const QString push = QStringLiteral("Modulmaße im ") + planner + QStringLiteral(" verwenden");
+    if (pushModule_->text() != push) pushModule_->setText(push);
     pushModule_->setEnabled(!state_->moduleId().empty());
+    const QString noLayout =
+        QStringLiteral("Zuerst Module im ") + planner + QStringLiteral(" platzieren und die Belegung übernehmen.");
+    if (noLayoutHint_->text() != noLayout) noLayoutHint_->setText(noLayout);
     noLayoutHint_->setVisible(!isPresent(project, "roof"));
     bifacialHint_->setVisible(anyBifacialSurface(project));
 

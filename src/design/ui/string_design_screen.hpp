@@ -91,6 +91,7 @@ private:
     ParkDesignCard* park_ = nullptr;
     InverterRequirementsCard* requirements_ = nullptr;
     QWidget* moduleCard_ = nullptr;
+    QLabel* moduleIntro_ = nullptr;
     HintBox* staleHint_ = nullptr;
     LabelledCombo* module_ = nullptr;
     HintBox* moduleHint_ = nullptr;

@@ -37,9 +37,6 @@ InverterRequirementsCard::InverterRequirementsCard(std::function<Json&()> projec
     brand_->onChosen = [this](const QString& value) { store("manufacturer", value.toStdString()); };
     body()->addWidget(brand_);
     mode_ = new LabelledCombo(QStringLiteral("Gewünschte Versorgung bei Netzausfall"), this);
-    LabelledCombo::Entries modes;
-    for (const BackupLabel& m : backupModeLabels()) modes.emplace_back(QString::fromUtf8(m.key), QString::fromUtf8(m.label));
-    mode_->setEntries(modes);
     mode_->onChosen = [this](const QString& value) { store("mode", value.toStdString()); };
     body()->addWidget(mode_);
 
@@ -134,6 +131,12 @@ void InverterRequirementsCard::show() {
     if (!listed) brands.emplace_back(brand, brand);
     brand_->setEntries(brands);
     brand_->setCurrentValue(brand);
+    // The names follow the project's kind.
+    LabelledCombo::Entries modes;
+    for (const BackupLabel& m : backupModeLabels()) {
+        modes.emplace_back(QString::fromUtf8(m.key), QString::fromUtf8(backupModeLabel(project_(), m)));
+    }
+    mode_->setEntries(modes);
     const Json& mode = jsonAt(requirements, "mode");
     mode_->setCurrentValue(mode.is_string() ? qt(mode.get<std::string>()) : QString());
     const Json& phases = jsonAt(requirements, "phases");

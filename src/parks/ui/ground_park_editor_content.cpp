@@ -13,6 +13,7 @@
 
 #include "document/clock.hpp"
 #include "document/german_number.hpp"
+#include "parks/park_infrastructure.hpp"
 #include "parks/park_structure.hpp"
 #include "parks/ui/ground_park_editor.hpp"
 #include "results/park_result_texts.hpp"
@@ -118,7 +119,7 @@ std::vector<GroundParkEditor::Choice> GroundParkEditor::surfaceChoices() {
         const Json& modules = jsonAt(surfaces[i], "modules");
         const std::string count = modules.is_number() ? formatGermanNumber(modules, 0) : "?";
         list.push_back({Json(static_cast<std::int64_t>(i)),
-                        qt(textOf(jsonAt(surfaces[i], "name")) + " · " + count + " Module")});
+                        qt(parkSurfaceName(surfaces[i], i) + " · " + count + " Module")});
     }
     return list;
 }

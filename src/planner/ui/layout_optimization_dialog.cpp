@@ -18,6 +18,7 @@
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "forms/cost_texts.hpp"
+#include "layout/adopted_layout.hpp"
 #include "layout/layout_variant_search.hpp"
 #include "planner/layout_optimization_texts.hpp"
 #include "planner/planner_screen_state.hpp"
@@ -123,7 +124,7 @@ void LayoutOptimizationDialog::guarded(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& error) {
-        state_.errorText = errorSentence(error);
+        state_.errorText = layoutFailureSentence(controller_.project(), errorSentence(error));
         refresh();
     }
 }
@@ -546,7 +547,8 @@ void LayoutOptimizationDialog::failSearch(std::exception_ptr error) {
     } catch (const BackgroundJobCancelled&) {
         state_.errorText = kLayoutSearchCancelled;
     } catch (const std::exception& other) {
-        state_.errorText = errorSentence(other);
+        // The variants lay the areas out: a ground area too large reads as one.
+        state_.errorText = layoutFailureSentence(controller_.project(), errorSentence(other));
     } catch (...) {
         state_.errorText = kJobEndedUnexpectedly;
     }

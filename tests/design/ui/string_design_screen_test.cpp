@@ -565,6 +565,17 @@ TEST_F(StringDesignScreenTest, AParkSearchNamesTheLimitItMet) {
     EXPECT_EQ(park->checkRuns(), runs);
 }
 
+TEST_F(StringDesignScreenTest, ALayoutRefusalOnTheParkCardNamesTheAreasLayout) {
+    // A field laid out with another module size than the park module's.
+    Json project = groundParkProject(*c, 4);
+    project["roof"]["spec"]["w"] = 1.2;
+    c->replaceCurrentProject(project);
+    open();
+    EXPECT_EQ(screen->parkCard()->checkHint()->text().toStdString(),
+              std::string("Parkstrings lassen sich so nicht zuordnen: Modulmaße und Leistung passen nicht zur "
+                          "Flächenbelegung. Mit diesem Modul neu belegen."));
+}
+
 TEST_F(StringDesignScreenTest, WithoutAnActiveParkTheRoofDesignStays) {
     struct Case {
         const char* name;

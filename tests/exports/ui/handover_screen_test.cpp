@@ -218,8 +218,9 @@ TEST_F(HandoverScreenTest, AStaleLayoutShowsTheSentenceAndRowsCanStillBeRemoved)
     store(adoptLayoutIntoProject(example, recomputePlannerLayout(planner)));
     c().project()["planner"]["roofs"][0] = test::withTable(test::southRoof("f1", 40.0, 24.0, "ground", 20), 4, 2);
     HandoverScreen& s = open();
+    // A ground project names its own layout.
     const std::string sentence =
-        "Dachbelegung und übernommene Anlagenflächen stimmen nicht überein. Belegung erneut übernehmen.";
+        "Flächenbelegung und übernommene Anlagenflächen stimmen nicht überein. Belegung erneut übernehmen.";
     EXPECT_TRUE(s.positionsFailure()->isVisible());
     EXPECT_EQ(s.positionsFailure()->text().toStdString(), sentence);
     EXPECT_TRUE(s.summaryEntry()->subtitle().startsWith(QString::fromStdString(sentence)));

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 
+#include "document/planning_purpose.hpp"
 #include "geodata/site_boundary_import.hpp"
 #include "geodata/terrain_csv_fixture.hpp"
 #include "geodata/terrain_model.hpp"
@@ -213,16 +214,24 @@ TEST_F(GroundSiteDialogs, BoundariesGoOutAndComeBackWhole) {
     EXPECT_EQ(view.errors[0].rfind("„Feld Nord“ und „Feld Nord“ überlappen.", 0), 0u) << view.errors[0];
     EXPECT_EQ(screen->planner["roofs"].size(), 1u);
 
-    // Into a project without areas it is asked for and added.
+    // Into a project without areas or location it is asked for and added,
+    // and the site places the project: the overview's next step is the area.
     screen->planner["roofs"] = Json::array();
+    controller->project()["location"]["lat"] = nullptr;
+    controller->project()["location"]["lon"] = nullptr;
     commitPlannerEdit(*screen);
+    EXPECT_EQ(nextPlanningStep(planningProgressSteps(controller->project(), 0, false))["title"], Json("Standort"));
     answerNextDialog(QStringLiteral("Fortfahren"), &seen);
     importSiteBoundaries(*screen, nullptr);
     ASSERT_EQ(view.errors.size(), 1u) << view.errors.back();
-    EXPECT_TRUE(seen.message.startsWith(QStringLiteral("1 Grundstücksflächen und 0 Ausschlussflächen/Wege hinzufügen?")));
+    EXPECT_TRUE(seen.message.startsWith(QStringLiteral("1 Grundstücksfläche und 0 Ausschlussflächen/Wege hinzufügen?")));
     ASSERT_EQ(screen->planner["roofs"].size(), 1u);
     EXPECT_EQ(screen->planner["roofs"][0]["name"], Json("Feld Nord"));
     EXPECT_EQ(screen->planner["roofs"][0]["dataSource"], Json("grenzen.geojson"));
+    EXPECT_TRUE(controller->project()["location"]["lat"].is_number());
+    EXPECT_TRUE(controller->project()["location"]["lon"].is_number());
+    EXPECT_EQ(nextPlanningStep(planningProgressSteps(controller->project(), 0, false))["title"],
+              Json("Flächenprüfung"));
 
     // Declined, cancelled or too large: nothing more.
     screen->planner["roofs"] = Json::array();
