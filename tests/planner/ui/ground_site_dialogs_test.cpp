@@ -208,7 +208,7 @@ TEST_F(GroundSiteDialogs, BoundariesGoOutAndComeBackWhole) {
     // Read back into the same planner the area overlaps the first: refused whole.
     ModalDialogSeen seen;
     answerNextDialog(QStringLiteral("Fortfahren"), &seen);
-    importSiteBoundaries(*screen, nullptr);
+    importSiteBoundaries(*screen, nullptr, nullptr);
     ASSERT_EQ(view.errors.size(), 1u);
     EXPECT_EQ(view.errors[0].rfind("„Feld Nord“ und „Feld Nord“ überlappen.", 0), 0u) << view.errors[0];
     EXPECT_EQ(screen->planner["roofs"].size(), 1u);
@@ -217,7 +217,7 @@ TEST_F(GroundSiteDialogs, BoundariesGoOutAndComeBackWhole) {
     screen->planner["roofs"] = Json::array();
     commitPlannerEdit(*screen);
     answerNextDialog(QStringLiteral("Fortfahren"), &seen);
-    importSiteBoundaries(*screen, nullptr);
+    importSiteBoundaries(*screen, nullptr, nullptr);
     ASSERT_EQ(view.errors.size(), 1u) << view.errors.back();
     EXPECT_TRUE(seen.message.startsWith(QStringLiteral("1 Grundstücksflächen und 0 Ausschlussflächen/Wege hinzufügen?")));
     ASSERT_EQ(screen->planner["roofs"].size(), 1u);
@@ -228,12 +228,12 @@ TEST_F(GroundSiteDialogs, BoundariesGoOutAndComeBackWhole) {
     screen->planner["roofs"] = Json::array();
     commitPlannerEdit(*screen);
     answerNextDialog(QStringLiteral("Abbrechen"));
-    importSiteBoundaries(*screen, nullptr);
+    importSiteBoundaries(*screen, nullptr, nullptr);
     EXPECT_TRUE(screen->planner["roofs"].empty());
     dialogs.answer.reset();
-    importSiteBoundaries(*screen, nullptr);
+    importSiteBoundaries(*screen, nullptr, nullptr);
     dialogs.answer = writeFile("gross.kml", std::string(kGeodataFileLimit + 1, ' '));
-    importSiteBoundaries(*screen, nullptr);
+    importSiteBoundaries(*screen, nullptr, nullptr);
     ASSERT_EQ(view.errors.size(), 2u);
     EXPECT_EQ(view.errors[1], "Geodatei darf höchstens 2 MiB groß sein.");
     EXPECT_TRUE(screen->planner["roofs"].empty());
