@@ -5,7 +5,9 @@
 
 namespace vantero {
 
-std::string computeParkReviewStamp(const Json& project) {
+namespace {
+
+std::string parkReviewStampOf(const Json& project, bool withStudies) {
     const Json& park = jsonAt(project, "groundPark");
     requireCondition(park.is_object(), "Freiflächenpark fehlt.");
     Json parkCopy = park;
@@ -17,7 +19,7 @@ std::string computeParkReviewStamp(const Json& project) {
     // park form shows none of them, they change neither yield nor costs, and
     // their results carry their own stamp of the park and its cables. Taking
     // the network over or typing a fault level leaves the review standing.
-    design.erase("studies");
+    if (!withStudies) design.erase("studies");
     // Like the approval, documenting the cabinet assessment leaves a park review standing.
     if (design.contains("cabinetAssessment")) {
         design["cabinetAssessment"] = assessmentForOtherStamps(design["cabinetAssessment"]);
@@ -29,6 +31,25 @@ std::string computeParkReviewStamp(const Json& project) {
                                      {"roof", jsonAt(project, "roof")},
                                      {"losses", jsonAt(system, "losses")},
                                      {"date", jsonAt(system, "commissioningDate")}}));
+}
+
+}  // namespace
+
+std::string computeParkReviewStamp(const Json& project) { return parkReviewStampOf(project, false); }
+
+std::string parkReviewStampInForce(const Json& project) {
+    std::string stamp = computeParkReviewStamp(project);
+    const Json& review = jsonAt(jsonAt(project, "groundPark"), "inputReview");
+    if (!review.is_string() || review.get_ref<const std::string&>() == stamp) return stamp;
+    if (!jsonAt(jsonAt(project, "electricalDesign"), "studies").is_null()) {
+        std::string earlier = parkReviewStampOf(project, true);
+        if (review.get_ref<const std::string&>() == earlier) return earlier;
+    }
+    return stamp;
+}
+
+bool isParkReviewCurrent(const Json& project) {
+    return textIs(jsonAt(jsonAt(project, "groundPark"), "inputReview"), parkReviewStampInForce(project));
 }
 
 }  // namespace vantero

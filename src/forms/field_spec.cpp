@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "forms/number_field_state.hpp"
 
@@ -32,8 +33,12 @@ std::string plainText(const Json& value, std::optional<int> decimals = std::null
     if (value.is_string()) return isBlankText(value.get_ref<const std::string&>()) ? "offen" : value.get<std::string>();
     if (value.is_number()) {
         const double v = readNumber(value);
-        // The digits its field shows.
-        return std::isfinite(v) ? numberFieldDisplayText(value, true, decimals) : std::string("offen");
+        if (!std::isfinite(v)) return "offen";
+        // The digits its field shows, grouped as German figures read ("1.250").
+        const std::string digits = numberFieldDisplayText(value, true, decimals);
+        const auto comma = digits.find(',');
+        const int shown = comma == std::string::npos ? 0 : static_cast<int>(digits.size() - comma - 1);
+        return formatGermanNumber(value, shown);
     }
     return writeJson(value);
 }

@@ -59,6 +59,7 @@ const Json& GroundParkFormState::preview() {
         preview_ = Json();
         previewError_ = nullptr;
         previewStamp_.clear();
+        previewReviewed_ = false;
         try {
             Json result = project_;
             result["groundPark"] = deepCopyJson(park_);
@@ -71,6 +72,7 @@ const Json& GroundParkFormState::preview() {
             validateGroundPark(result);
             validateElectricalDesign(result["electricalDesign"]);
             previewStamp_ = computeParkReviewStamp(result);
+            previewReviewed_ = isParkReviewCurrent(result);
             preview_ = std::move(result);
         } catch (...) {
             previewError_ = std::current_exception();
@@ -86,7 +88,7 @@ bool GroundParkFormState::isParkInputReviewCurrent() {
     } catch (...) {
         return false;
     }
-    return textIs(jsonAt(park_, "inputReview"), previewStamp_);
+    return previewReviewed_;
 }
 
 bool GroundParkFormState::setParkInputReview(bool on) {
@@ -107,6 +109,7 @@ bool GroundParkFormState::setParkInputReview(bool on) {
         // The stamp leaves inputReview out, so the cached preview stays
         // right with the new review set in it.
         preview_["groundPark"]["inputReview"] = review;
+        previewReviewed_ = on;
         error_.reset();
         return true;
     } catch (const std::exception& failure) {

@@ -64,6 +64,8 @@ private:
     Json preview_;
     std::exception_ptr previewError_;
     std::string previewStamp_;
+    // Whether the draft's review vouches for the preview (in either stamp form).
+    bool previewReviewed_ = false;
 };
 
 // The contract kind as the form sets it: "market" creates the market

@@ -265,7 +265,7 @@ std::vector<std::string> checkParkElectricalInfrastructure(const Json& project, 
     }
     std::vector<std::string>& issues = check.issues();
     for (std::string& text : checkParkMarketInputs(project)) issues.push_back(std::move(text));
-    if (checkReview && !textIs(jsonAt(park, "inputReview"), computeParkReviewStamp(project))) {
+    if (checkReview && !isParkReviewCurrent(project)) {
         issues.push_back(std::string(kPrefix) + "aktuellen Eingabestand anhand der Quellen prüfen");
     }
     return std::move(issues);

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "design/cable_kind_text.hpp"
 #include "design/cable_run.hpp"
 #include "design/electrician_plan_defaults.hpp"
 #include "document/figure_text.hpp"
@@ -37,6 +38,12 @@ std::string plain(const Json& value) { return reportCellText(value); }
 // stands, null as "offen".
 std::string figureOrOpen(const Json& value, Figure kind) {
     if (value.is_number()) return figureText(value, kind);
+    return value.is_null() ? std::string("offen") : plain(value);
+}
+
+// A stored figure written whole and grouped ("20.000"), null as "offen".
+std::string wholeOrOpen(const Json& value) {
+    if (value.is_number()) return formatGermanNumber(value, 0);
     return value.is_null() ? std::string("offen") : plain(value);
 }
 
@@ -239,7 +246,7 @@ private:
             const bool recorded = !route.is_array() || route.empty();
             rows.push_back({
                 Json(cableName(id) + "\n" + plain(jsonAt(cable, "from")) + " > " + plain(jsonAt(cable, "to"))),
-                Json(figureOrOpen(jsonAt(cable, "voltage"), Figure::Voltage) + " V\n" + plain(jsonAt(cable, "material")) + " " +
+                Json(wholeOrOpen(jsonAt(cable, "voltage")) + " V\n" + conductorMaterialText(jsonAt(cable, "material")) + " " +
                      figureOrOpen(jsonAt(cable, "section"), Figure::CrossSection) + " mm²"),
                 Json(formatReportNumber(jsonAt(run, "length"), 2) + " m"),
                 Json(recorded ? std::string("Erfasste Länge") : "3D-Trasse\n" + plain(jsonAt(cable, "source"))),

@@ -73,8 +73,7 @@ std::vector<ParkRow> summarizeParkGridAndContract(const Json& project) {
                                                              : valueText(level);
     rows.emplace_back("Netz / Einspeisegrenze", levelText + " · " + storedOrOpen(jsonAt(design, "exportKw"), Figure::PowerKw) + " kW");
 
-    const Json& review = jsonAt(park, "inputReview");
-    const bool reviewed = park.is_object() && review.is_string() && review.get_ref<const std::string&>() == computeParkReviewStamp(project);
+    const bool reviewed = park.is_object() && isParkReviewCurrent(project);
     rows.emplace_back("Eingabestand", reviewed ? "Quellen geprüft; Netzfreigabe separat" : "Offen / erneut prüfen");
 
     const Json& kind = jsonAt(contract, "kind");

@@ -145,6 +145,11 @@ ReportPage::ReportPage(WorkspaceModel& model, OpenSection openSection, QWidget* 
     refresh();
 }
 
+void ReportPage::showEvent(QShowEvent* event) {
+    WorkspacePage::showEvent(event);
+    refresh();
+}
+
 WorkspaceScreen* ReportPage::screen() const { return qobject_cast<WorkspaceScreen*>(window()); }
 
 bool ReportPage::shortReport() const {

@@ -47,6 +47,11 @@ public:
     QPushButton* crmButton() const { return crm_; }
     QFrame* calculateHint() const { return calculateHint_; }
 
+protected:
+    // The page is built before it stands in the screen, so it reads the
+    // screen's choices again when shown.
+    void showEvent(QShowEvent* event) override;
+
 private:
     WorkspaceScreen* screen() const;
 

@@ -137,7 +137,7 @@ TEST_F(OpenParkCable, EveryExportListsItWithItsLengthOpen) {
              const std::string all = joined(pageTexts(buildInstallationReportPdf(p, catalog(), cleanCheck(), true, fonts_)));
              EXPECT_TRUE(has(all, "Parkleitung: Sammelkabel offen m"));
              // The park section's cable table: no length, "–".
-             EXPECT_TRUE(has(all, "Ende col 20.000,0 V cu 6 mm² –")) << all;
+             EXPECT_TRUE(has(all, "Ende col 20.000 V Kupfer 6 mm² –")) << all;
          }},
         {"mounting pre-planning",
          [this](const Json& p) {

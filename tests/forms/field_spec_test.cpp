@@ -54,6 +54,31 @@ TEST(FieldSpec, AColumnWithDecimalsShowsAComputedValueRounded) {
     EXPECT_EQ(fieldValueSummary(resistance, Json(12)), "12");
 }
 
+// Numbers in a subtitle read as German figures: "." between thousands,
+// the decimals the column declares or the field would show.
+TEST(FieldSpec, SummaryNumbersAreGroupedGermanFigures) {
+    struct Case {
+        const char* name;
+        std::optional<int> decimals;
+        Json value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"whole rating", std::nullopt, Json(1250), "1.250"},
+        {"real rating", std::nullopt, Json(1250.0), "1.250"},
+        {"large with decimals", std::nullopt, Json(1234567.25), "1.234.567,25"},
+        {"negative", std::nullopt, Json(-4500.5), "-4.500,5"},
+        {"below a thousand", std::nullopt, Json(999.5), "999,5"},
+        {"declared decimals", 2, Json(20000.456), "20.000,46"},
+        {"declared decimals, no trailing zeros", 2, Json(1000.5), "1.000,5"},
+        {"binary rest", std::nullopt, Json(12606.024999999994), "12.606,025"},
+    };
+    for (const Case& c : cases) {
+        const FieldSpec field{"ratedKva", "Bemessungsleistung kVA", true, std::nullopt, false, c.decimals};
+        EXPECT_EQ(fieldValueSummary(field, c.value), c.text) << c.name;
+    }
+}
+
 TEST(FieldSpec, WithFieldValueCopies) {
     const Json values = {{"a", 1}};
     const Json changed = withFieldValue(values, "b", 2);

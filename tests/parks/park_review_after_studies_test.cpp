@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "design/electrician_plan_defaults.hpp"
 #include "document/planning_workflow.hpp"
+#include "electrician_plan/cabinet_assessment.hpp"
+#include "engine/energy/price_status.hpp"
+#include "parks/ground_park_form_state.hpp"
+#include "results/park_result_texts.hpp"
 #include "parks/grid_studies_panel_state.hpp"
 #include "parks/station_fault_offer.hpp"
 #include "support/park_fixtures.hpp"
@@ -108,6 +113,81 @@ TEST(ParkReviewAfterStudies, StudiesLeaveTheReviewStandingAParkChangeReopensIt) 
         c.change(changed);
         EXPECT_TRUE(reviewOpen(changed)) << c.name;
     }
+}
+
+// The review stamp as stored before the network studies were left out of it:
+// the same inputs with electricalDesign.studies kept.
+std::string reviewStampWithStudies(const Json& project) {
+    Json park = project["groundPark"];
+    park.erase("inputReview");
+    Json design = project["electricalDesign"];
+    for (const char* key : {"reviews", "meteringStamp", "meteringApproved", "enabled"}) design.erase(key);
+    if (design.contains("cabinetAssessment")) {
+        design["cabinetAssessment"] = assessmentForOtherStamps(design["cabinetAssessment"]);
+    }
+    const Json& system = project["system"];
+    return fingerprint(Json::object({{"park", park},
+                                     {"design", design},
+                                     {"surfaces", jsonAt(system, "surfaces")},
+                                     {"roof", jsonAt(project, "roof")},
+                                     {"losses", jsonAt(system, "losses")},
+                                     {"date", jsonAt(system, "commissioningDate")}}));
+}
+
+bool reportSaysReviewed(const Json& project) {
+    for (const ParkRow& row : summarizeParkGridAndContract(project)) {
+        if (row.first == "Eingabestand") return row.second == "Quellen geprüft; Netzfreigabe separat";
+    }
+    ADD_FAILURE() << "no Eingabestand row";
+    return false;
+}
+
+// A park reviewed and priced when the review stamp still covered the
+// studies: opened again untouched it stays reviewed and priced everywhere
+// the review is read; a real park change still reopens review and prices.
+TEST(ParkReviewAfterStudies, ParkReviewedUnderTheEarlierStampStaysReviewedAndPriced) {
+    StudiesWorkspace w(reviewedPark());
+    w.runStudies();
+    Json stored = w.project;
+    Json& costs = stored["groundPark"]["costs"];
+    for (const char* key : {"connectionInvest", "leaseAnnual", "careAnnual", "marketingAnnual", "decommissioning"}) {
+        costs[key] = 1000;
+    }
+    stored["groundPark"]["inputReview"] = reviewStampWithStudies(stored);
+    ASSERT_NE(stored["groundPark"]["inputReview"], computeParkReviewStamp(stored));
+    ASSERT_EQ(listMissingPrices(stored), std::vector<std::string>());
+    confirmPriceReview(stored);
+    // The confirmation stored then carried the earlier stamp, not today's.
+    Json reviewedToday = stored;
+    reviewedToday["groundPark"]["inputReview"] = computeParkReviewStamp(stored);
+    ASSERT_NE(computeCostFingerprint(reviewedToday), stored["economics"]["priceReview"]);
+
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> change;
+        bool reviewed;
+    };
+    const std::vector<Case> cases = {
+        {"untouched", [](Json&) {}, true},
+        {"a station's rating", [](Json& p) { p["groundPark"]["stations"][0]["ratedKva"] = 400; }, false},
+        {"a park cable's length", [](Json& p) { p["electricalDesign"]["cables"][0]["length"] = 180.0; }, false},
+    };
+    for (const Case& c : cases) {
+        Json project = stored;
+        c.change(project);
+        EXPECT_EQ(isParkReviewCurrent(project), c.reviewed) << c.name;
+        EXPECT_EQ(reviewOpen(project), !c.reviewed) << c.name;
+        EXPECT_EQ(reportSaysReviewed(project), c.reviewed) << c.name;
+        EXPECT_EQ(arePricesConfirmed(project), c.reviewed) << c.name;
+        GroundParkFormState form(project);
+        EXPECT_EQ(form.isParkInputReviewCurrent(), c.reviewed) << c.name;
+    }
+
+    // Ticking again in the form stores the stamp of today.
+    GroundParkFormState form(stored);
+    ASSERT_TRUE(form.setParkInputReview(true)) << form.errorText().value_or("");
+    EXPECT_EQ(form.park()["inputReview"], computeParkReviewStamp(stored));
+    EXPECT_TRUE(form.isParkInputReviewCurrent());
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ Json reportPark() {
     // A 3D route of the route study: two points, no laying segments.
     cables[1]["route"] = Json::array({Json::array({0.0, 0.0, 0.0}), Json::array({300.0, 400.0, 0.0})});
     cables[1]["source"] = "Trassenstudie";
+    cables[1]["material"] = "al";
+    cables[1]["section"] = 150;
     // A cable that belongs to nothing of the park.
     cables.push_back(cable("fremd", "Fremdkabel", 400.0));
     return project;
@@ -132,7 +134,7 @@ TEST(ParkReportSection, TextsOfGroupsStationsAndCables) {
              "Station 1 · Kompaktstation · 630 kVA · cos φ 0,95\nP0 0,80 kW; Pk 6,50 kW bei Nennlast. Abgang: MS-Kabel. "
              "Quelle: Datenblatt s1",
              "Sammelkabel\nAnfang col > Ende col",
-             "20.000,0 V\ncu 6 mm²",
+             "20.000 V\nKupfer 6 mm²",
          }) {
         EXPECT_TRUE(contains(texts, text)) << text;
     }
@@ -147,6 +149,8 @@ TEST(ParkReportSection, TextsOfGroupsStationsAndCables) {
     const Block* cables = tablesOf(blocks).back();
     ASSERT_EQ(cables->rows.size(), 5u);
     EXPECT_EQ(cellText(cables->rows[1][3]), "3D-Trasse\nTrassenstudie\n");
+    // The voltage whole, the conductor in words.
+    EXPECT_EQ(cellText(cables->rows[1][1]), "20.000 V\nAluminium 150 mm²\n");
     EXPECT_EQ(cellText(cables->rows[0][3]), "Erfasste Länge\n");
     // 500 m of 3D route with the record's allowance.
     EXPECT_EQ(cellText(cables->rows[1][2]), "500,00 m\n");

@@ -210,9 +210,12 @@ TEST_F(GroundParkEditorTest, AButtonsRefusalIsScrolledIntoView) {
 
     struct Case {
         const char* name;
-        std::function<QPushButton*()> prepare;  // the button, the form made ready for it
-        std::string refusal;
+        std::function<QAbstractButton*()> prepare;  // the button, the form made ready for it
+        std::string refusal;                         // its first line: the review lists each open point on one
     } cases[] = {
+        {"ticking the review with points open", [&] { return static_cast<QAbstractButton*>(f->reviewBox()); },
+         "Elektrische Infrastruktur: Park benötigt Volleinspeisung; Hausverbrauchsspeicher, GGV oder "
+         "Phasenvergleich ausschalten. Parkspeicher im Vermarktungsmodell erfassen"},
         {"a market profile that does not read", [&] { return f->contentButton("Stundenprofil importieren"); },
          "Kopfzeile der Vorlage erforderlich: „timestamp_cet,price_ct_kwh,export_limit_kw“ (die Spaltennamen "
          "der Datei), dazu 8.760 Stundenzeilen."},
@@ -224,7 +227,7 @@ TEST_F(GroundParkEditorTest, AButtonsRefusalIsScrolledIntoView) {
          "Elektrische Infrastruktur: höchstens vier Gruppen und vier Stationen."},
     };
     for (const Case& c : cases) {
-        QPushButton* button = c.prepare();
+        QAbstractButton* button = c.prepare();
         vantero::testing::settleEvents();
         ASSERT_NE(button, nullptr) << c.name;
         // The button in view (the dialog's own buttons always are), the foot not.
@@ -237,7 +240,7 @@ TEST_F(GroundParkEditorTest, AButtonsRefusalIsScrolledIntoView) {
         button->click();
         vantero::testing::settleEvents();
         ASSERT_TRUE(f->errorBox()->isVisible()) << c.name;
-        EXPECT_EQ(f->errorBox()->text().toStdString(), c.refusal) << c.name;
+        EXPECT_EQ(f->errorBox()->text().section('\n', 0, 0).toStdString(), c.refusal) << c.name;
         EXPECT_TRUE(shown()) << c.name;
     }
 }

@@ -26,7 +26,9 @@
 #include "shell/german_number_field.hpp"
 #include "shell/help_dialog.hpp"
 #include "shell/jump_target.hpp"
+#include "results/ui/report_version_chooser.hpp"
 #include "shell/project_input_form.hpp"
+#include "shell/report_page.hpp"
 #include "shell/section_anchor.hpp"
 #include "shell/workspace_navigation.hpp"
 #include "shell/workspace_page_frame.hpp"
@@ -353,4 +355,26 @@ TEST(AppRoot, TheProgramWindowStartsInsideTheScreensFreeArea) {
     settleEvents();
     QPushButton* calculate = window->calculateButton();
     EXPECT_TRUE(window->rect().contains(QRect(calculate->mapTo(window, QPoint(0, 0)), calculate->size())));
+}
+
+// The report version chosen stays chosen when the planner leaves the report
+// section and comes back: the chips show it and the export uses it.
+TEST(WorkspaceScreen, ReportVersionChoiceOutlivesASectionChange) {
+    ScreenFixture f;
+    f.screen->selectWorkspaceSection(9);
+    settleEvents();
+    auto* page = f.screen->findChild<ReportPage*>();
+    ASSERT_NE(page, nullptr);
+    page->versionChooser()->detailedChip()->click();
+    settleEvents();
+    ASSERT_FALSE(page->shortReport());
+    f.screen->selectWorkspaceSection(0);
+    settleEvents();
+    f.screen->selectWorkspaceSection(9);
+    settleEvents();
+    page = f.screen->findChild<ReportPage*>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->shortReport());
+    EXPECT_TRUE(page->versionChooser()->detailedChip()->isChecked());
+    EXPECT_FALSE(page->versionChooser()->shortChip()->isChecked());
 }

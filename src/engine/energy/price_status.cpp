@@ -50,7 +50,7 @@ Json costFingerprintInput(const Json& project) {
     const bool hasTerrain = isPresent(planner, "terrain");
 
     Json input = Json::object();
-    if (isGroundParkProject(project)) input["park"] = computeParkReviewStamp(project);
+    if (isGroundParkProject(project)) input["park"] = parkReviewStampInForce(project);
     if (isYieldOptimizerEnabled(project)) input["optimizer"] = *readYieldOptimizerSettings(project);
 
     Json costs = pick(economics, {"invest", "investOther", "priceBasis", "inverterYear", "inverterCost", "horizon",

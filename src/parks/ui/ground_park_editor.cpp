@@ -107,8 +107,9 @@ void GroundParkEditor::updateParkFormState(const std::function<void(Json& park, 
 }
 
 void GroundParkEditor::setParkInputReview(bool on) {
-    state_.setParkInputReview(on);
+    const bool set = state_.setParkInputReview(on);
     rebuild();
+    if (!set) showRefusal();
 }
 
 void GroundParkEditor::submitGroundParkForm() {

@@ -240,7 +240,7 @@ void PlannerSidePanels::refreshSiteCard() {
                              "bleiben bei der Belegung frei. Quellen und Nachweise unter Projekt pflegen."));
     std::vector<RowButton> buttons;
     buttons.push_back({QStringLiteral("GeoJSON / KML importieren"), !state_.drawing.has_value(),
-                       [this] { run([this] { importSiteBoundaries(state_, this); }); }});
+                       [this] { run([this] { importSiteBoundaries(state_, map_ ? map_() : nullptr, this); }); }});
     if (!listOf(state_.planner, "roofs").empty() || !listOf(state_.planner, "obstacles").empty()) {
         buttons.push_back({QStringLiteral("GeoJSON exportieren"), true,
                            [this] { run([this] { exportSiteBoundaries(state_, this, false); }); }, true});

@@ -1,5 +1,6 @@
 #include "planner/ui/site_boundary_actions.hpp"
 
+#include <QPointer>
 #include <filesystem>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "geodata/site_boundary_import.hpp"
 #include "planner/planner_map_scene.hpp"
 #include "planner/planner_screen_state.hpp"
+#include "planner/ui/planner_map_area.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
 #include "workspace/files.hpp"
@@ -34,7 +36,9 @@ void exportSiteBoundaries(PlannerScreenState& state, QWidget* context, bool asKm
     }
 }
 
-void importSiteBoundaries(PlannerScreenState& state, QWidget* context) {
+void importSiteBoundaries(PlannerScreenState& state, PlannerMapArea* map, QWidget* context) {
+    // The file and confirmation dialogs run their own event loops.
+    const QPointer<PlannerMapArea> shownMap(map);
     const std::int64_t revision = state.controller().editRevision();
     const std::weak_ptr<PlannerScreenState*> alive = state.aliveToken();
     std::string path;
@@ -58,7 +62,10 @@ void importSiteBoundaries(PlannerScreenState& state, QWidget* context) {
         return;
     }
     if (!shown(alive, state)) return;
-    runPlannerEdit(state, [&] { adoptImportedGeodata(state, revision, path, geodata); });
+    runPlannerEdit(state, [&] {
+        adoptImportedGeodata(state, revision, path, geodata);
+        if (state.mapReady && shownMap) shownMap->fitMapToRoofs();
+    });
 }
 
 }  // namespace vantero

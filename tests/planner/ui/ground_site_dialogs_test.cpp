@@ -209,7 +209,7 @@ TEST_F(GroundSiteDialogs, BoundariesGoOutAndComeBackWhole) {
     // Read back into the same planner the area overlaps the first: refused whole.
     ModalDialogSeen seen;
     answerNextDialog(QStringLiteral("Fortfahren"), &seen);
-    importSiteBoundaries(*screen, nullptr);
+    importSiteBoundaries(*screen, nullptr, nullptr);
     ASSERT_EQ(view.errors.size(), 1u);
     EXPECT_EQ(view.errors[0].rfind("„Feld Nord“ und „Feld Nord“ überlappen.", 0), 0u) << view.errors[0];
     EXPECT_EQ(screen->planner["roofs"].size(), 1u);
@@ -222,7 +222,7 @@ TEST_F(GroundSiteDialogs, BoundariesGoOutAndComeBackWhole) {
     commitPlannerEdit(*screen);
     EXPECT_EQ(nextPlanningStep(planningProgressSteps(controller->project(), 0, false))["title"], Json("Standort"));
     answerNextDialog(QStringLiteral("Fortfahren"), &seen);
-    importSiteBoundaries(*screen, nullptr);
+    importSiteBoundaries(*screen, nullptr, nullptr);
     ASSERT_EQ(view.errors.size(), 1u) << view.errors.back();
     EXPECT_TRUE(seen.message.startsWith(QStringLiteral("1 Grundstücksfläche und 0 Ausschlussflächen/Wege hinzufügen?")));
     ASSERT_EQ(screen->planner["roofs"].size(), 1u);
@@ -237,12 +237,12 @@ TEST_F(GroundSiteDialogs, BoundariesGoOutAndComeBackWhole) {
     screen->planner["roofs"] = Json::array();
     commitPlannerEdit(*screen);
     answerNextDialog(QStringLiteral("Abbrechen"));
-    importSiteBoundaries(*screen, nullptr);
+    importSiteBoundaries(*screen, nullptr, nullptr);
     EXPECT_TRUE(screen->planner["roofs"].empty());
     dialogs.answer.reset();
-    importSiteBoundaries(*screen, nullptr);
+    importSiteBoundaries(*screen, nullptr, nullptr);
     dialogs.answer = writeFile("gross.kml", std::string(kGeodataFileLimit + 1, ' '));
-    importSiteBoundaries(*screen, nullptr);
+    importSiteBoundaries(*screen, nullptr, nullptr);
     ASSERT_EQ(view.errors.size(), 2u);
     EXPECT_EQ(view.errors[1], "Geodatei darf höchstens 2 MiB groß sein.");
     EXPECT_TRUE(screen->planner["roofs"].empty());

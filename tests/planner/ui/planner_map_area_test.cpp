@@ -8,14 +8,19 @@
 #include <QToolButton>
 
 #include "geodata/address_search.hpp"
+#include "layout/geo_fixture.hpp"
+#include "planner/area_from_dimensions.hpp"
 #include "planner/planner_drawing.hpp"
 #include "planner/planner_screen_fixture.hpp"
 #include "planner/ui/area_from_dimensions_dialog.hpp"
 #include "planner/ui/dormer_dialog.hpp"
 #include "planner/ui/planner_map_area.hpp"
+#include "planner/ui/site_boundary_actions.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/map/map_fixture.hpp"
 #include "shell/map/map_view.hpp"
+#include "shell/modal_dialog_answers.hpp"
+#include "shell/scripted_file_dialogs.hpp"
 
 namespace vantero {
 namespace {
@@ -110,6 +115,39 @@ TEST_F(PlannerMapAreaTest, AnAdoptedAddressMovesTheMapToItsZoom) {
     screen->cameraCenterRequest = LatLng{48.78, 9.19};
     area->refresh();
     EXPECT_DOUBLE_EQ(area->map().camera().zoom(), 18.0);
+}
+
+// A site imported while the map looks elsewhere is brought into view: the
+// camera is the one the fit control gives.
+TEST_F(PlannerMapAreaTest, AnImportedSiteIsInView) {
+    controller->project()["system"]["installationType"] = "ground";
+    Json planner = test::basePlanner();
+    planner["roofs"].push_back(newGroundAreaFromPolygon(test::rectangle(2000, 1500, 2300, 1700), "Feld Nord"));
+    openWith(planner);
+    screen->mapBackgroundKey = "none";
+    std::filesystem::create_directories(folder);
+    test::ScriptedFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    dialogs.answer = QString::fromStdString((folder / "grenzen.geojson").string());
+    exportSiteBoundaries(*screen, nullptr, false);
+    ASSERT_TRUE(view.errors.empty()) << view.errors[0];
+    screen->planner["roofs"] = Json::array();
+    commitPlannerEdit(*screen);
+
+    build();
+    ASSERT_TRUE(screen->mapReady);
+    area->moveMapTo(LatLng{51.0, 7.0}, 17.0);
+    test::answerNextDialog(QStringLiteral("Fortfahren"));
+    importSiteBoundaries(*screen, area.get(), nullptr);
+    setFileDialogs(nullptr);
+    ASSERT_TRUE(view.errors.empty()) << view.errors[0];
+    ASSERT_EQ(screen->planner["roofs"].size(), 1u);
+    const MapCamera imported = area->map().camera();
+    area->fitMapToRoofs();
+    EXPECT_NEAR(imported.center().latDeg, area->map().camera().center().latDeg, 1e-9);
+    EXPECT_NEAR(imported.center().lonDeg, area->map().camera().center().lonDeg, 1e-9);
+    EXPECT_DOUBLE_EQ(imported.zoom(), area->map().camera().zoom());
+    EXPECT_GT(imported.zoom(), 15.0);
 }
 
 TEST_F(PlannerMapAreaTest, ASecondTileFailureRebuildsNothing) {
