@@ -141,7 +141,10 @@ Json planningProgressSteps(const Json& project, int errors, bool resultAvailable
                                  (annualKwh.is_number() && readNumber(annualKwh) >= 0);
     const bool inputsDone = isNonEmptyText(jsonAt(jsonAt(project, "system"), "commissioningDate")) &&
                             consumptionDone && arePricesConfirmed(project);
-    steps.push_back(step("inputs", "Verbrauch und Kosten", "Verbrauch, Inbetriebnahme und vollständige Kosten bestätigen.",
+    // A park supplies no consumption of its own: only its commissioning and costs remain to confirm.
+    steps.push_back(step("inputs", park ? "Inbetriebnahme und Kosten" : "Verbrauch und Kosten",
+                         park ? "Inbetriebnahme und vollständige Kosten bestätigen."
+                              : "Verbrauch, Inbetriebnahme und vollständige Kosten bestätigen.",
                          3, inputsDone                    ? "confirmed"
                             : readNumber(annualKwh) > 0 ? "inProgress"
                                                         : "open"));

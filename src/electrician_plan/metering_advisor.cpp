@@ -2,6 +2,7 @@
 
 #include "consumption/ggv_section.hpp"
 #include "electrician_plan/connection_checklist.hpp"
+#include "engine/energy/ground_park.hpp"
 
 namespace vantero {
 
@@ -43,6 +44,8 @@ Json recommendMeteringConcept(const Json& project) {
     const bool storage = isTrue(jsonAt(battery, "enabled"));
     const bool dcStorage = textIs(jsonAt(battery, "coupling"), "dc");
     const bool separateWithPv = textIs(separate, "with_pv");
+    // A park supplies no heat pump or wallbox of its own: it is not asked about one.
+    const bool park = isGroundParkProject(project);
 
     Json suggestions = Json::array();
     Json notes = Json::array();
@@ -88,10 +91,13 @@ Json recommendMeteringConcept(const Json& project) {
             "Erzeugungsarten, Inbetriebnahmedaten und Vergütungszuordnung getrennt aufnehmen. Gemeinsame oder "
             "getrennte Einspeisung und deren Zähler mit dem Netzbetreiber festlegen."));
     } else if (fullFeedIn) {
+        // A park has no household whose purchase keeps a metering path of its own.
         suggestions.push_back(suggestion(
             "full", "Volleinspeisung mit eigenem Einspeisepfad", "Die Wirtschaftlichkeitsrechnung sieht Volleinspeisung vor.",
-            "Einspeisung separat erfassen; Haushaltsbezug bleibt im eigenen Messpfad. Eigenbedarf der "
-            "Erzeugungsanlage und eine gegebenenfalls erforderliche Zweirichtungsmessung klären."));
+            park ? "Einspeisung am Netzanschlusspunkt erfassen. Eigenbedarf der Erzeugungsanlage und eine "
+                   "gegebenenfalls erforderliche Zweirichtungsmessung klären."
+                 : "Einspeisung separat erfassen; Haushaltsbezug bleibt im eigenen Messpfad. Eigenbedarf der "
+                   "Erzeugungsanlage und eine gegebenenfalls erforderliche Zweirichtungsmessung klären."));
         if (separateWithPv) {
             notes.push_back(
                 "PV-Versorgung eines getrennten Verbrauchers widerspricht der gewählten Volleinspeisung. "
@@ -127,7 +133,7 @@ Json recommendMeteringConcept(const Json& project) {
         }
     }
 
-    if (textIs(separate, "unknown")) {
+    if (textIs(separate, "unknown") && !park) {
         notes.push_back(
             "Noch klären: Soll ein Verbraucher einen eigenen Abrechnungszähler erhalten und mit PV-Strom versorgt "
             "werden?");

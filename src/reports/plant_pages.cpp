@@ -105,7 +105,8 @@ std::vector<BlockPtr> plantAndConsumptionBlocks(ReportContext& context) {
     const bool park = isGroundParkProject(project);
 
     std::vector<BlockPtr> blocks;
-    blocks.push_back(reportSectionHeading(context, "Anlage und Verbrauch"));
+    // A park has no consumption of its own: its page is the plant's alone.
+    blocks.push_back(reportSectionHeading(context, park ? "Anlage" : "Anlage und Verbrauch"));
     blocks.push_back(reportNoteBox(context, describeElectricianPlanSelection(project)));
 
     Rows rows;

@@ -215,8 +215,12 @@ std::vector<BlockPtr> shortReportGlanceBlocks(ReportContext& context, BlockPtr l
         blocks.push_back(reportNoteBox(context, "Kosten und Wirtschaftlichkeit sind noch offen. Geldbeträge und "
                                                 "Amortisation werden erst nach bestätigten Preisen ausgewiesen."));
     }
-    blocks.push_back(reportParagraph(context, "Geschätzte Werte für ein mittleres Szenario. Wetter, Verbrauch und Preise "
-                                              "können abweichen. Kein verbindliches Angebot."));
+    // A plant that sells all it generates has no consumption that could differ.
+    blocks.push_back(reportParagraph(context, feedsAllGeneration(project)
+                                                  ? "Geschätzte Werte für ein mittleres Szenario. Wetter und Preise "
+                                                    "können abweichen. Kein verbindliches Angebot."
+                                                  : "Geschätzte Werte für ein mittleres Szenario. Wetter, Verbrauch "
+                                                    "und Preise können abweichen. Kein verbindliches Angebot."));
     return blocks;
 }
 
@@ -334,9 +338,11 @@ std::vector<BlockPtr> shortReportNextStepBlocks(ReportContext& context) {
         blocks.push_back(reportParagraph(context, "Danach: verbindliches Angebot, Netzanschluss und Ausführung mit dem "
                                                   "Fachbetrieb vereinbaren."));
     } else {
-        blocks.push_back(reportParagraph(context, "1. Belegung und Verbrauch gemeinsam bestätigen.\n2. Verbindliches "
-                                                  "Angebot und Netzanschluss klären.\n3. Montage und Inbetriebnahme "
-                                                  "vereinbaren."));
+        blocks.push_back(reportParagraph(context, std::string(feedsAllGeneration(project)
+                                                                  ? "1. Belegung gemeinsam bestätigen."
+                                                                  : "1. Belegung und Verbrauch gemeinsam bestätigen.") +
+                                                      "\n2. Verbindliches Angebot und Netzanschluss klären.\n3. Montage "
+                                                      "und Inbetriebnahme vereinbaren."));
     }
     if (!textIs(jsonAt(readBackupPowerRequirements(project), "mode"), "none")) {
         blocks.push_back(reportNoteBox(context, "Versorgung bei Netzausfall ist gesondert zu prüfen. Zulässige Verbraucher, "
@@ -347,7 +353,10 @@ std::vector<BlockPtr> shortReportNextStepBlocks(ReportContext& context) {
     blocks.push_back(reportParagraph(
         context, (f.planReference.empty() ? std::string("Aktueller gespeicherter Planstand")
                                           : "Berechneter Planstand " + f.planReference) +
-                     ". Verbrauch und Betriebszeiten gemäß Ihren Projekteingaben. Wetterquelle: " +
+                     (feedsAllGeneration(project) ? std::string()
+                                                  : std::string(". Verbrauch und Betriebszeiten gemäß Ihren "
+                                                                "Projekteingaben")) +
+                     ". Wetterquelle: " +
                      (isBlankText(f.weatherSource) ? std::string("noch nicht dokumentiert") : f.weatherSource) +
                      ". Betrachtung: " + reportCellText(jsonAt(economics, "horizon")) + " Jahre."));
     blocks.push_back(reportParagraph(context, "kWp beschreibt die Nennleistung der Solarmodule; kWh beschreibt eine "

@@ -8,6 +8,7 @@
 #include "document/joined_parts.hpp"
 #include "document/schema_version.hpp"
 #include "document/terrain_review.hpp"
+#include "engine/energy/ground_park.hpp"
 #include "layout/terrain_grid.hpp"
 #include "layout/terrain_statistics.hpp"
 #include "reports/ground_site_rows.hpp"
@@ -87,10 +88,14 @@ std::vector<BlockPtr> groundSitePageBlocks(ReportContext& context) {
     options.columnWidths = {{0, ColumnWidth::flex(1)}, {1, ColumnWidth::flex(3)}};
     blocks.push_back(reportTable(context, {Json("Planungsgrundlage"), Json("Quelle / Prüfstatus")},
                                  toCells(groundSiteReportRows(context.project())), options));
+    // A park's revenue is its power purchase contract, named as its tariff rows name it.
     blocks.push_back(reportNoteBox(
-        context, "Grundstücksgrenzen und Wege sind im horizontalen Grundriss erfasst. Geländedaten, Tracker und "
-                 "Agri-PV siehe gesonderte Modellangaben und Nutzungsnachweise. Der Einspeiseerlös ist eine "
-                 "projektbezogene Vorgabe; keine automatische Dachanlagenvergütung."));
+        context, std::string("Grundstücksgrenzen und Wege sind im horizontalen Grundriss erfasst. Geländedaten, "
+                             "Tracker und Agri-PV siehe gesonderte Modellangaben und Nutzungsnachweise. ") +
+                     (isGroundParkProject(context.project())
+                          ? "Der Einspeiseerlös folgt dem Stromabnahmevertrag am Netzanschlusspunkt."
+                          : "Der Einspeiseerlös ist eine projektbezogene Vorgabe; keine automatische "
+                            "Dachanlagenvergütung.")));
     return blocks;
 }
 

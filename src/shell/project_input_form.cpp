@@ -20,6 +20,7 @@
 #include "document/german_number.hpp"
 #include "document/planning_predicates.hpp"
 #include "document/schema_version.hpp"
+#include "engine/energy/ground_park.hpp"
 #include "engine/electrical/ui/pv_response_section.hpp"
 #include "engine/electrical/ui/surface_pv_response_editor.hpp"
 #include "engine/electrical/yield_settings.hpp"
@@ -247,7 +248,8 @@ void ProjectInputForm::buildPlantPart() {
     connectionFlow->setObjectName(QStringLiteral("connectionFields"));
     flows_.push_back(connectionFlow);
     connection->body()->addWidget(connectionFlow);
-    connection->body()->addWidget(wrapped(QString::fromUtf8(kPhaseNote), connection));
+    phaseNote_ = wrapped(QString::fromUtf8(kPhaseNote), connection);
+    connection->body()->addWidget(phaseNote_);
     balconyHints_ = new QWidget(connection);
     balconyHints_->setLayout(new QVBoxLayout);
     balconyHints_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -275,9 +277,9 @@ void ProjectInputForm::buildPlantPart() {
     hostCards_.push_back(parkCard_);
     addCard(parkCard_);
 
-    auto* ggv = new GgvForm(host_, qt("ggv:" + host_.projectId()), this);
-    hostCards_.push_back(ggv);
-    addCard(ggv);
+    ggvCard_ = new GgvForm(host_, qt("ggv:" + host_.projectId()), this);
+    hostCards_.push_back(ggvCard_);
+    addCard(ggvCard_);
 
     ggvHint_ = new HintBox(QString::fromUtf8(kGgvHint), this);
     addCard(ggvHint_);
@@ -508,9 +510,15 @@ void ProjectInputForm::refreshPlantPart(const Json& project) {
     }
 
     parkCard_->setVisible(isGroundProject(project));
+    // A park feeds all it generates at its grid connection point: no building meter, consumers, shared building
+    // supply, home storage or phase comparison apply. A card stays while its switch is on, so that it can be
+    // switched off; the park's storage is part of its marketing.
+    const bool park = isGroundParkProject(project);
+    phaseNote_->setVisible(!park);
     const bool ggv = isTrueAt(project, "ggv.enabled");
+    ggvCard_->setVisible(!park || ggv);
     ggvHint_->setVisible(ggv);
-    consumption_->setVisible(!ggv);
+    consumption_->setVisible(!ggv && !park);
     annualHint_->setText(qt("Erfasster Jahresverbrauch: " +
                             formatGermanNumber(readValueAtPath(project, "consumption.annualKwh"), 1) +
                             " kWh. Das Profil verteilt diese Menge über den Tag und das Jahr. G0 ist ein allgemeiner "
@@ -530,6 +538,7 @@ void ProjectInputForm::refreshPlantPart(const Json& project) {
     }
 
     const bool battery = battery_->ticked();
+    battery_->setVisible(!park || battery);
     batteryHint_->setVisible(battery);
     if (battery) {
         batteryHint_->setText(textIs(readValueAtPath(project, "battery.coupling"), "dc")
@@ -541,7 +550,7 @@ void ProjectInputForm::refreshPlantPart(const Json& project) {
     revenueHint_->setVisible(!revenue.empty());
     operatingCosts_->setText(qt(describeOperatingCosts(project)));
     priceStatus_->refresh();
-    phases_->setVisible(!ggv);
+    phases_->setVisible(!ggv && (!park || isTrueAt(project, "phaseComparison.enabled")));
     phaseHint_->setVisible(isTrueAt(project, "phaseComparison.enabled"));
 
     const Json& scenarios = jsonAt(project, "scenarios");

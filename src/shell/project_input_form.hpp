@@ -111,6 +111,8 @@ private:
 
     // plant part
     QWidget* balconyHints_ = nullptr;
+    QLabel* phaseNote_ = nullptr;
+    FormHostCard* ggvCard_ = nullptr;
     FormCard* moduleCard_ = nullptr;
     std::vector<SurfacePvResponseEditor*> moduleTiles_;
     PvResponseSection* pvResponse_ = nullptr;

@@ -81,6 +81,20 @@ TEST_F(PlanningProgress, LocationStep) {
     EXPECT_EQ(planningProgressSteps(project, 0, true)[0]["reason"], "Adresse und richtige Fläche zuordnen.");
 }
 
+// A park supplies no consumption of its own: its input step asks for
+// commissioning and costs alone, a home's also for its consumption.
+TEST_F(PlanningProgress, InputStepNamesConsumptionOnlyWhereThereIsOne) {
+    Json project = sensitivity();
+    Json steps = planningProgressSteps(project, 0, true);
+    EXPECT_EQ(steps[4]["title"], "Verbrauch und Kosten");
+    EXPECT_EQ(steps[4]["reason"], "Verbrauch, Inbetriebnahme und vollständige Kosten bestätigen.");
+    project["system"]["installationType"] = "ground";
+    project["groundPark"] = Json{{"enabled", true}};
+    steps = planningProgressSteps(project, 0, true);
+    EXPECT_EQ(steps[4]["title"], "Inbetriebnahme und Kosten");
+    EXPECT_EQ(steps[4]["reason"], "Inbetriebnahme und vollständige Kosten bestätigen.");
+}
+
 TEST_F(PlanningProgress, ReviewBecomesReadyConfirmedAndStale) {
     const FixedClock fixed(1773576000000000LL, 3600);  // 2026-03-15 12:00 UTC
     const ScopedClock clock(fixed);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -208,6 +209,38 @@ TEST(MeteringAdvisor, RulesInOrder) {
         EXPECT_EQ(result["notes"], Json(c.notes)) << c.name;
         EXPECT_EQ(result["canApply"], c.canApply) << c.name;
         EXPECT_EQ(result["summary"], c.summary) << c.name;
+    }
+}
+
+// A full-feed-in home keeps its household's purchase on its own metering
+// path; a park has no household: it meters its feed-in at the grid
+// connection point and is not asked about a consumer with a meter of its own.
+TEST(MeteringAdvisor, AParkMetersItsFeedInWithoutAHousehold) {
+    const struct Case {
+        const char* name;
+        bool park;
+        const char* meters;
+        bool asksForConsumer;
+    } cases[] = {
+        {"home", false,
+         "Einspeisung separat erfassen; Haushaltsbezug bleibt im eigenen Messpfad. Eigenbedarf der Erzeugungsanlage "
+         "und eine gegebenenfalls erforderliche Zweirichtungsmessung klären.",
+         true},
+        {"park", true,
+         "Einspeisung am Netzanschlusspunkt erfassen. Eigenbedarf der Erzeugungsanlage und eine gegebenenfalls "
+         "erforderliche Zweirichtungsmessung klären.",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json project = newPlanProject();
+        project["economics"]["fullFeedIn"] = true;
+        if (c.park) project["groundPark"] = Json::object({{"enabled", true}});
+        const Json result = recommendMeteringConcept(project);
+        ASSERT_EQ(kinds(result), Texts{"full"});
+        EXPECT_EQ(result["suggestions"][0]["meters"], c.meters);
+        const Texts notes = result["notes"].get<Texts>();
+        EXPECT_EQ(std::find(notes.begin(), notes.end(), kAskSeparate) != notes.end(), c.asksForConsumer);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "report_pages_fixture.hpp"
 #include "reports/customer_report.hpp"
+#include "reports/short_report.hpp"
 #include "support/calculated_park.hpp"
 #include "workspace/reference_data.hpp"
 
@@ -73,12 +74,29 @@ TEST(ParkCustomerReport, SavedPagesCarryTheParkSectionAndNoHomeTexts) {
                              "Elektrische Infrastruktur & Vermarktung", "Trafostationen", "Station 1",
                              "Zugeordnete Kabeltrassen", "Mittelspannung", "Energiebilanz · erstes Jahr",
                              "AC-Leitungsverluste inkl. Sammelnetz", "Trafoverluste inkl. Leerlauf",
-                             "Vertrag und Parkkosten in der Zahlungsbilanz", "Festpreis / pay as produced"}) {
+                             "Vertrag und Parkkosten in der Zahlungsbilanz", "Festpreis / pay as produced",
+                             "Der Einspeiseerlös folgt dem Stromabnahmevertrag am Netzanschlusspunkt."}) {
         EXPECT_TRUE(contains(text, part)) << part;
     }
     for (const char* part : {"Autarkie", "Eigenverbrauch", "Ihr vorhandener Zählerschrank", "Dachausrichtung",
                              "Dachflächen", "Strompreis /", "Strompreis 0,00", "Haushalt / Betrieb",
-                             "Wärmepumpe / Elektroauto", "Ersparnis"}) {
+                             "Wärmepumpe / Elektroauto", "Ersparnis", "Anlage und Verbrauch", "phasensaldierend",
+                             "Phasensaldierender", "Dachanlagenvergütung"}) {
+        EXPECT_FALSE(contains(text, part)) << part;
+    }
+    // The plant page, in the reading guide and as its heading, is the plant's alone.
+    const std::string& guide = reportPages().at(1);
+    EXPECT_TRUE(contains(guide, " Anlage 3 ")) << guide;
+}
+
+// The short report of the same park speaks of no consumption of its own.
+TEST(ParkCustomerReport, ShortReportSpeaksOfNoConsumption) {
+    ReportContext context = pagesContext(calculatedPark());
+    const std::string text =
+        blockTexts(shortReportGlanceBlocks(context, nullptr)) + blockTexts(shortReportNextStepBlocks(context));
+    EXPECT_TRUE(contains(text, "Wetter und Preise können abweichen.")) << text;
+    for (const char* part : {"Verbrauch und Preise", "Verbrauch und Betriebszeiten", "Belegung und Verbrauch",
+                             "Strombedarf", "Eigenverbrauch", "Autarkie"}) {
         EXPECT_FALSE(contains(text, part)) << part;
     }
 }

@@ -18,6 +18,7 @@
 #include "shell/icons.hpp"
 #include "shell/workspace_navigation.hpp"
 #include "shell/workspace_page_frame.hpp"
+#include "support/calculated_park.hpp"
 #include "workspace/new_project.hpp"
 
 #include "../layout/planner_fixture.hpp"
@@ -139,6 +140,48 @@ TEST_F(ProjectKindWords, AGroundProjectReadsItsOwnWordsWhereAHomeReadsRoofAndBui
                                                   : QStringLiteral("Ein gewähltes „Modul für die Dachbelegung“ setzt "
                                                                    "sie mit dessen Maßen neu.")))
             << label->text().toStdString();
+    }
+}
+
+// On a ground park the plant form leaves out what cannot apply to a plant
+// that feeds all it generates at its grid connection point (a building's
+// meter, consumers, shared building supply, home storage, phase comparison);
+// a card whose switch is on stays, so that it can be switched off. A home
+// keeps all of it.
+TEST_F(ProjectKindWords, AGroundParksPlantFormLeavesOutAHomesConsumptionAndStorage) {
+    const QString phaseNote = QStringLiteral(
+        "Phasensaldierender Zähler: Gleichzeitige Erzeugung und Verbrauch werden über alle drei Phasen verrechnet. "
+        "Bei gleicher AC-Leistung, gleichen Kosten und Verlusten ist die Wirtschaftlichkeit ein- und dreiphasig "
+        "gleich.");
+    const QStringList homeOnly = {QStringLiteral("Verbraucher"), QStringLiteral("Batteriespeicher"),
+                                  QStringLiteral("Mehrfamilienhaus & GGV"), QStringLiteral("Ein- und dreiphasig vergleichen"),
+                                  QStringLiteral("CSV-Lastgang importieren"), phaseNote};
+    const Json park = park_fixtures::calculatedFullFeedInPark(c().referenceData())["project"];
+    const struct Case {
+        const char* name;
+        bool park;
+        const char* switchedOn;  // a home card's switch left on in the park
+        QStringList shown;
+    } cases[] = {
+        {"home", false, nullptr, homeOnly},
+        {"park", true, nullptr, {}},
+        {"park with home storage on", true, "battery", {QStringLiteral("Batteriespeicher")}},
+        {"park with phase comparison on", true, "phaseComparison", {QStringLiteral("Ein- und dreiphasig vergleichen")}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.park) {
+            Json project = park;
+            if (k.switchedOn) project[k.switchedOn]["enabled"] = true;
+            c().replaceCurrentProject(project);
+            settleEvents();
+        } else {
+            openKind("home");
+        }
+        const QStringList texts = sectionTexts(3);
+        for (const QString& text : homeOnly) {
+            EXPECT_EQ(texts.contains(text), k.shown.contains(text)) << text.toStdString();
+        }
     }
 }
 

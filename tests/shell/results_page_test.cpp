@@ -247,7 +247,7 @@ TEST(ResultsPage, ACalculatedParkShowsParkTilesAndNoHomeOnes) {
     EXPECT_TRUE(f.showsText(QStringLiteral("Einspeisung im ersten Jahr")));
     EXPECT_TRUE(f.cardTitles().contains(QStringLiteral("Parkbilanz am Netzanschlusspunkt · 1. Jahr")));
     for (const char* home : {"Autarkie", "Eigenverbrauch", "Verbrauch kWh", "Phasensaldierender Zähler",
-                             "Strompreis /", "Ersparnis"}) {
+                             "Strompreis /", "Ersparnis", "Verbrauchsprofile"}) {
         EXPECT_FALSE(all.contains(QString::fromUtf8(home))) << home;
     }
     // VANTERO_PARK_RESULTS_SCREENSHOT=<file.png> keeps a picture of the page.
@@ -255,6 +255,42 @@ TEST(ResultsPage, ACalculatedParkShowsParkTilesAndNoHomeOnes) {
         f.page->resize(1100, f.page->sizeHint().height());
         settleEvents();
         EXPECT_TRUE(f.page->grab().save(QString::fromUtf8(target)));
+    }
+}
+
+// The next steps a park's planner reads: no string assignment of a home
+// (a park assigns its strings in its park structure) and no storage size
+// comparison, which weighs a self-consumption storage; a home keeps both.
+TEST(ResultsPage, AParkIsOfferedNoStorageSizeComparisonNorAHomesStringStep) {
+    const struct Case {
+        const char* name;
+        bool park;
+    } cases[] = {{"home", false}, {"park", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultsFixture f(c.park ? park_fixtures::calculatedFullFeedInPark(FakeWorkspace().referenceData())
+                                : loadResultFixture("rooftop"));
+        if (c.park) {
+            f.model.project_ = (*f.model.result_)["project"];
+            f.model.project_.erase("electrical");
+            f.page->refresh();
+            settleEvents();
+        }
+        QStringList steps;
+        for (QLabel* title : f.page->findChildren<QLabel*>(QStringLiteral("nextStepTitle"))) steps << title->text();
+        EXPECT_EQ(steps.contains(QStringLiteral("Gerätewahl und Strings offen")), !c.park) << steps.join('|').toStdString();
+        QPushButton* storage = nullptr;
+        for (QPushButton* button : f.page->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Speichergrößen vergleichen")) storage = button;
+        }
+        ASSERT_NE(storage, nullptr);
+        EXPECT_EQ(storage->isVisibleTo(f.page.get()), !c.park);
+        if (c.park) {
+            EXPECT_TRUE(f.hints().contains(QStringLiteral(
+                "Modellprognose auf Basis der angegebenen Preise. Reale Wetter- und Preisverläufe können abweichen. "
+                "Der PDF-Bericht enthält die vollständigen Annahmen und Zahlungsreihen.")))
+                << f.hints().join('|').toStdString();
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "electrician_plan/connection_checklist.hpp"
 #include "electrician_plan/metering_advisor.hpp"
+#include "engine/energy/ground_park.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/icons.hpp"
@@ -119,9 +120,15 @@ void MeteringConceptAdvisor::refresh(const Json& project) {
     const Json answers = readMeteringAdvisorAnswers(project);
     const Json& battery = jsonAt(project, "battery");
     const bool storage = jsonAt(battery, "enabled").is_boolean() && jsonAt(battery, "enabled").get<bool>();
+    // A park supplies no heat pump or wallbox that could have a meter of its own; a consumer answered for one
+    // stays shown, so that the answer the recommendation objects to can be taken back.
+    const Json& separate = jsonAt(answers, "separateConsumer");
+    const bool consumerAsked = !isGroundParkProject(project) || textIs(separate, "with_pv") ||
+                               textIs(separate, "without_pv");
     for (const MeteringQuestion& q : meteringAdvisorQuestions()) {
         LabelledCombo* combo = questions_.at(q.key);
-        combo->setVisible(!q.storageOnly || storage);
+        combo->setVisible((!q.storageOnly || storage) &&
+                          (consumerAsked || std::string_view(q.key) != "separateConsumer"));
         combo->setCurrentValue(qt(jsonAt(answers, q.key)));
     }
     Json cards = Json::object({{"suggestions", recommendation["suggestions"]}, {"canApply", recommendation["canApply"]}});

@@ -10,6 +10,7 @@
 #include "document/planning_check.hpp"
 #include "document/planning_workflow.hpp"
 #include "document/trim_text.hpp"
+#include "engine/energy/ground_park.hpp"
 #include "document/ui/planning_checks_panel.hpp"
 #include "results/next_steps.hpp"
 #include "results/ui/results_page_cards.hpp"
@@ -243,7 +244,10 @@ QWidget* ResultsPage::buildNextStepsCard(const Json& steps) {
     connect(issues, &QPushButton::clicked, this, [this] {
         if (openSection_) openSection_(7);
     });
+    // The storage size comparison weighs a self-consumption storage; a plant that sells all it generates has
+    // none to size (a park's storage belongs to its marketing).
     for (QPushButton* button : {storage, optimize, variants, issues}) flow->addWidget(button);
+    if (feedsAllGeneration(model_.project())) storage->hide();
     children.push_back(buttons);
     return buildSectionCard(QStringLiteral("Empfohlene nächste Schritte"), children);
 }

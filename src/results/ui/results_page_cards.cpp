@@ -362,9 +362,13 @@ QWidget* buildEconomicsCard(const ResultView& view) {
                                          QStringLiteral("Amortisation"), QStringLiteral("Interner Zinsfuß"),
                                          QStringLiteral("Saldo am Ende")},
                                         rows));
-    children.push_back(hint("Modellprognose auf Basis der angegebenen Preise und Verbrauchsprofile. Reale Wetter-, "
-                            "Nutzungs- und Preisverläufe können abweichen. Der PDF-Bericht enthält die vollständigen "
-                            "Annahmen und Zahlungsreihen."));
+    // A plant that sells all it generates has no consumption profile behind its figures.
+    children.push_back(hint(feedsAll(view) ? "Modellprognose auf Basis der angegebenen Preise. Reale Wetter- und "
+                                             "Preisverläufe können abweichen. Der PDF-Bericht enthält die "
+                                             "vollständigen Annahmen und Zahlungsreihen."
+                                           : "Modellprognose auf Basis der angegebenen Preise und Verbrauchsprofile. "
+                                             "Reale Wetter-, Nutzungs- und Preisverläufe können abweichen. Der "
+                                             "PDF-Bericht enthält die vollständigen Annahmen und Zahlungsreihen."));
     return card("Wirtschaftlichkeit & Szenarien", children);
 }
 

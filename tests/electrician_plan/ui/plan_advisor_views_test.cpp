@@ -194,6 +194,20 @@ TEST_F(PlanViewsTest, AdvisorForANewProject) {
     EXPECT_TRUE(advisor.reasonLines()[0].startsWith("• Noch klären: Soll ein Verbraucher"));
 }
 
+// A park is not asked about a heat pump or wallbox with a meter of its own;
+// an answer given for one stays shown, so that it can be taken back.
+TEST_F(PlanViewsTest, AdvisorAsksAParkAboutNoConsumerMeter) {
+    MeteringConceptAdvisor advisor([](const std::string&, const std::string&) {}, [](const std::string&) {});
+    host.document["economics"]["fullFeedIn"] = true;
+    host.document["groundPark"] = Json::object({{"enabled", true}});
+    advisor.refresh(host.document);
+    EXPECT_TRUE(advisor.question("separateConsumer")->isHidden());
+    EXPECT_FALSE(advisor.question("otherGenerators")->isHidden());
+    host.document["electricalDesign"]["meteringAdvisor"] = Json::object({{"separateConsumer", "with_pv"}});
+    advisor.refresh(host.document);
+    EXPECT_FALSE(advisor.question("separateConsumer")->isHidden());
+}
+
 TEST_F(PlanViewsTest, AdvisorDisablesTakeOverForAContradiction) {
     MeteringConceptAdvisor advisor([](const std::string&, const std::string&) {}, [](const std::string&) {});
     host.document["economics"]["fullFeedIn"] = true;
