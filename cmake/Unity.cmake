@@ -9,11 +9,12 @@
 # produces the same batch text and the compiler cache serves it.
 #
 # Files that must not share a unit with the rest of their folder are put in
-# later groups in cmake/unity-groups.txt; each group is batched on its own.
-# Two files are kept apart when one declares in its anonymous namespace (or
-# static) a name the other mentions: in one unit that helper could silently
-# take the place of what the other file calls. `scripts/unity-groups` rewrites
-# the list; run it after adding files to a folder. A file that
+# later groups in cmake/unity-groups.txt; each group is batched on its own,
+# its files in name order. A file is kept apart from an earlier one that
+# declares in its anonymous namespace (or static) a name the later file
+# mentions: in one unit that helper could silently take the place of what the
+# later file calls. `scripts/unity-groups` rewrites the list; run it after
+# adding files to a folder. A file that
 # defines macros, sets pragmas or needs moc compiles alone, so nothing of it
 # leaks into the next file of a batch and moc still sees it.
 option(VANTERO_UNITY "Compile the files of a folder together in batches" ON)
@@ -60,10 +61,12 @@ function(vantero_unity_sources out target root)
   list(REMOVE_DUPLICATES keys)
   set(manifest "")
   foreach(key ${keys})
+    # scripts/unity-groups checks each file against the ones before it.
+    list(SORT files_${key})
     list(LENGTH files_${key} n)
     if(n EQUAL 1)
       list(APPEND result ${files_${key}})
-      list(APPEND manifest "${files_${key}}\t${files_${key}}")
+      list(APPEND manifest "${target}\t${files_${key}}\t${files_${key}}")
       continue()
     endif()
     # Even batches: n files in ceil(n / batch) units.
@@ -79,7 +82,7 @@ function(vantero_unity_sources out target root)
       foreach(m ${members})
         file(RELATIVE_PATH inc ${root} ${m})
         string(APPEND text "#include \"${inc}\"\n")
-        list(APPEND manifest "${batch}\t${m}")
+        list(APPEND manifest "${target}\t${batch}\t${m}")
       endforeach()
       # Written only when the text changes, so a configure rebuilds nothing.
       file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
@@ -97,7 +100,7 @@ function(vantero_unity_sources out target root)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Which file went into which unit, for scripts/unity-groups.
+# Which file went into which unit of which target, for scripts/unity-groups.
 function(vantero_unity_write_manifest)
   if(NOT VANTERO_UNITY)
     return()
