@@ -10,7 +10,7 @@
 #
 # Files that must not share a unit with the rest of their folder are put in
 # later groups in cmake/unity-groups.txt; each group is batched on its own,
-# its files in name order. A file is kept apart from an earlier one that
+# its files in the listed order. A file is kept apart from an earlier one that
 # declares in its anonymous namespace (or static) a name the later file
 # mentions: in one unit that helper could silently take the place of what the
 # later file calls. `scripts/unity-groups` rewrites the list; run it after
@@ -21,9 +21,12 @@ option(VANTERO_UNITY "Compile the files of a folder together in batches" ON)
 set(VANTERO_UNITY_BATCH 32 CACHE STRING "Most files in one unity batch")
 
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity-groups.txt _vantero_unity_lines REGEX "^[0-9]+ ")
+set(_vantero_unity_rank 100000)
 foreach(line ${_vantero_unity_lines})
   if(line MATCHES "^([0-9]+) +([^ ]+)$")
     set("_vantero_unity_group_${CMAKE_MATCH_2}" ${CMAKE_MATCH_1})
+    set("_vantero_unity_rank_${CMAKE_MATCH_2}" ${_vantero_unity_rank})
+    math(EXPR _vantero_unity_rank "${_vantero_unity_rank} + 1")
   endif()
 endforeach()
 set_property(GLOBAL PROPERTY VANTERO_UNITY_MANIFEST "")
@@ -50,19 +53,23 @@ function(vantero_unity_sources out target root)
     endif()
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
     set(group 1)
+    # Listed files in the listed order, then the unlisted ones by name.
+    set(rank "1")
     if(DEFINED "_vantero_unity_group_${rel}")
       set(group ${_vantero_unity_group_${rel}})
+      set(rank "0${_vantero_unity_rank_${rel}}")
     endif()
     get_filename_component(dir ${rel} DIRECTORY)
     string(MAKE_C_IDENTIFIER "${dir}_${group}" key)
     list(APPEND keys ${key})
-    list(APPEND files_${key} ${f})
+    list(APPEND files_${key} "${rank}|${f}")
   endforeach()
   list(REMOVE_DUPLICATES keys)
   set(manifest "")
   foreach(key ${keys})
     # scripts/unity-groups checks each file against the ones before it.
     list(SORT files_${key})
+    list(TRANSFORM files_${key} REPLACE "^[^|]*[|]" "")
     list(LENGTH files_${key} n)
     if(n EQUAL 1)
       list(APPEND result ${files_${key}})
