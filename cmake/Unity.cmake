@@ -96,10 +96,11 @@ function(vantero_unity_sources out target root)
       # GCC takes an included file for a header and warns of a test fixture
       # in its anonymous namespace; in a batch that is no fault. Inlining
       # across a batch's files also gives GCC 12's known -O3 false positives
-      # in std::string and std::pair code that no file shows alone; a build
-      # with -DVANTERO_UNITY=OFF still checks each file for them.
+      # in std::string and std::pair code (overflow, bounds, overlapping
+      # copies) that no file shows alone; a build with -DVANTERO_UNITY=OFF
+      # still checks each file for them.
       set_source_files_properties(${batch} PROPERTIES COMPILE_OPTIONS
-        "-Wno-subobject-linkage;-Wno-stringop-overflow;-Wno-array-bounds")
+        "-Wno-subobject-linkage;-Wno-stringop-overflow;-Wno-array-bounds;-Wno-restrict")
       list(APPEND result ${batch})
     endforeach()
   endforeach()
