@@ -9,20 +9,24 @@
 # produces the same batch text and the compiler cache serves it.
 #
 # Files that must not share a unit with the rest of their folder are put in
-# later groups in cmake/unity-groups.txt; each group is batched on its own.
-# Two files are kept apart when one declares in its anonymous namespace (or
-# static) a name the other mentions: in one unit that helper could silently
-# take the place of what the other file calls. `scripts/unity-groups` rewrites
-# the list; run it after adding files to a folder. A file that
+# later groups in cmake/unity-groups.txt; each group is batched on its own,
+# its files in the listed order. A file is kept apart from an earlier one that
+# declares in its anonymous namespace (or static) a name the later file
+# mentions: in one unit that helper could silently take the place of what the
+# later file calls. `scripts/unity-groups` rewrites the list; run it after
+# adding files to a folder. A file that
 # defines macros, sets pragmas or needs moc compiles alone, so nothing of it
 # leaks into the next file of a batch and moc still sees it.
 option(VANTERO_UNITY "Compile the files of a folder together in batches" ON)
 set(VANTERO_UNITY_BATCH 32 CACHE STRING "Most files in one unity batch")
 
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity-groups.txt _vantero_unity_lines REGEX "^[0-9]+ ")
+set(_vantero_unity_rank 100000)
 foreach(line ${_vantero_unity_lines})
   if(line MATCHES "^([0-9]+) +([^ ]+)$")
     set("_vantero_unity_group_${CMAKE_MATCH_2}" ${CMAKE_MATCH_1})
+    set("_vantero_unity_rank_${CMAKE_MATCH_2}" ${_vantero_unity_rank})
+    math(EXPR _vantero_unity_rank "${_vantero_unity_rank} + 1")
   endif()
 endforeach()
 set_property(GLOBAL PROPERTY VANTERO_UNITY_MANIFEST "")
@@ -49,21 +53,27 @@ function(vantero_unity_sources out target root)
     endif()
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
     set(group 1)
+    # Listed files in the listed order, then the unlisted ones by name.
+    set(rank "1")
     if(DEFINED "_vantero_unity_group_${rel}")
       set(group ${_vantero_unity_group_${rel}})
+      set(rank "0${_vantero_unity_rank_${rel}}")
     endif()
     get_filename_component(dir ${rel} DIRECTORY)
     string(MAKE_C_IDENTIFIER "${dir}_${group}" key)
     list(APPEND keys ${key})
-    list(APPEND files_${key} ${f})
+    list(APPEND files_${key} "${rank}|${f}")
   endforeach()
   list(REMOVE_DUPLICATES keys)
   set(manifest "")
   foreach(key ${keys})
+    # scripts/unity-groups checks each file against the ones before it.
+    list(SORT files_${key})
+    list(TRANSFORM files_${key} REPLACE "^[^|]*[|]" "")
     list(LENGTH files_${key} n)
     if(n EQUAL 1)
       list(APPEND result ${files_${key}})
-      list(APPEND manifest "${files_${key}}\t${files_${key}}")
+      list(APPEND manifest "${target}\t${files_${key}}\t${files_${key}}")
       continue()
     endif()
     # Even batches: n files in ceil(n / batch) units.
@@ -79,17 +89,18 @@ function(vantero_unity_sources out target root)
       foreach(m ${members})
         file(RELATIVE_PATH inc ${root} ${m})
         string(APPEND text "#include \"${inc}\"\n")
-        list(APPEND manifest "${batch}\t${m}")
+        list(APPEND manifest "${target}\t${batch}\t${m}")
       endforeach()
       # Written only when the text changes, so a configure rebuilds nothing.
       file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
       # GCC takes an included file for a header and warns of a test fixture
       # in its anonymous namespace; in a batch that is no fault. Inlining
       # across a batch's files also gives GCC 12's known -O3 false positives
-      # in std::string and std::pair code that no file shows alone; a build
-      # with -DVANTERO_UNITY=OFF still checks each file for them.
+      # in std::string and std::pair code (overflow, bounds, overlapping
+      # copies) that no file shows alone; a build with -DVANTERO_UNITY=OFF
+      # still checks each file for them.
       set_source_files_properties(${batch} PROPERTIES COMPILE_OPTIONS
-        "-Wno-subobject-linkage;-Wno-stringop-overflow;-Wno-array-bounds")
+        "-Wno-subobject-linkage;-Wno-stringop-overflow;-Wno-array-bounds;-Wno-restrict")
       list(APPEND result ${batch})
     endforeach()
   endforeach()
@@ -97,7 +108,7 @@ function(vantero_unity_sources out target root)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Which file went into which unit, for scripts/unity-groups.
+# Which file went into which unit of which target, for scripts/unity-groups.
 function(vantero_unity_write_manifest)
   if(NOT VANTERO_UNITY)
     return()

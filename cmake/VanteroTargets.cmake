@@ -18,11 +18,17 @@ endfunction()
 
 # Test programs' own files build at -Og: they mostly call into the libraries,
 # which stay at the level the program ships with. -Og compiles them in about
-# 40 % less time than -O3 (and faster than -O1 or -O0, which emits every
+# 40 % less time than -O3 (and no slower than -O1 or -O0, which emits every
 # inline function it does not inline).
+# At -Og, GCC spends a tenth or more of a test unit's time collecting its
+# garbage (mostly template instantiations); a 512 MB heap before the first
+# collection takes about 10 % off the tests' compile time for some 20 % more
+# memory, and the objects come out the same. The -O3 libraries gain nothing
+# from it.
 add_library(vantero_test_settings INTERFACE)
 target_link_libraries(vantero_test_settings INTERFACE GTest::gtest GTest::gmock PkgConfig::HTTPLIB)
-target_compile_options(vantero_test_settings INTERFACE $<$<CONFIG:Release>:-Og>)
+target_compile_options(vantero_test_settings INTERFACE $<$<CONFIG:Release>:-Og>
+  $<$<COMPILE_LANGUAGE:CXX>:--param=ggc-min-expand=100;--param=ggc-min-heapsize=524288>)
 
 # One GoogleTest program per folder of tests/ that holds .cpp files directly.
 # A folder named "ui" (or tests/shell) holds screen tests: they link the UI

@@ -124,7 +124,9 @@ std::string areaLimitText(const Json& planner, const std::string& surfaceWord) {
         modules += static_cast<std::int64_t>(readNumber(jsonAt(result, "count")));
         const double kwp = areaSurfaceKwp(roof);
         const bool eastWest = jsonAt(roof, "mounting") == Json("eastWest");
-        lines += "\n" + textOf(jsonAt(roof, "name")) + ": " + figureText(kwp, Figure::PeakPowerKwp) +
+        // Appended apart: GCC 12 at -O3 takes "\n" + (string) for an overflow.
+        lines += '\n';
+        lines += textOf(jsonAt(roof, "name")) + ": " + figureText(kwp, Figure::PeakPowerKwp) +
                  (eastWest ? " kWp je Hälfte" : " kWp") + " von höchstens 1.000 kWp";
         if (kwp > kMaximumSurfaceKwp) {
             over = true;
