@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include "../tests/support/catalog_samples.hpp"
 #include "../tests/support/park_fixtures.hpp"
 #include "design/cable_run.hpp"
 #include "design/design_options.hpp"
+#include "design/park_string_check.hpp"
 #include "design/park_strings.hpp"
 #include "parks/park_infrastructure.hpp"
+#include "parks/park_structure.hpp"
 
 namespace vantero {
 namespace {
@@ -69,6 +72,33 @@ void BM_CheckCompleteParkInfrastructure(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(checkParkElectricalInfrastructure(project));
 }
 BENCHMARK(BM_CheckCompleteParkInfrastructure)->Unit(benchmark::kMillisecond);
+
+// The trial on "Verschaltung" runs on the screen's thread at every refresh
+// whose inputs changed. Worst case: one group of two units with a string
+// more than their inputs hold, so the search spends its whole budget.
+void BM_ParkStringTrialSpendingItsBudget(benchmark::State& state) {
+    const int strings = 17;
+    Json project = design_fixtures::designProject({strings * 10});
+    project["schemaVersion"] = 23;
+    project["system"]["installationType"] = "ground";
+    Json park = defaultGroundPark();
+    park["enabled"] = true;
+    Json group = newParkInverterGroup("g");
+    group["name"] = "WRG1";
+    group["units"] = 2;
+    group["unitAcKw"] = 10.0;
+    group["dcLoss"] = 0.0;
+    group["allocations"] = Json::array({allocation(0, strings, 10)});
+    park["blocks"] = Json::array({group});
+    project["groundPark"] = park;
+    Json inverter = parkInverter("wr", 2, 4);
+    inverter["electrical"]["acKw"] = 10.0;
+    inverter = samples::released(inverter);
+    project["system"]["electricalYield"] =
+        Json{{"parkModule", parkModule()}, {"parkEquipment", Json::array({equipment("g", inverter)})}};
+    for (auto _ : state) benchmark::DoNotOptimize(checkParkStrings(project));
+}
+BENCHMARK(BM_ParkStringTrialSpendingItsBudget)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantero
