@@ -296,7 +296,9 @@ std::optional<std::vector<std::pair<Json, std::string>>> fieldOptionsFor(const J
 
 bool isFormFieldShown(const Json& project, std::string_view path) {
     const bool park = isGroundParkProject(project);
-    if (park && (path == "system.inverterKw" || path == "economics.manualTariffEnabled" ||
+    // A park's own grid draw is priced with its park costs, and it uses nothing it generates, so the
+    // retail electricity price prices nothing on a park.
+    if (park && (path == "system.inverterKw" || path == "economics.electricityPrice" || path == "economics.manualTariffEnabled" ||
                  path == "economics.feedInTariffManual" || path == "economics.unpaidExport" ||
                  path == "economics.postEegValue")) {
         return false;

@@ -39,6 +39,17 @@ std::string tariffInput(ReportContext& context) {
            reportCellText(jsonAt(context.result, "tariffSource"));
 }
 
+// What the scenarios leave as it is: a park's revenue follows its contract, a home's
+// feed-in the unpaid share the scenarios vary.
+std::string scenarioNoteTail(const Json& project) {
+    if (!isGroundParkProject(project)) return " sowie den pauschalen Anteil nicht vergüteter Einspeisung";
+    if (isGroundParkMarketContract(project)) return "; die Marktpreise des erfassten Stundenprofils bleiben unverändert";
+    if (textIs(jsonAt(jsonAt(jsonAt(project, "groundPark"), "contract"), "kind"), "unpaid")) {
+        return "; die Einspeisung bleibt dauerhaft unvergütet";
+    }
+    return "; der erfasste Festpreisvertrag bleibt unverändert";
+}
+
 }  // namespace
 
 double offerLineTotal(const Json& item) {
@@ -191,9 +202,7 @@ std::vector<BlockPtr> scenarioComparisonBlocks(ReportContext& context, const std
     for (std::size_t column = 1; column < header.size(); ++column) alignNumberColumns(small, {static_cast<int>(column)});
     blocks.push_back(reportTable(context, header, rows, small));
     blocks.push_back(reportNoteBox(
-        context, std::string("Die Szenarien variieren Ertrag und Strompreissteigerung") +
-                     (park ? "; der erfasste Festpreisvertrag bleibt unverändert"
-                           : " sowie den pauschalen Anteil nicht vergüteter Einspeisung") +
+        context, "Die Szenarien variieren Ertrag und Strompreissteigerung" + scenarioNoteTail(project) +
                      ". Sie bilden eine Bandbreite der gewählten Annahmen ab, keine Eintrittswahrscheinlichkeiten."));
     if (isPresent(context.result, "noBattery")) {
         const Json& without = context.result["noBattery"];

@@ -164,12 +164,13 @@ TEST(FormFieldDefinitions, UnpaidExportAndParkHideTariffFields) {
         EXPECT_FALSE(isFormFieldShown(project, path)) << path;
     }
     EXPECT_TRUE(isFormFieldShown(project, "economics.unpaidExport"));
+    EXPECT_TRUE(isFormFieldShown(project, "economics.electricityPrice"));
 
     Json park = newProject("ground");
     park["groundPark"] = Json{{"version", 1}, {"enabled", true}};
     park["economics"]["manualTariffEnabled"] = true;
     for (const char* path : {"system.inverterKw", "economics.manualTariffEnabled", "economics.feedInTariffManual",
-                             "economics.unpaidExport", "economics.postEegValue"}) {
+                             "economics.unpaidExport", "economics.postEegValue", "economics.electricityPrice"}) {
         EXPECT_FALSE(isFormFieldShown(park, path)) << path;
     }
     EXPECT_TRUE(isFormFieldShown(park, "economics.fullFeedIn"));

@@ -87,7 +87,7 @@ TEST(EconomicsPages, GroundParkWording) {
     ReportContext context = pagesContext(result);
     const auto blocks = scenarioComparisonBlocks(context, "Quelle");
     EXPECT_EQ(rowValue(blocks, "Unvergütete Einspeisung"), "<none>");
-    EXPECT_TRUE(contains(blockTexts(blocks), "; der erfasste Festpreisvertrag bleibt unverändert. Sie bilden"));
+    EXPECT_TRUE(contains(blockTexts(blocks), "; die Einspeisung bleibt dauerhaft unvergütet. Sie bilden"));
     if (isTrueValue(context.mainEconomics()["available"])) {
         const auto econ = economicsBlocks(context);
         EXPECT_EQ(rowValue(econ, "Vergütungseingabe"), "Stromabnahmevertrag am Netzanschlusspunkt");
@@ -97,6 +97,41 @@ TEST(EconomicsPages, GroundParkWording) {
     }
     Json scenarios = context.project()["scenarios"];
     ASSERT_TRUE(scenarios.is_array());
+}
+
+// The scenario note names what the scenarios leave unchanged, as the contract
+// has it; every scenario varies the price increase (on a park it escalates the
+// park's own grid draw).
+TEST(EconomicsPages, ScenarioNoteFollowsTheContract) {
+    const struct Case {
+        const char* name;
+        const char* fixture;
+        const char* contract;  // nullptr: as the fixture has it
+        const char* tail;
+        bool unpaidShareRow;
+    } cases[] = {
+        {"fixed-price park", "ground-park-market", "fixed", "; der erfasste Festpreisvertrag bleibt unverändert", false},
+        {"market park", "ground-park-market", "market",
+         "; die Marktpreise des erfassten Stundenprofils bleiben unverändert", false},
+        {"home", "rooftop", nullptr, " sowie den pauschalen Anteil nicht vergüteter Einspeisung", true},
+    };
+    const std::string tails[] = {"Festpreisvertrag", "Stundenprofils", "nicht vergüteter", "dauerhaft unvergütet"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json result = loadResultFixture(c.fixture);
+        if (c.contract) result["project"]["groundPark"]["contract"]["kind"] = c.contract;
+        ReportContext context = pagesContext(result);
+        const auto blocks = scenarioComparisonBlocks(context, "Quelle");
+        const std::string text = blockTexts(blocks);
+        EXPECT_TRUE(contains(text, std::string("Die Szenarien variieren Ertrag und Strompreissteigerung") + c.tail +
+                                       ". Sie bilden"))
+            << text;
+        for (const std::string& other : tails) {
+            if (!contains(c.tail, other)) EXPECT_FALSE(contains(text, other)) << other;
+        }
+        EXPECT_NE(rowValue(blocks, "Strompreissteigerung / Jahr"), "<none>");
+        EXPECT_EQ(rowValue(blocks, "Unvergütete Einspeisung") != "<none>", c.unpaidShareRow);
+    }
 }
 
 TEST(EconomicsPages, WithoutNoBatteryStraightToModel) {

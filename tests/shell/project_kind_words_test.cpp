@@ -145,7 +145,8 @@ TEST_F(ProjectKindWords, AGroundProjectReadsItsOwnWordsWhereAHomeReadsRoofAndBui
 
 // On a ground park the plant form leaves out what cannot apply to a plant
 // that feeds all it generates at its grid connection point (a building's
-// meter, consumers, shared building supply, home storage, phase comparison);
+// meter, consumers, shared building supply, home storage, phase comparison,
+// the retail electricity price);
 // a card whose switch is on stays, so that it can be switched off. A home
 // keeps all of it.
 TEST_F(ProjectKindWords, AGroundParksPlantFormLeavesOutAHomesConsumptionAndStorage) {
@@ -155,7 +156,8 @@ TEST_F(ProjectKindWords, AGroundParksPlantFormLeavesOutAHomesConsumptionAndStora
         "gleich.");
     const QStringList homeOnly = {QStringLiteral("Verbraucher"), QStringLiteral("Batteriespeicher"),
                                   QStringLiteral("Mehrfamilienhaus & GGV"), QStringLiteral("Ein- und dreiphasig vergleichen"),
-                                  QStringLiteral("CSV-Lastgang importieren"), phaseNote};
+                                  QStringLiteral("CSV-Lastgang importieren"), phaseNote,
+                                  QStringLiteral("Strompreis (ct/kWh)")};
     const Json park = park_fixtures::calculatedFullFeedInPark(c().referenceData())["project"];
     const struct Case {
         const char* name;

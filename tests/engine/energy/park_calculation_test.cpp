@@ -12,6 +12,8 @@
 #include "document/planning_check.hpp"
 #include "document/planning_workflow.hpp"
 #include "engine/energy/energy_balance.hpp"
+#include "engine/energy/price_status.hpp"
+#include "support/calculated_park.hpp"
 #include "support/park_fixtures.hpp"
 #include "workspace/reference_data.hpp"
 
@@ -137,6 +139,52 @@ TEST_F(ParkCalculation, MarketParkSellsHourByHourWithItsStorage) {
     // The storage content is carried from year to year.
     EXPECT_NEAR(num(energy[1], "parkStorageDelta") + num(year1, "parkStorageEndSoc"),
                 num(energy[1], "parkStorageEndSoc"), 1e-6);
+}
+
+// The form leaves the retail electricity price out on a park: nothing of a
+// park's economics reads it. The scenarios' price increase stays: it
+// escalates the park's own grid draw at its park cost price.
+TEST_F(ParkCalculation, TheRetailPricePricesNothingOnAParkAndTheScenarioIncreaseItsGridDraw) {
+    const Json fixedPark = park_fixtures::calculatedFullFeedInPark(loadReferenceData(assetsDirectory()))["project"];
+    const struct Case {
+        const char* name;
+        bool market;
+    } cases[] = {{"fixed-price park", false}, {"market park", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json project = c.market ? park_fixtures::withMarketContract(fixedPark) : fixedPark;
+        project["groundPark"]["costs"]["importPriceCt"] = 25.0;
+        for (Json& scenario : project["scenarios"]) {
+            if (scenario["key"] == "mittel") scenario["priceIncrease"] = 0.05;
+        }
+        if (c.market) {
+            Json& storage = project["groundPark"]["market"]["storage"];
+            storage["invest"] = 40000;
+            storage["opexAnnual"] = 300;
+            storage["replacementCost"] = 0;
+        }
+        project["groundPark"]["inputReview"] = computeParkReviewStamp(project);
+        confirmPriceReview(project);
+        Json priced = project;
+        priced["economics"]["electricityPrice"] = 40.0;
+        confirmPriceReview(priced);
+
+        const Json base = calculate(project);
+        const Json withPrice = calculate(priced);
+        const Json& econ = base["results"]["mittel"]["econ"];
+        ASSERT_TRUE(econ["available"].get<bool>());
+        for (const char* key : {"konservativ", "mittel", "optimistisch"}) {
+            SCOPED_TRACE(key);
+            const Json& a = base["results"][key]["econ"];
+            const Json& b = withPrice["results"][key]["econ"];
+            EXPECT_EQ(a["npv"], b["npv"]);
+            EXPECT_EQ(a["netBenefit"], b["netBenefit"]);
+            EXPECT_EQ(a["paybackYear"], b["paybackYear"]);
+        }
+        const double draw = num(base["results"]["mittel"]["energyByYear"][2], "parkAuxImport");
+        ASSERT_GT(draw, 0.0);
+        EXPECT_NEAR(num(econ["rows"][2], "parkImportCost"), draw * 0.25 * 1.05 * 1.05, 1e-6 * draw);
+    }
 }
 
 }  // namespace
