@@ -127,7 +127,9 @@ TEST(EconomicsPages, ScenarioNoteFollowsTheContract) {
                                        ". Sie bilden"))
             << text;
         for (const std::string& other : tails) {
-            if (!contains(c.tail, other)) EXPECT_FALSE(contains(text, other)) << other;
+            if (!contains(c.tail, other)) {
+                EXPECT_FALSE(contains(text, other)) << other;
+            }
         }
         EXPECT_NE(rowValue(blocks, "Strompreissteigerung / Jahr"), "<none>");
         EXPECT_EQ(rowValue(blocks, "Unvergütete Einspeisung") != "<none>", c.unpaidShareRow);
