@@ -303,6 +303,8 @@ bool isFormFieldShown(const Json& project, std::string_view path) {
                  path == "economics.postEegValue")) {
         return false;
     }
+    // A park's contract prices every fed-in kWh, so the scenarios' unpaid share prices nothing there.
+    if (park && startsWith(path, "scenarios.") && endsWith(path, ".negPriceShare")) return false;
     if (textIs(readValueAtPath(project, "consumption.profile"), "measured") &&
         (startsWith(path, "consumption.heatPump.") || startsWith(path, "consumption.ev."))) {
         return false;

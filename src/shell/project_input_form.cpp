@@ -486,7 +486,14 @@ void ProjectInputForm::refreshPlantPart(const Json& project) {
         if (const auto d = findFormFieldDefinition(host_.fieldDefinitions(), path)) connection.push_back(*d);
     }
     flows_.front()->setDefinitions(connection);
-    for (std::size_t i = 1; i < flows_.size(); ++i) flows_[i]->refresh();
+    // The scenario flows follow the connection flow.
+    for (std::size_t i = 1; i < flows_.size(); ++i) {
+        std::vector<FormFieldDefinition> shown;
+        for (const auto& d : scenarioFieldDefinitions(static_cast<int>(i - 1))) {
+            if (isFormFieldShown(project, d.path)) shown.push_back(d);
+        }
+        flows_[i]->setDefinitions(shown);
+    }
 
     std::vector<std::string> balcony;
     if (textIs(readValueAtPath(project, "system.installationType"), "balcony")) {

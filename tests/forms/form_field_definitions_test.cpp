@@ -165,6 +165,7 @@ TEST(FormFieldDefinitions, UnpaidExportAndParkHideTariffFields) {
     }
     EXPECT_TRUE(isFormFieldShown(project, "economics.unpaidExport"));
     EXPECT_TRUE(isFormFieldShown(project, "economics.electricityPrice"));
+    EXPECT_TRUE(isFormFieldShown(project, "scenarios.2.negPriceShare"));
 
     Json park = newProject("ground");
     park["groundPark"] = Json{{"version", 1}, {"enabled", true}};
@@ -174,6 +175,11 @@ TEST(FormFieldDefinitions, UnpaidExportAndParkHideTariffFields) {
         EXPECT_FALSE(isFormFieldShown(park, path)) << path;
     }
     EXPECT_TRUE(isFormFieldShown(park, "economics.fullFeedIn"));
+    for (int j = 0; j < 3; ++j) {
+        for (const FormFieldDefinition& d : scenarioFieldDefinitions(j)) {
+            EXPECT_EQ(isFormFieldShown(park, d.path), !d.path.ends_with(".negPriceShare")) << d.path;
+        }
+    }
 }
 
 TEST(FormFieldDefinitions, BlocksFollowTheirSwitches) {

@@ -146,7 +146,7 @@ TEST_F(ProjectKindWords, AGroundProjectReadsItsOwnWordsWhereAHomeReadsRoofAndBui
 // On a ground park the plant form leaves out what cannot apply to a plant
 // that feeds all it generates at its grid connection point (a building's
 // meter, consumers, shared building supply, home storage, phase comparison,
-// the retail electricity price);
+// the retail electricity price, the scenarios' unpaid share of the feed-in);
 // a card whose switch is on stays, so that it can be switched off. A home
 // keeps all of it.
 TEST_F(ProjectKindWords, AGroundParksPlantFormLeavesOutAHomesConsumptionAndStorage) {
@@ -157,7 +157,7 @@ TEST_F(ProjectKindWords, AGroundParksPlantFormLeavesOutAHomesConsumptionAndStora
     const QStringList homeOnly = {QStringLiteral("Verbraucher"), QStringLiteral("Batteriespeicher"),
                                   QStringLiteral("Mehrfamilienhaus & GGV"), QStringLiteral("Ein- und dreiphasig vergleichen"),
                                   QStringLiteral("CSV-Lastgang importieren"), phaseNote,
-                                  QStringLiteral("Strompreis (ct/kWh)")};
+                                  QStringLiteral("Strompreis (ct/kWh)"), QStringLiteral("Unvergütete Einspeisung (%)")};
     const Json park = park_fixtures::calculatedFullFeedInPark(c().referenceData())["project"];
     const struct Case {
         const char* name;

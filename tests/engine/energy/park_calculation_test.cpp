@@ -187,5 +187,43 @@ TEST_F(ParkCalculation, TheRetailPricePricesNothingOnAParkAndTheScenarioIncrease
     }
 }
 
+// The form leaves the scenarios' unpaid share of the feed-in out on a park:
+// the contract prices every fed-in kWh, so the share changes no figure.
+TEST_F(ParkCalculation, TheUnpaidShareOfTheFeedInPricesNothingOnAPark) {
+    const Json fixedPark = park_fixtures::calculatedFullFeedInPark(loadReferenceData(assetsDirectory()))["project"];
+    const struct Case {
+        const char* name;
+        bool market;
+    } cases[] = {{"fixed-price park", false}, {"market park", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json project = c.market ? park_fixtures::withMarketContract(fixedPark) : fixedPark;
+        if (c.market) {
+            Json& storage = project["groundPark"]["market"]["storage"];
+            storage["invest"] = 40000;
+            storage["opexAnnual"] = 300;
+            storage["replacementCost"] = 0;
+        }
+        project["groundPark"]["inputReview"] = computeParkReviewStamp(project);
+        confirmPriceReview(project);
+        Json unpaid = project;
+        for (Json& scenario : unpaid["scenarios"]) scenario["negPriceShare"] = 0.4;
+
+        const Json base = calculate(project);
+        const Json withShare = calculate(unpaid);
+        ASSERT_TRUE(base["results"]["mittel"]["econ"]["available"].get<bool>());
+        for (const char* key : {"konservativ", "mittel", "optimistisch"}) {
+            SCOPED_TRACE(key);
+            const Json& a = base["results"][key]["econ"];
+            const Json& b = withShare["results"][key]["econ"];
+            EXPECT_EQ(a["npv"], b["npv"]);
+            EXPECT_EQ(a["netBenefit"], b["netBenefit"]);
+            EXPECT_EQ(a["paybackYear"], b["paybackYear"]);
+            EXPECT_EQ(a["rows"][0]["feedRevenue"], b["rows"][0]["feedRevenue"]);
+            EXPECT_GT(b["rows"][0]["feedRevenue"].get<double>(), 0.0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vantero
