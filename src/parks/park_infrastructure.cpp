@@ -12,6 +12,7 @@
 #include "document/figure_text.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "engine/energy/price_status.hpp"
+#include "forms/cost_texts.hpp"
 
 namespace vantero {
 
@@ -225,12 +226,17 @@ std::vector<std::string> checkParkElectricalInfrastructure(const Json& project, 
 
     for (std::size_t s = 0; s < surfaces.size(); ++s) {
         const Json& modules = jsonAt(surfaces[s], "modules");
-        if (static_cast<double>(assigned[s]) != readNumber(modules) || !(readNumber(modules) > 0.0)) {
-            const std::string stored = modules.is_number() ? figureText(modules, Figure::Count) : std::string("offenen");
+        const std::string assignStrings =
+            std::string("in „") + kParkDialog + "“ bei einer Wechselrichtergruppe mit „Teilfläche zuordnen“ Strings zuordnen";
+        if (!modules.is_number()) {
+            // The adopted layout stores each surface's module count.
+            check.add(parkSurfaceName(surfaces[s], s) + ": Modulanzahl der Fläche fehlt – Module im " +
+                      plannerToolName(project) + " platzieren und mit „Belegung übernehmen“ übernehmen, danach " +
+                      assignStrings);
+        } else if (static_cast<double>(assigned[s]) != readNumber(modules) || !(readNumber(modules) > 0.0)) {
             check.add(parkSurfaceName(surfaces[s], s) + ": " +
-                      figureText(static_cast<double>(assigned[s]), Figure::Count) + " von " + stored +
-                      " Modulen zugeordnet – in „" + kParkDialog +
-                      "“ bei einer Wechselrichtergruppe mit „Teilfläche zuordnen“ Strings zuordnen");
+                      figureText(static_cast<double>(assigned[s]), Figure::Count) + " von " +
+                      figureText(modules, Figure::Count) + " Modulen zugeordnet – " + assignStrings);
         }
     }
     if (std::abs(sumParkInverterAcKw(park) - num(system, "inverterKw")) > 1e-6) {

@@ -118,13 +118,15 @@ TEST(ParkInfrastructure, AllocationsSurfacesAndPower) {
     project["groundPark"]["blocks"][0]["allocations"] =
         parseJson(R"([{"surface": 0, "strings": 7, "modulesPerString": 20}, {"surface": 3, "strings": 2,
                        "modulesPerString": 20}])");
+    project["system"]["installationType"] = "ground";
     project["system"]["surfaces"].push_back(parseJson(R"({"name": "Feld 2"})"));
     project["system"]["inverterKw"] = 200.0 + 1e-7;
     EXPECT_EQ(checkParkElectricalInfrastructure(project, false),
               (Texts{infra("Gruppe 1: Strings je Teilfläche gleichmäßig auf die Geräte verteilen"),
                      infra("Gruppe 1: Teilfläche fehlt"), infra("Feld 1: 140 von 400 Modulen zugeordnet – in „Elektrische Infrastruktur & Vermarktung“ bei einer "
                            "Wechselrichtergruppe mit „Teilfläche zuordnen“ Strings zuordnen"),
-                     infra("Feld 2: 0 von offenen Modulen zugeordnet – in „Elektrische Infrastruktur & Vermarktung“ bei einer "
+                     infra("Feld 2: Modulanzahl der Fläche fehlt – Module im Flächenplaner platzieren und mit „Belegung "
+                           "übernehmen“ übernehmen, danach in „Elektrische Infrastruktur & Vermarktung“ bei einer "
                            "Wechselrichtergruppe mit „Teilfläche zuordnen“ Strings zuordnen")}));
 
     Json power = completePark();
@@ -137,16 +139,48 @@ TEST(ParkInfrastructure, AllocationsSurfacesAndPower) {
 TEST(ParkInfrastructure, AnUnnamedSurfaceIsNamedByItsPlace) {
     // A new project's surface has an empty name and no stored modules; the
     // group's strings still count on it.
-    const std::string where = " Modulen zugeordnet – in „Elektrische Infrastruktur & Vermarktung“ bei einer "
-                              "Wechselrichtergruppe mit „Teilfläche zuordnen“ Strings zuordnen";
+    const std::string open = ": Modulanzahl der Fläche fehlt – Module im Flächenplaner platzieren und mit „Belegung "
+                             "übernehmen“ übernehmen, danach in „Elektrische Infrastruktur & Vermarktung“ bei einer "
+                             "Wechselrichtergruppe mit „Teilfläche zuordnen“ Strings zuordnen";
     for (const char* name : {"", "  "}) {
         Json project = completePark();
+        project["system"]["installationType"] = "ground";
         project["system"]["surfaces"][0] = parseJson(R"({"kwp": 0, "tilt": 35, "azimuth": 0})");
         project["system"]["surfaces"][0]["name"] = name;
         project["system"]["surfaces"].push_back(parseJson(R"({"name": ""})"));
         EXPECT_EQ(checkParkElectricalInfrastructure(project, false),
-                  (Texts{infra("Fläche 1: 400 von offenen" + where), infra("Fläche 2: 0 von offenen" + where)}))
+                  (Texts{infra("Fläche 1" + open), infra("Fläche 2" + open)}))
             << "name „" << name << "“";
+    }
+}
+
+// A surface whose count is stored is told how many of its modules the groups
+// carry; one whose count is open is told where the count comes from.
+TEST(ParkInfrastructure, ASurfaceIsToldItsAssignedModulesOrWhereItsCountComesFrom) {
+    const std::string assign = "in „Elektrische Infrastruktur & Vermarktung“ bei einer Wechselrichtergruppe mit "
+                               "„Teilfläche zuordnen“ Strings zuordnen";
+    const std::string count = "Modulanzahl der Fläche fehlt – Module im Flächenplaner platzieren und mit „Belegung "
+                              "übernehmen“ übernehmen, danach " + assign;
+    const struct Case {
+        const char* name;
+        Json modules;  // the surface's stored count; the group carries 400
+        Texts texts;
+    } cases[] = {
+        {"count matches", 400, {}},
+        {"count stored, more than assigned", 1200, {infra("Feld 1: 400 von 1.200 Modulen zugeordnet – " + assign)}},
+        {"count stored as zero", 0, {infra("Feld 1: 400 von 0 Modulen zugeordnet – " + assign)}},
+        {"count open", nullptr, {infra("Feld 1: " + count)}},
+        {"count not a number", "400", {infra("Feld 1: " + count)}},
+    };
+    for (const Case& c : cases) {
+        Json project = completePark();
+        project["system"]["installationType"] = "ground";
+        if (c.modules.is_null()) {
+            project["system"]["surfaces"][0].erase("modules");
+        } else {
+            project["system"]["surfaces"][0]["modules"] = c.modules;
+        }
+        EXPECT_EQ(checkParkElectricalInfrastructure(project, false), c.texts) << c.name;
     }
 }
 
