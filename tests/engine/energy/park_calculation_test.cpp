@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/planning_check.hpp"
 #include "document/planning_workflow.hpp"
@@ -141,46 +143,60 @@ TEST_F(ParkCalculation, MarketParkSellsHourByHourWithItsStorage) {
                 num(energy[1], "parkStorageEndSoc"), 1e-6);
 }
 
-// The form leaves the retail electricity price out on a park: nothing of a
-// park's economics reads it. The scenarios' price increase stays: it
-// escalates the park's own grid draw at its park cost price.
-TEST_F(ParkCalculation, TheRetailPricePricesNothingOnAParkAndTheScenarioIncreaseItsGridDraw) {
+// The calculated park under a fixed-price and a market contract, each with
+// edit applied before its review and prices are confirmed.
+std::vector<std::pair<std::string, Json>> reviewedParks(const std::function<void(Json&)>& edit) {
     const Json fixedPark = park_fixtures::calculatedFullFeedInPark(loadReferenceData(assetsDirectory()))["project"];
-    const struct Case {
-        const char* name;
-        bool market;
-    } cases[] = {{"fixed-price park", false}, {"market park", true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Json project = c.market ? park_fixtures::withMarketContract(fixedPark) : fixedPark;
-        project["groundPark"]["costs"]["importPriceCt"] = 25.0;
-        for (Json& scenario : project["scenarios"]) {
-            if (scenario["key"] == "mittel") scenario["priceIncrease"] = 0.05;
-        }
-        if (c.market) {
+    std::vector<std::pair<std::string, Json>> parks;
+    for (const bool market : {false, true}) {
+        Json project = market ? park_fixtures::withMarketContract(fixedPark) : fixedPark;
+        if (market) {
             Json& storage = project["groundPark"]["market"]["storage"];
             storage["invest"] = 40000;
             storage["opexAnnual"] = 300;
             storage["replacementCost"] = 0;
         }
+        edit(project);
         project["groundPark"]["inputReview"] = computeParkReviewStamp(project);
         confirmPriceReview(project);
+        parks.emplace_back(market ? "market park" : "fixed-price park", std::move(project));
+    }
+    return parks;
+}
+
+// What a changed input must leave alone in every scenario.
+void expectSameEconomics(const Json& base, const Json& changed) {
+    for (const char* key : {"konservativ", "mittel", "optimistisch"}) {
+        SCOPED_TRACE(key);
+        const Json& a = base["results"][key]["econ"];
+        const Json& b = changed["results"][key]["econ"];
+        EXPECT_EQ(a["npv"], b["npv"]);
+        EXPECT_EQ(a["netBenefit"], b["netBenefit"]);
+        EXPECT_EQ(a["paybackYear"], b["paybackYear"]);
+        EXPECT_EQ(a["rows"][0]["feedRevenue"], b["rows"][0]["feedRevenue"]);
+    }
+}
+
+// The form leaves the retail electricity price out on a park: nothing of a
+// park's economics reads it. The scenarios' price increase stays: it
+// escalates the park's own grid draw at its park cost price.
+TEST_F(ParkCalculation, TheRetailPricePricesNothingOnAParkAndTheScenarioIncreaseItsGridDraw) {
+    const auto parks = reviewedParks([](Json& project) {
+        project["groundPark"]["costs"]["importPriceCt"] = 25.0;
+        for (Json& scenario : project["scenarios"]) {
+            if (scenario["key"] == "mittel") scenario["priceIncrease"] = 0.05;
+        }
+    });
+    for (const auto& [name, project] : parks) {
+        SCOPED_TRACE(name);
         Json priced = project;
         priced["economics"]["electricityPrice"] = 40.0;
         confirmPriceReview(priced);
 
         const Json base = calculate(project);
-        const Json withPrice = calculate(priced);
         const Json& econ = base["results"]["mittel"]["econ"];
         ASSERT_TRUE(econ["available"].get<bool>());
-        for (const char* key : {"konservativ", "mittel", "optimistisch"}) {
-            SCOPED_TRACE(key);
-            const Json& a = base["results"][key]["econ"];
-            const Json& b = withPrice["results"][key]["econ"];
-            EXPECT_EQ(a["npv"], b["npv"]);
-            EXPECT_EQ(a["netBenefit"], b["netBenefit"]);
-            EXPECT_EQ(a["paybackYear"], b["paybackYear"]);
-        }
+        expectSameEconomics(base, calculate(priced));
         const double draw = num(base["results"]["mittel"]["energyByYear"][2], "parkAuxImport");
         ASSERT_GT(draw, 0.0);
         EXPECT_NEAR(num(econ["rows"][2], "parkImportCost"), draw * 0.25 * 1.05 * 1.05, 1e-6 * draw);
@@ -190,38 +206,15 @@ TEST_F(ParkCalculation, TheRetailPricePricesNothingOnAParkAndTheScenarioIncrease
 // The form leaves the scenarios' unpaid share of the feed-in out on a park:
 // the contract prices every fed-in kWh, so the share changes no figure.
 TEST_F(ParkCalculation, TheUnpaidShareOfTheFeedInPricesNothingOnAPark) {
-    const Json fixedPark = park_fixtures::calculatedFullFeedInPark(loadReferenceData(assetsDirectory()))["project"];
-    const struct Case {
-        const char* name;
-        bool market;
-    } cases[] = {{"fixed-price park", false}, {"market park", true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Json project = c.market ? park_fixtures::withMarketContract(fixedPark) : fixedPark;
-        if (c.market) {
-            Json& storage = project["groundPark"]["market"]["storage"];
-            storage["invest"] = 40000;
-            storage["opexAnnual"] = 300;
-            storage["replacementCost"] = 0;
-        }
-        project["groundPark"]["inputReview"] = computeParkReviewStamp(project);
-        confirmPriceReview(project);
+    for (const auto& [name, project] : reviewedParks([](Json&) {})) {
+        SCOPED_TRACE(name);
         Json unpaid = project;
         for (Json& scenario : unpaid["scenarios"]) scenario["negPriceShare"] = 0.4;
 
         const Json base = calculate(project);
-        const Json withShare = calculate(unpaid);
         ASSERT_TRUE(base["results"]["mittel"]["econ"]["available"].get<bool>());
-        for (const char* key : {"konservativ", "mittel", "optimistisch"}) {
-            SCOPED_TRACE(key);
-            const Json& a = base["results"][key]["econ"];
-            const Json& b = withShare["results"][key]["econ"];
-            EXPECT_EQ(a["npv"], b["npv"]);
-            EXPECT_EQ(a["netBenefit"], b["netBenefit"]);
-            EXPECT_EQ(a["paybackYear"], b["paybackYear"]);
-            EXPECT_EQ(a["rows"][0]["feedRevenue"], b["rows"][0]["feedRevenue"]);
-            EXPECT_GT(b["rows"][0]["feedRevenue"].get<double>(), 0.0);
-        }
+        EXPECT_GT(base["results"]["mittel"]["econ"]["rows"][0]["feedRevenue"].get<double>(), 0.0);
+        expectSameEconomics(base, calculate(unpaid));
     }
 }
 
