@@ -51,10 +51,10 @@ Json collectStringSurfaces(const Json& project, const Json& moduleElectrical) {
     require(near(readNumber(jsonAt(system, "modulePowerWp")), wp), [](const std::string& layout) {
         return "Modulleistung im Projekt passt nicht zur gewählten " + layout + ".";
     });
-    const Json& spec = jsonAt(roof, "spec");
-    require(near(readNumber(jsonAt(spec, "w")), readNumber(jsonAt(moduleElectrical, "width"))) &&
-                near(readNumber(jsonAt(spec, "h")), readNumber(jsonAt(moduleElectrical, "height"))) &&
-                near(readNumber(jsonAt(spec, "wp")), wp),
+    const Json& dimensions = jsonAt(roof, "spec");
+    require(near(readNumber(jsonAt(dimensions, "w")), readNumber(jsonAt(moduleElectrical, "width"))) &&
+                near(readNumber(jsonAt(dimensions, "h")), readNumber(jsonAt(moduleElectrical, "height"))) &&
+                near(readNumber(jsonAt(dimensions, "wp")), wp),
             [](const std::string& layout) {
                 return "Modulmaße und Leistung passen nicht zur " + layout + ". Mit diesem Modul neu belegen.";
             });

@@ -56,17 +56,17 @@ void adoptStringDesignProposal(WorkspaceController& controller, const Json& desi
 bool applyChosenModuleToPlanner(WorkspaceController& controller, const std::string& moduleId) {
     const Json* article = findCatalogArticle(controller.catalog(), moduleId);
     requireCondition(article != nullptr, kChooseModuleFirst);
-    Json spec = moduleSpecFromProduct(*article);
+    Json dimensions = moduleSpecFromProduct(*article);
     const Json& stored = jsonAt(controller.project(), "planner");
     // The planner placed with this module already: nothing to drop.
-    if (textIs(jsonAt(stored, "moduleId"), moduleId) && jsonEquals(jsonAt(stored, "spec"), spec)) return false;
+    if (textIs(jsonAt(stored, "moduleId"), moduleId) && jsonEquals(jsonAt(stored, "spec"), dimensions)) return false;
     const bool placed = jsonAt(stored, "layoutReady") == Json(true);
     Json request = Json::object({{"moduleId", moduleId},
                                  {"module", jsonAt(*article, "name").is_string() ? jsonAt(*article, "name") : Json(moduleId)},
                                  {"before", storedPlacedModuleCount(controller)},
                                  {"adopted", !jsonAt(controller.project(), "roof").is_null()}});
     Json planner = stored.is_object() ? deepCopyJson(stored) : defaultPlannerSection();
-    planner["spec"] = std::move(spec);
+    planner["spec"] = std::move(dimensions);
     planner["moduleId"] = moduleId;
     if (Json& roofs = planner["roofs"]; roofs.is_array()) {
         for (Json& roof : roofs) {

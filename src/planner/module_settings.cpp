@@ -53,11 +53,11 @@ double laidOutKwp(const Json& planner) {
 bool applyModuleProduct(PlannerScreenState& state, const std::string& productId) {
     const Json* product = catalogProduct(state.controller().catalog(), productId);
     if (product == nullptr) throw FormatError("Moduldaten fehlen.");
-    Json spec = moduleSpecFromProduct(*product);
-    if (textIs(jsonAt(state.planner, "moduleId"), productId) && jsonEquals(jsonAt(state.planner, "spec"), spec)) {
+    Json dimensions = moduleSpecFromProduct(*product);
+    if (textIs(jsonAt(state.planner, "moduleId"), productId) && jsonEquals(jsonAt(state.planner, "spec"), dimensions)) {
         return false;
     }
-    state.planner["spec"] = std::move(spec);
+    state.planner["spec"] = std::move(dimensions);
     state.planner["moduleId"] = productId;
     resetModuleConfirmations(state.planner);
     commitPlannerEdit(state);
@@ -92,10 +92,10 @@ std::string droppedLayoutText(const std::string& what) {
 std::string moduleChoiceLabel(const Json& project) { return "Modul für die " + layoutStepName(project); }
 
 std::string placedWithoutModuleText(const Json& planner, const Json& project) {
-    const Json& spec = jsonAt(planner, "spec");
+    const Json& dimensions = jsonAt(planner, "spec");
     return "Ohne Katalogmodul platziert: " + figureText(static_cast<double>(placedModuleCount(planner)), Figure::Count) +
-           " Module mit " + formatGermanNumberUpTo(jsonAt(spec, "w"), 3) + " × " +
-           formatGermanNumberUpTo(jsonAt(spec, "h"), 3) + " m und " + formatGermanNumberUpTo(jsonAt(spec, "wp"), 1) +
+           " Module mit " + formatGermanNumberUpTo(jsonAt(dimensions, "w"), 3) + " × " +
+           formatGermanNumberUpTo(jsonAt(dimensions, "h"), 3) + " m und " + formatGermanNumberUpTo(jsonAt(dimensions, "wp"), 1) +
            " Wp. Ein gewähltes „" + moduleChoiceLabel(project) + "“ setzt sie mit dessen Maßen neu.";
 }
 

@@ -486,13 +486,13 @@ Json groundParkProject(const WorkspaceController& c, int trackers) {
     Json settings = defaultElectricalYieldSettings();
     // The module the field was laid out with.
     Json module = park_fixtures::parkModule();
-    const Json& spec = project["roof"]["spec"];
-    module["electrical"]["wp"] = spec["wp"];
-    module["electrical"]["width"] = spec["w"];
-    module["electrical"]["height"] = spec["h"];
+    const Json& dimensions = project["roof"]["spec"];
+    module["electrical"]["wp"] = dimensions["wp"];
+    module["electrical"]["width"] = dimensions["w"];
+    module["electrical"]["height"] = dimensions["h"];
     module["electrical"]["imp"] = 12.25;  // 490 Wp at 40 V
     module["electrical"]["isc"] = 13.0;
-    project["system"]["modulePowerWp"] = spec["wp"];
+    project["system"]["modulePowerWp"] = dimensions["wp"];
     settings["parkModule"] = samples::released(module);
     settings["parkEquipment"] = Json::array({park_fixtures::equipment("g1", samples::released(inverter))});
     project["system"]["electricalYield"] = settings;
