@@ -5,14 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "../tests/support/catalog_samples.hpp"
 #include "../tests/support/park_fixtures.hpp"
 #include "design/cable_run.hpp"
 #include "design/design_options.hpp"
 #include "design/park_string_check.hpp"
 #include "design/park_strings.hpp"
 #include "parks/park_infrastructure.hpp"
-#include "parks/park_structure.hpp"
 
 namespace vantero {
 namespace {
@@ -77,25 +75,7 @@ BENCHMARK(BM_CheckCompleteParkInfrastructure)->Unit(benchmark::kMillisecond);
 // whose inputs changed. Worst case: one group of two units with a string
 // more than their inputs hold, so the search spends its whole budget.
 void BM_ParkStringTrialSpendingItsBudget(benchmark::State& state) {
-    const int strings = 17;
-    Json project = design_fixtures::designProject({strings * 10});
-    project["schemaVersion"] = 23;
-    project["system"]["installationType"] = "ground";
-    Json park = defaultGroundPark();
-    park["enabled"] = true;
-    Json group = newParkInverterGroup("g");
-    group["name"] = "WRG1";
-    group["units"] = 2;
-    group["unitAcKw"] = 10.0;
-    group["dcLoss"] = 0.0;
-    group["allocations"] = Json::array({allocation(0, strings, 10)});
-    park["blocks"] = Json::array({group});
-    project["groundPark"] = park;
-    Json inverter = parkInverter("wr", 2, 4);
-    inverter["electrical"]["acKw"] = 10.0;
-    inverter = samples::released(inverter);
-    project["system"]["electricalYield"] =
-        Json{{"parkModule", parkModule()}, {"parkEquipment", Json::array({equipment("g", inverter)})}};
+    const Json project = storedPark(2, 10.0, 17);
     for (auto _ : state) benchmark::DoNotOptimize(checkParkStrings(project));
 }
 BENCHMARK(BM_ParkStringTrialSpendingItsBudget)->Unit(benchmark::kMillisecond);

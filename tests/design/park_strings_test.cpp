@@ -363,30 +363,6 @@ TEST(ParkStrings, RefusalsNameTheirLimit) {
     }
 }
 
-// A park as the park form stores it, with its devices chosen in the
-// electrical yield settings.
-Json storedPark(int units, double unitAcKw, int strings) {
-    Json project = design_fixtures::designProject({strings * 10});
-    project["schemaVersion"] = 23;
-    project["system"]["installationType"] = "ground";
-    Json park = defaultGroundPark();
-    park["enabled"] = true;
-    Json group = newParkInverterGroup("g");
-    group["name"] = "WRG1";
-    group["units"] = units;
-    group["unitAcKw"] = unitAcKw;
-    group["dcLoss"] = 0.0;
-    group["allocations"] = Json::array({allocation(0, strings, 10)});
-    park["blocks"] = Json::array({group});
-    project["groundPark"] = park;
-    Json inverter = parkInverter("wr", 2, 4);
-    inverter["electrical"]["acKw"] = unitAcKw;
-    inverter = samples::released(inverter);
-    project["system"]["electricalYield"] =
-        Json{{"parkModule", parkModule()}, {"parkEquipment", Json::array({equipment("g", inverter)})}};
-    return project;
-}
-
 TEST(ParkStrings, TrialOfTheStoredPark) {
     const Json fits = storedPark(2, 10.0, 12);
     ParkStringCheck check = checkParkStrings(fits);

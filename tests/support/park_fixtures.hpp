@@ -12,6 +12,7 @@
 #include "layout/layout_adoption.hpp"
 #include "layout/planner_layout.hpp"
 #include "parks/ground_site_review.hpp"
+#include "parks/park_structure.hpp"
 
 namespace vantero::park_fixtures {
 
@@ -195,6 +196,31 @@ inline Json reviewedGroundPark(Json p, const Json& field) {
     reviewGroundSiteEvidence(p);
     p["groundPark"]["inputReview"] = computeParkReviewStamp(p);
     return p;
+}
+
+// A park as the park form stores it: one group "WRG1" of `units` devices
+// with `strings` strings of ten modules on one surface, its devices chosen
+// in the electrical yield settings.
+inline Json storedPark(int units, double unitAcKw, int strings) {
+    Json project = design_fixtures::designProject({strings * 10});
+    project["schemaVersion"] = 23;
+    project["system"]["installationType"] = "ground";
+    Json park = defaultGroundPark();
+    park["enabled"] = true;
+    Json group = newParkInverterGroup("g");
+    group["name"] = "WRG1";
+    group["units"] = units;
+    group["unitAcKw"] = unitAcKw;
+    group["dcLoss"] = 0.0;
+    group["allocations"] = Json::array({allocation(0, strings, 10)});
+    park["blocks"] = Json::array({group});
+    project["groundPark"] = park;
+    Json inverter = parkInverter("wr", 2, 4);
+    inverter["electrical"]["acKw"] = unitAcKw;
+    inverter = samples::released(inverter);
+    project["system"]["electricalYield"] =
+        Json{{"parkModule", parkModule()}, {"parkEquipment", Json::array({equipment("g", inverter)})}};
+    return project;
 }
 
 }  // namespace vantero::park_fixtures
