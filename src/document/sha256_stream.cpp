@@ -118,6 +118,9 @@ Sha256Stream::Sha256Stream() : extensions_(useExtensions()) {
 }
 
 void Sha256Stream::update(std::string_view bytes) {
+    // An empty view may carry a null pointer, which memcpy must never see,
+    // even for zero bytes.
+    if (bytes.empty()) return;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     if (!extensions_) {
         crypto_hash_sha256_update(&portable_, data, bytes.size());

@@ -66,6 +66,19 @@ TEST_P(Sha256StreamTest, AnySplitOfAnyLengthGivesLibsodiumsDigest) {
     }
 }
 
+TEST_P(Sha256StreamTest, EmptyViewsWithoutDataChangeNothing) {
+    // A default string_view holds a null pointer: an empty data sheet text
+    // hashes through it.
+    for (const std::size_t before : {std::size_t{0}, std::size_t{3}, std::size_t{64}, std::size_t{70}}) {
+        const std::string head(before, 'x');
+        Sha256Stream hash;
+        hash.update(std::string_view());
+        hash.update(head);
+        hash.update(std::string_view());
+        EXPECT_EQ(hash.finishHex(), sodiumHex(head)) << before;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, Sha256StreamTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "libsodium" : "processor");
