@@ -16,6 +16,7 @@
 #include "reports/pdf_images.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
+#include "reports/report_pieces.hpp"
 #include "reports/report_theme.hpp"
 #include "results/park_result_texts.hpp"
 #include "single_line/rooftop_sheets.hpp"
@@ -146,10 +147,13 @@ public:
         add(subHeading("Modellabgrenzung"));
         body(describeParkLossModel(project_));
         body(isGroundParkMarketContract(project_) ? kMarketModelText : kFixedPriceModelText);
-        add(reportNoteBox(context_, "Die pauschalen Anlagenverluste und ein spezifischer Ertragsvorgabewert gelten vor "
-                                    "den zusätzlichen Parkverlusten. Doppelerfassungen von Verlusten und Kosten "
-                                    "vermeiden. Speicheranschlussdaten umfassen dessen gesamten Umrichter-/Trafozweig "
-                                    "am Netzanschlusspunkt."));
+        std::string note =
+            "Die pauschalen Anlagenverluste und ein spezifischer Ertragsvorgabewert gelten vor den zusätzlichen "
+            "Parkverlusten. Doppelerfassungen von Verlusten und Kosten vermeiden.";
+        if (!reportLeavesOutStorage(project_)) {
+            note += " Speicheranschlussdaten umfassen dessen gesamten Umrichter-/Trafozweig am Netzanschlusspunkt.";
+        }
+        add(reportNoteBox(context_, note));
         for (const std::string& issue : checkParkElectricalInfrastructure(project_)) body(issue);
         return std::move(blocks_);
     }
@@ -270,9 +274,14 @@ private:
             rows.push_back({Json("Restladung am Jahresende"), Json(formatReportNumber(jsonAt(totals, "parkStorageEndSoc"), 2))});
         }
         add(reportTable(context_, {Json("Energiestrom"), Json("kWh")}, rows, tableText(9, {1})));
-        body("PV vor Parkverlusten + Park-Netzbezug = Netzeinspeisung + sämtliche Verluste und Begrenzungen + "
-             "Speicherhilfsverbrauch + Änderung gespeicherter Energie. Ladung/Entladung und preisbedingte Abregelung "
-             "sind Teilmengen, nicht nochmals addieren.");
+        // Without storage the storage terms are zero and are not named.
+        if (reportLeavesOutStorage(project_)) {
+            body("PV vor Parkverlusten + Park-Netzbezug = Netzeinspeisung + sämtliche Verluste und Begrenzungen.");
+        } else {
+            body("PV vor Parkverlusten + Park-Netzbezug = Netzeinspeisung + sämtliche Verluste und Begrenzungen + "
+                 "Speicherhilfsverbrauch + Änderung gespeicherter Energie. Ladung/Entladung und preisbedingte "
+                 "Abregelung sind Teilmengen, nicht nochmals addieren.");
+        }
     }
 
     void contractAndCosts(const Json& economics) {

@@ -4,6 +4,7 @@
 #include "document/figure_text.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
+#include "reports/report_pieces.hpp"
 #include "reports/uncertainty_pages.hpp"
 #include "results/result_card_texts.hpp"
 
@@ -68,18 +69,22 @@ BlockPtr balanceBlock(ReportContext& context, const Json& model, const Json& tot
     rows.push_back({Json("Maximale Energiebilanzabweichung"),
                     Json(checked ? residual(balance, "maxEnergyResidualKwh") + " kWh" : std::string("offen"))});
     const auto fine = [&](const char* key) { return figureWithUnit(jsonAt(totals, key), Figure::EnergyKwhFine); };
-    rows.push_back({Json("Speicherinhalt Jahresbeginn"), Json(fine("storageStartKwh"))});
-    rows.push_back({Json("Speicherinhalt Jahresende"), Json(fine("storageEndKwh"))});
-    rows.push_back({Json("Umwandlungs-/Stilllegungsverluste"), Json(fine("batteryLoss"))});
+    const bool storage = !reportLeavesOutStorage(context.project());
+    if (storage) {
+        rows.push_back({Json("Speicherinhalt Jahresbeginn"), Json(fine("storageStartKwh"))});
+        rows.push_back({Json("Speicherinhalt Jahresende"), Json(fine("storageEndKwh"))});
+        rows.push_back({Json("Umwandlungs-/Stilllegungsverluste"), Json(fine("batteryLoss"))});
+    }
     if (isPresent(totals, "tariffSavingsEuro")) {
         rows.push_back({Json("Bezugskosten ohne Anlage / Betriebsregeln"), Json(n(totals, "tariffBaseCost", 2) + " €")});
         rows.push_back({Json("Bezugskosten mit Anlage und Betriebsregeln"), Json(n(totals, "tariffImportCost", 2) + " €")});
         rows.push_back({Json("Maximaler Netzbezug vorher / nachher"),
                         Json(n(totals, "peakBeforeKw", 2) + " / " + n(totals, "peakAfterKw", 2) + " kW")});
     }
-    return columnBlock({reportTable(context, {Json("Prüfgröße"), Json("Erstes Jahr")}, rows, numberColumns({1})),
-                        reportParagraph(context, requireReportText(jsonAt(model, "storage"), "storage")),
-                        reportParagraph(context, requireReportText(jsonAt(model, "limits"), "limits"))});
+    std::vector<BlockPtr> parts{reportTable(context, {Json("Prüfgröße"), Json("Erstes Jahr")}, rows, numberColumns({1}))};
+    if (storage) parts.push_back(reportParagraph(context, requireReportText(jsonAt(model, "storage"), "storage")));
+    parts.push_back(reportParagraph(context, requireReportText(jsonAt(model, "limits"), "limits")));
+    return columnBlock(parts);
 }
 
 }  // namespace

@@ -39,6 +39,14 @@ std::string tariffInput(ReportContext& context) {
            reportCellText(jsonAt(context.result, "tariffSource"));
 }
 
+// The price a kWh fed in earns: a park's comes from its contract, a
+// market contract's as the first year's mean revenue.
+std::string feedInPriceLabel(const Json& project) {
+    if (!isGroundParkProject(project)) return "Einspeisevergütung";
+    if (isGroundParkMarketContract(project)) return "Mittlerer Markterlös im 1. Jahr";
+    return "Vertragspreis";
+}
+
 // What the scenarios leave as it is: a park's revenue follows its contract, a home's
 // feed-in the unpaid share the scenarios vary.
 std::string scenarioNoteTail(const Json& project) {
@@ -75,17 +83,24 @@ std::vector<BlockPtr> economicsBlocks(ReportContext& context) {
                                                   " · " + reportCellText(jsonAt(context.result, "horizon")) + " Jahre · " +
                                                   (isNetBasis(project) ? "Nettowerte" : "Bruttowerte")));
     Rows rows;
-    addRow(rows,
-           park ? "Investition PV / Speicher / Sonstiges (ohne zusätzlichen Parkanschluss)"
-                : "Investition PV / Speicher / Sonstiges",
-           formatReportEuro(jsonAt(economics, "invest")) + " / " + formatReportEuro(jsonAt(economics, "investBattery")) +
-               " / " + formatReportEuro(jsonAt(economics, "investOther")));
+    // Without storage the calculation counts no storage price, so none is shown.
+    if (reportLeavesOutStorage(context.project())) {
+        addRow(rows, park ? "Investition PV / Sonstiges (ohne zusätzlichen Parkanschluss)" : "Investition PV / Sonstiges",
+               formatReportEuro(jsonAt(economics, "invest")) + " / " + formatReportEuro(jsonAt(economics, "investOther")));
+    } else {
+        addRow(rows,
+               park ? "Investition PV / Speicher / Sonstiges (ohne zusätzlichen Parkanschluss)"
+                    : "Investition PV / Speicher / Sonstiges",
+               formatReportEuro(jsonAt(economics, "invest")) + " / " +
+                   formatReportEuro(jsonAt(economics, "investBattery")) + " / " +
+                   formatReportEuro(jsonAt(economics, "investOther")));
+    }
     if (const auto storage = parkMarketStorage(context)) {
         addRow(rows, "Zusätzlicher Parkspeicher inkl. Anschluss", formatReportEuro(jsonAt(*storage, "invest")));
     }
     // A plant that sells all it generates buys nothing at the electricity price for its own use.
     if (feedsAllGeneration(project)) {
-        addRow(rows, "Einspeisevergütung", figureWithUnit(jsonAt(context.result, "feedInTariff"), Figure::CentPerKwh));
+        addRow(rows, feedInPriceLabel(project), figureWithUnit(jsonAt(context.result, "feedInTariff"), Figure::CentPerKwh));
     } else {
         addRow(rows, "Strompreis / Einspeisevergütung",
                formatReportNumber(jsonAt(economics, "electricityPrice"), 2) + " / " +
@@ -153,8 +168,8 @@ std::vector<BlockPtr> openPricesBlocks(ReportContext& context) {
         prices.push_back(
             {Json("Strompreis"), Json(formatReportNumber(jsonAt(economics, "electricityPrice"), 2) + " ct/kWh")});
     }
-    prices.push_back(
-        {Json("Einspeisevergütung"), Json(figureWithUnit(jsonAt(context.result, "feedInTariff"), Figure::CentPerKwh))});
+    prices.push_back({Json(feedInPriceLabel(project)),
+                      Json(figureWithUnit(jsonAt(context.result, "feedInTariff"), Figure::CentPerKwh))});
     blocks.push_back(reportTable(context, {Json("Energiepreisannahme"), Json("Wert")}, prices, numberColumns({1})));
     return blocks;
 }
@@ -180,7 +195,9 @@ std::vector<BlockPtr> scenarioComparisonBlocks(ReportContext& context, const std
         for (const Json& s : scenarios) row.push_back(Json(text(s)));
         rows.push_back(std::move(row));
     };
-    scenarioRow("Strompreissteigerung / Jahr", [](const Json& s) { return formatReportPercent(jsonAt(s, "priceIncrease")); });
+    // A park buys at the scenario's price increase only what its own losses draw from the grid.
+    scenarioRow(park ? "Preissteigerung Parkbezug / Jahr" : "Strompreissteigerung / Jahr",
+                [](const Json& s) { return formatReportPercent(jsonAt(s, "priceIncrease")); });
     scenarioRow("Ertragsfaktor", [](const Json& s) { return formatReportPercent(jsonAt(s, "yieldFactor")); });
     if (!park) {
         scenarioRow("Unvergütete Einspeisung",
@@ -202,7 +219,9 @@ std::vector<BlockPtr> scenarioComparisonBlocks(ReportContext& context, const std
     for (std::size_t column = 1; column < header.size(); ++column) alignNumberColumns(small, {static_cast<int>(column)});
     blocks.push_back(reportTable(context, header, rows, small));
     blocks.push_back(reportNoteBox(
-        context, "Die Szenarien variieren Ertrag und Strompreissteigerung" + scenarioNoteTail(project) +
+        context, std::string(park ? "Die Szenarien variieren Ertrag und die Preissteigerung des Parkbezugs"
+                                  : "Die Szenarien variieren Ertrag und Strompreissteigerung") +
+                     scenarioNoteTail(project) +
                      ". Sie bilden eine Bandbreite der gewählten Annahmen ab, keine Eintrittswahrscheinlichkeiten."));
     if (isPresent(context.result, "noBattery")) {
         const Json& without = context.result["noBattery"];
@@ -267,11 +286,12 @@ std::vector<BlockPtr> paymentOverviewBlocks(ReportContext& context) {
         for (std::size_t i = 0; i < notes.size(); ++i) text += (i ? ", " : "") + reportCellText(notes[i]);
         blocks.push_back(reportParagraph(context, text));
     }
+    // A park's contract prices every kWh it feeds in: it reads no unpaid share.
+    const bool unpaidShare = !isGroundParkProject(context.project());
     blocks.push_back(reportNoteBox(
-        context,
-        std::string("Rundungsdifferenzen möglich. ") +
-            (savings ? "Ersparnis = vermiedener Netzbezug zum jeweiligen Strompreis; " : "") +
-            "Vergütung berücksichtigt den gewählten Anteil unvergüteter Einspeisung."));
+        context, std::string("Rundungsdifferenzen möglich.") +
+                     (savings ? " Ersparnis = vermiedener Netzbezug zum jeweiligen Strompreis;" : "") +
+                     (unpaidShare ? " Vergütung berücksichtigt den gewählten Anteil unvergüteter Einspeisung." : "")));
     return blocks;
 }
 

@@ -7,6 +7,7 @@
 #include "reports/page_texts.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
+#include "reports/report_pieces.hpp"
 #include "reports/report_theme.hpp"
 #include "workspace/workspace_actions.hpp"
 
@@ -70,7 +71,8 @@ BlockPtr buildModelAndDataBlock(ReportContext& context, const std::string& weath
                  : " Verbrauch und Speicher werden in " + interval + "-Minuten-Intervallen bilanziert. ";
     const Json& power = jsonAt(jsonAt(result, "calculationModel"), "power");
     text += power.is_null() ? std::string("Pauschaler Leistungsansatz") : requireReportText(power, "power");
-    text += ". Die PV-Erzeugung und Speicherbilanz sind Modellrechnungen. ";
+    text += reportLeavesOutStorage(context.project()) ? ". Die PV-Erzeugung ist eine Modellrechnung. "
+                                            : ". Die PV-Erzeugung und Speicherbilanz sind Modellrechnungen. ";
     if (electrical) {
         text += "Zellnetz, tatsächliche Strings, MPPT-Grenzen und Gerätewirkungsgrade sind in die Jahresrechnung "
                 "gekoppelt.";

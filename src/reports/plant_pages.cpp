@@ -139,8 +139,10 @@ std::vector<BlockPtr> plantAndConsumptionBlocks(ReportContext& context) {
         addRow(rows, "Wärmepumpe / Elektroauto", formatReportNumber(jsonAt(load, "heatPump")) + " / " +
                                                      formatReportNumber(jsonAt(load, "ev")) + " kWh/a");
     }
-    addRow(rows, "Batteriespeicher", batteryText(context));
-    addRow(rows, "Kapazitätsabnahme Speicher", storageDegradation(context));
+    if (!reportLeavesOutStorage(context.project())) {
+        addRow(rows, "Batteriespeicher", batteryText(context));
+        addRow(rows, "Kapazitätsabnahme Speicher", storageDegradation(context) + " pro Jahr");
+    }
     if (isPresent(project, "compatibilityStatus")) {
         addRow(rows, "Speicher-Geräteprüfung", reportCellText(jsonAt(project["compatibilityStatus"], "reason")));
     }
@@ -201,14 +203,17 @@ std::vector<BlockPtr> annualEnergyBlocks(ReportContext& context) {
     blocks.push_back(reportTable(context, header, rows, park ? numberColumns({1, 2, 3}) : numberColumns({1, 2, 3, 4})));
     blocks.push_back(spacerBlock(16));
     // A plant that sells all it generates uses none of it: its feed-in stands where the self-consumption would.
-    blocks.push_back(reportKeyFigureRow(
-        context, {feedsAllGeneration(context.project())
-                      ? std::pair<std::string, std::string>{formatReportNumber(jsonAt(totals, "feed")) + " kWh",
-                                                            "Einspeisung im ersten Jahr"}
-                      : std::pair<std::string, std::string>{formatReportPercent(jsonAt(totals, "selfConsumptionRate")),
-                                                            "Eigenverbrauch inkl. Speicherverlusten"},
-                  {formatReportNumber(jsonAt(totals, "curtail")) + " kWh", "Abregelung im ersten Jahr"},
-                  {formatReportNumber(jsonAt(totals, "batteryLoss")) + " kWh", "Speicherverluste im ersten Jahr"}}));
+    std::vector<std::pair<std::string, std::string>> figures{
+        feedsAllGeneration(context.project())
+            ? std::pair<std::string, std::string>{formatReportNumber(jsonAt(totals, "feed")) + " kWh",
+                                                  "Einspeisung im ersten Jahr"}
+            : std::pair<std::string, std::string>{formatReportPercent(jsonAt(totals, "selfConsumptionRate")),
+                                                  "Eigenverbrauch inkl. Speicherverlusten"},
+        {formatReportNumber(jsonAt(totals, "curtail")) + " kWh", "Abregelung im ersten Jahr"}};
+    if (!reportLeavesOutStorage(context.project())) {
+        figures.push_back({formatReportNumber(jsonAt(totals, "batteryLoss")) + " kWh", "Speicherverluste im ersten Jahr"});
+    }
+    blocks.push_back(reportKeyFigureRow(context, figures));
     return blocks;
 }
 

@@ -2,8 +2,10 @@
 
 #include <cctype>
 
+#include "engine/energy/ground_park.hpp"
 #include "engine/energy/price_status.hpp"
 #include "handover/quote_roundtrip.hpp"
+#include "reports/page_texts.hpp"
 #include "reports/pdf_images.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
@@ -17,6 +19,7 @@ namespace {
 constexpr const char* kChartLegend =
     "Gelb: PV-Erzeugung · Grau: Netzbezug · Grün: Batteriestrom (Entladung). Batteriestrom zeigt die nutzbare "
     "Entladung des Speichers; er ist keine zusätzliche PV-Erzeugung.";
+constexpr const char* kChartLegendWithoutStorage = "Gelb: PV-Erzeugung · Grau: Netzbezug.";
 
 // "dd.MM.yyyy" of an ISO date or date-time.
 std::string germanDate(const Json& value) {
@@ -53,13 +56,23 @@ bool areReportPricesAvailable(ReportContext& context) {
     return available.is_boolean() && available.get<bool>();
 }
 
-std::optional<Json> parkMarketStorage(ReportContext& context) {
-    const Json& project = context.project();
+namespace {
+
+std::optional<Json> marketStorageOf(const Json& project) {
     if (!isGroundParkMarketContract(project)) return std::nullopt;
     const Json& storage = jsonAt(jsonAt(jsonAt(project, "groundPark"), "market"), "storage");
     const Json& enabled = jsonAt(storage, "enabled");
     if (!storage.is_object() || !enabled.is_boolean() || !enabled.get<bool>()) return std::nullopt;
     return storage;
+}
+
+}  // namespace
+
+std::optional<Json> parkMarketStorage(ReportContext& context) { return marketStorageOf(context.project()); }
+
+bool reportLeavesOutStorage(const Json& project) {
+    return feedsAllGeneration(project) && !marketStorageOf(project) &&
+           !isTrueValue(jsonAt(jsonAt(project, "battery"), "enabled"));
 }
 
 std::string installationTypeLabel(const Json& project) {
@@ -87,10 +100,11 @@ std::vector<BlockPtr> offerBasisLines(ReportContext& context) {
 }
 
 BlockPtr monthlyEnergyChartBlock(ReportContext& context) {
-    const std::string svg = buildMonthlyEnergyChartSvg(jsonAt(jsonAt(context.result, "year1"), "monthly"));
+    const bool storage = !reportLeavesOutStorage(context.project());
+    const std::string svg = buildMonthlyEnergyChartSvg(jsonAt(jsonAt(context.result, "year1"), "monthly"), storage);
     BlockPtr chart = imageBlock(readSvgImage(svg), 0, 0);
     chart->fitWidth = true;
-    BlockPtr legend = textBlock(kChartLegend, 8, false, kBlack);
+    BlockPtr legend = textBlock(storage ? kChartLegend : kChartLegendWithoutStorage, 8, false, kBlack);
     legend->textAlign = HAlign::Center;
     return columnBlock({chart, spacerBlock(8), legend}, HAlign::Center);
 }

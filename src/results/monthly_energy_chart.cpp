@@ -62,10 +62,12 @@ std::string axisLabel(double value) { return formatGermanNumberUpTo(value, 1); }
 
 }  // namespace
 
-std::string buildMonthlyEnergyChartSvg(const Json& monthly) {
+std::string buildMonthlyEnergyChartSvg(const Json& monthly, bool withDischarge) {
+    // The battery series is the last one.
+    const std::size_t seriesCount = withDischarge ? kSeries.size() : kSeries.size() - 1;
     std::array<std::array<double, 12>, 3> values{};
     double top = 1.0;
-    for (std::size_t m = 0; m < kSeries.size(); ++m) {
+    for (std::size_t m = 0; m < seriesCount; ++m) {
         const Json& list = jsonAt(monthly, kSeries[m].key);
         bool usable = list.is_array() && list.size() == 12;
         for (std::size_t i = 0; usable && i < 12; ++i) {
@@ -123,7 +125,7 @@ std::string buildMonthlyEnergyChartSvg(const Json& monthly) {
     }
 
     for (int l = 0; l < 12; ++l) {
-        for (std::size_t m = 0; m < kSeries.size(); ++m) {
+        for (std::size_t m = 0; m < seriesCount; ++m) {
             const double v = std::max(values[m][static_cast<std::size_t>(l)], 0.0);
             if (v == 0.0) continue;
             const double height = v / axisMax * kPlotHeight;
@@ -145,7 +147,7 @@ std::string buildMonthlyEnergyChartSvg(const Json& monthly) {
         out += "</text>";
     }
 
-    for (std::size_t m = 0; m < kSeries.size(); ++m) {
+    for (std::size_t m = 0; m < seriesCount; ++m) {
         const double x = static_cast<double>(m) * 230.0 + 140.0;
         out += "<rect";
         numberAttribute(out, "x", x);

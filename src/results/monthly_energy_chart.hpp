@@ -16,6 +16,8 @@ extern const std::array<const char*, 12> kMonthAbbreviations;
 // values each). Throws FormatError "Für das Energiediagramm fehlen gültige
 // Monatswerte: <Label>." for the first series that is no list of twelve
 // finite numbers ≥ −1e−9; nothing partial is returned.
-std::string buildMonthlyEnergyChartSvg(const Json& monthly);
+// Without discharge (a plant without storage that sells all it
+// generates), the battery series is neither read, drawn nor named.
+std::string buildMonthlyEnergyChartSvg(const Json& monthly, bool withDischarge = true);
 
 }  // namespace vantero

@@ -94,14 +94,16 @@ TEST(EconomicsPages, GroundParkWording) {
         EXPECT_EQ(rowValue(econ, "Vergütung nach Vertragsende"), "0,00 ct/kWh");
         EXPECT_EQ(rowValue(econ, "Zusätzlicher Parkspeicher inkl. Anschluss"), "<none>") << "no market, no park storage";
         EXPECT_NE(rowValue(econ, "Investition PV / Speicher / Sonstiges (ohne zusätzlichen Parkanschluss)"), "<none>");
+        EXPECT_NE(rowValue(econ, "Vertragspreis"), "<none>");
+        EXPECT_EQ(rowValue(econ, "Einspeisevergütung"), "<none>");
     }
     Json scenarios = context.project()["scenarios"];
     ASSERT_TRUE(scenarios.is_array());
 }
 
 // The scenario note names what the scenarios leave unchanged, as the contract
-// has it; every scenario varies the price increase (on a park it escalates the
-// park's own grid draw).
+// has it; every scenario varies the price increase, which on a park escalates
+// only the park's own grid draw and is named so.
 TEST(EconomicsPages, ScenarioNoteFollowsTheContract) {
     const struct Case {
         const char* name;
@@ -109,11 +111,16 @@ TEST(EconomicsPages, ScenarioNoteFollowsTheContract) {
         const char* contract;  // nullptr: as the fixture has it
         const char* tail;
         bool unpaidShareRow;
+        const char* increaseRow;
+        const char* varies;
     } cases[] = {
-        {"fixed-price park", "ground-park-market", "fixed", "; der erfasste Festpreisvertrag bleibt unverändert", false},
+        {"fixed-price park", "ground-park-market", "fixed", "; der erfasste Festpreisvertrag bleibt unverändert", false,
+         "Preissteigerung Parkbezug / Jahr", "Ertrag und die Preissteigerung des Parkbezugs"},
         {"market park", "ground-park-market", "market",
-         "; die Marktpreise des erfassten Stundenprofils bleiben unverändert", false},
-        {"home", "rooftop", nullptr, " sowie den pauschalen Anteil nicht vergüteter Einspeisung", true},
+         "; die Marktpreise des erfassten Stundenprofils bleiben unverändert", false, "Preissteigerung Parkbezug / Jahr",
+         "Ertrag und die Preissteigerung des Parkbezugs"},
+        {"home", "rooftop", nullptr, " sowie den pauschalen Anteil nicht vergüteter Einspeisung", true,
+         "Strompreissteigerung / Jahr", "Ertrag und Strompreissteigerung"},
     };
     const std::string tails[] = {"Festpreisvertrag", "Stundenprofils", "nicht vergüteter", "dauerhaft unvergütet"};
     for (const Case& c : cases) {
@@ -123,15 +130,13 @@ TEST(EconomicsPages, ScenarioNoteFollowsTheContract) {
         ReportContext context = pagesContext(result);
         const auto blocks = scenarioComparisonBlocks(context, "Quelle");
         const std::string text = blockTexts(blocks);
-        EXPECT_TRUE(contains(text, std::string("Die Szenarien variieren Ertrag und Strompreissteigerung") + c.tail +
-                                       ". Sie bilden"))
-            << text;
+        EXPECT_TRUE(contains(text, std::string("Die Szenarien variieren ") + c.varies + c.tail + ". Sie bilden")) << text;
         for (const std::string& other : tails) {
             if (!contains(c.tail, other)) {
                 EXPECT_FALSE(contains(text, other)) << other;
             }
         }
-        EXPECT_NE(rowValue(blocks, "Strompreissteigerung / Jahr"), "<none>");
+        EXPECT_NE(rowValue(blocks, c.increaseRow), "<none>");
         EXPECT_EQ(rowValue(blocks, "Unvergütete Einspeisung") != "<none>", c.unpaidShareRow);
     }
 }

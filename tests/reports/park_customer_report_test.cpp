@@ -84,6 +84,21 @@ TEST(ParkCustomerReport, SavedPagesCarryTheParkSectionAndNoHomeTexts) {
                              "Phasensaldierender", "Dachanlagenvergütung"}) {
         EXPECT_FALSE(contains(text, part)) << part;
     }
+    // Without storage the park's pages name none, and its contract price is no feed-in tariff.
+    for (const char* part : {"Batteriespeicher", "Batteriestrom", "Kapazitätsabnahme", "Speicherverluste",
+                             "Speicherinhalt", "Speicherbilanz", "Speicherhilfsverbrauch", "Speicheranschlussdaten",
+                             "Einspeisevergütung", "Strompreissteigerung", "unvergüteter Einspeisung"}) {
+        EXPECT_FALSE(contains(text, part)) << part;
+    }
+    for (const char* part : {"Vertragspreis 7,10 ct/kWh", "Preissteigerung Parkbezug / Jahr",
+                             "Investition PV / Sonstiges (ohne zusätzlichen"}) {
+        EXPECT_TRUE(contains(text, part)) << part;
+    }
+    // No page is left with only a note that ran over from the one before:
+    // header and footer with such a note are some 360 characters.
+    for (std::size_t page = 0; page < reportPages().size(); ++page) {
+        EXPECT_GT(reportPages()[page].size(), 400u) << "page " << page + 1 << ": " << reportPages()[page];
+    }
     // The plant page, in the reading guide and as its heading, is the plant's alone.
     const std::string& guide = reportPages().at(1);
     EXPECT_TRUE(contains(guide, " Anlage 3 ")) << guide;
