@@ -16,6 +16,7 @@
 #include "reports/pdf_images.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
+#include "engine/energy/ground_park.hpp"
 #include "reports/report_pieces.hpp"
 #include "reports/report_theme.hpp"
 #include "results/park_result_texts.hpp"
@@ -150,7 +151,7 @@ public:
         std::string note =
             "Die pauschalen Anlagenverluste und ein spezifischer Ertragsvorgabewert gelten vor den zusätzlichen "
             "Parkverlusten. Doppelerfassungen von Verlusten und Kosten vermeiden.";
-        if (!reportLeavesOutStorage(project_)) {
+        if (!feedsAllWithoutStorage(project_)) {
             note += " Speicheranschlussdaten umfassen dessen gesamten Umrichter-/Trafozweig am Netzanschlusspunkt.";
         }
         add(reportNoteBox(context_, note));
@@ -275,7 +276,7 @@ private:
         }
         add(reportTable(context_, {Json("Energiestrom"), Json("kWh")}, rows, tableText(9, {1})));
         // Without storage the storage terms are zero and are not named.
-        if (reportLeavesOutStorage(project_)) {
+        if (feedsAllWithoutStorage(project_)) {
             body("PV vor Parkverlusten + Park-Netzbezug = Netzeinspeisung + sämtliche Verluste und Begrenzungen.");
         } else {
             body("PV vor Parkverlusten + Park-Netzbezug = Netzeinspeisung + sämtliche Verluste und Begrenzungen + "

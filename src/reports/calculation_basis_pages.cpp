@@ -4,6 +4,7 @@
 #include "document/figure_text.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
+#include "engine/energy/ground_park.hpp"
 #include "reports/report_pieces.hpp"
 #include "reports/uncertainty_pages.hpp"
 #include "results/result_card_texts.hpp"
@@ -69,7 +70,7 @@ BlockPtr balanceBlock(ReportContext& context, const Json& model, const Json& tot
     rows.push_back({Json("Maximale Energiebilanzabweichung"),
                     Json(checked ? residual(balance, "maxEnergyResidualKwh") + " kWh" : std::string("offen"))});
     const auto fine = [&](const char* key) { return figureWithUnit(jsonAt(totals, key), Figure::EnergyKwhFine); };
-    const bool storage = !reportLeavesOutStorage(context.project());
+    const bool storage = !feedsAllWithoutStorage(context.project());
     if (storage) {
         rows.push_back({Json("Speicherinhalt Jahresbeginn"), Json(fine("storageStartKwh"))});
         rows.push_back({Json("Speicherinhalt Jahresende"), Json(fine("storageEndKwh"))});

@@ -84,7 +84,7 @@ std::vector<BlockPtr> economicsBlocks(ReportContext& context) {
                                                   (isNetBasis(project) ? "Nettowerte" : "Bruttowerte")));
     Rows rows;
     // Without storage the calculation counts no storage price, so none is shown.
-    if (reportLeavesOutStorage(context.project())) {
+    if (feedsAllWithoutStorage(context.project())) {
         addRow(rows, park ? "Investition PV / Sonstiges (ohne zusätzlichen Parkanschluss)" : "Investition PV / Sonstiges",
                formatReportEuro(jsonAt(economics, "invest")) + " / " + formatReportEuro(jsonAt(economics, "investOther")));
     } else {

@@ -71,7 +71,7 @@ BlockPtr buildModelAndDataBlock(ReportContext& context, const std::string& weath
                  : " Verbrauch und Speicher werden in " + interval + "-Minuten-Intervallen bilanziert. ";
     const Json& power = jsonAt(jsonAt(result, "calculationModel"), "power");
     text += power.is_null() ? std::string("Pauschaler Leistungsansatz") : requireReportText(power, "power");
-    text += reportLeavesOutStorage(context.project()) ? ". Die PV-Erzeugung ist eine Modellrechnung. "
+    text += feedsAllWithoutStorage(context.project()) ? ". Die PV-Erzeugung ist eine Modellrechnung. "
                                             : ". Die PV-Erzeugung und Speicherbilanz sind Modellrechnungen. ";
     if (electrical) {
         text += "Zellnetz, tatsächliche Strings, MPPT-Grenzen und Gerätewirkungsgrade sind in die Jahresrechnung "

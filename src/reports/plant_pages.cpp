@@ -139,7 +139,7 @@ std::vector<BlockPtr> plantAndConsumptionBlocks(ReportContext& context) {
         addRow(rows, "Wärmepumpe / Elektroauto", formatReportNumber(jsonAt(load, "heatPump")) + " / " +
                                                      formatReportNumber(jsonAt(load, "ev")) + " kWh/a");
     }
-    if (!reportLeavesOutStorage(context.project())) {
+    if (!feedsAllWithoutStorage(context.project())) {
         addRow(rows, "Batteriespeicher", batteryText(context));
         addRow(rows, "Kapazitätsabnahme Speicher", storageDegradation(context) + " pro Jahr");
     }
@@ -210,7 +210,7 @@ std::vector<BlockPtr> annualEnergyBlocks(ReportContext& context) {
             : std::pair<std::string, std::string>{formatReportPercent(jsonAt(totals, "selfConsumptionRate")),
                                                   "Eigenverbrauch inkl. Speicherverlusten"},
         {formatReportNumber(jsonAt(totals, "curtail")) + " kWh", "Abregelung im ersten Jahr"}};
-    if (!reportLeavesOutStorage(context.project())) {
+    if (!feedsAllWithoutStorage(context.project())) {
         figures.push_back({formatReportNumber(jsonAt(totals, "batteryLoss")) + " kWh", "Speicherverluste im ersten Jahr"});
     }
     blocks.push_back(reportKeyFigureRow(context, figures));

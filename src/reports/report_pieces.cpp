@@ -5,7 +5,6 @@
 #include "engine/energy/ground_park.hpp"
 #include "engine/energy/price_status.hpp"
 #include "handover/quote_roundtrip.hpp"
-#include "reports/page_texts.hpp"
 #include "reports/pdf_images.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
@@ -56,23 +55,13 @@ bool areReportPricesAvailable(ReportContext& context) {
     return available.is_boolean() && available.get<bool>();
 }
 
-namespace {
-
-std::optional<Json> marketStorageOf(const Json& project) {
+std::optional<Json> parkMarketStorage(ReportContext& context) {
+    const Json& project = context.project();
     if (!isGroundParkMarketContract(project)) return std::nullopt;
     const Json& storage = jsonAt(jsonAt(jsonAt(project, "groundPark"), "market"), "storage");
     const Json& enabled = jsonAt(storage, "enabled");
     if (!storage.is_object() || !enabled.is_boolean() || !enabled.get<bool>()) return std::nullopt;
     return storage;
-}
-
-}  // namespace
-
-std::optional<Json> parkMarketStorage(ReportContext& context) { return marketStorageOf(context.project()); }
-
-bool reportLeavesOutStorage(const Json& project) {
-    return feedsAllGeneration(project) && !marketStorageOf(project) &&
-           !isTrueValue(jsonAt(jsonAt(project, "battery"), "enabled"));
 }
 
 std::string installationTypeLabel(const Json& project) {
@@ -100,7 +89,7 @@ std::vector<BlockPtr> offerBasisLines(ReportContext& context) {
 }
 
 BlockPtr monthlyEnergyChartBlock(ReportContext& context) {
-    const bool storage = !reportLeavesOutStorage(context.project());
+    const bool storage = !feedsAllWithoutStorage(context.project());
     const std::string svg = buildMonthlyEnergyChartSvg(jsonAt(jsonAt(context.result, "year1"), "monthly"), storage);
     BlockPtr chart = imageBlock(readSvgImage(svg), 0, 0);
     chart->fitWidth = true;

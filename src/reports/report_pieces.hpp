@@ -16,9 +16,6 @@ namespace vantero {
 Json withCurrentInstaller(const Json& project, const Json& companyProfile);
 bool areReportPricesAvailable(ReportContext& context);
 std::optional<Json> parkMarketStorage(ReportContext& context);
-// True for a plant that sells all it generates and has no storage, home or
-// park: its pages carry no storage rows, tiles or legend.
-bool reportLeavesOutStorage(const Json& project);
 std::string installationTypeLabel(const Json& project);
 // Empty, or one paragraph naming the active quote the figures rest on.
 std::vector<BlockPtr> offerBasisLines(ReportContext& context);

@@ -247,7 +247,7 @@ TEST(ResultsPage, ACalculatedParkShowsParkTilesAndNoHomeOnes) {
     EXPECT_TRUE(f.showsText(QStringLiteral("Einspeisung im ersten Jahr")));
     EXPECT_TRUE(f.cardTitles().contains(QStringLiteral("Parkbilanz am Netzanschlusspunkt · 1. Jahr")));
     for (const char* home : {"Autarkie", "Eigenverbrauch", "Verbrauch kWh", "Phasensaldierender Zähler",
-                             "Strompreis /", "Ersparnis", "Verbrauchsprofile"}) {
+                             "Strompreis /", "Ersparnis", "Verbrauchsprofile", "Batteriestrom"}) {
         EXPECT_FALSE(all.contains(QString::fromUtf8(home))) << home;
     }
     // VANTERO_PARK_RESULTS_SCREENSHOT=<file.png> keeps a picture of the page.

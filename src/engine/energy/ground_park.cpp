@@ -1,5 +1,7 @@
 #include "engine/energy/ground_park.hpp"
 
+#include "engine/energy/price_status.hpp"
+
 namespace vantero {
 
 bool isGroundParkProject(const Json& project) {
@@ -9,6 +11,14 @@ bool isGroundParkProject(const Json& project) {
 
 bool feedsAllGeneration(const Json& project) {
     return isGroundParkProject(project) || jsonAt(jsonAt(project, "economics"), "fullFeedIn") == Json(true);
+}
+
+bool feedsAllWithoutStorage(const Json& project) {
+    if (!feedsAllGeneration(project)) return false;
+    if (jsonAt(jsonAt(project, "battery"), "enabled") == Json(true)) return false;
+    const Json& park = jsonAt(project, "groundPark");
+    const bool market = isGroundParkMarketContract(project);
+    return !market || jsonAt(jsonAt(jsonAt(park, "market"), "storage"), "enabled") != Json(true);
 }
 
 }  // namespace vantero

@@ -11,4 +11,8 @@ bool isGroundParkProject(const Json& project);
 // electricity price of its own use applies to it.
 bool feedsAllGeneration(const Json& project);
 
+// True for such a plant without storage: neither a battery nor a market
+// contract's park storage is switched on. What it reads names no storage.
+bool feedsAllWithoutStorage(const Json& project);
+
 }  // namespace vantero

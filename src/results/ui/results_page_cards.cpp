@@ -47,6 +47,7 @@ QFrame* card(const char* title, const std::vector<QWidget*>& children) {
 QFrame* hint(const std::string& text) { return buildHintBox(qt(text)); }
 
 constexpr const char* kLegend = "Gelb: PV-Erzeugung · Grau: Netzbezug · Grün: Batteriestrom (Entladung).";
+constexpr const char* kLegendWithoutStorage = "Gelb: PV-Erzeugung · Grau: Netzbezug.";
 
 }  // namespace
 
@@ -297,10 +298,12 @@ QWidget* buildShadingCard(const ResultView& view) {
 
 QWidget* buildEnergyCard(const ResultView& view) {
     const Json& monthly = jsonAt(jsonAt(view.result, "year1"), "monthly");
+    // A plant that sells all it generates without storage discharges nothing: no battery series.
+    const bool storage = !feedsAllWithoutStorage(view.project);
     std::vector<QWidget*> children;
     try {
-        auto* chart = new MonthlyEnergyChartView(buildMonthlyEnergyChartSvg(monthly));
-        chart->setAccessibleName(QString::fromUtf8(kLegend));
+        auto* chart = new MonthlyEnergyChartView(buildMonthlyEnergyChartSvg(monthly, storage));
+        chart->setAccessibleName(QString::fromUtf8(storage ? kLegend : kLegendWithoutStorage));
         children.push_back(chart);
     } catch (const FormatError& refused) {
         children.push_back(hint(refused.what()));
@@ -309,9 +312,10 @@ QWidget* buildEnergyCard(const ResultView& view) {
     // A plant that sells all it generates uses none of it; a park has no consumption of its own, only the
     // purchase for its losses in "Netzbezug".
     const bool park = isGroundParkProject(view.project);
-    children.push_back(line(std::string(kLegend) + " " +
-                            "Batteriestrom zeigt die nutzbare Entladung des Speichers; er ist keine zusätzliche "
-                            "PV-Erzeugung." +
+    children.push_back(line((storage ? std::string(kLegend) + " " +
+                                           "Batteriestrom zeigt die nutzbare Entladung des Speichers; er ist keine "
+                                           "zusätzliche PV-Erzeugung."
+                                     : std::string(kLegendWithoutStorage)) +
                             (feedsAll(view) ? std::string()
                                             : " Eigenverbrauch inkl. Speicherverlusten: " +
                                                   formatPercentFromFraction(jsonAt(view.totals, "selfConsumptionRate")) +
@@ -320,6 +324,10 @@ QWidget* buildEnergyCard(const ResultView& view) {
     QStringList header = {QStringLiteral("Monat"), QStringLiteral("PV kWh"), QStringLiteral("Verbrauch kWh"),
                           QStringLiteral("Netzbezug kWh"), QStringLiteral("Batteriestrom kWh"),
                           QStringLiteral("Einspeisung kWh")};
+    if (!storage) {
+        keys.erase(keys.begin() + 3);
+        header.removeAt(4);
+    }
     if (park) {
         keys.erase(keys.begin() + 1);
         header.removeAt(2);
