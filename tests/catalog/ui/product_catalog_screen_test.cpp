@@ -22,6 +22,7 @@
 #include "shell/feedback.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/labelled_combo.hpp"
+#include "shell/said_edit.hpp"
 #include "support/catalog_samples.hpp"
 #include "workspace/new_project.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -160,6 +161,71 @@ TEST_F(CatalogScreen, MainPathFilterCompareAddAndAdoptCosts) {
     EXPECT_DOUBLE_EQ(readNumber(c().project()["economics"]["invest"]), 241.0);
     EXPECT_EQ(snackText(&s), "Kosten übernommen. Technische Anlagendaten separat prüfen.");
     EXPECT_FALSE(s.applyButton()->isEnabled());
+}
+
+QPushButton* undoButton(QWidget* w) {
+    QFrame* bar = currentSnackBar(w);
+    return bar ? bar->findChild<QPushButton*>(QStringLiteral("snackBarAction")) : nullptr;
+}
+
+// The offer of a module and an inverter for a project with a planned
+// storage and typed storage and other costs: the adoption switches the
+// storage off and takes both costs to 0 €, says so, and "Rückgängig" puts
+// store and screen back.
+TEST_F(CatalogScreen, AdoptionSaysWhatTheOfferSwitchedAndRueckgaengigPutsItBack) {
+    Json& project = model->editableProject();
+    project["battery"]["enabled"] = true;
+    project["battery"]["usableKwh"] = 10.2;
+    project["economics"]["investBattery"] = 7200;
+    project["economics"]["investOther"] = 750;
+    model->markProjectChanged(false);
+    ProductCatalogScreen& s = open();
+    // As the page frame does: every notification refreshes the page.
+    const auto listener = model->addListener([&] { s.refresh(); });
+    s.addToPositions(indexOf("mod-400"));
+    s.addToPositions(indexOf("inv-10"));
+    const Json before = c().project();
+    s.applyButton()->click();
+    EXPECT_EQ(c().project()["battery"]["enabled"], Json(false));
+    EXPECT_EQ(readNumber(c().project()["economics"]["investBattery"]), 0.0);
+    EXPECT_EQ(snackText(&s),
+              "Kosten übernommen. Technische Anlagendaten separat prüfen. Batteriespeicher ausgeschaltet: das Angebot "
+              "hat keine Speicherposition. Speicherpreis 7.200 € → 0 €. Sonstige Anlagenkosten 750 € → 0 €.");
+    QPushButton* undo = undoButton(&s);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text(), "Rückgängig");
+    undo->click();
+    settle();
+    EXPECT_EQ(canonicalJson(c().project()), canonicalJson(before));
+    EXPECT_EQ(s.positions().items.size(), 2u);
+    EXPECT_TRUE(s.draftHint()->isVisibleTo(&s));
+    EXPECT_TRUE(s.applyButton()->isEnabled());
+    model->removeListener(listener);
+}
+
+// "Rückgängig" of an added position takes it off the screen's list too:
+// the next addition stores the article once, not twice.
+TEST_F(CatalogScreen, AnUndoneAdditionLeavesTheListAndIsNotStoredAgain) {
+    ProductCatalogScreen& s = open();
+    const auto listener = model->addListener([&] { s.refresh(); });
+    s.addToPositions(indexOf("mod-400"));
+    const Json before = c().project();
+    s.addToPositions(indexOf("inv-10"));
+    ASSERT_EQ(c().project()["catalogDraft"]["items"].size(), 2u);
+    showDocumentUndoNotice(&s, *model, before, QStringLiteral("Position hinzugefügt."));
+    ASSERT_NE(undoButton(&s), nullptr);
+    undoButton(&s)->click();
+    settle();
+    EXPECT_EQ(canonicalJson(c().project()), canonicalJson(before));
+    EXPECT_EQ(s.positions().items.size(), 1u);
+    EXPECT_EQ(s.quantityField(1), nullptr);
+    s.addToPositions(indexOf("inv-10"));
+    const Json& items = c().project()["catalogDraft"]["items"];
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]["id"], "mod-400");
+    EXPECT_EQ(items[1]["id"], "inv-10");
+    EXPECT_EQ(s.positions().items.size(), 2u);
+    model->removeListener(listener);
 }
 
 TEST_F(CatalogScreen, TwoColumnsFromExactly1050Pixels) {
