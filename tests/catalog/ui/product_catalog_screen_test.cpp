@@ -185,21 +185,37 @@ TEST_F(CatalogScreen, AdoptionSaysWhatTheOfferSwitchedAndRueckgaengigPutsItBack)
     s.addToPositions(indexOf("mod-400"));
     s.addToPositions(indexOf("inv-10"));
     const Json before = c().project();
-    s.applyButton()->click();
-    EXPECT_EQ(c().project()["battery"]["enabled"], Json(false));
-    EXPECT_EQ(readNumber(c().project()["economics"]["investBattery"]), 0.0);
-    EXPECT_EQ(snackText(&s),
-              "Kosten übernommen. Technische Anlagendaten separat prüfen. Batteriespeicher ausgeschaltet: das Angebot "
-              "hat keine Speicherposition. Speicherpreis 7.200 € → 0 €. Sonstige Anlagenkosten 750 € → 0 €.");
-    QPushButton* undo = undoButton(&s);
-    ASSERT_NE(undo, nullptr);
-    EXPECT_EQ(undo->text(), "Rückgängig");
-    undo->click();
-    settle();
-    EXPECT_EQ(canonicalJson(c().project()), canonicalJson(before));
-    EXPECT_EQ(s.positions().items.size(), 2u);
-    EXPECT_TRUE(s.draftHint()->isVisibleTo(&s));
-    EXPECT_TRUE(s.applyButton()->isEnabled());
+    struct Case {
+        const char* name;
+        std::function<void()> adopt;
+    };
+    const Case cases[] = {
+        {"Kosten in Projekt übernehmen", [&] { s.applyButton()->click(); }},
+        {"Neue Kosten übernehmen before a calculation", [&] {
+             EXPECT_TRUE(adoptCatalogDraftCosts(&s, *model, [](QDialog& d) {
+                 dynamic_cast<CatalogDraftCostDialog&>(d).applyButton()->click();
+                 return d.result();
+             }));
+         }},
+    };
+    for (const Case& k : cases) {
+        k.adopt();
+        EXPECT_EQ(c().project()["battery"]["enabled"], Json(false)) << k.name;
+        EXPECT_EQ(readNumber(c().project()["economics"]["investBattery"]), 0.0) << k.name;
+        EXPECT_EQ(snackText(&s),
+                  "Kosten übernommen. Technische Anlagendaten separat prüfen. Batteriespeicher ausgeschaltet: das "
+                  "Angebot hat keine Speicherposition. Speicherpreis 7.200 € → 0 €. Sonstige Anlagenkosten 750 € → 0 €.")
+            << k.name;
+        QPushButton* undo = undoButton(&s);
+        ASSERT_NE(undo, nullptr) << k.name;
+        EXPECT_EQ(undo->text(), "Rückgängig");
+        undo->click();
+        settle();
+        EXPECT_EQ(canonicalJson(c().project()), canonicalJson(before)) << k.name;
+        EXPECT_EQ(s.positions().items.size(), 2u) << k.name;
+        EXPECT_TRUE(s.draftHint()->isVisibleTo(&s)) << k.name;
+        EXPECT_TRUE(s.applyButton()->isEnabled()) << k.name;
+    }
     model->removeListener(listener);
 }
 
