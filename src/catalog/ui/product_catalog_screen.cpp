@@ -28,6 +28,7 @@
 #include "catalog/ui/product_editor.hpp"
 #include "catalog/ui/product_position_rows.hpp"
 #include "document/clock.hpp"
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
 #include "document/german_number.hpp"
 #include "forms/catalog_adoption_notice.hpp"
@@ -618,7 +619,8 @@ void ProductCatalogScreen::setPositionQuantity(std::size_t index, const Json& qu
 }
 
 void ProductCatalogScreen::useBatteryCapacity(std::size_t index) {
-    runCatalogAction([&] {
+    std::string message;
+    const auto use = [&] {
         const Json* article = product(index);
         if (!article) return;
         validateCatalogArticle(*article);
@@ -632,9 +634,34 @@ void ProductCatalogScreen::useBatteryCapacity(std::size_t index) {
             model_.setProjectField("battery.powerKw", power);
         }
         model_.setProjectField("battery.enabled", true);
-        showSnackBar(this, qs(formatGermanNumber(usable, 2) +
-                              " kWh übernommen. Lade-/Entladeleistung und Kompatibilität für die gewählte "
-                              "Kombination prüfen."));
+        message = formatGermanNumber(usable, 2) +
+                  " kWh übernommen. Lade-/Entladeleistung und Kompatibilität für die gewählte Kombination prüfen.";
+    };
+    // A planned power the article's limits replace is named, with "Rückgängig".
+    const auto said = [&message](const Json& before, const Json& after) {
+        const Json& was = jsonAt(jsonAt(before, "battery"), "powerKw");
+        const Json& now = jsonAt(jsonAt(after, "battery"), "powerKw");
+        if (readNumber(was, 0) <= 0 || !now.is_number() || readNumber(was) == readNumber(now)) return message;
+        return message + " Lade-/Entladeleistung " + figureWithUnit(was, Figure::PowerKw) + " → " +
+               figureWithUnit(now, Figure::PowerKw) + ".";
+    };
+    ModelFormHost host(model_);
+    runCatalogAction([&] {
+        const std::int64_t revision = model_.editRevision();
+        std::exception_ptr refused;
+        runSaidEdit(
+            host, this,
+            [&] {
+                try {
+                    use();
+                } catch (...) {
+                    refused = std::current_exception();
+                }
+            },
+            said);
+        if (refused) std::rethrow_exception(refused);
+        // Values already planned: nothing to take back, the sentence alone.
+        if (!message.empty() && model_.editRevision() == revision) showSnackBar(this, qs(message));
     });
 }
 

@@ -448,13 +448,14 @@ TEST_F(CatalogScreen, UsingTheCapacityTakesTheArticlePower) {
         Json discharge;
         double plannedKw;
         Json expectedKw;
+        std::string replaced;  // the sentence naming a planned power replaced
     };
     const Case cases[] = {
-        {"both limits", Json(5.0), Json(5.0), 0.0, Json(5.0)},
-        {"smaller limit", Json(6.0), Json(4.5), 0.0, Json(4.5)},
-        {"charge only", Json(3.3), Json(), 7.0, Json(3.3)},
-        {"none, planned 0", Json(), Json(), 0.0, Json(0.0)},
-        {"none, planned 3", Json(), Json(), 3.0, Json(3.0)},
+        {"both limits", Json(5.0), Json(5.0), 0.0, Json(5.0), ""},
+        {"smaller limit", Json(6.0), Json(4.5), 0.0, Json(4.5), ""},
+        {"charge only", Json(3.3), Json(), 7.0, Json(3.3), " Lade-/Entladeleistung 7,00 kW → 3,30 kW."},
+        {"none, planned 0", Json(), Json(), 0.0, Json(0.0), ""},
+        {"none, planned 3", Json(), Json(), 3.0, Json(3.0), ""},
     };
     for (const Case& k : cases) {
         Json article = samples::batteryArticle();
@@ -472,6 +473,7 @@ TEST_F(CatalogScreen, UsingTheCapacityTakesTheArticlePower) {
         c().setProjectField("battery.usableKwh", 0);
         c().setProjectField("battery.powerKw", k.plannedKw);
 
+        const std::string planned = canonicalJson(c().project());
         ProductCatalogScreen& s = open();
         s.searchField()->setText("ST-POWER");
         std::vector<CatalogProductRow*> rows = s.productList()->rowsInView();
@@ -485,12 +487,15 @@ TEST_F(CatalogScreen, UsingTheCapacityTakesTheArticlePower) {
         EXPECT_TRUE(jsonEquals(battery["powerKw"], k.expectedKw)) << k.name << " " << battery["powerKw"];
         EXPECT_EQ(snackText(&s),
                   "9,60 kWh übernommen. Lade-/Entladeleistung und Kompatibilität für die gewählte Kombination "
-                  "prüfen.")
+                  "prüfen." + k.replaced)
             << k.name;
         // The document the button leaves is one the autosave stores.
         scheduler.advance(kAutosaveDelay);
         ASSERT_TRUE(dispatcher->runUntil([&] { return !c().saveRunning(); })) << k.name;
         EXPECT_EQ(c().status(), kStatusSaved) << k.name;
+        ASSERT_NE(undoButton(&s), nullptr) << k.name;
+        undoButton(&s)->click();
+        EXPECT_EQ(canonicalJson(c().project()), planned) << k.name;
         screen.reset();
     }
 }
