@@ -64,6 +64,23 @@ std::string lowerAscii(std::string text) {
     return text;
 }
 
+constexpr const char* kAmbiguousRow =
+    " · mehrere Artikel mit diesem Hersteller und dieser Artikelnummer; über die Spalte ID zuordnen";
+
+// "Als eigenes Produkt anlegen" keeps the article number of the shipped
+// article it copies, and the copy is the one planned with: of a shipped
+// article and its own copies, the one own article answers the row. None
+// when there is no own article or more than one.
+const Json* ownCopyAmong(const std::vector<const Json*>& candidates) {
+    const Json* own = nullptr;
+    for (const Json* article : candidates) {
+        if (!jsonAt(*article, "release").is_null()) continue;
+        if (own) return nullptr;
+        own = article;
+    }
+    return own;
+}
+
 std::string recordLabel(std::size_t number) { return "Zeile " + std::to_string(number); }
 
 const std::string& textOrEmpty(const Json& value) {
@@ -183,16 +200,19 @@ Json buildPriceUpdatePreview(std::string_view text, const Json& catalog, const s
             const auto found = bySkuAndMaker.find({record[*skuColumn], record[*makerColumn]});
             if (found != bySkuAndMaker.end()) candidates = &found->second;
         }
-        requireCondition(candidates->size() <= 1, label + ": Artikel ist nicht eindeutig.");
+        const Json* chosen = candidates->size() == 1 ? candidates->front() : nullptr;
+        if (candidates->size() > 1) chosen = ownCopyAmong(*candidates);
         const std::optional<double> price = readPriceCell(record[*priceColumn], decimalComma);
         requireCondition(price.has_value(), label + ": Preisformat stimmt nicht (ohne Währungszeichen).");
         requireNumberInRange(Json(*price), "Preis in " + label, Json(0.0), Json(10000000.0));
-        if (candidates->empty()) {
-            unmatched.push_back(label + ": " +
-                                (idColumn ? record[*idColumn] : record[*makerColumn] + " / " + record[*skuColumn]));
+        if (!chosen) {
+            std::string text = label + ": " +
+                               (idColumn ? record[*idColumn] : record[*makerColumn] + " / " + record[*skuColumn]);
+            if (!candidates->empty()) text += kAmbiguousRow;
+            unmatched.push_back(std::move(text));
             continue;
         }
-        const Json& article = *candidates->front();
+        const Json& article = *chosen;
         requireCondition(matched.insert(&article).second,
                          "Artikel " + valueText(jsonAt(article, "name")) + " kommt mehrfach vor.");
         const bool open = jsonAt(article, "pricePending") == Json(true);

@@ -124,9 +124,27 @@ void StringDesignScreenState::dropLastResult() {
     ++resultGeneration_;
 }
 
+void StringDesignScreenState::abandonRun() {
+    if (!busy_) return;
+    ++runSerial_;
+    busy_ = false;
+    cancelBackgroundJob(job_);
+}
+
+bool StringDesignScreenState::outcomeBehindCatalog() const {
+    return !busy_ && (lastResult_ || !errorText_.empty()) && outcomeCatalog_ != controller_.catalogGeneration();
+}
+
+void StringDesignScreenState::followCatalog() {
+    if (outcomeBehindCatalog()) runStringProposal();
+}
+
 void StringDesignScreenState::selectDesignModule(const std::string& moduleId) {
     moduleId_ = moduleId;
     controller_.screenStates[keptModuleKey()] = Json::object({{"basis", moduleBasis()}, {"module", moduleId}});
+    // The result and the error spoke of the module chosen before.
+    abandonRun();
+    errorText_.clear();
     dropLastResult();
     changed();
 }
@@ -149,6 +167,8 @@ void StringDesignScreenState::setDesignOption(const std::string& key, const Json
     options_[key] = value;
     controller_.screenStates[keptOptionsKey()] =
         Json::object({{"adopted", adoptedOptions(controller_.project())}, {"options", options_}});
+    abandonRun();
+    errorText_.clear();
     dropLastResult();
     changed();
 }
@@ -165,6 +185,8 @@ void StringDesignScreenState::finishRun(std::optional<Json> result, std::string 
 
 void StringDesignScreenState::runStringProposal() {
     if (busy_) return;
+    outcomeCatalog_ = controller_.catalogGeneration();
+    const std::uint64_t serial = ++runSerial_;
     const Json* module = findCatalogArticle(controller_.catalog(), moduleId_);
     if (!module) return finishRun(std::nullopt, kChooseModuleFirst);
     busy_ = true;
@@ -184,13 +206,13 @@ void StringDesignScreenState::runStringProposal() {
     try {
         runPlanningJob(
             job_, controller_.dispatcher(), "strings", std::move(input),
-            [this, life, revision](Json result) {
-                if (life.expired()) return;
+            [this, life, revision, serial](Json result) {
+                if (life.expired() || serial != runSerial_) return;
                 if (controller_.editRevision() != revision) return finishRun(std::nullopt, kProjectChangedDuringProposal);
                 finishRun(std::move(result), "");
             },
-            [this, life](std::exception_ptr error) {
-                if (life.expired()) return;
+            [this, life, serial](std::exception_ptr error) {
+                if (life.expired() || serial != runSerial_) return;
                 finishRun(std::nullopt, errorSentence(error));
             });
     } catch (...) {

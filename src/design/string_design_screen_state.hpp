@@ -60,6 +60,12 @@ public:
     std::uint64_t resultGeneration() const { return resultGeneration_; }
     const std::string& errorText() const { return errorText_; }
     bool busy() const { return busy_; }
+    // The last result or error was worked out from another catalog than
+    // the one held now (an own copy saved, a product reviewed).
+    bool outcomeBehindCatalog() const;
+    // Runs the proposal again when outcomeBehindCatalog, so that the cards
+    // and the error line speak of the catalog as it is.
+    void followCatalog();
 
     void selectDesignModule(const std::string& moduleId);
     // value null for a cleared or unreadable field.
@@ -80,6 +86,8 @@ private:
     // The adopted and the planned module ids a held module choice was made against.
     Json moduleBasis() const;
     void finishRun(std::optional<Json> result, std::string error);
+    // A run still under way was made for other inputs: its answer is dropped.
+    void abandonRun();
 
     WorkspaceController& controller_;
     std::function<void()> onChange_;
@@ -89,6 +97,10 @@ private:
     std::uint64_t resultGeneration_ = 0;
     std::string errorText_;
     bool busy_ = false;
+    // The catalog generation the last result or error was worked out from.
+    std::uint64_t outcomeCatalog_ = 0;
+    // Raised by every run and every abandoned one: answers of others are dropped.
+    std::uint64_t runSerial_ = 0;
     BackgroundJob job_;
     // Expires with the state: late answers see it and do nothing.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);

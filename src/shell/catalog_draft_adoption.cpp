@@ -4,8 +4,10 @@
 
 #include "catalog/integrated_storage.hpp"
 #include "document/format_error.hpp"
+#include "forms/catalog_adoption_notice.hpp"
 #include "forms/catalog_draft_application.hpp"
 #include "shell/cost_sections.hpp"
+#include "shell/said_edit.hpp"
 #include "shell/workspace_model.hpp"
 
 namespace vantero {
@@ -63,7 +65,14 @@ bool adoptCatalogDraftCosts(QWidget* context, WorkspaceModel& model, const Dialo
     const Json& basis = jsonAt(draft, "priceBasis");
     const Json adopted =
         applyCatalogDraftToProject(*confirmed, positions, basis.is_string() ? basis.get<std::string>() : "gross");
+    Json before = model.project();
     model.replaceCurrentProject(adopted, remembered.projectId);
+    // The storage the offer switched and the typed costs it left at 0 € are
+    // named before the calculation or the report goes on with them.
+    if (screen && !catalogAdoptionSideChanges(before, model.project()).empty()) {
+        const QString text = QString::fromStdString(catalogAdoptionNotice(before, model.project()));
+        showDocumentUndoNotice(context, model, std::move(before), text);
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/catalog_store.hpp"
+#include "catalog/product_templates.hpp"
 #include "product_rows.hpp"
 #include "support/catalog_samples.hpp"
 #include "workspace/catalog_snapshot.hpp"
@@ -120,7 +121,6 @@ TEST(PriceUpdatePreview, HeadersMatchingAndRefusals) {
         {"no price column", "id;artikelnummer\na;1", "gross", "Kopfzeile: ID;Preis oder Hersteller;Artikelnummer;Preis."},
         {"id twice", "ID;id;preis\na;a;1", "gross", "Doppelte Spalten in der Kopfzeile."},
         {"cell count", "id;preis\na;1;2", "gross", "Zeile 2: falsche Spaltenzahl."},
-        {"not unique", "hersteller;sku;preis\nm;dup;1", "gross", "Zeile 2: Artikel ist nicht eindeutig."},
         {"twice", "id;preis\na;1\na;1", "gross", "Artikel Artikel a kommt mehrfach vor."},
         {"unmatched bad price", "id;preis\nfehlt;1€", "gross", "Zeile 2: Preisformat stimmt nicht (ohne Währungszeichen)."},
     };
@@ -129,6 +129,50 @@ TEST(PriceUpdatePreview, HeadersMatchingAndRefusals) {
     }
     const Json byMaker = buildPriceUpdatePreview("Hersteller;Artikelnummer;Preis\nm;s9;0\n", catalog, "gross", true);
     EXPECT_EQ(byMaker["unmatched"], Json::array({"Zeile 2: m / s9"}));
+}
+
+// "Als eigenes Produkt anlegen" keeps the shipped article's number: the row
+// of that number prices the own copy, the one planned with; a row that
+// still matches several articles is skipped with its reason, and the other
+// rows are taken over.
+TEST(PriceUpdatePreview, OwnCopyAnswersTheRowOfItsShippedArticle) {
+    const Json shipped = samples::released(article("shipped", "SW-400", "Sonnwerk", 100));
+    Json copy = newOwnArticleFrom(shipped);
+    copy["id"] = "own";
+    Json second = copy;
+    second["id"] = "own-2";
+    const Json other = article("other", "SW-500", "Sonnwerk", 200);
+    const std::string rows = "Hersteller;Artikelnummer;Preis\nSonnwerk;SW-500;210\nSonnwerk;SW-400;111\n";
+    const std::string skipped =
+        "Zeile 3: Sonnwerk / SW-400 · mehrere Artikel mit diesem Hersteller und dieser Artikelnummer; über die "
+        "Spalte ID zuordnen";
+    struct Case {
+        const char* name;
+        Json products;
+        Json updated;    // ids in file order
+        Json unmatched;
+    };
+    const Case cases[] = {
+        {"shipped and its copy", Json::array({shipped, copy, other}), Json::array({"other", "own"}), Json::array()},
+        {"copy before shipped", Json::array({copy, other, shipped}), Json::array({"other", "own"}), Json::array()},
+        {"two own copies", Json::array({shipped, copy, second, other}), Json::array({"other"}), Json::array({skipped})},
+        {"two shipped", Json::array({shipped, [&] { Json s = shipped; s["id"] = "shipped-2"; return s; }(), other}),
+         Json::array({"other"}), Json::array({skipped})},
+    };
+    for (const Case& c : cases) {
+        const Json preview = buildPriceUpdatePreview(rows, catalogOf(c.products), "gross", true);
+        Json ids = Json::array();
+        for (const Json& update : preview["updates"]) ids.push_back(update["id"]);
+        EXPECT_EQ(ids, c.updated) << c.name;
+        EXPECT_EQ(preview["unmatched"], c.unmatched) << c.name;
+        EXPECT_EQ(preview["matched"], c.updated.size()) << c.name;
+    }
+    // The skipped row's price is still read: a bad one refuses the file.
+    EXPECT_EQ(sentenceOf([&] {
+                  buildPriceUpdatePreview("Hersteller;Artikelnummer;Preis\nSonnwerk;SW-400;1€\n",
+                                          catalogOf(Json::array({shipped, copy, second})), "gross", true);
+              }),
+              "Zeile 2: Preisformat stimmt nicht (ohne Währungszeichen).");
 }
 
 class ApplyPrices : public ::testing::Test {

@@ -259,9 +259,14 @@ TEST_F(ConsumptionEditorsTest, TimelineWithoutRecordShowsDefaultsAndWritesNothin
     EXPECT_TRUE(value("consumption.timeline").is_null());
 }
 
-TEST_F(ConsumptionEditorsTest, NewVehicleSwitchesTheFlatProfileOffInTheSameWrite) {
+// A vehicle added while the timeline is not used leaves the flat EV
+// profile on: the car stays in the calculation. Using the timeline then
+// moves the car to its model, says so, and "Rückgängig" puts it back.
+TEST_F(ConsumptionEditorsTest, NewVehicleKeepsTheFlatProfileUntilTheTimelineHoldsTheCar) {
+    controller->setProjectField("consumption.ev.kmPerYear", 12000);
     controller->setProjectField("consumption.ev.enabled", true);
     TimelineEditor editor(*host);
+    editor.show();
     editor.vehicles()->setDialogRunner(entries.runner());
     Json shown;
     entries.edit = [&shown](Json& vehicle) {
@@ -278,8 +283,29 @@ TEST_F(ConsumptionEditorsTest, NewVehicleSwitchesTheFlatProfileOffInTheSameWrite
     EXPECT_EQ(fieldValueSummary(vehicleFieldSpecs()[7], Json(28)), "07:00");
     EXPECT_EQ(revision(), before + 1);
     EXPECT_EQ(value("consumption.timeline.vehicles")[0]["arrival"], Json(95));
-    EXPECT_EQ(value("consumption.ev.enabled"), Json(false));
+    EXPECT_EQ(value("consumption.timeline.enabled"), Json(false));
+    EXPECT_EQ(value("consumption.ev.enabled"), Json(true));
     EXPECT_GE(readNumber(value("schemaVersion")), 24.0);
+    EXPECT_EQ(currentSnackBar(&editor), nullptr);
+
+    const std::string flat = canonicalJson(controller->project());
+    editor.enabledSwitch()->click();
+    EXPECT_EQ(value("consumption.timeline.enabled"), Json(true));
+    EXPECT_EQ(value("consumption.ev.enabled"), Json(false));
+    QFrame* bar = currentSnackBar(&editor);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("snackBarText"))->text().toStdString(),
+              "„E-Auto berücksichtigen“ ausgeschaltet: die Fahrzeuge der Viertelstundenplanung ersetzen das "
+              "pauschale Ladeprofil.");
+    auto* undo = bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(undo, nullptr);
+    undo->click();
+    EXPECT_EQ(canonicalJson(controller->project()), flat);
+    editor.refresh();  // as the page does after every change
+    EXPECT_FALSE(editor.enabledSwitch()->isChecked());
+
+    // Removing the car with the timeline in use does not bring the flat profile back.
+    editor.enabledSwitch()->click();
     editor.vehicles()->deleteButton(0)->click();
     EXPECT_TRUE(value("consumption.timeline.vehicles").empty());
     EXPECT_EQ(value("consumption.ev.enabled"), Json(false));

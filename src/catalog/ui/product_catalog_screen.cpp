@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 
 #include "catalog/catalog_actions.hpp"
 #include "catalog/catalog_article.hpp"
@@ -27,14 +28,18 @@
 #include "catalog/ui/product_editor.hpp"
 #include "catalog/ui/product_position_rows.hpp"
 #include "document/clock.hpp"
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
 #include "document/german_number.hpp"
+#include "forms/catalog_adoption_notice.hpp"
 #include "forms/catalog_draft_application.hpp"
 #include "shell/feedback.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/labelled_combo.hpp"
+#include "shell/said_edit.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
 #include "workspace/files.hpp"
@@ -159,6 +164,7 @@ void ProductCatalogScreen::openState() {
         }
     }
     positions_ = openProjectPositions(model_.project(), catalogBasis());
+    storedPositions_ = positions_;
     positionsShape_.clear();
     search_->setText(qs(searchText_));
     balconyChip_->setChecked(balconyOnly_);
@@ -385,6 +391,7 @@ void ProductCatalogScreen::refresh() {
             storeViewState();
             openState();
         }
+        followStoredPositions();
         priceBasis_->setCurrentValue(qs(catalogBasis()));
         for (QPushButton* button : toolButtons_) {
             if (button->text() == QStringLiteral("Herstellerbestand ergänzen")) button->setEnabled(!host_->busy());
@@ -491,6 +498,17 @@ void ProductCatalogScreen::bindRow(CatalogProductRow& row, std::size_t index) {
     row.favorite->setToolTip(favorite ? QStringLiteral("Aus Favoriten entfernen") : QStringLiteral("Als Favorit merken"));
     row.favorite->setAccessibleName(row.favorite->toolTip());
     row.useCapacity->setVisible(jsonAt(jsonAt(*article, "batterySpec"), "usableKwh").is_number());
+}
+
+void ProductCatalogScreen::followStoredPositions() {
+    // The project's positions changed under the screen ("Rückgängig", a
+    // restored project, another page): the screen takes them, so that the
+    // next addition does not store what was undone again. A refused save
+    // leaves the project as it was, and the screen keeps its entry.
+    ProjectPositions stored = openProjectPositions(model_.project(), catalogBasis());
+    if (stored.priceBasis == storedPositions_.priceBasis && jsonEquals(stored.items, storedPositions_.items)) return;
+    positions_ = stored;
+    storedPositions_ = std::move(stored);
 }
 
 void ProductCatalogScreen::refreshPositions() {
@@ -601,7 +619,8 @@ void ProductCatalogScreen::setPositionQuantity(std::size_t index, const Json& qu
 }
 
 void ProductCatalogScreen::useBatteryCapacity(std::size_t index) {
-    runCatalogAction([&] {
+    std::string message;
+    const auto use = [&] {
         const Json* article = product(index);
         if (!article) return;
         validateCatalogArticle(*article);
@@ -615,9 +634,34 @@ void ProductCatalogScreen::useBatteryCapacity(std::size_t index) {
             model_.setProjectField("battery.powerKw", power);
         }
         model_.setProjectField("battery.enabled", true);
-        showSnackBar(this, qs(formatGermanNumber(usable, 2) +
-                              " kWh übernommen. Lade-/Entladeleistung und Kompatibilität für die gewählte "
-                              "Kombination prüfen."));
+        message = formatGermanNumber(usable, 2) +
+                  " kWh übernommen. Lade-/Entladeleistung und Kompatibilität für die gewählte Kombination prüfen.";
+    };
+    // A planned power the article's limits replace is named, with "Rückgängig".
+    const auto said = [&message](const Json& before, const Json& after) {
+        const Json& was = jsonAt(jsonAt(before, "battery"), "powerKw");
+        const Json& now = jsonAt(jsonAt(after, "battery"), "powerKw");
+        if (readNumber(was, 0) <= 0 || !now.is_number() || readNumber(was) == readNumber(now)) return message;
+        return message + " Lade-/Entladeleistung " + figureWithUnit(was, Figure::PowerKw) + " → " +
+               figureWithUnit(now, Figure::PowerKw) + ".";
+    };
+    ModelFormHost host(model_);
+    runCatalogAction([&] {
+        const std::int64_t revision = model_.editRevision();
+        std::exception_ptr refused;
+        runSaidEdit(
+            host, this,
+            [&] {
+                try {
+                    use();
+                } catch (...) {
+                    refused = std::current_exception();
+                }
+            },
+            said);
+        if (refused) std::rethrow_exception(refused);
+        // Values already planned: nothing to take back, the sentence alone.
+        if (!message.empty() && model_.editRevision() == revision) showSnackBar(this, qs(message));
     });
 }
 
@@ -667,7 +711,7 @@ void ProductCatalogScreen::reloadCatalog() {
 
 void ProductCatalogScreen::applyPositions() {
     QPointer<ProductCatalogScreen> self(this);
-    runCatalogAction([&] {
+    const auto adopt = [&] {
         const std::int64_t revision = model_.editRevision();
         const std::optional<Json> confirmed =
             confirmIntegratedStorage(this, deepCopyJson(model_.project()), positions_.items, dialogRunner_);
@@ -678,7 +722,23 @@ void ProductCatalogScreen::applyPositions() {
         if (model_.editRevision() != revision) throw FormatError(kProjectChangedChooseAgain);
         const Json adopted = applyCatalogDraftToProject(*confirmed, positions_.items, positions_.priceBasis);
         model_.replaceCurrentProject(adopted, openedProjectId_);
-        showSnackBar(this, QStringLiteral("Kosten übernommen. Technische Anlagendaten separat prüfen."));
+    };
+    // The storage the offer switches and the costs it leaves at 0 € are
+    // named, and "Rückgängig" puts the project as it was before the adoption.
+    ModelFormHost host(model_);
+    runCatalogAction([&] {
+        std::exception_ptr refused;
+        runSaidEdit(
+            host, this,
+            [&] {
+                try {
+                    adopt();
+                } catch (...) {
+                    refused = std::current_exception();
+                }
+            },
+            [](const Json& before, const Json& after) { return catalogAdoptionNotice(before, after); });
+        if (refused) std::rethrow_exception(refused);
     });
 }
 

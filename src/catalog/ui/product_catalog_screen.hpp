@@ -104,6 +104,7 @@ private:
     void applyWidth(int width);
     void refreshCatalog();
     void refreshManufacturers();
+    void followStoredPositions();
     void refreshPositions();
     void rebuildPositionRows();
     void bindRow(CatalogProductRow& row, std::size_t product);
@@ -126,6 +127,8 @@ private:
     std::string openedProjectId_;
     std::string openedCompanyId_;
     ProjectPositions positions_;
+    // The positions the project held when the screen last read them.
+    ProjectPositions storedPositions_;
     std::string searchText_;
     std::string manufacturerFilter_;
     std::string categoryFilter_;

@@ -13,9 +13,11 @@
 #include "document/confirmation_rule.hpp"
 #include "consumption/consumption_timeline.hpp"
 #include "consumption/section_edit_check.hpp"
+#include "consumption/timeline_models.hpp"
 #include "shell/field_list.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
+#include "shell/said_edit.hpp"
 
 namespace vantero {
 namespace {
@@ -161,11 +163,10 @@ void commitTimeline(FormHost& host, const Json& record, bool keepConfirmation) {
     Json consumption = deepCopyJson(jsonAt(host.project(), "consumption"));
     Json timeline = deepCopyJson(record);
     if (!keepConfirmation) clearConfirmationOnChange(timelineWorkingRecord(host.project()), timeline, "confirmed", false);
-    const bool vehicles = jsonAt(timeline, "vehicles").is_array() && !jsonAt(timeline, "vehicles").empty();
-    const bool thermal = isTrue(jsonAt(jsonAt(timeline, "thermal"), "enabled"));
     consumption["timeline"] = std::move(timeline);
-    if (vehicles && consumption["ev"].is_object()) consumption["ev"]["enabled"] = false;
-    if (thermal && consumption["heatPump"].is_object()) consumption["heatPump"]["enabled"] = false;
+    // The timeline's models take the flat profiles' place only while the
+    // calculation uses them: the car and the heat pump always count once.
+    followTimelineModels(jsonAt(jsonAt(host.project(), "consumption"), "timeline"), consumption);
     checkTimelineEdit(host.project(), consumption);
     host.setProjectField("consumption", consumption);
 }
@@ -320,8 +321,31 @@ void TimelineEditor::write(const Json& record, const std::string& control, bool 
     const bool thermal = control == "thermalFields";
     const bool shown = runCheckedWrite(this, refusals_, control, thermal ? jsonAt(working_, "thermal") : working_,
                                        thermal ? jsonAt(record, "thermal") : record,
-                                       [&] { commitTimeline(host_, record, keepConfirmation); });
+                                       [&] { commitSaidTimeline(record, keepConfirmation); });
     if (shown) refresh();
+}
+
+void TimelineEditor::commitSaidTimeline(const Json& record, bool keepConfirmation) {
+    // A flat profile the write switches is named, with "Rückgängig"; a
+    // refusal still reaches the field that made the write.
+    std::exception_ptr refused;
+    runSaidEdit(
+        host_, this,
+        [&] {
+            try {
+                commitTimeline(host_, record, keepConfirmation);
+            } catch (...) {
+                refused = std::current_exception();
+            }
+        },
+        [](const Json& before, const Json& after) {
+            std::string text;
+            for (const std::string& sentence : timelineModelSwitches(before, after)) {
+                text += (text.empty() ? "" : " ") + sentence;
+            }
+            return text;
+        });
+    if (refused) std::rethrow_exception(refused);
 }
 
 void TimelineEditor::render() {

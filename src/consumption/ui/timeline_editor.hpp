@@ -33,9 +33,9 @@ Json normaliseVehicleTimes(const Json& vehicle);
 Json timelineWorkingRecord(const Json& project);
 
 // Writes the record into a copy of consumption (confirmed false unless
-// kept; the flat vehicle and heat-pump profiles switched off where the new
-// models replace them) after the lenient check; throws its refusal and
-// writes nothing.
+// kept; the flat vehicle and heat-pump profiles follow the models that
+// replace them, followTimelineModels) after the lenient check; throws its
+// refusal and writes nothing.
 void commitTimeline(FormHost& host, const Json& record, bool keepConfirmation = false);
 
 class TimelineEditor final : public FormHostCard {
@@ -62,6 +62,7 @@ public:
 
 private:
     void write(const Json& record, const std::string& control, bool keepConfirmation = false);
+    void commitSaidTimeline(const Json& record, bool keepConfirmation);
     Json withThermal(const std::string& key, const Json& value) const;
     void render();
 

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "catalog/product_release.hpp"
@@ -309,10 +310,22 @@ void StringDesignScreen::refresh() {
         battery_->refresh();
         refreshResultCards();
         if (results_) results_->setVisible(true);
+        followCatalogLater();
     } catch (const std::exception& error) {
         // A project of an unexpected shape must not take the workspace down.
         showErrorSnackBar(this, error);
     }
+}
+
+void StringDesignScreen::followCatalogLater() {
+    if (followPending_ || !state_->outcomeBehindCatalog()) return;
+    // After the notification: the action that changed the catalog (an own
+    // copy chosen as the module, say) ends first and may drop the outcome.
+    followPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        followPending_ = false;
+        runWorkspaceAction(this, [this] { state_->followCatalog(); });
+    });
 }
 
 void StringDesignScreen::refreshModuleCard(const Json& project, const Json& catalog) {

@@ -79,6 +79,9 @@ private:
     void refreshModuleCard(const Json& project, const Json& catalog);
     void refreshAdoptedCard(const Json& project);
     void refreshResultCards();
+    // Proposals and their error made from a catalog since changed are
+    // worked out again, once the event that changed it has ended.
+    void followCatalogLater();
     void adopt(const Json& proposal, bool loadLimit);
     void createOwnModule();
     void createOwnInverter(const std::string& deviceName);
@@ -116,6 +119,7 @@ private:
     std::optional<std::uint64_t> shownGeneration_;
     // A run was started here and its outcome is still to be shown.
     bool outcomePending_ = false;
+    bool followPending_ = false;
     int resultBuilds_ = 0;
     int adoptedBuilds_ = 0;
 };

@@ -22,6 +22,7 @@
 #include "shell/feedback.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/labelled_combo.hpp"
+#include "shell/said_edit.hpp"
 #include "support/catalog_samples.hpp"
 #include "workspace/new_project.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -160,6 +161,87 @@ TEST_F(CatalogScreen, MainPathFilterCompareAddAndAdoptCosts) {
     EXPECT_DOUBLE_EQ(readNumber(c().project()["economics"]["invest"]), 241.0);
     EXPECT_EQ(snackText(&s), "Kosten übernommen. Technische Anlagendaten separat prüfen.");
     EXPECT_FALSE(s.applyButton()->isEnabled());
+}
+
+QPushButton* undoButton(QWidget* w) {
+    QFrame* bar = currentSnackBar(w);
+    return bar ? bar->findChild<QPushButton*>(QStringLiteral("snackBarAction")) : nullptr;
+}
+
+// The offer of a module and an inverter for a project with a planned
+// storage and typed storage and other costs: the adoption switches the
+// storage off and takes both costs to 0 €, says so, and "Rückgängig" puts
+// store and screen back.
+TEST_F(CatalogScreen, AdoptionSaysWhatTheOfferSwitchedAndRueckgaengigPutsItBack) {
+    Json& project = model->editableProject();
+    project["battery"]["enabled"] = true;
+    project["battery"]["usableKwh"] = 10.2;
+    project["economics"]["investBattery"] = 7200;
+    project["economics"]["investOther"] = 750;
+    model->markProjectChanged(false);
+    ProductCatalogScreen& s = open();
+    // As the page frame does: every notification refreshes the page.
+    const auto listener = model->addListener([&] { s.refresh(); });
+    s.addToPositions(indexOf("mod-400"));
+    s.addToPositions(indexOf("inv-10"));
+    const Json before = c().project();
+    struct Case {
+        const char* name;
+        std::function<void()> adopt;
+    };
+    const Case cases[] = {
+        {"Kosten in Projekt übernehmen", [&] { s.applyButton()->click(); }},
+        {"Neue Kosten übernehmen before a calculation", [&] {
+             EXPECT_TRUE(adoptCatalogDraftCosts(&s, *model, [](QDialog& d) {
+                 dynamic_cast<CatalogDraftCostDialog&>(d).applyButton()->click();
+                 return d.result();
+             }));
+         }},
+    };
+    for (const Case& k : cases) {
+        k.adopt();
+        EXPECT_EQ(c().project()["battery"]["enabled"], Json(false)) << k.name;
+        EXPECT_EQ(readNumber(c().project()["economics"]["investBattery"]), 0.0) << k.name;
+        EXPECT_EQ(snackText(&s),
+                  "Kosten übernommen. Technische Anlagendaten separat prüfen. Batteriespeicher ausgeschaltet: das "
+                  "Angebot hat keine Speicherposition. Speicherpreis 7.200 € → 0 €. Sonstige Anlagenkosten 750 € → 0 €.")
+            << k.name;
+        QPushButton* undo = undoButton(&s);
+        ASSERT_NE(undo, nullptr) << k.name;
+        EXPECT_EQ(undo->text(), "Rückgängig");
+        undo->click();
+        settle();
+        EXPECT_EQ(canonicalJson(c().project()), canonicalJson(before)) << k.name;
+        EXPECT_EQ(s.positions().items.size(), 2u) << k.name;
+        EXPECT_TRUE(s.draftHint()->isVisibleTo(&s)) << k.name;
+        EXPECT_TRUE(s.applyButton()->isEnabled()) << k.name;
+    }
+    model->removeListener(listener);
+}
+
+// "Rückgängig" of an added position takes it off the screen's list too:
+// the next addition stores the article once, not twice.
+TEST_F(CatalogScreen, AnUndoneAdditionLeavesTheListAndIsNotStoredAgain) {
+    ProductCatalogScreen& s = open();
+    const auto listener = model->addListener([&] { s.refresh(); });
+    s.addToPositions(indexOf("mod-400"));
+    const Json before = c().project();
+    s.addToPositions(indexOf("inv-10"));
+    ASSERT_EQ(c().project()["catalogDraft"]["items"].size(), 2u);
+    showDocumentUndoNotice(&s, *model, before, QStringLiteral("Position hinzugefügt."));
+    ASSERT_NE(undoButton(&s), nullptr);
+    undoButton(&s)->click();
+    settle();
+    EXPECT_EQ(canonicalJson(c().project()), canonicalJson(before));
+    EXPECT_EQ(s.positions().items.size(), 1u);
+    EXPECT_EQ(s.quantityField(1), nullptr);
+    s.addToPositions(indexOf("inv-10"));
+    const Json& items = c().project()["catalogDraft"]["items"];
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]["id"], "mod-400");
+    EXPECT_EQ(items[1]["id"], "inv-10");
+    EXPECT_EQ(s.positions().items.size(), 2u);
+    model->removeListener(listener);
 }
 
 TEST_F(CatalogScreen, TwoColumnsFromExactly1050Pixels) {
@@ -366,13 +448,14 @@ TEST_F(CatalogScreen, UsingTheCapacityTakesTheArticlePower) {
         Json discharge;
         double plannedKw;
         Json expectedKw;
+        std::string replaced;  // the sentence naming a planned power replaced
     };
     const Case cases[] = {
-        {"both limits", Json(5.0), Json(5.0), 0.0, Json(5.0)},
-        {"smaller limit", Json(6.0), Json(4.5), 0.0, Json(4.5)},
-        {"charge only", Json(3.3), Json(), 7.0, Json(3.3)},
-        {"none, planned 0", Json(), Json(), 0.0, Json(0.0)},
-        {"none, planned 3", Json(), Json(), 3.0, Json(3.0)},
+        {"both limits", Json(5.0), Json(5.0), 0.0, Json(5.0), ""},
+        {"smaller limit", Json(6.0), Json(4.5), 0.0, Json(4.5), ""},
+        {"charge only", Json(3.3), Json(), 7.0, Json(3.3), " Lade-/Entladeleistung 7,00 kW → 3,30 kW."},
+        {"none, planned 0", Json(), Json(), 0.0, Json(0.0), ""},
+        {"none, planned 3", Json(), Json(), 3.0, Json(3.0), ""},
     };
     for (const Case& k : cases) {
         Json article = samples::batteryArticle();
@@ -390,6 +473,7 @@ TEST_F(CatalogScreen, UsingTheCapacityTakesTheArticlePower) {
         c().setProjectField("battery.usableKwh", 0);
         c().setProjectField("battery.powerKw", k.plannedKw);
 
+        const std::string planned = canonicalJson(c().project());
         ProductCatalogScreen& s = open();
         s.searchField()->setText("ST-POWER");
         std::vector<CatalogProductRow*> rows = s.productList()->rowsInView();
@@ -403,12 +487,15 @@ TEST_F(CatalogScreen, UsingTheCapacityTakesTheArticlePower) {
         EXPECT_TRUE(jsonEquals(battery["powerKw"], k.expectedKw)) << k.name << " " << battery["powerKw"];
         EXPECT_EQ(snackText(&s),
                   "9,60 kWh übernommen. Lade-/Entladeleistung und Kompatibilität für die gewählte Kombination "
-                  "prüfen.")
+                  "prüfen." + k.replaced)
             << k.name;
         // The document the button leaves is one the autosave stores.
         scheduler.advance(kAutosaveDelay);
         ASSERT_TRUE(dispatcher->runUntil([&] { return !c().saveRunning(); })) << k.name;
         EXPECT_EQ(c().status(), kStatusSaved) << k.name;
+        ASSERT_NE(undoButton(&s), nullptr) << k.name;
+        undoButton(&s)->click();
+        EXPECT_EQ(canonicalJson(c().project()), planned) << k.name;
         screen.reset();
     }
 }

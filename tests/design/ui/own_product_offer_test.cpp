@@ -273,6 +273,47 @@ TEST_F(OwnProductOfferTest, ARefusedInverterBecomesAnOwnInverterThatIsAdopted) {
     EXPECT_EQ(c->project()["electrical"]["selected"]["inverter"]["name"], "Gerät a (eigenes Produkt)");
 }
 
+// Module and inverter await their review; the planner makes and reviews an
+// own copy of each. No "Produktprüfung offen." stays behind, and the
+// proposals follow the second copy without another click.
+TEST_F(OwnProductOfferTest, HintsAndProposalsFollowBothReviewedOwnCopies) {
+    store(Json::array({awaitingReview(module), awaitingReview(inverter), battery}));
+    open("mod-400");
+    run();
+    ASSERT_EQ(screen->errorHint()->text(), QStringLiteral("Produktprüfung offen."));
+    screen->ownProductButton()->click();
+    settle();
+    // The refused module is no longer the chosen one: its refusal goes.
+    EXPECT_TRUE(screen->errorHint()->isHidden()) << screen->errorHint()->text().toStdString();
+
+    run();
+    ASSERT_TRUE(screen->errorHint()->isHidden()) << screen->errorHint()->text().toStdString();
+    ASSERT_NE(screen->resultCards(), nullptr);
+    QPushButton* create = nullptr;
+    for (QWidget* row : screen->resultCards()->findChildren<QWidget*>(QStringLiteral("rejectionRow"))) {
+        if (row->findChild<QLabel*>(QStringLiteral("rowTitle"))->text() == QStringLiteral("Gerät a")) {
+            create = row->findChild<QPushButton*>(QStringLiteral("createOwnProduct"));
+        }
+    }
+    ASSERT_NE(create, nullptr);
+    create->click();
+    settle();
+    const std::string ownInverter = editorStart["id"].get<std::string>();
+    ASSERT_TRUE(dispatcher->runUntil([this] { return !screen->state()->busy(); }));
+    settle();
+    EXPECT_TRUE(screen->errorHint()->isHidden()) << screen->errorHint()->text().toStdString();
+    const std::optional<Json>& result = screen->state()->lastResult();
+    ASSERT_TRUE(result.has_value());
+    bool proposed = false;
+    for (const Json& match : (*result)["matches"]) proposed = proposed || match["inverter"]["id"] == ownInverter;
+    EXPECT_TRUE(proposed);
+    for (const Json& rejection : (*result)["rejected"]) {
+        EXPECT_NE(rejection["name"], "Gerät a (eigenes Produkt)") << rejection["reason"];
+    }
+    // Nothing changed since: no further run.
+    EXPECT_FALSE(screen->state()->outcomeBehindCatalog());
+}
+
 TEST_F(OwnProductOfferTest, TheShippedBatteryIsOfferedForAnOwnCopy) {
     const Json shipped = awaitingReview(battery);
     store(Json::array({module, inverter, shipped}));
