@@ -185,6 +185,10 @@ void PlannerSidePanels::refreshModuleCard() {
     Json* item = state_.obstacle ? nullptr : selectedPlannerItem(state_);
     if (item != nullptr) {
         const QString identity = qt(controller.projectId()) + QStringLiteral(":planner.roofs.%1").arg(state_.selected);
+        // Between the shared settings these two belong to the selected area only.
+        keyedGap(body, QStringLiteral("areaGap"), 4);
+        keyedText(body, QStringLiteral("areaSettings"),
+                  qt(selectedAreaSettingsText(planner, static_cast<std::size_t>(state_.selected))));
         const std::string mounting = textOf(jsonAt(*item, "mounting"));
         if (mounting == "flat" || mounting == "eastWest" || mounting == "ground") {
             auto* bifacial = body.widget<BifacialSettingsEditor>(identity + QStringLiteral(":bifacial:") + pk, [&] {
