@@ -10,6 +10,7 @@
 #include "layout/layout_stamp.hpp"
 #include "layout/planner_copy.hpp"
 #include "layout/planner_layout.hpp"
+#include "planner/area_edit_relayout.hpp"
 #include "planner/planner_layout_jobs.hpp"
 #include "planner/project_snapshot_text.hpp"
 #include "workspace/held_confirmations.hpp"
@@ -225,6 +226,7 @@ Json* selectedPlannerItem(PlannerScreenState& state) {
 
 void commitPlannerEdit(PlannerScreenState& state, CommitOptions options) {
     if (options.invalidate) {
+        state.areaEditCommitted = true;
         dropStaleManualLayouts(state);
         state.selectedModules.clear();
         invalidateLayout(state.planner);
@@ -261,11 +263,24 @@ void commitPlannerEdit(PlannerScreenState& state, CommitOptions options) {
 }
 
 void runPlannerEdit(PlannerScreenState& state, const std::function<void()>& action) {
+    const bool outermost = state.editDepth == 0;
+    if (outermost) {
+        const bool placed = jsonAt(state.planner, "layoutReady") == Json(true);
+        state.areaEditStart = placed ? areaEditStartRecord(state) : Json();
+        state.areaEditCommitted = false;
+    }
+    ++state.editDepth;
     try {
         action();
     } catch (const std::exception& error) {
+        --state.editDepth;
+        if (outermost) state.areaEditStart = Json();
         state.view().showError(errorSentence(error));
+        return;
     }
+    --state.editDepth;
+    // The areas the edit left alone get their modules back.
+    if (outermost) replaceEditedAreas(state);
 }
 
 void adoptPlannerLayout(PlannerScreenState& state) {

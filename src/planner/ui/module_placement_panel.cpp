@@ -77,7 +77,8 @@ void PlannerSidePanels::changeLayoutSetting(const std::function<void()>& edit, c
     edit();
     if (!self || !history || state_.undoHistory != history || history->index <= start) return;
     const int steps = static_cast<int>(history->index - start);
-    if (placed && jsonAt(state_.planner, "layoutReady") != Json(true)) {
+    // A layout placed again after an area edit says itself what changed.
+    if (placed && !state_.layoutBusy && jsonAt(state_.planner, "layoutReady") != Json(true)) {
         dropNotice_.steps = steps;
         dropNotice_.text = droppedLayoutText(what);
     } else if (joins) {
