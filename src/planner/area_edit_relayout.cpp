@@ -95,10 +95,15 @@ std::string replacedAreasText(const Json& start, const Json& planner) {
 }
 
 void replaceEditedAreas(PlannerScreenState& state) {
-    Json start = std::exchange(state.areaEditStart, Json());
     const bool committed = std::exchange(state.areaEditCommitted, false);
-    if (start.is_null() || !committed || state.layoutBusy || !state.undoHistory) return;
-    if (jsonAt(state.planner, "layoutReady") == Json(true)) return;
+    if (jsonAt(state.planner, "layoutReady") == Json(true)) {
+        state.areaEditStart = Json();
+        return;
+    }
+    // Without a commit the layout went in a step of a drag: its end decides.
+    if (!committed) return;
+    Json start = std::exchange(state.areaEditStart, Json());
+    if (start.is_null() || state.layoutBusy || !state.undoHistory) return;
     const Json& roofs = jsonAt(state.planner, "roofs");
     if (!roofs.is_array() || roofs.empty()) return;
     if (!jsonEquals(sharedLayoutSettings(state.planner), jsonAt(start, "settings"))) return;

@@ -264,9 +264,10 @@ void commitPlannerEdit(PlannerScreenState& state, CommitOptions options) {
 
 void runPlannerEdit(PlannerScreenState& state, const std::function<void()>& action) {
     const bool outermost = state.editDepth == 0;
+    // A drag moves a corner in steps without a commit; the layout it began
+    // with stays the start until its end commits.
     if (outermost) {
-        const bool placed = jsonAt(state.planner, "layoutReady") == Json(true);
-        state.areaEditStart = placed ? areaEditStartRecord(state) : Json();
+        if (jsonAt(state.planner, "layoutReady") == Json(true)) state.areaEditStart = areaEditStartRecord(state);
         state.areaEditCommitted = false;
     }
     ++state.editDepth;
@@ -274,7 +275,7 @@ void runPlannerEdit(PlannerScreenState& state, const std::function<void()>& acti
         action();
     } catch (const std::exception& error) {
         --state.editDepth;
-        if (outermost) state.areaEditStart = Json();
+        if (outermost && jsonAt(state.planner, "layoutReady") == Json(true)) state.areaEditStart = Json();
         state.view().showError(errorSentence(error));
         return;
     }
@@ -334,6 +335,8 @@ void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
             controller.markProjectChanged();
         }
         restorePlannerViewState(state, snapshot);
+        // A step back or forth is no edit whose areas are placed again.
+        state.areaEditStart = Json();
         if (jsonAt(state.planner, "layoutReady") == Json(true)) relayoutPlanner(state, RelayoutOptions{true, false});
         ++state.panelKey;
         const Json& center = jsonAt(state.planner, "center");

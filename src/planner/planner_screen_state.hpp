@@ -105,8 +105,9 @@ public:
     // when it ended none.
     std::string endedConfirmations;
     // While an edit runs (runPlannerEdit): the placed layout it began with
-    // (areaEditStartRecord), null when nothing was placed, and whether it
-    // committed a change that drops placed modules.
+    // (areaEditStartRecord; kept over the uncommitted steps of a drag), null
+    // when nothing was placed, and whether it committed a change that drops
+    // placed modules.
     Json areaEditStart;
     bool areaEditCommitted = false;
     int editDepth = 0;

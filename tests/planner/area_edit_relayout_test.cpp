@@ -67,6 +67,14 @@ TEST_F(AreaEditRelayoutTest, AnAreaEditKeepsTheOtherAreasAndUndoesWithItsPlaceme
              }
          },
          [this] { runPlannerEdit(*screen, [&] { finishDrawnPolygon(*screen); }); }, 1},
+        {"corner of the middle area dragged", [] {},
+         [this] {
+             selectPlannerItem(*screen, false, 1);
+             const LocalProjection projection = initLocalProjection(test::kOrigin);
+             for (double east : {48.0, 46.0, 44.0}) dragVertexHandle(*screen, 1, projection.toLatLng({east, 0}));
+             endVertexDrag(*screen);
+         },
+         1},
         {"corner of the last area moved", [] {},
          [this] {
              selectPlannerItem(*screen, false, 2);
