@@ -45,7 +45,9 @@ Json areaEditStartRecord(PlannerScreenState& state) {
     const Json& roofs = jsonAt(state.planner, "roofs");
     if (roofs.is_array()) {
         for (const Json& roof : roofs) {
-            areas.push_back(Json{{"name", areaNameOf(roof)}, {"count", placedCountOfArea(roof)}});
+            areas.push_back(Json{{"name", areaNameOf(roof)},
+                                 {"count", placedCountOfArea(roof)},
+                                 {"manual", isPresent(roof, "manualLayout")}});
         }
     }
     Json start = Json::object();
@@ -61,6 +63,7 @@ std::string replacedAreasText(const Json& start, const Json& planner) {
     const Json& before = jsonAt(start, "areas");
     std::vector<bool> matched(before.is_array() ? before.size() : 0, false);
     std::string changed;
+    std::string manualReset;
     std::size_t kept = 0;
     std::int64_t total = 0;
     const Json& roofs = jsonAt(planner, "roofs");
@@ -75,6 +78,10 @@ std::string replacedAreasText(const Json& start, const Json& planner) {
             if (matched[i] || !textIs(jsonAt(before[i], "name"), name)) continue;
             matched[i] = true;
             earlier = static_cast<std::int64_t>(readNumber(jsonAt(before[i], "count")));
+            // The edit dropped the area's hand-made corrections.
+            if (jsonAt(before[i], "manual") == Json(true) && !isPresent(roof, "manualLayout")) {
+                manualReset += (manualReset.empty() ? "„" : ", „") + name + "“";
+            }
             break;
         }
         if (earlier && *earlier == count) {
@@ -88,6 +95,7 @@ std::string replacedAreasText(const Json& start, const Json& planner) {
     std::string text = changed.empty() ? "Belegung unverändert: " + moduleCountText(total) + "."
                                        : "Neu platziert: " + changed + ".";
     if (!changed.empty() && kept > 0) text += " Die übrigen Flächen behalten ihre Module.";
+    if (!manualReset.empty()) text += " Manuelle Modulkorrekturen zurückgesetzt: " + manualReset + ".";
     if (jsonAt(start, "adopted") == Json(true)) {
         text += " Die übernommene Belegung ist zurückgenommen: „Belegung übernehmen“ übernimmt neu.";
     }

@@ -15,8 +15,8 @@ class PlannerScreenState;
 
 // What an edit begins with while modules are placed (the shared settings
 // as stored):
-// {"settings", "areas": [{"name", "count"}], "adopted", "index" (the undo
-// step before the edit)}.
+// {"settings", "areas": [{"name", "count", "manual"}], "adopted", "index"
+// (the undo step before the edit)}.
 Json areaEditStartRecord(PlannerScreenState& state);
 
 // The planner without its areas, exclusion areas and view keys: what every
@@ -25,8 +25,9 @@ Json sharedLayoutSettings(const Json& planner);
 
 // After the new placement: "Neu platziert: „Fläche 1“ 1.480 Module (vorher
 // 1.560). Die übrigen Flächen behalten ihre Module.", or "Belegung
-// unverändert: 4.680 Module." when no count changed; with the way to adopt
-// again when the adopted layout was withdrawn.
+// unverändert: 4.680 Module." when no count changed; with the areas whose
+// manual corrections the edit dropped and the way to adopt again when the
+// adopted layout was withdrawn.
 std::string replacedAreasText(const Json& start, const Json& planner);
 
 // Run once an edit ended: when it committed a change after which placed

@@ -173,6 +173,11 @@ TEST(AreaEditRelayoutText, NamesTheAreasWhoseCountChanged) {
         for (const auto& [name, count] : areas) list.push_back(Json{{"name", name}, {"count", count}});
         return Json{{"areas", list}, {"adopted", adopted}};
     };
+    Json corrected = start({{"West", 20}, {"Ost", 30}}, false);
+    corrected["areas"][0]["manual"] = true;
+    corrected["areas"][1]["manual"] = true;
+    Json eastStillCorrected = area("Ost", 30);
+    eastStillCorrected["manualLayout"] = Json::object();
     struct Case {
         const char* name;
         Json start;
@@ -189,6 +194,10 @@ TEST(AreaEditRelayoutText, NamesTheAreasWhoseCountChanged) {
          "übernehmen“ übernimmt neu."},
         {"an area deleted, the rest unchanged", start({{"West", 1560}, {"Mitte", 1560}, {"Ost", 1560}}, false),
          Json::array({area("West", 1560), area("Ost", 1560)}), "Belegung unverändert: 3.120 Module."},
+        {"manual corrections dropped on the touched area", corrected,
+         Json::array({area("West", 18), eastStillCorrected}),
+         "Neu platziert: „West“ 18 Module (vorher 20). Die übrigen Flächen behalten ihre Module. Manuelle "
+         "Modulkorrekturen zurückgesetzt: „West“."},
         {"a new area among equal names", start({{"Feld", 10}}, false),
          Json::array({area("Feld", 10), area("Feld", 7)}),
          "Neu platziert: „Feld“ 7 Module (neu). Die übrigen Flächen behalten ihre Module."},
