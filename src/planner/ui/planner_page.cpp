@@ -11,7 +11,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
