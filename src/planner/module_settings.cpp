@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "document/figure_text.hpp"
 #include "document/format_error.hpp"
@@ -47,6 +50,31 @@ double laidOutKwp(const Json& planner) {
     }
     return kwp;
 }
+
+// The layout a switched-off limit keeps is the one the limit cut: it stays
+// on screen, but the cache must not give it as the layout without a limit,
+// or placing again would bring back the cut layout. Puts the cache's entry
+// for that planner back as it was before the commit.
+class KeptLayoutOutOfCache {
+public:
+    KeptLayoutOutOfCache(WorkspaceController& controller, const Json& planner)
+        : layouts_(controller.roofCache.layouts), key_(plannerCacheKey(planner)) {
+        for (const auto& [key, layout] : layouts_) {
+            if (key == key_) earlier_ = layout;
+        }
+    }
+    ~KeptLayoutOutOfCache() {
+        std::erase_if(layouts_, [this](const auto& entry) { return entry.first == key_; });
+        if (earlier_) layouts_.emplace_back(key_, std::move(*earlier_));
+    }
+    KeptLayoutOutOfCache(const KeptLayoutOutOfCache&) = delete;
+    KeptLayoutOutOfCache& operator=(const KeptLayoutOutOfCache&) = delete;
+
+private:
+    std::vector<std::pair<std::string, Json>>& layouts_;
+    std::string key_;
+    std::optional<Json> earlier_;
+};
 
 }  // namespace
 
@@ -147,6 +175,7 @@ void setPowerLimitEnabled(PlannerScreenState& state, bool on) {
         // its adoption stand.
         state.planner.erase("maxKwp");
         const bool ready = jsonAt(state.planner, "layoutReady") == Json(true);
+        const KeptLayoutOutOfCache keptOut(state.controller(), state.planner);
         commitPlannerEdit(state, {.invalidate = !ready, .readopt = ready});
         return;
     }

@@ -109,7 +109,7 @@ void relayoutPlanner(PlannerScreenState& state, RelayoutOptions options) {
         }
     }
     // Roofs with manual layouts keep the version their stamps were made with.
-    if (!options.restoring && !manual) copy["layoutVersion"] = 3;
+    if (!options.restoring && !options.keepLayoutVersion && !manual) copy["layoutVersion"] = 3;
 
     WorkspaceController& controller = state.controller();
     if (auto cached = takeCachedLayout(controller.roofCache, copy)) {

@@ -54,6 +54,8 @@ struct RelayoutOptions {
     // Replace the current undo entry instead of committing a new edit.
     bool restoring = false;
     bool dropManual = false;
+    // Keep the planner's layoutVersion also without manual layouts.
+    bool keepLayoutVersion = false;
     PlacementFollowUp followUp = {};
 };
 

@@ -10,6 +10,7 @@
 #include "layout/layout_stamp.hpp"
 #include "layout/planner_copy.hpp"
 #include "layout/planner_layout.hpp"
+#include "planner/area_edit_relayout.hpp"
 #include "planner/planner_layout_jobs.hpp"
 #include "planner/project_snapshot_text.hpp"
 #include "workspace/held_confirmations.hpp"
@@ -225,6 +226,7 @@ Json* selectedPlannerItem(PlannerScreenState& state) {
 
 void commitPlannerEdit(PlannerScreenState& state, CommitOptions options) {
     if (options.invalidate) {
+        state.areaEditCommitted = true;
         dropStaleManualLayouts(state);
         state.selectedModules.clear();
         invalidateLayout(state.planner);
@@ -261,11 +263,25 @@ void commitPlannerEdit(PlannerScreenState& state, CommitOptions options) {
 }
 
 void runPlannerEdit(PlannerScreenState& state, const std::function<void()>& action) {
+    const bool outermost = state.editDepth == 0;
+    // A drag moves a corner in steps without a commit; the layout it began
+    // with stays the start until its end commits.
+    if (outermost) {
+        if (jsonAt(state.planner, "layoutReady") == Json(true)) state.areaEditStart = areaEditStartRecord(state);
+        state.areaEditCommitted = false;
+    }
+    ++state.editDepth;
     try {
         action();
     } catch (const std::exception& error) {
+        --state.editDepth;
+        if (outermost && jsonAt(state.planner, "layoutReady") == Json(true)) state.areaEditStart = Json();
         state.view().showError(errorSentence(error));
+        return;
     }
+    --state.editDepth;
+    // The areas the edit left alone get their modules back.
+    if (outermost) replaceEditedAreas(state);
 }
 
 void adoptPlannerLayout(PlannerScreenState& state) {
@@ -319,6 +335,8 @@ void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
             controller.markProjectChanged();
         }
         restorePlannerViewState(state, snapshot);
+        // A step back or forth is no edit whose areas are placed again.
+        state.areaEditStart = Json();
         if (jsonAt(state.planner, "layoutReady") == Json(true)) relayoutPlanner(state, RelayoutOptions{true, false});
         ++state.panelKey;
         const Json& center = jsonAt(state.planner, "center");

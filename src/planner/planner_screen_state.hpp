@@ -39,6 +39,12 @@ public:
     // A commit ended confirmations (the sentence names them); its undo step
     // is the latest of the history.
     virtual void confirmationsEnded(const std::string& sentence) { (void)sentence; }
+    // An area edit was followed by a new placement (or its failure); the
+    // sentence says what changed and "Rückgängig" goes back `steps` steps.
+    virtual void areasReplaced(const std::string& sentence, int steps) {
+        (void)sentence;
+        (void)steps;
+    }
 };
 
 class PlannerScreenState {
@@ -98,6 +104,13 @@ public:
     // The sentence naming the confirmations the last commit ended; empty
     // when it ended none.
     std::string endedConfirmations;
+    // While an edit runs (runPlannerEdit): the placed layout it began with
+    // (areaEditStartRecord; kept over the uncommitted steps of a drag), null
+    // when nothing was placed, and whether it committed a change that drops
+    // placed modules.
+    Json areaEditStart;
+    bool areaEditCommitted = false;
+    int editDepth = 0;
 
 private:
     WorkspaceController& controller_;

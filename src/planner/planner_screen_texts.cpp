@@ -148,4 +148,23 @@ std::string areaLimitText(const Json& planner, const std::string& surfaceWord) {
     return text;
 }
 
+std::string selectedAreaSettingsText(const Json& planner, std::size_t selected) {
+    const Json& roofs = jsonAt(planner, "roofs");
+    if (!roofs.is_array() || selected >= roofs.size()) return {};
+    std::string text = "Nur für „" + textOf(jsonAt(roofs[selected], "name")) +
+                       "“: Rückseitenertrag und Modulverhalten gelten je Fläche; andere Flächen unter „1 · Flächen & "
+                       "Hindernisse“ auswählen.";
+    if (roofs.size() < 2) return text;
+    std::string with;
+    std::string without;
+    for (const Json& roof : roofs) {
+        std::string& list = jsonAt(jsonAt(roof, "bifacial"), "enabled") == Json(true) ? with : without;
+        list += (list.empty() ? "„" : ", „") + textOf(jsonAt(roof, "name")) + "“";
+    }
+    if (with.empty()) return text;
+    text += " Rückseitenertrag eingeschaltet für " + with;
+    if (!without.empty()) text += "; ohne: " + without;
+    return text + ".";
+}
+
 }  // namespace vantero

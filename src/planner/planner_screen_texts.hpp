@@ -38,5 +38,9 @@ std::string roofResultLine(const Json& roof);
 // to split an area that is over; empty without placed modules.
 // <surfaceWord> names the dimensions tool ("<surfaceWord> über Maße").
 std::string areaLimitText(const Json& planner, const std::string& surfaceWord);
+// The line over the selected area's own settings (rear side, module
+// response), which every area holds for itself: "Nur für „<name>“: …";
+// with several areas, which of them have the rear side switched on.
+std::string selectedAreaSettingsText(const Json& planner, std::size_t selected);
 
 }  // namespace vantero

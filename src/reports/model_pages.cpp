@@ -119,6 +119,16 @@ std::vector<BlockPtr> bifacialBlocks(ReportContext& context) {
     for (const Json& a : assumptions) {
         blocks.push_back(reportParagraph(context, reportCellText(jsonAt(a, "name")) + ": " + reportCellText(jsonAt(a, "source"))));
     }
+    // The rear side is set per area: the areas without it are named, so the
+    // table is not read as the whole plant.
+    std::string frontOnly;
+    for (const Json& surface : listOrEmpty(jsonAt(jsonAt(context.project(), "system"), "surfaces"))) {
+        if (jsonAt(jsonAt(surface, "bifacial"), "enabled") == Json(true)) continue;
+        frontOnly += (frontOnly.empty() ? "" : ", ") + reportCellText(jsonAt(surface, "name"));
+    }
+    if (!frontOnly.empty()) {
+        blocks.push_back(reportParagraph(context, "Ohne Rückseitenertrag gerechnet: " + frontOnly + "."));
+    }
     blocks.push_back(reportNoteBox(context, reportCellText(jsonAt(jsonAt(result, "shading"), "limits"))));
     return blocks;
 }

@@ -111,6 +111,35 @@ TEST_F(PlannerScreenActionsTest, SwitchingTheLimitOnOrOffKeepsThePlacedAndAdopte
     EXPECT_FALSE(jsonAt(controller->project(), "roof").is_object());
 }
 
+TEST_F(PlannerScreenActionsTest, PlacingAgainAfterTheLimitWentOffPlacesWithoutIt) {
+    struct Case {
+        const char* name;
+        // The planner was placed once without a limit before the limit came.
+        bool placedWithoutLimitFirst;
+    };
+    for (const Case& c : {Case{"placed without the limit before", true}, Case{"placed only with the limit", false}}) {
+        controller->clearRoofComputationCache();
+        openWith(onePlanner());
+        placeModules();
+        const std::int64_t full = placedModuleCount(screen->planner);
+        ASSERT_GT(full, 4) << c.name;
+        if (!c.placedWithoutLimitFirst) controller->clearRoofComputationCache();
+        setPowerLimitEnabled(*screen, true);
+        setPowerLimit(*screen, readNumber(screen->planner["spec"]["wp"]) * 2.0 / 1000.0, false);
+        placeModules();
+        ASSERT_EQ(placedModuleCount(screen->planner), 2) << c.name;
+
+        // Switching off keeps the cut layout on screen ...
+        setPowerLimitEnabled(*screen, false);
+        EXPECT_EQ(screen->planner["layoutReady"], Json(true)) << c.name;
+        EXPECT_EQ(placedModuleCount(screen->planner), 2) << c.name;
+        // ... and placing again places without the limit.
+        placeModules();
+        EXPECT_EQ(placedModuleCount(screen->planner), full) << c.name;
+        EXPECT_TRUE(view.errors.empty()) << c.name << ": " << view.errors.front();
+    }
+}
+
 TEST_F(PlannerScreenActionsTest, APlacedPowerAboveTheHighestLimitStartsAtItAndDropsTheLayout) {
     Json planner = onePlanner();
     planner["layoutReady"] = true;

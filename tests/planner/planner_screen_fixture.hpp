@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "layout/planner_fixture.hpp"
@@ -20,9 +21,11 @@ public:
     void redraw() override { ++redraws; }
     void showError(const std::string& sentence) override { errors.push_back(sentence); }
     bool stillShown() const override { return shown; }
+    void areasReplaced(const std::string& sentence, int steps) override { replaced.emplace_back(sentence, steps); }
 
     int redraws = 0;
     std::vector<std::string> errors;
+    std::vector<std::pair<std::string, int>> replaced;
     bool shown = true;
 };
 

@@ -87,6 +87,40 @@ TEST(PlannerScreenTexts, SourceAndResultLines) {
     EXPECT_EQ(valueSourceLabel(Json()), "Ungeprüfter Vorgabewert");
 }
 
+TEST(PlannerScreenTexts, TheSelectedAreasOwnSettingsNameTheAreaAndWhichHaveARearSide) {
+    const std::string own =
+        "“: Rückseitenertrag und Modulverhalten gelten je Fläche; andere Flächen unter „1 · Flächen & Hindernisse“ "
+        "auswählen.";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, bool>> areas;  // name, rear side on
+        std::size_t selected;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"one area", {{"Feld", true}}, 0, "Nur für „Feld" + own},
+        {"several, none on", {{"Ost", false}, {"West", false}}, 1, "Nur für „West" + own},
+        {"one of three on",
+         {{"Teilfläche Ost", true}, {"Teilfläche West", false}, {"Teilfläche Süd", false}},
+         0,
+         "Nur für „Teilfläche Ost" + own +
+             " Rückseitenertrag eingeschaltet für „Teilfläche Ost“; ohne: „Teilfläche West“, „Teilfläche Süd“."},
+        {"every area on", {{"Ost", true}, {"West", true}}, 1,
+         "Nur für „West" + own + " Rückseitenertrag eingeschaltet für „Ost“, „West“."},
+        {"selection outside the list", {{"Ost", true}}, 3, ""},
+    };
+    for (const Case& c : cases) {
+        Json planner = Json::object({{"roofs", Json::array()}});
+        for (const auto& [name, on] : c.areas) {
+            Json area = test::southRoof(name, 10, 6, "ground", 20);
+            area["name"] = name;
+            if (on) area["bifacial"] = Json::object({{"enabled", true}});
+            planner["roofs"].push_back(area);
+        }
+        EXPECT_EQ(selectedAreaSettingsText(planner, c.selected), c.expected) << c.name;
+    }
+}
+
 TEST(PlannerScreenTexts, AreaLimitsShowEachAreasPowerAgainstTheSurfaceLimit) {
     Json planner = Json::object({{"roofs", Json::array()}});
     EXPECT_EQ(areaLimitText(planner, "Freifläche"), "");

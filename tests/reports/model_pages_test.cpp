@@ -128,6 +128,14 @@ TEST(Bifacial, OneRowAndOneSourcePerSurface) {
          {"assumptions",
           Json::array({Json::object({{"name", "Ost"}, {"factor", 0.7}, {"albedo", 0.25}, {"rearLoss", 0.1}, {"source", "Datenblatt A"}}),
                        Json::object({{"name", "West"}, {"factor", 0.8}, {"albedo", 0.2}, {"rearLoss", 0.05}, {"source", "Datenblatt B"}})})}});
+    // The rear side is each area's own setting: the third area has none.
+    Json& surfaces = result["project"]["system"]["surfaces"];
+    surfaces = Json::array();
+    for (const char* name : {"Ost", "Süd", "West"}) {
+        Json surface = Json::object({{"name", name}, {"kwp", 10.0}, {"tilt", 20}, {"azimuth", 0}});
+        if (std::string(name) != "Süd") surface["bifacial"] = Json::object({{"enabled", true}});
+        surfaces.push_back(surface);
+    }
     ReportContext context = pagesContext(result);
     const auto blocks = bifacialBlocks(context);
     const std::string text = blockTexts(blocks);
@@ -135,11 +143,15 @@ TEST(Bifacial, OneRowAndOneSourcePerSurface) {
                                "Vorderseite)."));
     EXPECT_TRUE(contains(text, "Ost: Datenblatt A"));
     EXPECT_TRUE(contains(text, "West: Datenblatt B"));
+    EXPECT_TRUE(contains(text, "Ohne Rückseitenertrag gerechnet: Süd.")) << text;
     EXPECT_TRUE(contains(text, "Nur Nahverschattung."));
     ASSERT_EQ(tablesOf(blocks).size(), 1u);
     EXPECT_EQ(tablesOf(blocks)[0]->rows.size(), 2u);
     EXPECT_EQ(rowValue(blocks, "West", 1), "80,0 %");
     EXPECT_TRUE(contains(blockTexts(siteDataAndShadingBlocks(context)), "ausschließlich die Vorderseite"));
+    surfaces[1]["bifacial"] = Json::object({{"enabled", true}});
+    ReportContext everyArea = pagesContext(result);
+    EXPECT_FALSE(contains(blockTexts(bifacialBlocks(everyArea)), "Ohne Rückseitenertrag"));
 
     result.erase("bifacial");
     ReportContext without = pagesContext(result);

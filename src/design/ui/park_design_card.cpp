@@ -9,6 +9,7 @@
 #include "shell/flow_layout.hpp"
 #include "shell/icons.hpp"
 #include "shell/keyed_rows.hpp"
+#include "shell/outcome_view.hpp"
 
 namespace vantero {
 
@@ -72,9 +73,20 @@ ParkDesignCard::ParkDesignCard(Actions actions, QWidget* parent)
         if (actions_.openParkDevices) actions_.openParkDevices();
     });
     connect(assign_, &QPushButton::clicked, this, [this] {
+        // A trial that refused says why again, where the click was made:
+        // its hint comes into view and the snack bar repeats it.
+        if (!lastCheck_.fits) {
+            showInView(check_);
+            showSnackBar(this, QString(check_->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            return;
+        }
         if (!actions_.assign) return;
         const std::optional<std::string> refusal = actions_.assign();
         showCardHint(refusal_, refusal ? QString::fromStdString(*refusal) : QString());
+        if (refusal) {
+            showInView(refusal_);
+            showSnackBar(this, QString::fromStdString(*refusal));
+        }
     });
 }
 
@@ -118,8 +130,8 @@ void ParkDesignCard::refresh(const Json& project) {
         refusal_->setVisible(false);
     }
     devices_->setVisible(park);
+    // Enabled also when the trial refused: a click then says why.
     assign_->setVisible(park && !current);
-    assign_->setEnabled(lastCheck_.fits);
 }
 
 }  // namespace vantero

@@ -77,7 +77,8 @@ void PlannerSidePanels::changeLayoutSetting(const std::function<void()>& edit, c
     edit();
     if (!self || !history || state_.undoHistory != history || history->index <= start) return;
     const int steps = static_cast<int>(history->index - start);
-    if (placed && jsonAt(state_.planner, "layoutReady") != Json(true)) {
+    // A layout placed again after an area edit says itself what changed.
+    if (placed && !state_.layoutBusy && jsonAt(state_.planner, "layoutReady") != Json(true)) {
         dropNotice_.steps = steps;
         dropNotice_.text = droppedLayoutText(what);
     } else if (joins) {
@@ -185,6 +186,10 @@ void PlannerSidePanels::refreshModuleCard() {
     Json* item = state_.obstacle ? nullptr : selectedPlannerItem(state_);
     if (item != nullptr) {
         const QString identity = qt(controller.projectId()) + QStringLiteral(":planner.roofs.%1").arg(state_.selected);
+        // Between the shared settings these two belong to the selected area only.
+        keyedGap(body, QStringLiteral("areaGap"), 4);
+        keyedText(body, QStringLiteral("areaSettings"),
+                  qt(selectedAreaSettingsText(planner, static_cast<std::size_t>(state_.selected))));
         const std::string mounting = textOf(jsonAt(*item, "mounting"));
         if (mounting == "flat" || mounting == "eastWest" || mounting == "ground") {
             auto* bifacial = body.widget<BifacialSettingsEditor>(identity + QStringLiteral(":bifacial:") + pk, [&] {

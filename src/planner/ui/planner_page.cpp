@@ -102,6 +102,14 @@ public:
     void confirmationsEnded(const std::string& sentence) override {
         if (page_ && page_->state_) showPlannerUndoNotice(page_, *page_->state_, qt(sentence));
     }
+    void areasReplaced(const std::string& sentence, int steps) override {
+        // After the edit's own notice, which a layout from the cache would
+        // otherwise come before.
+        if (!page_) return;
+        QTimer::singleShot(0, page_.data(), [page = page_, text = qt(sentence), steps] {
+            if (page && page->state_) showPlannerFollowUpNotice(page, *page->state_, text, steps);
+        });
+    }
 
 private:
     QPointer<PlannerPage> page_;

@@ -17,4 +17,9 @@ inline constexpr const char* kUndoNoticeStale =
 // are two); "Rückgängig" goes back over all of them.
 void showPlannerUndoNotice(QWidget* context, PlannerScreenState& state, const QString& text, int steps = 1);
 
+// What came after an edit (its areas placed again): when the notice of that
+// edit still shows, one notice says both and its "Rückgängig" goes back
+// over all `steps`; else the text alone.
+void showPlannerFollowUpNotice(QWidget* context, PlannerScreenState& state, const QString& text, int steps);
+
 }  // namespace vantero

@@ -31,7 +31,9 @@
 #include "shell/controller_model.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/feedback.hpp"
 #include "shell/labelled_combo.hpp"
+#include "shell/outcome_view.hpp"
 #include "support/park_fixtures.hpp"
 #include "support/test_application.hpp"
 
@@ -553,7 +555,30 @@ TEST_F(StringDesignScreenTest, AParkSearchNamesTheLimitItMet) {
                           "diesen Geräte-/MPPT-Grenzen nicht vollständig zuordnen.\nErreichte Grenze: Stringeingänge – „Gruppe "
                              "1“ hat 21 Strings, an 1 Wechselrichter passen höchstens 7 Strings (Eingänge, "
                              "Trackerstrom und Modulrückstrom)."));
-    EXPECT_FALSE(park->assignButton()->isEnabled());
+
+    // The button still answers: a click scrolled far from the card brings
+    // the refusal into view, repeats it in the snack bar and stores nothing.
+    QScrollArea area;
+    area.resize(1280, 500);
+    area.setWidget(screen.get());
+    area.show();
+    settle();
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    ASSERT_FALSE(isInView(park->checkHint()));
+    const Json before = c->project();
+    ASSERT_TRUE(park->assignButton()->isEnabled());
+    park->assignButton()->click();
+    settle();
+    EXPECT_TRUE(isInView(park->checkHint()));
+    QFrame* bar = currentSnackBar(&area);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("snackBarText"))->text(),
+              park->checkHint()->text().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    EXPECT_EQ(c->project(), before);
+    delete bar;
+    area.takeWidget();
+    screen->setParent(nullptr);
+    screen->show();
 
     // A mended device is tried again: no stale limit stays.
     c->replaceCurrentProject(groundParkProject(*c, 4));

@@ -459,6 +459,48 @@ TEST_F(PlannerPageTest, SettingsThatDropThePlacedModulesSaySoAndUndo) {
     }
 }
 
+TEST_F(PlannerPageTest, ACornerDeletedAfterPlacingKeepsTheOtherAreasAndOneRueckgaengigUndoesAll) {
+    c->project()["system"]["installationType"] = "ground";
+    Json planner = test::basePlanner(3);
+    const char* names[] = {"Teilfläche West", "Teilfläche Mitte", "Teilfläche Ost"};
+    for (int i = 0; i < 3; ++i) {
+        Json area = test::southRoof("area-" + std::to_string(i), 20, 12, "ground", 20, 30.0 * i, 0);
+        area["name"] = names[i];
+        planner["roofs"].push_back(area);
+    }
+    c->project()["planner"] = planner;
+    c->markProjectChanged();
+    open();
+    click(QStringLiteral("Module jetzt platzieren"));
+    finishLayout();
+    const Json placed = page->state()->planner;
+    const auto count = [](const Json& roof) { return static_cast<std::int64_t>(readNumber(roof["result"]["count"])); };
+
+    tapVertexHandle(*page->state(), 2);
+    settle();
+    click(QStringLiteral("Ausgewählten Eckpunkt löschen"));
+    finishLayout();
+    settle();
+    const Json& now = page->state()->planner;
+    ASSERT_EQ(now["layoutReady"], Json(true));
+    EXPECT_LT(count(now["roofs"][0]), count(placed["roofs"][0]));
+    for (int i : {1, 2}) EXPECT_EQ(count(now["roofs"][i]), count(placed["roofs"][i])) << names[i];
+    EXPECT_EQ(snackText(page.get()).toStdString(),
+              "Eckpunkt 3 von „Teilfläche West“ gelöscht. Neu platziert: „Teilfläche West“ " +
+                  std::to_string(count(now["roofs"][0])) + " Module (vorher " + std::to_string(count(placed["roofs"][0])) +
+                  "). Die übrigen Flächen behalten ihre Module.");
+    for (const char* name : names) EXPECT_TRUE(showsText(page->sidePanels(), QString::fromUtf8(name) + ": ")) << name;
+
+    snackAction(page.get(), QStringLiteral("Rückgängig"));
+    finishLayout();
+    EXPECT_EQ(page->state()->planner["roofs"][0]["polygon"].size(), 4u);
+    EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(count(page->state()->planner["roofs"][i]), count(placed["roofs"][i])) << names[i];
+    }
+    EXPECT_EQ(c->project()["planner"]["roofs"][0]["polygon"].size(), 4u);
+}
+
 // The visible number field with the label, typed over and left.
 void typeInto(QWidget* root, const char* label, const char* text) {
     GermanNumberField* field = nullptr;
