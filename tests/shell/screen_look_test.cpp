@@ -172,10 +172,10 @@ TEST(GermanTime, StoredInstantsReadAsGermanLocalTime) {
         std::string stored;
         QString shown;
     } cases[] = {
-        {"winter", "2026-12-17T00:50:12.345Z", QStringLiteral("17.12.2026, 01:50")},
-        {"summer", "2026-07-01T10:00:00.000Z", QStringLiteral("01.07.2026, 12:00")},
-        {"offset", "2026-12-17T01:50:00+01:00", QStringLiteral("17.12.2026, 01:50")},
-        {"day before in UTC", "2026-12-16T23:30:00Z", QStringLiteral("17.12.2026, 00:30")},
+        {"winter", "2026-12-17T00:50:12.345Z", QStringLiteral("17.12.2026, 01:50 Uhr")},
+        {"summer", "2026-07-01T10:00:00.000Z", QStringLiteral("01.07.2026, 12:00 Uhr")},
+        {"offset", "2026-12-17T01:50:00+01:00", QStringLiteral("17.12.2026, 01:50 Uhr")},
+        {"day before in UTC", "2026-12-16T23:30:00Z", QStringLiteral("17.12.2026, 00:30 Uhr")},
         {"no instant", "gestern", QStringLiteral("gestern")},
     };
     for (const Case& c : cases) EXPECT_EQ(formatGermanDateTime(c.stored), c.shown) << c.name;
@@ -193,10 +193,10 @@ TEST_F(ScreenLook, BackupFilesAndSavedVersionsShowGermanTimes) {
     ASSERT_EQ(subtitles.size(), 2) << subtitles.join(QStringLiteral(" | ")).toStdString();
     bool version = false;
     bool file = false;
-    const QRegularExpression german(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}, \\d\\d:\\d\\d · "));
+    const QRegularExpression german(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}, \\d\\d:\\d\\d Uhr · "));
     for (const QString& s : subtitles) {
         EXPECT_TRUE(german.match(s).hasMatch()) << s.toStdString();
-        version = version || s == QStringLiteral("15.03.2026, 13:00 · Projekt angelegt");
+        version = version || s == QStringLiteral("15.03.2026, 13:00 Uhr · Projekt angelegt");
         file = file || s.endsWith(QLatin1String(" KB"));
     }
     EXPECT_TRUE(version) << subtitles.join(QStringLiteral(" | ")).toStdString();
