@@ -57,8 +57,15 @@ QString snackText(QWidget* w) {
     return bar ? bar->findChild<QLabel*>(QStringLiteral("snackBarText"))->text() : QString();
 }
 
-// German local time for the tests that read times.
+// German time for the tests that read times: the fixture's instant, read
+// with the system clock's German offset, on a machine set to Berlin.
 struct BerlinTime {
+    struct GermanOffsetClock final : Clock {
+        const Clock& instant = activeClock();
+        std::int64_t nowMicros() const override { return instant.nowMicros(); }
+        std::int32_t localOffsetSeconds(std::int64_t micros) const override { return germanOffsetSeconds(micros); }
+    } clock;
+    ScopedClock scoped{clock};
     std::string previous;
     BerlinTime() {
         if (const char* tz = std::getenv("TZ")) previous = tz;
