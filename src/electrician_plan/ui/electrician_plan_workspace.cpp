@@ -277,7 +277,7 @@ FormCard* ElectricianPlanWorkspace::buildOverviewCard() {
                        "Anschlussentscheidung und die projektspezifischen TAB kommen vom zuständigen Netzbetreiber."),
         card));
     auto* choices = new QHBoxLayout();
-    scopeChoice_ = new LabelledCombo(QStringLiteral("SLD-Umfang"), card);
+    scopeChoice_ = new LabelledCombo(QStringLiteral("Schaltplanumfang"), card);
     scopeChoice_->setEntries(entriesOf(kDiagramScopes));
     scopeChoice_->onChosen = [this](const QString& value) {
         diagramScope_ = value.toStdString();
@@ -296,7 +296,7 @@ FormCard* ElectricianPlanWorkspace::buildOverviewCard() {
     auto* pointsBody = new QWidget(card);
     openPointRows_ = new QVBoxLayout(pointsBody);
     openPointRows_->setContentsMargins(0, 0, 0, 0);
-    openPoints_ = new CollapsibleGroup(QStringLiteral("plan-open-points"), QStringLiteral("0 offene SLD-Angaben"),
+    openPoints_ = new CollapsibleGroup(QStringLiteral("plan-open-points"), QStringLiteral("0 offene Schaltplanangaben"),
                                        pointsBody, false, card);
     card->body()->addWidget(openPoints_);
 
@@ -578,7 +578,7 @@ void ElectricianPlanWorkspace::refreshOverview() {
     for (auto& [kind, button] : exports_) button->setEnabled(!busy_);
     progress_->setVisible(busy_);
     const std::vector<std::string> distinct = distinctTexts(openPointTexts_);
-    openPoints_->setTitle(QString::number(distinct.size()) + QStringLiteral(" offene SLD-Angaben"));
+    openPoints_->setTitle(QString::number(distinct.size()) + QStringLiteral(" offene Schaltplanangaben"));
     if (distinct != shownOpenPoints_) {
         clearLayoutNow(openPointRows_);
         for (const std::string& text : distinct)

@@ -266,7 +266,7 @@ TEST_F(PlanWorkspaceTest, OpenPointsCountDistinctTextsWhileTheSheetListKeepsRepe
     const std::vector<std::string> distinct = distinctTexts(all);
     EXPECT_EQ(page->openPointsBlock()->isOpen(), false);
     EXPECT_TRUE(page->openPointsBlock()->header()->text().startsWith(QString::number(distinct.size()) +
-                                                                       " offene SLD-Angaben"));
+                                                                       " offene Schaltplanangaben"));
     EXPECT_EQ(page->openPointLines().size(), static_cast<int>(distinct.size()));
     EXPECT_EQ(page->singleLineCard()->openPointLines().size(), static_cast<int>(all.size()));
 }
