@@ -499,9 +499,9 @@ private:
             point("Messkonzept ist noch offen; die gezeichnete Grundanordnung ist nicht bestätigt.");
         }
         if (m_.settingIs("naMode", "unknown")) {
-            point("NA-Schutzart ist offen. Integrierte, zentrale oder zulässige Remote-Sensing-Ausführung anhand "
-                  "maximaler Scheinleistung, Nachweisen und Anschlussbedingungen auswählen; keine automatische "
-                  "30-kVA-Freigabe.");
+            point("NA-Schutzart ist offen. Integrierte, zentrale oder zulässige Ausführung mit externer "
+                  "Messwerterfassung anhand maximaler Scheinleistung, Nachweisen und Anschlussbedingungen auswählen; "
+                  "keine automatische 30-kVA-Freigabe.");
         }
         if (m_.settingIs("naMode", "remote")) {
             point("Remote Sensing: zertifizierte Kombination, Messort, Kommunikationsweg und Verhalten bei "
