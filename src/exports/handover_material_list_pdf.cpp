@@ -89,7 +89,7 @@ std::vector<BlockPtr> materialListBody(ReportContext& context, const Json& trans
         rows.push_back({number, technicalText(jsonAt(item, "categoryLabel")),
                         manufacturer.empty() ? name : manufacturer + "\n" + name,
                         technicalText(jsonAt(item, "articleNumber")),
-                        formatQuantity(jsonAt(item, "quantity")) + "\n" + technicalText(jsonAt(item, "unit")),
+                        quantityWithUnitText(jsonAt(item, "quantity"), technicalText(jsonAt(item, "unit")), "\n"),
                         textIs(jsonAt(item, "source"), "planning") ? "Planung" : "Manuell"});
         const std::string note = technicalText(jsonAt(item, "notes"));
         if (!trimWhitespace(note).empty()) notes.push_back({number, name, note});
