@@ -61,7 +61,7 @@ TEST(PlantPages, GroundParkStorageAndConnectionLabels) {
     const auto plant = plantAndConsumptionBlocks(context);
     EXPECT_TRUE(contains(rowValue(plant, "Einspeisebegrenzung"), " kW am Netzanschlusspunkt"));
     EXPECT_EQ(rowValue(plant, "Batteriespeicher"), "1.000,0 kWh Parkspeicher · 500,0 kW am Netzanschlusspunkt");
-    EXPECT_EQ(rowValue(plant, "Kapazitätsabnahme Speicher"), "2,0 %");
+    EXPECT_EQ(rowValue(plant, "Kapazitätsabnahme Speicher"), "2,0 % pro Jahr");
     EXPECT_EQ(rowValue(plant, "Anlagenart"), "Freiflächenanlage");
     const auto connection = connectionAndPhaseBlocks(context);
     ASSERT_FALSE(connection.empty());
