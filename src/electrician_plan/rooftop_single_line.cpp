@@ -504,7 +504,7 @@ private:
                   "keine automatische 30-kVA-Freigabe.");
         }
         if (m_.settingIs("naMode", "remote")) {
-            point("Remote Sensing: zertifizierte Kombination, Messort, Kommunikationsweg und Verhalten bei "
+            point("Externe Messwerterfassung: zertifizierte Kombination, Messort, Kommunikationsweg und Verhalten bei "
                   "Kommunikationsausfall nachweisen.");
         }
         if (planIs("metering", "custom") && !hasSeparateFeedInPath(m_)) {
@@ -525,8 +525,8 @@ private:
                   "NS-Differenzbildung gilt hier nicht ungeprüft.");
         }
         if (textIs(jsonAt(advisor_, "otherGenerators"), "yes")) {
-            point("Weitere Erzeuger sind angegeben, aber noch nicht als eigene Betriebsmittel erfasst; das SLD ist "
-                  "insoweit unvollständig.");
+            point("Weitere Erzeuger sind angegeben, aber noch nicht als eigene Betriebsmittel erfasst; der "
+                  "Schaltplan ist insoweit unvollständig.");
         }
         const std::pair<const char*, const char*> boundaries[] = {{"ruleReference", "TAR-Ausgabe und Anwendungsbereich"},
                                                                   {"ownershipBoundary", "Eigentumsgrenze"},

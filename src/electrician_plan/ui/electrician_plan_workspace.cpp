@@ -366,7 +366,7 @@ FormCard* ElectricianPlanWorkspace::buildBackupCard() {
         field->setProperty("planLabel", QString::fromUtf8(label));
         field->setProperty("planNumeric", numeric);
     };
-    addBackupField("inverter", "Zugeordneter Wechselrichter · Nummer im SLD (0 = offen)", true);
+    addBackupField("inverter", "Zugeordneter Wechselrichter · Nummer im Schaltplan (0 = offen)", true);
     for (const PlanTextField& text : backupConceptTexts()) addBackupField(text.key, text.label, false);
     return backupCard_;
 }
