@@ -49,7 +49,7 @@ std::string dateText(std::int64_t days) {
 }
 
 // Days since the epoch of the last Sunday of a month.
-std::int64_t lastSundayOf(int year, unsigned month) {
+std::int64_t germanLastSundayOf(int year, unsigned month) {
     const std::int64_t last = daysFromCivil(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1) - 1;
     const std::int64_t weekday = ((last + 4) % 7 + 7) % 7;  // 1970-01-01 was a Thursday; 0 is Sunday
     return last - weekday;
@@ -64,8 +64,8 @@ std::int32_t germanOffsetSeconds(std::int64_t micros) {
     unsigned month = 0, day = 0;
     civilFromDays(floorDiv(seconds, 86400), year, month, day);
     if (year < 1980) return kWinter;
-    const std::int64_t startDay = year == 1980 ? daysFromCivil(1980, 4, 6) : lastSundayOf(year, 3);
-    const std::int64_t endDay = lastSundayOf(year, year >= 1996 ? 10 : 9);
+    const std::int64_t startDay = year == 1980 ? daysFromCivil(1980, 4, 6) : germanLastSundayOf(year, 3);
+    const std::int64_t endDay = germanLastSundayOf(year, year >= 1996 ? 10 : 9);
     const std::int64_t start = startDay * 86400 + 3600;
     const std::int64_t end = endDay * 86400 + 3600;
     return seconds >= start && seconds < end ? 2 * kWinter : kWinter;

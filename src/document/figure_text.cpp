@@ -153,7 +153,7 @@ std::string germanDateTimeText(std::int64_t micros) {
 
 namespace {
 
-int digitsAt(const std::string& t, std::size_t pos, std::size_t count) {
+int timestampDigits(const std::string& t, std::size_t pos, std::size_t count) {
     int value = 0;
     for (std::size_t k = pos; k < pos + count; ++k) value = value * 10 + (t[k] - '0');
     return value;
@@ -162,16 +162,16 @@ int digitsAt(const std::string& t, std::size_t pos, std::size_t count) {
 // A date-time isIsoDateTime accepts, in German time: its zone (or none, which
 // is read as German time already) turned into the offset of that instant.
 std::string germanTextOfDateTime(const std::string& text) {
-    const int year = digitsAt(text, 0, 4);
-    const unsigned month = static_cast<unsigned>(digitsAt(text, 5, 2));
-    const unsigned day = static_cast<unsigned>(digitsAt(text, 8, 2));
-    const int hour = digitsAt(text, 11, 2);
-    const int minute = digitsAt(text, 14, 2);
+    const int year = timestampDigits(text, 0, 4);
+    const unsigned month = static_cast<unsigned>(timestampDigits(text, 5, 2));
+    const unsigned day = static_cast<unsigned>(timestampDigits(text, 8, 2));
+    const int hour = timestampDigits(text, 11, 2);
+    const int minute = timestampDigits(text, 14, 2);
     std::size_t pos = 16;
     int second = 0;
     std::int64_t fraction = 0;
     if (pos < text.size() && text[pos] == ':') {
-        second = digitsAt(text, pos + 1, 2);
+        second = timestampDigits(text, pos + 1, 2);
         pos += 3;
         if (pos < text.size() && text[pos] == '.') {
             ++pos;
@@ -196,7 +196,7 @@ std::string germanTextOfDateTime(const std::string& text) {
     std::int64_t offset = 0;
     if (zone != "Z") {
         const bool colon = zone.size() == 6;
-        offset = (digitsAt(zone, 1, 2) * 60 + digitsAt(zone, colon ? 4 : 3, 2)) * 60 * (zone[0] == '-' ? -1 : 1);
+        offset = (timestampDigits(zone, 1, 2) * 60 + timestampDigits(zone, colon ? 4 : 3, 2)) * 60 * (zone[0] == '-' ? -1 : 1);
     }
     const std::int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second - offset;
     return germanDateTimeText(seconds * 1000000 + fraction);
