@@ -1,9 +1,6 @@
 #include "exports/technical_pdf_frame.hpp"
 
-#include <cstdio>
-
 #include "document/clock.hpp"
-#include "document/format_error.hpp"
 #include "document/figure_text.hpp"
 #include "document/joined_parts.hpp"
 #include "exports/export_worker.hpp"
