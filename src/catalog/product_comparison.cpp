@@ -93,7 +93,7 @@ std::vector<std::string> describeSourceHealth(const Json& article, const Json& h
         lines.push_back(std::string(state) + ": " + url.get<std::string>());
     }
     if (lines.empty()) return {"Für diese Produktrevision liegt keine aktuelle Quellenprüfung vor."};
-    lines.insert(lines.begin(), "Letzter Quellenabruf: " + textOr(jsonAt(healthFile, "checkedAt")));
+    lines.insert(lines.begin(), "Letzter Quellenabruf: " + germanDateOrTimeText(textOr(jsonAt(healthFile, "checkedAt"))));
     return lines;
 }
 
@@ -134,7 +134,7 @@ ProductDetailsText describeProductDetails(const Json& article) {
         }
         if (!distinct.empty()) out.openData = "Offene Planungsdaten: " + joinTexts(distinct, ", ");
     }
-    out.sourceState = "Quellenstand: " + textOr(jsonAt(jsonAt(article, "provenance"), "accessedAt"), "nicht hinterlegt");
+    out.sourceState = "Quellenstand: " + germanDateOrTimeText(textOr(jsonAt(jsonAt(article, "provenance"), "accessedAt"), "nicht hinterlegt"));
     if (isPresent(electrical, "source")) {
         out.dataSource = textOr(jsonAt(electrical, "source"));
     } else if (isPresent(battery, "source")) {

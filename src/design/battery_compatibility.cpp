@@ -109,13 +109,30 @@ void validateCompatibilityRule(const Json& rule) {
                      "Prüfdatum liegt in der Zukunft.");
 }
 
+namespace {
+
+// Names what is missing: a choice not made yet, or a chosen article the
+// catalog does not hold.
+std::string missingPairText(const std::string& inverterId, const Json* inverter, const std::string& batteryId,
+                            const Json* battery) {
+    const bool noInverter = isBlankText(inverterId);
+    const bool noBattery = isBlankText(batteryId);
+    if (noInverter && noBattery) return "Wechselrichter und Speicher noch nicht gewählt.";
+    if (noInverter) return "Wechselrichter noch nicht gewählt.";
+    if (noBattery) return "Speicher noch nicht gewählt.";
+    if (!inverter && !battery) return "Wechselrichter und Speicher nicht im Katalog.";
+    return !inverter ? "Gewählter Wechselrichter nicht im Katalog." : "Gewählter Speicher nicht im Katalog.";
+}
+
+}  // namespace
+
 Json evaluateInverterBatteryCompatibility(const Json& catalog, const std::string& inverterId,
                                           const std::string& batteryId, int units, const Json& selection,
                                           bool strict) {
     const Json& products = jsonAt(catalog, "products");
     const Json* inverter = findProduct(products, inverterId);
     const Json* battery = findProduct(products, batteryId);
-    if (!inverter || !battery) return result("unknown", "Wechselrichter oder Speicher nicht im Katalog.");
+    if (!inverter || !battery) return result("unknown", missingPairText(inverterId, inverter, batteryId, battery));
     if (const auto refused = checkPairShape(*inverter, *battery, units)) return *refused;
 
     const Json& rules = jsonAt(catalog, "compatibilityRules");

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace vantero {
 
@@ -12,12 +11,7 @@ std::int64_t SystemClock::nowMicros() const {
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::int32_t SystemClock::localOffsetSeconds(std::int64_t micros) const {
-    const std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return static_cast<std::int32_t>(local.tm_gmtoff);
-}
+std::int32_t SystemClock::localOffsetSeconds(std::int64_t micros) const { return germanOffsetSeconds(micros); }
 
 namespace {
 
@@ -54,7 +48,28 @@ std::string dateText(std::int64_t days) {
     return buf;
 }
 
+// Days since the epoch of the last Sunday of a month.
+std::int64_t germanLastSundayOf(int year, unsigned month) {
+    const std::int64_t last = daysFromCivil(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1) - 1;
+    const std::int64_t weekday = ((last + 4) % 7 + 7) % 7;  // 1970-01-01 was a Thursday; 0 is Sunday
+    return last - weekday;
+}
+
 }  // namespace
+
+std::int32_t germanOffsetSeconds(std::int64_t micros) {
+    constexpr std::int32_t kWinter = 3600;
+    const std::int64_t seconds = floorDiv(micros, 1000000);
+    int year = 0;
+    unsigned month = 0, day = 0;
+    civilFromDays(floorDiv(seconds, 86400), year, month, day);
+    if (year < 1980) return kWinter;
+    const std::int64_t startDay = year == 1980 ? daysFromCivil(1980, 4, 6) : germanLastSundayOf(year, 3);
+    const std::int64_t endDay = germanLastSundayOf(year, year >= 1996 ? 10 : 9);
+    const std::int64_t start = startDay * 86400 + 3600;
+    const std::int64_t end = endDay * 86400 + 3600;
+    return seconds >= start && seconds < end ? 2 * kWinter : kWinter;
+}
 
 const Clock& activeClock() {
     const Clock* c = installedClock.load();

@@ -11,15 +11,23 @@ public:
     virtual ~Clock() = default;
     // Microseconds since 1970-01-01T00:00:00Z.
     virtual std::int64_t nowMicros() const = 0;
-    // Offset of local time from UTC at the given instant, in seconds.
+    // Offset of the time a person reads (German time) from UTC at the given
+    // instant, in seconds.
     virtual std::int32_t localOffsetSeconds(std::int64_t micros) const = 0;
 };
 
+// The machine's time, read in German time whatever zone the machine is set to.
 class SystemClock final : public Clock {
 public:
     std::int64_t nowMicros() const override;
     std::int32_t localOffsetSeconds(std::int64_t micros) const override;
 };
+
+// Offset of Europe/Berlin from UTC at an instant, in seconds: 3600, or 7200
+// in summer time (from the last Sunday of March, 01:00 UTC, to the last
+// Sunday of October, 01:00 UTC; of September until 1995; none before 1980).
+// A rule of its own, so no machine's zone data or setting can change it.
+std::int32_t germanOffsetSeconds(std::int64_t micros);
 
 class FixedClock final : public Clock {
 public:

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "document/clock.hpp"
+#include "document/format_error.hpp"
 #include "document/german_number.hpp"
+#include "document/iso_date_time.hpp"
 
 namespace vantero {
 
@@ -149,15 +151,72 @@ std::string germanDateTimeText(std::int64_t micros) {
     return dateOf(local) + ", " + twoDigits(local.hour) + ":" + twoDigits(local.minute) + " Uhr";
 }
 
-std::string germanDateTimeText(const std::string& isoInstant) {
-    std::int64_t micros = 0;
-    if (!parseIsoInstant(isoInstant, micros)) return isoInstant;
-    return germanDateTimeText(micros);
+namespace {
+
+int timestampDigits(const std::string& t, std::size_t pos, std::size_t count) {
+    int value = 0;
+    for (std::size_t k = pos; k < pos + count; ++k) value = value * 10 + (t[k] - '0');
+    return value;
+}
+
+// A date-time isIsoDateTime accepts, in German time: its zone (or none, which
+// is read as German time already) turned into the offset of that instant.
+std::string germanTextOfDateTime(const std::string& text) {
+    const int year = timestampDigits(text, 0, 4);
+    const unsigned month = static_cast<unsigned>(timestampDigits(text, 5, 2));
+    const unsigned day = static_cast<unsigned>(timestampDigits(text, 8, 2));
+    const int hour = timestampDigits(text, 11, 2);
+    const int minute = timestampDigits(text, 14, 2);
+    std::size_t pos = 16;
+    int second = 0;
+    std::int64_t fraction = 0;
+    if (pos < text.size() && text[pos] == ':') {
+        second = timestampDigits(text, pos + 1, 2);
+        pos += 3;
+        if (pos < text.size() && text[pos] == '.') {
+            ++pos;
+            std::size_t digits = 0;
+            for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, ++digits) {
+                if (digits < 6) fraction = fraction * 10 + (text[pos] - '0');
+            }
+            for (; digits < 6; ++digits) fraction *= 10;
+        }
+    }
+    const std::int64_t days = daysFromCivil(year, month, day);
+    const std::string zone = text.substr(pos);
+    if (zone.empty()) {
+        LocalTime local;
+        local.year = year;
+        local.month = month;
+        local.day = day;
+        local.hour = static_cast<unsigned>(hour);
+        local.minute = static_cast<unsigned>(minute);
+        return dateOf(local) + ", " + twoDigits(local.hour) + ":" + twoDigits(local.minute) + " Uhr";
+    }
+    std::int64_t offset = 0;
+    if (zone != "Z") {
+        const bool colon = zone.size() == 6;
+        offset = (timestampDigits(zone, 1, 2) * 60 + timestampDigits(zone, colon ? 4 : 3, 2)) * 60 * (zone[0] == '-' ? -1 : 1);
+    }
+    const std::int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second - offset;
+    return germanDateTimeText(seconds * 1000000 + fraction);
+}
+
+}  // namespace
+
+std::string germanDateTimeText(const std::string& isoDateTime) {
+    if (!isIsoDateTime(isoDateTime)) return isoDateTime;
+    return germanTextOfDateTime(isoDateTime);
+}
+
+std::string germanTimestampText(const Json& value) {
+    const std::string text = value.is_string() ? value.get<std::string>() : writeJson(value);
+    if (!isIsoDateTime(text)) throw FormatError("Zeitpunkt ungültig (ISO-8601 erwartet): \"" + text + "\".");
+    return germanTextOfDateTime(text);
 }
 
 std::string germanDateOrTimeText(const std::string& isoText) {
-    std::int64_t micros = 0;
-    if (parseIsoInstant(isoText, micros)) return germanDateTimeText(micros);
+    if (isIsoDateTime(isoText)) return germanTextOfDateTime(isoText);
     return germanDateText(isoText);
 }
 

@@ -63,11 +63,16 @@ std::string germanDateText(const std::string& isoDate);
 // The local calendar date of an instant (the active clock's offset): "19.12.2026".
 std::string germanLocalDateText(std::int64_t micros);
 
-// An instant in the user's local time (the active clock's offset):
-// "19.12.2026, 13:02 Uhr". From an ISO instant; a text that is no instant is
-// returned as it stands.
+// The one clock text a person reads, in documents and on screens: the
+// instant in German time (the active clock's offset, Europe/Berlin on every
+// machine), "19.12.2026, 13:02 Uhr". From an ISO-8601 date-time (seconds and
+// zone optional; one without a zone is German time already); a text that is
+// no date-time is returned as it stands.
 std::string germanDateTimeText(std::int64_t micros);
-std::string germanDateTimeText(const std::string& isoInstant);
+std::string germanDateTimeText(const std::string& isoDateTime);
+// The same for a value that must be a date-time; throws a FormatError
+// ("Zeitpunkt ungültig …") for anything else.
+std::string germanTimestampText(const Json& value);
 // A stored time stamp of either kind: an ISO instant as germanDateTimeText,
 // a calendar date as germanDateText, any other text as it stands.
 std::string germanDateOrTimeText(const std::string& isoText);

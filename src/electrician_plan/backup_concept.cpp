@@ -39,7 +39,7 @@ std::vector<std::string> checkBackupConcept(const Json& project) {
     const bool plannedGeneration = isTrue(jsonAt(jsonAt(jsonAt(plan, "singleLine"), "plannedGeneration"), "enabled"));
     if (plannedGeneration) {
         points.emplace_back(
-            "Ersatzstrom: Die geplante SLD-Gerätezuordnung ist keine technische EPS-Freigabe. Versorgungspfad "
+            "Ersatzstrom: Die geplante Gerätezuordnung im Schaltplan ist keine technische EPS-Freigabe. Versorgungspfad "
             "gesondert bestätigen.");
     }
     if (!(textIs(jsonAt(plan, "metering"), "surplus") && textIs(jsonAt(plan, "voltageLevel"), "lv"))) {

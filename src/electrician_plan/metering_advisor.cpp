@@ -148,7 +148,7 @@ Json recommendMeteringConcept(const Json& project) {
                                  "PV und Speicher gemeinsam. Für die Abrechnung ist die Energieabgrenzung gesondert "
                                  "festzulegen."
                                : "AC-Speicher mit eigenem Speicherwechselrichter: Den Abgang auf der richtigen Seite der "
-                                 "Abrechnungszähler anschließen und im SLD zeigen.");
+                                 "Abrechnungszähler anschließen und im Schaltplan zeigen.");
         const Json& charging = jsonAt(answers, "gridCharging");
         const Json& exporting = jsonAt(answers, "storageExport");
         if (textIs(charging, "unknown") || textIs(exporting, "unknown")) {

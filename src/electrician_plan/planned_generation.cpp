@@ -41,7 +41,7 @@ const std::string& moduleText(const Json& planned) {
 }
 
 const char* const kStaleSentence =
-    "Geplante SLD-Verschaltung passt nicht mehr zur Belegung. Zuordnung prüfen und erneut übernehmen.";
+    "Geplante Verschaltung im Schaltplan passt nicht mehr zur Belegung. Zuordnung prüfen und erneut übernehmen.";
 
 }  // namespace
 

@@ -499,12 +499,12 @@ private:
             point("Messkonzept ist noch offen; die gezeichnete Grundanordnung ist nicht bestätigt.");
         }
         if (m_.settingIs("naMode", "unknown")) {
-            point("NA-Schutzart ist offen. Integrierte, zentrale oder zulässige Remote-Sensing-Ausführung anhand "
-                  "maximaler Scheinleistung, Nachweisen und Anschlussbedingungen auswählen; keine automatische "
-                  "30-kVA-Freigabe.");
+            point("NA-Schutzart ist offen. Integrierte, zentrale oder zulässige Ausführung mit externer "
+                  "Messwerterfassung anhand maximaler Scheinleistung, Nachweisen und Anschlussbedingungen auswählen; "
+                  "keine automatische 30-kVA-Freigabe.");
         }
         if (m_.settingIs("naMode", "remote")) {
-            point("Remote Sensing: zertifizierte Kombination, Messort, Kommunikationsweg und Verhalten bei "
+            point("Externe Messwerterfassung: zertifizierte Kombination, Messort, Kommunikationsweg und Verhalten bei "
                   "Kommunikationsausfall nachweisen.");
         }
         if (planIs("metering", "custom") && !hasSeparateFeedInPath(m_)) {
@@ -525,8 +525,8 @@ private:
                   "NS-Differenzbildung gilt hier nicht ungeprüft.");
         }
         if (textIs(jsonAt(advisor_, "otherGenerators"), "yes")) {
-            point("Weitere Erzeuger sind angegeben, aber noch nicht als eigene Betriebsmittel erfasst; das SLD ist "
-                  "insoweit unvollständig.");
+            point("Weitere Erzeuger sind angegeben, aber noch nicht als eigene Betriebsmittel erfasst; der "
+                  "Schaltplan ist insoweit unvollständig.");
         }
         const std::pair<const char*, const char*> boundaries[] = {{"ruleReference", "TAR-Ausgabe und Anwendungsbereich"},
                                                                   {"ownershipBoundary", "Eigentumsgrenze"},

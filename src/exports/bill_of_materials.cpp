@@ -172,6 +172,12 @@ std::string formatQuantity(const Json& value) {
     return text;
 }
 
+std::string quantityWithUnitText(const Json& quantity, const std::string& unit, const std::string& separator) {
+    const std::string amount = formatQuantity(quantity);
+    if (amount == "offen") return "Menge offen";
+    return unit.empty() ? amount : amount + separator + unit;
+}
+
 Json buildBillOfMaterials(const Json& project, const Json& catalog) {
     const Json& extrasValue = jsonAt(project, "materialExtras");
     const Json extras = extrasValue.is_null() ? Json::array() : extrasValue;

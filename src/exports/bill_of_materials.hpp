@@ -21,6 +21,9 @@ std::string truncateText(std::string_view text, std::size_t limit);
 
 // "#,##0.###" in German ("1.234,5", "0,123"); "offen" for a non-number.
 std::string formatQuantity(const Json& value);
+// A quantity with its unit, joined by separator: "24 Stück"; "Menge offen"
+// without the unit for a quantity not known yet.
+std::string quantityWithUnitText(const Json& quantity, const std::string& unit, const std::string& separator = " ");
 
 // The positions (maps) in bill order; throws the first broken precondition.
 Json buildBillOfMaterials(const Json& project, const Json& catalog);

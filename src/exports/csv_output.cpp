@@ -1,6 +1,7 @@
 #include "exports/csv_output.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -77,7 +78,7 @@ void appendMaterialCell(std::string& out, Column column, const Json& list, const
         case Column::articleNumber: return appendCellValue(out, jsonAt(item, "articleNumber"), true);
         case Column::quantity: {
             const Json& quantity = jsonAt(item, "quantity");
-            return appendCsvCell(out, quantity.is_number() ? csvNumberText(quantity) : cellText(quantity));
+            return appendCsvCell(out, quantity.is_number() ? csvQuantityText(quantity) : cellText(quantity));
         }
         case Column::unit: {
             const Json& unit = jsonAt(item, "unit");
@@ -138,6 +139,16 @@ std::string csvNumberText(const Json& number) {
         if (c == '.') c = ',';
     }
     return text;
+}
+
+std::string csvQuantityText(const Json& quantity) {
+    // A person reads the list in a spreadsheet: 24 modules, not "24,0".
+    if (quantity.is_number_float()) {
+        const double value = quantity.get<double>();
+        if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+            return std::to_string(static_cast<long long>(value));
+    }
+    return csvNumberText(quantity);
 }
 
 void appendCsvCell(std::string& out, std::string_view text, bool guarded) {

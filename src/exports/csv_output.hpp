@@ -21,6 +21,8 @@ inline constexpr const char* kCableListHeaders[] = {
 
 // A number in its shortest decimal text with a decimal comma (12.0 → "12,0").
 std::string csvNumberText(const Json& number);
+// A material quantity: csvNumberText, a whole real as a whole number ("24").
+std::string csvQuantityText(const Json& quantity);
 // Appends one cell: an apostrophe in front of a text a spreadsheet would
 // read as a formula (=, +, - or @ after optional white space) when guarded,
 // inner quotes doubled, the whole in quotes.

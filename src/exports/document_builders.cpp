@@ -29,7 +29,7 @@ std::string buildSingleLineExportPdf(const Json& project, const std::string& pro
                                      const ExportFonts& fonts) {
     // The choice is refused first, even for a plan that is not selected.
     if ((profile != "full" && profile != "plans" && profile != "overview") || (paper != "auto" && paper != "a3"))
-        throw FormatError("SLD-Exportauswahl ungültig.");
+        throw FormatError("Exportauswahl des Schaltplans ungültig.");
     if (!isElectricalDesignEnabled(project)) throw FormatError(kPlanNotSelected);
     validateElectricalDesign(jsonAt(project, "electricalDesign"));
     ensureReportResources();

@@ -5,6 +5,7 @@
 #include "exports/bill_of_materials.hpp"
 #include "exports/document_builders.hpp"
 #include "exports/material_list.hpp"
+#include "document/figure_text.hpp"
 #include "exports/technical_pdf_frame.hpp"
 #include "reports/document_time.hpp"
 #include "reports/page_frame.hpp"
@@ -88,7 +89,7 @@ std::vector<BlockPtr> materialListBody(ReportContext& context, const Json& trans
         rows.push_back({number, technicalText(jsonAt(item, "categoryLabel")),
                         manufacturer.empty() ? name : manufacturer + "\n" + name,
                         technicalText(jsonAt(item, "articleNumber")),
-                        formatQuantity(jsonAt(item, "quantity")) + "\n" + technicalText(jsonAt(item, "unit")),
+                        quantityWithUnitText(jsonAt(item, "quantity"), technicalText(jsonAt(item, "unit")), "\n"),
                         textIs(jsonAt(item, "source"), "planning") ? "Planung" : "Manuell"});
         const std::string note = technicalText(jsonAt(item, "notes"));
         if (!trimWhitespace(note).empty()) notes.push_back({number, name, note});
@@ -119,7 +120,7 @@ std::string buildHandoverMaterialListPdf(const Json& transfer, const Json& proje
     ensureReportResources();
     validateMaterialList(transfer);
     ReportContext context = technicalReportContext(project, fonts);
-    const std::string time = formatExportTimestamp(jsonAt(transfer, "generatedAt"));
+    const std::string time = germanTimestampText(jsonAt(transfer, "generatedAt"));
     const std::string installer = technicalText(jsonAt(jsonAt(project, "installer"), "name"));
     const std::string number = technicalText(jsonAt(jsonAt(transfer, "project"), "number"));
     TechnicalPdfFrame frame;

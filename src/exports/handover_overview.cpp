@@ -46,7 +46,7 @@ std::string positionSubtitle(const Json& position) {
 }
 
 std::string positionQuantity(const Json& position) {
-    return formatQuantity(jsonAt(position, "quantity")) + " " + textOf(jsonAt(position, "unit"));
+    return quantityWithUnitText(jsonAt(position, "quantity"), textOf(jsonAt(position, "unit")));
 }
 
 bool isExtraMaterialPosition(const Json& position) { return !textOf(jsonAt(position, "id")).starts_with("auto-"); }

@@ -201,9 +201,11 @@ std::string surfaceLine(const Json& surface) {
     if (isTrue(jsonAt(jsonAt(surface, "tracker"), "enabled"))) {
         text += "Nord-Süd-Tracker / horizontale Hüllstellung";
     } else {
-        text += n(jsonAt(surface, "tilt"), 1) + "° Neigung / " + describeTableAzimuth(surface) + " (" +
-                n(Json(surfaceAzimuth(surface)), 1) + "°";
-        if (textIs(jsonAt(surface, "mounting"), "eastWest")) text += " / " + n(Json(surfaceAzimuth(surface, 1)), 1) + "°";
+        // Angles as precise as they are: "35° Neigung / Süd (0°)".
+        text += figureText(jsonAt(surface, "tilt"), Figure::Angle) + "° Neigung / " + describeTableAzimuth(surface) +
+                " (" + figureText(surfaceAzimuth(surface), Figure::Angle) + "°";
+        if (textIs(jsonAt(surface, "mounting"), "eastWest"))
+            text += " / " + figureText(surfaceAzimuth(surface, 1), Figure::Angle) + "°";
         text += ")";
     }
     return text + " · " + orientationText(jsonAt(surface, "orientation"));

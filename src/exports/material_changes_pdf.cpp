@@ -4,6 +4,7 @@
 #include "exports/document_builders.hpp"
 #include "exports/material_comparison.hpp"
 #include "exports/material_list.hpp"
+#include "document/figure_text.hpp"
 #include "exports/technical_pdf_frame.hpp"
 #include "reports/page_frame.hpp"
 
@@ -46,10 +47,10 @@ std::vector<BlockPtr> changesBody(ReportContext& context, const Json& transfer, 
     rows.push_back({Json("Projekt"), Json(projectInformationValue(transfer, "Projekt"))});
     rows.push_back({Json("Variante"), Json(projectInformationValue(transfer, "Variante"))});
     rows.push_back({Json("Aktueller Stand"), Json(textPrefix(jsonAt(transfer, "fingerprint"), 12) + " · " +
-                                                  formatExportTimestamp(jsonAt(transfer, "generatedAt")))});
+                                                  germanTimestampText(jsonAt(transfer, "generatedAt")))});
     if (hasBaseline) {
         rows.push_back({Json("Vergleichsbasis"), Json(textPrefix(jsonAt(difference, "fromFingerprint"), 12) + " · " +
-                                                      formatExportTimestamp(jsonAt(difference, "fromGeneratedAt")))});
+                                                      germanTimestampText(jsonAt(difference, "fromGeneratedAt")))});
     }
     ReportTableOptions options;
     options.fontSize = 8.5;

@@ -105,9 +105,9 @@ Json compareMaterialLists(const std::optional<Json>& baseline, const Json& curre
 
 std::string describeMaterialSide(const Json& position) {
     if (!position.is_object()) return "–";
-    const std::string quantity = isPresent(position, "quantity") ? formatQuantity(jsonAt(position, "quantity")) : "offen";
     const std::string lines[] = {reportCellText(jsonAt(position, "articleNumber")),
-                                 quantity + " " + reportCellText(jsonAt(position, "unit"))};
+                                 quantityWithUnitText(jsonAt(position, "quantity"),
+                                                      reportCellText(jsonAt(position, "unit")))};
     std::string text;
     for (const std::string& line : lines) {
         if (trimWhitespace(line).empty()) continue;

@@ -1,10 +1,7 @@
 #include "exports/technical_pdf_frame.hpp"
 
-#include <cstdio>
-
 #include "document/clock.hpp"
-#include "document/format_error.hpp"
-#include "document/iso_date_time.hpp"
+#include "document/figure_text.hpp"
 #include "document/joined_parts.hpp"
 #include "exports/export_worker.hpp"
 #include "exports/project_identity_qr.hpp"
@@ -18,64 +15,7 @@ namespace {
 // Characters of a project number that still fit beside the installer name.
 constexpr std::size_t kLongProjectNumber = 40;
 
-int digitsOf(const std::string& t, std::size_t pos, std::size_t count) {
-    int value = 0;
-    for (std::size_t k = pos; k < pos + count; ++k) value = value * 10 + (t[k] - '0');
-    return value;
-}
-
-// Offset of the zone written after the time, in seconds; false without one.
-bool zoneOffset(const std::string& zone, std::int64_t& seconds) {
-    if (zone.empty()) return false;
-    if (zone == "Z") {
-        seconds = 0;
-        return true;
-    }
-    const bool colon = zone.size() == 6;
-    const int hours = digitsOf(zone, 1, 2);
-    const int minutes = digitsOf(zone, colon ? 4 : 3, 2);
-    seconds = (hours * 60 + minutes) * 60 * (zone[0] == '-' ? -1 : 1);
-    return true;
-}
-
 }  // namespace
-
-std::string formatExportTimestamp(const Json& value) {
-    const std::string text = value.is_string() ? value.get<std::string>() : technicalText(value);
-    if (!isIsoDateTime(text)) throw FormatError("Zeitpunkt ungültig (ISO-8601 erwartet): \"" + text + "\".");
-    const int year = digitsOf(text, 0, 4);
-    const int month = digitsOf(text, 5, 2);
-    const int day = digitsOf(text, 8, 2);
-    const int hour = digitsOf(text, 11, 2);
-    const int minute = digitsOf(text, 14, 2);
-    std::size_t pos = 16;
-    int second = 0;
-    if (pos < text.size() && text[pos] == ':') {
-        second = digitsOf(text, pos + 1, 2);
-        pos += 3;
-        if (pos < text.size() && text[pos] == '.') {
-            ++pos;
-            while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
-        }
-    }
-    std::int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-    std::int64_t minuteOfDay = hour * 60 + minute;
-    std::int64_t offset = 0;
-    if (zoneOffset(text.substr(pos), offset)) {
-        const std::int64_t utcSeconds = days * 86400 + minuteOfDay * 60 + second - offset;
-        const std::int64_t local = utcSeconds + activeClock().localOffsetSeconds(utcSeconds * 1000000);
-        days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
-        minuteOfDay = (local - days * 86400) / 60;
-    }
-    int y = 0;
-    unsigned m = 0, d = 0;
-    civilFromDays(days, y, m, d);
-    char buffer[40];
-    // The one form of a local time in the documents, as germanDateTimeText writes it.
-    std::snprintf(buffer, sizeof buffer, "%02u.%02u.%d, %02d:%02d Uhr", d, m, y, static_cast<int>(minuteOfDay / 60),
-                  static_cast<int>(minuteOfDay % 60));
-    return buffer;
-}
 
 std::vector<BlockPtr> technicalPdfHeader(const std::string& installerName, const std::string& projectNumber) {
     BlockPtr name = textBlock(installerName, 9, false, kDarkBlueGrey);
@@ -120,7 +60,7 @@ TechnicalPdfFrame buildTechnicalPdfFrame(const TechnicalPdfBody& body, const std
     ReportContext context = technicalReportContext(project, fonts);
     const std::string installer = technicalText(jsonAt(jsonAt(project, "installer"), "name"));
     const std::string number = technicalText(jsonAt(jsonAt(materialList, "project"), "number"));
-    const std::string time = formatExportTimestamp(jsonAt(materialList, "generatedAt"));
+    const std::string time = germanTimestampText(jsonAt(materialList, "generatedAt"));
     TechnicalPdfFrame frame;
     frame.createdMicros = materialListTime(materialList);
     frame.settings.size = PageSize::a4();
@@ -151,7 +91,7 @@ std::string projectInformationValue(const Json& materialList, const std::string&
     if (label == "Variante") return technicalText(jsonAt(jsonAt(project, "variant"), "name"));
     if (label == "Datenstand")
         return textPrefix(jsonAt(materialList, "fingerprint"), 12) + " · " +
-               formatExportTimestamp(jsonAt(materialList, "generatedAt"));
+               germanTimestampText(jsonAt(materialList, "generatedAt"));
     throw std::logic_error("no project information row " + label);
 }
 

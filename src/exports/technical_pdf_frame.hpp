@@ -21,11 +21,6 @@ namespace vantero {
 // A4 portrait, margins 36 / 36 / 36 / 34 pt.
 inline constexpr Insets kTechnicalPdfMargins{36, 36, 36, 34};
 
-// "DD.MM.YYYY, HH:MM Uhr" in local time of an ISO-8601 date-time (the clock's
-// zone; a time without a zone is taken as local already). Throws a
-// FormatError for anything else.
-std::string formatExportTimestamp(const Json& value);
-
 // The header blocks: installer name (one line) and project number, then a
 // teal rule.
 std::vector<BlockPtr> technicalPdfHeader(const std::string& installerName, const std::string& projectNumber);

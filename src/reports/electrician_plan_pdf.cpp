@@ -13,7 +13,7 @@ namespace vantero {
 void buildElectricianPlanPdf(PdfDocument& document, const Json& project, const ExportFonts&,
                              const std::string& profile, const std::string& paper) {
     if ((profile != "full" && profile != "plans" && profile != "overview") || (paper != "auto" && paper != "a3"))
-        throw FormatError("SLD-Exportauswahl ungültig.");
+        throw FormatError("Exportauswahl des Schaltplans ungültig.");
     if (!isElectricalDesignEnabled(project)) throw FormatError("Elektrikerplan nicht ausgewählt.");
     validateElectricalDesign(jsonAt(project, "electricalDesign"));
     // The theme's fonts draw every page, the SVG texts included.

@@ -44,7 +44,7 @@ BlockPtr buildModelAndDataBlock(ReportContext& context, const std::string& weath
     const bool hasWeather = !weather.is_null();
     const bool electrical = isElectricalYieldEnabled(project);
 
-    std::string text = "8760-Stunden-Modell ";
+    std::string text = "8.760-Stunden-Modell ";
     text += numberIs(jsonAt(weather, "version"), 2) ? "des historischen Basisjahres " + reportCellText(jsonAt(weather, "year"))
                                                      : std::string("eines typischen Jahres");
     text += " ";

@@ -151,7 +151,7 @@ void addPlannedWiringSection(PdfDocument& document, const PlanDocumentBuild& bui
 void addPlanStatusSection(PdfDocument& document, const PlanDocumentBuild& build, const std::string& profile) {
     std::vector<BlockPtr> blocks;
     blocks.push_back(planTextLine(build, "Auswahl: " + std::string(profile == "overview" ? "Übersicht" : "Plansatz") +
-                                             " · Programm " + build.frame.versionText +
+                                             " · Programmversion " + build.frame.versionText +
                                              ". Vollständige Betriebsmittel- und Nachweisverzeichnisse über den "
                                              "Export „Vollständige Nachweise“ bereitstellen."));
     for (const std::string& point : listElectricianPlanOpenPoints(build.project))

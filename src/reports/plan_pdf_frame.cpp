@@ -44,7 +44,11 @@ PageSize planPageSize(bool a3) {
     return portrait;
 }
 
-std::string planVersionText() { return VANTERO_APP_VERSION; }
+std::string planVersionText() {
+    // A person reads the release; the build number after "+" is for machines.
+    const std::string version = VANTERO_APP_VERSION;
+    return version.substr(0, version.find('+'));
+}
 
 std::string planDateText(std::int64_t micros) { return germanLocalDateText(micros); }
 
@@ -129,7 +133,7 @@ BlockPtr planPageHeader(const PlanPageFrame& frame, const std::string& title) {
 }
 
 std::string planFooterText(const PlanPageFrame& frame, int page, int pages) {
-    return "SLD · Entwurf · " + frame.versionText + " · Seite " + std::to_string(page) + " / " +
+    return "Einpoliger Schaltplan · Entwurf · Programmversion " + frame.versionText + " · Seite " + std::to_string(page) + " / " +
            std::to_string(pages);
 }
 

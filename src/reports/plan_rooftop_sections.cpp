@@ -255,7 +255,7 @@ void addPlanData(PdfDocument& document, const PlanDocumentBuild& build) {
     const SingleLineModel& m = build.model;
     Blocks blocks;
     if (isBackupPowerSelected(build.project)) append(blocks, addBackupConceptBlock(build, "Not- und Ersatzstrom"));
-    blocks.push_back(planTextLine(build, "Erstellt: " + createdDateText(build) + " · Programm " +
+    blocks.push_back(planTextLine(build, "Erstellt: " + createdDateText(build) + " · Programmversion " +
                                              build.frame.versionText + "\nTechnischer Projektstand: " +
                                              computeElectricalReviewStamp(build.project).substr(0, 16) +
                                              "\nBearbeiter: " + textOrOpen(m.setting("author"))));

@@ -69,10 +69,11 @@ std::string batteryText(ReportContext& context) {
 
 std::string storageDegradation(ReportContext& context) {
     const auto park = parkMarketStorage(context);
-    if (park && jsonAt(*park, "annualDegradation").is_number()) {
-        return formatReportPercent(jsonAt(*park, "annualDegradation"));
-    }
-    return formatReportPercent(jsonAt(jsonAt(context.project(), "battery"), "annualDegradation"));
+    const Json& value = park && jsonAt(*park, "annualDegradation").is_number()
+                            ? jsonAt(*park, "annualDegradation")
+                            : jsonAt(jsonAt(context.project(), "battery"), "annualDegradation");
+    // A loss of capacity is a rate: it says what it is lost in.
+    return value.is_number() ? formatReportPercent(value) + " pro Jahr" : formatReportPercent(value);
 }
 
 std::string operatingMode(const Json& economics) {

@@ -58,7 +58,7 @@ std::vector<BlockPtr> comparisonContent(ReportContext& context, const Json& rows
     const std::string customer = customerLine(firstProject);
     blocks.push_back(reportParagraph(
         context, (customer.empty() ? std::string() : customer + "\n") +
-                     "Mittleres Szenario; Eigenverbrauchsquote einschließlich Speicherverlusten."));
+                     "Mittleres Szenario; " + selfConsumptionNote(rows)));
 
     std::vector<ReportCell> header{Json("Kennzahl")};
     for (const Json& row : rows) header.emplace_back(Json(textOf(jsonAt(row, "name"))));

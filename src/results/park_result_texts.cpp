@@ -79,7 +79,7 @@ std::vector<ParkRow> summarizeParkGridAndContract(const Json& project) {
     const Json& kind = jsonAt(contract, "kind");
     const bool fixed = textIs(kind, "fixed");
     const bool market = textIs(kind, "market");
-    const std::string kindText = fixed                    ? "Festpreis / pay as produced"
+    const std::string kindText = fixed                    ? "Festpreis / je eingespeister kWh"
                                  : market                 ? "Stundenprofil / Direktvermarktung"
                                  : textIs(kind, "unpaid") ? "Unvergütet"
                                                           : "Offen";

@@ -104,6 +104,23 @@ std::vector<std::string> variantSourceLines(const Json& rows) {
     return lines;
 }
 
+std::string selfConsumptionNote(const Json& rows) {
+    bool shared = false;
+    bool own = false;
+    if (rows.is_array()) {
+        for (const Json& row : rows) {
+            const bool ggv = jsonAt(jsonAt(jsonAt(row, "project"), "ggv"), "enabled") == Json(true);
+            (ggv ? shared : own) = true;
+        }
+    }
+    if (shared && !own) return "Eigenverbrauchsquote: im Gebäude verteilter PV-Strom, ohne Speicherverluste.";
+    if (shared) {
+        return "Eigenverbrauchsquote einschließlich Speicherverlusten; bei gemeinschaftlicher Gebäudeversorgung der "
+               "im Gebäude verteilte PV-Strom, ohne Speicherverluste.";
+    }
+    return "Eigenverbrauchsquote einschließlich Speicherverlusten.";
+}
+
 std::string describeDifferingAssumptions(const Json& rows) {
     std::vector<Json> projects;
     if (rows.is_array()) {

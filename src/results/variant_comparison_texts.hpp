@@ -25,6 +25,11 @@ enum class ComparisonForm { Page, Document };
 // "Amortisation" only when a row has pricesComplete exactly true.
 std::vector<ComparisonLine> variantComparisonLines(const Json& rows, ComparisonForm form = ComparisonForm::Page);
 
+// What the rows' "Eigenverbrauchsquote" holds: the PV energy used or stored
+// including the storage losses; with shared building supply the PV energy
+// allocated in the building, which leaves the losses out.
+std::string selfConsumptionNote(const Json& rows);
+
 // "<name>: <source>" per row, "Hinterlegte Standortdaten" without a source.
 std::vector<std::string> variantSourceLines(const Json& rows);
 

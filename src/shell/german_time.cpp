@@ -1,19 +1,16 @@
 #include "shell/german_time.hpp"
 
-#include "document/clock.hpp"
+#include "document/figure_text.hpp"
 
 namespace vantero {
 
 QString formatGermanDateTime(const QDateTime& when) {
     if (!when.isValid()) return QString();
-    return when.toLocalTime().toString(QStringLiteral("dd.MM.yyyy, HH:mm"));
+    return QString::fromStdString(germanDateTimeText(std::int64_t{when.toMSecsSinceEpoch()} * 1000));
 }
 
 QString formatGermanDateTime(const std::string& isoInstant) {
-    std::int64_t micros = 0;
-    if (!parseIsoInstant(isoInstant, micros)) return QString::fromStdString(isoInstant);
-    const qint64 ms = micros >= 0 ? micros / 1000 : -((-micros + 999) / 1000);
-    return formatGermanDateTime(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+    return QString::fromStdString(germanDateTimeText(isoInstant));
 }
 
 }  // namespace vantero

@@ -527,7 +527,7 @@ void ProjectInputForm::refreshPlantPart(const Json& project) {
     ggvHint_->setVisible(ggv);
     consumption_->setVisible(!ggv && !park);
     annualHint_->setText(qt("Erfasster Jahresverbrauch: " +
-                            formatGermanNumber(readValueAtPath(project, "consumption.annualKwh"), 1) +
+                            figureText(readValueAtPath(project, "consumption.annualKwh"), Figure::EnergyKwh) +
                             " kWh. Das Profil verteilt diese Menge über den Tag und das Jahr. G0 ist ein allgemeiner "
                             "Gewerbemix; G2 passt bei einem Verbrauchsschwerpunkt am Abend."));
     const bool measured = textIs(readValueAtPath(project, "consumption.profile"), "measured");
@@ -536,7 +536,7 @@ void ProjectInputForm::refreshPlantPart(const Json& project) {
         const Json record = readValueAtPath(project, "consumption.measured");
         const Json& year = jsonAt(record, "year");
         const Json& hourly = jsonAt(record, "hourlyKwh");
-        const std::string sum = hourly.is_array() ? formatGermanNumber(sumMeasuredHourlyKwh(record), 1) : "–";
+        const std::string sum = hourly.is_array() ? figureText(sumMeasuredHourlyKwh(record), Figure::EnergyKwh) : "–";
         measuredHint_->setText(qt("Quelle: " + textAt(record, "source") + " · Messjahr " +
                                   (year.is_null() ? std::string() : year.is_string() ? year.get<std::string>()
                                                                                      : figureText(year, Figure::Year)) +

@@ -218,6 +218,10 @@ void ReportPage::refresh() {
     const bool exporting = exportingReport();
     const bool result = model_.hasResult();
     const bool choosable = !exporting && !calculating;
+    // Without a result the report is the standard one, payments included.
+    const Json* calculated = model_.lastResult();
+    chooser_->setDetailedContents(calculated ? detailedReportContentsOf(*calculated)
+                                             : DetailedReportContents::PaymentPlan);
     chooser_->setState(shortReport(), choosable);
     chooser_->setEnabled(choosable);
     customer_->setEnabled(!calculating && !exporting);

@@ -72,9 +72,9 @@ DiagramSheet drawRemoteSensingSheet(const DiagramComposer& composer) {
         c.drawConnection("X-NAP", d, {{450, 65}, {450, y}});
         ++j;
     }
-    c.addSheetNote("Remote Sensing: zertifizierte Kombination und Verhalten bei Ausfall nachweisen. Die Wirkung auf "
+    c.addSheetNote("Externe Messwerterfassung: zertifizierte Kombination und Verhalten bei Ausfall nachweisen. Die Wirkung auf "
                    "interne Kuppelschalter steht auf E1 ff. / B1.");
-    return c.finishSheet("Remote Sensing · externe Spannungsmessung");
+    return c.finishSheet("NA-Schutz · externe Spannungsmessung");
 }
 
 DiagramSheet drawMvProtectionSheet(const DiagramComposer& composer) {

@@ -56,7 +56,7 @@ TEST_F(ProductComparison, SourceHealthCountsOnlyMatchingEvidence) {
     article["provenance"]["evidence"] = Json::array({Json{{"url", "https://c"}, {"sha256", sha}},
                                                      Json{{"url", "https://a"}, {"sha256", sha}}});
     EXPECT_EQ(describeSourceHealth(article, health),
-              (std::vector<std::string>{"Letzter Quellenabruf: 2026-03-01", "Originaldatei unverändert: https://a",
+              (std::vector<std::string>{"Letzter Quellenabruf: 01.03.2026", "Originaldatei unverändert: https://a",
                                         "Quelle derzeit nicht erreichbar · gespeicherte Originalfassung erhalten: https://c"}));
 }
 

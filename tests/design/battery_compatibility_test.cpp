@@ -67,8 +67,23 @@ TEST_F(CompatibilityTest, LookupFailuresCarryNoRule) {
     EXPECT_EQ(verdict(result), "unknown | Keine geprüfte Herstellerregel für diese konkrete Kombination.");
     EXPECT_FALSE(result.contains("rule"));
 
-    EXPECT_EQ(verdict(evaluateInverterBatteryCompatibility(catalog(), "inv-10", "bat-x")),
-              "unknown | Wechselrichter oder Speicher nicht im Katalog.");
+    // What is missing is named: a choice not made, or a chosen article not in the catalog.
+    const struct Case {
+        const char* inverterId;
+        const char* batteryId;
+        const char* verdict;
+    } missing[] = {
+        {"inv-10", "bat-x", "unknown | Gewählter Speicher nicht im Katalog."},
+        {"inv-x", "bat-9", "unknown | Gewählter Wechselrichter nicht im Katalog."},
+        {"inv-x", "bat-x", "unknown | Wechselrichter und Speicher nicht im Katalog."},
+        {"", "bat-9", "unknown | Wechselrichter noch nicht gewählt."},
+        {"inv-10", " ", "unknown | Speicher noch nicht gewählt."},
+        {"", "", "unknown | Wechselrichter und Speicher noch nicht gewählt."},
+    };
+    for (const Case& c : missing) {
+        EXPECT_EQ(verdict(evaluateInverterBatteryCompatibility(catalog(), c.inverterId, c.batteryId)), c.verdict)
+            << c.inverterId << " / " << c.batteryId;
+    }
     EXPECT_EQ(verdict(evaluateInverterBatteryCompatibility(catalog(), "bat-9", "inv-10")),
               "blocked | Produktkategorien passen nicht.");
     // Several inverters stop the evaluation before any rule is looked up.

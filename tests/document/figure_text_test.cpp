@@ -1,9 +1,11 @@
+#include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
 
 #include "document/clock.hpp"
 #include "document/figure_text.hpp"
+#include "support/scoped_zone.hpp"
 
 using namespace vantero;
 
@@ -121,3 +123,38 @@ TEST(FigureText, DatesAndTimesForPeople) {
     };
     for (const auto& c : cases) EXPECT_EQ(c.text, c.expected) << c.name;
 }
+
+namespace {
+
+// The clock text of the system clock under every machine zone: the same
+// German time each time.
+TEST(FigureText, ClockTextIsGermanTimeInEveryMachineZone) {
+    const auto instant = [](const char* iso) {
+        std::int64_t at = 0;
+        EXPECT_TRUE(parseIsoInstant(iso, at)) << iso;
+        return at;
+    };
+    const struct Case {
+        const char* name;
+        std::function<std::string()> text;
+        const char* expected;
+    } cases[] = {
+        {"summer evening in UTC", [] { return germanDateTimeText("2025-07-14T22:47:00Z"); }, "15.07.2025, 00:47 Uhr"},
+        {"winter", [] { return germanDateTimeText("2025-01-14T22:47:00.5Z"); }, "14.01.2025, 23:47 Uhr"},
+        {"offset of another zone", [] { return germanDateTimeText("2025-07-14T18:47:00-04:00"); },
+         "15.07.2025, 00:47 Uhr"},
+        {"no zone is German time", [] { return germanDateTimeText("2025-07-14T22:47"); }, "14.07.2025, 22:47 Uhr"},
+        {"hour after the autumn change", [] { return germanDateTimeText("2025-10-26T01:30:00Z"); },
+         "26.10.2025, 02:30 Uhr"},
+        {"export time stamp", [] { return germanTimestampText("2025-07-14T22:47:00Z"); }, "15.07.2025, 00:47 Uhr"},
+        {"stored instant", [] { return germanDateOrTimeText("2025-07-14T22:47:00Z"); }, "15.07.2025, 00:47 Uhr"},
+        {"instant", [&] { return germanDateTimeText(instant("2025-07-14T22:47:00Z")); }, "15.07.2025, 00:47 Uhr"},
+        {"date of an instant", [&] { return germanLocalDateText(instant("2025-07-14T22:47:00Z")); }, "15.07.2025"},
+    };
+    for (const char* zone : testing_support::kMachineZones) {
+        const testing_support::ScopedZone machine(zone);
+        for (const Case& c : cases) EXPECT_EQ(c.text(), c.expected) << c.name << " in " << zone;
+    }
+}
+
+}  // namespace

@@ -11,7 +11,7 @@ namespace {
 using Texts = std::vector<std::string>;
 
 const char* kPlanned =
-    "Ersatzstrom: Die geplante SLD-Gerätezuordnung ist keine technische EPS-Freigabe. Versorgungspfad gesondert "
+    "Ersatzstrom: Die geplante Gerätezuordnung im Schaltplan ist keine technische EPS-Freigabe. Versorgungspfad gesondert "
     "bestätigen.";
 const char* kMetering =
     "Ersatzstrom: Der automatische Zweig benötigt ein festgelegtes NS-Überschussmesskonzept. Für andere Anschluss- "

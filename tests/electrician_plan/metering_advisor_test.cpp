@@ -31,7 +31,7 @@ const char* const kGgvContradiction =
     "Zuerst diese Projektangaben klären.";
 const char* const kAcStorage =
     "AC-Speicher mit eigenem Speicherwechselrichter: Den Abgang auf der richtigen Seite der Abrechnungszähler "
-    "anschließen und im SLD zeigen.";
+    "anschließen und im Schaltplan zeigen.";
 const char* const kDcStorage =
     "DC-Speicher am Batterieanschluss des Hybridwechselrichters: Dessen AC-Messung erfasst PV und Speicher "
     "gemeinsam. Für die Abrechnung ist die Energieabgrenzung gesondert festzulegen.";

@@ -13,7 +13,7 @@ const char* const kFixedNote =
     "Gerät und Strings sind als geplante Verschaltung übernommen. Elektrische Auslegung, Heißspannung, "
     "Stromgrenzen und Herstellerfreigaben bleiben separat zu prüfen.";
 const char* const kStale =
-    "Geplante SLD-Verschaltung passt nicht mehr zur Belegung. Zuordnung prüfen und erneut übernehmen.";
+    "Geplante Verschaltung im Schaltplan passt nicht mehr zur Belegung. Zuordnung prüfen und erneut übernehmen.";
 
 Json surface(const std::string& name, int modules) {
     Json list = Json::array();

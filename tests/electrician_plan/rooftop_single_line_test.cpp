@@ -20,8 +20,9 @@ using Lines = std::vector<std::string>;
 
 const char* kMeteringOpen = "Messkonzept ist noch offen; die gezeichnete Grundanordnung ist nicht bestätigt.";
 const char* kNaOpen =
-    "NA-Schutzart ist offen. Integrierte, zentrale oder zulässige Remote-Sensing-Ausführung anhand maximaler "
-    "Scheinleistung, Nachweisen und Anschlussbedingungen auswählen; keine automatische 30-kVA-Freigabe.";
+    "NA-Schutzart ist offen. Integrierte, zentrale oder zulässige Ausführung mit externer Messwerterfassung "
+    "anhand maximaler Scheinleistung, Nachweisen und Anschlussbedingungen auswählen; keine automatische "
+    "30-kVA-Freigabe.";
 const char* kFunctionLines =
     "Gestrichelte Wirkungslinien zeigen Funktionen, keinen Klemmenplan. Wandler-/Messpunkte, Ruhestromprinzip, "
     "Hilfsenergie, Auslösezeiten und Rückmeldungen im Ausführungsplan nachweisen.";

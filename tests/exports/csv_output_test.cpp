@@ -69,7 +69,8 @@ TEST(MaterialListCsv, CellsByCase) {
         const char* cell;
     };
     const Case cases[] = {
-        {"whole quantity keeps one decimal", "quantity", 12.0, R"("12,0")"},
+        {"whole real quantity as a whole number", "quantity", 12.0, R"("12")"},
+        {"fractional quantity with a comma", "quantity", 12.5, R"("12,5")"},
         {"decimal comma", "quantity", 1.25, R"("1,25")"},
         {"integer quantity", "quantity", 3, R"("3")"},
         {"equals sign", "manufacturer", "=X", R"("'=X")"},
@@ -121,7 +122,7 @@ TEST(MaterialListCsv, PresetHeadersAndUnits) {
     list["items"][1]["unit"] = "stück";
     export_fixtures::reseal(list);
     const Rows rows = linesOf(writeMaterialListCsv(list, &compact));
-    EXPECT_EQ(rows, (Rows{R"("Artikelnummer";"Artikel";"Menge";"Einheit")", R"("SW-430";"SW 430 Glas-Glas";"20,0";"ST")",
+    EXPECT_EQ(rows, (Rows{R"("Artikelnummer";"Artikel";"Menge";"Einheit")", R"("SW-430";"SW 430 Glas-Glas";"20";"ST")",
                           R"("";"Kabelkanal";"";"stück")"}));
 
     // An own header replaces the default and takes the guard too; headers

@@ -64,9 +64,10 @@ TEST(HandoverMaterialListPdf, FirstPageRowsAndPositions) {
     // "Export" is the last row of the project table.
     EXPECT_LT(text.find("Gespeicherter Stand"), text.find(exportRow));
     EXPECT_LT(text.find(exportRow), text.find("Diese Stückliste enthält"));
-    // An empty manufacturer gives the name alone, an open quantity "offen" above the unit.
+    // An empty manufacturer gives the name alone, an open quantity "Menge offen" without a unit.
     const std::size_t row = text.find("Kabelkanal");
     EXPECT_TRUE(contains(text.substr(text.rfind('\n', row), row - text.rfind('\n', row)), "Sonstiges"));
+    EXPECT_TRUE(contains(text.substr(row, text.find('\n', row) - row), "Menge offen")) << text;
 }
 
 TEST(HandoverMaterialListPdf, NotesOnlyOfTheThirdItemAndNoRevision) {

@@ -132,7 +132,7 @@ TEST(HandoverOverview, PositionTexts) {
     EXPECT_TRUE(isExtraMaterialPosition(position));
     position["quantity"] = nullptr;
     position["id"] = "auto-module";
-    EXPECT_EQ(positionQuantity(position), "offen m");
+    EXPECT_EQ(positionQuantity(position), "Menge offen");
     EXPECT_FALSE(isExtraMaterialPosition(position));
     for (const char* preset : {"custom", "weird", ""}) EXPECT_EQ(csvPresetShortLabel(Json(preset)), "Benutzerdefiniert");
     EXPECT_EQ(csvPresetShortLabel(Json("compact")), "Kompakt");

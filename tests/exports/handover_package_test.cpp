@@ -22,6 +22,7 @@
 #include "reports/report_fixture.hpp"
 #include "geodata/zip_writer.hpp"
 #include "support/format_failure.hpp"
+#include "support/scoped_zone.hpp"
 #include "workspace/temp_dir.hpp"
 
 namespace vantero {
@@ -274,6 +275,25 @@ TEST_F(HandoverPackage, EqualInputsGiveEqualBytesWithTheListTimeOnEveryEntry) {
     if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
         test::writeBytes(dir_.file("p.zip"), first);
         EXPECT_EQ(std::system(("unzip -tqq " + dir_.file("p.zip") + " >/dev/null").c_str()), 0);
+    }
+}
+
+// One project gives the same package on machines set to any zone: its README
+// dates it in German time, and the whole archive keeps its bytes.
+TEST_F(HandoverPackage, EveryMachineZoneGivesTheSameReadmeAndArchive) {
+    list_["generatedAt"] = "2025-07-14T22:47:00.000Z";
+    const Json project = Json::object({{"meta", Json::object()}});
+    std::vector<std::string> readmes;
+    std::vector<std::string> archives;
+    for (const char* zone : testing_support::kMachineZones) {
+        const testing_support::ScopedZone machine(zone);
+        archives.push_back(build(project));
+        readmes.push_back(*readArchiveEntry(archives.back(), "README.txt"));
+    }
+    EXPECT_NE(readmes[0].find("\nErzeugt: 15.07.2025, 00:47 Uhr\n"), std::string::npos) << readmes[0];
+    for (std::size_t k = 1; k < readmes.size(); ++k) {
+        EXPECT_EQ(readmes[k], readmes[0]) << testing_support::kMachineZones[k];
+        EXPECT_TRUE(archives[k] == archives[0]) << testing_support::kMachineZones[k];
     }
 }
 

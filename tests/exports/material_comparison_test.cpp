@@ -130,7 +130,7 @@ TEST(MaterialComparison, SidesAndLabels) {
     position["articleNumber"] = " ";
     EXPECT_EQ(describeMaterialSide(position), "1.234,5 Stück");
     position.erase("quantity");
-    EXPECT_EQ(describeMaterialSide(position), "offen Stück");
+    EXPECT_EQ(describeMaterialSide(position), "Menge offen");
     EXPECT_EQ(materialFieldLabel("quantity"), "Menge");
     EXPECT_EQ(materialFieldLabel("articleNumber"), "Art.-Nr.");
     EXPECT_EQ(materialFieldLabel("notes"), "Hinweis");
@@ -168,7 +168,7 @@ TEST(MaterialChangesPdf, ChangesTable) {
     const Json comparison = compareMaterialLists(baseline, current);
     const std::string text = pageText(buildMaterialChangesPdf(current, comparison, project(), fonts()), 1);
     for (const char* part : {"Vergleichsbasis", "10.01.2025, 08:00 Uhr", "neu", "entfallen", "geändert", "unverändert",
-                             "Status", "Vorher", "Aktuell", "Geändert", "Menge", "Entfallen", "Neu", "offen Stück",
+                             "Status", "Vorher", "Aktuell", "Geändert", "Menge", "Entfallen", "Neu", "Menge offen",
                              "20 Stück", "12 Stück",
                              "Produkt, Kategorie,", "Hersteller, Art.-Nr., Artikel,", "Einheit, Hinweis"}) {
         EXPECT_TRUE(contains(text, part)) << part << "\n" << text;

@@ -11,6 +11,7 @@
 #include "exports/export_runner.hpp"
 #include "exports/open_points.hpp"
 #include "exports/project_identity_qr.hpp"
+#include "document/figure_text.hpp"
 #include "exports/technical_pdf_frame.hpp"
 #include "reports/page_layout.hpp"
 #include "reports/report_fixture.hpp"
@@ -42,9 +43,9 @@ TEST(TechnicalPdfFrame, ExportTimeInBerlinLocalTime) {
         {"2025-03-07T09:05", "07.03.2025, 09:05 Uhr"},  // no zone: local already
         {"0987-01-02T03:04:00", "02.01.987, 03:04 Uhr"},
     };
-    for (const Case& c : cases) EXPECT_EQ(formatExportTimestamp(c.value), c.text) << writeJson(c.value);
+    for (const Case& c : cases) EXPECT_EQ(germanTimestampText(c.value), c.text) << writeJson(c.value);
     for (const Json& bad : {Json("gestern"), Json("2025-02-30T10:00:00Z"), Json("2025-03-07"), Json(20250307)}) {
-        EXPECT_EQ(sentenceOf([&] { formatExportTimestamp(bad); }).rfind("Zeitpunkt ungültig (ISO-8601 erwartet): ", 0),
+        EXPECT_EQ(sentenceOf([&] { germanTimestampText(bad); }).rfind("Zeitpunkt ungültig (ISO-8601 erwartet): ", 0),
                   0u)
             << writeJson(bad);
     }

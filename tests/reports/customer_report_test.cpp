@@ -7,6 +7,7 @@
 #include "adopted_layout_fixture.hpp"
 #include "report_pages_fixture.hpp"
 #include "reports/customer_report.hpp"
+#include "reports/detailed_report_contents.hpp"
 
 namespace vantero {
 namespace {
@@ -79,6 +80,34 @@ TEST(CustomerReport, OpenPricesReplaceEconomicsAndPayments) {
     EXPECT_TRUE(has(headings, "Preise noch offen"));
     EXPECT_FALSE(has(headings, "Wirtschaftlichkeit"));
     EXPECT_FALSE(has(headings, "Zahlungsübersicht"));
+}
+
+// What the report chooser promises of the detailed report is what the report
+// holds: a payment overview only where it has one, the shared supply pages
+// where it has those.
+TEST(CustomerReport, TheDetailedReportHoldsWhatItsContentsPromise) {
+    Json openPrices = rooftopResult();
+    openPrices["project"]["economics"].erase("priceReview");
+    const struct Case {
+        const char* name;
+        Json result;
+        DetailedReportContents contents;
+    } cases[] = {
+        {"priced rooftop", rooftopResult(), DetailedReportContents::PaymentPlan},
+        {"open prices", openPrices, DetailedReportContents::NoPaymentPlan},
+        {"shared building supply", loadResultFixture("ggv"), DetailedReportContents::SharedSupply},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(detailedReportContentsOf(c.result), c.contents) << c.name;
+        ReportContext context = pagesContext(c.result);
+        ReportBuild build(context, customerReportInfo(context));
+        addCustomerReportPages(build);
+        const std::vector<std::string> headings = headingsOf(build);
+        EXPECT_EQ(has(headings, "Zahlungsübersicht"), c.contents == DetailedReportContents::PaymentPlan) << c.name;
+        EXPECT_EQ(has(headings, "Gemeinschaftliche\nGebäudeversorgung"),
+                  c.contents == DetailedReportContents::SharedSupply)
+            << c.name;
+    }
 }
 
 TEST(CustomerReport, HypotheticalCoverWarns) {

@@ -67,6 +67,10 @@ TEST(DocumentTextScan, RulesFindWhatTheyName) {
         {"help key", "RawKey", "grid bezeichnet den Netzanschlusspunkt", 1},
         {"sheet continuation", "RawKey", "X-GEN · Erzeugung -> S1 -> H1 · P ->", 0},
         {"names and German kinds", "RawKey", "Hauszuleitung · von HAK nach ZS · Drehstrom · Kupfer · Auslösung", 0},
+        {"document key in a path", "DocumentKey", "consumption.annualKwh: gültige Zahl erforderlich.", 1},
+        {"document key in a sentence", "DocumentKey", "Meta customerCity: Text erforderlich.", 1},
+        {"units and product names", "DocumentKey", "9,90 kWp · 4.500 kWh · 630 kVA · SolarEdge · eBike", 0},
+        {"camelCase word that is no key", "DocumentKey", "Modul iPhoneHalter", 0},
     };
     for (const Case& c : cases) {
         const Rule* rule = nullptr;

@@ -64,7 +64,7 @@ TEST(ElectricalPlanPdfs, Refusals) {
     notSelected["electricalDesign"]["enabled"] = false;
     Json invalid = rooftop();
     invalid["electricalDesign"]["voltageLevel"] = "hv";
-    const std::string choice = "SLD-Exportauswahl ungültig.";
+    const std::string choice = "Exportauswahl des Schaltplans ungültig.";
     const std::string scope = "Elektrikerplan zuerst als optionalen Planungsposten auswählen.";
     const struct {
         const char* name;

@@ -173,12 +173,12 @@ TEST(PlanPdfFrame, DiagramPageHasMarginsHeaderTitleBlockAndFooter) {
                                  "ELEKTRISCHE PLANUNG · ENTWURF ZUR ABSTIMMUNG · PLAN SLD-1 · REV. B · STAND 07.03.2027",
                                  "Projekt: 2027-017", "offen", "Plan: SLD-1 · Rev. B", "07.03.2027", "Netzbetreiber: Westnetz",
                                  "Blatt N1 · Details / offene Punkte: Anlage", "Planreferenzen sind keine Zählernummern.",
-                                 "SLD · Entwurf · 9.9.9 · Seite 1 / 1", "Fett", "Normal"})
+                                 "Einpoliger Schaltplan · Entwurf · Programmversion 9.9.9 · Seite 1 / 1", "Fett", "Normal"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     // Title block and footer stand at the page foot, below the drawing.
     const PageItem* foot = nullptr;
     for (const PageItem& item : document.pages()[0].frameItems)
-        if (item.kind == PageItem::Kind::Text && item.text.rfind("SLD · Entwurf", 0) == 0) foot = &item;
+        if (item.kind == PageItem::Kind::Text && item.text.rfind("Einpoliger Schaltplan · Entwurf", 0) == 0) foot = &item;
     ASSERT_NE(foot, nullptr);
     EXPECT_NEAR(foot->rect.y + foot->rect.h, 595.28 - 15, 1.0);
 }
@@ -204,7 +204,10 @@ TEST(PlanPdfFrame, CutTextAndFooterText) {
     for (const auto& c : cases) EXPECT_EQ(cutText(c.value, c.max), c.expected) << c.value.dump();
     PlanPageFrame frame;
     frame.versionText = planVersionText();
-    EXPECT_EQ(planFooterText(frame, 3, 12), "SLD · Entwurf · " + planVersionText() + " · Seite 3 / 12");
+    EXPECT_EQ(planFooterText(frame, 3, 12),
+              "Einpoliger Schaltplan · Entwurf · Programmversion " + planVersionText() + " · Seite 3 / 12");
+    // The release a person reads, without the build number.
+    EXPECT_EQ(planVersionText().find('+'), std::string::npos);
     EXPECT_FALSE(planVersionText().empty());
 }
 
@@ -334,7 +337,7 @@ TEST(ElectricianPlanPdf, OverviewKeepsFirstSheetAndBackupSheetThenStatus) {
     EXPECT_NE(pages[0].find("Blatt U1 ·"), std::string::npos) << pages[0];
     EXPECT_NE(pages[1].find("Blatt ES1 ·"), std::string::npos) << pages[1];
     EXPECT_NE(pages[2].find("Planstand und offene Angaben"), std::string::npos) << pages[2];
-    EXPECT_NE(pages[2].find("Auswahl: Übersicht · Programm "), std::string::npos);
+    EXPECT_NE(pages[2].find("Auswahl: Übersicht · Programmversion "), std::string::npos);
     // Backup power selected, no planned wiring: the concept block stands once.
     const std::string all = joined(pages);
     const std::string heading = "Ersatzstrom · Herstellerkonzept und Verbraucherzuordnung";
@@ -381,7 +384,7 @@ TEST(ElectricianPlanPdf, FullRooftopPlanTextsFontsAndInk) {
           "Eigentumsgrenze im Plan: Eigentumsgrenze noch offen"})
         EXPECT_NE(all.find(title), std::string::npos) << title;
     EXPECT_TRUE(std::regex_search(all, std::regex("Technischer Projektstand: [0-9a-f]{16} Bearbeiter")));
-    EXPECT_TRUE(std::regex_search(all, std::regex("Erstellt: \\d{2}\\.\\d{2}\\.\\d{4} · Programm ")));
+    EXPECT_TRUE(std::regex_search(all, std::regex("Erstellt: \\d{2}\\.\\d{2}\\.\\d{4} · Programmversion ")));
     EXPECT_EQ(all.find("Verzeichnis der Miet- und Nutzungsabgänge"), std::string::npos);
     EXPECT_NE(pages[2].find("Seite 3 / " + std::to_string(count)), std::string::npos);
     // The title block of every diagram page names the project by its number and address.

@@ -142,7 +142,7 @@ TEST(WeatherYears, RangeAndProvenanceGroups) {
     EXPECT_EQ(rowValue(groups[2], "2016", 2), "1,26");
     EXPECT_EQ(rowValue(groups[2], "2017", 4), "offen");
     EXPECT_EQ(rowValue(groups[2], "2018", 4), "geprüft");
-    EXPECT_TRUE(contains(provenance, "2016 · PVGIS / ERA5 · Abruf am 02.11.2026, 09:00 Uhr\nhttps://re.jrc.ec.europa.eu/y\n"
+    EXPECT_TRUE(contains(provenance, "2016 · PVGIS / ERA5 · Abruf am 02.11.2026, 10:00 Uhr\nhttps://re.jrc.ec.europa.eu/y\n"
                                      "Quelldatei SHA-256: aa\nWetterjahr SHA-256: bb"));
     EXPECT_TRUE(contains(provenance, "Datensatz-Prüfsumme: f00d"));
 
@@ -187,7 +187,7 @@ TEST(MountingExchange, WithoutDocumentsStillShowsTheChecksum) {
     auto blocks = mountingExchangeBlocks(context);
     std::string text = blockTexts(blocks);
     EXPECT_TRUE(contains(text, "Montagebau · Rückgabedatei"));
-    EXPECT_TRUE(contains(text, "Neutrale Montagerückgabe vom 30.11.2026, 08:00 Uhr. "));
+    EXPECT_TRUE(contains(text, "Neutrale Montagerückgabe vom 30.11.2026, 09:00 Uhr. "));
     EXPECT_TRUE(contains(text, "Rückgabe-Prüfsumme: cafe"));
     EXPECT_TRUE(tablesOf(blocks).empty());
 

@@ -191,7 +191,7 @@ TEST_F(InstallationReport, MountingPrePlanningAndSurfaceTexts) {
     const std::string all = joined(pageTexts(pdf));
     EXPECT_TRUE(has(popplerOutput(pdf, "pdfinfo {}"), "Vantero - Montageunterlagen"));
     for (const char* text : {"Material & Montage", "MONTAGEVORPLANUNG · 10.03.2025",
-                             "10,0° Neigung / Ost / West (-90,0° / 90,0°) · Hochformat",
+                             "10° Neigung / Ost / West (-90° / 90°) · Hochformat",
                              "Nord-Süd-Tracker / horizontale Hüllstellung", "Planungsstand & offene Punkte"})
         EXPECT_TRUE(has(all, text)) << text;
     for (const char* text : {"Projektstand und Dachaufnahme", "Verschaltung und Betriebsmittel"})

@@ -40,7 +40,7 @@ TEST(ModelText, DefaultsWithoutWeatherShadingOrInterval) {
     EXPECT_EQ(reportWeatherSourceText(context.project()), "EU JRC · PVGIS SARAH-2, hinterlegte Monatswerte");
     const std::string text = modelText(context);
     EXPECT_TRUE(contains(text, "Modell & Datengrundlagen"));
-    EXPECT_TRUE(contains(text, "8760-Stunden-Modell eines typischen Jahres mit synthetischem Tagesgang aus Monatswerten, "
+    EXPECT_TRUE(contains(text, "8.760-Stunden-Modell eines typischen Jahres mit synthetischem Tagesgang aus Monatswerten, "
                                "Transposition und pauschalen Anlagenverlusten. Strahlungsdaten: EU JRC · PVGIS SARAH-2, "
                                "hinterlegte Monatswerte. "))
         << text;

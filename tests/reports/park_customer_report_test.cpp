@@ -74,7 +74,7 @@ TEST(ParkCustomerReport, SavedPagesCarryTheParkSectionAndNoHomeTexts) {
                              "Elektrische Infrastruktur & Vermarktung", "Trafostationen", "Station 1",
                              "Zugeordnete Kabeltrassen", "Mittelspannung", "Energiebilanz · erstes Jahr",
                              "AC-Leitungsverluste inkl. Sammelnetz", "Trafoverluste inkl. Leerlauf",
-                             "Vertrag und Parkkosten in der Zahlungsbilanz", "Festpreis / pay as produced",
+                             "Vertrag und Parkkosten in der Zahlungsbilanz", "Festpreis / je eingespeister kWh",
                              "Der Einspeiseerlös folgt dem Stromabnahmevertrag am Netzanschlusspunkt."}) {
         EXPECT_TRUE(contains(text, part)) << part;
     }

@@ -30,7 +30,7 @@ TEST(PlantPages, RowsOfASavedRooftopPlant) {
     project["economics"]["unpaidExport"] = true;
     ReportContext context = pagesContext(result);
     const auto blocks = plantAndConsumptionBlocks(context);
-    EXPECT_EQ(rowValue(blocks, "Gespeicherter Projektstand"), "01.12.2026, 10:00 Uhr · Nr. 7");
+    EXPECT_EQ(rowValue(blocks, "Gespeicherter Projektstand"), "01.12.2026, 11:00 Uhr · Nr. 7");
     const Json& system = project["system"];
     EXPECT_EQ(rowValue(blocks, "Module / AC-Wechselrichter"),
               formatReportNumber(system["moduleCount"]) + " × " + formatReportNumber(system["modulePowerWp"]) + " Wp / " +

@@ -60,7 +60,7 @@ TEST(ParkResultTexts, FixedContractRows) {
     EXPECT_EQ(valueOf(rows, "Netzanschlusspunkt"), "UW Nord · Netz AG");
     EXPECT_EQ(valueOf(rows, "Netz / Einspeisegrenze"), "Mittelspannung · 750,00 kW");
     EXPECT_EQ(valueOf(rows, "Eingabestand"), "Offen / erneut prüfen");
-    EXPECT_EQ(valueOf(rows, "Stromabnahme"), "Festpreis / pay as produced · Stadtwerke Nord");
+    EXPECT_EQ(valueOf(rows, "Stromabnahme"), "Festpreis / je eingespeister kWh · Stadtwerke Nord");
     EXPECT_EQ(valueOf(rows, "Vertragsnachweis"), "PPA-7");
     EXPECT_EQ(valueOf(rows, "Vertragspreis"), "6,20 ct/kWh · 20 Jahre · 1,5 %/a; danach 4,00 ct/kWh");
     EXPECT_EQ(valueOf(rows, "Variables Entgelt"), "offen ct/kWh");

@@ -90,5 +90,28 @@ TEST(VariantComparisonTexts, EntrySubtitleSourcesAndAssumptions) {
     EXPECT_EQ(describeDifferingAssumptions(Json::array({a, a})), "");
 }
 
+// The note names what the rows' share holds: with shared building supply the
+// allocated energy, which leaves the storage losses out.
+TEST(VariantComparisonTexts, SelfConsumptionNoteSaysWhatTheShareHolds) {
+    const auto row = [](bool ggv) {
+        return Json::object({{"project", Json::object({{"ggv", Json::object({{"enabled", ggv}})}})}});
+    };
+    const std::string withLosses = "Eigenverbrauchsquote einschließlich Speicherverlusten.";
+    const struct Case {
+        const char* name;
+        Json rows;
+        std::string note;
+    } cases[] = {
+        {"own supply", Json::array({row(false), Json::object()}), withLosses},
+        {"no rows", Json::array(), withLosses},
+        {"shared supply", Json::array({row(true), row(true)}),
+         "Eigenverbrauchsquote: im Gebäude verteilter PV-Strom, ohne Speicherverluste."},
+        {"both", Json::array({row(false), row(true)}),
+         "Eigenverbrauchsquote einschließlich Speicherverlusten; bei gemeinschaftlicher Gebäudeversorgung der im "
+         "Gebäude verteilte PV-Strom, ohne Speicherverluste."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(selfConsumptionNote(c.rows), c.note) << c.name;
+}
+
 }  // namespace
 }  // namespace vantero

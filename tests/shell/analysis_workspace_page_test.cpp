@@ -16,6 +16,7 @@
 #include "results/ui/datasheet_panel.hpp"
 #include "results/ui/diode_study_panel.hpp"
 #include "results/ui/project_dossier_editor.hpp"
+#include "shell/field_list.hpp"
 #include "results/ui/yield_uncertainty_editor.hpp"
 #include "shell/controller_model.hpp"
 #include "shell/form_cards.hpp"
@@ -198,6 +199,36 @@ TEST_F(AnalysisPage, SiteVisitSheetSavesTrimmedTextsAndKeepsTheAttachments) {
     dossier.siteButton()->click();
     EXPECT_EQ(model->project()["handoff"]["site"]["contact"], "Frau Berg");
     EXPECT_TRUE(model->project()["handoff"]["attachments"].is_array());
+}
+
+// The comment's status is a German choice; the stored values stay "open"
+// and "resolved".
+TEST_F(AnalysisPage, CommentStatusIsAGermanChoiceOverTheStoredValues) {
+    RepeatableEntryList* comments = page->dossierEditor()->list("comments");
+    ASSERT_NE(comments, nullptr);
+    std::optional<FieldSpec> status;
+    Json preset;
+    comments->setDialogRunner([&](const std::vector<FieldSpec>& fields, const Json& entry, const QString&,
+                                  const FieldsCheck&) {
+        for (const FieldSpec& f : fields)
+            if (f.key == "status") status = f;
+        preset = entry;
+        Json done = entry;
+        done["object"] = "Modul 4";
+        done["text"] = "Kabel nachziehen";
+        done["status"] = "resolved";
+        return std::optional<Json>(done);
+    });
+    comments->addButton()->click();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->label, "Status");
+    ASSERT_TRUE(status->options.has_value());
+    EXPECT_EQ(*status->options, (FieldOptions{{"open", "Offen"}, {"resolved", "Erledigt"}}));
+    EXPECT_EQ(preset["status"], "open");
+    ASSERT_EQ(comments->rowCount(), 1);
+    EXPECT_EQ(comments->entries()[0]["status"], "resolved");
+    const QString shown = comments->rowTitle(0) + QStringLiteral(" | ") + comments->rowSubtitle(0);
+    EXPECT_FALSE(shown.contains(QStringLiteral("resolved"))) << shown.toStdString();
 }
 
 }  // namespace

@@ -293,8 +293,8 @@ TEST_F(FormBlocksTest, LoadProfileDialogSummary) {
     for (int h = 0; h < 8760; ++h) record["hourlyKwh"].push_back(0.5);
     LoadProfileImportDialog dialog(record, "Gemessener Jahreslastgang 2025");
     EXPECT_EQ(dialog.summary()->text(),
-              QStringLiteral("Messjahr 2025 · 15-Minuten-Werte · 4.512,3 kWh gemessen. Für das 365-Tage-Modell: "
-                             "4.380,0 kWh."));
+              QStringLiteral("Messjahr 2025 · 15-Minuten-Werte · 4.512 kWh gemessen. Für das 365-Tage-Modell: "
+                             "4.380 kWh."));
     EXPECT_EQ(dialog.sourceText(), QStringLiteral("Gemessener Jahreslastgang 2025"));
     // The source holds 300 characters and says when a paste was cut.
     auto* cut = dialog.findChild<QLabel*>(QStringLiteral("sourceCut"));

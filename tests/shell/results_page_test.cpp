@@ -424,6 +424,23 @@ TEST(ReportVersionChooser, ChipsDescriptionAndInertState) {
     chooser.setState(false, true);
     EXPECT_TRUE(chooser.detailedChip()->isChecked());
     EXPECT_TRUE(chooser.description().startsWith(QStringLiteral("Verlinkter Wegweiser")));
+    // The detailed description promises payment plans only where the report has them.
+    const struct Case {
+        DetailedReportContents contents;
+        bool payments;
+        bool sharedSupply;
+    } cases[] = {
+        {DetailedReportContents::PaymentPlan, true, false},
+        {DetailedReportContents::NoPaymentPlan, false, false},
+        {DetailedReportContents::SharedSupply, false, true},
+    };
+    for (const Case& c : cases) {
+        chooser.setDetailedContents(c.contents);
+        EXPECT_EQ(chooser.description().contains(QStringLiteral("Zahlungsplänen")), c.payments);
+        EXPECT_EQ(chooser.description().contains(QStringLiteral("Gebäudeversorgung")), c.sharedSupply);
+    }
+    chooser.setState(true, true);
+    EXPECT_TRUE(chooser.description().startsWith(QStringLiteral("Anlage und Kosten auf einen Blick")));
 }
 
 // VANTERO_RESULTS_SCREENSHOT=<file.png> keeps a picture of the rooftop page.

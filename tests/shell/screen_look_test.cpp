@@ -57,8 +57,15 @@ QString snackText(QWidget* w) {
     return bar ? bar->findChild<QLabel*>(QStringLiteral("snackBarText"))->text() : QString();
 }
 
-// German local time for the tests that read times.
+// German time for the tests that read times: the fixture's instant, read
+// with the system clock's German offset, on a machine set to Berlin.
 struct BerlinTime {
+    struct GermanOffsetClock final : Clock {
+        const Clock& instant = activeClock();
+        std::int64_t nowMicros() const override { return instant.nowMicros(); }
+        std::int32_t localOffsetSeconds(std::int64_t micros) const override { return germanOffsetSeconds(micros); }
+    } clock;
+    ScopedClock scoped{clock};
     std::string previous;
     BerlinTime() {
         if (const char* tz = std::getenv("TZ")) previous = tz;
@@ -172,10 +179,10 @@ TEST(GermanTime, StoredInstantsReadAsGermanLocalTime) {
         std::string stored;
         QString shown;
     } cases[] = {
-        {"winter", "2026-12-17T00:50:12.345Z", QStringLiteral("17.12.2026, 01:50")},
-        {"summer", "2026-07-01T10:00:00.000Z", QStringLiteral("01.07.2026, 12:00")},
-        {"offset", "2026-12-17T01:50:00+01:00", QStringLiteral("17.12.2026, 01:50")},
-        {"day before in UTC", "2026-12-16T23:30:00Z", QStringLiteral("17.12.2026, 00:30")},
+        {"winter", "2026-12-17T00:50:12.345Z", QStringLiteral("17.12.2026, 01:50 Uhr")},
+        {"summer", "2026-07-01T10:00:00.000Z", QStringLiteral("01.07.2026, 12:00 Uhr")},
+        {"offset", "2026-12-17T01:50:00+01:00", QStringLiteral("17.12.2026, 01:50 Uhr")},
+        {"day before in UTC", "2026-12-16T23:30:00Z", QStringLiteral("17.12.2026, 00:30 Uhr")},
         {"no instant", "gestern", QStringLiteral("gestern")},
     };
     for (const Case& c : cases) EXPECT_EQ(formatGermanDateTime(c.stored), c.shown) << c.name;
@@ -193,10 +200,10 @@ TEST_F(ScreenLook, BackupFilesAndSavedVersionsShowGermanTimes) {
     ASSERT_EQ(subtitles.size(), 2) << subtitles.join(QStringLiteral(" | ")).toStdString();
     bool version = false;
     bool file = false;
-    const QRegularExpression german(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}, \\d\\d:\\d\\d · "));
+    const QRegularExpression german(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}, \\d\\d:\\d\\d Uhr · "));
     for (const QString& s : subtitles) {
         EXPECT_TRUE(german.match(s).hasMatch()) << s.toStdString();
-        version = version || s == QStringLiteral("15.03.2026, 13:00 · Projekt angelegt");
+        version = version || s == QStringLiteral("15.03.2026, 13:00 Uhr · Projekt angelegt");
         file = file || s.endsWith(QLatin1String(" KB"));
     }
     EXPECT_TRUE(version) << subtitles.join(QStringLiteral(" | ")).toStdString();

@@ -88,7 +88,7 @@ TEST(BackupScreen, FileRowShowsNameTimeAndSize) {
     const QString subtitle = backupFileSubtitle(path.toStdString());
     EXPECT_TRUE(subtitle.endsWith(QStringLiteral(" · 1,5 MB"))) << subtitle.toStdString();
     // German local time, as every time the program shows.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}, \\d\\d:\\d\\d · "))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}, \\d\\d:\\d\\d Uhr · "))
                     .match(subtitle)
                     .hasMatch())
         << subtitle.toStdString();

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "forms_fixture.hpp"
 #include "shell/form_fields.hpp"
@@ -70,7 +71,8 @@ protected:
     // What the summary shows for the stored value, as the form words it.
     QString summaryOfStored() {
         return QStringLiteral("Erfasster Jahresverbrauch: ") +
-               QString::fromStdString(formatGermanNumber(value("consumption.annualKwh"), 1)) + QStringLiteral(" kWh.");
+               QString::fromStdString(figureText(value("consumption.annualKwh"), Figure::EnergyKwh)) +
+               QStringLiteral(" kWh.");
     }
 };
 
@@ -127,7 +129,7 @@ TEST_F(TypedDataTest, TypingAThousandsPointKeyByKeyKeepsTheValueFromBeforeTheEdi
     GermanNumberField* field = p.form->field("consumption.annualKwh")->numberField();
     QLineEdit* edit = field->lineEdit();
     ASSERT_EQ(edit->text(), QStringLiteral("4500"));
-    EXPECT_EQ(annualSummary(*p.form).left(39), QStringLiteral("Erfasster Jahresverbrauch: 4.500,0 kWh."));
+    EXPECT_EQ(annualSummary(*p.form).left(37), QStringLiteral("Erfasster Jahresverbrauch: 4.500 kWh."));
 
     edit->setFocus();
     edit->selectAll();

@@ -43,9 +43,9 @@ TEST(PlanOpenPoints, OpenLowVoltagePlanInTheFixedOrder) {
     const Lines points = listElectricianPlanOpenPoints(project);
     EXPECT_EQ(points, (Lines{kOperator, kLevel, kAssignment, kApproval, kPendingMeter, kProtection,
                              "Messkonzept ist noch offen; die gezeichnete Grundanordnung ist nicht bestätigt.",
-                             "NA-Schutzart ist offen. Integrierte, zentrale oder zulässige Remote-Sensing-Ausführung "
-                             "anhand maximaler Scheinleistung, Nachweisen und Anschlussbedingungen auswählen; keine "
-                             "automatische 30-kVA-Freigabe.",
+                             "NA-Schutzart ist offen. Integrierte, zentrale oder zulässige Ausführung mit externer "
+                             "Messwerterfassung anhand maximaler Scheinleistung, Nachweisen und Anschlussbedingungen "
+                             "auswählen; keine automatische 30-kVA-Freigabe.",
                              "TAR-Ausgabe und Anwendungsbereich projektspezifisch ergänzen.",
                              "Eigentumsgrenze projektspezifisch ergänzen.",
                              "Verfügungsgrenze projektspezifisch ergänzen.", kLast}));

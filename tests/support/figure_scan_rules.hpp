@@ -2,10 +2,14 @@
 // The ways a figure or a line a person reads is unfinished, shared by the
 // scans of the documents and of the screens: each rule finds the offending
 // parts of one line. A new check is one more row of kRules.
+#include <cctype>
 #include <ostream>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "result_fixtures.hpp"
 
 namespace vantero::figure_scan {
 
@@ -110,6 +114,51 @@ inline std::vector<std::string> rawKeys(const std::string& line) {
     return matchesOf(line, pattern);
 }
 
+// A word shaped like a document key: camelCase ("annualKwh") or snake_case
+// ("feed_in").
+inline bool isKeyShaped(const std::string& word) {
+    if (word.empty() || !std::islower(static_cast<unsigned char>(word[0]))) return false;
+    for (char c : word) {
+        if (c == '_' || std::isupper(static_cast<unsigned char>(c))) return true;
+    }
+    return false;
+}
+
+inline void collectKeyShapedKeys(const Json& value, std::set<std::string>& keys) {
+    if (value.is_object()) {
+        for (const auto& [key, child] : value.items()) {
+            if (isKeyShaped(key)) keys.insert(key);
+            collectKeyShapedKeys(child, keys);
+        }
+    } else if (value.is_array()) {
+        for (const Json& child : value) collectKeyShapedKeys(child, keys);
+    }
+}
+
+// The camelCase and snake_case keys of the project documents the scans read
+// (the projects of the result fixtures).
+inline const std::set<std::string>& documentKeys() {
+    static const std::set<std::string> keys = [] {
+        std::set<std::string> out;
+        for (const char* name : {"rooftop", "ground-park-market", "ggv", "balcony"})
+            collectKeyShapedKeys(testing_support::loadResultFixture(name)["project"], out);
+        return out;
+    }();
+    return keys;
+}
+
+// "consumption.annualKwh", "Auswahl manualTariffEnabled ungültig.": a key of
+// the document where its label belongs.
+inline std::vector<std::string> documentKeyWords(const std::string& line) {
+    static const std::regex word("[A-Za-z_][A-Za-z0-9_]*");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), word); it != std::sregex_iterator(); ++it) {
+        const std::string w = it->str();
+        if (isKeyShaped(w) && documentKeys().count(w) != 0) out.push_back(w);
+    }
+    return out;
+}
+
 inline const Rule kRules[] = {
     {"DecimalPointBeforeUnit", "Dezimalpunkt vor einer Einheit", decimalPointsBeforeUnit},
     {"Exponent", "Exponentschreibweise", exponents},
@@ -118,6 +167,7 @@ inline const Rule kRules[] = {
     {"MachineDateTime", "Datum oder Zeit in Maschinenform", machineDateTimes},
     {"DanglingSeparator", "Trennzeichen oder Bezeichnung ohne Inhalt", danglingSeparators},
     {"RawKey", "interner Schlüssel statt Bezeichnung", rawKeys},
+    {"DocumentKey", "Schlüssel des Projektdokuments statt Bezeichnung", documentKeyWords},
 };
 
 // gtest names the rule instead of dumping its bytes.

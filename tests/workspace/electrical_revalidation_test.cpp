@@ -52,7 +52,7 @@ TEST_F(ElectricalRevalidation, ChecksTheAdoptedDesignAgainstCatalogAndInputs) {
              p["battery"] = {{"enabled", true}};
              p["batterySelection"] = {{"inverterId", "a"}, {"batteryId", "bat-9"}};
          },
-         "Speicherprüfung: Wechselrichter oder Speicher nicht im Katalog."},
+         "Speicherprüfung: Gewählter Speicher nicht im Katalog."},
     };
     for (const auto& c : cases) {
         Json project = adoptedProject();

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "catalog/supplier_price_list.hpp"
+#include "document/figure_text.hpp"
 #include "document/trim_text.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
@@ -60,7 +61,7 @@ CatalogUpdatePreviewDialog::CatalogUpdatePreviewDialog(const std::string& releas
     content->setFixedSize(800, 450);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(wrapped(qt("Herausgebersignatur gültig · Stand " + releasedAt), content));
+    column->addWidget(wrapped(qt("Herausgebersignatur gültig · Stand " + germanDateOrTimeText(releasedAt)), content));
     column->addSpacing(12);
     column->addWidget(wrapped(QStringLiteral("Vor der Übernahme wird eine Sicherung erstellt. Eigene Preise und "
                                              "Notizen bleiben erhalten."),

@@ -36,8 +36,9 @@ std::string plainNumber(const Json& value, Figure kind) {
 std::string describeLoadProfileImport(const Json& record) {
     return "Messjahr " + plainNumber(jsonAt(record, "year"), Figure::Year) + " · " +
            plainNumber(jsonAt(record, "intervalMinutes"), Figure::Count) +
-           "-Minuten-Werte · " + formatGermanNumber(jsonAt(record, "originalKwh"), 1) +
-           " kWh gemessen. Für das 365-Tage-Modell: " + formatGermanNumber(sumMeasuredHourlyKwh(record), 1) + " kWh.";
+           "-Minuten-Werte · " + figureText(jsonAt(record, "originalKwh"), Figure::EnergyKwh) +
+           " kWh gemessen. Für das 365-Tage-Modell: " + figureText(sumMeasuredHourlyKwh(record), Figure::EnergyKwh) +
+           " kWh.";
 }
 
 LoadProfileImportDialog::LoadProfileImportDialog(const Json& record, const std::string& source, QWidget* parent)

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "document/figure_text.hpp"
 #include "document/planning_check.hpp"
 #include "document/project_document.hpp"
 #include "document/planning_purpose.hpp"
@@ -118,7 +119,8 @@ void PlanningChecksPanel::refresh() {
     rebuildIssues();
     if (isPlanningReviewCurrent(project)) {
         const Json workflow = jsonAt(project, "planningWorkflow");
-        reviewLine_->setText(QStringLiteral("Übergabestand am ") + text(jsonAt(workflow, "reviewedAt")) +
+        const std::string reviewed = germanDateOrTimeText(text(jsonAt(workflow, "reviewedAt")).toStdString());
+        reviewLine_->setText(QStringLiteral("Übergabestand am ") + QString::fromStdString(reviewed) +
                              QStringLiteral(" bestätigt."));
     } else {
         reviewLine_->setText(QStringLiteral("Nach Prüfung der Hinweise den aktuellen Übergabestand bestätigen. Jede "

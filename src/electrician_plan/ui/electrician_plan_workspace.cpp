@@ -11,6 +11,7 @@
 #include "consumption/ui/supply_structure_editor.hpp"
 #include "design/electrician_plan_defaults.hpp"
 #include "design/ui/electrician_plan_scope_toggle.hpp"
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
 #include "electrician_plan/connection_checklist.hpp"
 #include "electrician_plan/electrical_design_writes.hpp"
@@ -277,7 +278,7 @@ FormCard* ElectricianPlanWorkspace::buildOverviewCard() {
                        "Anschlussentscheidung und die projektspezifischen TAB kommen vom zuständigen Netzbetreiber."),
         card));
     auto* choices = new QHBoxLayout();
-    scopeChoice_ = new LabelledCombo(QStringLiteral("SLD-Umfang"), card);
+    scopeChoice_ = new LabelledCombo(QStringLiteral("Schaltplanumfang"), card);
     scopeChoice_->setEntries(entriesOf(kDiagramScopes));
     scopeChoice_->onChosen = [this](const QString& value) {
         diagramScope_ = value.toStdString();
@@ -296,7 +297,7 @@ FormCard* ElectricianPlanWorkspace::buildOverviewCard() {
     auto* pointsBody = new QWidget(card);
     openPointRows_ = new QVBoxLayout(pointsBody);
     openPointRows_->setContentsMargins(0, 0, 0, 0);
-    openPoints_ = new CollapsibleGroup(QStringLiteral("plan-open-points"), QStringLiteral("0 offene SLD-Angaben"),
+    openPoints_ = new CollapsibleGroup(QStringLiteral("plan-open-points"), QStringLiteral("0 offene Schaltplanangaben"),
                                        pointsBody, false, card);
     card->body()->addWidget(openPoints_);
 
@@ -365,7 +366,7 @@ FormCard* ElectricianPlanWorkspace::buildBackupCard() {
         field->setProperty("planLabel", QString::fromUtf8(label));
         field->setProperty("planNumeric", numeric);
     };
-    addBackupField("inverter", "Zugeordneter Wechselrichter · Nummer im SLD (0 = offen)", true);
+    addBackupField("inverter", "Zugeordneter Wechselrichter · Nummer im Schaltplan (0 = offen)", true);
     for (const PlanTextField& text : backupConceptTexts()) addBackupField(text.key, text.label, false);
     return backupCard_;
 }
@@ -578,7 +579,7 @@ void ElectricianPlanWorkspace::refreshOverview() {
     for (auto& [kind, button] : exports_) button->setEnabled(!busy_);
     progress_->setVisible(busy_);
     const std::vector<std::string> distinct = distinctTexts(openPointTexts_);
-    openPoints_->setTitle(QString::number(distinct.size()) + QStringLiteral(" offene SLD-Angaben"));
+    openPoints_->setTitle(QString::number(distinct.size()) + QStringLiteral(" offene Schaltplanangaben"));
     if (distinct != shownOpenPoints_) {
         clearLayoutNow(openPointRows_);
         for (const std::string& text : distinct)
@@ -744,7 +745,7 @@ void ElectricianPlanWorkspace::refreshReviews() {
         const bool checked = jsonAt(item, "checked").is_boolean() && jsonAt(item, "checked").get<bool>();
         const Json& review = jsonAt(item, "review");
         const QString subtitle = checked ? qt(textOf(jsonAt(review, "source"))) + QStringLiteral(" · ") +
-                                               qt(textOf(jsonAt(review, "date")))
+                                               qt(germanDateOrTimeText(textOf(jsonAt(review, "date"))))
                                          : QStringLiteral("Offen");
         auto* row = new QWidget(parent);
         row->setObjectName(QStringLiteral("checklistRow"));

@@ -72,7 +72,7 @@ bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>();
 PlannedGenerationDialog::PlannedGenerationDialog(Json project, Json surfaces, Json working, QWidget* parent)
     : QDialog(parent), project_(std::move(project)), surfaces_(std::move(surfaces)), working_(std::move(working)) {
     setObjectName(QStringLiteral("plannedGenerationDialog"));
-    setWindowTitle(QStringLiteral("Geplante Verschaltung im SLD"));
+    setWindowTitle(QStringLiteral("Geplante Verschaltung im Schaltplan"));
     auto* column = new QVBoxLayout(this);
     QWidget* content = addScrollingContent(column, 740);
     auto* body = new QVBoxLayout(content);
@@ -80,9 +80,9 @@ PlannedGenerationDialog::PlannedGenerationDialog(Json project, Json surfaces, Js
     body->addWidget(makeWrappedText(
         QStringLiteral("Gerät und Strings als Planungsabsicht darstellen. Dies bestätigt keine elektrische "
                        "Verträglichkeit und verändert weder Ertragsrechnung noch Ersatzstromfreigabe. Eine vorhandene "
-                       "geprüfte Zuordnung wird im SLD durch diese Planung ersetzt."),
+                       "geprüfte Zuordnung wird im Schaltplan durch diese Planung ersetzt."),
         content));
-    enabled_ = new QCheckBox(QStringLiteral("Geplante Zuordnung im SLD verwenden"), content);
+    enabled_ = new QCheckBox(QStringLiteral("Geplante Zuordnung im Schaltplan verwenden"), content);
     enabled_->setChecked(isTrue(jsonAt(working_, "enabled")));
     connect(enabled_, &QCheckBox::toggled, this, [this](bool on) {
         Json next = working_;
@@ -211,7 +211,7 @@ PlannedStringsEditor::PlannedStringsEditor(FormHost& host, QWidget* parent) : QW
     title_->setWordWrap(true);
     column->addWidget(title_);
     column->addWidget(makeSmallText(
-        QStringLiteral("Eine feste Gerätewahl lässt sich vor der technischen Freigabe im SLD und in Leitplan darstellen."),
+        QStringLiteral("Eine feste Gerätewahl lässt sich vor der technischen Freigabe im Schaltplan und in Leitplan darstellen."),
         this));
     lines_ = new QVBoxLayout;
     column->addLayout(lines_);

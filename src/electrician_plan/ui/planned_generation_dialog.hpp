@@ -1,5 +1,5 @@
 #pragma once
-// The dialog "Geplante Verschaltung im SLD" over a working copy of the
+// The dialog "Geplante Verschaltung im Schaltplan" over a working copy of the
 // planned generation, the section that opens it, and the handler that
 // stores a confirmed record into the single-line settings.
 #include <QDialog>

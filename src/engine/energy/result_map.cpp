@@ -43,7 +43,7 @@ constexpr const char* kMarketCommercialModel =
     "Speicheranschluss. Anfangsladung null; Restladung wird ins Folgejahr übertragen und am Projektende nicht "
     "vergütet.";
 constexpr const char* kFixedPriceCommercialModel =
-    "Festpreis für die tatsächlich eingespeiste Energie am Netzanschlusspunkt (pay as produced), volle "
+    "Festpreis für die tatsächlich eingespeiste Energie am Netzanschlusspunkt, volle "
     "Betriebsjahre ab Inbetriebnahme. Danach gilt der ausdrücklich erfasste Folgepreis. Keine zusätzliche "
     "EEG-Vergütung oder pauschale Negativpreisabzüge. Vermarktungsentgelt je eingespeister kWh gilt über den "
     "gesamten Betrachtungszeitraum. Rückbauzahlung am Ende des Betrachtungszeitraums, ohne Restwert.";

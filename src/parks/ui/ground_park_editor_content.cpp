@@ -39,7 +39,7 @@ constexpr const char* kMarketContractText =
     "Stundenpreise laut importiertem Profil; danach erfasster Folgepreis. Variabler Vermarktungsaufwand gilt "
     "zusätzlich je eingespeister kWh.";
 constexpr const char* kFixedContractText =
-    "Festpreis für die tatsächlich eingespeiste Energie am Netzanschlusspunkt (pay as produced), volle "
+    "Festpreis für die tatsächlich eingespeiste Energie am Netzanschlusspunkt, volle "
     "Betriebsjahre ab Inbetriebnahme. Danach gilt der ausdrücklich erfasste Folgepreis. Keine zusätzliche "
     "EEG-Vergütung oder pauschale Negativpreisabzüge. Vermarktungsentgelt je eingespeister kWh gilt über den "
     "gesamten Betrachtungszeitraum. Rückbauzahlung am Ende des Betrachtungszeitraums, ohne Restwert.";
@@ -370,7 +370,7 @@ void GroundParkEditor::buildContent() {
             row.flow, contract, "kind", QStringLiteral("Vertragsmodell"), QStringLiteral("Vertragsmodell:kind"),
             [] {
                 return std::vector<Choice>{{Json("unknown"), QStringLiteral("Noch offen")},
-                                           {Json("fixed"), QStringLiteral("Festpreis · pay as produced")},
+                                           {Json("fixed"), QStringLiteral("Festpreis · je eingespeister kWh")},
                                            {Json("market"), QStringLiteral("Stundenprofil · Direktvermarktung")},
                                            {Json("unpaid"), QStringLiteral("Dauerhaft unvergütet")}};
             },

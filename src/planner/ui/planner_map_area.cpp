@@ -12,6 +12,7 @@
 #include <map>
 #include <tuple>
 
+#include "document/joined_parts.hpp"
 #include "planner/planner_drawing.hpp"
 #include "planner/planner_screen_state.hpp"
 #include "planner/ui/map_overlay_painter.hpp"
@@ -143,6 +144,9 @@ PlannerMapArea::PlannerMapArea(PlannerScreenState& state, std::shared_ptr<TilePr
     map_->setOnTileFailure([self](const TileId&, const std::string&) {
         if (self) self->reportTileFailure();
     });
+    map_->setOnPictureChanged([self] {
+        if (self) self->showNotice();
+    });
 
     controls_ = new QWidget(this);
     auto* column = new QVBoxLayout(controls_);
@@ -266,10 +270,19 @@ void PlannerMapArea::refresh() {
     map_->setOverlays({std::make_shared<ModuleLayoutLayer>(std::move(items))});
     applyMarkers();
     fit_->setVisible(roofBounds(state_.planner).has_value());
-    std::string text = describeMapSourceNotice(state_.mapBackgroundKey, mapSources_);
-    const std::string geodata = describeGeodataNotice(state_.planner, state_.buildingCandidates);
-    if (!geodata.empty()) text += " · " + geodata;
+    geodataNotice_ = describeGeodataNotice(state_.planner, state_.buildingCandidates);
+    showNotice();
+}
+
+void PlannerMapArea::showNotice() {
+    // A picture's credit stands under the picture only: an empty map (offline,
+    // tiles not yet arrived) credits nobody.
+    const bool tiles = tileSourceFor(state_.mapBackgroundKey, mapSources_, hosts_).kind != TileSourceKind::None;
+    const std::string source =
+        !tiles || map_->showsPicture() ? describeMapSourceNotice(state_.mapBackgroundKey, mapSources_) : "";
+    const std::string text = joinedParts({source, geodataNotice_});
     notice_->setText(QString::fromStdString(text));
+    notice_->setVisible(!text.empty());
     placeOverlays();
 }
 

@@ -51,6 +51,8 @@ private:
     void applyShapes();
     void applyMarkers();
     void placeOverlays();
+    // The background's credit (while its picture shows) and the geodata notices.
+    void showNotice();
 
     PlannerScreenState& state_;
     std::shared_ptr<TileProvider> tiles_;
@@ -61,6 +63,7 @@ private:
     QToolButton* fit_ = nullptr;
     QLabel* notice_ = nullptr;
     std::string tileKey_;
+    std::string geodataNotice_;
     bool tileLayerSet_ = false;
     PlannerMapScene scene_;
 };

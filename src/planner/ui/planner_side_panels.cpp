@@ -55,6 +55,16 @@ QString fixed(const Json& value, int decimals) {
                                                                    : QStringLiteral("–");
 }
 
+// Up to `decimals`, as precise as the value is: "0", "12,5", "12,34".
+QString plannerAngleText(const Json& value, int decimals) {
+    QString text = fixed(value, decimals);
+    if (text.contains(QLatin1Char(','))) {
+        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+        if (text.endsWith(QLatin1Char(','))) text.chop(1);
+    }
+    return text;
+}
+
 const char* dormerKindLabel(const std::string& kind) {
     if (kind == "shed") return "Schleppgaube";
     if (kind == "flat") return "Flachdachgaube";
@@ -466,11 +476,11 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
     }
     // Summary box.
     QStringList summary;
-    summary << qt(roofCompassName(roof)) + QStringLiteral(" · ") + fixed(jsonAt(roof, "azimuth"), 2) + QStringLiteral("°");
+    summary << qt(roofCompassName(roof)) + QStringLiteral(" · ") + plannerAngleText(jsonAt(roof, "azimuth"), 2) + QStringLiteral("°");
     summary << QStringLiteral("Richtung: ") + qt(valueSourceLabel(jsonAt(roof, "azimuthSource")));
     summary << QStringLiteral("Neigung: ") + qt(valueSourceLabel(jsonAt(roof, "tiltSource")));
     if (isPresent(roof, "roofTilt") && mounting != "pitched") {
-        summary << QStringLiteral("Dachfläche: ") + fixed(roof["roofTilt"], 1) +
+        summary << QStringLiteral("Dachfläche: ") + plannerAngleText(roof["roofTilt"], 1) +
                        QStringLiteral("° · Modulneigung separat wählbar");
     }
     keyedHint(body, QStringLiteral("summary"), summary.join(QLatin1Char('\n')));

@@ -59,13 +59,33 @@ void ReportVersionChooser::setState(bool shortChosen, bool enabled) {
     shortChosen_ = shortChosen;
     shortChip_->setChecked(shortChosen);
     detailedChip_->setChecked(!shortChosen);
+    QString detailed;
+    switch (contents_) {
+        case DetailedReportContents::PaymentPlan:
+            detailed = QStringLiteral("Verlinkter Wegweiser und PDF-Lesezeichen führen zu Berechnungsgrundlagen, "
+                                      "technischen Angaben, Jahreswerten, Zahlungsplänen und Prüfpunkten.");
+            break;
+        case DetailedReportContents::NoPaymentPlan:
+            detailed = QStringLiteral("Verlinkter Wegweiser und PDF-Lesezeichen führen zu Berechnungsgrundlagen, "
+                                      "technischen Angaben, Jahreswerten und Prüfpunkten.");
+            break;
+        case DetailedReportContents::SharedSupply:
+            detailed = QStringLiteral("Verlinkter Wegweiser und PDF-Lesezeichen führen zu Gebäudeversorgung, "
+                                      "Zuteilung, Betreiber und Teilnehmern, Berechnungsgrundlagen, technischen "
+                                      "Angaben und Prüfpunkten.");
+            break;
+    }
     description_->setText(shortChosen
                               ? QStringLiteral("Anlage und Kosten auf einen Blick, Stromgrafik, Belegungsbild und "
                                                "nächste Schritte – meist drei Seiten. Größere Flächen und längere "
                                                "Quellenangaben können weitere Seiten benötigen.")
-                              : QStringLiteral("Verlinkter Wegweiser und PDF-Lesezeichen führen zu "
-                                               "Berechnungsgrundlagen, technischen Angaben, Jahreswerten, "
-                                               "Zahlungsplänen und Prüfpunkten."));
+                              : detailed);
+}
+
+void ReportVersionChooser::setDetailedContents(DetailedReportContents contents) {
+    if (contents == contents_) return;
+    contents_ = contents;
+    setState(shortChosen_, enabled_);
 }
 
 QString ReportVersionChooser::description() const { return description_->text(); }

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "reports/detailed_report_contents.hpp"
+
 class QLabel;
 class QPushButton;
 
@@ -16,6 +18,8 @@ public:
     ReportVersionChooser(bool shortChosen, bool enabled, std::function<void(bool)> changed,
                          QWidget* parent = nullptr);
     void setState(bool shortChosen, bool enabled);
+    // The detailed report's description names what that report holds.
+    void setDetailedContents(DetailedReportContents contents);
     QPushButton* shortChip() const { return shortChip_; }
     QPushButton* detailedChip() const { return detailedChip_; }
     QString description() const;
@@ -29,6 +33,7 @@ private:
     QLabel* description_;
     bool enabled_ = true;
     bool shortChosen_ = true;
+    DetailedReportContents contents_ = DetailedReportContents::PaymentPlan;
 };
 
 }  // namespace vantero

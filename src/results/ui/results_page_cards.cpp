@@ -219,7 +219,7 @@ QWidget* buildParkBalanceCard(const ResultView& view) {
                   "Überschuss; Entladung oberhalb der Entladepreisgrenze. Keine gleichzeitige Ladung und Entladung. "
                   "Wirkungsgrad einschließlich Umrichter und Speicheranschluss. Anfangsladung null; Restladung wird "
                   "ins Folgejahr übertragen und am Projektende nicht vergütet."
-                : "Festpreis für die tatsächlich eingespeiste Energie am Netzanschlusspunkt (pay as produced), volle "
+                : "Festpreis für die tatsächlich eingespeiste Energie am Netzanschlusspunkt, volle "
                   "Betriebsjahre ab Inbetriebnahme. Danach gilt der ausdrücklich erfasste Folgepreis. Keine "
                   "zusätzliche EEG-Vergütung oder pauschale Negativpreisabzüge. Vermarktungsentgelt je eingespeister "
                   "kWh gilt über den gesamten Betrachtungszeitraum. Rückbauzahlung am Ende des "

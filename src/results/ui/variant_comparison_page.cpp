@@ -230,8 +230,7 @@ void VariantComparisonPage::rebuildComparisonCard() {
     connect(pdf_, &QPushButton::clicked, this, [this] { exportVariantComparisonPdf(); });
     std::vector<QWidget*> children{
         buttonRow({quotara_, pdf_}),
-        wrappedLabel(QStringLiteral("Jeweils mittleres Szenario. Eigenverbrauchsquote einschließlich "
-                                    "Speicherverlusten."))};
+        wrappedLabel(QStringLiteral("Jeweils mittleres Szenario. ") + qt(selfConsumptionNote(rows)))};
     const std::string differing = describeDifferingAssumptions(rows);
     if (!differing.empty()) {
         assumptions_ = buildHintBox(qt(differing));

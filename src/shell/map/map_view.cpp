@@ -109,6 +109,7 @@ void MapView::setTileLayer(std::shared_ptr<TileProvider> provider, TileSource so
     provider_ = std::move(provider);
     source_ = std::move(source);
     subscriber_ = 0;
+    notePicture(false);
     if (provider_) {
         QPointer<MapView> self(this);
         subscriber_ = provider_->subscribe(
@@ -203,8 +204,24 @@ void MapView::paintEvent(QPaintEvent*) {
     paintMarkers(painter);
 }
 
+void MapView::notePicture(bool shown) {
+    if (shown == showsPicture_) return;
+    showsPicture_ = shown;
+    // Told after the paint: a listener may change other widgets.
+    QPointer<MapView> self(this);
+    QMetaObject::invokeMethod(
+        this, [self] {
+            if (self && self->onPictureChanged_) self->onPictureChanged_();
+        },
+        Qt::QueuedConnection);
+}
+
 void MapView::paintTiles(QPainter& painter) {
-    if (!provider_ || source_.kind == TileSourceKind::None) return;
+    if (!provider_ || source_.kind == TileSourceKind::None) {
+        notePicture(false);
+        return;
+    }
+    bool drew = false;
     const int tileZ = std::clamp(static_cast<int>(std::lround(camera_.zoom())), 0, source_.maxNativeZoom);
     const double scale = std::exp2(camera_.zoom() - tileZ);
     const double tilePx = kTileSizePx * scale;
@@ -219,6 +236,7 @@ void MapView::paintTiles(QPainter& painter) {
         const QRectF target(shown.x * tilePx + offsetX, shown.y * tilePx + offsetY, tilePx, tilePx);
         if (const QImage* image = provider_->cached(source_.key, tile)) {
             painter.drawImage(target, *image);
+            drew = true;
             continue;
         }
         wanted.insert(TileProvider::tileKey(source_.key, tile));
@@ -231,9 +249,11 @@ void MapView::paintTiles(QPainter& painter) {
             const int part = kTileSizePx >> up;
             const QRectF from((tile.x - (parent.x << up)) * part, (tile.y - (parent.y << up)) * part, part, part);
             painter.drawImage(target, *image, from);
+            drew = true;
             break;
         }
     }
+    notePicture(drew);
     // Tiles that left the view are not worth their request any more.
     provider_->keepOnly(subscriber_, wanted);
 }

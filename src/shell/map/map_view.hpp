@@ -89,6 +89,10 @@ public:
     void setOnTileFailure(std::function<void(const TileId&, const std::string&)> f) { onTileFailure_ = std::move(f); }
 
     bool laidOut() const { return laidOut_; }
+    // Whether the last paint drew a tile picture (a cached tile or a
+    // coarser one standing in), and a call after each change of it.
+    bool showsPicture() const { return showsPicture_; }
+    void setOnPictureChanged(std::function<void()> f) { onPictureChanged_ = std::move(f); }
     static QColor backgroundColor() { return QColor(0xEA, 0xF0, 0xF4); }
 
 protected:
@@ -133,7 +137,10 @@ private:
     std::function<void(const MapCamera&)> onCameraChanged_;
     std::function<void()> onFirstLayout_;
     std::function<void(const TileId&, const std::string&)> onTileFailure_;
+    std::function<void()> onPictureChanged_;
     bool laidOut_ = false;
+    bool showsPicture_ = false;
+    void notePicture(bool shown);
 
     // Pointer state.
     enum class Drag { None, Pan, Marker, Zoom };

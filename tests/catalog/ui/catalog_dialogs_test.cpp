@@ -47,6 +47,11 @@ TEST_F(CatalogDialogs, CatalogUpdatePreviewListsItsRowsOrSaysThereAreNone) {
     EXPECT_EQ(dialog.windowTitle(), "Geprüftes Katalogupdate");
     EXPECT_EQ(texts(dialog.rowList()), QStringList{"Neu: Hybrid 10\nKundenpreis bleibt erhalten"});
     EXPECT_EQ(dialog.applyButton()->text(), "Update übernehmen");
+    // The release time reads as German time, not as the stored instant.
+    QStringList labels;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text();
+    EXPECT_TRUE(labels.filter(QStringLiteral("Herausgebersignatur gültig · Stand 15.03.2026, ")).size() == 1)
+        << labels.join(QStringLiteral(" | ")).toStdString();
     CatalogUpdatePreviewDialog empty("2026-03-15T11:00:00Z", Json::array());
     EXPECT_EQ(texts(empty.rowList()), QStringList{"Keine inhaltlichen Änderungen."});
 

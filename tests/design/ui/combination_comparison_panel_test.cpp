@@ -227,9 +227,9 @@ TEST_F(CombinationComparisonPanelTest, CatalogLineAndTheLimitOfSixAlternatives) 
 }
 
 TEST(CombinationVariantName, HourAndMinuteWithoutLeadingZeros) {
-    // 2026-03-15T14:07:00Z
+    // 2026-03-15T14:07:00Z: 15:07 in Berlin on every machine.
     EXPECT_EQ(defaultCombinationVariantName("Niedrigste Investition", 1773583620000000LL),
-              "Niedrigste Investition 14:7");
+              "Niedrigste Investition 15:7");
     FixedClock berlin(1773583620000000LL, 3600);
     ScopedClock scoped(berlin);
     EXPECT_EQ(defaultCombinationVariantName("Ziel", 1773583620000000LL), "Ziel 15:7");

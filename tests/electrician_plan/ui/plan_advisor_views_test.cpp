@@ -278,7 +278,7 @@ TEST_F(PlannedViewsTest, SectionWithoutPlanAndCancelStoresNothing) {
     bool shown = false;
     editor.setDialogRunner([&](PlannedGenerationDialog& dialog) {
         shown = true;
-        EXPECT_EQ(dialog.windowTitle(), "Geplante Verschaltung im SLD");
+        EXPECT_EQ(dialog.windowTitle(), "Geplante Verschaltung im Schaltplan");
         EXPECT_FALSE(dialog.enabledSwitch()->isChecked());
         dialog.enabledSwitch()->click();
         dialog.cancelButton()->click();
@@ -325,7 +325,7 @@ TEST_F(PlannedViewsTest, ConfirmedPlanIsStampedAndStaleAfterANewModuleType) {
                            "6 Module sind noch keinem geplanten String zugeordnet."}));
     host.setProjectField("planner.moduleId", "mod-b");
     editor.refresh();
-    EXPECT_EQ(editor.sentences(), QStringList({"Geplante SLD-Verschaltung passt nicht mehr zur Belegung. Zuordnung "
+    EXPECT_EQ(editor.sentences(), QStringList({"Geplante Verschaltung im Schaltplan passt nicht mehr zur Belegung. Zuordnung "
                                                "prüfen und erneut übernehmen."}));
 }
 

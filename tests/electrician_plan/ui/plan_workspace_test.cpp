@@ -266,7 +266,7 @@ TEST_F(PlanWorkspaceTest, OpenPointsCountDistinctTextsWhileTheSheetListKeepsRepe
     const std::vector<std::string> distinct = distinctTexts(all);
     EXPECT_EQ(page->openPointsBlock()->isOpen(), false);
     EXPECT_TRUE(page->openPointsBlock()->header()->text().startsWith(QString::number(distinct.size()) +
-                                                                       " offene SLD-Angaben"));
+                                                                       " offene Schaltplanangaben"));
     EXPECT_EQ(page->openPointLines().size(), static_cast<int>(distinct.size()));
     EXPECT_EQ(page->singleLineCard()->openPointLines().size(), static_cast<int>(all.size()));
 }
@@ -382,7 +382,7 @@ TEST_F(PlanWorkspaceTest, ReviewNoteChecksItsItemAndBlanksKeepTheDialogOpen) {
     const Json& note = reviews.begin().value();
     EXPECT_EQ(note["source"], "Prüfer A, Protokoll 7");
     EXPECT_EQ(note["date"], "2026-03-15");
-    EXPECT_EQ(page->checklistSubtitles()[0], "Prüfer A, Protokoll 7 · 2026-03-15");
+    EXPECT_EQ(page->checklistSubtitles()[0], "Prüfer A, Protokoll 7 · 15.03.2026");
 }
 
 TEST_F(PlanWorkspaceTest, PlanPdfExportsOfferTheirFilesUnderTheirNames) {

@@ -84,6 +84,8 @@ TEST_F(PlannerMapAreaTest, SurveyOfficeNoticesAndLayersUpdatedInPlace) {
     openWith(planner);
     screen->mapBackgroundKey = "osm";
     build();
+    frame();
+    QApplication::processEvents();
     const QString notice = area->noticeLabel()->text();
     EXPECT_TRUE(notice.startsWith(QStringLiteral("© OpenStreetMap-Mitwirkende · LGL BW"))) << notice.toStdString();
     EXPECT_TRUE(notice.contains(QStringLiteral("Geobasis NRW · dl-de/zero-2-0"))) << notice.toStdString();
@@ -148,6 +150,33 @@ TEST_F(PlannerMapAreaTest, AnImportedSiteIsInView) {
     EXPECT_NEAR(imported.center().lonDeg, area->map().camera().center().lonDeg, 1e-9);
     EXPECT_DOUBLE_EQ(imported.zoom(), area->map().camera().zoom());
     EXPECT_GT(imported.zoom(), 15.0);
+}
+
+// A background's credit stands under its picture only: tiles that never
+// arrive (offline) leave the map empty and credit nobody.
+TEST_F(PlannerMapAreaTest, ABackgroundIsCreditedOnlyWhileItsPictureShows) {
+    openWith(onePlanner());
+    screen->mapBackgroundKey = "osm";
+    hosts.osm = server.host() + "/fehler";
+    build();
+    frame();
+    QApplication::processEvents();
+    EXPECT_FALSE(area->map().showsPicture());
+    EXPECT_FALSE(area->noticeLabel()->text().contains(QStringLiteral("OpenStreetMap")))
+        << area->noticeLabel()->text().toStdString();
+
+    // The same map once the tiles come.
+    area.reset();
+    TileProvider::Options options;
+    options.diskCacheFolder = testing::freshFolder("planner-map-online");
+    tiles = std::make_shared<TileProvider>(std::make_shared<HttpClient>(), options);
+    hosts.osm = server.host() + "/osm";
+    build();
+    frame();
+    QApplication::processEvents();
+    EXPECT_TRUE(area->map().showsPicture());
+    EXPECT_TRUE(area->noticeLabel()->text().startsWith(QStringLiteral("© OpenStreetMap-Mitwirkende")))
+        << area->noticeLabel()->text().toStdString();
 }
 
 TEST_F(PlannerMapAreaTest, ASecondTileFailureRebuildsNothing) {

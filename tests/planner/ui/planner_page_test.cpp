@@ -255,6 +255,35 @@ TEST_F(PlannerPageTest, SelectedRoofFieldsKeepTheirWidgetAcrossRefreshesAndNarro
     EXPECT_EQ(page->mapArea()->height(), 500);
 }
 
+// The selected roof's summary writes its azimuth as precise as it is stored,
+// without padded zeros.
+TEST_F(PlannerPageTest, SelectedRoofSummaryWritesTheAzimuthAtItsPrecision) {
+    const struct Case {
+        const char* name;
+        double azimuth;
+        const char* shown;
+    } cases[] = {
+        {"whole", 0.0, " · 0°"},
+        {"one decimal", 12.5, " · 12,5°"},
+        {"two decimals", -7.25, " · -7,25°"},
+    };
+    for (const Case& k : cases) {
+        c->project()["planner"] = test::basePlanner();
+        c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+        c->project()["planner"]["roofs"][0]["azimuth"] = k.azimuth;
+        c->markProjectChanged();
+        page.reset();
+        settle();
+        open();
+        QStringList lines;
+        for (QLabel* label : page->sidePanels()->findChildren<QLabel*>())
+            if (label->isVisibleTo(page->sidePanels())) lines << label->text();
+        EXPECT_EQ(lines.filter(QString::fromUtf8(k.shown)).size(), 1) << k.name << ": "
+                                                                       << lines.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(lines.filter(QStringLiteral(",00°")).isEmpty()) << k.name;
+    }
+}
+
 TEST_F(PlannerPageTest, SideColumnContentFitsItsWidth) {
     c->project()["planner"] = test::basePlanner();
     c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
