@@ -142,7 +142,7 @@ std::vector<BlockPtr> plantAndConsumptionBlocks(ReportContext& context) {
     }
     if (!feedsAllWithoutStorage(context.project())) {
         addRow(rows, "Batteriespeicher", batteryText(context));
-        addRow(rows, "Kapazitätsabnahme Speicher", storageDegradation(context) + " pro Jahr");
+        addRow(rows, "Kapazitätsabnahme Speicher", storageDegradation(context));
     }
     if (isPresent(project, "compatibilityStatus")) {
         addRow(rows, "Speicher-Geräteprüfung", reportCellText(jsonAt(project["compatibilityStatus"], "reason")));
