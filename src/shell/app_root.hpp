@@ -1,7 +1,9 @@
 #pragma once
 // The application root: the one window with its theme, showing the
-// workspace screen, which it brings up to date on every notification of
-// the workspace.
+// workspace screen, which it brings up to date on the notifications of the
+// workspace: the first of an event-loop turn at once, the ones after it in
+// the same turn (keys that queued up while the window was busy) once at its
+// end. Under a full-screen page the workspace waits until the page goes.
 #include <QPointer>
 #include <memory>
 
@@ -25,9 +27,14 @@ public:
     WorkspaceScreen* screen() const { return screen_.data(); }
 
 private:
+    void changed();
+    void endTurn();
+
     WorkspaceModel& model_;
     QPointer<WorkspaceScreen> screen_;
     WorkspaceModel::ListenerId listener_ = 0;
+    bool refreshedThisTurn_ = false;
+    bool refreshDue_ = false;
 };
 
 }  // namespace vantero
