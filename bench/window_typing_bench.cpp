@@ -4,7 +4,9 @@
 // repaint with the edit in the open project. Fields: "Zuständiger
 // Netzbetreiber" on the plan page of the example house, the grid short-
 // circuit current of the park studies panel on a ground park,
-// "Jahresverbrauch" on "Anlage & Verbrauch". Offscreen Qt platform.
+// "Jahresverbrauch" on "Anlage & Verbrauch", the first answer of a new
+// survey in "Vantero Vor-Ort" (stored by its own store thread). Offscreen
+// Qt platform.
 //
 // Each key is timed by hand; the counters give the median and the 99th
 // percentile in ms. The burst benchmarks send 20 keys 15 ms apart, as fast
@@ -15,9 +17,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -35,6 +39,12 @@
 #include "shell/startup_binding.hpp"
 #include "shell/workspace_page_frame.hpp"
 #include "shell/workspace_screen.hpp"
+#include "site_survey/survey_answers.hpp"
+#include "site_survey/ui/site_survey_screen.hpp"
+#include "site_survey/ui/survey_home_entry.hpp"
+#include "site_survey/ui/survey_question_field.hpp"
+#include "site_survey/ui/survey_walkthrough_screen.hpp"
+#include "site_survey/ui/survey_walkthrough_state.hpp"
 #include "support/bench_folder.hpp"
 #include "workspace/project_menu_actions.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -107,15 +117,20 @@ public:
         screen()->selectWorkspaceSection(section);
         settle();
     }
-    void focus(QLineEdit* edit) {
+    void focus(QWidget* edit) {
         screen()->activateWindow();
-        screen()->pageArea()->ensureWidgetVisible(edit);
+        for (QWidget* w = edit->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                area->ensureWidgetVisible(edit);
+                break;
+            }
+        }
         edit->setFocus(Qt::TabFocusReason);
         settle();
     }
     // The key as the window gets it, then everything it queued, painted.
     // A null character is the backspace, "\r" the return key.
-    void key(QLineEdit* edit, QChar c) {
+    void key(QWidget* edit, QChar c) {
         const Qt::Key code = c.isNull()           ? Qt::Key_Backspace
                              : c == QChar(u'\r') ? Qt::Key_Return
                              : c.isDigit()        ? static_cast<Qt::Key>(Qt::Key_0 + c.digitValue())
@@ -134,12 +149,32 @@ private:
     std::unique_ptr<AppRoot> root_;
 };
 
-// Where a key goes and what the project must hold afterwards.
+// Where a key goes and how to tell that what the field shows is stored.
 struct TypingTarget {
-    QLineEdit* edit = nullptr;
-    std::string path;
+    QWidget* edit = nullptr;
+    std::function<QString()> shown;
+    std::function<void()> selectAll;
+    std::function<bool()> held;
     bool numeric = false;
 };
+
+// A field of the open project at path: held once the project has its text.
+TypingTarget projectTarget(WorkspaceController& controller, QLineEdit* edit, std::string path, bool numeric) {
+    TypingTarget target;
+    target.edit = edit;
+    target.shown = [edit] { return edit->text(); };
+    target.selectAll = [edit] { edit->selectAll(); };
+    target.numeric = numeric;
+    target.held = [&controller, edit, path, numeric] {
+        const Json& stored = readValueAtPath(controller.project(), path);
+        std::string shown = edit->text().toStdString();
+        if (!numeric) return stored.is_string() && stored.get<std::string>() == shown;
+        // Whole figures only; a finished figure shows its "." grouping.
+        std::erase(shown, '.');
+        return stored.is_number() && std::to_string(static_cast<long long>(readNumber(stored))) == shown;
+    };
+    return target;
+}
 
 Json exampleHouse(WorkspaceController& controller, bool park) {
     Json project = controller.documents().openProjectDocument(jsonAt(controller.referenceData(), "exampleProject"));
@@ -156,7 +191,8 @@ ElectricianPlanWorkspace& planPage(TypingWindow& window) {
 
 TypingTarget planTarget(TypingWindow& window) {
     window.open(exampleHouse(window.controller(), false), 10);
-    return {planPage(window).planField("gridOperator")->lineEdit(), "electricalDesign.gridOperator", false};
+    return projectTarget(window.controller(), planPage(window).planField("gridOperator")->lineEdit(),
+                         "electricalDesign.gridOperator", false);
 }
 
 TypingTarget parkTarget(TypingWindow& window) {
@@ -165,15 +201,46 @@ TypingTarget parkTarget(TypingWindow& window) {
     studies->group(0)->setOpen(true);
     window.settle();
     auto* field = qobject_cast<GermanNumberField*>(studies->faultFields()->control("gridKa"));
-    return {field->lineEdit(), "electricalDesign.studies.fault.gridKa", true};
+    return projectTarget(window.controller(), field->lineEdit(), "electricalDesign.studies.fault.gridKa", true);
 }
 
 TypingTarget consumptionTarget(TypingWindow& window) {
     window.open(exampleHouse(window.controller(), false), 3);
     for (DefinitionField* field : window.screen()->pageFrame()->page()->findChildren<DefinitionField*>()) {
         if (field->path() == QLatin1String("consumption.annualKwh")) {
-            return {field->numberField()->lineEdit(), "consumption.annualKwh", true};
+            return projectTarget(window.controller(), field->numberField()->lineEdit(), "consumption.annualKwh", true);
         }
+    }
+    std::abort();
+}
+
+// "Vantero Vor-Ort" over the example house, a new survey, its first answer
+// on the first page: held once the survey store has the text.
+TypingTarget surveyTarget(TypingWindow& window) {
+    window.open(exampleHouse(window.controller(), false), 0);
+    openSurveyHomeScreen(*window.screen(), window.controller(), {});
+    auto* home = window.screen()->currentFullScreenPage()->findChild<SiteSurveyScreen*>();
+    if (!home) std::abort();
+    window.settle();
+    home->startNewSurvey([](std::exception_ptr) {});
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (!home->currentWalkthrough() && Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    SurveyWalkthroughScreen* walkthrough = home->currentWalkthrough();
+    if (!walkthrough) std::abort();
+    window.settle();
+    for (SurveyQuestionField* field : walkthrough->fields()) {
+        QPlainTextEdit* edit = field->valueInput();
+        if (!edit || !edit->isVisible()) continue;
+        TypingTarget target;
+        target.edit = edit;
+        target.shown = [edit] { return edit->toPlainText(); };
+        target.selectAll = [edit] { edit->selectAll(); };
+        const std::shared_ptr<SurveyWalkthroughState> state = walkthrough->state();
+        target.held = [state, edit, id = field->spec().id] {
+            return state->session.pendingSaves() == 0 &&
+                   surveyAnswerText(state->session.stored().document, id, "") == edit->toPlainText().toStdString();
+        };
+        return target;
     }
     std::abort();
 }
@@ -188,20 +255,21 @@ QChar nextKey(const TypingTarget& target, int typed) {
     return QChar(u'0' + (typed * 7) % 10);
 }
 
-void restartTyping(TypingWindow& window, const TypingTarget& target) {
-    target.edit->selectAll();
-    window.key(target.edit, target.numeric ? QChar(u'3') : QChar(u'a'));
-    window.settle();
+// Runs the event loop until the target holds what it shows; false after 10 s.
+bool awaitHeld(const TypingTarget& target) {
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (!target.held()) {
+        if (Clock::now() > until) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return true;
 }
 
-// The project holds what the field shows.
-bool holdsTypedText(WorkspaceController& controller, const TypingTarget& target) {
-    const Json& stored = readValueAtPath(controller.project(), target.path);
-    std::string shown = target.edit->text().toStdString();
-    if (!target.numeric) return stored.is_string() && stored.get<std::string>() == shown;
-    // Whole figures only; a finished figure shows its "." grouping.
-    std::erase(shown, '.');
-    return stored.is_number() && std::to_string(static_cast<long long>(readNumber(stored))) == shown;
+void restartTyping(TypingWindow& window, const TypingTarget& target) {
+    target.selectAll();
+    window.key(target.edit, target.numeric ? QChar(u'3') : QChar(u'a'));
+    window.settle();
+    if (!target.numeric) awaitHeld(target);
 }
 
 void reportPercentiles(benchmark::State& state, std::vector<double> ms) {
@@ -218,31 +286,28 @@ void BM_WindowKeystroke(benchmark::State& state, TargetMaker makeTarget) {
     window.focus(target.edit);
     restartTyping(window, target);
     std::vector<double> ms;
-    std::vector<double> stores;
+    std::vector<double> storeTimes;
     int typed = 0;
     for (auto _ : state) {
         if (++typed % 4 == 0) restartTyping(window, target);
         const QChar c = nextKey(target, typed);
+        const bool stores = !target.numeric || c == QChar(u'\r');
         const auto start = Clock::now();
         window.key(target.edit, c);
         window.settle();
+        const bool held = !stores || awaitHeld(target);
         const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         state.SetIterationTime(took / 1000.0);
         ms.push_back(took);
-        if (c == QChar(u'\r')) {
-            stores.push_back(took);
-            if (!holdsTypedText(window.controller(), target)) {
-                state.SkipWithError("the project does not hold the typed figure");
-                break;
-            }
+        if (target.numeric && stores) storeTimes.push_back(took);
+        if (!held) {
+            state.SkipWithError("the typed text was not stored");
+            break;
         }
     }
-    if (!target.numeric && !holdsTypedText(window.controller(), target)) {
-        state.SkipWithError("the project does not hold the typed text");
-    }
-    if (!stores.empty()) {
-        std::sort(stores.begin(), stores.end());
-        state.counters["store_median_ms"] = stores[stores.size() / 2];
+    if (!storeTimes.empty()) {
+        std::sort(storeTimes.begin(), storeTimes.end());
+        state.counters["store_median_ms"] = storeTimes[storeTimes.size() / 2];
     }
     reportPercentiles(state, std::move(ms));
 }
@@ -251,6 +316,8 @@ BENCHMARK_CAPTURE(BM_WindowKeystroke, plan_grid_operator, &planTarget)
 BENCHMARK_CAPTURE(BM_WindowKeystroke, park_grid_short_circuit, &parkTarget)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_CAPTURE(BM_WindowKeystroke, annual_consumption, &consumptionTarget)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_CAPTURE(BM_WindowKeystroke, survey_first_answer, &surveyTarget)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // 20 keys 15 ms apart; the time from the last key until the field shows
@@ -264,7 +331,7 @@ void BM_WindowTypingBurst(benchmark::State& state, TargetMaker makeTarget) {
     for (auto _ : state) {
         // A figure stays in its range: after "35", backspace and a digit by
         // turns, so every key changes the value.
-        target.edit->selectAll();
+        target.selectAll();
         QString expected = target.numeric ? QStringLiteral("35") : QString();
         for (QChar c : expected) window.key(target.edit, c);
         window.settle();
@@ -282,7 +349,7 @@ void BM_WindowTypingBurst(benchmark::State& state, TargetMaker makeTarget) {
         // when the keys before it kept the window busy.
         const auto last = due;
         window.settle();
-        while (target.edit->text() != expected || !holdsTypedText(window.controller(), target)) {
+        while (target.shown() != expected || !target.held()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             if (Clock::now() - last > std::chrono::seconds(10)) break;
         }
@@ -290,7 +357,7 @@ void BM_WindowTypingBurst(benchmark::State& state, TargetMaker makeTarget) {
         const double took = std::chrono::duration<double, std::milli>(Clock::now() - last).count();
         state.SetIterationTime(took / 1000.0);
         ms.push_back(took);
-        if (target.edit->text() != expected || !holdsTypedText(window.controller(), target)) {
+        if (target.shown() != expected || !target.held()) {
             state.SkipWithError("the keys of the burst were not all shown and held");
             break;
         }
@@ -302,6 +369,8 @@ BENCHMARK_CAPTURE(BM_WindowTypingBurst, plan_grid_operator, &planTarget)
 BENCHMARK_CAPTURE(BM_WindowTypingBurst, park_grid_short_circuit, &parkTarget)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_WindowTypingBurst, annual_consumption, &consumptionTarget)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_WindowTypingBurst, survey_first_answer, &surveyTarget)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace window_typing
