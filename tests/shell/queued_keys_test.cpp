@@ -7,7 +7,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QTest>
+#include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "controller_screen.hpp"
@@ -55,6 +59,55 @@ TEST_F(QueuedKeys, EachKeyOfATurnIsStoredAtOnceAndTheScreenFollowsOnceAtItsEnd) 
     EXPECT_EQ(screen->pageCustomer()->text(), typed);
     EXPECT_EQ(edit->text(), typed);
     EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
+TEST_F(QueuedKeys, InputOtherThanTextFindsTheScreenUpToDate) {
+    struct Case {
+        const char* name;
+        std::function<void(WorkspaceScreen*, QLineEdit*)> send;
+    };
+    // To the window, as the window system hands input over, with no
+    // event-loop turn in between.
+    const auto atWindow = [](WorkspaceScreen* s, QEvent& event) { QApplication::sendEvent(s->windowHandle(), &event); };
+    const std::vector<Case> cases = {
+        {"a click",
+         [atWindow](WorkspaceScreen* s, QLineEdit*) {
+             const QPointF at = s->pageTitle()->mapTo(s, s->pageTitle()->rect().center());
+             QMouseEvent press(QEvent::MouseButtonPress, at, s->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                               Qt::NoModifier);
+             atWindow(s, press);
+             QMouseEvent release(QEvent::MouseButtonRelease, at, s->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                 Qt::NoModifier);
+             atWindow(s, release);
+         }},
+        {"Tab",
+         [atWindow](WorkspaceScreen* s, QLineEdit*) {
+             QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+             atWindow(s, tab);
+         }},
+        {"Enter",
+         [atWindow](WorkspaceScreen* s, QLineEdit*) {
+             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             atWindow(s, enter);
+         }},
+    };
+    for (const Case& c : cases) {
+        QLineEdit* edit = customerEdit();
+        ASSERT_NE(edit, nullptr) << c.name;
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        settleEvents();
+        const QString typed = QStringLiteral("Familie ") + QString::fromLatin1(c.name);
+        for (const QChar key : typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
+            QApplication::sendEvent(edit, &press);
+        }
+        EXPECT_EQ(screen->pageCustomer()->text(), QStringLiteral("F")) << c.name;
+        c.send(screen, edit);
+        EXPECT_EQ(screen->pageCustomer()->text(), typed) << c.name;
+        settleEvents();
+        EXPECT_EQ(storedCustomer(), typed.toStdString()) << c.name;
+    }
 }
 
 TEST_F(QueuedKeys, AWorkspaceUnderAFullScreenPageIsCurrentWhenThePageGoes) {
