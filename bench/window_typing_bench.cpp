@@ -129,17 +129,20 @@ public:
         settle();
     }
     // The key as the window gets it, then everything it queued, painted.
-    // A null character is the backspace, "\r" the return key.
+    // The key as the window system hands it to the window, which passes it
+    // to the focused field. A null character is the backspace, "\r" the
+    // return key.
     void key(QWidget* edit, QChar c) {
         const Qt::Key code = c.isNull()           ? Qt::Key_Backspace
                              : c == QChar(u'\r') ? Qt::Key_Return
                              : c.isDigit()        ? static_cast<Qt::Key>(Qt::Key_0 + c.digitValue())
                                                   : Qt::Key_A;
         const QString text = c.isNull() ? QString() : QString(c);
+        QObject* window = edit->window()->windowHandle();
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
-        QApplication::sendEvent(edit, &press);
+        QApplication::sendEvent(window, &press);
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
-        QApplication::sendEvent(edit, &release);
+        QApplication::sendEvent(window, &release);
     }
 
 private:
