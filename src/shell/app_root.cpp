@@ -69,8 +69,12 @@ void AppRoot::startFreshTurn() {
 
 void AppRoot::changed() {
     if (!screen_) return;
-    // Hidden under a full-screen page; its going refreshes the workspace.
-    if (screen_->currentFullScreenPage()) return;
+    // Hidden under a full-screen page; its going refreshes the workspace,
+    // and the first input after that finds nothing stale either way.
+    if (screen_->currentFullScreenPage()) {
+        refreshDue_ = true;
+        return;
+    }
     if (refreshedThisTurn_) {
         refreshDue_ = true;
         return;
