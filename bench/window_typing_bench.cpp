@@ -10,8 +10,9 @@
 //
 // Each key is timed by hand; the counters give the median and the 99th
 // percentile in ms. The burst benchmarks send 20 keys 15 ms apart, as fast
-// typing does, and time from the last key until all 20 are shown in the
-// field, held by the project and painted.
+// typing does, and time from when the last key came until all 20 are shown
+// in the field, stored and painted. A figure is stored when its edit ends,
+// so there the 20th key is the return key.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
