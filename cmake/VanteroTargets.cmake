@@ -92,7 +92,7 @@ endfunction()
 set(VANTERO_UI_BENCHES forms_bench results_bench map_view_bench planner_map_bench string_design_screen_bench
   consumption_editors_bench planner_screen_bench yield_inputs_bench catalog_screen_bench
   scene3d_view_bench variants_bench parks_bench survey_media_bench survey_walkthrough_bench
-  plan_workspace_bench)
+  plan_workspace_bench window_typing_bench)
 # Benchmarks that run with the allocator's own defaults, without the settings
 # of support/allocator_setup.cpp: they show what a calculation costs in a
 # process that never tuned the allocator.

@@ -27,6 +27,14 @@ void GridStudiesPanelState::storeElectricalStudies(const Json& studies) {
     clearResults();
 }
 
+void GridStudiesPanelState::takeStoredStudies(const Json& studies) {
+    if (!project_.is_object()) return;
+    Json& design = project_["electricalDesign"];
+    if (!design.is_object()) return;
+    design["studies"] = studies;
+    presentStamp_.reset();
+}
+
 void GridStudiesPanelState::setElectricalStudy(const std::string& kind, const Json& record) {
     Json studies = readElectricalStudies();
     studies[kind] = record;

@@ -41,6 +41,10 @@ public:
         presentStamp_.reset();
     }
     const Json& project() const { return project_; }
+    // The record the workspace took from this panel: read back from here
+    // until the workspace hands over its project again, so keys typed
+    // before the page's next refresh build on each other.
+    void takeStoredStudies(const Json& studies);
 
     Json readElectricalStudies() const;
     // Checks the record with the plan's rules, hands it on, then clears the

@@ -1,7 +1,11 @@
 #pragma once
 // The application root: the one window with its theme, showing the
-// workspace screen, which it brings up to date on every notification of
-// the workspace.
+// workspace screen, which it brings up to date on the notifications of the
+// workspace: the first of an event-loop turn at once, the ones after it in
+// the same turn (typed keys that queued up while the window was busy) once
+// at its end. Any other input (a click, Tab, Enter, a shortcut) finds the
+// screen up to date and starts anew. Under a full-screen page the workspace
+// waits until the page goes.
 #include <QPointer>
 #include <memory>
 
@@ -24,10 +28,19 @@ public:
     void showFittedToScreen();
     WorkspaceScreen* screen() const { return screen_.data(); }
 
+    // A new turn, or input other than typed text: what is due is shown
+    // before it acts.
+    void startFreshTurn();
+
 private:
+    void changed();
+
     WorkspaceModel& model_;
     QPointer<WorkspaceScreen> screen_;
     WorkspaceModel::ListenerId listener_ = 0;
+    bool refreshedThisTurn_ = false;
+    bool refreshDue_ = false;
+    std::unique_ptr<QObject> inputWatch_;
 };
 
 }  // namespace vantero

@@ -123,6 +123,13 @@ void GermanNumberField::resizeEvent(QResizeEvent* event) {
 
 void GermanNumberField::fitWrappedLines() {
     const int w = width() > 0 ? width() : kFieldWidth;
+    QString fitting = QString::number(w);
+    for (const QLabel* line : {label_, help_, error_}) {
+        fitting += QChar(u'\x1f') + (line->wordWrap() ? line->text() : QString()) + QChar(u'\x1e') +
+                   line->font().key();
+    }
+    if (fitting == fittedTo_) return;
+    fittedTo_ = fitting;
     // A label long enough to wrap too: a layout giving it one line's height
     // would show only the middle of its lines.
     for (QLabel* line : {label_, help_, error_}) {

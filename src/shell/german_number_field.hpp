@@ -95,6 +95,10 @@ private:
     QLabel* help_ = nullptr;
     QLabel* error_ = nullptr;
     bool fillsColumn_ = false;
+    // What the wrapped lines were last fitted to: a refresh that changes
+    // neither text, font nor width leaves their heights and the page's
+    // layout alone.
+    QString fittedTo_;
     // The text being typed passes the owner's check, so its error is not
     // shown until the edit ends.
     bool errorSettled_ = false;

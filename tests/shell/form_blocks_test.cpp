@@ -165,6 +165,58 @@ TEST_F(FormBlocksTest, AWrappedFieldErrorIsShownWholeAboveTheNextField) {
     EXPECT_LE(error->mapTo(card, QPoint(0, error->height())).y(), second->y());
 }
 
+// Counts the layout runs the event loop has been asked for.
+class LayoutRequestCount final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+TEST_F(FormBlocksTest, AFieldConfiguredAsItIsShownAsksForNoLayoutOfThePage) {
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* card = new FormCard(QStringLiteral("Netzanschluss"), page);
+    column->addWidget(card);
+    column->addStretch();
+    GermanNumberField::Config config;
+    config.label = QStringLiteral("TAB / Anschlussvereinbarung · Quelle oder Dokumentreferenz des zuständigen "
+                                  "Netzbetreibers mit Ausgabe und Stand");
+    config.helpText = QStringLiteral("Die projektspezifischen TAB kommen vom zuständigen Netzbetreiber; ohne sie "
+                                     "bleibt der Anschluss ein offener Punkt der Planung.");
+    config.errorText = QStringLiteral("Vereinbarte Bezugsleistung (kW, 0 = offen): gültige Zahl von 0 bis "
+                                      "1.000.000 erforderlich.");
+    config.value = Json("Westnetz");
+    auto* field = new GermanNumberField(config, card);
+    field->fillColumnWidth();
+    card->body()->addWidget(field);
+    scroll.setWidget(page);
+    scroll.resize(700, 600);
+    scroll.show();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    LayoutRequestCount requests;
+    QApplication::instance()->installEventFilter(&requests);
+    // Every keystroke's refresh configures every field of the page again.
+    for (int i = 0; i < 5; ++i) field->configure(config);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_EQ(requests.count, 0);
+    // A new sentence still gets the lines it needs.
+    config.errorText += QStringLiteral(" Bitte den Wert aus der Anschlusszusage übernehmen und erneut prüfen.");
+    field->configure(config);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    QApplication::instance()->removeEventFilter(&requests);
+    EXPECT_GT(requests.count, 0);
+    for (QLabel* label : field->findChildren<QLabel*>()) {
+        if (label->wordWrap() && !label->text().isEmpty()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+    }
+}
+
 TEST_F(FormBlocksTest, ATextCutToItsLimitSaysSo) {
     QWidget box;
     auto* edit = new QLineEdit(&box);

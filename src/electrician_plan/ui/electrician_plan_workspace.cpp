@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -256,11 +257,13 @@ void ElectricianPlanWorkspace::buildColumn(QVBoxLayout* root) {
             return pickProtectionCurveFile(dialog);
         },
         [this](const Json& studies) {
-            runFormAction(*host_, this, [this, &studies] {
+            const QPointer<ElectricianPlanWorkspace> self(this);
+            const bool stored = runFormAction(*host_, this, [this, &studies] {
                 Json plan = readWorkspaceElectricalDesign();
                 plan["studies"] = studies;
                 storeElectricalDesign(std::move(plan));
             });
+            if (stored && self && studies_) studies_->state().takeStoredStudies(studies);
         },
         column_);
     column->addWidget(studies_);
