@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "shell/dialog_keys.hpp"
 #include "shell/german_number_field.hpp"
 
 namespace vantero {
@@ -118,6 +119,7 @@ void installInputGuard() {
     if (guard || qApp == nullptr) return;
     guard = new InputGuard(qApp);
     qApp->installEventFilter(guard);
+    installDialogKeys();
 }
 
 }  // namespace vantero

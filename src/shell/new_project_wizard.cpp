@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
 #include "shell/icons.hpp"
 
@@ -191,7 +192,7 @@ NewProjectWizard::NewProjectWizard(const ProjectDocumentService& service, QWidge
     primary_ = new QPushButton(this);
     primary_->setObjectName(QStringLiteral("wizardPrimary"));
     primary_->setProperty("primary", true);
-    primary_->setDefault(true);
+    setAcceptingButton(primary_);
     connect(primary_, &QPushButton::clicked, this, [this]() { state_.step == 0 ? next() : startPlanning(); });
     buttons->addWidget(primary_);
     layout->addLayout(buttons);

@@ -14,6 +14,7 @@
 #include "catalog/product_comparison.hpp"
 #include "catalog/product_packages.hpp"
 #include "document/german_number.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/text_limit.hpp"
 
@@ -34,6 +35,7 @@ QPushButton* addCloseButton(QDialog* dialog, QVBoxLayout* layout) {
     auto* row = new QHBoxLayout;
     row->addStretch();
     auto* close = new QPushButton(QStringLiteral("Schließen"), dialog);
+    setWithoutAcceptingButton(*dialog);  // to read; packages are taken by their own buttons
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     row->addWidget(close);
     layout->addLayout(row);
@@ -227,7 +229,7 @@ PackageNameDialog::PackageNameDialog(QWidget* parent) : QDialog(parent) {
     row->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     auto* save = new QPushButton(QStringLiteral("Speichern"), this);
-    save->setDefault(true);
+    setAcceptingButton(save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(cancel);

@@ -22,6 +22,7 @@
 #include "document/clock.hpp"
 #include "document/error_sentence.hpp"
 #include "parks/market_profile_csv.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/flow_layout.hpp"
@@ -71,7 +72,7 @@ GroundParkEditor::GroundParkEditor(const Json& project, std::int64_t editRevisio
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     save_ = new QPushButton(QStringLiteral("Parkplanung übernehmen"), this);
     save_->setObjectName(QStringLiteral("park-save"));
-    save_->setDefault(true);
+    setAcceptingButton(save_);
     cancel_->setAutoDefault(false);
     buttons->addWidget(cancel_);
     buttons->addWidget(save_);

@@ -1,4 +1,5 @@
 #include "planner/ui/roof_face_selection_dialog.hpp"
+#include "shell/dialog_keys.hpp"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -65,7 +66,7 @@ RoofFaceSelectionDialog::RoofFaceSelectionDialog(const Json& faces, const std::s
     buttons->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     adopt_ = new QPushButton(QStringLiteral("Auswahl übernehmen"), this);
-    adopt_->setDefault(true);
+    setAcceptingButton(adopt_);
     buttons->addWidget(cancel_);
     buttons->addWidget(adopt_);
     column->addLayout(buttons);

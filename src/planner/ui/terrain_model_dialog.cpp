@@ -15,6 +15,7 @@
 #include "geodata/terrain_model.hpp"
 #include "planner/planner_screen_state.hpp"
 #include "planner/planner_terrain.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/german_number_field.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -242,7 +243,7 @@ TerrainModelDialog::TerrainModelDialog(const Json& plannerCopy, QWidget* parent)
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     apply_ = new QPushButton(QStringLiteral("Gelände übernehmen"), this);
-    apply_->setDefault(true);
+    setAcceptingButton(apply_);
     buttons->addWidget(cancel);
     buttons->addWidget(apply_);
     outer->addLayout(buttons);

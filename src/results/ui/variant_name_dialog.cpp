@@ -1,4 +1,5 @@
 #include "results/ui/variant_name_dialog.hpp"
+#include "shell/dialog_keys.hpp"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ VariantNameDialog::VariantNameDialog(const QString& proposedName, bool rename, Q
     buttons->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     confirm_ = new QPushButton(rename ? QStringLiteral("Speichern") : QStringLiteral("Variante anlegen"), this);
-    confirm_->setDefault(true);
+    setAcceptingButton(confirm_);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm_);
     layout->addLayout(buttons);

@@ -1,4 +1,5 @@
 #include "site_survey/ui/dictation_dialog.hpp"
+#include "shell/dialog_keys.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +51,7 @@ DictationDialog::DictationDialog(std::shared_ptr<SpeechRecognizer> recognizer, Q
     accept_ = new QPushButton(QStringLiteral("Text übernehmen"), this);
     cancel_->setFlat(true);
     start_->setFlat(true);
-    accept_->setDefault(true);
+    setAcceptingButton(accept_);
     buttons->addWidget(cancel_);
     buttons->addWidget(start_);
     buttons->addWidget(accept_);
