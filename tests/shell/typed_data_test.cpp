@@ -189,12 +189,15 @@ TEST_F(TypedDataTest, AGermanDateIsStoredInIsoFormAndAnyOtherTextIsRefusedAtTheF
 
     struct Case {
         const char* text;
+        const char* refusal;
     };
-    for (const Case& c : {Case{"32.12.2026"}, Case{"17.12.26"}, Case{"morgen"}, Case{"2026-13-01"}}) {
+    const char* form = "Berichtsdatum: Datum als TT.MM.JJJJ oder JJJJ-MM-TT eintragen.";
+    for (const Case& c : {Case{"32.12.2026", "Berichtsdatum: Den 32.12.2026 gibt es nicht."}, Case{"17.12.26", form},
+                          Case{"morgen", form}, Case{"2026-13-01", "Berichtsdatum: Den 01.13.2026 gibt es nicht."}}) {
         edit->selectAll();
         for (const char k : std::string(c.text)) QTest::keyClick(edit, k);
         QTest::keyClick(edit, Qt::Key_Return);
-        EXPECT_EQ(field->shownError(), QStringLiteral("Berichtsdatum: gültiges Datum erforderlich.")) << c.text;
+        EXPECT_EQ(field->shownError().toStdString(), c.refusal) << c.text;
         EXPECT_EQ(edit->text().toStdString(), c.text);
         EXPECT_EQ(value("meta.date"), Json("2026-12-17")) << c.text;
     }
