@@ -3,6 +3,7 @@
 // stays in the open dialog, and no dialog of the sources goes without
 // naming its accepting button.
 #include <QComboBox>
+#include <QLabel>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -173,6 +174,52 @@ TEST(DialogKeys, ARefusedEnterKeepsTheDialogOpenWithItsValuesAndSentence) {
     QTest::keyClick(lineOf(dialog.fieldList(), "source"), Qt::Key_Return);
     ASSERT_TRUE(dialog.result().has_value());
     EXPECT_EQ(textAt(*dialog.result(), "note"), "Schrank im Keller");
+}
+
+// The name dialogs check the typed name before they close: a refused name
+// stays in the open dialog with its sentence, a mended one is taken.
+TEST(DialogKeys, ANameDialogRefusesInsideAndKeepsTheTypedName) {
+    formsApplication();
+    const auto refuseBlank = [](const std::string& name) {
+        if (isBlankText(name)) throw FormatError("Name eingeben.");
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> open;
+        std::function<QLabel*(QDialog&)> refusal;
+    };
+    const Case cases[] = {
+        {"variant name",
+         [&] {
+             auto d = std::make_unique<VariantNameDialog>(QString(), false);
+             d->setCheck([&](const VariantNameChoice& c) { refuseBlank(c.name); });
+             return std::unique_ptr<QDialog>(std::move(d));
+         },
+         [](QDialog& d) { return static_cast<VariantNameDialog&>(d).refusalLabel(); }},
+        {"package name",
+         [&] {
+             auto d = std::make_unique<PackageNameDialog>();
+             d->setCheck(refuseBlank);
+             return std::unique_ptr<QDialog>(std::move(d));
+         },
+         [](QDialog& d) { return static_cast<PackageNameDialog&>(d).refusalLabel(); }},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QDialog> dialog = c.open();
+        showAndWait(*dialog);
+        auto* line = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr) << c.name;
+        line->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(line, QStringLiteral("   "));
+        QTest::keyClick(line, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible()) << c.name;
+        EXPECT_EQ(c.refusal(*dialog)->text().toStdString(), "Name eingeben.") << c.name;
+        EXPECT_FALSE(c.refusal(*dialog)->isHidden()) << c.name;
+        EXPECT_EQ(line->text().toStdString(), "   ") << c.name;
+        QTest::keyClicks(line, QStringLiteral("Ost-West"));
+        QTest::keyClick(line, Qt::Key_Return);
+        EXPECT_EQ(dialog->result(), QDialog::Accepted) << c.name;
+    }
 }
 
 // In a multi-line text Enter starts a new line; Ctrl+Enter accepts.

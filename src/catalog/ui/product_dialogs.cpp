@@ -225,18 +225,34 @@ PackageNameDialog::PackageNameDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(name_);
     layout->addWidget(counter);
     layout->addWidget(cut);
+    refusal_ = new QLabel(this);
+    refusal_->setWordWrap(true);
+    refusal_->setStyleSheet(QStringLiteral("color: #b3261e; font-size: 11px;"));
+    refusal_->hide();
+    layout->addWidget(refusal_);
     auto* row = new QHBoxLayout;
     row->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     auto* save = new QPushButton(QStringLiteral("Speichern"), this);
     setAcceptingButton(save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    connect(save, &QPushButton::clicked, this, &PackageNameDialog::tryAccept);
     row->addWidget(cancel);
     row->addWidget(save);
     layout->addLayout(row);
 }
 
 QString PackageNameDialog::name() const { return name_->text(); }
+
+void PackageNameDialog::tryAccept() {
+    try {
+        if (check_) check_(name_->text().toStdString());
+    } catch (const std::exception& error) {
+        refusal_->setText(QString::fromUtf8(error.what()));
+        refusal_->show();
+        return;
+    }
+    accept();
+}
 
 }  // namespace vantero

@@ -1,5 +1,4 @@
 #include "planner/ui/roof_face_selection_dialog.hpp"
-#include "shell/dialog_keys.hpp"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -8,6 +7,8 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include "shell/dialog_keys.hpp"
 
 namespace vantero {
 

@@ -1,5 +1,4 @@
 #include "site_survey/ui/dictation_dialog.hpp"
-#include "shell/dialog_keys.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,6 +6,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include "shell/dialog_keys.hpp"
 
 namespace vantero {
 
