@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "document/figure_text.hpp"
 #include "document/planning_check.hpp"
 #include "document/project_document.hpp"
 #include "document/planning_purpose.hpp"
@@ -118,7 +119,9 @@ void PlanningChecksPanel::refresh() {
     rebuildIssues();
     if (isPlanningReviewCurrent(project)) {
         const Json workflow = jsonAt(project, "planningWorkflow");
-        reviewLine_->setText(QStringLiteral("Übergabestand am ") + text(jsonAt(workflow, "reviewedAt")) +
+        const QString reviewed = text(jsonAt(workflow, "reviewedAt"));
+        reviewLine_->setText(QStringLiteral("Übergabestand am ") +
+                             QString::fromStdString(germanDateOrTimeText(reviewed.toStdString())) +
                              QStringLiteral(" bestätigt."));
     } else {
         reviewLine_->setText(QStringLiteral("Nach Prüfung der Hinweise den aktuellen Übergabestand bestätigen. Jede "

@@ -11,6 +11,7 @@
 #include "consumption/ui/supply_structure_editor.hpp"
 #include "design/electrician_plan_defaults.hpp"
 #include "design/ui/electrician_plan_scope_toggle.hpp"
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
 #include "electrician_plan/connection_checklist.hpp"
 #include "electrician_plan/electrical_design_writes.hpp"
@@ -744,7 +745,7 @@ void ElectricianPlanWorkspace::refreshReviews() {
         const bool checked = jsonAt(item, "checked").is_boolean() && jsonAt(item, "checked").get<bool>();
         const Json& review = jsonAt(item, "review");
         const QString subtitle = checked ? qt(textOf(jsonAt(review, "source"))) + QStringLiteral(" · ") +
-                                               qt(textOf(jsonAt(review, "date")))
+                                               qt(germanDateOrTimeText(textOf(jsonAt(review, "date"))))
                                          : QStringLiteral("Offen");
         auto* row = new QWidget(parent);
         row->setObjectName(QStringLiteral("checklistRow"));

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "document/clock.hpp"
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
 #include "document/german_number.hpp"
 #include "exports/handoff_section.hpp"
@@ -267,7 +268,7 @@ void ProjectDossierEditor::refreshLines() {
         const bool current = textIs(jsonAt(entry, "stamp"), stamp);
         milestoneLines_->addWidget(lineWidget(
             milestoneLines_->parentWidget(), QString(), QString(), qt(textOf(jsonAt(entry, "text"))),
-            qt(textOf(jsonAt(entry, "date")) + " · " + (current ? "entspricht aktuellem Plan" : "historischer Planstand") +
+            qt(germanDateOrTimeText(textOf(jsonAt(entry, "date"))) + " · " + (current ? "entspricht aktuellem Plan" : "historischer Planstand") +
                "\n" + textOf(jsonAt(entry, "source")))));
     }
     clearLayout(commissioningLines_);
