@@ -308,7 +308,7 @@ TEST(DialogKeys, EveryDialogOfTheSourcesNamesItsAcceptingButton) {
     // A class over QDialog is found by its constructor's definition; a
     // dialog made on the spot by its own file.
     const std::regex classOverDialog(R"(class\s+(\w+)\s+(?:final\s+)?:\s*public\s+QDialog\b)");
-    const std::regex onTheSpot(R"((\bQDialog\s+\w+\s*\()|(new\s+QDialog\s*\())");
+    const std::regex onTheSpot(R"((\bQDialog\s+\w+\s*[({])|(new\s+QDialog\b)|(make_(unique|shared)<QDialog>))");
     const std::regex names(R"(\bsetAcceptingButton\s*\(|\bsetWithoutAcceptingButton\s*\()");
     auto read = [](const fs::path& file) {
         std::ifstream in(file);
