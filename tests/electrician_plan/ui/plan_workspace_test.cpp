@@ -382,7 +382,7 @@ TEST_F(PlanWorkspaceTest, ReviewNoteChecksItsItemAndBlanksKeepTheDialogOpen) {
     const Json& note = reviews.begin().value();
     EXPECT_EQ(note["source"], "Prüfer A, Protokoll 7");
     EXPECT_EQ(note["date"], "2026-03-15");
-    EXPECT_EQ(page->checklistSubtitles()[0], "Prüfer A, Protokoll 7 · 2026-03-15");
+    EXPECT_EQ(page->checklistSubtitles()[0], "Prüfer A, Protokoll 7 · 15.03.2026");
 }
 
 TEST_F(PlanWorkspaceTest, PlanPdfExportsOfferTheirFilesUnderTheirNames) {
