@@ -62,12 +62,12 @@ const std::vector<TypedValue>& vehicleValues() {
     return values;
 }
 
-std::string textAt(const Json& values, const std::string& key) {
+std::string storedText(const Json& values, const std::string& key) {
     const Json& value = jsonAt(values, key);
     return value.is_string() ? value.get<std::string>() : std::string();
 }
 
-void typeInto(QWidget* field, const QString& text) {
+void typeIntoLine(QWidget* field, const QString& text) {
     auto* edit = qobject_cast<QLineEdit*>(field);
     if (auto* number = qobject_cast<GermanNumberField*>(field)) edit = number->lineEdit();
     ASSERT_NE(edit, nullptr);
@@ -75,11 +75,11 @@ void typeInto(QWidget* field, const QString& text) {
     QTest::keyClicks(edit, text);
 }
 
-QWidget* lineOf(FieldList* list, const std::string& key) {
+QWidget* fieldLine(FieldList* list, const std::string& key) {
     return qobject_cast<GermanNumberField*>(list->control(key))->lineEdit();
 }
 
-void showAndWait(QDialog& dialog) {
+void showDialogAndWait(QDialog& dialog) {
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -101,16 +101,16 @@ TEST(DialogKeys, EnterInAnyFieldOfTheVehicleDialogTakesEveryTypedValue) {
     for (const Case& c : cases) {
         FieldsDialog dialog(vehicleFieldSpecs(), newTimelineVehicle(),
                             QStringLiteral("Fahrzeug mit Anwesenheit und Abfahrtsziel"));
-        showAndWait(dialog);
+        showDialogAndWait(dialog);
         FieldList* list = dialog.fieldList();
         EXPECT_TRUE(dialog.acceptButton()->isDefault()) << c.name;
         EXPECT_FALSE(dialog.cancelButton()->isDefault()) << c.name;
         for (const TypedValue& v : vehicleValues()) {
-            auto* line = qobject_cast<QLineEdit*>(lineOf(list, v.key));
+            auto* line = qobject_cast<QLineEdit*>(fieldLine(list, v.key));
             line->selectAll();
-            typeInto(line, v.typed);
+            typeIntoLine(line, v.typed);
         }
-        QWidget* line = lineOf(list, c.enterIn);
+        QWidget* line = fieldLine(list, c.enterIn);
         line->setFocus(Qt::TabFocusReason);
         QTest::keyClick(line, Qt::Key_Return);
         ASSERT_EQ(dialog.QDialog::result(), QDialog::Accepted) << c.name;
@@ -118,7 +118,7 @@ TEST(DialogKeys, EnterInAnyFieldOfTheVehicleDialogTakesEveryTypedValue) {
         for (const TypedValue& v : vehicleValues()) {
             const Json& stored = jsonAt(*dialog.result(), v.key);
             if (v.stored.is_string()) {
-                EXPECT_EQ(textAt(*dialog.result(), v.key), v.stored.get<std::string>()) << c.name << " " << v.key;
+                EXPECT_EQ(storedText(*dialog.result(), v.key), v.stored.get<std::string>()) << c.name << " " << v.key;
             } else {
                 EXPECT_DOUBLE_EQ(readNumber(stored), readNumber(v.stored)) << c.name << " " << v.key;
             }
@@ -130,9 +130,9 @@ TEST(DialogKeys, EscapeCancelsAFieldsDialogAndEnterOnAFocusedButtonPressesIt) {
     formsApplication();
     {
         FieldsDialog dialog(vehicleFieldSpecs(), newTimelineVehicle(), QStringLiteral("Kommentar"));
-        showAndWait(dialog);
-        typeInto(lineOf(dialog.fieldList(), "source"), QStringLiteral("Fahrtenbuch"));
-        QTest::keyClick(lineOf(dialog.fieldList(), "source"), Qt::Key_Escape);
+        showDialogAndWait(dialog);
+        typeIntoLine(fieldLine(dialog.fieldList(), "source"), QStringLiteral("Fahrtenbuch"));
+        QTest::keyClick(fieldLine(dialog.fieldList(), "source"), Qt::Key_Escape);
         EXPECT_EQ(dialog.QDialog::result(), QDialog::Rejected);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_FALSE(dialog.result().has_value());
@@ -140,7 +140,7 @@ TEST(DialogKeys, EscapeCancelsAFieldsDialogAndEnterOnAFocusedButtonPressesIt) {
     {
         // Tab onto "Abbrechen": Enter presses the button the user aimed at.
         FieldsDialog dialog(vehicleFieldSpecs(), newTimelineVehicle(), QStringLiteral("Kommentar"));
-        showAndWait(dialog);
+        showDialogAndWait(dialog);
         dialog.cancelButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(dialog.cancelButton(), Qt::Key_Return);
         EXPECT_EQ(dialog.QDialog::result(), QDialog::Rejected);
@@ -157,23 +157,23 @@ TEST(DialogKeys, ARefusedEnterKeepsTheDialogOpenWithItsValuesAndSentence) {
         {"note", "Hinweis", false, std::nullopt, false}};
     FieldsDialog dialog(fields, Json::object(), QStringLiteral("Messlastgang dieses Teilnehmerzählers"),
                         [](const Json& entered) {
-                            if (isBlankText(textAt(entered, "source"))) throw FormatError("Quelle angeben.");
+                            if (isBlankText(storedText(entered, "source"))) throw FormatError("Quelle angeben.");
                         });
-    showAndWait(dialog);
+    showDialogAndWait(dialog);
     EXPECT_FALSE(dialog.cancelButton()->isDefault());
-    typeInto(lineOf(dialog.fieldList(), "note"), QStringLiteral("Schrank im Keller"));
-    QTest::keyClick(lineOf(dialog.fieldList(), "note"), Qt::Key_Return);
+    typeIntoLine(fieldLine(dialog.fieldList(), "note"), QStringLiteral("Schrank im Keller"));
+    QTest::keyClick(fieldLine(dialog.fieldList(), "note"), Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.result().has_value());
     EXPECT_FALSE(dialog.errorBox()->isHidden());
     EXPECT_EQ(dialog.errorBox()->text().toStdString(), "Quelle angeben.");
-    EXPECT_EQ(qobject_cast<QLineEdit*>(lineOf(dialog.fieldList(), "note"))->text().toStdString(),
+    EXPECT_EQ(qobject_cast<QLineEdit*>(fieldLine(dialog.fieldList(), "note"))->text().toStdString(),
               "Schrank im Keller");
 
-    typeInto(lineOf(dialog.fieldList(), "source"), QStringLiteral("Netzbetreiber"));
-    QTest::keyClick(lineOf(dialog.fieldList(), "source"), Qt::Key_Return);
+    typeIntoLine(fieldLine(dialog.fieldList(), "source"), QStringLiteral("Netzbetreiber"));
+    QTest::keyClick(fieldLine(dialog.fieldList(), "source"), Qt::Key_Return);
     ASSERT_TRUE(dialog.result().has_value());
-    EXPECT_EQ(textAt(*dialog.result(), "note"), "Schrank im Keller");
+    EXPECT_EQ(storedText(*dialog.result(), "note"), "Schrank im Keller");
 }
 
 // The name dialogs check the typed name before they close: a refused name
@@ -206,7 +206,7 @@ TEST(DialogKeys, ANameDialogRefusesInsideAndKeepsTheTypedName) {
     };
     for (const Case& c : cases) {
         std::unique_ptr<QDialog> dialog = c.open();
-        showAndWait(*dialog);
+        showDialogAndWait(*dialog);
         auto* line = dialog->findChild<QLineEdit*>();
         ASSERT_NE(line, nullptr) << c.name;
         line->setFocus(Qt::TabFocusReason);
@@ -236,7 +236,7 @@ TEST(DialogKeys, AMultiLineTextKeepsEnterForItsLinesAndAcceptsOnCtrlEnter) {
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(take, &QPushButton::clicked, &dialog, &QDialog::accept);
     setAcceptingButton(take);
-    showAndWait(dialog);
+    showDialogAndWait(dialog);
     text->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(text, QStringLiteral("Erste"));
     QTest::keyClick(text, Qt::Key_Return);
@@ -272,7 +272,7 @@ TEST(DialogKeys, EnterPressesTheAcceptingButtonOfEachDialogAndEscapeCancelsIt) {
     for (const Case& c : cases) {
         for (const bool escape : {false, true}) {
             std::unique_ptr<QDialog> dialog = c.open();
-            showAndWait(*dialog);
+            showDialogAndWait(*dialog);
             QPushButton* accepting = acceptingButtonOf(*dialog);
             ASSERT_NE(accepting, nullptr) << c.name;
             EXPECT_TRUE(accepting->isDefault()) << c.name;
