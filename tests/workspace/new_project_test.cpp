@@ -93,6 +93,21 @@ TEST(NewProject, TheAnswersBecomeTheProject) {
     EXPECT_EQ(multi["ggv"], defaultGgvSection(multi));
 }
 
+// The month is read as every month field reads it.
+TEST(NewProject, TheCommissioningMonthIsTakenInEachOfItsForms) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    for (const Case& c : {Case{"03.2027", "2027-03-01"}, Case{"3.2027", "2027-03-01"}, Case{" 2027-03 ", "2027-03-01"},
+                          Case{"März 2027", "2027-03-01"}}) {
+        NewProjectWizardState state = filled("home");
+        state.month = c.typed;
+        EXPECT_EQ(wizardFieldRefusal(state, "month"), "") << c.typed;
+        EXPECT_EQ(build(state)["system"]["commissioningDate"], Json(c.stored)) << c.typed;
+    }
+}
+
 TEST(NewProject, AGroundParkWithFullFeedInAsksNeitherConsumptionNorPrice) {
     NewProjectWizardState state = filled("ground");
     state.fullFeedIn = true;
