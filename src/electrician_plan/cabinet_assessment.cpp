@@ -39,7 +39,7 @@ std::vector<std::string> checkCabinetAssessment(const Json& record) {
     if (blank(jsonAt(record, "reviewer"))) missing.emplace_back("Prüfende Fachkraft angeben.");
     const Json& date = jsonAt(record, "date");
     if (!date.is_string() || !isIsoDate(trimWhitespace(date.get_ref<const std::string&>()))) {
-        missing.emplace_back("Prüfdatum als JJJJ-MM-TT angeben.");
+        missing.emplace_back("Prüfdatum als TT.MM.JJJJ angeben.");
     }
     return missing;
 }

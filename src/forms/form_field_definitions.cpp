@@ -6,6 +6,7 @@
 
 #include "document/schema_version.hpp"
 #include "document/trim_text.hpp"
+#include "forms/date_entry.hpp"
 #include "forms/field_refusal.hpp"
 #include "engine/energy/ground_park.hpp"
 
@@ -105,9 +106,9 @@ bool isNumberFieldType(FormFieldType type) {
 std::string formFieldLabel(const FormFieldDefinition& definition) {
     switch (definition.type) {
         case FormFieldType::Date:
-            return definition.label + " (JJJJ-MM-TT)";
+            return dateFieldLabel(definition.label, DateKind::Day);
         case FormFieldType::Month:
-            return definition.label + " (JJJJ-MM)";
+            return dateFieldLabel(definition.label, DateKind::Month);
         default:
             return definition.unit.empty() ? definition.label : definition.label + " (" + definition.unit + ")";
     }
@@ -247,7 +248,7 @@ std::string formFieldEntryRefusal(const FormFieldDefinition& definition, const J
     if (definition.type != FormFieldType::Month || !written.is_string()) return {};
     const std::string& text = written.get_ref<const std::string&>();
     if (text.empty() || isIsoDate(text)) return {};
-    return refusalLabel(definition.label) + ": Monat als JJJJ-MM oder MM.JJJJ eintragen.";
+    return refusalLabel(definition.label) + ": " + dateEntryFormSentence(DateKind::Month);
 }
 
 std::optional<std::vector<std::pair<Json, std::string>>> fieldOptionsFor(const Json& project,

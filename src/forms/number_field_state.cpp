@@ -58,11 +58,16 @@ std::string numberFieldDisplayText(const Json& value, bool numberMode, std::opti
     return numberMode ? decimalComma(std::move(text)) : text;
 }
 
-NumberFieldState::NumberFieldState(const Json& value, bool numberMode, std::optional<int> decimals)
-    : text_(numberFieldDisplayText(value, numberMode, decimals)),
-      value_(value),
-      numberMode_(numberMode),
-      decimals_(decimals) {}
+NumberFieldState::NumberFieldState(const Json& value, bool numberMode, std::optional<int> decimals,
+                                   std::optional<DateKind> date)
+    : value_(value), numberMode_(numberMode), decimals_(decimals), date_(date) {
+    text_ = shownText(value);
+}
+
+std::string NumberFieldState::shownText(const Json& value) const {
+    if (date_ && !numberMode_) return shownDateEntry(value, *date_);
+    return numberFieldDisplayText(value, numberMode_, decimals_);
+}
 
 NumberFieldReport NumberFieldState::edit(const std::string& text) {
     text_ = text;
@@ -78,6 +83,15 @@ std::optional<NumberFieldReport> NumberFieldState::finish() {
 
 NumberFieldReport NumberFieldState::report() {
     const std::string& text = text_;
+    if (date_ && !numberMode_) {
+        DateEntry entry = readDateEntry(text, *date_);
+        parseMessage_ = std::move(entry.refusal);
+        if (!parseMessage_.empty()) {
+            if (!dateName_.empty()) parseMessage_ = dateName_ + ": " + parseMessage_;
+            return {false, Json()};
+        }
+        return {true, Json(std::move(entry.iso))};
+    }
     if (!numberMode_) {
         parseMessage_.clear();
         return {true, Json(text)};
@@ -96,6 +110,11 @@ NumberFieldReport NumberFieldState::report() {
 }
 
 bool NumberFieldState::textStandsFor(const Json& value, const Json& emptyMeans) const {
+    if (date_ && !numberMode_) {
+        // The owner's answer to a typed date is the date in its stored form.
+        const DateEntry entry = readDateEntry(text_, *date_);
+        return entry.refusal.empty() && shownText(value) == shownDateEntry(Json(entry.iso), *date_);
+    }
     if (!numberMode_) return value.is_string() && value.get_ref<const std::string&>() == text_;
     if (isBlankText(text_)) return jsonEquals(value, Json()) || jsonEquals(value, emptyMeans);
     const auto parsed = parseGermanNumber(text_);
@@ -103,12 +122,13 @@ bool NumberFieldState::textStandsFor(const Json& value, const Json& emptyMeans) 
 }
 
 bool NumberFieldState::reconfigure(const Json& value, bool numberMode, const Json& emptyMeans,
-                                   std::optional<int> decimals) {
+                                   std::optional<int> decimals, std::optional<DateKind> date) {
     decimals_ = decimals;
-    if (numberMode != numberMode_) {
+    if (numberMode != numberMode_ || date != date_) {
         numberMode_ = numberMode;
+        date_ = date;
         value_ = value;
-        text_ = numberFieldDisplayText(value, numberMode, decimals_);
+        text_ = shownText(value);
         parseMessage_.clear();
         pending_ = false;
         return true;
@@ -118,7 +138,7 @@ bool NumberFieldState::reconfigure(const Json& value, bool numberMode, const Jso
     if (jsonEquals(previous, value)) return false;
     if (textStandsFor(value, emptyMeans)) return false;
     // A value changed elsewhere replaces what was being typed.
-    text_ = numberFieldDisplayText(value, numberMode, decimals_);
+    text_ = shownText(value);
     parseMessage_.clear();
     pending_ = false;
     return true;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/json.hpp"
+#include "forms/date_entry.hpp"
 
 namespace vantero {
 
@@ -32,7 +33,14 @@ class NumberFieldState {
 public:
     // decimals: the field's precision for the shown text of a stored value
     // (nothing: kFieldSignificantDigits); what the user types stays as typed.
-    NumberFieldState(const Json& value, bool numberMode, std::optional<int> decimals = std::nullopt);
+    // date: a text field that reads and shows a date (forms/date_entry);
+    // a text that names no date is refused with the field's sentence.
+    NumberFieldState(const Json& value, bool numberMode, std::optional<int> decimals = std::nullopt,
+                     std::optional<DateKind> date = std::nullopt);
+
+    // The name a date field's refusal begins with ("Prüfdatum: …"); none
+    // without it.
+    void setDateName(std::string name) { dateName_ = std::move(name); }
 
     const std::string& text() const { return text_; }
     const std::string& parseMessage() const { return parseMessage_; }
@@ -52,17 +60,20 @@ public:
     // 0 instead), so that its own answer does not refill the field. Returns
     // true when the text was replaced.
     bool reconfigure(const Json& value, bool numberMode, const Json& emptyMeans = Json(),
-                     std::optional<int> decimals = std::nullopt);
+                     std::optional<int> decimals = std::nullopt, std::optional<DateKind> date = std::nullopt);
 
 private:
     NumberFieldReport report();
     bool textStandsFor(const Json& value, const Json& emptyMeans) const;
+    std::string shownText(const Json& value) const;
 
     std::string text_;
     std::string parseMessage_;
     Json value_;
     bool numberMode_;
     std::optional<int> decimals_;
+    std::optional<DateKind> date_;
+    std::string dateName_;
     bool pending_ = false;
 };
 

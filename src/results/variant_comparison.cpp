@@ -153,6 +153,16 @@ void compareVariants(WorkspaceController& c, std::vector<std::string> ids, Works
     });
 }
 
+void checkVariantName(WorkspaceController& c, const std::string& name, bool rename) {
+    const std::string trimmed(trimWhitespace(name));
+    requireCondition(!trimmed.empty(), "Name der Variante eingeben.");
+    const std::string wanted = lowerCaseUnicode(trimmed);
+    for (const GroupVariant& entry : c.listGroupVariants()) {
+        if (rename && entry.id == c.projectId()) continue;
+        requireCondition(lowerCaseUnicode(trimWhitespace(entry.name)) != wanted, kVariantNameTaken);
+    }
+}
+
 void createNamedVariant(WorkspaceController& c, const std::string& name) {
     const std::string trimmed(trimWhitespace(name));
     const std::string wanted = lowerCaseUnicode(trimmed);

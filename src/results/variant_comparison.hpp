@@ -43,5 +43,9 @@ void compareVariants(WorkspaceController& controller, std::vector<std::string> i
 // Renames the open variant in place (stored at once); the name is trimmed
 // and must differ, regardless of case, from every other variant's name.
 void createNamedVariant(WorkspaceController& controller, const std::string& name);
+// The sentence a typed variant name is refused with before the dialog
+// closes: an empty name, or one another variant of the group has (the
+// open one's own name for a rename).
+void checkVariantName(WorkspaceController& controller, const std::string& name, bool rename);
 
 }  // namespace vantero

@@ -16,6 +16,7 @@
 #include "document/company_logo.hpp"
 #include "document/format_error.hpp"
 #include "forms/field_refusal.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/form_host.hpp"
@@ -180,7 +181,7 @@ CompanyProfileEditor::CompanyProfileEditor(const Json& profile, Save save, QWidg
     save_ = new QPushButton(QStringLiteral("Speichern"), this);
     save_->setObjectName(QStringLiteral("saveCompanyProfile"));
     save_->setProperty("primary", true);
-    save_->setDefault(true);
+    setAcceptingButton(save_);
     buttons->addWidget(cancel_);
     buttons->addWidget(save_);
     layout->addLayout(buttons);

@@ -12,6 +12,7 @@
 #include "engine/energy/price_status.hpp"
 #include "forms/cost_texts.hpp"
 #include "forms/field_edit_check.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
@@ -162,7 +163,8 @@ CatalogDraftCostDialog::CatalogDraftCostDialog(const Json& project, QWidget* par
     keep_ = new QPushButton(QStringLiteral("Mit bisherigen Kosten rechnen"), this);
     apply_ = new QPushButton(QStringLiteral("Neue Kosten übernehmen"), this);
     apply_->setEnabled(summed);
-    apply_->setDefault(summed);
+    // Without a sum to take over, Enter keeps the costs so far.
+    setAcceptingButton(summed ? apply_ : keep_);
     buttons->addWidget(back_);
     buttons->addWidget(keep_);
     buttons->addWidget(apply_);
@@ -235,6 +237,7 @@ IntegratedStorageDialog::IntegratedStorageDialog(const Json& projectCopy, const 
     buttons->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     accept_ = new QPushButton(QStringLiteral("Planungswerte verwenden"), this);
+    setAcceptingButton(accept_);
     buttons->addWidget(cancel);
     buttons->addWidget(accept_);
     layout->addLayout(buttons);

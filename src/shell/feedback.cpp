@@ -24,6 +24,7 @@
 #include "document/base64.hpp"
 #include "document/format_error.hpp"
 #include "document/trim_text.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/icons.hpp"
@@ -241,7 +242,7 @@ bool confirmAction(QWidget* context, const QString& message) {
     cancel->setFlat(true);
     auto* proceed = new QPushButton(QStringLiteral("Fortfahren"), &dialog);
     proceed->setProperty("primary", true);
-    proceed->setDefault(true);
+    setAcceptingButton(proceed);
     buttons->addWidget(cancel);
     buttons->addWidget(proceed);
     layout->addLayout(buttons);

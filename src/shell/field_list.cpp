@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "forms/field_refusal.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
@@ -172,6 +173,7 @@ FieldsDialog::FieldsDialog(std::vector<FieldSpec> fields, const Json& initial, c
     buttons->addWidget(cancel_);
     buttons->addWidget(accept_);
     layout->addLayout(buttons);
+    setAcceptingButton(accept_);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(accept_, &QPushButton::clicked, this, &FieldsDialog::tryAccept);
 }

@@ -33,6 +33,12 @@ bool sameValue(const Json& a, const Json& b) { return a.is_null() == b.is_null()
 // A date or month is read once it is typed whole, never its first digits.
 bool readsAtEditEnd(FormFieldType type) { return type == FormFieldType::Date || type == FormFieldType::Month; }
 
+std::optional<DateKind> dateKindOfField(FormFieldType type) {
+    if (type == FormFieldType::Date) return DateKind::Day;
+    if (type == FormFieldType::Month) return DateKind::Month;
+    return std::nullopt;
+}
+
 // Whole-number fields show whole numbers; the others keep the significant
 // digits of the number field.
 std::optional<int> shownDecimals(FormFieldType type) {
@@ -70,6 +76,7 @@ DefinitionField::DefinitionField(FormHost& host, FormFieldDefinition definition,
         config.identity = QString::fromStdString(host_.projectId() + ":" + definition_.path);
         config.value = shownFormFieldValue(definition_, readValueAtPath(project, definition_.path));
         config.reportOnFinish = readsAtEditEnd(definition_.type);
+        config.date = dateKindOfField(definition_.type);
         config.decimals = shownDecimals(definition_.type);
         number_ = new GermanNumberField(config, this);
         layout->addWidget(number_);
@@ -188,6 +195,7 @@ void DefinitionField::refreshNumber(const Json& project, const Json& stored) {
     config.identity = QString::fromStdString(host_.projectId() + ":" + definition_.path);
     config.emptyMeans = shownFormFieldValue(definition_, writtenFormFieldValue(definition_, Json()));
     config.reportOnFinish = readsAtEditEnd(definition_.type);
+    config.date = dateKindOfField(definition_.type);
     config.decimals = shownDecimals(definition_.type);
     if (!refusal_.empty()) {
         // While refused, the text being typed is checked as it would be written.

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "forms/field_refusal.hpp"
+
 namespace vantero {
 
 namespace {
@@ -14,7 +16,8 @@ constexpr int kFieldWidth = 330;
 }  // namespace
 
 GermanNumberField::GermanNumberField(const Config& config, QWidget* parent)
-    : QWidget(parent), config_(config), state_(config.value, config.numberMode, config.decimals) {
+    : QWidget(parent), config_(config), state_(config.value, config.numberMode, config.decimals, config.date) {
+    state_.setDateName(refusalLabel(config.label.toStdString()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -43,10 +46,11 @@ void GermanNumberField::configure(const Config& config) {
     if (config.errorText != config_.errorText) errorSettled_ = false;
     config_ = config;
     if (fresh) {
-        state_ = NumberFieldState(config.value, config.numberMode, config.decimals);
+        state_ = NumberFieldState(config.value, config.numberMode, config.decimals, config.date);
     } else {
-        state_.reconfigure(config.value, config.numberMode, config.emptyMeans, config.decimals);
+        state_.reconfigure(config.value, config.numberMode, config.emptyMeans, config.decimals, config.date);
     }
+    state_.setDateName(refusalLabel(config.label.toStdString()));
     if (!state_.pending()) errorSettled_ = false;
     const QString text = QString::fromStdString(state_.text());
     if (edit_->text() != text) edit_->setText(text);

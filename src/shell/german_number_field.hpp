@@ -39,6 +39,11 @@ public:
         // A text field whose text is read when the edit ends (a date, a
         // month); other text fields report every change.
         bool reportOnFinish = false;
+        // A date or month field (text mode): shows the stored date as
+        // TT.MM.JJJJ (MM.JJJJ), reads it typed either way and reports it in
+        // its stored form when the edit ends; a text that names no date is
+        // refused at the field and reports nothing.
+        std::optional<DateKind> date;
         // The owner's check of a value before it is reported: its refusal,
         // empty when the value would be taken. With it, the owner's error
         // goes as soon as the text being typed would pass.
@@ -85,7 +90,7 @@ private:
     void fitWrappedLines();
     void handleEdited(const QString& text);
     void report(const NumberFieldReport& report);
-    bool reportsOnFinish() const { return config_.numberMode || config_.reportOnFinish; }
+    bool reportsOnFinish() const { return config_.numberMode || config_.reportOnFinish || config_.date; }
     void showState();
 
     Config config_;

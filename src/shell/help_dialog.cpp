@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
 #include "shell/licence_registry.hpp"
 #include "shell/workspace_model.hpp"
@@ -161,6 +162,7 @@ void showHelpDialog(WorkspaceScreen& screen) {
     auto* licences = new QPushButton(QStringLiteral("Softwarelizenzen"), &dialog);
     licences->setObjectName(QStringLiteral("showLicences"));
     auto* close = new QPushButton(QStringLiteral("Schließen"), &dialog);
+    setWithoutAcceptingButton(dialog);
     close->setObjectName(QStringLiteral("closeHelp"));
     buttons->addStretch(1);
     buttons->addWidget(licences);

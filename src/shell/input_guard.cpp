@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "shell/dialog_keys.hpp"
 #include "shell/german_number_field.hpp"
 
 namespace vantero {
@@ -26,42 +27,6 @@ QWidget* valueControlOf(QWidget* w) {
         if (w->isWindow()) return nullptr;
     }
     return nullptr;
-}
-
-bool hasFocusWithin(QWidget* control) {
-    const QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr && (focus == control || control->isAncestorOf(focus));
-}
-
-// The control the keyboard moved into (Tab, Backtab, a mnemonic). A click
-// also gives focus, but the wheel that follows it scrolls the page: a
-// drop-down chosen with the mouse keeps the focus, and the next turn of
-// the wheel over it would otherwise change and store the answer.
-QPointer<QWidget> keyboardChosen;
-
-void noteFocusIn(QWidget* w, Qt::FocusReason reason) {
-    QWidget* control = valueControlOf(w);
-    switch (reason) {
-        case Qt::TabFocusReason:
-        case Qt::BacktabFocusReason:
-        case Qt::ShortcutFocusReason:
-            keyboardChosen = control;
-            break;
-        // Back from a popup or another window: the focus is the one from before.
-        case Qt::PopupFocusReason:
-        case Qt::ActiveWindowFocusReason:
-            if (control != keyboardChosen) keyboardChosen = nullptr;
-            break;
-        default:
-            keyboardChosen = nullptr;
-            break;
-    }
-}
-
-// A number field's line never turns on the wheel; over it the page scrolls.
-bool takesTheWheel(QWidget* control) {
-    return control == keyboardChosen && qobject_cast<GermanNumberField*>(control) == nullptr &&
-           hasFocusWithin(control);
 }
 
 }  // namespace
@@ -97,15 +62,12 @@ public:
             case QEvent::Wheel:
                 if (auto* w = qobject_cast<QWidget*>(watched)) {
                     QWidget* control = valueControlOf(w);
-                    if (control != nullptr && !takesTheWheel(control)) {
+                    // An open drop-down list is a window of its own and
+                    // scrolls its entries; a closed control never turns.
+                    if (control != nullptr) {
                         scrollPageAround(control, *static_cast<QWheelEvent*>(event));
                         return true;
                     }
-                }
-                break;
-            case QEvent::FocusIn:
-                if (auto* w = qobject_cast<QWidget*>(watched)) {
-                    noteFocusIn(w, static_cast<QFocusEvent*>(event)->reason());
                 }
                 break;
             case QEvent::MouseButtonPress:
@@ -157,6 +119,7 @@ void installInputGuard() {
     if (guard || qApp == nullptr) return;
     guard = new InputGuard(qApp);
     qApp->installEventFilter(guard);
+    installDialogKeys();
 }
 
 }  // namespace vantero

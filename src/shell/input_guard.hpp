@@ -1,9 +1,9 @@
 #pragma once
 // One application-wide guard over what the user typed or picked:
 // - a mouse wheel over a drop-down, spin box or slider scrolls the page
-//   around it and changes nothing, unless the keyboard moved into that
-//   control (Tab); a click gives focus but not the wheel, and these
-//   controls never take focus from the wheel;
+//   around it and changes nothing, whether the control has the focus (by
+//   a click or by Tab) or not; values change by click, by keys or in an
+//   open list, and these controls never take focus from the wheel;
 // - the text being typed in a number or date field is stored before any
 //   other control, shortcut or window close acts on the project.
 

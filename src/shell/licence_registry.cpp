@@ -8,6 +8,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "shell/dialog_keys.hpp"
 #include "workspace/reference_data.hpp"
 
 namespace vantero {
@@ -79,6 +80,7 @@ void showLicencePage(QWidget* parent) {
     layout->addWidget(splitter, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schließen"));
+    setWithoutAcceptingButton(*dialog);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
     layout->addWidget(buttons);
     if (list->count() > 0) list->setCurrentRow(0);

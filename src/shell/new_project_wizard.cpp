@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "forms/date_entry.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
 #include "shell/icons.hpp"
 
@@ -152,7 +154,7 @@ NewProjectWizard::NewProjectWizard(const ProjectDocumentService& service, QWidge
     priceLabel_ = new QLabel(values);
     price_ = addField(valuesLayout, priceLabel_, QStringLiteral("wizardPrice"), "electricityPrice", values);
     price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    month_ = addField(valuesLayout, new QLabel(QStringLiteral("Geplante Inbetriebnahme (JJJJ-MM)"), values),
+    month_ = addField(valuesLayout, new QLabel(QString::fromStdString(dateFieldLabel("Geplante Inbetriebnahme", DateKind::Month)), values),
                       QStringLiteral("wizardMonth"), "month", values);
     detailsHint_ = secondaryLabel(QString(), values);
     detailsHint_->setObjectName(QStringLiteral("wizardDetailsHint"));
@@ -191,7 +193,7 @@ NewProjectWizard::NewProjectWizard(const ProjectDocumentService& service, QWidge
     primary_ = new QPushButton(this);
     primary_->setObjectName(QStringLiteral("wizardPrimary"));
     primary_->setProperty("primary", true);
-    primary_->setDefault(true);
+    setAcceptingButton(primary_);
     connect(primary_, &QPushButton::clicked, this, [this]() { state_.step == 0 ? next() : startPlanning(); });
     buttons->addWidget(primary_);
     layout->addLayout(buttons);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "document/trim_text.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
 #include "shell/icons.hpp"
 #include "shell/keyed_rows.hpp"
@@ -62,6 +63,7 @@ SavedProjectsDialog::SavedProjectsDialog(WorkspaceController& controller, QWidge
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("Schließen"), this);
+    setWithoutAcceptingButton(*this);  // a project opens by its own row
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(close);
     layout->addLayout(buttons);

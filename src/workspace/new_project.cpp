@@ -5,6 +5,7 @@
 #include "consumption/german_number_input.hpp"
 #include "consumption/ggv_section.hpp"
 #include "document/trim_text.hpp"
+#include "forms/date_entry.hpp"
 
 namespace vantero {
 
@@ -60,8 +61,14 @@ void checkAnswer(const Json& answers, std::string_view field, bool ground) {
     } else if (field == "electricityPrice") {
         requireNumberInRange(answer, "Strompreis", Json(ground ? 0.0 : 0.001), Json(5.0));
     } else if (field == "month") {
-        const std::string date = answer.is_string() ? answer.get<std::string>() + "-01" : std::string();
-        requireIsoDate(Json(date), "Inbetriebnahmemonat");
+        // Read as every month field reads; collectWizardAnswers kept a text it could not read.
+        const DateEntry month = readDateEntry(answer.is_string() ? answer.get<std::string>() : std::string(),
+                                              DateKind::Month);
+        if (month.iso.empty()) {
+            throw FormatError("Inbetriebnahmemonat: " +
+                              (month.refusal.empty() ? dateEntryFormSentence(DateKind::Month) : month.refusal));
+        }
+        requireIsoDate(Json(month.iso + "-01"), "Inbetriebnahmemonat");
     }
 }
 
@@ -146,7 +153,10 @@ Json collectWizardAnswers(const NewProjectWizardState& state) {
     answers["name"] = state.name;
     answers["annualKwh"] = asked ? germanNumberOrNull(state.consumption) : Json(0);
     answers["electricityPrice"] = asked ? germanNumberOrNull(state.price) : Json(0);
-    answers["month"] = std::string(trimWhitespace(state.month));
+    // The month in its stored JJJJ-MM, typed either way; any other text as
+    // typed, for the check to refuse.
+    const DateEntry month = readDateEntry(state.month, DateKind::Month);
+    answers["month"] = month.iso.empty() ? std::string(trimWhitespace(state.month)) : month.iso;
     answers["fullFeedIn"] = ground && state.fullFeedIn;
     return answers;
 }

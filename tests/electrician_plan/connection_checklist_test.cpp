@@ -111,14 +111,14 @@ TEST(CabinetAssessment, MissingItemsAndCurrency) {
     Json record = readCabinetAssessment(Json::object());
     EXPECT_EQ(checkCabinetAssessment(record),
               (Texts{"Bewertung auswählen.", "Konkreten Befund eintragen.", "Prüfprotokoll / TAB-Nachweis angeben.",
-                     "Prüfende Fachkraft angeben.", "Prüfdatum als JJJJ-MM-TT angeben."}));
+                     "Prüfende Fachkraft angeben.", "Prüfdatum als TT.MM.JJJJ angeben."}));
     record["status"] = "replace";
     record["findings"] = "Schrank ohne APZ";
     record["date"] = "2024-02-30";
     EXPECT_EQ(checkCabinetAssessment(record),
               (Texts{"Mindestens einen Grund auswählen.", "Erforderliche Maßnahmen beschreiben.",
                      "Begründen, warum eine Ertüchtigung nicht ausreicht.", "Prüfprotokoll / TAB-Nachweis angeben.",
-                     "Prüfende Fachkraft angeben.", "Prüfdatum als JJJJ-MM-TT angeben."}));
+                     "Prüfende Fachkraft angeben.", "Prüfdatum als TT.MM.JJJJ angeben."}));
 
     Json project = planProject("lv");
     Json& stored = project["electricalDesign"]["cabinetAssessment"];

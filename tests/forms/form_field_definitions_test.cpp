@@ -130,15 +130,15 @@ TEST(FormFieldDefinitions, TheCommissioningFieldAsksForTheMonth) {
     // The planning check asks for the commissioning month, and a month is what the field takes.
     const auto definition = findFormFieldDefinition(assetDefinitions(), "system.commissioningDate");
     ASSERT_TRUE(definition.has_value());
-    EXPECT_EQ(formFieldLabel(*definition), "Inbetriebnahme (JJJJ-MM)");
+    EXPECT_EQ(formFieldLabel(*definition), "Inbetriebnahme (MM.JJJJ)");
     EXPECT_EQ(shownFormFieldValue(*definition, Json("2027-05-01")), Json("2027-05"));
 }
 
 TEST(FormFieldDefinitions, Labels) {
     EXPECT_EQ(formFieldLabel({"x.a", FormFieldType::Number, "kWh", "Jahresverbrauch", ""}), "Jahresverbrauch (kWh)");
     EXPECT_EQ(formFieldLabel({"x.a", FormFieldType::Number, "", "Anzahl", ""}), "Anzahl");
-    EXPECT_EQ(formFieldLabel({"x.a", FormFieldType::Date, "Tag", "Datum", ""}), "Datum (JJJJ-MM-TT)");
-    EXPECT_EQ(formFieldLabel({"x.a", FormFieldType::Month, "", "Beginn", ""}), "Beginn (JJJJ-MM)");
+    EXPECT_EQ(formFieldLabel({"x.a", FormFieldType::Date, "Tag", "Datum", ""}), "Datum (TT.MM.JJJJ)");
+    EXPECT_EQ(formFieldLabel({"x.a", FormFieldType::Month, "", "Beginn", ""}), "Beginn (MM.JJJJ)");
     EXPECT_EQ(readFormFieldDefinition(Json{{"path", "a.b"}, {"type", "fancy"}, {"unit", ""}, {"label", "L"}}).type,
               FormFieldType::Number);
 }

@@ -222,6 +222,28 @@ TEST_F(VariantComparison, RenamingTheOpenVariant) {
     EXPECT_EQ(controller->listGroupVariants().size(), 2u);
 }
 
+// The name dialog's check: what createVariant and a rename would refuse of
+// the typed name, said before the dialog closes.
+TEST_F(VariantComparison, ATypedVariantNameIsCheckedBeforeTheDialogCloses) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        bool rename;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"blank", "   ", false, "Name der Variante eingeben."},
+        {"another variant's name", " AUSGANGSPLANUNG ", false, kVariantNameTaken},
+        {"the open variant's name for a copy", "Variante 2", false, kVariantNameTaken},
+        {"the open variant's own name for a rename", "variante 2", true, ""},
+        {"another variant's name for a rename", "Ausgangsplanung", true, kVariantNameTaken},
+        {"a new name", "Süd mit Speicher", false, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sentenceOf([&] { checkVariantName(*controller, c.typed, c.rename); }), c.sentence) << c.name;
+    }
+}
+
 TEST_F(VariantComparison, TheGroupListIsReadAgainOnlyAfterTheStoreChanged) {
     VariantGroupCache cache;
     EXPECT_EQ(cache.entries(*controller).size(), 2u);

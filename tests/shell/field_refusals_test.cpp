@@ -74,7 +74,7 @@ TEST_F(FieldRefusalsTest, TheCommissioningFieldTakesAMonthAndRefusesADay) {
     ProjectInputForm form(*host, false, [] {});
     GermanNumberField* month = number(form, "system.commissioningDate");
     ASSERT_NE(month, nullptr);
-    EXPECT_EQ(month->labelText(), QStringLiteral("Inbetriebnahme (JJJJ-MM)"));
+    EXPECT_EQ(month->labelText(), QStringLiteral("Inbetriebnahme (MM.JJJJ)"));
 
     pasteText(month->lineEdit(), QStringLiteral("März 2027"));
     EXPECT_EQ(value("system.commissioningDate"), Json("2027-03-01"));

@@ -89,7 +89,7 @@ TEST_F(GroundSiteEditorsTest, FieldsRefuseWhatTheSiteRulesRefuse) {
     GroundSiteEvidenceSection section(*host);
     retype(section.field("sourceDate")->lineEdit(), "2025-02-30");
     EXPECT_EQ(value("groundSite.sourceDate"), Json(""));
-    EXPECT_EQ(section.field("sourceDate")->shownError(), "Stand der Flächendaten: gültiges Datum erforderlich.");
+    EXPECT_EQ(section.field("sourceDate")->shownError(), "Stand der Flächendaten: Den 30.02.2025 gibt es nicht.");
     pasteText(section.field("source")->lineEdit(), QString(2001, QLatin1Char('x')));
     EXPECT_EQ(value("groundSite.source"), Json(""));
     save();

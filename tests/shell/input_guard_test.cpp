@@ -1,6 +1,6 @@
 // The wheel over each kind of value control inside a page that scrolls:
-// without focus and after a click it scrolls the page and leaves the value;
-// only a control the keyboard moved into takes the turn.
+// without focus, after a click and after Tab it scrolls the page and leaves
+// the value; only an open drop-down list scrolls its entries.
 #include <QComboBox>
 #include <QDialog>
 #include <QDateEdit>
@@ -29,10 +29,9 @@ struct Control {
     const char* name;
     QWidget* target;                   // what the pointer is over
     std::function<std::string()> value;  // what the control shows
-    bool wheelChangesWhenKeyboardChosen;
 };
 
-TEST(InputGuard, WheelOverEveryKindOfControlScrollsThePageUnlessTheKeyboardChoseIt) {
+TEST(InputGuard, WheelOverEveryKindOfControlScrollsThePageHoweverItGotTheFocus) {
     formsApplication();
     QScrollArea area;
     auto* content = new QWidget;
@@ -67,14 +66,13 @@ TEST(InputGuard, WheelOverEveryKindOfControlScrollsThePageUnlessTheKeyboardChose
     ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
 
     const Control controls[] = {
-        {"drop-down", combo, [&] { return combo->currentText().toStdString(); }, true},
-        {"captioned drop-down", labelled->comboBox(), [&] { return labelled->currentValue().toStdString(); }, true},
-        {"spin box", spin, [&] { return spin->text().toStdString(); }, true},
-        {"real spin box", real, [&] { return real->text().toStdString(); }, true},
-        {"date", date, [&] { return date->text().toStdString(); }, true},
-        {"slider", slider, [&] { return std::to_string(slider->value()); }, true},
-        // A line edit never turns its number; the wheel always scrolls.
-        {"number field", number->lineEdit(), [&] { return number->text().toStdString(); }, false},
+        {"drop-down", combo, [&] { return combo->currentText().toStdString(); }},
+        {"captioned drop-down", labelled->comboBox(), [&] { return labelled->currentValue().toStdString(); }},
+        {"spin box", spin, [&] { return spin->text().toStdString(); }},
+        {"real spin box", real, [&] { return real->text().toStdString(); }},
+        {"date", date, [&] { return date->text().toStdString(); }},
+        {"slider", slider, [&] { return std::to_string(slider->value()); }},
+        {"number field", number->lineEdit(), [&] { return number->text().toStdString(); }},
     };
     QScrollBar* bar = area.verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
@@ -85,14 +83,8 @@ TEST(InputGuard, WheelOverEveryKindOfControlScrollsThePageUnlessTheKeyboardChose
             const std::string before = c.value();
             giveFocus(c.target, focus);
             wheelDownOver(c.target);
-            const bool turned = focus == FocusBefore::Tab && c.wheelChangesWhenKeyboardChosen;
-            if (turned) {
-                EXPECT_NE(c.value(), before) << c.name << " " << focusName(focus);
-                EXPECT_EQ(bar->value(), scrolled) << c.name << " " << focusName(focus);
-            } else {
-                EXPECT_EQ(c.value(), before) << c.name << " " << focusName(focus);
-                EXPECT_GT(bar->value(), scrolled) << c.name << " " << focusName(focus) << ": the page scrolls";
-            }
+            EXPECT_EQ(c.value(), before) << c.name << " " << focusName(focus);
+            EXPECT_GT(bar->value(), scrolled) << c.name << " " << focusName(focus) << ": the page scrolls";
         }
     }
 }
@@ -156,6 +148,40 @@ TEST(InputGuard, TheFocusADialogGivesAtItsOpeningDoesNotTakeTheWheel) {
     wheelDownOver(combo);
     EXPECT_EQ(combo->currentText().toStdString(), "Kupfer");
     EXPECT_GT(area->verticalScrollBar()->value(), 0);
+}
+
+// The values still change by keys, and an open list still scrolls its
+// entries under the wheel.
+TEST(InputGuard, KeysAndAnOpenListStillChangeTheDropDown) {
+    formsApplication();
+    QScrollArea area;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* combo = new QComboBox;
+    for (int i = 0; i < 60; ++i) combo->addItem(QStringLiteral("Eintrag %1").arg(i));
+    combo->setMaxVisibleItems(5);
+    column->addWidget(combo);
+    column->addSpacing(2000);
+    area.setWidget(content);
+    area.setWidgetResizable(true);
+    area.resize(400, 300);
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    combo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentIndex(), 1) << "the arrow key chooses";
+
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(list->isVisible());
+    QScrollBar* listBar = list->verticalScrollBar();
+    ASSERT_GT(listBar->maximum(), 0);
+    const int before = listBar->value();
+    wheelDownOver(list->viewport());
+    EXPECT_GT(listBar->value(), before) << "the open list scrolls";
+    EXPECT_EQ(area.verticalScrollBar()->value(), 0) << "the page stays while the list is open";
+    combo->hidePopup();
 }
 
 }  // namespace

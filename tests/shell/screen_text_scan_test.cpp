@@ -134,12 +134,11 @@ std::vector<ShownLine> shownTexts(QWidget* top) {
 }
 
 // Where the screen shows the form a person has to write: the time stamps of
-// an import file ("CSV: Zeitstempel;kWh …, z. B. 2025-01-01T00:00") and a
-// date field, whose label asks for JJJJ-MM-TT.
+// an import file ("CSV: Zeitstempel;kWh …, z. B. 2025-01-01T00:00"). A date
+// field shows its date as TT.MM.JJJJ.
 bool showsAMachineForm(const ShownLine& shown, const Rule& rule) {
     if (std::string(rule.name) != "MachineDateTime") return false;
-    static const std::regex isoDate("[12][0-9]{3}-[01][0-9]-[0-3][0-9]");
-    return shown.line.rfind("CSV: ", 0) == 0 || (shown.entry && std::regex_match(shown.line, isoDate));
+    return shown.line.rfind("CSV: ", 0) == 0;
 }
 
 // Every rule over the lines read, per rule and page, so that a change

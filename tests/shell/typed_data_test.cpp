@@ -102,6 +102,32 @@ TEST_F(TypedDataTest, WheelOverAnUnfocusedDropDownOrNumberFieldScrollsThePageAnd
     EXPECT_TRUE(jsonEquals(storedValue("consumption.annualKwh"), annualBefore));
 }
 
+// "Jahresverbrauch" typed, Tab onto "Lastprofil", then the wheel over the
+// drop-down: the page scrolls and the profile stays.
+TEST_F(TypedDataTest, WheelOverTheDropDownTabReachedScrollsThePageAndLeavesTheProfile) {
+    controller->saveProjectNow();
+    Page p = page(false);
+    p.area->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.area.get()));
+    QComboBox* profile = p.form->field("consumption.profile")->comboBox();
+    QLineEdit* annual = p.form->field("consumption.annualKwh")->numberField()->lineEdit();
+    p.area->ensureWidgetVisible(annual);
+    annual->setFocus(Qt::TabFocusReason);
+    annual->selectAll();
+    for (const char c : std::string("4500")) QTest::keyClick(annual, c);
+    QTest::keyClick(annual, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), profile);
+    EXPECT_TRUE(jsonEquals(value("consumption.annualKwh"), Json(4500)));
+    QScrollBar* bar = p.area->verticalScrollBar();
+    for (int turn = 0; turn < 3; ++turn) {
+        const int scrolled = bar->value();
+        wheelDown(profile);
+        EXPECT_TRUE(bar->value() > scrolled || scrolled == bar->maximum()) << "turn " << turn;
+    }
+    EXPECT_EQ(profile->currentText(), QStringLiteral("Haushalt (H0)"));
+    EXPECT_EQ(storedValue("consumption.profile"), Json("h0"));
+}
+
 TEST_F(TypedDataTest, WheelOverAnUnfocusedSpinBoxInADialogLeavesItsValue) {
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);
@@ -191,12 +217,15 @@ TEST_F(TypedDataTest, AGermanDateIsStoredInIsoFormAndAnyOtherTextIsRefusedAtTheF
 
     struct Case {
         const char* text;
+        const char* refusal;
     };
-    for (const Case& c : {Case{"32.12.2026"}, Case{"17.12.26"}, Case{"morgen"}, Case{"2026-13-01"}}) {
+    const char* form = "Berichtsdatum: Datum als TT.MM.JJJJ oder JJJJ-MM-TT eintragen.";
+    for (const Case& c : {Case{"32.12.2026", "Berichtsdatum: Den 32.12.2026 gibt es nicht."}, Case{"17.12.26", form},
+                          Case{"morgen", form}, Case{"2026-13-01", "Berichtsdatum: Den 01.13.2026 gibt es nicht."}}) {
         edit->selectAll();
         for (const char k : std::string(c.text)) QTest::keyClick(edit, k);
         QTest::keyClick(edit, Qt::Key_Return);
-        EXPECT_EQ(field->shownError(), QStringLiteral("Berichtsdatum: gültiges Datum erforderlich.")) << c.text;
+        EXPECT_EQ(field->shownError().toStdString(), c.refusal) << c.text;
         EXPECT_EQ(edit->text().toStdString(), c.text);
         EXPECT_EQ(value("meta.date"), Json("2026-12-17")) << c.text;
     }

@@ -93,6 +93,21 @@ TEST(NewProject, TheAnswersBecomeTheProject) {
     EXPECT_EQ(multi["ggv"], defaultGgvSection(multi));
 }
 
+// The month is read as every month field reads it.
+TEST(NewProject, TheCommissioningMonthIsTakenInEachOfItsForms) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    for (const Case& c : {Case{"03.2027", "2027-03-01"}, Case{"3.2027", "2027-03-01"}, Case{" 2027-03 ", "2027-03-01"},
+                          Case{"März 2027", "2027-03-01"}}) {
+        NewProjectWizardState state = filled("home");
+        state.month = c.typed;
+        EXPECT_EQ(wizardFieldRefusal(state, "month"), "") << c.typed;
+        EXPECT_EQ(build(state)["system"]["commissioningDate"], Json(c.stored)) << c.typed;
+    }
+}
+
 TEST(NewProject, AGroundParkWithFullFeedInAsksNeitherConsumptionNorPrice) {
     NewProjectWizardState state = filled("ground");
     state.fullFeedIn = true;
@@ -140,8 +155,8 @@ TEST(NewProject, RefusedAnswersNameTheirField) {
          "electricityPrice"},
         {"an ambiguous price", price, "1.500", "Strompreis: " + ambiguous + " Bitte 1500 oder 1,5 eingeben.",
          "electricityPrice"},
-        {"month 13", month, "2026-13", "Inbetriebnahmemonat: gültiges Datum erforderlich.", "month"},
-        {"month 02/2026", month, "02/2026", "Inbetriebnahmemonat: gültiges Datum erforderlich.", "month"},
+        {"month 13", month, "2026-13", "Inbetriebnahmemonat: Monat als JJJJ-MM oder MM.JJJJ eintragen.", "month"},
+        {"month 02/2026", month, "02/2026", "Inbetriebnahmemonat: Monat als JJJJ-MM oder MM.JJJJ eintragen.", "month"},
         {"161 characters", &NewProjectWizardState::name, testing_support::text(161),
          "Projektname: Text mit höchstens 160 Zeichen erforderlich.", "name"},
         {"the first check wins", &NewProjectWizardState::kind, "villa", "Bitte eine Anlagenart wählen.", ""},

@@ -13,6 +13,7 @@
 #include "catalog/supplier_price_list.hpp"
 #include "document/figure_text.hpp"
 #include "document/trim_text.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
 
@@ -35,7 +36,7 @@ QPushButton* addButtons(QDialog& dialog, QVBoxLayout* layout, const QString& con
     row->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), &dialog);
     auto* apply = new QPushButton(confirm, &dialog);
-    apply->setDefault(true);
+    setAcceptingButton(apply);
     apply->setProperty("filled", true);
     row->addWidget(cancel);
     row->addWidget(apply);

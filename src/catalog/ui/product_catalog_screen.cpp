@@ -745,6 +745,8 @@ void ProductCatalogScreen::applyPositions() {
 void ProductCatalogScreen::savePositionsAsPackage() {
     runCatalogAction([&] {
         PackageNameDialog dialog(this);
+        const Json items = positions_.items;
+        dialog.setCheck([&items](const std::string& name) { buildOwnPackage("check", name, items); });
         if (runDialog(dialog) != QDialog::Accepted) return;
         saveOwnPackage(requireStore(model_), newShortId(), dialog.name().toStdString(), positions_.items);
     });

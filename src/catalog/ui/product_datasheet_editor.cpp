@@ -160,6 +160,19 @@ GermanNumberField* ProductDatasheetEditor::textField(const QString& label, const
     return field;
 }
 
+GermanNumberField* ProductDatasheetEditor::dateField(const QString& label, const std::function<Json&()>& record,
+                                                     const char* key, const QString& identity, QWidget* parent) {
+    GermanNumberField::Config config;
+    config.label = QString::fromStdString(dateFieldLabel(label.toStdString(), DateKind::Day));
+    config.value = jsonAt(record(), key);
+    config.numberMode = false;
+    config.date = DateKind::Day;
+    config.identity = identity + QLatin1Char(':') + QLatin1String(key);
+    auto* field = new GermanNumberField(config, parent);
+    field->onChanged = [this, record, key](const Json& text) { change(record(), key, text); };
+    return field;
+}
+
 void ProductDatasheetEditor::rebuild() {
     if (content_) {
         content_->hide();
@@ -195,7 +208,7 @@ void ProductDatasheetEditor::rebuild() {
         textField(QStringLiteral("Datenblatt / Quelle und Revision"), blockRecord, "source", QStringLiteral("block"), content_));
     column->addSpacing(12);
     column->addWidget(
-        textField(QStringLiteral("Geprüft am (JJJJ-MM-TT)"), blockRecord, "checkedAt", QStringLiteral("block"), content_));
+        dateField(QStringLiteral("Geprüft am"), blockRecord, "checkedAt", QStringLiteral("block"), content_));
     reviewed_ = new QCheckBox(QStringLiteral("Elektrische Werte am Datenblatt geprüft"), content_);
     connect(reviewed_, &QCheckBox::clicked, this, [this](bool on) {
         setDatasheetReviewed(block_(), on);
@@ -307,7 +320,7 @@ QWidget* ProductDatasheetEditor::buildBackupCard(QWidget* parent) {
     children.push_back(values);
     children.push_back(textField(QStringLiteral("Herstellerquelle zum Inselbetrieb (mit Seite / Revision)"), record,
                                  "source", QStringLiteral("backup"), nullptr));
-    children.push_back(textField(QStringLiteral("Inselbetriebsdaten geprüft am (JJJJ-MM-TT)"), record, "checkedAt",
+    children.push_back(dateField(QStringLiteral("Inselbetriebsdaten geprüft am"), record, "checkedAt",
                                  QStringLiteral("backup"), nullptr));
     backupReviewed_ = new QCheckBox(QStringLiteral("Inselbetriebsdaten separat am Herstellerbeleg geprüft"));
     connect(backupReviewed_, &QCheckBox::clicked, this, [this](bool on) {

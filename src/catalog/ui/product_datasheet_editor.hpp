@@ -91,6 +91,9 @@ private:
     QWidget* buildBackupCard(QWidget* parent);
     GermanNumberField* textField(const QString& label, const std::function<Json&()>& record, const char* key,
                                  const QString& identity, QWidget* parent);
+    // A day in the record's JJJJ-MM-TT, typed and shown as TT.MM.JJJJ.
+    GermanNumberField* dateField(const QString& label, const std::function<Json&()>& record, const char* key,
+                                 const QString& identity, QWidget* parent);
 
     std::function<Json&()> block_;
     std::optional<ReviewLock> lock_;

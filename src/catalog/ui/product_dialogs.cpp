@@ -14,6 +14,7 @@
 #include "catalog/product_comparison.hpp"
 #include "catalog/product_packages.hpp"
 #include "document/german_number.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/text_limit.hpp"
 
@@ -34,6 +35,7 @@ QPushButton* addCloseButton(QDialog* dialog, QVBoxLayout* layout) {
     auto* row = new QHBoxLayout;
     row->addStretch();
     auto* close = new QPushButton(QStringLiteral("Schließen"), dialog);
+    setWithoutAcceptingButton(*dialog);  // to read; packages are taken by their own buttons
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     row->addWidget(close);
     layout->addLayout(row);
@@ -223,18 +225,34 @@ PackageNameDialog::PackageNameDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(name_);
     layout->addWidget(counter);
     layout->addWidget(cut);
+    refusal_ = new QLabel(this);
+    refusal_->setWordWrap(true);
+    refusal_->setStyleSheet(QStringLiteral("color: #b3261e; font-size: 11px;"));
+    refusal_->hide();
+    layout->addWidget(refusal_);
     auto* row = new QHBoxLayout;
     row->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     auto* save = new QPushButton(QStringLiteral("Speichern"), this);
-    save->setDefault(true);
+    setAcceptingButton(save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    connect(save, &QPushButton::clicked, this, &PackageNameDialog::tryAccept);
     row->addWidget(cancel);
     row->addWidget(save);
     layout->addLayout(row);
 }
 
 QString PackageNameDialog::name() const { return name_->text(); }
+
+void PackageNameDialog::tryAccept() {
+    try {
+        if (check_) check_(name_->text().toStdString());
+    } catch (const std::exception& error) {
+        refusal_->setText(QString::fromUtf8(error.what()));
+        refusal_->show();
+        return;
+    }
+    accept();
+}
 
 }  // namespace vantero

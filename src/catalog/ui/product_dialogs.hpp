@@ -74,9 +74,17 @@ public:
     explicit PackageNameDialog(QWidget* parent = nullptr);
     QLineEdit* nameField() const { return name_; }
     QString name() const;
+    // The check of the name before the dialog closes: throws the sentence
+    // that keeps it open with the name as typed.
+    void setCheck(std::function<void(const std::string& name)> check) { check_ = std::move(check); }
+    QLabel* refusalLabel() const { return refusal_; }
 
 private:
+    void tryAccept();
+
+    std::function<void(const std::string&)> check_;
     QLineEdit* name_ = nullptr;
+    QLabel* refusal_ = nullptr;
 };
 
 }  // namespace vantero

@@ -13,6 +13,7 @@
 #include "document/trim_text.hpp"
 #include "forms/cost_texts.hpp"
 #include "forms/field_refusal.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/feedback.hpp"
 #include "shell/german_number_field.hpp"
@@ -70,7 +71,7 @@ ProductEditorDialog::ProductEditorDialog(Json working, const QString& title, QWi
     buttons->addStretch();
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     save_ = new QPushButton(QStringLiteral("Speichern"), this);
-    save_->setDefault(true);
+    setAcceptingButton(save_);
     buttons->addWidget(cancel_);
     buttons->addWidget(save_);
     layout->addLayout(buttons);

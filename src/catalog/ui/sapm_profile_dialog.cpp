@@ -11,6 +11,7 @@
 
 #include "catalog/sapm_profile_text.hpp"
 #include "catalog/ui/sapm_profile_import_dialog.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
@@ -55,7 +56,7 @@ SapmProfileImportDialog::SapmProfileImportDialog(QWidget* parent) : QDialog(pare
     buttons->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     accept_ = new QPushButton(QStringLiteral("Profil prüfen und übernehmen"), this);
-    accept_->setDefault(true);
+    setAcceptingButton(accept_);
     buttons->addWidget(cancel);
     buttons->addWidget(accept_);
     layout->addLayout(buttons);

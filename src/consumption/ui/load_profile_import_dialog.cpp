@@ -10,6 +10,7 @@
 #include "consumption/measured_load_profile.hpp"
 #include "document/figure_text.hpp"
 #include "document/german_number.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/form_cards.hpp"
@@ -74,7 +75,7 @@ LoadProfileImportDialog::LoadProfileImportDialog(const Json& record, const std::
     buttons->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     apply_ = new QPushButton(QStringLiteral("Lastgang übernehmen"), this);
-    apply_->setDefault(true);
+    setAcceptingButton(apply_);
     buttons->addWidget(cancel);
     buttons->addWidget(apply_);
     layout->addLayout(buttons);

@@ -20,6 +20,7 @@
 #include "forms/cost_texts.hpp"
 #include "handover/ui/configuration_export_dialog.hpp"
 #include "results/storage_study_rules.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/outcome_view.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
@@ -122,7 +123,7 @@ StorageComparisonPanel::StorageComparisonPanel(WorkspaceController& controller, 
     add_ = new QPushButton(appIcon(AppIcon::Add), QStringLiteral("Weitere Größe"), this);
     connect(add_, &QPushButton::clicked, this, [this] { runWorkspaceAction(this, [this] { addSize(); }); });
     compare_ = new QPushButton(appIcon(AppIcon::Calculate, Qt::white), QStringLiteral("Größen vergleichen"), this);
-    compare_->setDefault(true);
+    setAcceptingButton(compare_);
     compare_->setProperty("primary", true);
     connect(compare_, &QPushButton::clicked, this,
             [this] { runWorkspaceAction(this, [this] { runBatterySizeComparison(); }); });

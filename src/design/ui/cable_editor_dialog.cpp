@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "forms/field_refusal.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
@@ -197,7 +198,7 @@ CableEditorDialog::CableEditorDialog(const Json& cable, QWidget* parent)
     buttons->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     accept_ = new QPushButton(QStringLiteral("Leitung übernehmen"), this);
-    accept_->setDefault(true);
+    setAcceptingButton(accept_);
     buttons->addWidget(cancel_);
     buttons->addWidget(accept_);
     layout->addLayout(buttons);

@@ -12,6 +12,7 @@
 #include "design/device_profile_texts.hpp"
 #include "design/ui/design_field_spec.hpp"
 #include "document/error_sentence.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/field_list.hpp"
 #include "shell/form_cards.hpp"
@@ -31,7 +32,7 @@ QPushButton* addDialogButtons(QDialog* dialog, QVBoxLayout* layout, const QStrin
     buttons->addStretch(1);
     cancel = new QPushButton(QStringLiteral("Abbrechen"), dialog);
     auto* accept = new QPushButton(acceptLabel, dialog);
-    accept->setDefault(true);
+    setAcceptingButton(accept);
     buttons->addWidget(cancel);
     buttons->addWidget(accept);
     layout->addLayout(buttons);

@@ -46,7 +46,7 @@ constexpr Choice kTexts[] = {
     {"replacementReason", "Warum reicht eine Ertüchtigung nicht aus?"},
     {"source", "Prüfprotokoll, Foto-/Dokumentreferenz und zugehörige TAB"},
     {"reviewer", "Prüfende Elektrofachkraft"},
-    {"date", "Prüfdatum (JJJJ-MM-TT)"},
+    {"date", "Prüfdatum"},
 };
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
@@ -197,6 +197,11 @@ void CabinetAssessmentEditor::refresh() {
         config.label = QString::fromUtf8(t.label);
         config.value = jsonAt(record, t.value).is_string() ? jsonAt(record, t.value) : Json(std::string());
         config.numberMode = false;
+        if (std::string_view(t.value) == "date") {
+            // Stored as JJJJ-MM-TT; a text that names no day stays at the field.
+            config.date = DateKind::Day;
+            config.label = qt(dateFieldLabel(t.label, DateKind::Day));
+        }
         config.identity = identity + QString::fromUtf8(t.value);
         const auto refused = refusals_.find(t.value);
         if (refused != refusals_.end()) config.errorText = refused->second;

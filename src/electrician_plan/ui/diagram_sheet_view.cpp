@@ -23,6 +23,7 @@
 #include "electrician_plan/ui/electrician_plan_workspace.hpp"
 #include "electrician_plan/ui/plan_record_dialogs.hpp"
 #include "electrician_plan/ui/planned_generation_dialog.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_host.hpp"
 #include "shell/icons.hpp"
@@ -177,6 +178,7 @@ DiagramZoomDialog::DiagramZoomDialog(ElectricianPlanWorkspace& page, const Diagr
     close->setObjectName(QStringLiteral("zoomClose"));
     close->setText(QStringLiteral("✕"));
     close->setToolTip(QStringLiteral("Schließen"));
+    setWithoutAcceptingButton(*this);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     bar->addWidget(close);
     layout->addLayout(bar);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "electrician_plan/plan_workspace_rules.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/labelled_combo.hpp"
@@ -122,9 +123,10 @@ void PlanRecordDialog::addButtons(const QString& acceptLabel, bool withAccept) {
     cancel_ = new QPushButton(withAccept ? QStringLiteral("Abbrechen") : QStringLiteral("Schließen"), this);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel_);
+    if (!withAccept) setWithoutAcceptingButton(*this);
     if (withAccept) {
         accept_ = new QPushButton(acceptLabel, this);
-        accept_->setDefault(true);
+        setAcceptingButton(accept_);
         connect(accept_, &QPushButton::clicked, this, [this] {
             GermanNumberField::finishFocusedEdit();
             accept();
@@ -203,7 +205,7 @@ ReviewNoteDialog::ReviewNoteDialog(const QString& source, QWidget* parent) : QDi
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
     save_ = new QPushButton(QStringLiteral("Prüfvermerk speichern"), this);
-    save_->setDefault(true);
+    setAcceptingButton(save_);
     connect(save_, &QPushButton::clicked, this, [this] {
         const QString text = edit_->toPlainText().trimmed();
         if (text.isEmpty()) return;

@@ -13,6 +13,7 @@
 #include "electrician_plan/planned_generation.hpp"
 #include "electrician_plan/planned_generation_record.hpp"
 #include "electrician_plan/single_line_settings.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/feedback.hpp"
 #include "shell/field_list.hpp"
@@ -143,7 +144,7 @@ PlannedGenerationDialog::PlannedGenerationDialog(Json project, Json surfaces, Js
     buttons->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     accept_ = new QPushButton(QStringLiteral("Planungsstand übernehmen"), this);
-    accept_->setDefault(true);
+    setAcceptingButton(accept_);
     buttons->addWidget(cancel_);
     buttons->addWidget(accept_);
     column->addLayout(buttons);

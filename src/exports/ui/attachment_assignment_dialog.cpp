@@ -11,6 +11,7 @@
 
 #include "document/error_sentence.hpp"
 #include "exports/handoff_section.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/labelled_combo.hpp"
@@ -115,7 +116,7 @@ AttachmentAssignmentDialog::AttachmentAssignmentDialog(const Json& record, Json 
     buttons->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     assign_ = new QPushButton(QStringLiteral("Zuordnen"), this);
-    assign_->setDefault(true);
+    setAcceptingButton(assign_);
     buttons->addWidget(cancel_);
     buttons->addWidget(assign_);
     column->addLayout(buttons);

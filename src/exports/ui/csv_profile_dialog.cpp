@@ -9,6 +9,7 @@
 
 #include "document/trim_text.hpp"
 #include "exports/csv_profile.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
@@ -104,7 +105,7 @@ CsvProfileDialog::CsvProfileDialog(const Json& profile, QWidget* parent)
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     auto* store = new QPushButton(QStringLiteral("Profil speichern"), this);
     store->setObjectName(QStringLiteral("saveCsvProfile"));
-    store->setDefault(true);
+    setAcceptingButton(store);
     buttons->addWidget(cancel);
     buttons->addWidget(store);
     column->addLayout(buttons);

@@ -10,6 +10,7 @@
 #include "document/error_sentence.hpp"
 #include "document/material_extras.hpp"
 #include "exports/material_extras_editing.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
@@ -79,7 +80,7 @@ MaterialExtraDialog::MaterialExtraDialog(const Json& row, bool existing, QWidget
     buttons->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     save_ = new QPushButton(QStringLiteral("Speichern"), this);
-    save_->setDefault(true);
+    setAcceptingButton(save_);
     buttons->addWidget(cancel_);
     buttons->addWidget(save_);
     column->addLayout(buttons);

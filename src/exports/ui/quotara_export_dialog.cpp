@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/icons.hpp"
 
@@ -40,7 +41,7 @@ QuotaraExportDialog::QuotaraExportDialog(QuotaraExportInputs inputs, const Offer
     buttons->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     export_ = new QPushButton(appIcon(AppIcon::CloudDownload), QStringLiteral("ZIP exportieren"), this);
-    export_->setDefault(true);
+    setAcceptingButton(export_);
     buttons->addWidget(cancel_);
     buttons->addWidget(export_);
     column->addLayout(buttons);

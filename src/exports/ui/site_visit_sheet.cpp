@@ -13,6 +13,7 @@
 #include "document/error_sentence.hpp"
 #include "exports/handoff_section.hpp"
 #include "exports/site_visit.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/form_cards.hpp"
 
@@ -80,7 +81,7 @@ SiteVisitSheet::SiteVisitSheet(const Json& site, QWidget* parent)
     buttons->addStretch();
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     save_ = new QPushButton(QStringLiteral("Angaben speichern"), this);
-    save_->setDefault(true);
+    setAcceptingButton(save_);
     buttons->addWidget(cancel_);
     buttons->addWidget(save_);
     column->addLayout(buttons);

@@ -14,6 +14,7 @@
 #include "document/trim_text.hpp"
 #include "exports/report_export.hpp"
 #include "handover/ui/offer_folder_view.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
@@ -138,7 +139,7 @@ ConfigurationExportDialog::ConfigurationExportDialog(WorkspaceController& contro
     close_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     buttons->addWidget(close_);
     export_ = new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon), QStringLiteral("Exportordner wählen"), this);
-    export_->setDefault(true);
+    setAcceptingButton(export_);
     buttons->addWidget(export_);
     outer->addLayout(buttons);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);

@@ -18,6 +18,7 @@
 #include "handover/service_login.hpp"
 #include "handover/ui/crm_login_view.hpp"
 #include "handover/ui/login_fields.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/export_progress_banner.hpp"
 #include "shell/feedback.hpp"
 #include "shell/icons.hpp"
@@ -155,6 +156,9 @@ CrmHandoverScreen::CrmHandoverScreen(WorkspaceController& controller, bool handO
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     close_ = new QPushButton(QStringLiteral("Schließen"), this);
+    // Enter signs in (the login view names its button); after that the
+    // hand-over starts with a click.
+    setWithoutAcceptingButton(*this);
     buttons->addWidget(close_);
     outer->addLayout(buttons);
     connect(close_, &QPushButton::clicked, this, &CrmHandoverScreen::reject);

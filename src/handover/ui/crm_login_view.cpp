@@ -8,6 +8,7 @@
 
 #include "handover/service_login.hpp"
 #include "handover/ui/login_fields.hpp"
+#include "shell/dialog_keys.hpp"
 #include "workspace/http_client.hpp"
 #include "workspace/project_store.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -57,7 +58,7 @@ CrmLoginView::CrmLoginView(WorkspaceController& controller, bool handOver, JsonA
     code_ = code.edit;
 
     signIn_ = new QPushButton(login_);
-    signIn_->setDefault(true);
+    setAcceptingButton(signIn_);
     auto* buttonRow = new QHBoxLayout();
     buttonRow->addWidget(signIn_);
     buttonRow->addStretch(1);

@@ -12,6 +12,7 @@
 #include "handover/quotara_link.hpp"
 #include "handover/service_login.hpp"
 #include "handover/ui/login_fields.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "workspace/http_client.hpp"
 
@@ -73,7 +74,7 @@ QuotaraConnectDialog::QuotaraConnectDialog(std::shared_ptr<MainThreadDispatcher>
     buttons->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     connect_ = new QPushButton(this);
-    connect_->setDefault(true);
+    setAcceptingButton(connect_);
     buttons->addWidget(cancel_);
     buttons->addWidget(connect_);
     outer->addLayout(buttons);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "handover/quote_costs.hpp"
+#include "shell/dialog_keys.hpp"
 
 namespace vantero {
 
@@ -12,6 +13,7 @@ QuoteChoiceDialog::QuoteChoiceDialog(Json summaries, QWidget* parent)
     : QDialog(parent), summaries_(std::move(summaries)) {
     setWindowTitle(QStringLiteral("Angebot für diese Planung"));
     setModal(true);
+    setWithoutAcceptingButton(*this);  // Enter in the list chooses the entry
     auto* column = new QVBoxLayout(this);
     options_ = new QListWidget(this);
     options_->setMinimumWidth(420);

@@ -16,6 +16,7 @@
 #include "forms/cost_texts.hpp"
 #include "handover/quote_costs.hpp"
 #include "handover/ui/login_fields.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/feedback.hpp"
 
@@ -120,7 +121,7 @@ QuoteCostTakeoverDialog::QuoteCostTakeoverDialog(Json project, std::string proje
     buttons->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     main_ = new QPushButton(this);
-    main_->setDefault(true);
+    setAcceptingButton(main_);
     buttons->addWidget(cancel_);
     buttons->addWidget(main_);
     outer->addLayout(buttons);

@@ -22,6 +22,7 @@
 #include "document/clock.hpp"
 #include "document/error_sentence.hpp"
 #include "parks/market_profile_csv.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/flow_layout.hpp"
@@ -71,7 +72,7 @@ GroundParkEditor::GroundParkEditor(const Json& project, std::int64_t editRevisio
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     save_ = new QPushButton(QStringLiteral("Parkplanung übernehmen"), this);
     save_->setObjectName(QStringLiteral("park-save"));
-    save_->setDefault(true);
+    setAcceptingButton(save_);
     cancel_->setAutoDefault(false);
     buttons->addWidget(cancel_);
     buttons->addWidget(save_);
@@ -224,9 +225,25 @@ Json wholeAsInteger(const Json& value) {
 
 void GroundParkEditor::addField(FlowLayout* flow, RecordRef record, const std::string& key,
                                 std::function<QString()> label, const QString& identity, bool number, double scale) {
+    addLineField(flow, std::move(record), key, std::move(label), identity, number, scale, false);
+}
+
+void GroundParkEditor::addDateField(FlowLayout* flow, RecordRef record, const std::string& key,
+                                    std::function<QString()> label, const QString& identity) {
+    addLineField(flow, std::move(record), key,
+                 [label = std::move(label)] {
+                     return QString::fromStdString(dateFieldLabel(label().toStdString(), DateKind::Day));
+                 },
+                 identity, false, 1.0, true);
+}
+
+void GroundParkEditor::addLineField(FlowLayout* flow, RecordRef record, const std::string& key,
+                                    std::function<QString()> label, const QString& identity, bool number,
+                                    double scale, bool date) {
     GermanNumberField::Config config;
     config.label = label();
     config.numberMode = number;
+    if (date) config.date = DateKind::Day;
     auto* field = new GermanNumberField(config, content_);
     field->setFixedWidth(kInputWidth);
     field->setObjectName(identity);
@@ -239,10 +256,11 @@ void GroundParkEditor::addField(FlowLayout* flow, RecordRef record, const std::s
     if (number) field->onInvalid = [store] { store(Json()); };
     flow->addWidget(field);
     fields_[identity] = field;
-    refreshers_.push_back([this, field, record, key, label, identity, number, scale] {
+    refreshers_.push_back([this, field, record, key, label, identity, number, scale, date] {
         GermanNumberField::Config shown;
         shown.label = label();
         shown.numberMode = number;
+        if (date) shown.date = DateKind::Day;
         shown.identity = identity;
         const Json& value = jsonAt(record(state_.park(), state_.electrical()), key);
         if (number) {

@@ -86,6 +86,12 @@ private:
     // Every editable value is one of these inputs, 290 px wide.
     void addField(FlowLayout* flow, RecordRef record, const std::string& key, std::function<QString()> label,
                   const QString& identity, bool number, double scale = 1.0);
+    // A day stored as JJJJ-MM-TT, typed and shown as TT.MM.JJJJ; a text that
+    // names no day is refused at the field.
+    void addDateField(FlowLayout* flow, RecordRef record, const std::string& key, std::function<QString()> label,
+                      const QString& identity);
+    void addLineField(FlowLayout* flow, RecordRef record, const std::string& key, std::function<QString()> label,
+                      const QString& identity, bool number, double scale, bool date);
     // Stores a chosen value; without it the value goes to record[key].
     using ChoiceSetter = std::function<void(Json& park, Json& electrical, const Json& value)>;
     void addChoice(FlowLayout* flow, RecordRef record, const std::string& key, const QString& label,

@@ -405,7 +405,7 @@ void GroundParkEditor::buildContent() {
             addField(r.flow, record, key, fixed(label), qt(std::string(label) + ":" + key), number, scale);
         };
         input(row, market, "source", "Quelle / Preisprognose", false);
-        input(row, market, "sourceDate", "Stand des Profils (JJJJ-MM-TT)", false);
+        addDateField(row.flow, market, "sourceDate", fixed("Stand des Profils"), qt("Stand des Profils:sourceDate"));
         input(row, market, "referenceYear", "Referenzjahr ohne Schalttag", true);
         input(row, market, "curtailBelowCt", "Einspeisung ab Preis (ct/kWh)", true);
         card->body()->addWidget(row.box);

@@ -38,7 +38,7 @@ constexpr std::pair<const char*, const char*> kSourceKinds[] = {
 
 constexpr std::pair<const char*, const char*> kTextFields[] = {
     {"source", "Quelle / Planbezeichnung der Grundstücksgrenzen"},
-    {"sourceDate", "Stand der Flächendaten (JJJJ-MM-TT)"},
+    {"sourceDate", "Stand der Flächendaten"},
     {"useReference", "Eigentums-/Nutzungszuordnung · Nachweis und Stand"},
     {"gridReference", "Anschlussauskunft · Netzbetreiber, Referenz und Stand"},
 };
@@ -61,8 +61,11 @@ GermanNumberField::Config fieldConfig(const std::string& key, const char* label)
     GermanNumberField::Config config;
     config.label = QString::fromUtf8(label);
     config.numberMode = false;
-    // A date is taken when its edit ends, not while it is half typed.
-    config.reportOnFinish = key == "sourceDate";
+    if (key == "sourceDate") {
+        // A date is taken when its edit ends, in its stored JJJJ-MM-TT.
+        config.date = DateKind::Day;
+        config.label = qt(dateFieldLabel(label, DateKind::Day));
+    }
     config.check = [key](const Json& value) { return qt(groundSiteFieldRefusal(key, value)); };
     return config;
 }

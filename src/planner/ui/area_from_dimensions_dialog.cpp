@@ -13,6 +13,7 @@
 #include "planner/planner_drawing.hpp"
 #include "planner/planner_screen_state.hpp"
 #include "planner/ui/planner_map_area.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/map/map_view.hpp"
@@ -130,7 +131,7 @@ AreaFromDimensionsDialog::AreaFromDimensionsDialog(LatLng centre, const std::str
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     create_ = new QPushButton(word + QStringLiteral(" anlegen"), this);
-    create_->setDefault(true);
+    setAcceptingButton(create_);
     buttons->addWidget(cancel);
     buttons->addWidget(create_);
     outer->addLayout(buttons);

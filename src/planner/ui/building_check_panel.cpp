@@ -62,19 +62,18 @@ void BuildingCheckPanel::refresh() {
         const char* key;
         const char* label;
     } texts[] = {{"source", "Quelle der Gebäudezuordnung / Aufmaß"},
-                 {"sourceDate", "Quellenstand (JJJJ-MM-TT)"},
+                 {"sourceDate", "Quellenstand"},
                  {"notes", "Genauigkeit und offene Punkte"}};
     const QString path = QStringLiteral("browserWorkflow.");
     for (const auto& t : texts) {
         const std::string key = t.key;
-        QWidget* field = keyedTextField(body, pid + t.key, QString::fromUtf8(t.label), textOf(jsonAt(record, t.key)),
-                                        [this, key](const std::string& value) {
-                                            runWorkspaceAction(this, [this, key, value] {
-                                                setBuildingCheckField(controller_, key, value);
-                                            });
-                                        },
-                                        // A half-typed date is no date: it is read when the edit ends.
-                                        key == "sourceDate");
+        const auto store = [this, key](const std::string& value) {
+            runWorkspaceAction(this, [this, key, value] { setBuildingCheckField(controller_, key, value); });
+        };
+        const std::string stored = textOf(jsonAt(record, t.key));
+        QWidget* field = key == "sourceDate"
+                             ? keyedDateField(body, pid + t.key, QString::fromUtf8(t.label), stored, store)
+                             : keyedTextField(body, pid + t.key, QString::fromUtf8(t.label), stored, store);
         setJumpPath(field, path + QString::fromUtf8(t.key));
     }
     QWidget* method = keyedCombo(body, pid + QStringLiteral("method"), QStringLiteral("Grundlage der Dachgrenzen"),

@@ -9,6 +9,7 @@
 
 #include "planner/planner_drawing.hpp"
 #include "planner/planner_screen_state.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
 #include "shell/german_number_field.hpp"
 
@@ -89,7 +90,7 @@ DormerDialog::DormerDialog(const Json& mainRoof, QWidget* parent) : QDialog(pare
     buttons->addStretch(1);
     auto* back = new QPushButton(QStringLiteral("Zurück zum Umriss"), this);
     add_ = new QPushButton(QStringLiteral("Gaube hinzufügen"), this);
-    add_->setDefault(true);
+    setAcceptingButton(add_);
     buttons->addWidget(back);
     buttons->addWidget(add_);
     column->addLayout(buttons);

@@ -23,6 +23,7 @@
 #include "planner/layout_optimization_texts.hpp"
 #include "planner/planner_screen_state.hpp"
 #include "planner/ui/layout_optimization_entry.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/outcome_view.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -99,6 +100,7 @@ LayoutOptimizationDialog::LayoutOptimizationDialog(WorkspaceController& controll
     buttons->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("Schließen"), this);
     close->setObjectName(QStringLiteral("close"));
+    setWithoutAcceptingButton(*this);  // each alternative is adopted by its own button
     buttons->addWidget(close);
     outer->addLayout(buttons);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

@@ -148,15 +148,18 @@ GermanNumberField* keyedNumber(KeyedColumn& column, const QString& key, const QS
     return field;
 }
 
-GermanNumberField* keyedTextField(KeyedColumn& column, const QString& key, const QString& label,
+namespace {
+
+GermanNumberField* keyedLineField(KeyedColumn& column, const QString& key, const QString& label,
                                   const std::string& value, const std::function<void(const std::string&)>& onChanged,
-                                  bool reportOnFinish) {
+                                  bool reportOnFinish, std::optional<DateKind> date) {
     GermanNumberField::Config config;
-    config.label = label;
+    config.label = date ? QString::fromStdString(dateFieldLabel(label.toStdString(), *date)) : label;
     config.value = value;
     config.numberMode = false;
     config.identity = key;
     config.reportOnFinish = reportOnFinish;
+    config.date = date;
     auto* field = column.widget<GermanNumberField>(key, [&] {
         auto* f = new GermanNumberField(config);
         f->fillColumnWidth();
@@ -165,6 +168,19 @@ GermanNumberField* keyedTextField(KeyedColumn& column, const QString& key, const
     });
     field->configure(config);
     return field;
+}
+
+}  // namespace
+
+GermanNumberField* keyedTextField(KeyedColumn& column, const QString& key, const QString& label,
+                                  const std::string& value, const std::function<void(const std::string&)>& onChanged,
+                                  bool reportOnFinish) {
+    return keyedLineField(column, key, label, value, onChanged, reportOnFinish, std::nullopt);
+}
+
+GermanNumberField* keyedDateField(KeyedColumn& column, const QString& key, const QString& label,
+                                  const std::string& value, const std::function<void(const std::string&)>& onChanged) {
+    return keyedLineField(column, key, label, value, onChanged, true, DateKind::Day);
 }
 
 LabelledCombo* keyedCombo(KeyedColumn& column, const QString& key, const QString& caption,

@@ -44,6 +44,11 @@ GermanNumberField* keyedNumber(KeyedColumn& column, const QString& key, const QS
 GermanNumberField* keyedTextField(KeyedColumn& column, const QString& key, const QString& label,
                                   const std::string& value, const std::function<void(const std::string&)>& onChanged,
                                   bool reportOnFinish = false);
+// A date field: shows the stored JJJJ-MM-TT as TT.MM.JJJJ, reads either
+// form and reports the stored form ("" when emptied); refuses at the field
+// a text that names no day.
+GermanNumberField* keyedDateField(KeyedColumn& column, const QString& key, const QString& label,
+                                  const std::string& value, const std::function<void(const std::string&)>& onChanged);
 LabelledCombo* keyedCombo(KeyedColumn& column, const QString& key, const QString& caption,
                           const std::vector<std::pair<QString, QString>>& entries, const QString& value,
                           const std::function<void(const QString&)>& onChosen, bool enabled = true);

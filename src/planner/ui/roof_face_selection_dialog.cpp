@@ -8,6 +8,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "shell/dialog_keys.hpp"
+
 namespace vantero {
 
 namespace {
@@ -65,7 +67,7 @@ RoofFaceSelectionDialog::RoofFaceSelectionDialog(const Json& faces, const std::s
     buttons->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     adopt_ = new QPushButton(QStringLiteral("Auswahl übernehmen"), this);
-    adopt_->setDefault(true);
+    setAcceptingButton(adopt_);
     buttons->addWidget(cancel_);
     buttons->addWidget(adopt_);
     column->addLayout(buttons);

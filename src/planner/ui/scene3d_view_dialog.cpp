@@ -16,6 +16,7 @@
 #include "document/error_sentence.hpp"
 #include "planner/planner_screen_state.hpp"
 #include "planner/ui/layout_optimization_entry.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
 
@@ -123,6 +124,7 @@ Scene3dViewDialog::Scene3dViewDialog(Json planner, QWidget* parent)
     close_->setObjectName(QStringLiteral("closeScene3d"));
     close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     close_->setToolTip(QStringLiteral("Schließen"));
+    setWithoutAcceptingButton(*this);
     close_->setAutoRaise(true);
     titleRow->addWidget(close_);
     column->addLayout(titleRow);

@@ -13,6 +13,7 @@
 
 #include "planner/planner_screen_state.hpp"
 #include "planner/planner_terrain.hpp"
+#include "shell/dialog_keys.hpp"
 
 namespace vantero {
 
@@ -85,6 +86,7 @@ QDialog* buildTableHeightsDialog(const Json& planner, QWidget* parent) {
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("Schließen"), dialog);
+    setWithoutAcceptingButton(*dialog);
     buttons->addWidget(close);
     outer->addLayout(buttons);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);

@@ -15,6 +15,7 @@
 #include "geodata/terrain_model.hpp"
 #include "planner/planner_screen_state.hpp"
 #include "planner/planner_terrain.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/german_number_field.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -94,7 +95,7 @@ TerrainModelDialog::TerrainModelDialog(const Json& plannerCopy, QWidget* parent)
         {QStringLiteral("Bezugspunkt Breitengrad (WGS84)"), true},
         {QStringLiteral("Bezugspunkt Längengrad (WGS84)"), true},
         {QStringLiteral("Höhenquelle · Vermessung / DGM und Bearbeitung"), false},
-        {QStringLiteral("Stand der Höhendaten (JJJJ-MM-TT)"), false},
+        {QString::fromStdString(dateFieldLabel("Stand der Höhendaten", DateKind::Day)), false},
         {QStringLiteral("Höhenbezug (z. B. NHN / DHHN2016 oder benannter Messpunkt)"), false},
         {QStringLiteral("Vertikale Unsicherheit ± (m)"), true},
         {QStringLiteral("Lageunsicherheit ± (m)"), true},
@@ -122,6 +123,7 @@ TerrainModelDialog::TerrainModelDialog(const Json& plannerCopy, QWidget* parent)
         config.value = infos[i].number ? (initial[i].is_number() ? initial[i] : Json())
                                        : Json(initial[i].is_string() ? initial[i].get<std::string>() : std::string());
         config.identity = QStringLiteral("terrain-%1").arg(i);
+        if (i == kSourceDate) config.date = DateKind::Day;
         auto* field = new GermanNumberField(config, content);
         const auto store = [this, i](const Json& value) {
             Json& base = state_.baseRecord;
@@ -141,7 +143,8 @@ TerrainModelDialog::TerrainModelDialog(const Json& plannerCopy, QWidget* parent)
             edited();
         };
         field->onChanged = store;
-        field->onInvalid = [store] { store(Json()); };
+        // A refused date keeps the one before; its sentence stands at the field.
+        if (infos[i].number) field->onInvalid = [store] { store(Json()); };
         fields_[static_cast<std::size_t>(i)] = field;
     }
     auto* grid = new QGridLayout();
@@ -242,7 +245,7 @@ TerrainModelDialog::TerrainModelDialog(const Json& plannerCopy, QWidget* parent)
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     apply_ = new QPushButton(QStringLiteral("Gelände übernehmen"), this);
-    apply_->setDefault(true);
+    setAcceptingButton(apply_);
     buttons->addWidget(cancel);
     buttons->addWidget(apply_);
     outer->addLayout(buttons);
@@ -257,14 +260,21 @@ void TerrainModelDialog::edited() {
     refresh();
 }
 
+bool TerrainModelDialog::dateRefused() const {
+    return !fields_[static_cast<std::size_t>(kSourceDate)]->shownError().isEmpty();
+}
+
 void TerrainModelDialog::checkTerrain() {
     GermanNumberField::finishFocusedEdit();
+    if (dateRefused()) return;
     checkOrApplyTerrain(state_, false);
     refresh();
 }
 
 void TerrainModelDialog::applyTerrain() {
     GermanNumberField::finishFocusedEdit();
+    // The typed date stays with its sentence; nothing is taken before it reads.
+    if (dateRefused()) return;
     record_ = checkOrApplyTerrain(state_, true);
     if (record_) {
         accept();

@@ -48,6 +48,8 @@ public:
     QLabel* errorLabel() const { return error_; }
 
     // "Geländedaten prüfen", "Gelände übernehmen", "Höhenraster importieren".
+    // The date field refuses its text (its sentence is shown there).
+    bool dateRefused() const;
     void checkTerrain();
     void applyTerrain();
     void importCsv();

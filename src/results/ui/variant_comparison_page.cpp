@@ -326,7 +326,9 @@ void VariantComparisonPage::createVariantWithDialog(bool rename) {
         const QString proposed =
             rename ? qt(projectVariantName(c->project()))
                    : QStringLiteral("Variante %1").arg(groups_.entries(*c).size() + 1);
-        const std::optional<VariantNameChoice> choice = askVariantName(this, proposed, rename, runner_);
+        const std::optional<VariantNameChoice> choice =
+            askVariantName(this, proposed, rename, runner_,
+                           [c, rename](const VariantNameChoice& typed) { checkVariantName(*c, typed.name, rename); });
         if (!choice || !self) return;
         if (rename) {
             createNamedVariant(*c, choice->name);

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "shell/dialog_keys.hpp"
+
 namespace vantero {
 
 namespace {
@@ -24,6 +26,11 @@ VariantNameDialog::VariantNameDialog(const QString& proposedName, bool rename, Q
     name_->setMaxLength(kMaxVariantNameLength);
     name_->setText(proposedName);
     layout->addWidget(name_);
+    refusal_ = new QLabel(this);
+    refusal_->setWordWrap(true);
+    refusal_->setStyleSheet(QStringLiteral("color: #b3261e; font-size: 11px;"));
+    refusal_->hide();
+    layout->addWidget(refusal_);
     if (!rename) {
         withoutBattery_ = new QCheckBox(QStringLiteral("Kopie ohne Speicher"), this);
         layout->addWidget(withoutBattery_);
@@ -36,13 +43,24 @@ VariantNameDialog::VariantNameDialog(const QString& proposedName, bool rename, Q
     buttons->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     confirm_ = new QPushButton(rename ? QStringLiteral("Speichern") : QStringLiteral("Variante anlegen"), this);
-    confirm_->setDefault(true);
+    setAcceptingButton(confirm_);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm_);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(confirm_, &QPushButton::clicked, this, &VariantNameDialog::tryAccept);
     QTimer::singleShot(0, name_, [field = name_] { field->setFocus(); });
+}
+
+void VariantNameDialog::tryAccept() {
+    try {
+        if (check_) check_(choice());
+    } catch (const std::exception& error) {
+        refusal_->setText(QString::fromUtf8(error.what()));
+        refusal_->show();
+        return;
+    }
+    accept();
 }
 
 VariantNameChoice VariantNameDialog::choice() const {
@@ -50,8 +68,9 @@ VariantNameChoice VariantNameDialog::choice() const {
 }
 
 std::optional<VariantNameChoice> askVariantName(QWidget* context, const QString& proposedName, bool rename,
-                                                const DialogRunner& runner) {
+                                                const DialogRunner& runner, VariantNameDialog::Check check) {
     VariantNameDialog dialog(proposedName, rename, context);
+    dialog.setCheck(std::move(check));
     if (runModalDialog(dialog, runner) != QDialog::Accepted) return std::nullopt;
     return dialog.choice();
 }

@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "shell/dialog_keys.hpp"
+
 namespace vantero {
 
 DictationDialog::DictationDialog(std::shared_ptr<SpeechRecognizer> recognizer, QWidget* parent)
@@ -50,7 +52,7 @@ DictationDialog::DictationDialog(std::shared_ptr<SpeechRecognizer> recognizer, Q
     accept_ = new QPushButton(QStringLiteral("Text übernehmen"), this);
     cancel_->setFlat(true);
     start_->setFlat(true);
-    accept_->setDefault(true);
+    setAcceptingButton(accept_);
     buttons->addWidget(cancel_);
     buttons->addWidget(start_);
     buttons->addWidget(accept_);

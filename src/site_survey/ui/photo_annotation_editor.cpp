@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/dialog_keys.hpp"
 #include "site_survey/sketch_raster.hpp"
 #include "site_survey/survey_image_decode.hpp"
 #include "site_survey/survey_image_header.hpp"
@@ -219,6 +220,7 @@ PhotoAnnotationEditor::PhotoAnnotationEditor(const Json& lines, std::optional<st
     bar->addWidget(undo_);
     auto* take = new QPushButton(QStringLiteral("Übernehmen"), this);
     take->setObjectName(QStringLiteral("accept"));
+    setAcceptingButton(take);
     take->setFlat(true);
     bar->addWidget(take);
     layout->addLayout(bar);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "document/trim_text.hpp"
+#include "shell/dialog_keys.hpp"
 #include "site_survey/survey_action.hpp"
 
 namespace vantero {
@@ -80,7 +81,7 @@ SurveyFieldsDialog::SurveyFieldsDialog(QWidget* parent, const std::string& title
     auto* take = buttons->addButton(QStringLiteral("Übernehmen"), QDialogButtonBox::AcceptRole);
     cancel->setObjectName(QStringLiteral("cancel"));
     take->setObjectName(QStringLiteral("accept"));
-    take->setDefault(true);
+    setAcceptingButton(take);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::accepted, this, &SurveyFieldsDialog::accept);
     layout->addWidget(buttons);

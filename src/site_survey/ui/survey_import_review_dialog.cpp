@@ -12,6 +12,7 @@
 
 #include "document/count_text.hpp"
 #include "document/german_number.hpp"
+#include "shell/dialog_keys.hpp"
 #include "site_survey/survey_answers.hpp"
 #include "site_survey/survey_completion.hpp"
 #include "site_survey/survey_document.hpp"
@@ -150,6 +151,7 @@ SurveyImportReviewDialog::SurveyImportReviewDialog(const Json& project, const Js
     cancel_->setObjectName(QStringLiteral("reviewCancel"));
     cancel_->setAutoDefault(false);
     add_ = new QPushButton(QStringLiteral("Geprüfte Aufnahme hinzufügen"), this);
+    setAcceptingButton(add_);
     add_->setObjectName(QStringLiteral("reviewAdd"));
     add_->setProperty("primary", true);
     add_->setAutoDefault(false);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "site_survey/ui/survey_walkthrough_state.hpp"
+#include "shell/dialog_keys.hpp"
 #include "site_survey/ui/dictation_dialog.hpp"
 #include "site_survey/ui/voice_note_dialog.hpp"
 #include "site_survey/dictation.hpp"
@@ -34,6 +35,7 @@ public:
         auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), &dialog);
         cancel->setObjectName(QStringLiteral("cancel"));
         cancel->setAutoDefault(false);
+        setWithoutAcceptingButton(dialog);  // Enter in the list chooses the entry
         QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
         layout->addWidget(cancel, 0, Qt::AlignRight);
         std::optional<std::size_t> chosen;

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "shell/dialog_keys.hpp"
 #include "site_survey/survey_answers.hpp"
 #include "site_survey/survey_image_decode.hpp"
 #include "site_survey/ui/photo_annotation_editor.hpp"
@@ -143,6 +144,7 @@ MediaPreviewDialog::MediaPreviewDialog(const Json& record, const std::string& by
         });
     }
     close_ = new QPushButton(QStringLiteral("Schließen"), this);
+    setWithoutAcceptingButton(*this);
     close_->setObjectName(QStringLiteral("previewClose"));
     close_->setProperty("primary", true);
     buttons->addWidget(close_);
@@ -210,6 +212,7 @@ MediaAssignmentDialog::MediaAssignmentDialog(const SurveyTemplate& surveyTemplat
     cancel->setObjectName(QStringLiteral("cancel"));
     accept_ = new QPushButton(QStringLiteral("Übernehmen"), this);
     accept_->setObjectName(QStringLiteral("accept"));
+    setAcceptingButton(accept_);
     accept_->setProperty("primary", true);
     buttons->addWidget(cancel);
     buttons->addWidget(accept_);

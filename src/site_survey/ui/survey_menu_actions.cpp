@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "shell/dialog_keys.hpp"
 #include "site_survey/survey_transfer.hpp"
 
 namespace vantero {
@@ -119,6 +120,7 @@ void showSurveyHelpDialog(QWidget* screen) {
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("Schließen"), &dialog);
+    setWithoutAcceptingButton(dialog);
     close->setObjectName(QStringLiteral("closeHelp"));
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
     buttons->addWidget(close);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/dialog_keys.hpp"
 #include "shell/qt_main_thread.hpp"
 
 namespace vantero {
@@ -143,7 +144,7 @@ VoiceNoteRecorder::VoiceNoteRecorder(std::unique_ptr<AudioRecorder> recorder, Sc
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     cancel_->setFlat(true);
     record_ = new QPushButton(this);
-    record_->setDefault(true);
+    setAcceptingButton(record_);
     buttons->addWidget(cancel_);
     buttons->addWidget(record_);
     layout->addLayout(buttons);

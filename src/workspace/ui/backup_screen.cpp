@@ -19,6 +19,7 @@
 #include "document/format_error.hpp"
 #include "document/figure_text.hpp"
 #include "document/german_number.hpp"
+#include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
@@ -121,6 +122,7 @@ bool buildRestoreConfirmDialog(QWidget* parent, const std::filesystem::path& fil
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), &dialog);
     cancel->setFlat(true);
     auto* restore = new QPushButton(QStringLiteral("Diesen Stand wiederherstellen"), &dialog);
+    setAcceptingButton(restore);
     restore->setProperty("primary", true);
     buttons->addWidget(cancel);
     buttons->addWidget(restore);

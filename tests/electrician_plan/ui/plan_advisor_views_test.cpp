@@ -133,7 +133,7 @@ TEST_F(PlanViewsTest, CabinetDocumentButtonListsMissingItemsAndStoresNothing) {
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0],
               "Bewertung auswählen.\nKonkreten Befund eintragen.\nPrüfprotokoll / TAB-Nachweis angeben.\n"
-              "Prüfende Fachkraft angeben.\nPrüfdatum als JJJJ-MM-TT angeben.");
+              "Prüfende Fachkraft angeben.\nPrüfdatum als TT.MM.JJJJ angeben.");
     EXPECT_TRUE(host.writes.empty());
     EXPECT_EQ(editor.statusBox()->text(), "Vorläufige Einschätzung · fachliche Prüfung offen");
 }
@@ -144,7 +144,9 @@ TEST_F(PlanViewsTest, CabinetDocumentedThenStaleAfterConsumptionChange) {
     typeInto(editor.textField("findings"), "Zählerplatz frei");
     typeInto(editor.textField("source"), "Protokoll 7");
     typeInto(editor.textField("reviewer"), "M. Elektro");
-    typeInto(editor.textField("date"), "2024-02-29");
+    typeInto(editor.textField("date"), "29.02.2024");
+    editor.textField("date")->finishEdit();  // a date is read when its edit ends
+    EXPECT_EQ(assessment()["date"], "2024-02-29");
     editor.documentButton()->click();
     EXPECT_TRUE(host.errors.empty());
     EXPECT_EQ(assessment()["stamp"], computeCabinetAssessmentStamp(host.document));

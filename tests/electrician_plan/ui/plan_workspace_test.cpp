@@ -427,7 +427,7 @@ TEST_F(PlanWorkspaceTest, WheelOverThePageAndTheCableDialogScrollsAndChangesNoth
     for (QWidget* control : controls) {
         if (!control->isVisibleTo(window.get()) || !control->isEnabled()) continue;
         ++shown;
-        for (test::FocusBefore focus : {test::FocusBefore::None, test::FocusBefore::Click}) {
+        for (test::FocusBefore focus : {test::FocusBefore::None, test::FocusBefore::Click, test::FocusBefore::Tab}) {
             EXPECT_TRUE(test::wheelScrollsPageOver(*area, control, focus))
                 << control->metaObject()->className() << " " << test::focusName(focus);
         }
@@ -447,7 +447,7 @@ TEST_F(PlanWorkspaceTest, WheelOverThePageAndTheCableDialogScrollsAndChangesNoth
         auto* dialogArea = cable->findChild<QScrollArea*>();
         shownCable = canonicalJson(cable->dialogState().cable);
         for (const char* key : {"circuit", "material"}) {
-            for (test::FocusBefore focus : {test::FocusBefore::None, test::FocusBefore::Click}) {
+            for (test::FocusBefore focus : {test::FocusBefore::None, test::FocusBefore::Click, test::FocusBefore::Tab}) {
                 EXPECT_TRUE(test::wheelScrollsPageOver(*dialogArea, cable->dropDown(key), focus))
                     << key << " " << test::focusName(focus);
             }

@@ -126,7 +126,7 @@ TEST_F(HandoverScreenEditors, WheelOverTheMaterialDialogScrollsAndKeepsItsRow) {
         test::retypeNumberField(d.field("name"), "Dachhaken Ziegel");
         test::retypeNumberField(d.field("quantity"), "24");
         shown = d.workingRow();
-        for (test::FocusBefore focus : {test::FocusBefore::None, test::FocusBefore::Click}) {
+        for (test::FocusBefore focus : {test::FocusBefore::None, test::FocusBefore::Click, test::FocusBefore::Tab}) {
             EXPECT_TRUE(test::wheelScrollsPageOver(*area, d.kindChoice()->comboBox(), focus)) << test::focusName(focus);
             EXPECT_TRUE(test::wheelScrollsPageOver(*area, d.field("quantity")->lineEdit(), focus)) << test::focusName(focus);
         }

@@ -389,7 +389,7 @@ TEST_F(Walkthrough, WheelOverTheDropDownsScrollsAndKeepsTheStoredAnswer) {
     EXPECT_EQ(source->currentText().toStdString(), "Gemessen");
     EXPECT_EQ(canonicalJson(stored()), before);
 
-    for (test::FocusBefore focus : {test::FocusBefore::None, test::FocusBefore::Click}) {
+    for (test::FocusBefore focus : {test::FocusBefore::None, test::FocusBefore::Click, test::FocusBefore::Tab}) {
         test::giveFocus(screen->pageSelector(), focus);
         test::wheelDownOver(screen->pageSelector());
         settle();

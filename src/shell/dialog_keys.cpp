@@ -1,0 +1,106 @@
+#include "shell/dialog_keys.hpp"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "shell/german_number_field.hpp"
+
+namespace vantero {
+
+namespace {
+
+constexpr const char* kAcceptingProperty = "vanteroAccepting";
+constexpr const char* kWithoutAcceptingProperty = "vanteroWithoutAccepting";
+
+// The dialog whose window holds w, or null.
+QDialog* dialogAround(QWidget* w) {
+    return w == nullptr ? nullptr : qobject_cast<QDialog*>(w->window());
+}
+
+bool isMultiLineEditor(QWidget* w) {
+    for (; w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return !plain->isReadOnly();
+        if (auto* rich = qobject_cast<QTextEdit*>(w)) return !rich->isReadOnly();
+    }
+    return false;
+}
+
+// Nothing in a dialog defaults to a button that throws the input away:
+// the accepting one carries the default, and without one no button does
+// until it has the focus.
+void settleDefaultButton(QDialog& dialog) {
+    QPushButton* accepting = acceptingButtonOf(dialog);
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button != accepting && button->isDefault() && !button->hasFocus()) button->setDefault(false);
+    }
+    if (accepting != nullptr) accepting->setDefault(true);
+}
+
+class DialogKeys final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog != nullptr && dialog->isWindow()) settleDefaultButton(*dialog);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w == nullptr || w != QApplication::focusWidget()) return false;
+        QDialog* dialog = dialogAround(w);
+        if (dialog == nullptr || !isMultiLineEditor(w)) return false;
+        if (!(key->modifiers() & Qt::ControlModifier)) return false;  // a new line
+        QPushButton* accepting = acceptingButtonOf(*dialog);
+        if (accepting == nullptr || !accepting->isVisible() || !accepting->isEnabled()) return false;
+        GermanNumberField::finishFocusedEdit();
+        accepting->click();
+        return true;
+    }
+};
+
+}  // namespace
+
+void setAcceptingButton(QPushButton* button) {
+    button->setProperty(kAcceptingProperty, true);
+    button->setDefault(true);
+}
+
+void setWithoutAcceptingButton(QDialog& dialog) { dialog.setProperty(kWithoutAcceptingProperty, true); }
+
+bool isWithoutAcceptingButton(const QDialog& dialog) { return dialog.property(kWithoutAcceptingProperty).toBool(); }
+
+QPushButton* acceptingButtonOf(const QDialog& dialog) {
+    const auto buttons = dialog.findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        if (button->property(kAcceptingProperty).toBool() && button->window() == &dialog) return button;
+    }
+    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
+        if (box->window() != &dialog) continue;
+        for (QAbstractButton* button : box->buttons()) {
+            const auto role = box->buttonRole(button);
+            if (role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::YesRole) {
+                if (auto* push = qobject_cast<QPushButton*>(button)) return push;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void installDialogKeys() {
+    static QPointer<DialogKeys> keys;
+    if (keys || qApp == nullptr) return;
+    keys = new DialogKeys(qApp);
+    qApp->installEventFilter(keys);
+}
+
+}  // namespace vantero

@@ -1,0 +1,29 @@
+#pragma once
+// Enter and Esc in every dialog of the program: Enter presses the dialog's
+// accepting button (never "Abbrechen"), Esc cancels. A focused button is
+// pressed by Enter as the user aimed at it. In a multi-line text Enter
+// starts a new line and Ctrl+Enter accepts.
+class QDialog;
+class QPushButton;
+
+namespace vantero {
+
+// Names the button Enter presses in its dialog; it carries the default
+// frame. Every dialog that takes input names one.
+void setAcceptingButton(QPushButton* button);
+
+// A dialog to read or to pick from by click (a preview, a help page, a
+// list of projects): it has no button that accepts input, and Enter
+// presses only the focused button.
+void setWithoutAcceptingButton(QDialog& dialog);
+bool isWithoutAcceptingButton(const QDialog& dialog);
+
+// The button named for dialog, else the accept or yes button of its button
+// box, or null.
+QPushButton* acceptingButtonOf(const QDialog& dialog);
+
+// Installs the keys on the running application once; called with the
+// input guard.
+void installDialogKeys();
+
+}  // namespace vantero
