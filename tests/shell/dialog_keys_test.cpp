@@ -277,7 +277,9 @@ TEST(DialogKeys, EnterPressesTheAcceptingButtonOfEachDialogAndEscapeCancelsIt) {
             ASSERT_NE(accepting, nullptr) << c.name;
             EXPECT_TRUE(accepting->isDefault()) << c.name;
             for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-                if (button->text() == QStringLiteral("Abbrechen")) EXPECT_FALSE(button->isDefault()) << c.name;
+                if (button->text() == QStringLiteral("Abbrechen")) {
+                    EXPECT_FALSE(button->isDefault()) << c.name;
+                }
             }
             int pressed = 0;
             QObject::connect(accepting, &QPushButton::clicked, [&pressed] { ++pressed; });
