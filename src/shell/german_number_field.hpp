@@ -19,6 +19,8 @@ class QLineEdit;
 
 namespace vantero {
 
+class FieldMessageLine;
+
 class GermanNumberField final : public QWidget {
     Q_OBJECT
 public:
@@ -93,7 +95,7 @@ private:
     QLabel* label_ = nullptr;
     QLineEdit* edit_ = nullptr;
     QLabel* help_ = nullptr;
-    QLabel* error_ = nullptr;
+    FieldMessageLine* error_ = nullptr;
     bool fillsColumn_ = false;
     // The text being typed passes the owner's check, so its error is not
     // shown until the edit ends.
