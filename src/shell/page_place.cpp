@@ -1,7 +1,9 @@
 #include "shell/page_place.hpp"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -80,7 +82,65 @@ QWidget* sameEditor(QWidget* page, const QString& key, bool byIdentity) {
     return found;
 }
 
+// Watches the presses inside one scroll area's page and the Tab keys the
+// area itself receives.
+class TabFromClickPlace final : public QObject {
+public:
+    explicit TabFromClickPlace(QScrollArea* area) : QObject(area), area_(area) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            notePress(watched, static_cast<QMouseEvent*>(event));
+        } else if (event->type() == QEvent::KeyPress && watched == area_.data()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool back = key->key() == Qt::Key_Backtab ||
+                              (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+            if ((key->key() == Qt::Key_Tab || back) && moveFromClick(!back)) return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void notePress(QObject* watched, const QMouseEvent* press) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        QWidget* page = area_ ? area_->widget() : nullptr;
+        if (!w || !page || !(w == page || page->isAncestorOf(w))) return;
+        clickAt_ = w->mapTo(page, press->position().toPoint());
+    }
+    bool moveFromClick(bool forward) {
+        QWidget* page = area_ ? area_->widget() : nullptr;
+        if (!page || !clickAt_) return false;
+        const QPoint at = *clickAt_;
+        QWidget* chosen = nullptr;
+        for (QWidget* stop : tabStopsInShownOrder(page)) {
+            if (!canTakeFocus(stop)) continue;
+            const QRect r(stop->mapTo(page, QPoint()), stop->size());
+            const bool after = r.top() > at.y() || (r.bottom() >= at.y() && r.left() >= at.x());
+            if (forward && after) {
+                chosen = stop;
+                break;
+            }
+            if (!forward && !after) chosen = stop;
+        }
+        if (!chosen) return false;
+        clickAt_.reset();
+        chosen->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        area_->ensureWidgetVisible(chosen);
+        return true;
+    }
+
+    QPointer<QScrollArea> area_;
+    std::optional<QPoint> clickAt_;
+};
+
 }  // namespace
+
+void continueTabFromClickPlace(QScrollArea* area) {
+    if (area) new TabFromClickPlace(area);
+}
 
 void settlePendingLayouts() {
     for (int round = 0; round < 4; ++round) QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

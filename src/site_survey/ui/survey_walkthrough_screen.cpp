@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -237,6 +238,7 @@ void SurveyWalkthroughScreen::buildChrome() {
     buildAssignmentCard();
     bodyLayout_->addStretch(1);
     scroll_->setWidget(outer);
+    continueTabFromClickPlace(scroll_);
     layout->addWidget(scroll_, 1);
 
     auto* bottom = new QFrame(this);
@@ -357,6 +359,14 @@ void SurveyWalkthroughScreen::goToSection(std::size_t index) {
 
 void SurveyWalkthroughScreen::goToItem(std::size_t index, const std::string& fieldId) {
     goToSection(index);
+    // The page's new fields show themselves one turn later; the page is as
+    // tall as it will be only then.
+    QTimer::singleShot(0, this, [self = QPointer<SurveyWalkthroughScreen>(this), fieldId] {
+        if (self) self->revealItem(fieldId);
+    });
+}
+
+void SurveyWalkthroughScreen::revealItem(const std::string& fieldId) {
     SurveyQuestionField* item = field(fieldId);
     if (!item) return;
     // The item and its source: the status and source open under its answer.

@@ -91,6 +91,7 @@ private:
     void buildChrome();
     void buildAssignmentCard();
     void refreshPage(bool keepPlace);
+    void revealItem(const std::string& fieldId);
     void refreshParts();
     void rebuildPage();
     void refreshChips();
