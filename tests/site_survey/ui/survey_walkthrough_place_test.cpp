@@ -107,6 +107,10 @@ TEST_F(WalkthroughPlace, ANewPageOpensAtItsTopAndAMissingPointAtItsAnswer) {
     screen->resize(1440, 420);
     activate();
     QScrollBar* bar = screen->pageBody()->verticalScrollBar();
+    // A sheet, so that the roof page is taller than the window too.
+    goTo("roof");
+    addSheet();
+    goTo("start");
     ASSERT_GT(bar->maximum(), 100);
     // "Weiter" at the foot of the first page.
     bar->setValue(bar->maximum());
@@ -114,6 +118,7 @@ TEST_F(WalkthroughPlace, ANewPageOpensAtItsTopAndAMissingPointAtItsAnswer) {
     settle();
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->currentWalkthroughSection()["id"], "roof");
+    ASSERT_GT(bar->maximum(), 100);
     EXPECT_EQ(bar->value(), 0);
 
     struct Case {
