@@ -108,23 +108,36 @@ private:
         auto* w = qobject_cast<QWidget*>(watched);
         QWidget* page = area_ ? area_->widget() : nullptr;
         if (!w || !page || !(w == page || page->isAncestorOf(w))) return;
+        // A press no widget took goes on to the parents: the first one hit counts.
+        if (press == lastPress_ && press->timestamp() == lastStamp_) return;
+        lastPress_ = press;
+        lastStamp_ = press->timestamp();
         clickAt_ = w->mapTo(page, press->position().toPoint());
+        pressed_ = w;
+    }
+    // The stops of part that come after (before) the click in reading
+    // order: below it, or on its line to its right (left).
+    QWidget* stopBeside(QWidget* part, bool forward) const {
+        QWidget* page = area_->widget();
+        const QPoint at = *clickAt_;
+        QWidget* chosen = nullptr;
+        for (QWidget* stop : tabStopsInShownOrder(part)) {
+            if (!canTakeFocus(stop)) continue;
+            const QRect r(stop->mapTo(page, QPoint()), stop->size());
+            const bool sameLine = r.top() <= at.y() && r.bottom() >= at.y();
+            if (forward && (r.top() > at.y() || (sameLine && r.left() >= at.x()))) return stop;
+            if (!forward && (r.bottom() < at.y() || (sameLine && r.right() <= at.x()))) chosen = stop;
+        }
+        return chosen;
     }
     bool moveFromClick(bool forward) {
         QWidget* page = area_ ? area_->widget() : nullptr;
         if (!page || !clickAt_) return false;
-        const QPoint at = *clickAt_;
+        // Forward from the smallest part around the click that holds a
+        // field after it: a click on a field's label goes to that field.
         QWidget* chosen = nullptr;
-        for (QWidget* stop : tabStopsInShownOrder(page)) {
-            if (!canTakeFocus(stop)) continue;
-            const QRect r(stop->mapTo(page, QPoint()), stop->size());
-            const bool after = r.top() > at.y() || (r.bottom() >= at.y() && r.left() >= at.x());
-            if (forward && after) {
-                chosen = stop;
-                break;
-            }
-            if (!forward && !after) chosen = stop;
-        }
+        QWidget* part = forward && pressed_ && page->isAncestorOf(pressed_) ? pressed_.data() : page;
+        for (; part && !chosen; part = part == page ? nullptr : part->parentWidget()) chosen = stopBeside(part, forward);
         if (!chosen) return false;
         clickAt_.reset();
         chosen->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
@@ -134,6 +147,9 @@ private:
 
     QPointer<QScrollArea> area_;
     std::optional<QPoint> clickAt_;
+    QPointer<QWidget> pressed_;
+    const QMouseEvent* lastPress_ = nullptr;
+    quint64 lastStamp_ = 0;
 };
 
 }  // namespace
