@@ -154,6 +154,16 @@ private:
 
 }  // namespace
 
+void releaseFocusFrom(QWidget* part) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!part || !focus || !(focus == part || part->isAncestorOf(focus))) return;
+    if (QScrollArea* area = enclosingScrollArea(part); area && area->focusPolicy() != Qt::NoFocus) {
+        area->setFocus(Qt::OtherFocusReason);
+    } else {
+        focus->clearFocus();
+    }
+}
+
 void continueTabFromClickPlace(QScrollArea* area) {
     if (area) new TabFromClickPlace(area);
 }

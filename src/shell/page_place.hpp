@@ -33,6 +33,11 @@ void settlePendingLayouts();
 // to the page's first control at its top.
 void continueTabFromClickPlace(QScrollArea* area);
 
+// Before a part that holds the focus is hidden or retired: the focus goes
+// to the scroll area around it, not down the Tab chain, where Qt would
+// scroll the page to whatever control comes next.
+void releaseFocusFrom(QWidget* part);
+
 class KeepPagePlace {
 public:
     explicit KeepPagePlace(QWidget* page);

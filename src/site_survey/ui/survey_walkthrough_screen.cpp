@@ -66,6 +66,7 @@ QLabel* errorLine(QWidget* parent) {
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
+            releaseFocusFrom(widget);
             widget->hide();
             widget->setObjectName(QStringLiteral("retired"));
             widget->deleteLater();
