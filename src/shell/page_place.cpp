@@ -260,8 +260,11 @@ KeepPagePlace::~KeepPagePlace() {
                                  offset = anchorOffset_.value_or(0),
                                  focus = QPointer<QWidget>(QApplication::focusWidget())] {
         QObject::disconnect(watch);
-        if (bar && !*scrolled && QApplication::focusWidget() == focus)
-            restore(bar, placeFor(area, anchor, offset, value));
+        // A focus gone to another window (a dialog the action opened)
+        // scrolled nothing here; one moved on inside the page did.
+        QWidget* now = QApplication::focusWidget();
+        const bool movedInPage = now != focus && now && area && area->isAncestorOf(now);
+        if (bar && !*scrolled && !movedInPage) restore(bar, placeFor(area, anchor, offset, value));
     });
 }
 

@@ -168,6 +168,11 @@ void SurveyWalkthroughScreen::buildChrome() {
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);
     progress_->setFixedHeight(4);
+    // Its room stays while hidden: the page below does not move when an
+    // action starts or ends.
+    QSizePolicy keepRoom = progress_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    progress_->setSizePolicy(keepRoom);
     progress_->hide();
     layout->addWidget(progress_);
 
