@@ -103,6 +103,11 @@ SurveyQuestionField::SurveyQuestionField(SurveyFieldSpec spec, SurveySession ses
         if (actions_.officeQuery) actions_.officeQuery(spec_);
     });
     header->addWidget(query_, 0, Qt::AlignTop);
+    // Hidden while the screen is busy; its room stays, so that the cards
+    // below do not move when an action starts or ends.
+    QSizePolicy keepRoom = query_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    query_->setSizePolicy(keepRoom);
     // Tab goes from answer to answer; the office query, the status and the
     // source are reached after the page's answers.
     query_->setProperty(kTabAfterInputs, true);

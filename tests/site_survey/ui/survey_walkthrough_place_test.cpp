@@ -151,5 +151,28 @@ TEST_F(WalkthroughPlace, ANewPageOpensAtItsTopAndAMissingPointAtItsAnswer) {
     }
 }
 
+// While an action runs, the screen offers no second one (the office query
+// buttons hide, the busy bar shows); nothing on the page moves for that.
+TEST_F(WalkthroughPlace, AnActionStartingAndEndingMovesNothingOnThePage) {
+    open();
+    activate();
+    auto places = [this] {
+        std::vector<QPoint> out;
+        for (SurveyQuestionField* f : screen->fields()) out.push_back(shown(f->labelLine()));
+        return out;
+    };
+    const std::vector<QPoint> before = places();
+    ASSERT_FALSE(before.empty());
+    SurveyDone held;
+    screen->runAction([&](SurveyDone finish) { held = finish; });
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(screen->state()->busy());
+    ASSERT_TRUE(screen->fields().front()->officeQueryButton()->isHidden());
+    EXPECT_EQ(places(), before) << "busy";
+    held(nullptr);
+    settle();
+    EXPECT_EQ(places(), before) << "done";
+}
+
 }  // namespace
 }  // namespace vantero
