@@ -1,6 +1,8 @@
 #include "shell/page_place.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -32,8 +34,10 @@ int contentTop(QScrollArea* area, QWidget* w) { return w->mapTo(area->widget(), 
 // The bar value that shows the focused editor where it stood, so that a part
 // above it that grew or shrank in the refresh moves neither it nor what
 // follows it; without an editor that lived through, the old value.
-int placeFor(QScrollArea* area, QWidget* anchor, int offset, int value) {
-    if (!area || !area->widget() || !anchor || anchor != QApplication::focusWidget() ||
+// An anchor under the pointer (no editor in view had the focus) holds the
+// page without the focus.
+int placeFor(QScrollArea* area, QWidget* anchor, int offset, int value, bool underPointer = false) {
+    if (!area || !area->widget() || !anchor || (!underPointer && anchor != QApplication::focusWidget()) ||
         !area->widget()->isAncestorOf(anchor) || !anchor->isVisible()) {
         return value;
     }
@@ -202,6 +206,19 @@ KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
         }
         if (auto* edit = qobject_cast<QLineEdit*>(focus)) caret_ = edit->cursorPosition();
     }
+    // Without an editor in view, the control under the pointer stays where it
+    // is seen: it is the one about to be clicked.
+    if (!anchorOffset_ && area_ && area_->widget() && area_->viewport()->underMouse()) {
+        QWidget* under = QApplication::widgetAt(QCursor::pos());
+        const bool control = under && (under->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton*>(under));
+        if (control && area_->widget()->isAncestorOf(under)) {
+            const int offset = contentTop(area_, under) - value_;
+            if (offset > -under->height() && offset < area_->viewport()->height()) {
+                pointed_ = under;
+                anchorOffset_ = offset;
+            }
+        }
+    }
     // A key that several groups share names none of them.
     QSet<QString> shared;
     for (CollapsibleGroup* group : page->findChildren<CollapsibleGroup*>()) {
@@ -247,8 +264,9 @@ KeepPagePlace::~KeepPagePlace() {
     restoreGroups();
     restoreFocus();
     if (!bar_) return;
-    QPointer<QWidget> anchor = anchorOffset_ ? focused_ : QPointer<QWidget>();
-    restore(bar_, placeFor(area_, anchor, anchorOffset_.value_or(0), value_));
+    const bool underPointer = !pointed_.isNull();
+    QPointer<QWidget> anchor = anchorOffset_ ? (underPointer ? pointed_ : focused_) : QPointer<QWidget>();
+    restore(bar_, placeFor(area_, anchor, anchorOffset_.value_or(0), value_, underPointer));
     // Parts added in the refresh show themselves one turn later; a layout
     // without them pulls the page up once more. A scroll of the user's own
     // in between stands, and so does the place a move of the focus (Tab into
@@ -257,14 +275,14 @@ KeepPagePlace::~KeepPagePlace() {
     const auto watch = QObject::connect(bar_, &QAbstractSlider::actionTriggered, bar_,
                                         [scrolled](int) { *scrolled = true; });
     QTimer::singleShot(0, bar_, [area = area_, bar = bar_, value = value_, scrolled, watch, anchor,
-                                 offset = anchorOffset_.value_or(0),
+                                 offset = anchorOffset_.value_or(0), underPointer,
                                  focus = QPointer<QWidget>(QApplication::focusWidget())] {
         QObject::disconnect(watch);
         // A focus gone to another window (a dialog the action opened)
         // scrolled nothing here; one moved on inside the page did.
         QWidget* now = QApplication::focusWidget();
         const bool movedInPage = now != focus && now && area && area->isAncestorOf(now);
-        if (bar && !*scrolled && !movedInPage) restore(bar, placeFor(area, anchor, offset, value));
+        if (bar && !*scrolled && !movedInPage) restore(bar, placeFor(area, anchor, offset, value, underPointer));
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Keeps a page where it is read across one refresh: the scroll position of
 // the scroll area around it (with the focused editor where it stands on
-// screen, when a part above it grew or shrank), the open or closed state of
+// screen, when a part above it grew or shrank; without one, the widget under
+// the pointer), the open or closed state of
 // its collapsible groups and the editor that has the focus. A part rebuilt
 // in the refresh (its structure changed) gets the state of the part it
 // replaces: a new group that of the retired group with its key, a new editor
@@ -54,6 +55,8 @@ private:
     QPointer<QScrollBar> bar_;
     int value_ = 0;
     QPointer<QWidget> focused_;
+    // The widget under the pointer, when no focused editor in view holds the page.
+    QPointer<QWidget> pointed_;
     // The focused editor's distance from the top of the visible part.
     std::optional<int> anchorOffset_;
     // How the focused editor is found again when the refresh replaced it.

@@ -4,6 +4,10 @@
 // without a field goes on from that spot. Positions are read in the visible
 // part of the page (the viewport), as the user sees them.
 #include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,6 +21,7 @@
 #include "controller_screen.hpp"
 #include "shell/section_anchor.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/page_place.hpp"
 #include "forms/form_field_definitions.hpp"
 
 namespace vantero {
@@ -149,6 +154,50 @@ TEST_F(FieldSteadiness, TheNextClickLandsWhereTheFieldWasSeen) {
 
     EXPECT_EQ(QApplication::focusWidget(), rate->lineEdit());
     EXPECT_EQ(area()->verticalScrollBar()->value(), place);
+}
+
+// A line that appears above after a commit (a roof's result over the
+// checks) leaves what the user is about to click where it was seen: the
+// focused control in view, else the one under the pointer.
+TEST(FieldSteadinessPage, APartAppearingAboveLeavesTheControlInUseOrUnderThePointer) {
+    vantero::testing::ensureTestApplication();
+    struct Case {
+        const char* name;
+        bool focusInView;
+    } cases[] = {{"Haken unter dem Mauszeiger, Fokus außerhalb", false}, {"Haken mit dem Fokus", true}};
+    for (const Case& c : cases) {
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        for (int i = 0; i < 12; ++i) column->addWidget(new QLabel(QStringLiteral("Zeile %1").arg(i), page));
+        auto* result = new QLabel(QStringLiteral("Dachfläche 1: 30 Module · 13,50 kWp"), page);
+        result->hide();
+        column->addWidget(result);
+        auto* tick = new QCheckBox(QStringLiteral("Richtiges Gebäude geprüft"), page);
+        tick->setFocusPolicy(c.focusInView ? Qt::StrongFocus : Qt::NoFocus);
+        column->addWidget(tick);
+        for (int i = 0; i < 30; ++i) column->addWidget(new QLabel(QStringLiteral("Rest %1").arg(i), page));
+        area.setWidget(page);
+        area.resize(500, 300);
+        area.show();
+        QApplication::setActiveWindow(&area);
+        settleEvents();
+        area.verticalScrollBar()->setValue(tick->y() - 150);
+        settleEvents();
+        if (c.focusInView) tick->setFocus();
+        else area.setFocus();
+        QCursor::setPos(tick->mapToGlobal(QPoint(8, tick->height() / 2)));
+        settleEvents();
+        const QPoint seen = tick->mapTo(area.viewport(), QPoint());
+        {
+            const KeepPagePlace place(page);
+            result->show();
+        }
+        settleEvents();
+        EXPECT_TRUE(result->isVisible()) << c.name;
+        EXPECT_EQ(tick->mapTo(area.viewport(), QPoint()), seen) << c.name;
+    }
 }
 
 }  // namespace
