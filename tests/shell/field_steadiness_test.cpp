@@ -106,6 +106,44 @@ TEST_F(FieldSteadiness, AMessageComingAndGoingMovesNothingBelowOrBeside) {
     }
 }
 
+// The storage ticked without a capacity: the tick is held and the missing
+// capacity and power are told at their fields; typing them takes the
+// sentences away and stores the tick, and no field of the card moves.
+TEST_F(FieldSteadiness, TheStoragesMissingValuesGoWithoutMovingItsFields) {
+    Json project = c().referenceData()["exampleProject"];
+    project["battery"]["enabled"] = false;
+    project["battery"]["usableKwh"] = 0;
+    project["battery"]["powerKw"] = 0;
+    c().replaceCurrentProject(project);
+    screen->selectWorkspaceSection(3);
+    settleEvents();
+    QWidget* tickAnchor = anchor("battery.enabled");
+    ASSERT_NE(tickAnchor, nullptr);
+    bringToMiddle(tickAnchor);
+    QCheckBox* tick = tickAnchor->findChild<QCheckBox*>();
+    QTest::mouseClick(tick, Qt::LeftButton);
+    settleEvents();
+    GermanNumberField* capacity = numberField("battery.usableKwh");
+    GermanNumberField* power = numberField("battery.powerKw");
+    ASSERT_NE(capacity, nullptr);
+    ASSERT_NE(power, nullptr);
+    ASSERT_FALSE(capacity->shownError().isEmpty());
+    const std::vector<std::string> watched = {"battery.enabled", "battery.coupling", "battery.usableKwh",
+                                              "battery.powerKw", "battery.roundTripEff"};
+    const auto before = places(watched);
+    typeInto(capacity->lineEdit(), QStringLiteral("10"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settleEvents();
+    EXPECT_TRUE(capacity->shownError().isEmpty());
+    EXPECT_EQ(places(watched), before) << "Kapazität";
+    typeInto(power->lineEdit(), QStringLiteral("5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settleEvents();
+    EXPECT_TRUE(power->shownError().isEmpty());
+    EXPECT_EQ(readValueAtPath(c().project(), "battery.enabled"), Json(true));
+    EXPECT_EQ(places(watched), before) << "Leistung";
+}
+
 // After the refusal goes, the next field is clicked where it was seen; Tab
 // after a click on a spot without a field goes on from that spot, not to
 // the page's first control at its top.
