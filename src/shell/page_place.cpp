@@ -215,6 +215,7 @@ KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
             const int offset = contentTop(area_, under) - value_;
             if (offset > -under->height() && offset < area_->viewport()->height()) {
                 pointed_ = under;
+                byPointer_ = true;
                 anchorOffset_ = offset;
             }
         }
@@ -264,7 +265,8 @@ KeepPagePlace::~KeepPagePlace() {
     restoreGroups();
     restoreFocus();
     if (!bar_) return;
-    const bool underPointer = !pointed_.isNull();
+    // A pointed widget the refresh retired holds nothing, and neither does the focus then.
+    const bool underPointer = byPointer_;
     QPointer<QWidget> anchor = anchorOffset_ ? (underPointer ? pointed_ : focused_) : QPointer<QWidget>();
     restore(bar_, placeFor(area_, anchor, anchorOffset_.value_or(0), value_, underPointer));
     // Parts added in the refresh show themselves one turn later; a layout

@@ -57,6 +57,7 @@ private:
     QPointer<QWidget> focused_;
     // The widget under the pointer, when no focused editor in view holds the page.
     QPointer<QWidget> pointed_;
+    bool byPointer_ = false;
     // The focused editor's distance from the top of the visible part.
     std::optional<int> anchorOffset_;
     // How the focused editor is found again when the refresh replaced it.
