@@ -106,6 +106,11 @@ void FieldMessageLine::follow() {
     const bool wanted = !message_.isEmpty() && parentWidget() && parentWidget()->isAncestorOf(under_) &&
                         under_->isVisibleTo(parentWidget());
     if (!wanted && !text().isEmpty()) setText(QString());
+    const bool shortened = wanted && !focusInside();
+    if (shortened != tipSet_ || (shortened && under_->toolTip() != message_)) {
+        under_->setToolTip(shortened ? message_ : QString());
+        tipSet_ = shortened;
+    }
     if (wanted) {
         QWidget* host = parentWidget();
         QWidget* column = widthSource_ ? widthSource_.data() : under_.data();

@@ -5,7 +5,8 @@
 // below or beside the field moves when it comes or goes, and clicks go
 // through it to the field underneath. While the focus is elsewhere it
 // shrinks to its first line, so that it covers no more than the gap to the
-// next row; back in the field, the whole sentence shows again.
+// next row (the whole sentence is the control's tooltip then); back in the
+// field, the whole sentence shows again.
 #include <QLabel>
 #include <QPointer>
 #include <QVector>
@@ -16,7 +17,7 @@ class FieldMessageLine final : public QLabel {
     Q_OBJECT
 public:
     // under: the control the line stands below; the line is as wide as
-    // width_source (the field), or as under when none is given.
+    // widthSource (the field), or as under when none is given.
     explicit FieldMessageLine(QWidget* under, QWidget* widthSource = nullptr);
     ~FieldMessageLine() override;
 
@@ -39,6 +40,8 @@ private:
     QPointer<QWidget> widthSource_;
     QVector<QPointer<QWidget>> watched_;
     QString message_;
+    // The control's tooltip is the shortened sentence's, set here.
+    bool tipSet_ = false;
     bool following_ = false;
 };
 

@@ -177,11 +177,13 @@ TEST_F(FormBlocksTest, AWrappedFieldErrorIsShownWholeWithoutMovingTheNextField) 
     EXPECT_TRUE(error->isVisible());
     EXPECT_LT(error->height(), 2 * error->fontMetrics().lineSpacing());
     EXPECT_EQ(error->message(), sentence);
+    EXPECT_EQ(first->toolTip(), sentence);
     // Gone, it leaves nothing behind and the next field where it was.
     config.errorText.clear();
     first->configure(config);
     QApplication::processEvents();
     EXPECT_FALSE(error->isVisible());
+    EXPECT_TRUE(first->toolTip().isEmpty());
     EXPECT_EQ(second->mapTo(page, QPoint()), secondAt);
 }
 
