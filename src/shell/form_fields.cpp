@@ -11,6 +11,7 @@
 #include "forms/field_edit_check.hpp"
 #include "forms/field_refusal.hpp"
 #include "shell/feedback.hpp"
+#include "shell/field_message.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
@@ -85,12 +86,9 @@ DefinitionField::DefinitionField(FormHost& host, FormFieldDefinition definition,
         // with its message and the stored value stays until the text reads.
         number_->onInvalid = [this] { refresh(); };
     }
-    message_ = new QLabel(this);
-    message_->setWordWrap(true);
-    message_->setStyleSheet(QStringLiteral("color: #b3261e; font-size: 11px;"));
-    message_->setMaximumWidth(kSwitchWidth);
-    layout->addWidget(message_);
-    message_->hide();
+    // A switch's or drop-down's refusal floats under it like a number
+    // field's, taking no room from the fields that follow.
+    message_ = new FieldMessageLine(this);
     refresh();
 }
 
@@ -138,9 +136,7 @@ void DefinitionField::refresh() {
     if (switch_) refreshSwitch(stored);
     if (combo_) refreshCombo(project, stored);
     if (number_) refreshNumber(project, stored);
-    const bool showMessage = !number_ && !refusal_.empty();
-    if (showMessage) message_->setText(QString::fromStdString(refusal_));
-    message_->setVisible(showMessage);
+    message_->setMessage(number_ ? QString() : QString::fromStdString(refusal_));
     refreshing_ = false;
 }
 

@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace vantero {
 
+class FieldMessageLine;
 class FlowLayout;
 class FormSectionGroup;
 class SectionAnchor;
@@ -56,7 +57,7 @@ private:
     GermanNumberField* number_ = nullptr;
     QComboBox* combo_ = nullptr;
     QCheckBox* switch_ = nullptr;
-    QLabel* message_ = nullptr;
+    FieldMessageLine* message_ = nullptr;
     std::vector<Json> comboValues_;
     std::string refusal_;
     Json lastStored_;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "forms/field_refusal.hpp"
+#include "shell/field_message.hpp"
 
 namespace vantero {
 
@@ -26,13 +27,12 @@ GermanNumberField::GermanNumberField(const Config& config, QWidget* parent)
     help_ = new QLabel(this);
     help_->setWordWrap(true);
     help_->setStyleSheet(QStringLiteral("color: #5f6b7a; font-size: 11px;"));
-    error_ = new QLabel(this);
-    error_->setWordWrap(true);
-    error_->setStyleSheet(QStringLiteral("color: #b3261e; font-size: 11px;"));
     layout->addWidget(label_);
     layout->addWidget(edit_);
     layout->addWidget(help_);
-    layout->addWidget(error_);
+    // The parse message and the owner's error float under the input, so
+    // nothing below or beside the field moves when they come or go.
+    error_ = new FieldMessageLine(this);
     setFixedWidth(kFieldWidth);
     edit_->setText(QString::fromStdString(state_.text()));
     connect(edit_, &QLineEdit::textEdited, this, &GermanNumberField::handleEdited);
@@ -114,10 +114,8 @@ void GermanNumberField::showState() {
     edit_->setInputMethodHints(config_.numberMode ? Qt::ImhFormattedNumbersOnly : Qt::ImhNone);
     help_->setText(config_.helpText);
     help_->setVisible(!config_.helpText.isEmpty());
-    const QString error = shownError();
-    if (error_->text() != error) error_->setText(error);
-    error_->setVisible(!error.isEmpty());
     fitWrappedLines();
+    error_->setMessage(shownError());
 }
 
 void GermanNumberField::resizeEvent(QResizeEvent* event) {
@@ -136,7 +134,7 @@ void GermanNumberField::fitWrappedLines() {
     fittedTo_ = fitting;
     // A label long enough to wrap too: a layout giving it one line's height
     // would show only the middle of its lines.
-    for (QLabel* line : {label_, help_, error_}) {
+    for (QLabel* line : {label_, help_}) {
         int needed = 0;
         if (!line->text().isEmpty() && line->wordWrap()) {
             // A label's height for a width is never below its minimum: measured without it.

@@ -19,6 +19,8 @@ class QLineEdit;
 
 namespace vantero {
 
+class FieldMessageLine;
+
 class GermanNumberField final : public QWidget {
     Q_OBJECT
 public:
@@ -98,7 +100,7 @@ private:
     QLabel* label_ = nullptr;
     QLineEdit* edit_ = nullptr;
     QLabel* help_ = nullptr;
-    QLabel* error_ = nullptr;
+    FieldMessageLine* error_ = nullptr;
     bool fillsColumn_ = false;
     // What the wrapped lines were last fitted to: a refresh that changes
     // neither text, font nor width leaves their heights and the page's

@@ -5,10 +5,13 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "shell/page_place.hpp"
+
 namespace vantero {
 
 void discardWidget(QWidget* widget) {
     if (!widget) return;
+    releaseFocusFrom(widget);
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();

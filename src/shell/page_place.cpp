@@ -1,7 +1,11 @@
 #include "shell/page_place.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -30,8 +34,10 @@ int contentTop(QScrollArea* area, QWidget* w) { return w->mapTo(area->widget(), 
 // The bar value that shows the focused editor where it stood, so that a part
 // above it that grew or shrank in the refresh moves neither it nor what
 // follows it; without an editor that lived through, the old value.
-int placeFor(QScrollArea* area, QWidget* anchor, int offset, int value) {
-    if (!area || !area->widget() || !anchor || anchor != QApplication::focusWidget() ||
+// An anchor under the pointer (no editor in view had the focus) holds the
+// page without the focus.
+int placeFor(QScrollArea* area, QWidget* anchor, int offset, int value, bool underPointer = false) {
+    if (!area || !area->widget() || !anchor || (!underPointer && anchor != QApplication::focusWidget()) ||
         !area->widget()->isAncestorOf(anchor) || !anchor->isVisible()) {
         return value;
     }
@@ -80,7 +86,91 @@ QWidget* sameEditor(QWidget* page, const QString& key, bool byIdentity) {
     return found;
 }
 
+// Watches the presses inside one scroll area's page and the Tab keys the
+// area itself receives.
+class TabFromClickPlace final : public QObject {
+public:
+    explicit TabFromClickPlace(QScrollArea* area) : QObject(area), area_(area) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            notePress(watched, static_cast<QMouseEvent*>(event));
+        } else if (event->type() == QEvent::KeyPress && watched == area_.data()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool back = key->key() == Qt::Key_Backtab ||
+                              (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+            if ((key->key() == Qt::Key_Tab || back) && moveFromClick(!back)) return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void notePress(QObject* watched, const QMouseEvent* press) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        QWidget* page = area_ ? area_->widget() : nullptr;
+        if (!w || !page || !(w == page || page->isAncestorOf(w))) return;
+        // A press no widget took goes on to the parents: the first one hit counts.
+        if (press == lastPress_ && press->timestamp() == lastStamp_) return;
+        lastPress_ = press;
+        lastStamp_ = press->timestamp();
+        clickAt_ = w->mapTo(page, press->position().toPoint());
+        pressed_ = w;
+    }
+    // The stops of part that come after (before) the click in reading
+    // order: below it, or on its line to its right (left).
+    QWidget* stopBeside(QWidget* part, bool forward) const {
+        QWidget* page = area_->widget();
+        const QPoint at = *clickAt_;
+        QWidget* chosen = nullptr;
+        for (QWidget* stop : tabStopsInShownOrder(part)) {
+            if (!canTakeFocus(stop)) continue;
+            const QRect r(stop->mapTo(page, QPoint()), stop->size());
+            const bool sameLine = r.top() <= at.y() && r.bottom() >= at.y();
+            if (forward && (r.top() > at.y() || (sameLine && r.left() >= at.x()))) return stop;
+            if (!forward && (r.bottom() < at.y() || (sameLine && r.right() <= at.x()))) chosen = stop;
+        }
+        return chosen;
+    }
+    bool moveFromClick(bool forward) {
+        QWidget* page = area_ ? area_->widget() : nullptr;
+        if (!page || !clickAt_) return false;
+        // Forward from the smallest part around the click that holds a
+        // field after it: a click on a field's label goes to that field.
+        QWidget* chosen = nullptr;
+        QWidget* part = forward && pressed_ && page->isAncestorOf(pressed_) ? pressed_.data() : page;
+        for (; part && !chosen; part = part == page ? nullptr : part->parentWidget()) chosen = stopBeside(part, forward);
+        if (!chosen) return false;
+        clickAt_.reset();
+        chosen->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        area_->ensureWidgetVisible(chosen);
+        return true;
+    }
+
+    QPointer<QScrollArea> area_;
+    std::optional<QPoint> clickAt_;
+    QPointer<QWidget> pressed_;
+    const QMouseEvent* lastPress_ = nullptr;
+    quint64 lastStamp_ = 0;
+};
+
 }  // namespace
+
+void releaseFocusFrom(QWidget* part) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!part || !focus || !(focus == part || part->isAncestorOf(focus))) return;
+    if (QScrollArea* area = enclosingScrollArea(part); area && area->focusPolicy() != Qt::NoFocus) {
+        area->setFocus(Qt::OtherFocusReason);
+    } else {
+        focus->clearFocus();
+    }
+}
+
+void continueTabFromClickPlace(QScrollArea* area) {
+    if (area) new TabFromClickPlace(area);
+}
 
 void settlePendingLayouts() {
     for (int round = 0; round < 4; ++round) QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -115,6 +205,20 @@ KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
             focusKey_ = focus->objectName();
         }
         if (auto* edit = qobject_cast<QLineEdit*>(focus)) caret_ = edit->cursorPosition();
+    }
+    // Without an editor in view, the control under the pointer stays where it
+    // is seen: it is the one about to be clicked.
+    if (!anchorOffset_ && area_ && area_->widget() && area_->viewport()->underMouse()) {
+        QWidget* under = QApplication::widgetAt(QCursor::pos());
+        const bool control = under && (under->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton*>(under));
+        if (control && area_->widget()->isAncestorOf(under)) {
+            const int offset = contentTop(area_, under) - value_;
+            if (offset > -under->height() && offset < area_->viewport()->height()) {
+                pointed_ = under;
+                byPointer_ = true;
+                anchorOffset_ = offset;
+            }
+        }
     }
     // A key that several groups share names none of them.
     QSet<QString> shared;
@@ -161,8 +265,10 @@ KeepPagePlace::~KeepPagePlace() {
     restoreGroups();
     restoreFocus();
     if (!bar_) return;
-    QPointer<QWidget> anchor = anchorOffset_ ? focused_ : QPointer<QWidget>();
-    restore(bar_, placeFor(area_, anchor, anchorOffset_.value_or(0), value_));
+    // A pointed widget the refresh retired holds nothing, and neither does the focus then.
+    const bool underPointer = byPointer_;
+    QPointer<QWidget> anchor = anchorOffset_ ? (underPointer ? pointed_ : focused_) : QPointer<QWidget>();
+    restore(bar_, placeFor(area_, anchor, anchorOffset_.value_or(0), value_, underPointer));
     // Parts added in the refresh show themselves one turn later; a layout
     // without them pulls the page up once more. A scroll of the user's own
     // in between stands, and so does the place a move of the focus (Tab into
@@ -171,11 +277,14 @@ KeepPagePlace::~KeepPagePlace() {
     const auto watch = QObject::connect(bar_, &QAbstractSlider::actionTriggered, bar_,
                                         [scrolled](int) { *scrolled = true; });
     QTimer::singleShot(0, bar_, [area = area_, bar = bar_, value = value_, scrolled, watch, anchor,
-                                 offset = anchorOffset_.value_or(0),
+                                 offset = anchorOffset_.value_or(0), underPointer,
                                  focus = QPointer<QWidget>(QApplication::focusWidget())] {
         QObject::disconnect(watch);
-        if (bar && !*scrolled && QApplication::focusWidget() == focus)
-            restore(bar, placeFor(area, anchor, offset, value));
+        // A focus gone to another window (a dialog the action opened)
+        // scrolled nothing here; one moved on inside the page did.
+        QWidget* now = QApplication::focusWidget();
+        const bool movedInPage = now != focus && now && area && area->isAncestorOf(now);
+        if (bar && !*scrolled && !movedInPage) restore(bar, placeFor(area, anchor, offset, value, underPointer));
     });
 }
 

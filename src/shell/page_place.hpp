@@ -1,7 +1,8 @@
 #pragma once
 // Keeps a page where it is read across one refresh: the scroll position of
 // the scroll area around it (with the focused editor where it stands on
-// screen, when a part above it grew or shrank), the open or closed state of
+// screen, when a part above it grew or shrank; without one, the widget under
+// the pointer), the open or closed state of
 // its collapsible groups and the editor that has the focus. A part rebuilt
 // in the refresh (its structure changed) gets the state of the part it
 // replaces: a new group that of the retired group with its key, a new editor
@@ -27,6 +28,17 @@ QScrollArea* enclosingScrollArea(QWidget* widget);
 // positions read next are those of the page laid out.
 void settlePendingLayouts();
 
+// A click on a spot of the page that takes no focus (a label, a card's
+// background) gives the focus to the scroll area itself; Tab from there goes
+// on from the place of that click, to the next field after it, instead of
+// to the page's first control at its top.
+void continueTabFromClickPlace(QScrollArea* area);
+
+// Before a part that holds the focus is hidden or retired: the focus goes
+// to the scroll area around it, not down the Tab chain, where Qt would
+// scroll the page to whatever control comes next.
+void releaseFocusFrom(QWidget* part);
+
 class KeepPagePlace {
 public:
     explicit KeepPagePlace(QWidget* page);
@@ -43,6 +55,9 @@ private:
     QPointer<QScrollBar> bar_;
     int value_ = 0;
     QPointer<QWidget> focused_;
+    // The widget under the pointer, when no focused editor in view holds the page.
+    QPointer<QWidget> pointed_;
+    bool byPointer_ = false;
     // The focused editor's distance from the top of the visible part.
     std::optional<int> anchorOffset_;
     // How the focused editor is found again when the refresh replaced it.

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLayout>
 #include <QSet>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 #include <tuple>
@@ -65,9 +66,18 @@ void collect(QWidget* parent, std::vector<QWidget*>& stops) {
 
 }  // namespace
 
+bool isTabStopAfterInputs(const QWidget* w, const QWidget* root) {
+    for (; w && w != root; w = w->parentWidget()) {
+        if (w->property(kTabAfterInputs).toBool()) return true;
+    }
+    return false;
+}
+
 std::vector<QWidget*> tabStopsInShownOrder(QWidget* root) {
     std::vector<QWidget*> stops;
     if (root) collect(root, stops);
+    std::stable_partition(stops.begin(), stops.end(),
+                          [root](QWidget* w) { return !isTabStopAfterInputs(w, root); });
     return stops;
 }
 

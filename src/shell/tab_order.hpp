@@ -9,8 +9,14 @@ class QWidget;
 
 namespace vantero {
 
+// A widget with this property true (itself or a parent) is reached by Tab
+// after all other stops of the part being ordered: a control beside the
+// inputs (an answer's status) does not stand between one input and the next.
+inline constexpr char kTabAfterInputs[] = "tabAfterInputs";
+
 // The widgets Tab stops at inside root, in the order root's layouts show
-// them (a grid by row, then column), children outside every layout last.
+// them (a grid by row, then column), children outside every layout last;
+// those marked kTabAfterInputs after all others, in the same order.
 std::vector<QWidget*> tabStopsInShownOrder(QWidget* root);
 // Links the tab stops inside root one after the other in the order shown;
 // the first stays where it is in the window's chain.

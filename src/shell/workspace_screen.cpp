@@ -24,6 +24,7 @@
 #include "document/planning_workflow.hpp"
 #include "document/ui/planning_progress_overview.hpp"
 #include "shell/catalog_draft_adoption.hpp"
+#include "shell/page_place.hpp"
 #include "shell/export_progress_banner.hpp"
 #include "shell/feedback.hpp"
 #include "shell/icons.hpp"
@@ -108,6 +109,7 @@ WorkspaceScreen::WorkspaceScreen(WorkspaceModel& model, QWidget* parent) : QMain
     pageLayout->addWidget(frame_);
     pageLayout->addStretch(1);
     pageArea_->setWidget(page);
+    continueTabFromClickPlace(pageArea_);
     middle->addWidget(pageArea_, 1);
     column->addLayout(middle, 1);
 

@@ -12,6 +12,7 @@
 #include "shell/cost_sections.hpp"
 #include "shell/field_list.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/field_message.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/text_limit.hpp"
 
@@ -128,7 +129,7 @@ TEST_F(FormBlocksTest, ACardThatNamesItselfKeepsItsFrameAndBackground) {
     }
 }
 
-TEST_F(FormBlocksTest, AWrappedFieldErrorIsShownWholeAboveTheNextField) {
+TEST_F(FormBlocksTest, AWrappedFieldErrorIsShownWholeWithoutMovingTheNextField) {
     QScrollArea scroll;
     scroll.setWidgetResizable(true);
     auto* page = new QWidget;
@@ -149,6 +150,8 @@ TEST_F(FormBlocksTest, AWrappedFieldErrorIsShownWholeAboveTheNextField) {
     scroll.resize(700, 600);
     scroll.show();
     QApplication::processEvents();
+    const QPoint secondAt = second->mapTo(page, QPoint());
+    first->lineEdit()->setFocus();
     // The refusal arrives once the page is laid out, as after a typed value.
     const QString sentence =
         QStringLiteral("Vereinbarte Bezugsleistung (kW, 0 = offen): gültige Zahl von 0 bis 1.000.000 erforderlich.");
@@ -156,13 +159,32 @@ TEST_F(FormBlocksTest, AWrappedFieldErrorIsShownWholeAboveTheNextField) {
     config.errorText = sentence;
     first->configure(config);
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    QLabel* error = nullptr;
-    for (QLabel* label : first->findChildren<QLabel*>()) {
-        if (label->text() == sentence) error = label;
+    FieldMessageLine* error = nullptr;
+    for (FieldMessageLine* line : page->findChildren<FieldMessageLine*>()) {
+        if (line->message() == sentence) error = line;
     }
     ASSERT_NE(error, nullptr);
+    ASSERT_TRUE(error->isVisible());
+    // Whole while the field is in use, right under it, over what follows.
+    EXPECT_EQ(error->text(), sentence);
     EXPECT_GE(error->height(), error->heightForWidth(error->width()));
-    EXPECT_LE(error->mapTo(card, QPoint(0, error->height())).y(), second->y());
+    EXPECT_GT(error->height(), error->fontMetrics().lineSpacing());
+    EXPECT_EQ(error->y(), first->mapTo(page, QPoint(0, first->height() + 1)).y());
+    EXPECT_EQ(second->mapTo(page, QPoint()), secondAt);
+    // Elsewhere, one line covers no more than the gap to the next field.
+    second->lineEdit()->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_LT(error->height(), 2 * error->fontMetrics().lineSpacing());
+    EXPECT_EQ(error->message(), sentence);
+    EXPECT_EQ(first->toolTip(), sentence);
+    // Gone, it leaves nothing behind and the next field where it was.
+    config.errorText.clear();
+    first->configure(config);
+    QApplication::processEvents();
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_TRUE(first->toolTip().isEmpty());
+    EXPECT_EQ(second->mapTo(page, QPoint()), secondAt);
 }
 
 // Counts the layout runs the event loop has been asked for.

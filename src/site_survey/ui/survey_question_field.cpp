@@ -12,8 +12,10 @@
 #include <QVBoxLayout>
 
 #include "document/trim_text.hpp"
+#include "shell/field_message.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/icons.hpp"
+#include "shell/tab_order.hpp"
 #include "site_survey/survey_action.hpp"
 #include "site_survey/survey_document.hpp"
 
@@ -51,13 +53,12 @@ QPlainTextEdit* textInput(int minLines, int maxLines, QWidget* parent) {
     return edit;
 }
 
-QLabel* errorLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("fieldError"));
-    label->setStyleSheet(QStringLiteral("color: #b3261e;"));
-    label->setWordWrap(true);
-    label->hide();
-    return label;
+// A refusal floats under its input, so the answers after it stay where
+// they were seen.
+FieldMessageLine* surveyErrorLine(QWidget* input) {
+    auto* line = new FieldMessageLine(input);
+    line->setObjectName(QStringLiteral("fieldError"));
+    return line;
 }
 
 // The label of key in the template's ordered map, else the key.
@@ -102,6 +103,14 @@ SurveyQuestionField::SurveyQuestionField(SurveyFieldSpec spec, SurveySession ses
         if (actions_.officeQuery) actions_.officeQuery(spec_);
     });
     header->addWidget(query_, 0, Qt::AlignTop);
+    // Hidden while the screen is busy; its room stays, so that the cards
+    // below do not move when an action starts or ends.
+    QSizePolicy keepRoom = query_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    query_->setSizePolicy(keepRoom);
+    // Tab goes from answer to answer; the office query, the status and the
+    // source are reached after the page's answers.
+    query_->setProperty(kTabAfterInputs, true);
     layout->addLayout(header);
 
     const Json& stored = answer();
@@ -144,8 +153,7 @@ SurveyQuestionField::SurveyQuestionField(SurveyFieldSpec spec, SurveySession ses
             row->addWidget(unitLabel, 0, Qt::AlignTop);
         }
         layout->addLayout(row);
-        valueError_ = errorLabel(this);
-        layout->addWidget(valueError_);
+        valueError_ = surveyErrorLine(value_);
     }
 
     // Status chips: on their own for a check field, inside the tile otherwise.
@@ -210,6 +218,8 @@ SurveyQuestionField::SurveyQuestionField(SurveyFieldSpec spec, SurveySession ses
         }
         tileBody_->hide();
         layout->addWidget(tileBody_);
+        tile_->setProperty(kTabAfterInputs, true);
+        tileBody_->setProperty(kTabAfterInputs, true);
         connect(tile_, &QToolButton::toggled, this, [this](bool open) {
             tile_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
             tileBody_->setVisible(open);
@@ -226,8 +236,7 @@ SurveyQuestionField::SurveyQuestionField(SurveyFieldSpec spec, SurveySession ses
     note_->setPlainText(qt(textAt(stored, "note")));
     connect(note_, &QPlainTextEdit::textChanged, this, &SurveyQuestionField::noteEdited);
     noteLayout->addWidget(note_);
-    noteError_ = errorLabel(noteBox_);
-    noteLayout->addWidget(noteError_);
+    noteError_ = surveyErrorLine(note_);
     noteBox_->hide();
     layout->addWidget(noteBox_);
     loading_ = false;
@@ -269,7 +278,7 @@ void SurveyQuestionField::refresh() {
     // A focused note stays, so its caret does not vanish while typing.
     const bool showNote = (stored.is_object() && status != "recorded") ||
                           !trimWhitespace(textAt(stored, "note")).empty() || note_->hasFocus() ||
-                          !noteError_->isHidden();
+                          !noteError_->message().isEmpty();
     if (noteBox_->isHidden() == showNote) noteBox_->setVisible(showNote);
 }
 
@@ -290,6 +299,10 @@ QPushButton* SurveyQuestionField::statusChip(const std::string& key) const {
     }
     return nullptr;
 }
+
+QLabel* SurveyQuestionField::valueError() const { return valueError_; }
+
+QLabel* SurveyQuestionField::noteError() const { return noteError_; }
 
 bool SurveyQuestionField::noteShown() const { return !noteBox_->isHidden(); }
 
@@ -314,8 +327,7 @@ void SurveyQuestionField::valueEdited() {
         refusal = std::move(reading.refusal);
         refusedNumber = !refusal.empty();
     }
-    valueError_->setText(qt(refusal));
-    valueError_->setVisible(!refusal.empty());
+    valueError_->setMessage(qt(refusal));
     if (refusedNumber && answer() != editStart_) {
         // Nothing typed on the way stays either: "4.50" read as 4,5 just
         // before "4.500" was refused.
@@ -332,8 +344,7 @@ void SurveyQuestionField::noteEdited() {
     if (loading_) return;
     const std::string text = note_->toPlainText().toStdString();
     const std::string refusal = surveyFieldLimitError(text, kNoteLimit);
-    noteError_->setText(qt(refusal));
-    noteError_->setVisible(!refusal.empty());
+    noteError_->setMessage(qt(refusal));
     if (!refusal.empty()) return;
     SurveyAnswerChange change;
     change.note = text;

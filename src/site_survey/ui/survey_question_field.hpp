@@ -21,6 +21,8 @@ class QWidget;
 
 namespace vantero {
 
+class FieldMessageLine;
+
 struct SurveyQuestionFieldActions {
     // Starts the office query about the field (through the action runner).
     std::function<void(const SurveyFieldSpec& spec)> officeQuery;
@@ -49,8 +51,8 @@ public:
     QLabel* labelLine() const { return label_; }
     QPlainTextEdit* valueInput() const { return value_; }
     QPlainTextEdit* noteInput() const { return note_; }
-    QLabel* valueError() const { return valueError_; }
-    QLabel* noteError() const { return noteError_; }
+    QLabel* valueError() const;
+    QLabel* noteError() const;
     QPushButton* officeQueryButton() const { return query_; }
     QToolButton* statusTile() const { return tile_; }
     QComboBox* sourceBox() const { return source_; }
@@ -83,7 +85,7 @@ private:
     QLabel* label_ = nullptr;
     QPushButton* query_ = nullptr;
     QPlainTextEdit* value_ = nullptr;
-    QLabel* valueError_ = nullptr;
+    FieldMessageLine* valueError_ = nullptr;
     std::vector<std::pair<std::string, QPushButton*>> options_;
     std::vector<std::pair<std::string, QPushButton*>> statuses_;
     QToolButton* tile_ = nullptr;
@@ -93,7 +95,7 @@ private:
     QPushButton* dictate_ = nullptr;
     QWidget* noteBox_ = nullptr;
     QPlainTextEdit* note_ = nullptr;
-    QLabel* noteError_ = nullptr;
+    FieldMessageLine* noteError_ = nullptr;
 };
 
 }  // namespace vantero

@@ -13,14 +13,17 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <tuple>
 
 #include "shell/flow_layout.hpp"
 #include "shell/icons.hpp"
 #include "shell/page_place.hpp"
+#include "shell/tab_order.hpp"
 #include "site_survey/survey_answers.hpp"
 #include "site_survey/survey_document.hpp"
 #include "site_survey/survey_fields.hpp"
@@ -63,6 +66,7 @@ QLabel* errorLine(QWidget* parent) {
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
+            releaseFocusFrom(widget);
             widget->hide();
             widget->setObjectName(QStringLiteral("retired"));
             widget->deleteLater();
@@ -164,6 +168,11 @@ void SurveyWalkthroughScreen::buildChrome() {
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);
     progress_->setFixedHeight(4);
+    // Its room stays while hidden: the page below does not move when an
+    // action starts or ends.
+    QSizePolicy keepRoom = progress_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    progress_->setSizePolicy(keepRoom);
     progress_->hide();
     layout->addWidget(progress_);
 
@@ -235,6 +244,7 @@ void SurveyWalkthroughScreen::buildChrome() {
     buildAssignmentCard();
     bodyLayout_->addStretch(1);
     scroll_->setWidget(outer);
+    continueTabFromClickPlace(scroll_);
     layout->addWidget(scroll_, 1);
 
     auto* bottom = new QFrame(this);
@@ -347,8 +357,33 @@ void SurveyWalkthroughScreen::goToSection(std::size_t index) {
     if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
     state_->currentSection = index;
     state_->pageId = textAt(pages_[index], "id");
-    refresh();
+    // A new page opens at its top: not kept at the place the last one was read.
+    refreshPage(false);
+    settlePendingLayouts();
     scroll_->verticalScrollBar()->setValue(0);
+}
+
+void SurveyWalkthroughScreen::goToItem(std::size_t index, const std::string& fieldId) {
+    goToSection(index);
+    // The page's new fields show themselves one turn later; the page is as
+    // tall as it will be only then.
+    QTimer::singleShot(0, this, [self = QPointer<SurveyWalkthroughScreen>(this), fieldId] {
+        if (self) self->revealItem(fieldId);
+    });
+}
+
+void SurveyWalkthroughScreen::revealItem(const std::string& fieldId) {
+    SurveyQuestionField* item = field(fieldId);
+    if (!item) return;
+    // The item and its source: the status and source open under its answer.
+    if (QToolButton* tile = item->statusTile()) tile->setChecked(true);
+    settlePendingLayouts();
+    QWidget* input = item->valueInput();
+    if (!input) input = item->sourceBox();
+    if (input) input->setFocus(Qt::OtherFocusReason);
+    settlePendingLayouts();
+    constexpr int kAbove = 24;
+    scroll_->verticalScrollBar()->setValue(item->mapTo(scroll_->widget(), QPoint()).y() - kAbove);
 }
 
 void SurveyWalkthroughScreen::selectRoofSheet(const std::string& roofId) {
@@ -397,9 +432,22 @@ SurveyQuestionField* SurveyWalkthroughScreen::field(const std::string& fieldId) 
 
 std::vector<QCheckBox*> SurveyWalkthroughScreen::officeNoteBoxes() const { return noteBoxes_; }
 
-void SurveyWalkthroughScreen::refresh() {
-    // The page stays where it is read, also across a rebuilt section.
-    const KeepPagePlace place(scroll_->viewport());
+void SurveyWalkthroughScreen::refresh() { refreshPage(true); }
+
+void SurveyWalkthroughScreen::refreshPage(bool keepPlace) {
+    {
+        // The page stays where it is read, also across a rebuilt section.
+        std::optional<KeepPagePlace> place;
+        if (keepPlace) place.emplace(scroll_->viewport());
+        refreshParts();
+    }
+    // Tab through the page as shown, then within the questions from answer
+    // to answer, their statuses after the last answer.
+    orderTabChain(scroll_->viewport());
+    orderTabChain(fieldsBox_);
+}
+
+void SurveyWalkthroughScreen::refreshParts() {
     SurveySession& session = state_->session;
     const Json& document = session.document();
     const bool busy = state_->busy();
@@ -496,15 +544,25 @@ void SurveyWalkthroughScreen::refreshChips() {
     const Json& document = state_->session.document();
     const Json& roofs = jsonAt(document, "roofs");
     std::vector<std::pair<std::string, std::string>> sheets;
-    std::string key = state_->selectedRoofId + (state_->busy() ? "|1" : "|0");
+    // The row is built anew only when sheets come or go; a name typed on a
+    // sheet changes its chip's text in place, so nothing after it moves.
+    std::string key;
     if (roofs.is_array()) {
         for (const Json& roof : roofs) {
             const std::string id = textAt(roof, "id");
             sheets.emplace_back(id, roofSheetName(document, id));
-            key += "|" + id + "=" + sheets.back().second;
+            key += "|" + id;
         }
     }
-    if (key == chipsKey_) return;
+    if (key == chipsKey_ && chips_.size() == sheets.size() && addRoof_) {
+        for (std::size_t k = 0; k < sheets.size(); ++k) {
+            QPushButton* chip = chips_[k].second;
+            if (chip->text() != qt(sheets[k].second)) chip->setText(qt(sheets[k].second));
+            chip->setChecked(sheets[k].first == state_->selectedRoofId);
+        }
+        addRoof_->setEnabled(!state_->busy());
+        return;
+    }
     chipsKey_ = key;
     chips_.clear();
     clearLayout(chipsRow_->layout());
@@ -556,8 +614,12 @@ void SurveyWalkthroughScreen::refreshLowerSections() {
         completion_ = buildCompletionCheck(state_, starter(), [self](const CompletionIssue& issue) {
             if (!self) return;
             if (!issue.roofId.empty()) self->state_->selectedRoofId = issue.roofId;
+            // A point of one answer is "<sheet>/<field>[/<check>]"; the others name a page.
+            const std::size_t slash = issue.id.find('/');
+            const std::string fieldId =
+                slash == std::string::npos ? std::string() : issue.id.substr(slash + 1, issue.id.find('/', slash + 1) - slash - 1);
             for (std::size_t k = 0; k < self->pages_.size(); ++k) {
-                if (textAt(self->pages_[k], "id") == issue.section) return self->goToSection(k);
+                if (textAt(self->pages_[k], "id") == issue.section) return self->goToItem(k, fieldId);
             }
             self->refresh();
         }, lowerSlot_);

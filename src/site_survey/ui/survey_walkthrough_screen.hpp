@@ -41,6 +41,9 @@ public:
     const Json& currentWalkthroughSection() const;
     // Focus leaves any input, the page is shown from its top.
     void goToSection(std::size_t index);
+    // The page of a missing item, scrolled to the item with its status and
+    // source open and its answer in focus.
+    void goToItem(std::size_t index, const std::string& fieldId);
     void selectRoofSheet(const std::string& roofId);
     // Runs an action through the screen's runner (dropped while busy).
     void runAction(std::function<void(SurveyDone finish)> action);
@@ -87,6 +90,9 @@ protected:
 private:
     void buildChrome();
     void buildAssignmentCard();
+    void refreshPage(bool keepPlace);
+    void revealItem(const std::string& fieldId);
+    void refreshParts();
     void rebuildPage();
     void refreshChips();
     void refreshLowerSections();

@@ -2,240 +2,10 @@
 // thread: typing, "Weiter"/"Zurück", roof sheets, photos through scripted
 // file dialogs, the menu after a failed save, the closing page and the
 // close refusal; what the store holds is read back each time.
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialog>
-#include <QFile>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTest>
-#include <QTimer>
-#include <QToolButton>
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <fstream>
-
-#include "document/image_fixture.hpp"
-#include "shell/app_theme.hpp"
-#include "shell/feedback.hpp"
-#include "shell/file_dialogs.hpp"
-#include "shell/input_guard.hpp"
-#include "site_survey/survey_answers.hpp"
-#include "site_survey/survey_document.hpp"
-#include "site_survey/survey_transfer.hpp"
-#include "site_survey/ui/completion_check_card.hpp"
-#include "site_survey/ui/photos_and_notes_section.hpp"
-#include "site_survey/ui/survey_fields_dialog.hpp"
-#include "site_survey/ui/survey_media_preview.hpp"
-#include "site_survey/ui/survey_question_field.hpp"
-#include "site_survey/ui/survey_walkthrough_screen.hpp"
-#include "workspace/temp_dir.hpp"
-
-#include "support/wheel_over.hpp"
-#include "survey_ui_application.hpp"
+#include "walkthrough_fixture.hpp"
 
 namespace vantero {
 namespace {
-
-// Pages start (p01), usage (p02, not shown), roof (p03), media (p04),
-// closing (p05).
-SurveyTemplate walkthroughTemplate() {
-    return surveyTemplateFromText(R"({
-      "version": "test-w",
-      "sections": [
-        {"id": "start", "title": "Objekt", "intro": "Angaben zum Objekt.", "blocks": [
-          {"kind": "fields_row", "args": [[["projekt", "Projekt"], ["zaehler", "Zählerstand"]]]},
-          {"kind": "checks", "args": [[["zugang", "Zugang geklärt"]]]},
-          {"kind": "choice", "args": ["art", "Gebäudeart", ["EFH", "MFH"]]},
-          {"kind": "box", "args": ["notiz", "Notiz"]},
-          {"kind": "callout", "args": ["Sicherheit", "Nur begehbare Flächen betreten."]}]},
-        {"id": "usage", "title": "Nutzung", "intro": "u", "blocks": []},
-        {"id": "roof", "title": "Dach", "intro": "Ein Blatt je Dachfläche.", "repeatable": true, "blocks": [
-          {"kind": "fields_row", "args": [[["flaeche", "Fläche"], ["neigung", "Neigung"]]]}]},
-        {"id": "media", "title": "Fotos", "intro": "Alle Dateien.", "blocks": []},
-        {"id": "closing", "title": "Abschluss", "intro": "Zum Schluss.", "blocks": []}
-      ],
-      "fieldOptions": {
-        "p01_projekt": {"required": true},
-        "p01_zaehler": {"input": "number", "min": 0, "max": 999999, "unit": "kWh"},
-        "p01_zugang": {"required": true},
-        "p03_flaeche": {"required": true}
-      },
-      "photoMotifs": [
-        {"id": "ansicht", "label": "Ansicht", "section": "start", "required": true},
-        {"id": "dach", "label": "Dachfläche", "section": "roof", "required": true}
-      ],
-      "statuses": {"recorded": "Erfasst", "open": "Offen", "inaccessible": "Nicht zugänglich", "notApplicable": "Entfällt"},
-      "evidence": {"measured": "Gemessen", "observed": "Gesehen", "unknown": "Unbekannt"},
-      "references": []
-    })");
-}
-
-struct ScriptedDialogs final : SurveyMediaDialogs {
-    std::vector<std::optional<std::size_t>> choices;
-    std::optional<std::string> dictated;
-    std::optional<std::size_t> chooseOption(QWidget*, const QString&, const QStringList&) override {
-        if (choices.empty()) return std::nullopt;
-        auto answer = choices.front();
-        choices.erase(choices.begin());
-        return answer;
-    }
-    std::optional<std::string> recordVoiceNote(QWidget*) override { return std::nullopt; }
-    std::optional<std::string> dictate(QWidget*) override { return dictated; }
-};
-
-struct Files final : FileDialogs {
-    std::optional<QString> open;
-    std::optional<QString> save;
-    QString suggested;
-    QString mimeType;
-    std::optional<QString> saveFile(QWidget*, const QString& name, const QString& mime) override {
-        suggested = name;
-        mimeType = mime;
-        return save;
-    }
-    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override { return open; }
-    std::optional<QString> pickFolder(QWidget*, const QString&) override { return std::nullopt; }
-};
-
-std::string snackText(QWidget* screen) {
-    QFrame* snack = currentSnackBar(screen);
-    if (!snack) return "";
-    for (QLabel* label : snack->findChildren<QLabel*>()) {
-        if (!label->text().isEmpty()) return label->text().toStdString();
-    }
-    return "";
-}
-
-// Runs the next modal dialog's script once it is open.
-template <class Dialog>
-void whenModal(std::function<void(Dialog*)> script) {
-    QTimer::singleShot(0, [script] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        script(dialog);
-    });
-}
-
-class Walkthrough : public ::testing::Test {
-protected:
-    void SetUp() override {
-        test::ensureSurveyUiApplication();
-        setFileDialogs(&files);
-    }
-    void TearDown() override {
-        screen.reset();
-        setFileDialogs(nullptr);
-    }
-
-    // Stores the survey, then opens the screen on it.
-    // realPdf: the program's own survey PDF instead of the counting stand-in.
-    void open(Json document = newSurveyDocument("test-w"), bool realPdf = false) {
-        StoredSurvey stored{document};
-        bool done = false;
-        runOnSurveyStore<StoredSurvey>(
-            *worker, [stored](SurveyStore& store) { return saveSurvey(store, stored); },
-            [&](StoredSurvey result, std::exception_ptr error) {
-                ASSERT_FALSE(error);
-                stored = std::move(result);
-                done = true;
-            });
-        ASSERT_TRUE(dispatcher->runUntil([&] { return done; }));
-        session = std::make_unique<SurveySession>(worker, walkthroughTemplate(), stored);
-        SurveyWalkthroughOperations operations;
-        operations.buildPdf = [this](SurveySession&, std::function<void(std::string, std::exception_ptr)> d) {
-            ++pdfBuilds;
-            d("%PDF-1.7 survey", nullptr);
-        };
-        if (realPdf) operations.buildPdf = nullptr;
-        operations.adopt = [this](QWidget*, const Json& survey, const SurveyFiles& f, SurveyDone d) {
-            adopted = survey;
-            adoptedFiles = f;
-            d(nullptr);
-        };
-        screen = std::make_unique<SurveyWalkthroughScreen>(*session, operations, &dialogs);
-        // The program's look, for the grabs.
-        const AppTheme theme = buildAppTheme();
-        screen->setPalette(theme.palette);
-        screen->setStyleSheet(theme.styleSheet);
-        screen->resize(1440, 900);
-        screen->show();
-    }
-    void settle() {
-        EXPECT_TRUE(dispatcher->runUntil([&] {
-            return session->pendingSaves() == 0 && !screen->state()->busy() && !screen->thumbnails().loading() &&
-                   dispatcher->queued() == 0;
-        }));
-        dispatcher->runPending();
-        // Widgets added to a shown page show through the event loop.
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    const Json& stored() { return session->stored().document; }
-    // Key by key, umlauts too (QTest::keyClicks takes ASCII only).
-    void type(QWidget* input, const QString& text) {
-        input->setFocus();
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(input, &press);
-        }
-    }
-    void goTo(const std::string& id) {
-        for (std::size_t k = 0; k < screen->pages().size(); ++k) {
-            if (screen->pages()[k]["id"] == id) screen->goToSection(k);
-        }
-        settle();
-    }
-    std::string addSheet() {
-        const std::size_t before = session->document()["roofs"].size();
-        screen->addRoofChip()->click();
-        settle();
-        EXPECT_EQ(session->document()["roofs"].size(), before + 1);
-        return session->document()["roofs"].back()["id"].get<std::string>();
-    }
-    QString writeFile(const std::string& name, const std::string& bytes) {
-        const auto path = dir.path() / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return QString::fromStdString(path.string());
-    }
-    std::vector<QFrame*> cards() {
-        std::vector<QFrame*> out;
-        if (!screen->photosSection()) return out;
-        for (QFrame* f : screen->photosSection()->findChildren<QFrame*>("mediaCard")) out.push_back(f);
-        return out;
-    }
-    QPushButton* sectionButton(const char* name) {
-        return screen->photosSection() ? screen->photosSection()->findChild<QPushButton*>(name) : nullptr;
-    }
-    // The stored record of a conflicting write from elsewhere.
-    void conflictFromAnotherWindow() {
-        StoredSurvey other = session->stored();
-        bool done = false;
-        runOnSurveyStore<int>(
-            *worker, [other](SurveyStore& store) { saveSurvey(store, other); return 0; },
-            [&](int, std::exception_ptr) { done = true; });
-        ASSERT_TRUE(dispatcher->runUntil([&] { return done; }));
-    }
-
-    test::TempDir dir;
-    std::shared_ptr<ManualDispatcher> dispatcher = std::make_shared<ManualDispatcher>();
-    std::shared_ptr<SurveyStoreWorker> worker =
-        std::make_shared<SurveyStoreWorker>(dispatcher, surveyStoreKey("demo"), dir.path());
-    std::unique_ptr<SurveySession> session;
-    std::unique_ptr<SurveyWalkthroughScreen> screen;
-    ScriptedDialogs dialogs;
-    Files files;
-    int pdfBuilds = 0;
-    Json adopted;
-    SurveyFiles adoptedFiles;
-};
 
 TEST_F(Walkthrough, PagesCounterAndButtons) {
     open();
@@ -535,7 +305,7 @@ TEST_F(Walkthrough, ThirtyFirstSheetIsRefused) {
     EXPECT_EQ(screen->state()->selectedRoofId, "r0");
     screen->addRoofChip()->click();
     settle();
-    EXPECT_EQ(snackText(screen.get()), "Höchstens 30 Dachblätter.");
+    EXPECT_EQ(walkthroughSnack(screen.get()), "Höchstens 30 Dachblätter.");
     EXPECT_EQ(session->document()["roofs"].size(), 30u);
     EXPECT_EQ(session->pendingSaves(), 0);
 }
@@ -594,7 +364,7 @@ TEST_F(Walkthrough, PreviewOfDocumentsAndVoiceNotes) {
     ASSERT_EQ(cards().size(), 1u);
     EXPECT_EQ(cards()[0]->findChild<QLabel*>("mediaThumbnail")->property("thumbnail").toString().toStdString(), "document");
     bool seen = false;
-    whenModal<MediaPreviewDialog>([&](MediaPreviewDialog* dialog) {
+    whenWalkthroughModal<MediaPreviewDialog>([&](MediaPreviewDialog* dialog) {
         EXPECT_EQ(dialog->annotateButton(), nullptr);  // a PDF has no "Markieren"
         EXPECT_EQ(dialog->findChild<QLabel*>("previewSize")->text(), "Original · 13 Byte");
         seen = true;
@@ -630,7 +400,7 @@ TEST_F(Walkthrough, AssignmentDialogChoosingTheRoof) {
     files.open = writeFile("Plan.pdf", "%PDF-1.4 plan");
     sectionButton("addDocument")->click();
     settle();
-    whenModal<MediaAssignmentDialog>([&](MediaAssignmentDialog* dialog) {
+    whenWalkthroughModal<MediaAssignmentDialog>([&](MediaAssignmentDialog* dialog) {
         dialog->sectionBox()->activated(1);  // "Dach"
         EXPECT_EQ(dialog->working().section, "roof");
         EXPECT_EQ(dialog->motifBox()->currentText(), "Sonstige Aufnahme");
@@ -650,7 +420,7 @@ TEST_F(Walkthrough, AssignmentDialogChoosingTheRoof) {
     EXPECT_EQ(record["motif"], "dach");
     EXPECT_EQ(record["caption"], "Grundriss");
     // Another section afterwards stores no sheet.
-    whenModal<MediaAssignmentDialog>([&](MediaAssignmentDialog* dialog) {
+    whenWalkthroughModal<MediaAssignmentDialog>([&](MediaAssignmentDialog* dialog) {
         dialog->sectionBox()->activated(0);
         dialog->acceptButton()->click();
     });
@@ -689,12 +459,12 @@ TEST_F(Walkthrough, FailedSaveMenuTransferRecoverAndCopy) {
     // The page refuses to close while the last save failed.
     EXPECT_FALSE(screen->close());
     settle();
-    EXPECT_EQ(snackText(screen.get()), conflict);
+    EXPECT_EQ(walkthroughSnack(screen.get()), conflict);
 
     files.save = QString::fromStdString((dir.path() / "Aufnahme.vtsite").string());
     screen->runMenuAction("transfer");
     settle();
-    EXPECT_EQ(snackText(screen.get()), conflict);
+    EXPECT_EQ(walkthroughSnack(screen.get()), conflict);
     EXPECT_FALSE(QFile::exists(*files.save));
     screen->runMenuAction("pdf");
     settle();
@@ -741,7 +511,7 @@ TEST_F(Walkthrough, ClosingPageLeaveOpenAndFinish) {
               "4 offene Hinweise · 0 bewusst offengelassen");
     screen->completionCard()->findChild<QPushButton*>("markSurveyReady")->click();
     settle();
-    EXPECT_EQ(snackText(screen.get()), "Fehlende Angaben aufnehmen oder mit Grund und Zuständigkeit offenlassen.");
+    EXPECT_EQ(walkthroughSnack(screen.get()), "Fehlende Angaben aufnehmen oder mit Grund und Zuständigkeit offenlassen.");
     EXPECT_EQ(stored()["status"], "draft");
     // Leave the roof point open.
     QFrame* roofs = nullptr;
@@ -749,7 +519,7 @@ TEST_F(Walkthrough, ClosingPageLeaveOpenAndFinish) {
         if (issue->property("issueId").toString() == QStringLiteral("roofs")) roofs = issue;
     }
     ASSERT_NE(roofs, nullptr);
-    whenModal<SurveyFieldsDialog>([](SurveyFieldsDialog* dialog) {
+    whenWalkthroughModal<SurveyFieldsDialog>([](SurveyFieldsDialog* dialog) {
         dialog->field("reason")->setPlainText(" Kein Zugang ");
         dialog->field("owner")->setPlainText("Büro");
         dialog->findChild<QPushButton*>("accept")->click();
@@ -789,7 +559,7 @@ TEST_F(Walkthrough, LeavingAPointOpenKeepsThePagesPlace) {
     bar->setValue(std::clamp(top - 100, 1, bar->maximum() - 1));
     const int scrolled = bar->value();
     ASSERT_GT(scrolled, 0);
-    whenModal<SurveyFieldsDialog>([](SurveyFieldsDialog* dialog) {
+    whenWalkthroughModal<SurveyFieldsDialog>([](SurveyFieldsDialog* dialog) {
         dialog->field("reason")->setPlainText("Kein Zugang");
         dialog->field("owner")->setPlainText("Büro");
         dialog->findChild<QPushButton*>("accept")->click();
@@ -813,11 +583,11 @@ TEST_F(Walkthrough, FinishingTheSurveyIsConfirmed) {
     }
     open(document);
     goTo("closing");
-    EXPECT_EQ(snackText(screen.get()), "");
+    EXPECT_EQ(walkthroughSnack(screen.get()), "");
     screen->completionCard()->findChild<QPushButton*>("markSurveyReady")->click();
     settle();
     EXPECT_EQ(stored()["status"], "ready");
-    EXPECT_EQ(snackText(screen.get()), kSurveyMarkedReady);
+    EXPECT_EQ(walkthroughSnack(screen.get()), kSurveyMarkedReady);
 }
 
 TEST_F(Walkthrough, AssignmentCardTeamAndOfficeQueries) {
@@ -833,7 +603,7 @@ TEST_F(Walkthrough, AssignmentCardTeamAndOfficeQueries) {
     EXPECT_EQ(screen->assignmentCard()->findChildren<QLabel*>("fieldError")[1]->text(), "Höchstens 100 Zeichen.");
     EXPECT_TRUE(session->saveError().empty());
 
-    whenModal<SurveyFieldsDialog>([](SurveyFieldsDialog* dialog) {
+    whenWalkthroughModal<SurveyFieldsDialog>([](SurveyFieldsDialog* dialog) {
         dialog->field("text")->setPlainText("Zählerschrank wo?");
         dialog->findChild<QPushButton*>("accept")->click();
     });
@@ -877,7 +647,7 @@ TEST_F(Walkthrough, SketchesPerRoofSheetAndHelp) {
     open();
     goTo("roof");
     const std::string first = addSheet();
-    whenModal<QDialog>([](QDialog* editor) {
+    whenWalkthroughModal<QDialog>([](QDialog* editor) {
         EXPECT_EQ(editor->windowTitle(), "Skizze · Dach");
         editor->findChild<QPushButton*>("accept")->click();
     });
@@ -885,13 +655,13 @@ TEST_F(Walkthrough, SketchesPerRoofSheetAndHelp) {
     settle();
     EXPECT_EQ(stored()["sketches"], Json::object({{"roof/" + first, Json::array()}}));
     goTo("start");
-    whenModal<QDialog>([](QDialog* editor) { editor->findChild<QPushButton*>("accept")->click(); });
+    whenWalkthroughModal<QDialog>([](QDialog* editor) { editor->findChild<QPushButton*>("accept")->click(); });
     sectionButton("sketch")->click();
     settle();
     EXPECT_TRUE(stored()["sketches"].contains("start/"));
 
     bool helped = false;
-    whenModal<QDialog>([&](QDialog* dialog) {
+    whenWalkthroughModal<QDialog>([&](QDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Vor-Ort-Aufnahme");
         EXPECT_TRUE(dialog->findChild<QLabel*>("surveyHelpText")->text().startsWith("Alle Eingaben"));
         helped = true;
@@ -910,7 +680,7 @@ TEST_F(Walkthrough, MenuWritesTheSurveyPdf) {
     EXPECT_TRUE(dispatcher->runUntil([&] { return !screen->state()->busy(); }));
     settle();
     EXPECT_EQ(files.suggested, "Vantero-Besichtigung.pdf");
-    EXPECT_EQ(snackText(screen.get()), "Gespeichert: Besichtigung.pdf");
+    EXPECT_EQ(walkthroughSnack(screen.get()), "Gespeichert: Besichtigung.pdf");
     QFile pdf(*files.save);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));

@@ -1,0 +1,135 @@
+#include "shell/field_message.hpp"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <algorithm>
+
+namespace vantero {
+
+namespace {
+
+// The widget the line floats in: the scrolled content around under (so it
+// scrolls along with the field), else the top of under's parents.
+QWidget* fieldMessageHostOf(QWidget* under) {
+    for (QWidget* w = under; w; w = w->parentWidget()) {
+        QWidget* parent = w->parentWidget();
+        if (!parent || w->isWindow()) return w;
+        auto* area = qobject_cast<QAbstractScrollArea*>(parent->parentWidget());
+        if (area && area->viewport() == parent) return w;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+FieldMessageLine::FieldMessageLine(QWidget* under, QWidget* widthSource)
+    : QLabel(fieldMessageHostOf(under)), under_(under), widthSource_(widthSource ? widthSource : under) {
+    setObjectName(QStringLiteral("fieldMessage"));
+    setWordWrap(true);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setStyleSheet(QStringLiteral("color: #b3261e; font-size: 11px; background: #fff8f7;"
+                                 " border: 1px solid #f2b8b5; border-radius: 3px; padding: 1px 4px;"));
+    QLabel::hide();
+    watchChain();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (message_.isEmpty() || !under_) return;
+        const bool was = old && (old == under_ || under_->isAncestorOf(old));
+        const bool is = now && (now == under_ || under_->isAncestorOf(now));
+        if (was != is) follow();
+    });
+    // The line lives outside its control's parents: it goes with the control.
+    connect(under, &QObject::destroyed, this, [this] {
+        QLabel::hide();
+        deleteLater();
+    });
+}
+
+FieldMessageLine::~FieldMessageLine() {
+    for (const QPointer<QWidget>& w : watched_)
+        if (w) w->removeEventFilter(this);
+}
+
+void FieldMessageLine::setMessage(const QString& text) {
+    message_ = text;
+    follow();
+}
+
+bool FieldMessageLine::focusInside() const {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && under_ && (focus == under_ || under_->isAncestorOf(focus));
+}
+
+void FieldMessageLine::watchChain() {
+    for (const QPointer<QWidget>& w : watched_)
+        if (w) w->removeEventFilter(this);
+    watched_.clear();
+    if (!under_) return;
+    QWidget* host = fieldMessageHostOf(under_);
+    for (QWidget* w = under_; w; w = w->parentWidget()) {
+        // The host itself only while it has no parent: its parent change
+        // brings the field onto a page.
+        if (w == host && w->parentWidget()) break;
+        w->installEventFilter(this);
+        watched_.push_back(w);
+        if (w == host) break;
+    }
+}
+
+bool FieldMessageLine::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ParentChange:
+            watchChain();
+            follow();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (!message_.isEmpty()) follow();
+            break;
+        default:
+            break;
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
+void FieldMessageLine::follow() {
+    if (following_ || !under_) return;
+    following_ = true;
+    QWidget* host = fieldMessageHostOf(under_);
+    if (host && host != parentWidget() && host != under_) {
+        const bool shown = !isHidden();
+        setParent(host);
+        if (shown) QLabel::show();
+    }
+    const bool wanted = !message_.isEmpty() && parentWidget() && parentWidget()->isAncestorOf(under_) &&
+                        under_->isVisibleTo(parentWidget());
+    if (!wanted && !text().isEmpty()) setText(QString());
+    const bool shortened = wanted && !focusInside();
+    if (shortened != tipSet_ || (shortened && under_->toolTip() != message_)) {
+        under_->setToolTip(shortened ? message_ : QString());
+        tipSet_ = shortened;
+    }
+    if (wanted) {
+        QWidget* host = parentWidget();
+        QWidget* column = widthSource_ ? widthSource_.data() : under_.data();
+        const int y = under_->mapTo(host, QPoint(0, under_->height() + 1)).y();
+        const int x = column->mapTo(host, QPoint()).x();
+        const int w = std::max(80, column->width());
+        const bool whole = focusInside();
+        QString shown = message_;
+        if (!whole) {
+            ensurePolished();
+            shown = fontMetrics().elidedText(message_, Qt::ElideRight, w - 2 * 6);
+        }
+        if (wordWrap() != whole) setWordWrap(whole);
+        if (shown != text()) setText(shown);
+        setGeometry(x, y, w, whole ? heightForWidth(w) : sizeHint().height());
+        raise();
+    }
+    if (wanted == isHidden()) setVisible(wanted);
+    following_ = false;
+}
+
+}  // namespace vantero
