@@ -126,7 +126,8 @@ void GermanNumberField::resizeEvent(QResizeEvent* event) {
 void GermanNumberField::fitWrappedLines() {
     const int w = width() > 0 ? width() : kFieldWidth;
     QString fitting = QString::number(w);
-    for (const QLabel* line : {label_, help_, error_}) {
+    // The message line floats over the layout: it asks for no room.
+    for (const QLabel* line : {label_, help_}) {
         fitting += QChar(u'\x1f') + (line->wordWrap() ? line->text() : QString()) + QChar(u'\x1e') +
                    line->font().key();
     }

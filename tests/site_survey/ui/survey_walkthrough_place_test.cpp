@@ -146,8 +146,12 @@ TEST_F(WalkthroughPlace, ANewPageOpensAtItsTopAndAMissingPointAtItsAnswer) {
         const int top = shown(item).y();
         EXPECT_GE(top, 0) << c.name;
         EXPECT_LT(top, 60) << c.name;
-        if (item->statusTile()) EXPECT_TRUE(item->sourceBox()->isVisible()) << c.name;
-        if (item->valueInput()) EXPECT_EQ(QApplication::focusWidget(), item->valueInput()) << c.name;
+        if (item->statusTile()) {
+            EXPECT_TRUE(item->sourceBox()->isVisible()) << c.name;
+        }
+        if (item->valueInput()) {
+            EXPECT_EQ(QApplication::focusWidget(), item->valueInput()) << c.name;
+        }
     }
 }
 

@@ -104,7 +104,7 @@ struct Files final : FileDialogs {
     std::optional<QString> pickFolder(QWidget*, const QString&) override { return std::nullopt; }
 };
 
-std::string walkthroughSnack(QWidget* screen) {
+[[maybe_unused]] std::string walkthroughSnack(QWidget* screen) {
     QFrame* snack = currentSnackBar(screen);
     if (!snack) return "";
     for (QLabel* label : snack->findChildren<QLabel*>()) {
