@@ -6,6 +6,7 @@
 
 #include "consumption/measured_load_profile.hpp"
 #include "document/company_logo.hpp"
+#include "document/field_labels.hpp"
 #include "document/format_error.hpp"
 #include "document/planner_validation.hpp"
 #include "document/range_rules.hpp"
@@ -25,12 +26,17 @@ void wholeRange(const Json& value, const std::string& label, double min, double 
     requireNumberInRange(value, label, Json(min), Json(max), true);
 }
 
-void rangeKey(const Json& section, const char* key, double min, double max) {
-    range(jsonAt(section, key), key, min, max);
+// path names the section so that the sentence gives the field's label.
+void rangeKey(const Json& section, const char* path, const char* key, double min, double max) {
+    range(jsonAt(section, key), std::string(path) + "." + key, min, max);
 }
 
-void rangeKeyWhenPresent(const Json& section, const char* key, double min, double max) {
-    if (isPresent(section, key)) rangeKey(section, key, min, max);
+void rangeKeyWhenPresent(const Json& section, const char* path, const char* key, double min, double max) {
+    if (isPresent(section, key)) rangeKey(section, path, key, min, max);
+}
+
+std::string choiceSentence(const std::string& path) {
+    return refusalFieldName(path) + ": Auswahl ungültig.";
 }
 
 // A sub-object the rules read into; another kind of value there is a broken
@@ -89,12 +95,12 @@ void requireSchemaVersion(const Json& project, int version, const std::string& s
 void validateMetaAndInstaller(const Json& project) {
     const Json& meta = jsonAt(project, "meta");
     for (const char* key : {"title", "customerName", "customerStreet", "customerCity", "projectNo"}) {
-        requireTextMaxLength(jsonAt(meta, key), key);
+        requireTextMaxLength(jsonAt(meta, key), std::string("meta.") + key);
     }
     requireIsoDate(jsonAt(meta, "date"), "Berichtsdatum", true);
     const Json& installer = jsonAt(project, "installer");
     for (const char* key : {"name", "contact", "phone", "email", "web", "street", "city"}) {
-        requireTextMaxLength(jsonAt(installer, key), key);
+        requireTextMaxLength(jsonAt(installer, key), std::string("installer.") + key);
     }
     validateLogoDataUrl(jsonAt(installer, "logo"));
 }
@@ -165,12 +171,12 @@ void validateSystemSection(const Json& project, bool strict) {
     range(jsonAt(system, "modulePowerWp"), "Modulleistung", 1.0, 2000.0);
     requireIsoDate(jsonAt(system, "commissioningDate"), "Inbetriebnahme", !strict);
     requireYearInRange(jsonAt(system, "commissioningYear"), "Inbetriebnahmejahr", 2024.0, 2100.0);
-    rangeKey(system, "losses", 0.0, 0.4);
-    rangeKey(system, "degradation", 0.0, 0.03);
-    rangeKey(system, "inverterKw", 0.0, 1000.0);
-    rangeKey(system, "specificYieldOverride", 0.0, 2000.0);
-    rangeKeyWhenPresent(system, "moduleFactor", 0.0, 1.0);
-    rangeKeyWhenPresent(system, "albedo", 0.0, 1.0);
+    rangeKey(system, "system", "losses", 0.0, 0.4);
+    rangeKey(system, "system", "degradation", 0.0, 0.03);
+    rangeKey(system, "system", "inverterKw", 0.0, 1000.0);
+    rangeKey(system, "system", "specificYieldOverride", 0.0, 2000.0);
+    rangeKeyWhenPresent(system, "system", "moduleFactor", 0.0, 1.0);
+    rangeKeyWhenPresent(system, "system", "albedo", 0.0, 1.0);
     requireCondition(jsonAt(system, "feedInLimit").is_boolean(), "Einspeisebegrenzung ungültig.");
     const Json& phases = jsonAt(system, "phases");
     requireCondition(numberIs(phases, 1) || numberIs(phases, 3), "Ein- oder dreiphasiger Anschluss erwartet.");
@@ -219,16 +225,17 @@ void validateConsumptionSection(const Json& project, const Json& referenceData) 
     }
     for (const char* key : {"heatPump", "ev"}) {
         const Json& device = jsonAt(consumption, key);
-        requireCondition(device.is_object() && jsonAt(device, "enabled").is_boolean(),
-                         std::string("Verbraucher ") + key + " ungültig.");
+        if (!device.is_object() || !jsonAt(device, "enabled").is_boolean()) {
+            throw FormatError("Verbraucher " + refusalFieldName(std::string("consumption.") + key) + " ungültig.");
+        }
     }
     const Json& heatPump = consumption["heatPump"];
     range(jsonAt(heatPump, "annualKwh"), "Wärmepumpe", 0.0, 10000000.0);
     range(jsonAt(heatPump, "dhwShare"), "Warmwasseranteil", 0.0, 1.0);
     const Json& ev = consumption["ev"];
-    rangeKey(ev, "kmPerYear", 0.0, 1000000.0);
-    rangeKey(ev, "kwhPer100km", 0.0, 100.0);
-    rangeKey(ev, "homeShare", 0.0, 1.0);
+    rangeKey(ev, "consumption.ev", "kmPerYear", 0.0, 1000000.0);
+    rangeKey(ev, "consumption.ev", "kwhPer100km", 0.0, 100.0);
+    rangeKey(ev, "consumption.ev", "homeShare", 0.0, 1.0);
     requireCondition(namesEntry(jsonAt(referenceData, "evChargingWindows"), jsonAt(ev, "mode")),
                      "Ladefenster ungültig.");
 }
@@ -264,7 +271,7 @@ void validateEconomicsSection(const Json& project) {
     const Json& included = jsonAt(economics, "batteryIncludedInPvPrice");
     requireCondition(included.is_null() || included.is_boolean(), "Speicher-Paketpreis ungültig.");
     for (const char* key : {"invest", "investBattery", "investOther", "opexFixed", "inverterCost", "batteryReplaceCost"}) {
-        rangeKeyWhenPresent(economics, key, 0.0, 10000000.0);
+        rangeKeyWhenPresent(economics, "economics", key, 0.0, 10000000.0);
     }
     const struct {
         const char* key;
@@ -272,17 +279,17 @@ void validateEconomicsSection(const Json& project) {
     } rates[] = {{"opexRate", 0.1},         {"opexInflation", 0.1}, {"electricityPrice", 200.0},
                  {"feedInTariffManual", 100.0}, {"postEegValue", 100.0}, {"discountRate", 0.2},
                  {"loanShare", 1.0},         {"loanRate", 0.2},      {"co2Factor", 2.0}};
-    for (const auto& r : rates) rangeKey(economics, r.key, 0.0, r.max);
+    for (const auto& r : rates) rangeKey(economics, "economics", r.key, 0.0, r.max);
     for (const char* key : {"fullFeedIn", "manualTariffEnabled", "unpaidExport"}) {
-        requireCondition(jsonAt(economics, key).is_boolean(), std::string("Auswahl ") + key + " ungültig.");
+        if (!jsonAt(economics, key).is_boolean()) throw FormatError(choiceSentence(std::string("economics.") + key));
     }
     requireCondition(!(isTrue(economics["fullFeedIn"]) && isTrue(economics["unpaidExport"])),
                      "Unvergüteter Überschuss und Volleinspeisung sind nicht gleichzeitig möglich.");
     const Json& horizon = jsonAt(economics, "horizon");
     requireCondition(numberIs(horizon, 20) || numberIs(horizon, 25) || numberIs(horizon, 30), "Zeitraum ungültig.");
     requireCondition(isOneOf(jsonAt(economics, "priceBasis"), {"gross", "net"}), "Preisbasis ungültig.");
-    wholeRange(jsonAt(economics, "inverterYear"), "inverterYear", 0.0, 30.0);
-    wholeRange(jsonAt(economics, "batteryReplaceYear"), "batteryReplaceYear", 0.0, 30.0);
+    wholeRange(jsonAt(economics, "inverterYear"), "economics.inverterYear", 0.0, 30.0);
+    wholeRange(jsonAt(economics, "batteryReplaceYear"), "economics.batteryReplaceYear", 0.0, 30.0);
     wholeRange(jsonAt(economics, "loanYears"), "Kreditlaufzeit", 1.0, 30.0);
 }
 
