@@ -233,6 +233,14 @@ constexpr LabelEntry kOtherLabels[] = {
     {"batteryFirmware", "Firmware des Speichers"},
     {"verificationNote", "Prüfvermerk"},
     {"ruleStamp", "Regelstand"},
+    // the electrical yield settings
+    {"lossSource", "Quelle der Restverluste"},
+    {"thermalSource", "Quelle der Temperaturparameter"},
+    {"residualLoss", "Weitere DC-Verluste"},
+    // hand-over and aerial records
+    {"receivedAt", "Empfangszeit"},
+    {"alignmentStamp", "Ausrichtungsstand"},
+    {"attribution", "Bildnachweis"},
     // variants
     {"groupId", "Variantengruppe"},
     {"variant.name", "Variantenname"},

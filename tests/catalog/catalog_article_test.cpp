@@ -45,9 +45,9 @@ const ArticleCase kIdentityCases[] = {
     {"complete module", [] { return moduleArticle(); }, ""},
     {"no object", [] { return Json::array(); }, "Artikel ungültig."},
     {"no notes", [] { return with(moduleArticle(), [](Json& a) { a.erase("notes"); }); },
-     "notes: Text mit höchstens 2000 Zeichen erforderlich."},
+     "Notizen: Text mit höchstens 2.000 Zeichen erforderlich."},
     {"sku of 201", [] { return with(moduleArticle(), [](Json& a) { a["sku"] = std::string(201, 'x'); }); },
-     "sku: Text mit höchstens 200 Zeichen erforderlich."},
+     "Artikelnummer: Text mit höchstens 200 Zeichen erforderlich."},
     {"200 umlauts fit", [] {
          return with(moduleArticle(), [](Json& a) {
              std::string s;
@@ -56,7 +56,7 @@ const ArticleCase kIdentityCases[] = {
          });
      }, ""},
     {"numeric unit", [] { return with(moduleArticle(), [](Json& a) { a["unit"] = 1; }); },
-     "unit: Text mit höchstens 200 Zeichen erforderlich."},
+     "Einheit: Text erforderlich."},
     {"blank name", [] { return with(moduleArticle(), [](Json& a) { a["name"] = " \u00a0 "; }); },
      "Artikelname und ID fehlen."},
     {"empty id", [] { return with(moduleArticle(), [](Json& a) { a["id"] = ""; }); },
@@ -104,16 +104,16 @@ const ArticleCase kStorageCases[] = {
      }, "Speicherspannungsbereich ungültig."},
     {"voltage above 1500", [] {
          return with(batteryArticle(), [](Json& a) { a["batterySpec"]["maxVoltage"] = 1600; });
-     }, "maxVoltage: gültige Zahl von 0,01 bis 1.500 erforderlich."},
+     }, "Maximale Spannung: gültige Zahl von 0,01 bis 1.500 erforderlich."},
     {"charge power above 1000", [] {
          return with(batteryArticle(), [](Json& a) { a["batterySpec"]["maxChargeKw"] = 1000.5; });
-     }, "maxChargeKw: gültige Zahl von 0,01 bis 1.000 erforderlich."},
+     }, "Maximale Ladeleistung: gültige Zahl von 0,01 bis 1.000 erforderlich."},
     {"half a module", [] {
          return with(batteryArticle(), [](Json& a) { a["batterySpec"]["moduleCount"] = 2.5; });
      }, "Batteriemodule: gültige Zahl von 1 bis 100 erforderlich."},
     {"no storage source", [] {
          return with(batteryArticle(), [](Json& a) { a["batterySpec"].erase("source"); });
-     }, "Speicher-Datenquelle: Text mit höchstens 1500 Zeichen erforderlich."},
+     }, "Speicher-Datenquelle: Text mit höchstens 1.500 Zeichen erforderlich."},
     {"storage data on a module", [] {
          return with(moduleArticle(), [](Json& a) { a["batterySpec"] = batteryArticle()["batterySpec"]; });
      }, "Speicherdaten passen nicht zur Kategorie."},
@@ -290,7 +290,7 @@ const ArticleCase kRegistryCases[] = {
      "ZEREZ-Prüfstatus ungültig."},
     {"verified null", [] { return registeredInverter([](Json& r) { r["verified"] = nullptr; }); }, ""},
     {"no source address", [] { return registeredInverter([](Json& r) { r.erase("sourceUrl"); }); },
-     "ZEREZ sourceUrl: Text mit höchstens 2000 Zeichen erforderlich."},
+     "ZEREZ Quelladresse: Text mit höchstens 2.000 Zeichen erforderlich."},
     {"blank model", [] { return registeredInverter([](Json& r) { r["model"] = "  "; }); }, "ZEREZ model fehlt."},
     {"foreign id", [] { return registeredInverter([](Json& r) { r["zerezId"] = "ZX-1"; }); }, "ZEREZ-ID ungültig."},
     {"fetch time without zone", [] {

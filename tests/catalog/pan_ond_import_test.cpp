@@ -128,7 +128,7 @@ TEST(PanImport, Refusals) {
     const std::string good = renderDeviceFile(base);
     const Case cases[] = {
         {"blank source", good, " \t", "Herstellerquelle und Dateistand angeben."},
-        {"long source", good, std::string(1001, 'q'), "Importquelle: Text mit höchstens 1000 Zeichen erforderlich."},
+        {"long source", good, std::string(1001, 'q'), "Importquelle: Text mit höchstens 1.000 Zeichen erforderlich."},
         {"other object", renderDeviceFile(withField(base, "PVObject_", "pvBattery")), kSource,
          "Nur PAN-Modul- und OND-Wechselrichterobjekte werden unterstützt."},
         {"no model", renderDeviceFile(withField(base, "Model", "")), kSource, "Hersteller oder Modell fehlen."},

@@ -187,15 +187,15 @@ TEST_F(CompatibilityTest, RuleCheck) {
         Json value;  // null erases
         const char* sentence;
     } cases[] = {
-        {"accessories", nullptr, "Kompatibilität accessories: Text mit höchstens 2000 Zeichen erforderlich."},
-        {"reason", std::string(2001, 'r'), "Kompatibilität reason: Text mit höchstens 2000 Zeichen erforderlich."},
+        {"accessories", nullptr, "Kompatibilität accessories: Text mit höchstens 2.000 Zeichen erforderlich."},
+        {"reason", std::string(2001, 'r'), "Kompatibilität Begründung: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"id", "", "Regelkennung fehlt."},
         {"status", "Released", "Regelstatus ungültig."},
         {"revision", 0, "Regelrevision: gültige Zahl von 1 bis 1.000.000.000 erforderlich."},
         {"revision", 1.5, "Regelrevision: gültige Zahl von 1 bis 1.000.000.000 erforderlich."},
-        {"inverterStamp", nullptr, "inverterStamp: Text mit höchstens 100000 Zeichen erforderlich."},
+        {"inverterStamp", nullptr, "inverterStamp: Text mit höchstens 100.000 Zeichen erforderlich."},
         {"minModules", 0, "minModules: gültige Zahl von 1 bis 1.000 erforderlich."},
-        {"maxChargeKw", 0, "maxChargeKw: gültige Zahl von 0,01 bis 1.000 erforderlich."},
+        {"maxChargeKw", 0, "Maximale Ladeleistung: gültige Zahl von 0,01 bis 1.000 erforderlich."},
         {"minModules", 7, "Modulbereich ungültig."},
         {"accessories", " ", "Kompatibilitätsfreigabe: accessories fehlt."},
         {"batteryStamp", "", "Kompatibilitätsfreigabe: batteryStamp fehlt."},

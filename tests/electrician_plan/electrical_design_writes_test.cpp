@@ -135,7 +135,7 @@ TEST(ElectricalDesignWrites, RefusedRecordsAreNotStored) {
          [](ElectricalDesignWrites& w) { w.applyMeteringSuggestion("full"); }, "Anschlussebene unbekannt."},
         {"text too long", nullptr,
          [](ElectricalDesignWrites& w) { w.setElectricalDesignField("cabinet", std::string(2001, 'x')); },
-         "Elektroplanung cabinet: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Zählerschrank / Hauptverteilung: Text mit höchstens 2.000 Zeichen erforderlich."},
     };
     for (const Case& c : cases) {
         Page page;

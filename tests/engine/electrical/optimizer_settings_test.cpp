@@ -101,7 +101,7 @@ TEST(OptimizerSettings, FormRules) {
         {"mode", edited(p, path("mode"), "boost"), "Optimierermodell ungültig."},
         {"mode missing", without(p, path("mode")), "Optimierermodell ungültig."},
         {"inverterId missing", without(p, path("inverterId")),
-         "inverterId: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Wechselrichter: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"keys not a list", edited(p, path("moduleKeys"), "0:0"), "Optimierermodule doppelt oder ungültig."},
         {"5001 keys", edited(p, path("moduleKeys"), keys5001), "Optimierermodule doppelt oder ungültig."},
         {"duplicate key", edited(p, path("moduleKeys"), parseJson(R"(["0:1","0:2","0:1"])")),
@@ -248,7 +248,7 @@ TEST(OptimizerSettings, FirstBrokenRuleDecides) {
     EXPECT_EQ(check(p, true), "Modulzuordnung ungültig.");
     // Texts in their order: manufacturer before inverterId.
     p = edited(edited(project(), path("inverterId"), 1), path("manufacturer"), 2);
-    EXPECT_EQ(check(p, false), "manufacturer: Text mit höchstens 2000 Zeichen erforderlich.");
+    EXPECT_EQ(check(p, false), "Hersteller: Text erforderlich.");
     // Ranges in table order: inputMinV before accessoryCost.
     p = edited(edited(project(), path("accessoryCost"), -1.0), path("inputMinV"), -1.0);
     EXPECT_EQ(check(p, false), "inputMinV: gültige Zahl von 0 bis 2.000 erforderlich.");
