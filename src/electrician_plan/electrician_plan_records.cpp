@@ -89,9 +89,9 @@ void validateCabinetAssessmentRecord(const Json& record) {
     }
     requireCondition(reasonsOk, "Schrankbefunde ungültig.");
     for (const char* key : {"findings", "measures", "replacementReason", "source", "reviewer", "date"}) {
-        requireTextMaxLength(jsonAt(record, key), std::string("Zählerschrank ") + key, 2000);
+        requireTextMaxLength(jsonAt(record, key), std::string("cabinetAssessment.") + key, 2000);
     }
-    requireTextMaxLength(jsonAt(record, "stamp"), "Zählerschrank stamp", 64);
+    requireTextMaxLength(jsonAt(record, "stamp"), "cabinetAssessment.stamp", 64);
 }
 
 Json readBackupConcept(const Json& project) {

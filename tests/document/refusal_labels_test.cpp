@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "consumption/operating_rules.hpp"
+#include "design/electrician_plan_defaults.hpp"
 #include "document/project_document.hpp"
+#include "exports/handoff_section.hpp"
+#include "results/analysis_workspace.hpp"
 #include "support/calculated_park.hpp"
 #include "support/fixture_directory.hpp"
 #include "support/park_fixtures.hpp"
@@ -58,6 +62,18 @@ std::vector<FixtureProject> fixtureProjects() {
     Json shared = reference["exampleProject"];
     shared["ggv"] = rooftop_sheet_projects::ggvSection(4);
     out.push_back({"shared supply", shared});
+    // The example with the optional sections a planning gathers, each as a
+    // new project starts it.
+    Json sections = reference["exampleProject"];
+    sections["schemaVersion"] = 29;
+    sections["handoff"] = defaultHandoffSection();
+    sections["electricalDesign"] = defaultElectricalDesign();
+    sections["electricalDesign"]["enabled"] = true;
+    sections["analysisWorkspace"] = defaultAnalysisWorkspace();
+    sections["planningWorkflow"] = defaultPlanningWorkflow();
+    sections["variant"] = Json{{"id", "v1"}, {"groupId", "g1"}, {"name", "Variante A"}};
+    sections["consumption"]["operatingRules"] = defaultOperatingRules();
+    out.push_back({"sections", sections});
     for (const char* folder : {"results"}) {
         for (const auto& entry : std::filesystem::directory_iterator(testing_support::fixtureDirectory(folder))) {
             const std::string file = entry.path().filename().string();

@@ -37,9 +37,9 @@ TEST_F(ReleaseStatusTest, BrokenRecords) {
     } cases[] = {
         {"status", "frei", "Freigabestatus ungültig."},
         {"status", nullptr, "Freigabestatus ungültig."},
-        {"reviewer", std::string(1501, 'x'), "Freigabe Prüfer: Text mit höchstens 1.500 Zeichen erforderlich."},
-        {"reviewedAt", 20260315, "Freigabe Freigabedatum: Text erforderlich."},
-        {"reason", false, "Freigabe Begründung: Text erforderlich."},
+        {"reviewer", std::string(1501, 'x'), "Prüfer der Freigabe: Text mit höchstens 1.500 Zeichen erforderlich."},
+        {"reviewedAt", 20260315, "Freigabedatum: Text erforderlich."},
+        {"reason", false, "Begründung der Freigabe: Text erforderlich."},
         {"revision", 0, "Produktrevision: gültige Zahl von 1 bis 1.000.000.000 erforderlich."},
         {"revision", 1.5, "Produktrevision: gültige Zahl von 1 bis 1.000.000.000 erforderlich."},
         {"revision", nullptr, "Produktrevision: gültige Zahl von 1 bis 1.000.000.000 erforderlich."},

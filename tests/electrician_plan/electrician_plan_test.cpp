@@ -332,11 +332,11 @@ TEST(ElectricalDesign, MeteringAdvisorAndCabinetRules) {
         {"reason as number", [](Json& r) { r["reasons"] = Json::array({1}); }, "Schrankbefunde ungültig."},
         {"reasons missing", [](Json& r) { r.erase("reasons"); }, "Schrankbefunde ungültig."},
         {"findings", [](Json& r) { r["findings"] = text(2001); },
-         "Zählerschrank Konkreter Befund am vorhandenen Schrank: Text mit höchstens 2.000 Zeichen erforderlich."},
+         "Konkreter Befund am vorhandenen Schrank: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"date missing", [](Json& r) { r.erase("date"); },
-         "Zählerschrank Datum: Text mit höchstens 2.000 Zeichen erforderlich."},
+         "Prüfdatum der Zählerschrankbewertung: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"stamp", [](Json& r) { r["stamp"] = text(65); },
-         "Zählerschrank Prüfstand: Text mit höchstens 64 Zeichen erforderlich."},
+         "Prüfstand der Zählerschrankbewertung: Text mit höchstens 64 Zeichen erforderlich."},
     };
     runCases(cases, defaultAssessmentRecord(), checkCabinet);
 }

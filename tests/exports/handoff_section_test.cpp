@@ -36,7 +36,7 @@ TEST(HandoffSection, ReadingLaysTheStoredSectionOverTheDefaults) {
 
     EXPECT_EQ(readHandoffSection(Json::object()), defaultHandoffSection());
     const Json broken = parseJson(R"({"handoff":{"site":{"roofAccessChecked":"true"}}})");
-    EXPECT_EQ(sentenceOf([&] { readHandoffSection(broken); }), "Baustellenprüfung roofAccessChecked ungültig.");
+    EXPECT_EQ(sentenceOf([&] { readHandoffSection(broken); }), "Baustellenprüfung „Dachzugang und Gerüst geklärt“ ungültig.");
 }
 
 TEST(HandoffSection, AttachmentRulesInOrder) {
@@ -150,7 +150,7 @@ TEST(HandoffSection, SectionRulesInOrder) {
         {"site", Json::array(), "Baustellenangaben ungültig."},
         {"site.phone", std::string(1501, '0'), "Baustellenangabe Telefon: Text mit höchstens 1.500 Zeichen erforderlich."},
         {"site.phone", nullptr, ""},
-        {"site.earthingChecked", nullptr, "Baustellenprüfung earthingChecked ungültig."},
+        {"site.earthingChecked", nullptr, "Baustellenprüfung „Potentialausgleich geprüft“ ungültig."},
         {"lastTransfer", Json::array(), "Stücklistenformat wird nicht unterstützt."},
     };
     Json base = defaultHandoffSection();
