@@ -135,7 +135,7 @@ TEST(PanImport, Refusals) {
         {"hexadecimal", renderDeviceFile(withField(base, "Voc", "0x31")), kSource, "Ungültige Zahl für Voc: 0x31"},
         {"overflow", renderDeviceFile(withField(base, "PNom", "1e400")), kSource, "Ungültige Zahl für PNom: 1e400"},
         {"power out of range", renderDeviceFile(withField(base, "PNom", "4000")), kSource,
-         "wp: gültige Zahl von 1 bis 2.000 erforderlich."},
+         "Nennleistung: gültige Zahl von 1 bis 2.000 erforderlich."},
     };
     for (const Case& c : cases) EXPECT_EQ(importFailure(c.text, c.source), c.sentence) << c.name;
 }

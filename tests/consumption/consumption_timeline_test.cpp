@@ -88,11 +88,11 @@ TEST(ConsumptionTimeline, VehicleRules) {
         {"id", std::string(1001, 'a'), "Kennung: Text mit höchstens 1.000 Zeichen erforderlich."},
         {"id", "   ", "Fahrzeugkennungen müssen eindeutig sein."},
         {"mode", "nachts", "Ladestrategie ungültig."},
-        {"arrival", 32.5, "arrival: gültige Zahl von 0 bis 95 erforderlich."},
-        {"arrival", 96, "arrival: gültige Zahl von 0 bis 95 erforderlich."},
-        {"capacityKwh", 0.05, "capacityKwh: gültige Zahl von 0,1 bis 1.000 erforderlich."},
+        {"arrival", 32.5, "Tägliche Ankunft: gültige Zahl von 0 bis 95 erforderlich."},
+        {"arrival", 96, "Tägliche Ankunft: gültige Zahl von 0 bis 95 erforderlich."},
+        {"capacityKwh", 0.05, "Nutzbare Fahrzeugbatterie: gültige Zahl von 0,1 bis 1.000 erforderlich."},
         {"powerKw", 0, "Lade-/Entladeleistung: gültige Zahl von 0,01 bis 1.000 erforderlich."},
-        {"efficiency", 1.2, "efficiency: gültige Zahl von 0,5 bis 1 erforderlich."},
+        {"efficiency", 1.2, "Wirkungsgrad: gültige Zahl von 0,5 bis 1 erforderlich."},
     };
     for (const Case& c : cases) {
         Json project = timelineProject();
@@ -157,10 +157,10 @@ TEST(ConsumptionTimeline, ThermalBlockAndMap) {
         {"enabled", nullptr, "Wärmemodell ungültig."},
         {"source", 5, "Wärme-/Herstellerquelle: Text erforderlich."},
         {"mode", "eco", "Wärmestrategie ungültig."},
-        {"heatingLimitC", -25, "heatingLimitC: gültige Zahl von -20 bis 30 erforderlich."},
-        {"maximumC", 96, "maximumC: gültige Zahl von 0 bis 95 erforderlich."},
-        {"volumeL", 0.5, "volumeL: gültige Zahl von 1 bis 1.000.000 erforderlich."},
-        {"annualSpaceKwh", "9000", "annualSpaceKwh: gültige Zahl von 0 bis 10.000.000 erforderlich."},
+        {"heatingLimitC", -25, "Heizgrenztemperatur: gültige Zahl von -20 bis 30 erforderlich."},
+        {"maximumC", 96, "PV-Solltemperatur höchstens: gültige Zahl von 0 bis 95 erforderlich."},
+        {"volumeL", 0.5, "Netto-Wasservolumen des Puffers: gültige Zahl von 1 bis 1.000.000 erforderlich."},
+        {"annualSpaceKwh", "9000", "Jährlicher Raumwärmebedarf: gültige Zahl von 0 bis 10.000.000 erforderlich."},
         {"cop", Json::object(), "COP-Kennfeld ungültig."},
     };
     for (const Case& c : cases) {

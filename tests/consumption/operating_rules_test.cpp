@@ -65,7 +65,7 @@ TEST(OperatingRules, RecordAndRanges) {
     EXPECT_EQ(check(project, false), "Tarif-/Betriebsquelle: Text mit höchstens 1.500 Zeichen erforderlich.");
     project = rulesProject();
     rulesOf(project).erase("peakTargetKw");
-    EXPECT_EQ(check(project, false), "peakTargetKw: gültige Zahl von 0 bis 1.000.000 erforderlich.");
+    EXPECT_EQ(check(project, false), "Ziel Netzbezug: gültige Zahl von 0 bis 1.000.000 erforderlich.");
     project = rulesProject();
     rulesOf(project)["dischargeAboveCt"] = -1000.5;
     EXPECT_EQ(check(project, false), "Entladen über: gültige Zahl von -1.000 bis 1.000 erforderlich.");

@@ -140,7 +140,7 @@ TEST(OptimizerStringFit, Rules) {
         {"confirmed", true, ""},
         {"confirmed", false, "Festspannungs-Stringregeln zuerst mit Herstellerquelle bestätigen."},
         {"compatibilitySource", " ", "Festspannungs-Stringregeln zuerst mit Herstellerquelle bestätigen."},
-        {"maxStringW", 0, "Optimierer maxStringW: gültige Zahl von 0,01 bis 10.000.000 erforderlich."},
+        {"maxStringW", 0, "Optimierer Zulässige angeschlossene Leistung je String: gültige Zahl von 0,01 bis 10.000.000 erforderlich."},
         {"inputMaxV", 50, "Modul überschreitet die Optimierer-Eingangsgrenzen."},
         {"inputMaxW", 399, "Modul überschreitet die Optimierer-Eingangsgrenzen."},
         {"minString", 8.5, "Optimierer-Stringlängen ungültig."},

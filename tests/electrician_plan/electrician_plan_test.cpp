@@ -308,7 +308,7 @@ TEST(ElectricalDesign, StudiesRules) {
         {"1001 points", [](Json& r) { r["protection"]["downstream"] = Json(std::vector<Json>(1001, 1)); },
          "Kennlinie auf 1.000 Punkte begrenzt."},
         {"upstream name", [](Json& r) { r["protection"]["upstreamName"] = text(1501); },
-         "upstreamName: Text mit höchstens 1.500 Zeichen erforderlich."},
+         "Vorgeordnetes Gerät / Einstellung: Text mit höchstens 1.500 Zeichen erforderlich."},
     };
     runCases(cases, validStudies(), checkStudies);
 }

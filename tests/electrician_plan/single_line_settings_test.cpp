@@ -109,22 +109,22 @@ TEST(SingleLineSettings, RecordRulesInOrder) {
         {"station protection", [](Json& r) { r["stationEquipment"]["st1"]["protectionMode"] = "breaker"; },
          "Trafoschutz ungültig."},
         {"station text", [](Json& r) { r["stationEquipment"]["st1"]["earthing"] = 1; },
-         "Station earthing: Text erforderlich."},
+         "Station Erdung / Verriegelung: Text erforderlich."},
         {"stations before plan texts",
          [](Json& r) {
              r["stationEquipment"]["st1"]["uk"] = text(601);
              r["drawingNo"] = 1;
          },
-         "Station uk: Text mit höchstens 600 Zeichen erforderlich."},
+         "Station Kurzschlussspannung uk: Text mit höchstens 600 Zeichen erforderlich."},
         {"plan text null counts as empty", [](Json& r) { r["drawingNo"] = nullptr; }, ""},
         {"plan text", [](Json& r) { r["batteryAssignment"] = text(601); },
-         "Schaltplan batteryAssignment: Text mit höchstens 600 Zeichen erforderlich."},
+         "Schaltplan DC-Speicher · Zuordnungsnachweis: Text mit höchstens 600 Zeichen erforderlich."},
         {"plan texts before meter location",
          [](Json& r) {
              r["ctData"] = 5;
              r.erase("meterLocation");
          },
-         "Schaltplan ctData: Text erforderlich."},
+         "Schaltplan Stromwandler: Text erforderlich."},
         {"meter location missing", [](Json& r) { r.erase("meterLocation"); }, "Messort ungültig."},
         {"main meter mode missing", [](Json& r) { r.erase("mainMeterMode"); }, ""},
         {"main meter mode", [](Json& r) { r["mainMeterMode"] = "on"; }, "Art der Hauptmessung ungültig."},

@@ -49,9 +49,9 @@ TEST(HandoffSection, AttachmentRulesInOrder) {
     const Case cases[] = {
         {"0", "Datenblatt.pdf", "Projektunterlage ungültig."},
         {"0.id", std::string(181, 'i'), "Projektunterlage Kennung: Text mit höchstens 180 Zeichen erforderlich."},
-        {"0.path", std::string(2001, 'p'), "Projektunterlage path: Text mit höchstens 2.000 Zeichen erforderlich."},
+        {"0.path", std::string(2001, 'p'), "Projektunterlage Dateipfad: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"0.path", std::string(2000, 'p'), ""},
-        {"0.addedAt", nullptr, "Projektunterlage addedAt: Text mit höchstens 180 Zeichen erforderlich."},
+        {"0.addedAt", nullptr, "Projektunterlage Hinzugefügt am: Text mit höchstens 180 Zeichen erforderlich."},
         {"0.notes", std::string(1001, 'n'), "Projektunterlage Hinweis: Text mit höchstens 1.000 Zeichen erforderlich."},
         {"0.notes", nullptr, ""},
         {"1.id", "a", "Projektunterlagen benötigen eindeutige Kennungen."},

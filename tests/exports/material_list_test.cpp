@@ -60,7 +60,7 @@ TEST(MaterialList, RulesInOrder) {
         {"project.customer", nullptr, "Kundenangaben fehlen.", false},
         {"project.customer.phone", "0228", "Kundenangaben enthalten unbekannte Felder.", false},
         {"project.customer.city", std::string(501, 'c'),
-         "Stückliste Kunde city: Text mit höchstens 500 Zeichen erforderlich.", false},
+         "Stückliste Kunde PLZ und Ort: Text mit höchstens 500 Zeichen erforderlich.", false},
         {"project.variant", Json::array(), "Variantenangaben fehlen.", false},
         {"project.variant.groupId", "", "Variantenkennung und -name fehlen.", true},
         {"project.variant.name", std::string(181, 'v'),

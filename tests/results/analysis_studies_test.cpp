@@ -69,12 +69,12 @@ TEST(OperatingData, RecordAndRowRules) {
         {"rows", Json::object(), "1–35.136 Messintervalle erforderlich."},
         {"rows.0.pv", nullptr, "PV-Energie: gültige Zahl von 0 bis 100.000.000 erforderlich."},
         {"rows.0.pv", -0.1, "PV-Energie: gültige Zahl von 0 bis 100.000.000 erforderlich."},
-        {"rows.0.imp", "3", "imp: gültige Zahl von 0 bis 100.000.000 erforderlich."},
-        {"rows.0.feed", 100000000.5, "feed: gültige Zahl von 0 bis 100.000.000 erforderlich."},
+        {"rows.0.imp", "3", "MPP-Strom: gültige Zahl von 0 bis 100.000.000 erforderlich."},
+        {"rows.0.feed", 100000000.5, "Vergütbare Netzeinspeisung: gültige Zahl von 0 bis 100.000.000 erforderlich."},
         {"rows.0.imp", nullptr, ""},
         {"rows.0.poa", 120.0, "POA-Werte paarweise angeben."},
         {"rows.0.referencePoa", 120.0, "POA-Werte paarweise angeben."},
-        {"rows.0.poa", -1, "poa: gültige Zahl von 0 bis 100.000.000 erforderlich."},
+        {"rows.0.poa", -1, "Einstrahlung in Modulebene: gültige Zahl von 0 bis 100.000.000 erforderlich."},
     };
     for (const Case& c : cases) {
         Json record = good;
@@ -128,10 +128,10 @@ TEST(OptimizationJob, RulesInOrder) {
         {"version", 1.0, ""},
         {"version", 2, "Optimierungsauftrag ungültig."},
         {"confirmed", nullptr, "Optimierungsauftrag ungültig."},
-        {"budget", -1, "budget: gültige Zahl von 0 bis 1.000.000.000 erforderlich."},
-        {"maxAcKw", 1000001, "maxAcKw: gültige Zahl von 0 bis 1.000.000 erforderlich."},
-        {"maxClippingPercent", nullptr, "maxClippingPercent: gültige Zahl von 0 bis 100 erforderlich."},
-        {"minAutarkyPercent", 100.1, "minAutarkyPercent: gültige Zahl von 0 bis 100 erforderlich."},
+        {"budget", -1, "Maximale Gesamtinvestition: gültige Zahl von 0 bis 1.000.000.000 erforderlich."},
+        {"maxAcKw", 1000001, "Maximale AC-Leistung: gültige Zahl von 0 bis 1.000.000 erforderlich."},
+        {"maxClippingPercent", nullptr, "Maximaler AC-Begrenzungsverlust: gültige Zahl von 0 bis 100 erforderlich."},
+        {"minAutarkyPercent", 100.1, "Minimale Eigenversorgung: gültige Zahl von 0 bis 100 erforderlich."},
         {"source", false, "Annahmenquelle: Text erforderlich."},
         {"storage", sevenStorage, "Höchstens sechs Geräte- und sechs Speicheralternativen."},
         {"inverters", nullptr, "Höchstens sechs Geräte- und sechs Speicheralternativen."},
@@ -140,8 +140,8 @@ TEST(OptimizationJob, RulesInOrder) {
          "Kompletter installierter Mehrpreis €: gültige Zahl von -10.000.000 bis 10.000.000 erforderlich."},
         {"inverters.0.replacementCost", -1, "Ersatzkosten €: gültige Zahl von 0 bis 10.000.000 erforderlich."},
         {"inverters.0.source", nullptr, "Preis-/Montagequelle: Text mit höchstens 1.500 Zeichen erforderlich."},
-        {"storage.0.power", -5, "power: gültige Zahl von 0 bis 10.000.000 erforderlich."},
-        {"storage.0.replacementCost", nullptr, "replacementCost: gültige Zahl von 0 bis 10.000.000 erforderlich."},
+        {"storage.0.power", -5, "Leistung: gültige Zahl von 0 bis 10.000.000 erforderlich."},
+        {"storage.0.replacementCost", nullptr, "Tauschkosten: gültige Zahl von 0 bis 10.000.000 erforderlich."},
     };
     EXPECT_EQ(sentenceOf([] { validateOptimizationJob(optimization()); }), "");
     for (const Case& c : cases) {
@@ -232,7 +232,7 @@ TEST(RouteStudy, StrictRulesInOrder) {
         {"edges.1.to", "S", "Korridorknoten fehlen."},
         {"edges.1.to", "Z", "Korridorknoten fehlen."},
         {"edges.1", edge("S", "N"), "Korridor doppelt."},
-        {"edges.0.mvEuroM", 100000.5, "mvEuroM: gültige Zahl von 0 bis 100.000 erforderlich."},
+        {"edges.0.mvEuroM", 100000.5, "MS-Leitungskosten: gültige Zahl von 0 bis 100.000 erforderlich."},
         {"edges.0.source", nullptr, "Korridor-/Kostenquelle: Text mit höchstens 1.500 Zeichen erforderlich."},
         {"edges.0.source", "", "Quelle an jedem Korridor angeben."},
         {"stations", Json::array(), "Stationen fehlen."},

@@ -65,7 +65,7 @@ TEST_F(CompanySettings, ARefusedProfileWritesNothingAndKeepsTheProfileInUse) {
         {"street too long", {{"name", "Betrieb"}, {"street", std::string(301, 's')}},
          "Straße und Hausnummer: Text mit höchstens 300 Zeichen erforderlich."},
         {"city too long", {{"name", "Betrieb"}, {"city", umlauts(301)}},
-         "city: Text mit höchstens 300 Zeichen erforderlich."},
+         "PLZ und Ort: Text mit höchstens 300 Zeichen erforderlich."},
         {"bitmap logo", {{"name", "Betrieb"}, {"logo", "data:image/bmp;base64,Qk0="}}, "Nur eingebettete Bilder erlaubt."},
     };
     for (const Case& c : cases) {
