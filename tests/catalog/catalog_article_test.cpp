@@ -291,7 +291,7 @@ const ArticleCase kRegistryCases[] = {
     {"verified null", [] { return registeredInverter([](Json& r) { r["verified"] = nullptr; }); }, ""},
     {"no source address", [] { return registeredInverter([](Json& r) { r.erase("sourceUrl"); }); },
      "ZEREZ Quelladresse: Text mit höchstens 2.000 Zeichen erforderlich."},
-    {"blank model", [] { return registeredInverter([](Json& r) { r["model"] = "  "; }); }, "ZEREZ model fehlt."},
+    {"blank model", [] { return registeredInverter([](Json& r) { r["model"] = "  "; }); }, "ZEREZ Modell fehlt."},
     {"foreign id", [] { return registeredInverter([](Json& r) { r["zerezId"] = "ZX-1"; }); }, "ZEREZ-ID ungültig."},
     {"fetch time without zone", [] {
          return registeredInverter([](Json& r) { r["fetchedAt"] = "2026-03-10T08:00:00"; });

@@ -187,7 +187,7 @@ TEST_F(CompatibilityTest, RuleCheck) {
         Json value;  // null erases
         const char* sentence;
     } cases[] = {
-        {"accessories", nullptr, "Kompatibilität accessories: Text mit höchstens 2.000 Zeichen erforderlich."},
+        {"accessories", nullptr, "Kompatibilität Erforderliches Zubehör / Überwachung: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"reason", std::string(2001, 'r'), "Kompatibilität Begründung: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"id", "", "Regelkennung fehlt."},
         {"status", "Released", "Regelstatus ungültig."},
@@ -197,8 +197,8 @@ TEST_F(CompatibilityTest, RuleCheck) {
         {"minModules", 0, "Mindestanzahl Module: gültige Zahl von 1 bis 1.000 erforderlich."},
         {"maxChargeKw", 0, "Maximale Ladeleistung: gültige Zahl von 0,01 bis 1.000 erforderlich."},
         {"minModules", 7, "Modulbereich ungültig."},
-        {"accessories", " ", "Kompatibilitätsfreigabe: accessories fehlt."},
-        {"batteryStamp", "", "Kompatibilitätsfreigabe: batteryStamp fehlt."},
+        {"accessories", " ", "Kompatibilitätsfreigabe: Erforderliches Zubehör / Überwachung fehlt."},
+        {"batteryStamp", "", "Kompatibilitätsfreigabe: Prüfstand des Speichers fehlt."},
         {"reviewedAt", "", "Kompatibilitäts-Prüfdatum: gültiges Datum erforderlich."},
         {"reviewedAt", "2026-03-15", ""},
         {"extra", {{"constructor", 1}}, "Ungültiger Importschlüssel."},

@@ -128,7 +128,7 @@ TEST(ElectricalDesignWrites, RefusedRecordsAreNotStored) {
     const Case cases[] = {
         {"answer outside the question", nullptr,
          [](ElectricalDesignWrites& w) { w.answerMeteringQuestion("gridCharging", "vielleicht"); },
-         "Messkonzeptauswahl: gridCharging ungültig."},
+         "Messkonzeptauswahl: Speicher darf Strom aus dem öffentlichen Netz laden ungültig."},
         {"unknown concept kind", nullptr, [](ElectricalDesignWrites& w) { w.applyMeteringSuggestion("smart"); },
          "Messkonzept unbekannt."},
         {"sparse version-1 record", Json::object({{"version", 1}, {"gridOperator", "Netz AG"}}),

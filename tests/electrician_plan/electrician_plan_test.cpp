@@ -292,8 +292,8 @@ TEST(ElectricalDesign, StudiesRules) {
              r.erase("fault");
              r.erase("protection");
          },
-         "Studie fault fehlt."},
-        {"network", [](Json& r) { r["network"] = Json::array(); }, "Studie network fehlt."},
+         "Studie Kurzschluss fehlt."},
+        {"network", [](Json& r) { r["network"] = Json::array(); }, "Studie Netz fehlt."},
         {"source", [](Json& r) { r.erase("source"); }, "Studienquelle: Text mit höchstens 1.500 Zeichen erforderlich."},
         {"network source", [](Json& r) { r["network"]["source"] = nullptr; },
          "Netzmodellquelle: Text mit höchstens 1.500 Zeichen erforderlich."},
@@ -319,8 +319,8 @@ TEST(ElectricalDesign, MeteringAdvisorAndCabinetRules) {
     EXPECT_EQ(checkAdvisor(Json::parse(R"({"separateConsumer":null,"gridCharging":"yes"})")), "");
     EXPECT_EQ(checkAdvisor("none"), "Angaben zur Messkonzeptauswahl ungültig.");
     EXPECT_EQ(checkAdvisor(Json::parse(R"({"otherGenerators":"none","storageExport":"maybe"})")),
-              "Messkonzeptauswahl: otherGenerators ungültig.");
-    EXPECT_EQ(checkAdvisor(Json::parse(R"({"storageExport":true})")), "Messkonzeptauswahl: storageExport ungültig.");
+              "Messkonzeptauswahl: Weitere Erzeuger oder Anlagen mit anderer Vergütung ungültig.");
+    EXPECT_EQ(checkAdvisor(Json::parse(R"({"storageExport":true})")), "Messkonzeptauswahl: Speicher darf in das öffentliche Netz einspeisen ungültig.");
 
     EXPECT_EQ(checkCabinet(nullptr), "");
     const std::vector<RuleCase> cases = {

@@ -159,8 +159,8 @@ TEST(OptimizerSettings, StrictRules) {
          "Optimierervariante und konkrete Modul-/Wechselrichterkompatibilität mit Quelle prüfen."},
         {"model blank", edited(p, path("model"), "  "),
          "Optimierervariante und konkrete Modul-/Wechselrichterkompatibilität mit Quelle prüfen."},
-        {"efficiency missing", edited(p, path("efficiency"), nullptr), "Optimierer: efficiency fehlt."},
-        {"inputMinV absent", without(p, path("inputMinV")), "Optimierer: inputMinV fehlt."},
+        {"efficiency missing", edited(p, path("efficiency"), nullptr), "Optimierer: Wirkungsgrad fehlt."},
+        {"inputMinV absent", without(p, path("inputMinV")), "Optimierer: MPPT-Eingang mindestens fehlt."},
         {"input window", edited(p, path("inputMinV"), 80.0), "Optimierergrenzen widersprechen sich."},
         {"string window", edited(p, path("minString"), 31), "Optimierergrenzen widersprechen sich."},
         {"other inverter", edited(p, path("inverterId"), "inv-2"),
@@ -262,7 +262,7 @@ TEST(OptimizerSettings, FirstBrokenRuleDecides) {
     EXPECT_EQ(check(p, false), "MPPT-Eingang mindestens: gültige Zahl von 0 bis 2.000 erforderlich.");
     // Missing limits in their order: inputMaxI before maxStringW.
     p = edited(edited(project(), path("maxStringW"), nullptr), path("inputMaxI"), nullptr);
-    EXPECT_EQ(check(p, true), "Optimierer: inputMaxI fehlt.");
+    EXPECT_EQ(check(p, true), "Optimierer: Maximaler Betriebsstrom Eingang fehlt.");
     // Strings in list order: the first string's length speaks before a stale key.
     p = edited(edited(project(), path("maxString"), 3), path("moduleKeys"), parseJson(R"(["0:0", "5:5"])"));
     EXPECT_EQ(check(p, true), "String WR1-M1-S1: belegte Länge oder Leistung des Optimierersystems überschritten.");
