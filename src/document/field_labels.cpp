@@ -90,7 +90,7 @@ constexpr LabelEntry kFormFieldLabels[] = {
 constexpr LabelEntry kOtherLabels[] = {
     // sections of the document
     {"meta", "Projektdaten"},
-    {"installer", "Firmenprofil"},
+    {"installer", "Firmendaten"},
     {"location", "Standort"},
     {"system", "Anlage"},
     {"consumption", "Verbrauch"},
@@ -318,6 +318,11 @@ constexpr LabelEntry kOtherLabels[] = {
     {"zerezId", "ZEREZ-ID"},
     {"usableKwh", "Nutzbare Kapazität"},
     {"moduleCount", "Modulanzahl"},
+    {"compatibilitySource", "Kompatibilitätsquelle"},
+    {"priceSource", "Preisquelle"},
+    {"minimumVersion", "Mindestversion"},
+    {"sha256", "Prüfsumme"},
+    {"module", "Modul"},
     // hand-over and aerial records
     {"receivedAt", "Empfangszeit"},
     {"alignmentStamp", "Ausrichtungsstand"},

@@ -190,7 +190,7 @@ TEST(SapmProfile, RulesInOrder) {
         {"kind", [](Json& p) { p["kind"] = "vantero.sapm"; }, "Kein unterstütztes SAPM-Modulprofil."},
         {"version", [](Json& p) { p["version"] = 2; }, "Kein unterstütztes SAPM-Modulprofil."},
         {"module long", [](Json& p) { p["module"] = std::string(201, 'm'); },
-         "SAPM module: Text mit höchstens 200 Zeichen erforderlich."},
+         "SAPM Modul: Text mit höchstens 200 Zeichen erforderlich."},
         {"module blank before source", [](Json& p) { p["module"] = "  "; p["source"] = 5; }, names.c_str()},
         {"source number", [](Json& p) { p["source"] = 5; }, "SAPM Quelle: Text erforderlich."},
         {"source blank", [](Json& p) { p["source"] = ""; }, names.c_str()},
