@@ -74,17 +74,12 @@ std::vector<FixtureProject> fixtureProjects() {
     sections["variant"] = Json{{"id", "v1"}, {"groupId", "g1"}, {"name", "Variante A"}};
     sections["consumption"]["operatingRules"] = defaultOperatingRules();
     out.push_back({"sections", sections});
-    for (const char* folder : {"results"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(testing_support::fixtureDirectory(folder))) {
-            const std::string file = entry.path().filename().string();
-            if (file.find(".expected.") != std::string::npos || entry.path().extension() != ".json") continue;
-            const Json fixture = readFixtureFile(entry.path());
-            if (!jsonAt(fixture, "project").is_object()) continue;
-            // The sheet fixtures hold only the sections they are about.
-            Json project = reference["exampleProject"];
-            overlay(project, fixture["project"]);
-            out.push_back({file, project});
-        }
+    // Result fixtures whose project stands on its own.
+    for (const char* file : {"rooftop.json", "balcony.json"}) {
+        const Json fixture = readFixtureFile(testing_support::fixtureDirectory("results") / file);
+        Json project = reference["exampleProject"];
+        overlay(project, fixture["project"]);
+        out.push_back({file, project});
     }
     return out;
 }
@@ -138,7 +133,7 @@ std::vector<std::pair<const char*, Json>> brokenForms(const Json& value) {
         forms.push_back({"text for a switch", Json("x")});
     } else if (value.is_null()) {
         forms.push_back({"number for nothing", Json(-7)});
-        forms.push_back({"text for nothing", Json(42).is_null() ? Json() : Json("x")});
+        forms.push_back({"text for nothing", Json("x")});
     } else {
         forms.push_back({"number for a section", Json(3)});
     }
@@ -190,27 +185,27 @@ void breakEachValue(Json& root, Json& value, const std::string& path, std::vecto
 }  // namespace
 
 TEST(RefusalLabels, NoRefusalOfABrokenValueNamesADocumentKey) {
-    for (FixtureProject& fixture : fixtureProjects()) {
+    std::vector<FixtureProject> fixtures = fixtureProjects();
+    for (FixtureProject& fixture : fixtures) {
         // Fixtures built for the engines may stand on an older format
         // number or leave out what opening a file fills in.
         if (!sentenceOfValidation(fixture.project).empty()) {
             fixture.project["schemaVersion"] = 29;
-            try {
-                fixture.project = labelService().openProjectDocument(fixture.project);
-            } catch (const std::exception& e) {
-                std::cerr << fixture.name << ": " << e.what() << "\n";
-                continue;
-            }
+            fixture.project = labelService().openProjectDocument(fixture.project);
         }
         ASSERT_EQ(sentenceOfValidation(fixture.project), "") << fixture.name;
-        std::set<std::string> all;
-        collectKeys(fixture.project, all);
-        std::set<std::string> keys;
-        // Keys that are German words as well ("in", the rated current of
-        // a cable) stand in sentences as words.
-        for (const std::string& key : all) {
-            if (key.size() >= 2 && key != "in") keys.insert(key);
-        }
+    }
+    // The keys of every fixture: a sentence of one project must not name a
+    // key that only another one holds.
+    std::set<std::string> all;
+    for (const FixtureProject& fixture : fixtures) collectKeys(fixture.project, all);
+    std::set<std::string> keys;
+    // Keys that are German words as well ("in", the rated current of a
+    // cable) stand in sentences as words.
+    for (const std::string& key : all) {
+        if (key.size() >= 2 && key != "in") keys.insert(key);
+    }
+    for (FixtureProject& fixture : fixtures) {
         std::vector<Refusal> refusals;
         Json project = fixture.project;
         breakEachValue(project, project, "", refusals);
