@@ -111,7 +111,7 @@ Json ProjectDocumentService::openProjectDocument(const Json& value) const {
     const Json& version = jsonAt(value, "schemaVersion");
     requireCondition(version.is_null() || isSupportedVersion(version), "Projektversion wird nicht unterstützt.");
     for (const char* key : {"meta", "location", "system", "economics"}) {
-        requireCondition(jsonAt(value, key).is_object(), "Projektbereich " + refusalFieldName(key) + " fehlt.");
+        if (!jsonAt(value, key).is_object()) throw FormatError("Projektbereich " + refusalFieldName(key) + " fehlt.");
     }
 
     const Json& example = jsonAt(*referenceData_, "exampleProject");

@@ -27,7 +27,8 @@ namespace {
 const ProjectDocumentService& labelService() {
     static const ProjectDocumentService s(
         loadReferenceData(assetsDirectory()),
-        parseJson(R"({"name":"Solar Nord GmbH","contact":"","phone":"","email":"","web":"","street":"","city":"","logo":""})"));
+        parseJson(R"({"name":"Solar Nord GmbH","contact":"","phone":"","email":"","web":"","street":"",
+                      "city":"","logo":""})"));
     return s;
 }
 
@@ -57,7 +58,8 @@ std::vector<FixtureProject> fixtureProjects() {
     std::vector<FixtureProject> out;
     out.push_back({"example", labelService().openProjectDocument(reference["exampleProject"])});
     const Json field = park_fixtures::adoptedGroundField(reference["exampleProject"]);
-    out.push_back({"reviewed park", park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(field), field)});
+    out.push_back(
+        {"reviewed park", park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(field), field)});
     out.push_back({"calculated park", park_fixtures::calculatedFullFeedInPark(reference)["project"]});
     Json shared = reference["exampleProject"];
     shared["ggv"] = rooftop_sheet_projects::ggvSection(4);
