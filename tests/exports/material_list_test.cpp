@@ -55,7 +55,7 @@ TEST(MaterialList, RulesInOrder) {
         {"extra", 1, "Stückliste enthält unbekannte Felder.", false},
         {"project", "p-17", "Projektangaben fehlen.", false},
         {"project.price", 1, "Projektangaben enthalten unbekannte Felder.", false},
-        {"project.number", 2025, "Stückliste Projekt number: Text erforderlich.", false},
+        {"project.number", 2025, "Stückliste Projekt Nummer: Text erforderlich.", false},
         {"project.id", "", "Projektkennung fehlt.", true},
         {"project.customer", nullptr, "Kundenangaben fehlen.", false},
         {"project.customer.phone", "0228", "Kundenangaben enthalten unbekannte Felder.", false},
