@@ -5,6 +5,7 @@
 
 #include "catalog/electrical_product_data.hpp"
 #include "catalog/zoned_timestamp.hpp"
+#include "document/field_labels.hpp"
 #include "document/release_status.hpp"
 #include "document/trim_text.hpp"
 
@@ -58,7 +59,7 @@ void validateRegistryRecord(const Json& registry) {
         const Json& value = jsonAt(registry, key);
         requireTextMaxLength(value, std::string("ZEREZ ") + key, 2000);
         requireCondition(!isBlankText(value.get_ref<const std::string&>()),
-                         std::string("ZEREZ ") + key + " fehlt.");
+                         "ZEREZ " + refusalFieldName(key) + " fehlt.");
     }
     requireCondition(startsWith(jsonAt(registry, "zerezId"), "ZE-"), "ZEREZ-ID ungültig.");
     parseZonedTimestamp(jsonAt(registry, "fetchedAt"), "ZEREZ-Datenstand");

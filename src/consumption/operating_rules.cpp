@@ -23,7 +23,7 @@ void validateFlexibleLoad(const Json& load) {
             "Verbraucher: Text mit höchstens 150 Zeichen erforderlich.");
     const Json& source = jsonAt(load, "source");
     require(source.is_string() && utf16Length(source.get_ref<const std::string&>()) <= 1000,
-            "Betriebsnachweis: Text mit höchstens 1000 Zeichen erforderlich.");
+            "Betriebsnachweis: Text mit höchstens 1.000 Zeichen erforderlich.");
     const Json& kind = jsonAt(load, "kind");
     require(textIs(kind, "ev") || textIs(kind, "heatPump") || textIs(kind, "other"), "Verbraucherart ungültig.");
     checkRange(jsonAt(load, "energyKwh"), "Verschiebbarer Tagesanteil kWh", 0.0, 10000.0);

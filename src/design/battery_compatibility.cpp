@@ -8,6 +8,7 @@
 #include "design/product_checks.hpp"
 #include "document/battery_selection_status.hpp"
 #include "document/clock.hpp"
+#include "document/field_labels.hpp"
 #include "document/trim_text.hpp"
 
 namespace vantero {
@@ -101,7 +102,7 @@ void validateCompatibilityRule(const Json& rule) {
                             "inverterFirmware", "batteryFirmware", "accessories", "inverterStamp",
                             "batteryStamp"}) {
         requireCondition(!isBlankText(jsonAt(rule, key).get_ref<const std::string&>()),
-                         std::string("Kompatibilitätsfreigabe: ") + key + " fehlt.");
+                         "Kompatibilitätsfreigabe: " + refusalFieldName(key) + " fehlt.");
     }
     const Json& reviewedAt = jsonAt(rule, "reviewedAt");
     requireIsoDate(reviewedAt, "Kompatibilitäts-Prüfdatum");

@@ -6,6 +6,7 @@
 #include "catalog/datasheet_values.hpp"
 #include "catalog/electrical_product_data.hpp"
 #include "catalog/product_release.hpp"
+#include "document/field_labels.hpp"
 #include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 
@@ -73,12 +74,12 @@ std::vector<std::string> listMissingProductData(const Json& article) {
     if (category == "other") {
         const Json& sheet = jsonAt(article, "manufacturerSpec");
         for (const char* key : {"source", "reviewScope"}) {
-            if (emptyTrimmed(jsonAt(sheet, key))) missing.push_back(std::string("Zubehör: ") + key + " fehlt");
+            if (emptyTrimmed(jsonAt(sheet, key))) missing.push_back("Zubehör: " + refusalFieldName(key) + " fehlt");
         }
     } else if (category == "battery") {
         const Json& battery = jsonAt(article, "batterySpec");
         for (const char* key : {"usableKwh", "moduleCount", "minVoltage", "maxVoltage"}) {
-            if (jsonAt(battery, key).is_null()) missing.push_back(std::string("Speicher: ") + key + " fehlt");
+            if (jsonAt(battery, key).is_null()) missing.push_back("Speicher: " + refusalFieldName(key) + " fehlt");
         }
         if (emptyTrimmed(jsonAt(battery, "source"))) missing.push_back("Speicherquelle fehlt");
     } else {

@@ -6,6 +6,7 @@
 
 #include "consumption/measured_load_profile.hpp"
 #include "document/company_logo.hpp"
+#include "document/field_labels.hpp"
 #include "document/format_error.hpp"
 #include "document/planner_validation.hpp"
 #include "document/range_rules.hpp"
@@ -25,12 +26,33 @@ void wholeRange(const Json& value, const std::string& label, double min, double 
     requireNumberInRange(value, label, Json(min), Json(max), true);
 }
 
-void rangeKey(const Json& section, const char* key, double min, double max) {
-    range(jsonAt(section, key), key, min, max);
+// The field's last path step within its section ("system.losses" →
+// "losses"); the whole path is the label, which names the field.
+std::string_view pathKey(const char* path) {
+    const std::string_view p(path);
+    return p.substr(p.rfind('.') + 1);
 }
 
-void rangeKeyWhenPresent(const Json& section, const char* key, double min, double max) {
-    if (isPresent(section, key)) rangeKey(section, key, min, max);
+void rangeKey(const Json& section, const char* path, double min, double max) {
+    const Json& value = jsonAt(section, pathKey(path));
+    // The label text is built only for a refusal: these run on every check.
+    const double v = readNumber(value, std::nan(""));
+    if (value.is_number() && v >= min && v <= max) return;
+    range(value, path, min, max);
+}
+
+void rangeKeyWhenPresent(const Json& section, const char* path, double min, double max) {
+    if (isPresent(section, pathKey(path))) rangeKey(section, path, min, max);
+}
+
+void textAtPath(const Json& section, const char* path) {
+    const Json& value = jsonAt(section, pathKey(path));
+    if (value.is_string() && utf16Length(value.get_ref<const std::string&>()) <= 500) return;
+    requireTextMaxLength(value, path);
+}
+
+std::string choiceSentence(const std::string& path) {
+    return refusalFieldName(path) + ": Auswahl ungültig.";
 }
 
 // A sub-object the rules read into; another kind of value there is a broken
@@ -88,13 +110,15 @@ void requireSchemaVersion(const Json& project, int version, const std::string& s
 
 void validateMetaAndInstaller(const Json& project) {
     const Json& meta = jsonAt(project, "meta");
-    for (const char* key : {"title", "customerName", "customerStreet", "customerCity", "projectNo"}) {
-        requireTextMaxLength(jsonAt(meta, key), key);
+    for (const char* path : {"meta.title", "meta.customerName", "meta.customerStreet", "meta.customerCity",
+                             "meta.projectNo"}) {
+        textAtPath(meta, path);
     }
     requireIsoDate(jsonAt(meta, "date"), "Berichtsdatum", true);
     const Json& installer = jsonAt(project, "installer");
-    for (const char* key : {"name", "contact", "phone", "email", "web", "street", "city"}) {
-        requireTextMaxLength(jsonAt(installer, key), key);
+    for (const char* path : {"installer.name", "installer.contact", "installer.phone", "installer.email",
+                             "installer.web", "installer.street", "installer.city"}) {
+        textAtPath(installer, path);
     }
     validateLogoDataUrl(jsonAt(installer, "logo"));
 }
@@ -165,12 +189,12 @@ void validateSystemSection(const Json& project, bool strict) {
     range(jsonAt(system, "modulePowerWp"), "Modulleistung", 1.0, 2000.0);
     requireIsoDate(jsonAt(system, "commissioningDate"), "Inbetriebnahme", !strict);
     requireYearInRange(jsonAt(system, "commissioningYear"), "Inbetriebnahmejahr", 2024.0, 2100.0);
-    rangeKey(system, "losses", 0.0, 0.4);
-    rangeKey(system, "degradation", 0.0, 0.03);
-    rangeKey(system, "inverterKw", 0.0, 1000.0);
-    rangeKey(system, "specificYieldOverride", 0.0, 2000.0);
-    rangeKeyWhenPresent(system, "moduleFactor", 0.0, 1.0);
-    rangeKeyWhenPresent(system, "albedo", 0.0, 1.0);
+    rangeKey(system, "system.losses", 0.0, 0.4);
+    rangeKey(system, "system.degradation", 0.0, 0.03);
+    rangeKey(system, "system.inverterKw", 0.0, 1000.0);
+    rangeKey(system, "system.specificYieldOverride", 0.0, 2000.0);
+    rangeKeyWhenPresent(system, "system.moduleFactor", 0.0, 1.0);
+    rangeKeyWhenPresent(system, "system.albedo", 0.0, 1.0);
     requireCondition(jsonAt(system, "feedInLimit").is_boolean(), "Einspeisebegrenzung ungültig.");
     const Json& phases = jsonAt(system, "phases");
     requireCondition(numberIs(phases, 1) || numberIs(phases, 3), "Ein- oder dreiphasiger Anschluss erwartet.");
@@ -219,16 +243,17 @@ void validateConsumptionSection(const Json& project, const Json& referenceData) 
     }
     for (const char* key : {"heatPump", "ev"}) {
         const Json& device = jsonAt(consumption, key);
-        requireCondition(device.is_object() && jsonAt(device, "enabled").is_boolean(),
-                         std::string("Verbraucher ") + key + " ungültig.");
+        if (!device.is_object() || !jsonAt(device, "enabled").is_boolean()) {
+            throw FormatError("Verbraucher " + refusalFieldName(std::string("consumption.") + key) + " ungültig.");
+        }
     }
     const Json& heatPump = consumption["heatPump"];
     range(jsonAt(heatPump, "annualKwh"), "Wärmepumpe", 0.0, 10000000.0);
     range(jsonAt(heatPump, "dhwShare"), "Warmwasseranteil", 0.0, 1.0);
     const Json& ev = consumption["ev"];
-    rangeKey(ev, "kmPerYear", 0.0, 1000000.0);
-    rangeKey(ev, "kwhPer100km", 0.0, 100.0);
-    rangeKey(ev, "homeShare", 0.0, 1.0);
+    rangeKey(ev, "consumption.ev.kmPerYear", 0.0, 1000000.0);
+    rangeKey(ev, "consumption.ev.kwhPer100km", 0.0, 100.0);
+    rangeKey(ev, "consumption.ev.homeShare", 0.0, 1.0);
     requireCondition(namesEntry(jsonAt(referenceData, "evChargingWindows"), jsonAt(ev, "mode")),
                      "Ladefenster ungültig.");
 }
@@ -263,26 +288,29 @@ void validateEconomicsSection(const Json& project) {
     }
     const Json& included = jsonAt(economics, "batteryIncludedInPvPrice");
     requireCondition(included.is_null() || included.is_boolean(), "Speicher-Paketpreis ungültig.");
-    for (const char* key : {"invest", "investBattery", "investOther", "opexFixed", "inverterCost", "batteryReplaceCost"}) {
-        rangeKeyWhenPresent(economics, key, 0.0, 10000000.0);
+    for (const char* path : {"economics.invest", "economics.investBattery", "economics.investOther",
+                             "economics.opexFixed", "economics.inverterCost", "economics.batteryReplaceCost"}) {
+        rangeKeyWhenPresent(economics, path, 0.0, 10000000.0);
     }
     const struct {
-        const char* key;
+        const char* path;
         double max;
-    } rates[] = {{"opexRate", 0.1},         {"opexInflation", 0.1}, {"electricityPrice", 200.0},
-                 {"feedInTariffManual", 100.0}, {"postEegValue", 100.0}, {"discountRate", 0.2},
-                 {"loanShare", 1.0},         {"loanRate", 0.2},      {"co2Factor", 2.0}};
-    for (const auto& r : rates) rangeKey(economics, r.key, 0.0, r.max);
+    } rates[] = {{"economics.opexRate", 0.1},         {"economics.opexInflation", 0.1},
+                 {"economics.electricityPrice", 200.0}, {"economics.feedInTariffManual", 100.0},
+                 {"economics.postEegValue", 100.0},     {"economics.discountRate", 0.2},
+                 {"economics.loanShare", 1.0},          {"economics.loanRate", 0.2},
+                 {"economics.co2Factor", 2.0}};
+    for (const auto& r : rates) rangeKey(economics, r.path, 0.0, r.max);
     for (const char* key : {"fullFeedIn", "manualTariffEnabled", "unpaidExport"}) {
-        requireCondition(jsonAt(economics, key).is_boolean(), std::string("Auswahl ") + key + " ungültig.");
+        if (!jsonAt(economics, key).is_boolean()) throw FormatError(choiceSentence(std::string("economics.") + key));
     }
     requireCondition(!(isTrue(economics["fullFeedIn"]) && isTrue(economics["unpaidExport"])),
                      "Unvergüteter Überschuss und Volleinspeisung sind nicht gleichzeitig möglich.");
     const Json& horizon = jsonAt(economics, "horizon");
     requireCondition(numberIs(horizon, 20) || numberIs(horizon, 25) || numberIs(horizon, 30), "Zeitraum ungültig.");
     requireCondition(isOneOf(jsonAt(economics, "priceBasis"), {"gross", "net"}), "Preisbasis ungültig.");
-    wholeRange(jsonAt(economics, "inverterYear"), "inverterYear", 0.0, 30.0);
-    wholeRange(jsonAt(economics, "batteryReplaceYear"), "batteryReplaceYear", 0.0, 30.0);
+    wholeRange(jsonAt(economics, "inverterYear"), "economics.inverterYear", 0.0, 30.0);
+    wholeRange(jsonAt(economics, "batteryReplaceYear"), "economics.batteryReplaceYear", 0.0, 30.0);
     wholeRange(jsonAt(economics, "loanYears"), "Kreditlaufzeit", 1.0, 30.0);
 }
 

@@ -101,7 +101,7 @@ const char* figureUnit(Figure kind) { return ruleOf(kind).unit; }
 
 std::string fileSizeText(std::uint64_t bytes) {
     constexpr double kib = 1024.0;
-    if (bytes < 1024) return std::to_string(bytes) + " Byte";
+    if (bytes < 1024) return formatGermanNumber(static_cast<double>(bytes)) + " Byte";
     const double kb = static_cast<double>(bytes) / kib;
     // 1.023,6 KB would round to "1.024 KB": from there on it reads as MB.
     if (roundHalfAwayFromZero(kb, 0) < 1024.0) return formatGermanNumber(kb, 0) + " KB";

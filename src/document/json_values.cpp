@@ -2,6 +2,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "document/field_labels.hpp"
 #include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 #include "document/json.hpp"
@@ -17,11 +18,11 @@ std::string errorFullText(const std::exception& error) {
 }
 
 void throwShapeError(const std::string& path) {
-    throw DocumentShapeError("Projektdatei: \"" + path + "\" hat eine ungültige Form.");
+    throw DocumentShapeError("Projektdatei: „" + documentPathText(path) + "“ hat eine ungültige Form.");
 }
 
 void throwListShapeError(const std::string& path) {
-    throw DocumentShapeError("Projektdatei: \"" + path + "\" muss eine Liste sein.");
+    throw DocumentShapeError("Projektdatei: „" + documentPathText(path) + "“ muss eine Liste sein.");
 }
 
 JsonEntries& objectEntries(Json& object) {
@@ -213,7 +214,7 @@ bool numberWithin(const Json& value, double min, double max, bool whole) {
 }
 
 [[noreturn]] void throwRangeSentence(const std::string& label, const std::string& min, const std::string& max) {
-    throw FormatError(label + ": gültige Zahl von " + min + " bis " + max + " erforderlich.");
+    throw FormatError(refusalFieldName(label) + ": gültige Zahl von " + min + " bis " + max + " erforderlich.");
 }
 
 // A bound is read by a person: whole bounds whole and grouped ("1.000"),
@@ -240,9 +241,12 @@ void requireYearInRange(const Json& value, const std::string& label, double min,
 }
 
 void requireTextMaxLength(const Json& value, const std::string& label, std::size_t limit) {
-    if (!value.is_string() || utf16Length(value.get_ref<const std::string&>()) > limit) {
-        throw FormatError(label + ": Text mit höchstens " + std::to_string(limit) + " Zeichen erforderlich.");
-    }
+    if (value.is_string() && utf16Length(value.get_ref<const std::string&>()) <= limit) return;
+    // A number, switch or list where a text belongs is told so; a missing
+    // text is asked for with its limit.
+    if (!value.is_null() && !value.is_string()) throw FormatError(refusalFieldName(label) + ": Text erforderlich.");
+    throw FormatError(refusalFieldName(label) + ": Text mit höchstens " +
+                      formatGermanNumber(static_cast<double>(limit)) + " Zeichen erforderlich.");
 }
 
 bool isIsoDate(std::string_view t) {
@@ -266,7 +270,7 @@ void requireIsoDate(const Json& value, const std::string& label, bool allowEmpty
         if (allowEmpty && text.empty()) return;
         if (isIsoDate(text)) return;
     }
-    throw FormatError(label + ": gültiges Datum erforderlich.");
+    throw FormatError(refusalFieldName(label) + ": gültiges Datum erforderlich.");
 }
 
 void checkImportedJson(const Json& value, int depth) {

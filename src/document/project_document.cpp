@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "document/clock.hpp"
+#include "document/field_labels.hpp"
 #include "document/format_error.hpp"
 #include "document/json_key_index.hpp"
 #include "document/schema_version.hpp"
@@ -110,7 +111,7 @@ Json ProjectDocumentService::openProjectDocument(const Json& value) const {
     const Json& version = jsonAt(value, "schemaVersion");
     requireCondition(version.is_null() || isSupportedVersion(version), "Projektversion wird nicht unterstützt.");
     for (const char* key : {"meta", "location", "system", "economics"}) {
-        requireCondition(jsonAt(value, key).is_object(), std::string("Projektbereich ") + key + " fehlt.");
+        if (!jsonAt(value, key).is_object()) throw FormatError("Projektbereich " + refusalFieldName(key) + " fehlt.");
     }
 
     const Json& example = jsonAt(*referenceData_, "exampleProject");

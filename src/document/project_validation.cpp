@@ -3,6 +3,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "document/field_labels.hpp"
 #include "document/core_sections.hpp"
 #include "document/project_document.hpp"
 #include "document/schema_version.hpp"
@@ -215,7 +216,9 @@ void ProjectDocumentService::validateProjectDocument(const Json& p, bool strict,
     if (featureRow6(p)) version(6, "Variable Flachdachaufständerung benötigt Vantero ab 0.9.0.");  // 35
     if (featureRow4(p)) version(4, "Anschluss- und Speichermodell benötigen Vantero ab 0.7.0.");   // 36
     for (const char* key : {"meta", "installer", "location", "system", "consumption", "battery", "economics"}) {
-        requireCondition(jsonAt(p, key).is_object(), std::string("Projektbereich ") + key + " fehlt.");  // 37
+        if (!jsonAt(p, key).is_object()) {
+            throw FormatError("Projektbereich " + refusalFieldName(key) + " fehlt.");  // 37
+        }
     }
     validateCoreSections(p, *referenceData_, strict);  // 38
     if (!planner.is_null()) validatePlannerSection(planner);  // 39

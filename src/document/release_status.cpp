@@ -21,7 +21,7 @@ void validateReleaseStatus(const Json& release) {
     requireCondition(textIs(status, "draft") || textIs(status, "released") || textIs(status, "blocked"),
                      "Freigabestatus ungültig.");
     for (const char* key : {"reviewer", "reviewedAt", "documentVersion", "reason"}) {
-        requireTextMaxLength(textOrEmpty(release, key), std::string("Freigabe ") + key, 1500);
+        requireTextMaxLength(textOrEmpty(release, key), std::string("release.") + key, 1500);
     }
     requireNumberInRange(jsonAt(release, "revision"), "Produktrevision", Json(1.0), Json(1000000000.0),
                          true);

@@ -8,7 +8,7 @@ void validateVariantInfo(const Json& variant) {
     requireCondition(variant.is_object(), "Variantenangaben ungültig.");
     for (const char* key : {"groupId", "name"}) {
         const Json& value = jsonAt(variant, key);
-        requireTextMaxLength(value, std::string("Variante ") + key, 120);
+        requireTextMaxLength(value, std::string("variant.") + key, 120);
         requireCondition(!isBlankText(value.get_ref<const std::string&>()),
                          "Variantenname und Gruppe erforderlich.");
     }

@@ -60,7 +60,7 @@ void validateCables(const Json& cables) {
         requireCondition(cable.is_object(), "Leitung fehlt.");
         validateCableSegments(cable);
         for (const char* key : {"id", "name", "from", "to", "installation", "source"}) {
-            requireTextMaxLength(jsonAt(cable, key), std::string("Leitung ") + key, 600);
+            requireTextMaxLength(jsonAt(cable, key), std::string("cables.") + key, 600);
         }
         const std::string& id = jsonAt(cable, "id").get_ref<const std::string&>();
         requireCondition(!id.empty() && ids.insert(id).second, "Leitungskennungen müssen eindeutig sein.");
@@ -107,7 +107,7 @@ void validateElectricalDesign(const Json& section) {
                      "Messkonzept unbekannt.");
     for (const char* key : {"gridOperator", "tabSource", "tabDate", "networkSystem", "meteringReference", "cabinet",
                             "transformer", "protection", "referencePoint"}) {
-        requireTextMaxLength(jsonAt(section, key), std::string("Elektroplanung ") + key, 2000);
+        requireTextMaxLength(jsonAt(section, key), std::string("electricalDesign.") + key, 2000);
     }
     const Json& approved = jsonAt(section, "meteringApproved");
     requireCondition(approved.is_boolean(), "Messkonzeptstatus ungültig.");
@@ -119,7 +119,7 @@ void validateElectricalDesign(const Json& section) {
                          "Messkonzeptfreigabe benötigt Netzbetreiber, Konzept und Nachweis.");
     }
     for (const char* key : {"connectionKw", "exportKw"}) {
-        requireNumberInRange(jsonAt(section, key), key, Json(0.0), Json(1000000.0));
+        requireNumberInRange(jsonAt(section, key), std::string("electricalDesign.") + key, Json(0.0), Json(1000000.0));
     }
     validateCables(jsonAt(section, "cables"));
     validateReviews(jsonAt(section, "reviews"));

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/field_labels.hpp"
 #include "electrician_plan/backup_concept.hpp"
 #include "electrician_plan/electrician_plan.hpp"
 
@@ -36,7 +37,7 @@ void validateStudiesRecord(const Json& record) {
     if (record.is_null()) return;
     requireCondition(record.is_object() && numberIs(jsonAt(record, "version"), 1), "Elektrische Studien ungültig.");
     for (const char* key : {"fault", "protection", "network"}) {
-        requireCondition(jsonAt(record, key).is_object(), std::string("Studie ") + key + " fehlt.");
+        requireCondition(jsonAt(record, key).is_object(), "Studie " + refusalFieldName(key) + " fehlt.");
     }
     const Json& network = jsonAt(record, "network");
     const Json& protection = jsonAt(record, "protection");
@@ -71,7 +72,7 @@ void validateMeteringAdvisorRecord(const Json& record) {
     for (const Question& question : questions) {
         const Json& answer = jsonAt(record, question.key);
         requireCondition(answer.is_null() || isOneOf(answer, question.answers),
-                         std::string("Messkonzeptauswahl: ") + question.key + " ungültig.");
+                         "Messkonzeptauswahl: " + refusalFieldName(question.key) + " ungültig.");
     }
 }
 
@@ -89,9 +90,9 @@ void validateCabinetAssessmentRecord(const Json& record) {
     }
     requireCondition(reasonsOk, "Schrankbefunde ungültig.");
     for (const char* key : {"findings", "measures", "replacementReason", "source", "reviewer", "date"}) {
-        requireTextMaxLength(jsonAt(record, key), std::string("Zählerschrank ") + key, 2000);
+        requireTextMaxLength(jsonAt(record, key), std::string("cabinetAssessment.") + key, 2000);
     }
-    requireTextMaxLength(jsonAt(record, "stamp"), "Zählerschrank stamp", 64);
+    requireTextMaxLength(jsonAt(record, "stamp"), "cabinetAssessment.stamp", 64);
 }
 
 Json readBackupConcept(const Json& project) {

@@ -35,7 +35,7 @@ int digitsValue(std::string_view digits) {
 }  // namespace
 
 std::vector<int> parseModuleNumbers(std::string_view text) {
-    requireCondition(utf16Length(text) <= 2000, "Modulnummern: Text mit höchstens 2000 Zeichen erforderlich.");
+    requireCondition(utf16Length(text) <= 2000, "Modulnummern: Text mit höchstens 2.000 Zeichen erforderlich.");
     std::vector<int> indices;
     std::vector<bool> seen(kHighestModuleNumber + 1, false);
     std::size_t start = 0;

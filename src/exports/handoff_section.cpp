@@ -114,12 +114,12 @@ void validateDatasheetStatus(const Json& status) {
 void validateSiteRecord(const Json& site) {
     requireCondition(site.is_object(), "Baustellenangaben ungültig.");
     for (const HandoffLabel& detail : kSiteDetails) {
-        requireTextMaxLength(orEmptyText(jsonAt(site, detail.key)), std::string("Baustellenangabe ") + detail.key,
+        requireTextMaxLength(orEmptyText(jsonAt(site, detail.key)), std::string("Baustellenangabe ") + detail.label,
                              1500);
     }
     for (const HandoffLabel& check : kSiteChecks) {
         requireCondition(jsonAt(site, check.key).is_boolean(),
-                         std::string("Baustellenprüfung ") + check.key + " ungültig.");
+                         std::string("Baustellenprüfung „") + check.label + "“ ungültig.");
     }
 }
 

@@ -51,7 +51,7 @@ std::vector<BlockPtr> siteSheetBody(ReportContext& context, const Json& transfer
         // A detail stored as null passes the hand-off rules; it is an empty cell.
         const Json& value = jsonAt(site, detail.key);
         requireCondition(value.is_null() || value.is_string(),
-                         std::string("Baustellenangabe ") + detail.key + ": Text erforderlich.");
+                         std::string("Baustellenangabe ") + detail.label + ": Text erforderlich.");
         details.push_back({detail.label, std::string(trimWhitespace(technicalText(value)))});
     }
     TechnicalTableColumns detailColumns;

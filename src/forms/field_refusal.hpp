@@ -1,8 +1,8 @@
 #pragma once
-// Refusal sentences as a field shows them. Record validators name some
-// values by their JSON key ("title: Text mit höchstens 500 Zeichen
-// erforderlich."); at the field, or in a message about the field, the user
-// reads the field's label instead.
+// Refusal sentences as a field shows them. The rule helpers name a field
+// by the document's label lookup (document/field_labels.hpp); a record key
+// that lookup does not know ("title: Text mit höchstens 500 Zeichen
+// erforderlich.") is replaced here by the label of the field in use.
 #include <string>
 #include <string_view>
 #include <vector>

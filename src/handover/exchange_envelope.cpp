@@ -5,6 +5,7 @@
 
 #include "document/base64.hpp"
 #include "document/blank_text.hpp"
+#include "document/field_labels.hpp"
 #include "document/iso_date_time.hpp"
 #include "document/json_fingerprint.hpp"
 #include "document/trim_text.hpp"
@@ -55,7 +56,7 @@ const std::string& requireExchangeText(const Json& value, const std::string& lab
         ok = utf16Length(text) <= maxLength && (emptyAllowed || !isBlankText(text)) &&
              text.find('\0') == std::string::npos;
     }
-    requireCondition(ok, label + " fehlt oder ist ungültig.");
+    if (!ok) throw FormatError(refusalFieldName(label) + " fehlt oder ist ungültig.");
     return value.get_ref<const std::string&>();
 }
 
@@ -65,12 +66,12 @@ double requireExchangeWholeNumber(const Json& value, const std::string& label, d
         const double v = readNumber(value);
         ok = v >= min && v <= max;
     }
-    requireCondition(ok, label + ": gültige ganze Zahl erforderlich.");
+    if (!ok) throw FormatError(refusalFieldName(label) + ": gültige ganze Zahl erforderlich.");
     return readNumber(value);
 }
 
 void requireSha256Text(const Json& value, const std::string& label) {
-    requireCondition(isLowerHex64(value), label + ": Prüfsumme ungültig.");
+    if (!isLowerHex64(value)) throw FormatError(refusalFieldName(label) + ": Prüfsumme ungültig.");
 }
 
 const Json& requireExchangeObject(const Json& value, const std::string& label) {

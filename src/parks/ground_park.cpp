@@ -50,8 +50,8 @@ void validateGroup(const Json& group) {
     requireNumberInRange(jsonAt(group, "units"), "Wechselrichteranzahl", Json(1.0), Json(4.0), true);
     requireOptionalInRange(group, {"unitAcKw", "Elektrische Infrastruktur AC-Leistung", 0.01, 1000.0});
     requireOptionalInRange(group, {"dcLoss", "Elektrische Infrastruktur DC-Verlust", 0.0, 0.2});
-    requireTextMaxLength(jsonAt(group, "stationId"), "stationId", 180);
-    requireTextMaxLength(jsonAt(group, "acCableId"), "acCableId", 180);
+    requireTextMaxLength(jsonAt(group, "stationId"), "Trafostation", 180);
+    requireTextMaxLength(jsonAt(group, "acCableId"), "AC-Leitung", 180);
     const Json& allocations = jsonAt(group, "allocations");
     requireCondition(allocations.is_array() && allocations.size() <= 20,
                      "Elektrische Infrastruktur: höchstens 20 Flächenzuordnungen je Gruppe.");
@@ -88,23 +88,23 @@ void validateContract(const Json& contract) {
     requireCondition(contract.is_object() && (textIs(kind, "unknown") || textIs(kind, "fixed") ||
                                               textIs(kind, "unpaid") || textIs(kind, "market")),
                      "Parkvertrag ungültig.");
-    requireTextMaxLength(jsonAt(contract, "counterparty"), "Parkvertrag counterparty", 2000);
-    requireTextMaxLength(jsonAt(contract, "reference"), "Parkvertrag reference", 2000);
+    requireTextMaxLength(jsonAt(contract, "counterparty"), "Vertragspartner", 2000);
+    requireTextMaxLength(jsonAt(contract, "reference"), "Vertragsreferenz", 2000);
     requireOptionalInRange(contract, {"years", "Elektrische Infrastruktur Vertragsjahre", 1.0, 30.0}, true);
-    requireOptionalInRange(contract, {"priceCt", "Elektrische Infrastruktur priceCt", 0.0, 100.0});
-    requireOptionalInRange(contract, {"afterCt", "Elektrische Infrastruktur afterCt", 0.0, 100.0});
-    requireOptionalInRange(contract, {"feeCt", "Elektrische Infrastruktur feeCt", 0.0, 100.0});
+    requireOptionalInRange(contract, {"priceCt", "Vertragspreis", 0.0, 100.0});
+    requireOptionalInRange(contract, {"afterCt", "Erlös nach Vertragsende", 0.0, 100.0});
+    requireOptionalInRange(contract, {"feeCt", "Vermarktungsentgelt", 0.0, 100.0});
     requireNumberInRange(jsonAt(contract, "escalation"), "Vertragspreissteigerung", Json(-0.1), Json(0.2));
 }
 
 void validateCosts(const Json& costs) {
     static constexpr RangeRule kCosts[] = {
-        {"connectionInvest", "Elektrische Infrastruktur connectionInvest", 0.0, 10000000.0},
-        {"leaseAnnual", "Elektrische Infrastruktur leaseAnnual", 0.0, 10000000.0},
-        {"careAnnual", "Elektrische Infrastruktur careAnnual", 0.0, 10000000.0},
-        {"marketingAnnual", "Elektrische Infrastruktur marketingAnnual", 0.0, 10000000.0},
-        {"decommissioning", "Elektrische Infrastruktur decommissioning", 0.0, 10000000.0},
-        {"importPriceCt", "Elektrische Infrastruktur importPriceCt", 0.0, 200.0},
+        {"connectionInvest", "Zusätzliche Anschlusskosten", 0.0, 10000000.0},
+        {"leaseAnnual", "Zusätzliche Pacht im 1. Jahr", 0.0, 10000000.0},
+        {"careAnnual", "Zusätzliche Pflege im 1. Jahr", 0.0, 10000000.0},
+        {"marketingAnnual", "Zusätzliches fixes Vermarktungsentgelt", 0.0, 10000000.0},
+        {"decommissioning", "Rückbau am Ende", 0.0, 10000000.0},
+        {"importPriceCt", "Bezugsstrom für Parkverluste", 0.0, 200.0},
     };
     requireCondition(costs.is_object(), "Parkkosten fehlen.");
     for (const RangeRule& rule : kCosts) requireOptionalInRange(costs, rule);
@@ -122,17 +122,17 @@ void validateHourlySeries(const Json& market, const char* key, double min, doubl
 
 void validateParkStorage(const Json& storage) {
     static constexpr RangeRule kStorage[] = {
-        {"usableKwh", "Parkspeicher usableKwh", 0.1, 10000.0},
-        {"powerKw", "Parkspeicher powerKw", 0.01, 1000.0},
-        {"roundTripEff", "Parkspeicher roundTripEff", 0.5, 1.0},
-        {"annualDegradation", "Parkspeicher annualDegradation", 0.0, 0.1},
-        {"chargeBelowCt", "Parkspeicher chargeBelowCt", -1000.0, 1000.0},
-        {"dischargeAboveCt", "Parkspeicher dischargeAboveCt", -1000.0, 1000.0},
-        {"standbyKw", "Parkspeicher standbyKw", 0.0, 100.0},
-        {"invest", "Parkspeicher invest", 0.0, 100000000.0},
-        {"opexAnnual", "Parkspeicher opexAnnual", 0.0, 100000000.0},
-        {"replacementYear", "Parkspeicher replacementYear", 0.0, 30.0},
-        {"replacementCost", "Parkspeicher replacementCost", 0.0, 100000000.0},
+        {"usableKwh", "Nutzbare Kapazität des Parkspeichers", 0.1, 10000.0},
+        {"powerKw", "Lade-/Entladeleistung des Parkspeichers", 0.01, 1000.0},
+        {"roundTripEff", "Zyklenwirkungsgrad des Parkspeichers", 0.5, 1.0},
+        {"annualDegradation", "Jährliche Alterung des Parkspeichers", 0.0, 0.1},
+        {"chargeBelowCt", "Ladeschwelle des Parkspeichers", -1000.0, 1000.0},
+        {"dischargeAboveCt", "Entladeschwelle des Parkspeichers", -1000.0, 1000.0},
+        {"standbyKw", "Bereitschaftsverbrauch des Parkspeichers", 0.0, 100.0},
+        {"invest", "Investition des Parkspeichers", 0.0, 100000000.0},
+        {"opexAnnual", "Jährliche Betriebskosten des Parkspeichers", 0.0, 100000000.0},
+        {"replacementYear", "Tauschjahr des Parkspeichers", 0.0, 30.0},
+        {"replacementCost", "Tauschkosten des Parkspeichers", 0.0, 100000000.0},
     };
     requireCondition(storage.is_object() && jsonAt(storage, "enabled").is_boolean(), "Parkspeicherformat ungültig.");
     requireTextMaxLength(jsonAt(storage, "source"), "Parkspeicherquelle", 2000);

@@ -1,6 +1,7 @@
 #include "site_survey/survey_action.hpp"
 
 #include "document/clock.hpp"
+#include "document/german_number.hpp"
 #include "document/trim_text.hpp"
 #include "site_survey/survey_document.hpp"
 #include "site_survey/survey_errors.hpp"
@@ -56,7 +57,7 @@ std::size_t surveyFieldLimit(std::size_t fieldCount, const std::map<std::string,
 
 std::string surveyFieldLimitError(const std::string& text, std::size_t limit) {
     if (utf16Length(text) <= limit) return "";
-    return "Höchstens " + std::to_string(limit) + " Zeichen.";
+    return "Höchstens " + formatGermanNumber(static_cast<double>(limit)) + " Zeichen.";
 }
 
 std::string surveyFieldInitialText(const Json& initial, const std::string& key) {

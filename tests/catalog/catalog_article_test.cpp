@@ -45,9 +45,9 @@ const ArticleCase kIdentityCases[] = {
     {"complete module", [] { return moduleArticle(); }, ""},
     {"no object", [] { return Json::array(); }, "Artikel ungültig."},
     {"no notes", [] { return with(moduleArticle(), [](Json& a) { a.erase("notes"); }); },
-     "notes: Text mit höchstens 2000 Zeichen erforderlich."},
+     "Notizen: Text mit höchstens 2.000 Zeichen erforderlich."},
     {"sku of 201", [] { return with(moduleArticle(), [](Json& a) { a["sku"] = std::string(201, 'x'); }); },
-     "sku: Text mit höchstens 200 Zeichen erforderlich."},
+     "Artikelnummer: Text mit höchstens 200 Zeichen erforderlich."},
     {"200 umlauts fit", [] {
          return with(moduleArticle(), [](Json& a) {
              std::string s;
@@ -56,7 +56,7 @@ const ArticleCase kIdentityCases[] = {
          });
      }, ""},
     {"numeric unit", [] { return with(moduleArticle(), [](Json& a) { a["unit"] = 1; }); },
-     "unit: Text mit höchstens 200 Zeichen erforderlich."},
+     "Einheit: Text erforderlich."},
     {"blank name", [] { return with(moduleArticle(), [](Json& a) { a["name"] = " \u00a0 "; }); },
      "Artikelname und ID fehlen."},
     {"empty id", [] { return with(moduleArticle(), [](Json& a) { a["id"] = ""; }); },
@@ -104,16 +104,16 @@ const ArticleCase kStorageCases[] = {
      }, "Speicherspannungsbereich ungültig."},
     {"voltage above 1500", [] {
          return with(batteryArticle(), [](Json& a) { a["batterySpec"]["maxVoltage"] = 1600; });
-     }, "maxVoltage: gültige Zahl von 0,01 bis 1.500 erforderlich."},
+     }, "Maximale Spannung: gültige Zahl von 0,01 bis 1.500 erforderlich."},
     {"charge power above 1000", [] {
          return with(batteryArticle(), [](Json& a) { a["batterySpec"]["maxChargeKw"] = 1000.5; });
-     }, "maxChargeKw: gültige Zahl von 0,01 bis 1.000 erforderlich."},
+     }, "Maximale Ladeleistung: gültige Zahl von 0,01 bis 1.000 erforderlich."},
     {"half a module", [] {
          return with(batteryArticle(), [](Json& a) { a["batterySpec"]["moduleCount"] = 2.5; });
      }, "Batteriemodule: gültige Zahl von 1 bis 100 erforderlich."},
     {"no storage source", [] {
          return with(batteryArticle(), [](Json& a) { a["batterySpec"].erase("source"); });
-     }, "Speicher-Datenquelle: Text mit höchstens 1500 Zeichen erforderlich."},
+     }, "Speicher-Datenquelle: Text mit höchstens 1.500 Zeichen erforderlich."},
     {"storage data on a module", [] {
          return with(moduleArticle(), [](Json& a) { a["batterySpec"] = batteryArticle()["batterySpec"]; });
      }, "Speicherdaten passen nicht zur Kategorie."},
@@ -141,9 +141,9 @@ const ArticleCase kElectricalCases[] = {
              a["electrical"] = {{"type", "module"}, {"source", ""}, {"checkedAt", ""}, {"reviewed", false},
                                 {"width", 6}};
          });
-     }, "width: gültige Zahl von 0,1 bis 5 erforderlich."},
+     }, "Breite: gültige Zahl von 0,1 bis 5 erforderlich."},
     {"reviewed module missing wp", [] { return moduleWith([](Json& e) { e.erase("wp"); }); },
-     "wp: gültige Zahl von 1 bis 2.000 erforderlich."},
+     "Nennleistung: gültige Zahl von 1 bis 2.000 erforderlich."},
     {"reviewed without source", [] { return moduleWith([](Json& e) { e["source"] = "  "; }); },
      "Datenblattwerte und Quelle zuerst prüfen und bestätigen."},
     {"check date tomorrow", [] { return moduleWith([](Json& e) { e["checkedAt"] = "2026-03-16"; }); },
@@ -160,7 +160,7 @@ const ArticleCase kElectricalCases[] = {
     {"forbidden key", [] { return moduleWith([](Json& e) { e["extra"] = {{"__proto__", 1}}; }); },
      "Ungültiger Importschlüssel."},
     {"positive beta", [] { return moduleWith([](Json& e) { e["betaVoc"] = 0.1; }); },
-     "betaVoc: gültige Zahl von -2 bis -0,001 erforderlich."},
+     "Temperaturkoeffizient Voc: gültige Zahl von -2 bis -0,001 erforderlich."},
     {"vmp at voc", [] { return moduleWith([](Json& e) { e["vmp"] = 48.0; e["wp"] = 480; }); },
      "MPP-Spannung muss unter Voc liegen."},
     {"imp above isc", [] { return moduleWith([](Json& e) { e["imp"] = 10.9; e["wp"] = 436; }); },
@@ -205,9 +205,9 @@ const ArticleCase kElectricalCases[] = {
     {"start above max DC", [] { return inverterWith([](Json& e) { e["startVoltage"] = 1100; }); },
      "Startspannung überschreitet die maximale DC-Spannung."},
     {"total DC power 0", [] { return inverterWith([](Json& e) { e["maxDcKw"] = 0; }); },
-     "maxDcKw: gültige Zahl von 0,1 bis 2.000 erforderlich."},
+     "Max. nutzbare DC-Leistung: gültige Zahl von 0,1 bis 2.000 erforderlich."},
     {"reviewed inverter missing acKw", [] { return inverterWith([](Json& e) { e["acKw"] = nullptr; }); },
-     "acKw: gültige Zahl von 0,1 bis 1.000 erforderlich."},
+     "AC-Nennleistung: gültige Zahl von 0,1 bis 1.000 erforderlich."},
     {"tracker no object", [] { return inverterWith([](Json& e) { e["trackers"][1] = 5; }); },
      "MPP-Tracker ungültig."},
     {"tracker empty range", [] { return inverterWith([](Json& e) { e["trackers"][0]["minV"] = 950; }); },
@@ -215,9 +215,9 @@ const ArticleCase kElectricalCases[] = {
     {"tracker above max DC", [] { return inverterWith([](Json& e) { e["trackers"][1]["maxV"] = 1100; }); },
      "MPP-Obergrenze überschreitet maximale DC-Spannung."},
     {"half an input", [] { return inverterWith([](Json& e) { e["trackers"][0]["inputs"] = 1.5; }); },
-     "inputs: gültige Zahl von 1 bis 16 erforderlich."},
+     "Anzahl Stringanschlüsse: gültige Zahl von 1 bis 16 erforderlich."},
     {"reviewed tracker missing current", [] { return inverterWith([](Json& e) { e["trackers"][1].erase("inputIsc"); }); },
-     "inputIsc: gültige Zahl von 0,1 bis 1.000 erforderlich."},
+     "Max. Kurzschlussstrom je Anschluss: gültige Zahl von 0,1 bis 1.000 erforderlich."},
 };
 INSTANTIATE_TEST_SUITE_P(Electrical, CatalogArticleTest, ::testing::ValuesIn(kElectricalCases));
 
@@ -290,8 +290,8 @@ const ArticleCase kRegistryCases[] = {
      "ZEREZ-Prüfstatus ungültig."},
     {"verified null", [] { return registeredInverter([](Json& r) { r["verified"] = nullptr; }); }, ""},
     {"no source address", [] { return registeredInverter([](Json& r) { r.erase("sourceUrl"); }); },
-     "ZEREZ sourceUrl: Text mit höchstens 2000 Zeichen erforderlich."},
-    {"blank model", [] { return registeredInverter([](Json& r) { r["model"] = "  "; }); }, "ZEREZ model fehlt."},
+     "ZEREZ Quelladresse: Text mit höchstens 2.000 Zeichen erforderlich."},
+    {"blank model", [] { return registeredInverter([](Json& r) { r["model"] = "  "; }); }, "ZEREZ Modell fehlt."},
     {"foreign id", [] { return registeredInverter([](Json& r) { r["zerezId"] = "ZX-1"; }); }, "ZEREZ-ID ungültig."},
     {"fetch time without zone", [] {
          return registeredInverter([](Json& r) { r["fetchedAt"] = "2026-03-10T08:00:00"; });

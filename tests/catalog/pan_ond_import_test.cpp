@@ -128,14 +128,14 @@ TEST(PanImport, Refusals) {
     const std::string good = renderDeviceFile(base);
     const Case cases[] = {
         {"blank source", good, " \t", "Herstellerquelle und Dateistand angeben."},
-        {"long source", good, std::string(1001, 'q'), "Importquelle: Text mit höchstens 1000 Zeichen erforderlich."},
+        {"long source", good, std::string(1001, 'q'), "Importquelle: Text mit höchstens 1.000 Zeichen erforderlich."},
         {"other object", renderDeviceFile(withField(base, "PVObject_", "pvBattery")), kSource,
          "Nur PAN-Modul- und OND-Wechselrichterobjekte werden unterstützt."},
         {"no model", renderDeviceFile(withField(base, "Model", "")), kSource, "Hersteller oder Modell fehlen."},
         {"hexadecimal", renderDeviceFile(withField(base, "Voc", "0x31")), kSource, "Ungültige Zahl für Voc: 0x31"},
         {"overflow", renderDeviceFile(withField(base, "PNom", "1e400")), kSource, "Ungültige Zahl für PNom: 1e400"},
         {"power out of range", renderDeviceFile(withField(base, "PNom", "4000")), kSource,
-         "wp: gültige Zahl von 1 bis 2.000 erforderlich."},
+         "Nennleistung: gültige Zahl von 1 bis 2.000 erforderlich."},
     };
     for (const Case& c : cases) EXPECT_EQ(importFailure(c.text, c.source), c.sentence) << c.name;
 }

@@ -43,7 +43,7 @@ TEST(SapmProfileText, ByteLimitCountsUtf8) {
     // rule speaks first.
     const std::string exact = writeJsonIndented(profile);
     ASSERT_EQ(exact.size(), 50000u);
-    EXPECT_EQ(sentenceOf([&] { parseSapmProfileText(exact); }), "SAPM source: Text mit höchstens 1500 Zeichen erforderlich.");
+    EXPECT_EQ(sentenceOf([&] { parseSapmProfileText(exact); }), "SAPM Quelle: Text mit höchstens 1.500 Zeichen erforderlich.");
     EXPECT_EQ(sentenceOf([&] { parseSapmProfileText(exact + " "); }), "Kennlinienprofil ist zu groß.");
 }
 

@@ -74,7 +74,7 @@ TEST(ConsumptionTimeline, RecordFormatAndProjectVersion) {
     timelineOf(project)["source"] = nullptr;  // not looked at before the version
     EXPECT_EQ(check(project, false), "Viertelstunden-, Fahrzeug- und Wärmemodell benötigt Projektformat 24.");
     project["schemaVersion"] = 24;
-    EXPECT_EQ(check(project, false), "Quelle der Betriebsplanung: Text mit höchstens 2000 Zeichen erforderlich.");
+    EXPECT_EQ(check(project, false), "Quelle der Betriebsplanung: Text mit höchstens 2.000 Zeichen erforderlich.");
 }
 
 TEST(ConsumptionTimeline, VehicleRules) {
@@ -84,15 +84,15 @@ TEST(ConsumptionTimeline, VehicleRules) {
         const char* sentence;
     };
     const Case cases[] = {
-        {"name", nullptr, "name: Text mit höchstens 1000 Zeichen erforderlich."},
-        {"id", std::string(1001, 'a'), "id: Text mit höchstens 1000 Zeichen erforderlich."},
+        {"name", nullptr, "Name: Text mit höchstens 1.000 Zeichen erforderlich."},
+        {"id", std::string(1001, 'a'), "Kennung: Text mit höchstens 1.000 Zeichen erforderlich."},
         {"id", "   ", "Fahrzeugkennungen müssen eindeutig sein."},
         {"mode", "nachts", "Ladestrategie ungültig."},
-        {"arrival", 32.5, "arrival: gültige Zahl von 0 bis 95 erforderlich."},
-        {"arrival", 96, "arrival: gültige Zahl von 0 bis 95 erforderlich."},
-        {"capacityKwh", 0.05, "capacityKwh: gültige Zahl von 0,1 bis 1.000 erforderlich."},
-        {"powerKw", 0, "powerKw: gültige Zahl von 0,01 bis 1.000 erforderlich."},
-        {"efficiency", 1.2, "efficiency: gültige Zahl von 0,5 bis 1 erforderlich."},
+        {"arrival", 32.5, "Tägliche Ankunft: gültige Zahl von 0 bis 95 erforderlich."},
+        {"arrival", 96, "Tägliche Ankunft: gültige Zahl von 0 bis 95 erforderlich."},
+        {"capacityKwh", 0.05, "Nutzbare Fahrzeugbatterie: gültige Zahl von 0,1 bis 1.000 erforderlich."},
+        {"powerKw", 0, "Lade-/Entladeleistung: gültige Zahl von 0,01 bis 1.000 erforderlich."},
+        {"efficiency", 1.2, "Wirkungsgrad: gültige Zahl von 0,5 bis 1 erforderlich."},
     };
     for (const Case& c : cases) {
         Json project = timelineProject();
@@ -101,7 +101,7 @@ TEST(ConsumptionTimeline, VehicleRules) {
     }
     Json project = timelineProject();
     timelineOf(project)["vehicles"][0].erase("name");
-    EXPECT_EQ(check(project, false), "name: Text mit höchstens 1000 Zeichen erforderlich.");
+    EXPECT_EQ(check(project, false), "Name: Text mit höchstens 1.000 Zeichen erforderlich.");
 
     project = timelineProject();
     timelineOf(project)["vehicles"].push_back(completeTimelineVehicle("ev-1"));
@@ -155,12 +155,12 @@ TEST(ConsumptionTimeline, ThermalBlockAndMap) {
     };
     const Case cases[] = {
         {"enabled", nullptr, "Wärmemodell ungültig."},
-        {"source", 5, "Wärme-/Herstellerquelle: Text mit höchstens 2000 Zeichen erforderlich."},
+        {"source", 5, "Wärme-/Herstellerquelle: Text erforderlich."},
         {"mode", "eco", "Wärmestrategie ungültig."},
-        {"heatingLimitC", -25, "heatingLimitC: gültige Zahl von -20 bis 30 erforderlich."},
-        {"maximumC", 96, "maximumC: gültige Zahl von 0 bis 95 erforderlich."},
-        {"volumeL", 0.5, "volumeL: gültige Zahl von 1 bis 1.000.000 erforderlich."},
-        {"annualSpaceKwh", "9000", "annualSpaceKwh: gültige Zahl von 0 bis 10.000.000 erforderlich."},
+        {"heatingLimitC", -25, "Heizgrenztemperatur: gültige Zahl von -20 bis 30 erforderlich."},
+        {"maximumC", 96, "PV-Solltemperatur höchstens: gültige Zahl von 0 bis 95 erforderlich."},
+        {"volumeL", 0.5, "Netto-Wasservolumen des Puffers: gültige Zahl von 1 bis 1.000.000 erforderlich."},
+        {"annualSpaceKwh", "9000", "Jährlicher Raumwärmebedarf: gültige Zahl von 0 bis 10.000.000 erforderlich."},
         {"cop", Json::object(), "COP-Kennfeld ungültig."},
     };
     for (const Case& c : cases) {

@@ -177,7 +177,7 @@ TEST(GgvSection, MeasuredProfilesAndVehiclesOfUnits) {
     EXPECT_EQ(check(section), "");
     EXPECT_EQ(check(section, true), "Fahrzeugquelle, Kapazität, Ladeleistung oder Anwesenheitsfenster prüfen.");
     section["units"][1]["vehicle"]["arrival"] = 96;
-    EXPECT_EQ(check(section), "arrival: gültige Zahl von 0 bis 95 erforderlich.");
+    EXPECT_EQ(check(section), "Tägliche Ankunft: gültige Zahl von 0 bis 95 erforderlich.");
     section["units"][1]["vehicle"]["arrival"] = 72;
     section["units"][1]["vehicle"]["powerKw"] = nullptr;
     EXPECT_EQ(check(section, true), "Fahrzeugwerte vollständig eintragen.");

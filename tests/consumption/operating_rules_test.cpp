@@ -62,13 +62,13 @@ TEST(OperatingRules, RecordAndRanges) {
     EXPECT_EQ(check(project, false), "Betriebsregeln benötigen Projektformat 18.");
     project = rulesProject();
     rulesOf(project)["source"] = std::string(1501, 's');
-    EXPECT_EQ(check(project, false), "Tarif-/Betriebsquelle: Text mit höchstens 1500 Zeichen erforderlich.");
+    EXPECT_EQ(check(project, false), "Tarif-/Betriebsquelle: Text mit höchstens 1.500 Zeichen erforderlich.");
     project = rulesProject();
     rulesOf(project).erase("peakTargetKw");
-    EXPECT_EQ(check(project, false), "peakTargetKw: gültige Zahl von 0 bis 1.000.000 erforderlich.");
+    EXPECT_EQ(check(project, false), "Ziel Netzbezug: gültige Zahl von 0 bis 1.000.000 erforderlich.");
     project = rulesProject();
     rulesOf(project)["dischargeAboveCt"] = -1000.5;
-    EXPECT_EQ(check(project, false), "dischargeAboveCt: gültige Zahl von -1.000 bis 1.000 erforderlich.");
+    EXPECT_EQ(check(project, false), "Entladen über: gültige Zahl von -1.000 bis 1.000 erforderlich.");
 
     for (std::size_t n : {0u, 24u, 96u, 8760u, 35040u}) {
         project = rulesProject();
@@ -100,7 +100,7 @@ TEST(OperatingRules, FlexibleLoads) {
     halfHour["start"] = 23.5;
     const Case cases[] = {
         {longName, "Verbraucher: Text mit höchstens 150 Zeichen erforderlich."},
-        {noSource, "Betriebsnachweis: Text mit höchstens 1000 Zeichen erforderlich."},
+        {noSource, "Betriebsnachweis: Text mit höchstens 1.000 Zeichen erforderlich."},
         {badKind, "Verbraucherart ungültig."},
         {newFlexibleLoad(), "Verfügbare Leistung kW: gültige Zahl von 0,01 bis 10.000 erforderlich."},
         {halfHour, "Startstunde: gültige Zahl von 0 bis 23 erforderlich."},

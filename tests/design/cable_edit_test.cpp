@@ -76,7 +76,7 @@ TEST(CableEdit, TakeOverChecksTheCableAlone) {
          parseJson("[[0.0,0.0,0.0],[1.0,2.0]]")},
         {"empty coordinate", "0;0;0\n1;2;", [](Json&) {}, "Ungültige Trassenkoordinate.", Json::array()},
         {"emptied section", "", [](Json& c) { c["section"] = nullptr; },
-         "section: gültige Zahl von 0,1 bis 2.500 erforderlich.", Json::array()},
+         "Querschnitt: gültige Zahl von 0,1 bis 2.500 erforderlich.", Json::array()},
         {"empty id", "", [](Json& c) { c["id"] = ""; }, "Leitungskennungen müssen eindeutig sein.", Json::array()},
         {"segments and a route", "0;0;0\n1;0;0",
          [](Json& c) {

@@ -95,9 +95,9 @@ TEST(DeviceProfileFile, Refusals) {
         {"broken curve", [](Json& f) { f["inverter"]["curves"] = Json::array(); },
          "Mindestens eine belegte Wirkungsgradkennlinie erforderlich."},
         {"module id missing", [](Json& f) { f.erase("moduleId"); },
-         "moduleId: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Modul: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"inverter id too long", [](Json& f) { f["inverterId"] = std::string(2001, 'x'); },
-         "inverterId: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Wechselrichter: Text mit höchstens 2.000 Zeichen erforderlich."},
     };
     for (const Case& c : cases) {
         Json file = good;

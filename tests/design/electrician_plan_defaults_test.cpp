@@ -95,13 +95,13 @@ TEST(CableSegments, RulesInOrder) {
         {withSegments(Json::array({segment}), Json::array({Json::array({0, 0, 0}), Json::array({1, 1, 1})})),
          "Bei Verlegeabschnitten die Gesamttrasse entfernen und ihre Längen auf die Abschnitte verteilen."},
         {withSegments(Json::array({1})), "Verlegeabschnitt ungültig."},
-        {changed("length", 0.0), "Verlegeabschnitt length: gültige Zahl von 0,01 bis 100.000 erforderlich."},
-        {changed("temperature", -41), "Verlegeabschnitt temperature: gültige Zahl von -40 bis 120 erforderlich."},
-        {changed("r20OhmKm", "3"), "Verlegeabschnitt r20OhmKm: gültige Zahl von 0,0001 bis 1.000 erforderlich."},
+        {changed("length", 0.0), "Verlegeabschnitt Einfache Länge ohne Zuschlag: gültige Zahl von 0,01 bis 100.000 erforderlich."},
+        {changed("temperature", -41), "Verlegeabschnitt Temperatur: gültige Zahl von -40 bis 120 erforderlich."},
+        {changed("r20OhmKm", "3"), "Verlegeabschnitt Hersteller R20: gültige Zahl von 0,0001 bis 1.000 erforderlich."},
         {changed("installationFactor", 2.1),
-         "Verlegeabschnitt installationFactor: gültige Zahl von 0,01 bis 2 erforderlich."},
-        {changed("parallel", 1.5), "Verlegeabschnitt parallel: gültige Zahl von 1 bis 20 erforderlich."},
-        {changed("source", nullptr), "Abschnittsquelle: Text mit höchstens 1500 Zeichen erforderlich."},
+         "Verlegeabschnitt Verlegefaktor: gültige Zahl von 0,01 bis 2 erforderlich."},
+        {changed("parallel", 1.5), "Verlegeabschnitt Parallele Leiter: gültige Zahl von 1 bis 20 erforderlich."},
+        {changed("source", nullptr), "Abschnittsquelle: Text mit höchstens 1.500 Zeichen erforderlich."},
         {changed("installation", std::string(601, 'x')),
          "Verlegebedingungen: Text mit höchstens 600 Zeichen erforderlich."},
     };
@@ -112,7 +112,7 @@ TEST(CableSegments, RulesInOrder) {
     twoFaults["length"] = -1;
     twoFaults["source"] = 5;
     EXPECT_EQ(failureOf(withSegments(Json::array({twoFaults}))),
-              "Verlegeabschnitt length: gültige Zahl von 0,01 bis 100.000 erforderlich.");
+              "Verlegeabschnitt Einfache Länge ohne Zuschlag: gültige Zahl von 0,01 bis 100.000 erforderlich.");
 }
 
 TEST(ParkInverterPower, SumsUnitsTimesPower) {

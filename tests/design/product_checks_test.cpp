@@ -89,12 +89,12 @@ TEST(MissingProductData, BatteryAccessoryAndIntegratedStorage) {
     Json battery = samples::batteryArticle();
     battery.erase("batterySpec");
     EXPECT_EQ(listMissingProductData(battery),
-              (Texts{"Speicher: usableKwh fehlt", "Speicher: moduleCount fehlt", "Speicher: minVoltage fehlt",
-                     "Speicher: maxVoltage fehlt", "Speicherquelle fehlt"}));
+              (Texts{"Speicher: Nutzbare Kapazität fehlt", "Speicher: Modulanzahl fehlt",
+                     "Speicher: Minimale Spannung fehlt", "Speicher: Maximale Spannung fehlt", "Speicherquelle fehlt"}));
 
     Json accessory = {{"id", "a"}, {"name", "Kabel"}, {"sku", "K1"}, {"manufacturer", "X"}, {"category", "other"},
                       {"manufacturerSpec", {{"source", "Katalog"}}}};
-    EXPECT_EQ(listMissingProductData(accessory), Texts{"Zubehör: reviewScope fehlt"});
+    EXPECT_EQ(listMissingProductData(accessory), Texts{"Zubehör: Prüfumfang fehlt"});
 
     Json allInOne = samples::inverterArticle();
     allInOne["manufacturerSpec"] = {{"integratedBattery", {{"usableKwh", 0}}}};
@@ -140,7 +140,7 @@ TEST(OptimizerStringFit, Rules) {
         {"confirmed", true, ""},
         {"confirmed", false, "Festspannungs-Stringregeln zuerst mit Herstellerquelle bestätigen."},
         {"compatibilitySource", " ", "Festspannungs-Stringregeln zuerst mit Herstellerquelle bestätigen."},
-        {"maxStringW", 0, "Optimierer maxStringW: gültige Zahl von 0,01 bis 10.000.000 erforderlich."},
+        {"maxStringW", 0, "Optimierer Zulässige angeschlossene Leistung je String: gültige Zahl von 0,01 bis 10.000.000 erforderlich."},
         {"inputMaxV", 50, "Modul überschreitet die Optimierer-Eingangsgrenzen."},
         {"inputMaxW", 399, "Modul überschreitet die Optimierer-Eingangsgrenzen."},
         {"minString", 8.5, "Optimierer-Stringlängen ungültig."},

@@ -11,6 +11,7 @@
 #include "design/design_options.hpp"
 #include "design/electrical_inputs.hpp"
 #include "design/string_allocation.hpp"
+#include "document/field_labels.hpp"
 #include "support/design_fixtures.hpp"
 #include "support/rule_cases.hpp"
 #include "workspace/reference_data.hpp"
@@ -183,7 +184,9 @@ TEST_F(StringDesignTest, ModuleWithoutTemperatureCoefficientIsNeverSearched) {
         const std::string sentence = sentenceOf(
             [&] { designStringsAndInverters(designProject({20}), m, Json::array(), options, Json()); });
         EXPECT_NE(sentence, "") << key;
-        EXPECT_NE(sentence.find(key), std::string::npos) << sentence;
+        const std::string_view label = documentFieldLabel(key);
+        EXPECT_FALSE(label.empty()) << key;
+        EXPECT_NE(sentence.find(label), std::string::npos) << sentence;
     }
 }
 

@@ -33,8 +33,8 @@ TEST(CompanyLogo, EmbeddedImagesOnly) {
         {"data:image/png;base64,iVBO=Rw", refused},
         {" data:image/png;base64,iVBO", refused},
         {"https://example.com/logo.png", refused},
-        {Json(), "Logo/Bild: Text mit höchstens 3145728 Zeichen erforderlich."},
-        {Json(12), "Logo/Bild: Text mit höchstens 3145728 Zeichen erforderlich."},
+        {Json(), "Logo/Bild: Text mit höchstens 3.145.728 Zeichen erforderlich."},
+        {Json(12), "Logo/Bild: Text erforderlich."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sentenceOf([&] { validateLogoDataUrl(c.logo); }), c.sentence) << writeJson(c.logo);
@@ -47,7 +47,7 @@ TEST(CompanyLogo, LengthLimitOnHugeInput) {
     EXPECT_EQ(sentenceOf([&] { validateLogoDataUrl(Json(logo)); }), "");
     logo += "A";
     EXPECT_EQ(sentenceOf([&] { validateLogoDataUrl(Json(logo)); }),
-              "Logo/Bild: Text mit höchstens 3145728 Zeichen erforderlich.");
+              "Logo/Bild: Text mit höchstens 3.145.728 Zeichen erforderlich.");
     // A 3 MB body with one bad character at the very end is refused, not overflowed.
     std::string bad = head + std::string(3145000, 'B') + "*";
     EXPECT_EQ(sentenceOf([&] { validateLogoDataUrl(Json(bad)); }), "Nur eingebettete Bilder erlaubt.");

@@ -41,12 +41,12 @@ TEST(MaterialExtras, RowRules) {
         Json value;  // null erases
         const char* sentence;
     } cases[] = {
-        {"sku", nullptr, "Material sku: Text mit höchstens 180 Zeichen erforderlich."},
-        {"name", std::string(181, 'n'), "Material name: Text mit höchstens 180 Zeichen erforderlich."},
-        {"notes", std::string(1501, 'n'), "Material notes: Text mit höchstens 1500 Zeichen erforderlich."},
+        {"sku", nullptr, "Material Artikelnummer: Text mit höchstens 180 Zeichen erforderlich."},
+        {"name", std::string(181, 'n'), "Material Name: Text mit höchstens 180 Zeichen erforderlich."},
+        {"notes", std::string(1501, 'n'), "Material Notizen: Text mit höchstens 1.500 Zeichen erforderlich."},
         {"notes", std::string(1500, 'n'), ""},
         {"manufacturer", nullptr, ""},
-        {"manufacturer", 3, "Material Hersteller: Text mit höchstens 180 Zeichen erforderlich."},
+        {"manufacturer", 3, "Material Hersteller: Text erforderlich."},
         {"id", "", identity},
         {"id", "auto-module", identity},
         {"name", "  ", identity},

@@ -52,19 +52,19 @@ TEST(OddDocuments, WrongShapesAreRefusedWithOneGermanSentence) {
         const char* value;  // JSON text
         const char* message;
     } cases[] = {
-        {"ground site a number", "groundSite", "1", "Projektdatei: \"groundSite\" hat eine ungültige Form."},
-        {"surfaces a number", "system.surfaces", "0", "Projektdatei: \"system.surfaces\" muss eine Liste sein."},
-        {"surfaces an object", "system.surfaces", "{}", "Projektdatei: \"system.surfaces\" muss eine Liste sein."},
-        {"surface a text", "system.surfaces.0", "\"x\"", "Projektdatei: \"system.surfaces.0\" hat eine ungültige Form."},
-        {"system a list", "system", "[]", "Projektbereich system fehlt."},
-        {"location a list", "location", "[1]", "Projektbereich location fehlt."},
-        {"economics a number", "economics", "3", "Projektbereich economics fehlt."},
-        {"planner a list", "planner", "[]", "Projektdatei: \"planner\" hat eine ungültige Form."},
-        {"planner a text", "planner", "\"x\"", "Projektdatei: \"planner\" hat eine ungültige Form."},
-        {"planner roofs a text", "planner", R"({"roofs":"x"})", "Projektdatei: \"planner.roofs\" muss eine Liste sein."},
-        {"weather a list", "location.weather", "[]", "Projektdatei: \"location.weather\" hat eine ungültige Form."},
-        {"selected a number", "electrical", R"({"selected":5})", "Projektdatei: \"electrical.selected\" hat eine ungültige Form."},
-        {"electrical a text", "electrical", "\"x\"", "Projektdatei: \"electrical\" hat eine ungültige Form."},
+        {"ground site a number", "groundSite", "1", "Projektdatei: „Freiflächen-Nachweise“ hat eine ungültige Form."},
+        {"surfaces a number", "system.surfaces", "0", "Projektdatei: „Anlage › Dachflächen“ muss eine Liste sein."},
+        {"surfaces an object", "system.surfaces", "{}", "Projektdatei: „Anlage › Dachflächen“ muss eine Liste sein."},
+        {"surface a text", "system.surfaces.0", "\"x\"", "Projektdatei: „Anlage › Dachflächen › Nr. 1“ hat eine ungültige Form."},
+        {"system a list", "system", "[]", "Projektbereich Anlage fehlt."},
+        {"location a list", "location", "[1]", "Projektbereich Standort fehlt."},
+        {"economics a number", "economics", "3", "Projektbereich Wirtschaftlichkeit fehlt."},
+        {"planner a list", "planner", "[]", "Projektdatei: „Belegungsplanung“ hat eine ungültige Form."},
+        {"planner a text", "planner", "\"x\"", "Projektdatei: „Belegungsplanung“ hat eine ungültige Form."},
+        {"planner roofs a text", "planner", R"({"roofs":"x"})", "Projektdatei: „Belegungsplanung › Dachflächen“ muss eine Liste sein."},
+        {"weather a list", "location.weather", "[]", "Projektdatei: „Standort › Wetterdaten“ hat eine ungültige Form."},
+        {"selected a number", "electrical", R"({"selected":5})", "Projektdatei: „Stringplanung › Gewählte Auslegung“ hat eine ungültige Form."},
+        {"electrical a text", "electrical", "\"x\"", "Projektdatei: „Stringplanung“ hat eine ungültige Form."},
     };
     for (const Case& c : cases) {
         Json doc = example();

@@ -159,7 +159,7 @@ TEST(PlannerValidation, RoofRules) {
         {"source null", [](Json& p) { roof0(p)["azimuthSource"] = nullptr; }, ""},
         {"confirmation text", [](Json& p) { roof0(p)["azimuthConfirmed"] = "ja"; }, "Prüfstatus der Dachwerte ungültig."},
         {"roof group number", [](Json& p) { roof0(p)["roofGroup"] = 3; },
-         "Dachgruppe: Text mit höchstens 500 Zeichen erforderlich."},
+         "Dachgruppe: Text erforderlich."},
         {"data source 601", [](Json& p) { roof0(p)["dataSource"] = std::string(601, 'q'); },
          "Dachdatenquelle: Text mit höchstens 600 Zeichen erforderlich."},
         {"roof tilt null passes", [](Json& p) { roof0(p)["roofTilt"] = nullptr; }, ""},

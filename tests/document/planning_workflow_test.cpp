@@ -226,7 +226,7 @@ TEST(PlanningWorkflow, ValidatesTheBuildingCheckRecord) {
         {[](Json& c) { c["demonstration"] = "nein"; }, "Gebäudeprüfung: Prüfstatus fehlt."},
         {[](Json& c) { c.erase("obstaclesChecked"); }, "Gebäudeprüfung: Prüfstatus fehlt."},
         {[](Json& c) { c["source"] = std::string(601, 'q'); }, "Dachquelle: Text mit höchstens 600 Zeichen erforderlich."},
-        {[](Json& c) { c["notes"] = 1; }, "Prüfhinweise: Text mit höchstens 2000 Zeichen erforderlich."},
+        {[](Json& c) { c["notes"] = 1; }, "Prüfhinweise: Text erforderlich."},
         {[](Json& c) { c["stamp"] = std::string(65, 'a'); }, "Prüfnachweis: Text mit höchstens 64 Zeichen erforderlich."},
         {[](Json& c) { c["sourceDate"] = "2024-13-01"; }, "Stand der Dachquelle: gültiges Datum erforderlich."},
         {[](Json& c) { c["method"] = "drone"; }, "Dachquelle ungültig."},

@@ -62,8 +62,8 @@ TEST(OpenProjectDocument, RefusalsInOrder) {
         {"version 30", [] { Json v = example(); v["schemaVersion"] = 30; return v; }, "Projektversion wird nicht unterstützt."},
         {"version 0", [] { Json v = example(); v["schemaVersion"] = 0; return v; }, "Projektversion wird nicht unterstützt."},
         {"version text", [] { Json v = example(); v["schemaVersion"] = "5"; return v; }, "Projektversion wird nicht unterstützt."},
-        {"no economics", [] { Json v = example(); v.erase("economics"); return v; }, "Projektbereich economics fehlt."},
-        {"meta first", [] { Json v = example(); v.erase("economics"); v["meta"] = 1; return v; }, "Projektbereich meta fehlt."},
+        {"no economics", [] { Json v = example(); v.erase("economics"); return v; }, "Projektbereich Wirtschaftlichkeit fehlt."},
+        {"meta first", [] { Json v = example(); v.erase("economics"); v["meta"] = 1; return v; }, "Projektbereich Projektdaten fehlt."},
         {"hostile key", [] { Json v = example(); v["meta"]["__proto__"] = 1; return v; }, "Ungültiger Importschlüssel."},
         {"null price review", [] { Json v = example(); v["economics"]["priceReview"] = nullptr; return v; }, "Preisbestätigung ungültig."},
         {"two mittel", [] {

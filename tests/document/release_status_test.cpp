@@ -37,9 +37,9 @@ TEST_F(ReleaseStatusTest, BrokenRecords) {
     } cases[] = {
         {"status", "frei", "Freigabestatus ungültig."},
         {"status", nullptr, "Freigabestatus ungültig."},
-        {"reviewer", std::string(1501, 'x'), "Freigabe reviewer: Text mit höchstens 1500 Zeichen erforderlich."},
-        {"reviewedAt", 20260315, "Freigabe reviewedAt: Text mit höchstens 1500 Zeichen erforderlich."},
-        {"reason", false, "Freigabe reason: Text mit höchstens 1500 Zeichen erforderlich."},
+        {"reviewer", std::string(1501, 'x'), "Prüfer der Freigabe: Text mit höchstens 1.500 Zeichen erforderlich."},
+        {"reviewedAt", 20260315, "Freigabedatum: Text erforderlich."},
+        {"reason", false, "Begründung der Freigabe: Text erforderlich."},
         {"revision", 0, "Produktrevision: gültige Zahl von 1 bis 1.000.000.000 erforderlich."},
         {"revision", 1.5, "Produktrevision: gültige Zahl von 1 bis 1.000.000.000 erforderlich."},
         {"revision", nullptr, "Produktrevision: gültige Zahl von 1 bis 1.000.000.000 erforderlich."},
@@ -49,8 +49,8 @@ TEST_F(ReleaseStatusTest, BrokenRecords) {
         {"reviewedAt", "", "Freigabedatum: gültiges Datum erforderlich."},
         {"reviewedAt", "2026-02-30", "Freigabedatum: gültiges Datum erforderlich."},
         {"reviewedAt", "2026-03-16", "Freigabe liegt in der Zukunft."},
-        {"fingerprint", nullptr, "Prüfumfang: Text mit höchstens 100000 Zeichen erforderlich."},
-        {"fingerprint", std::string(100001, 'a'), "Prüfumfang: Text mit höchstens 100000 Zeichen erforderlich."},
+        {"fingerprint", nullptr, "Prüfumfang: Text mit höchstens 100.000 Zeichen erforderlich."},
+        {"fingerprint", std::string(100001, 'a'), "Prüfumfang: Text mit höchstens 100.000 Zeichen erforderlich."},
     };
     const Json original = release;
     for (const auto& c : cases) {

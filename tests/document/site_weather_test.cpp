@@ -127,9 +127,9 @@ TEST(SiteWeather, RulesFailWithTheirSentence) {
     } cases[] = {
         {1, [](Json& d) { d["lat"] = 46.9; }, "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich."},
         {1, [](Json& d) { d["lon"] = "10"; }, "Längengrad: gültige Zahl von 5,5 bis 15,5 erforderlich."},
-        {1, [](Json& d) { d.erase("provider"); }, "Wetterquelle provider: Text mit höchstens 1500 Zeichen erforderlich."},
+        {1, [](Json& d) { d.erase("provider"); }, "Wetterquelle Anbieter: Text mit höchstens 1.500 Zeichen erforderlich."},
         {1, [](Json& d) { d["meteoDatabase"] = std::string(1501, 'x'); },
-         "Wetterquelle meteoDatabase: Text mit höchstens 1500 Zeichen erforderlich."},
+         "Wetterquelle Meteorologische Datenbank: Text mit höchstens 1.500 Zeichen erforderlich."},
         {1, [](Json& d) { d["acquisition"] = "upload"; }, "Herkunftsweg der Wetterdaten fehlt."},
         {1, [](Json& d) { d["fetchedAt"] = "2024-03-05T10:00:00"; }, "Abrufdatum der Wetterdaten ungültig."},
         {1, [](Json& d) { d["fetchedAt"] = "2024-03-05T11:00:00+01:00"; }, "Abrufdatum der Wetterdaten ungültig."},
@@ -163,10 +163,10 @@ TEST(SiteWeather, RulesFailWithTheirSentence) {
         {1, [](Json& d) { d["series"]["wind"].erase(0); }, "8.760 Wetterwerte für wind erforderlich."},
         {1, [](Json& d) { d["series"].erase("dhi"); }, "8.760 Wetterwerte für dhi erforderlich."},
         {1, [](Json& d) { d["series"]["temperature"][17] = -70.5; },
-         "temperature: gültige Zahl von -70 bis 70 erforderlich."},
-        {1, [](Json& d) { d["series"]["ghi"][0] = 1500.1; }, "ghi: gültige Zahl von 0 bis 1.500 erforderlich."},
-        {1, [](Json& d) { d["series"]["dni"][9] = "5"; }, "dni: gültige Zahl von 0 bis 1.500 erforderlich."},
-        {1, [](Json& d) { d["series"]["wind"][9] = -0.1; }, "wind: gültige Zahl von 0 bis 100 erforderlich."},
+         "Temperatur: gültige Zahl von -70 bis 70 erforderlich."},
+        {1, [](Json& d) { d["series"]["ghi"][0] = 1500.1; }, "Globalstrahlung: gültige Zahl von 0 bis 1.500 erforderlich."},
+        {1, [](Json& d) { d["series"]["dni"][9] = "5"; }, "Direktnormalstrahlung: gültige Zahl von 0 bis 1.500 erforderlich."},
+        {1, [](Json& d) { d["series"]["wind"][9] = -0.1; }, "Windgeschwindigkeit: gültige Zahl von 0 bis 100 erforderlich."},
         {1,
          [](Json& d) {
              for (int i = 0; i < 8760; ++i) d["series"]["ghi"][i] = i < 1000 ? 100 : 0;

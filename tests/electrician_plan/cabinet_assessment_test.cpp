@@ -198,7 +198,7 @@ TEST(CabinetAssessment, FieldWriteStoresTheWholePlanOnceOrNothing) {
               R"("source":"","reviewer":"","date":"","stamp":""})");
     // A text over its limit is refused before anything is stored.
     EXPECT_EQ(sentenceOf([&] { page.edits.setCabinetAssessmentField("findings", std::string(2001, 'x')); }),
-              "Zählerschrank findings: Text mit höchstens 2000 Zeichen erforderlich.");
+              "Konkreter Befund am vorhandenen Schrank: Text mit höchstens 2.000 Zeichen erforderlich.");
     EXPECT_EQ(page.writes, 1);
     EXPECT_EQ(page.project["electricalDesign"]["cabinetAssessment"]["findings"], "Alt");
 }

@@ -128,14 +128,14 @@ TEST(ElectricalDesignWrites, RefusedRecordsAreNotStored) {
     const Case cases[] = {
         {"answer outside the question", nullptr,
          [](ElectricalDesignWrites& w) { w.answerMeteringQuestion("gridCharging", "vielleicht"); },
-         "Messkonzeptauswahl: gridCharging ungültig."},
+         "Messkonzeptauswahl: Speicher darf Strom aus dem öffentlichen Netz laden ungültig."},
         {"unknown concept kind", nullptr, [](ElectricalDesignWrites& w) { w.applyMeteringSuggestion("smart"); },
          "Messkonzept unbekannt."},
         {"sparse version-1 record", Json::object({{"version", 1}, {"gridOperator", "Netz AG"}}),
          [](ElectricalDesignWrites& w) { w.applyMeteringSuggestion("full"); }, "Anschlussebene unbekannt."},
         {"text too long", nullptr,
          [](ElectricalDesignWrites& w) { w.setElectricalDesignField("cabinet", std::string(2001, 'x')); },
-         "Elektroplanung cabinet: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Zählerschrank / Hauptverteilung: Text mit höchstens 2.000 Zeichen erforderlich."},
     };
     for (const Case& c : cases) {
         Page page;

@@ -113,18 +113,18 @@ TEST(ElectricalDesign, SectionRulesInOrder) {
         {"voltage level", [](Json& p) { p["voltageLevel"] = "hv"; }, "Anschlussebene unbekannt."},
         {"metering", [](Json& p) { p["metering"] = "Volleinspeisung"; }, "Messkonzept unbekannt."},
         {"grid operator too long", [](Json& p) { p["gridOperator"] = text(2001); },
-         "Elektroplanung gridOperator: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Zuständiger Netzbetreiber: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"2000 code units of umlauts", [](Json& p) { p["gridOperator"] = umlauts(2000); }, ""},
         {"2001 code units of umlauts", [](Json& p) { p["gridOperator"] = umlauts(2001); },
-         "Elektroplanung gridOperator: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Zuständiger Netzbetreiber: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"missing reference point", [](Json& p) { p.erase("referencePoint"); },
-         "Elektroplanung referencePoint: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Bezugspunkt für Trassenkoordinaten: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"tab date before cabinet text",
          [](Json& p) {
              p["tabDate"] = 1;
              p["cabinet"] = 1;
          },
-         "Elektroplanung tabDate: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Ausgabe / gültiger Stand der TAB: Text erforderlich."},
         {"approval flag", [](Json& p) { p["meteringApproved"] = "false"; }, "Messkonzeptstatus ungültig."},
         {"missing stamp", [](Json& p) { p.erase("meteringStamp"); }, ""},
         {"stamp too long", [](Json& p) { p["meteringStamp"] = text(65); },
@@ -153,9 +153,9 @@ TEST(ElectricalDesign, SectionRulesInOrder) {
          },
          ""},
         {"connection power", [](Json& p) { p["connectionKw"] = 1000000.5; },
-         "connectionKw: gültige Zahl von 0 bis 1.000.000 erforderlich."},
+         "Vereinbarte Bezugsleistung: gültige Zahl von 0 bis 1.000.000 erforderlich."},
         {"export power as text", [](Json& p) { p["exportKw"] = "5"; },
-         "exportKw: gültige Zahl von 0 bis 1.000.000 erforderlich."},
+         "Vereinbarte Einspeiseleistung: gültige Zahl von 0 bis 1.000.000 erforderlich."},
         {"cables missing", [](Json& p) { p.erase("cables"); }, "Höchstens 200 Leitungen."},
         {"201 cables",
          [](Json& p) {
@@ -188,7 +188,7 @@ TEST(ElectricalDesign, SectionRulesInOrder) {
          "Prüfpunkt: Text mit höchstens 80 Zeichen erforderlich."},
         {"review not an object", [](Json& p) { p["reviews"]["tab"] = "ok"; }, "Prüfvermerk fehlt."},
         {"review without date", [](Json& p) { p["reviews"]["tab"].erase("date"); },
-         "Prüfvermerk: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Prüfvermerk: Text mit höchstens 2.000 Zeichen erforderlich."},
     };
     runCases(cases, validPlan(), check);
 }
@@ -205,9 +205,9 @@ TEST(ElectricalDesign, CableRulesInOrder) {
         {"segments with a route", [&](Json& p) { cable(p)["segments"] = Json::array({Json::object()}); },
          "Bei Verlegeabschnitten die Gesamttrasse entfernen und ihre Längen auf die Abschnitte verteilen."},
         {"name too long", [&](Json& p) { cable(p)["name"] = text(601); },
-         "Leitung name: Text mit höchstens 600 Zeichen erforderlich."},
+         "Leitungsbezeichnung: Text mit höchstens 600 Zeichen erforderlich."},
         {"missing source", [&](Json& p) { cable(p).erase("source"); },
-         "Leitung source: Text mit höchstens 600 Zeichen erforderlich."},
+         "Hersteller / Tabelle / Prüfquelle: Text mit höchstens 600 Zeichen erforderlich."},
         {"empty id", [&](Json& p) { cable(p)["id"] = ""; }, "Leitungskennungen müssen eindeutig sein."},
         {"blank id counts as an id", [&](Json& p) { cable(p)["id"] = " "; }, ""},
         {"repeated id", [&](Json& p) { p["cables"].push_back(newCableRecord("W1")); },
@@ -216,19 +216,19 @@ TEST(ElectricalDesign, CableRulesInOrder) {
         {"circuit", [&](Json& p) { cable(p)["circuit"] = "ac2"; }, "Leitungsart ungültig."},
         {"material", [&](Json& p) { cable(p)["material"] = "fe"; }, "Leitungsart ungültig."},
         {"section", [&](Json& p) { cable(p)["section"] = 0.05; },
-         "section: gültige Zahl von 0,1 bis 2.500 erforderlich."},
+         "Querschnitt: gültige Zahl von 0,1 bis 2.500 erforderlich."},
         {"temperature -41", [&](Json& p) { cable(p)["temperature"] = -41; },
-         "temperature: gültige Zahl von -40 bis 120 erforderlich."},
+         "Temperatur: gültige Zahl von -40 bis 120 erforderlich."},
         {"temperature -40", [&](Json& p) { cable(p)["temperature"] = -40; }, ""},
         {"drop limit", [&](Json& p) { cable(p)["dropLimit"] = 0; },
-         "dropLimit: gültige Zahl von 0,01 bis 20 erforderlich."},
+         "Eigene Grenze Spannungsänderung: gültige Zahl von 0,01 bis 20 erforderlich."},
         {"section before k",
          [&](Json& p) {
              cable(p)["k"] = 301;
              cable(p)["section"] = nullptr;
          },
-         "section: gültige Zahl von 0,1 bis 2.500 erforderlich."},
-        {"k", [&](Json& p) { cable(p)["k"] = 301; }, "k: gültige Zahl von 0 bis 300 erforderlich."},
+         "Querschnitt: gültige Zahl von 0,1 bis 2.500 erforderlich."},
+        {"k", [&](Json& p) { cable(p)["k"] = 301; }, "Faktor k: gültige Zahl von 0 bis 300 erforderlich."},
         {"reactive sign 0", [&](Json& p) { cable(p)["reactiveSign"] = 0; }, "Blindleistungsrichtung ungültig."},
         {"reactive sign -1.0", [&](Json& p) { cable(p)["reactiveSign"] = -1.0; }, ""},
         {"route not a list", [&](Json& p) { cable(p)["route"] = "A-B"; }, "Trasse: leer oder 2 bis 100 Punkte."},
@@ -270,16 +270,15 @@ TEST(ElectricalDesign, BackupConceptRules) {
          "Ersatzstrom-Wechselrichter: gültige Zahl von 0 bis 1.000 erforderlich."},
         {"inverter 1000", [](Json& r) { r["inverter"] = 1000; }, ""},
         {"source", [](Json& r) { r["source"] = text(1501); },
-         "Herstellerkonzept / Schaltbild mit Dokumentstand: Text mit höchstens 1500 Zeichen erforderlich."},
+         "Herstellerkonzept / Schaltbild mit Dokumentstand: Text mit höchstens 1.500 Zeichen erforderlich."},
         {"consumers before load limiting",
          [](Json& r) {
              r["consumers"] = 1;
              r.erase("loadLimiting");
          },
-         "Versorgte Verbraucher und Abgrenzung zum übrigen Verbrauchsabgang: Text mit höchstens 1500 Zeichen "
-         "erforderlich."},
+         "Versorgte Verbraucher und Abgrenzung zum übrigen Verbrauchsabgang: Text erforderlich."},
         {"load limiting missing", [](Json& r) { r.erase("loadLimiting"); },
-         "Lastbegrenzung / Lastabwurf und betroffene Verbraucher: Text mit höchstens 1500 Zeichen erforderlich."},
+         "Lastbegrenzung / Lastabwurf und betroffene Verbraucher: Text mit höchstens 1.500 Zeichen erforderlich."},
     };
     runCases(cases, validBackup(), checkBackup);
 }
@@ -293,11 +292,11 @@ TEST(ElectricalDesign, StudiesRules) {
              r.erase("fault");
              r.erase("protection");
          },
-         "Studie fault fehlt."},
-        {"network", [](Json& r) { r["network"] = Json::array(); }, "Studie network fehlt."},
-        {"source", [](Json& r) { r.erase("source"); }, "Studienquelle: Text mit höchstens 1500 Zeichen erforderlich."},
+         "Studie Kurzschluss fehlt."},
+        {"network", [](Json& r) { r["network"] = Json::array(); }, "Studie Netz fehlt."},
+        {"source", [](Json& r) { r.erase("source"); }, "Studienquelle: Text mit höchstens 1.500 Zeichen erforderlich."},
         {"network source", [](Json& r) { r["network"]["source"] = nullptr; },
-         "Netzmodellquelle: Text mit höchstens 1500 Zeichen erforderlich."},
+         "Netzmodellquelle: Text mit höchstens 1.500 Zeichen erforderlich."},
         {"input stamp", [](Json& r) { r["network"]["inputStamp"] = text(101); },
          "Zuordnungsstand: Text mit höchstens 100 Zeichen erforderlich."},
         {"input stamp 100", [](Json& r) { r["network"]["inputStamp"] = text(100); }, ""},
@@ -309,7 +308,7 @@ TEST(ElectricalDesign, StudiesRules) {
         {"1001 points", [](Json& r) { r["protection"]["downstream"] = Json(std::vector<Json>(1001, 1)); },
          "Kennlinie auf 1.000 Punkte begrenzt."},
         {"upstream name", [](Json& r) { r["protection"]["upstreamName"] = text(1501); },
-         "upstreamName: Text mit höchstens 1500 Zeichen erforderlich."},
+         "Vorgeordnetes Gerät / Einstellung: Text mit höchstens 1.500 Zeichen erforderlich."},
     };
     runCases(cases, validStudies(), checkStudies);
 }
@@ -320,8 +319,8 @@ TEST(ElectricalDesign, MeteringAdvisorAndCabinetRules) {
     EXPECT_EQ(checkAdvisor(Json::parse(R"({"separateConsumer":null,"gridCharging":"yes"})")), "");
     EXPECT_EQ(checkAdvisor("none"), "Angaben zur Messkonzeptauswahl ungültig.");
     EXPECT_EQ(checkAdvisor(Json::parse(R"({"otherGenerators":"none","storageExport":"maybe"})")),
-              "Messkonzeptauswahl: otherGenerators ungültig.");
-    EXPECT_EQ(checkAdvisor(Json::parse(R"({"storageExport":true})")), "Messkonzeptauswahl: storageExport ungültig.");
+              "Messkonzeptauswahl: Weitere Erzeuger oder Anlagen mit anderer Vergütung ungültig.");
+    EXPECT_EQ(checkAdvisor(Json::parse(R"({"storageExport":true})")), "Messkonzeptauswahl: Speicher darf in das öffentliche Netz einspeisen ungültig.");
 
     EXPECT_EQ(checkCabinet(nullptr), "");
     const std::vector<RuleCase> cases = {
@@ -333,11 +332,11 @@ TEST(ElectricalDesign, MeteringAdvisorAndCabinetRules) {
         {"reason as number", [](Json& r) { r["reasons"] = Json::array({1}); }, "Schrankbefunde ungültig."},
         {"reasons missing", [](Json& r) { r.erase("reasons"); }, "Schrankbefunde ungültig."},
         {"findings", [](Json& r) { r["findings"] = text(2001); },
-         "Zählerschrank findings: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Konkreter Befund am vorhandenen Schrank: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"date missing", [](Json& r) { r.erase("date"); },
-         "Zählerschrank date: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Prüfdatum der Zählerschrankbewertung: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"stamp", [](Json& r) { r["stamp"] = text(65); },
-         "Zählerschrank stamp: Text mit höchstens 64 Zeichen erforderlich."},
+         "Prüfstand der Zählerschrankbewertung: Text mit höchstens 64 Zeichen erforderlich."},
     };
     runCases(cases, defaultAssessmentRecord(), checkCabinet);
 }

@@ -189,7 +189,7 @@ TEST(PlannedGeneration, ConfirmingChecksStringsAgainstTheLayout) {
         {"empty module text", [](Json& r) { r["strings"][0]["modules"] = ""; },
          "Modulnummern als 1-10 oder 1,2,5-8 eingeben."},
         {"module numbers no text", [](Json& r) { r["strings"][0]["modules"] = 5; },
-         "Modulnummern: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Modulnummern: Text erforderlich."},
         {"blank inverter", [](Json& r) { r["inverterName"] = "  "; }, "Geplanten Wechselrichter benennen."},
         {"device above units", [](Json& r) { r["strings"][0]["device"] = 2; },
          "Wechselrichter am String: gültige Zahl von 1 bis 1 erforderlich."},

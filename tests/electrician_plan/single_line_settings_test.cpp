@@ -109,22 +109,22 @@ TEST(SingleLineSettings, RecordRulesInOrder) {
         {"station protection", [](Json& r) { r["stationEquipment"]["st1"]["protectionMode"] = "breaker"; },
          "Trafoschutz ungültig."},
         {"station text", [](Json& r) { r["stationEquipment"]["st1"]["earthing"] = 1; },
-         "Station earthing: Text mit höchstens 600 Zeichen erforderlich."},
+         "Station Erdung / Verriegelung: Text erforderlich."},
         {"stations before plan texts",
          [](Json& r) {
              r["stationEquipment"]["st1"]["uk"] = text(601);
              r["drawingNo"] = 1;
          },
-         "Station uk: Text mit höchstens 600 Zeichen erforderlich."},
+         "Station Kurzschlussspannung uk: Text mit höchstens 600 Zeichen erforderlich."},
         {"plan text null counts as empty", [](Json& r) { r["drawingNo"] = nullptr; }, ""},
         {"plan text", [](Json& r) { r["batteryAssignment"] = text(601); },
-         "Schaltplan batteryAssignment: Text mit höchstens 600 Zeichen erforderlich."},
+         "Schaltplan DC-Speicher · Zuordnungsnachweis: Text mit höchstens 600 Zeichen erforderlich."},
         {"plan texts before meter location",
          [](Json& r) {
              r["ctData"] = 5;
              r.erase("meterLocation");
          },
-         "Schaltplan ctData: Text mit höchstens 600 Zeichen erforderlich."},
+         "Schaltplan Stromwandler: Text erforderlich."},
         {"meter location missing", [](Json& r) { r.erase("meterLocation"); }, "Messort ungültig."},
         {"main meter mode missing", [](Json& r) { r.erase("mainMeterMode"); }, ""},
         {"main meter mode", [](Json& r) { r["mainMeterMode"] = "on"; }, "Art der Hauptmessung ungültig."},
@@ -204,7 +204,7 @@ TEST(PlannedGeneration, RecordRulesInOrder) {
         {"roof index", [](Json& r) { r["strings"][0]["roofIndex"] = 0.5; },
          "Dachfläche am String: gültige Zahl von 0 bis 199 erforderlich."},
         {"modules not a text", [](Json& r) { r["strings"][0]["modules"] = 5; },
-         "Modulnummern: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Modulnummern: Text erforderlich."},
         {"modules syntax", [](Json& r) { r["strings"][0]["modules"] = "1-"; },
          "Modulnummern als 1-10 oder 1,2,5-8 eingeben."},
         {"string rules before the name",
@@ -271,7 +271,7 @@ TEST(ModuleNumbers, Syntax) {
         {"1,x,0", syntax},
         {"0,x", range},
         {std::string(1999, ' ') + "1", ""},
-        {std::string(2000, ' ') + "1", "Modulnummern: Text mit höchstens 2000 Zeichen erforderlich."},
+        {std::string(2000, ' ') + "1", "Modulnummern: Text mit höchstens 2.000 Zeichen erforderlich."},
     };
     for (const Case& c : cases) EXPECT_EQ(parseFailure(c.text), c.expected) << c.text;
 }

@@ -36,7 +36,7 @@ TEST(HandoffSection, ReadingLaysTheStoredSectionOverTheDefaults) {
 
     EXPECT_EQ(readHandoffSection(Json::object()), defaultHandoffSection());
     const Json broken = parseJson(R"({"handoff":{"site":{"roofAccessChecked":"true"}}})");
-    EXPECT_EQ(sentenceOf([&] { readHandoffSection(broken); }), "Baustellenprüfung roofAccessChecked ungültig.");
+    EXPECT_EQ(sentenceOf([&] { readHandoffSection(broken); }), "Baustellenprüfung „Dachzugang und Gerüst geklärt“ ungültig.");
 }
 
 TEST(HandoffSection, AttachmentRulesInOrder) {
@@ -48,11 +48,11 @@ TEST(HandoffSection, AttachmentRulesInOrder) {
     };
     const Case cases[] = {
         {"0", "Datenblatt.pdf", "Projektunterlage ungültig."},
-        {"0.id", std::string(181, 'i'), "Projektunterlage id: Text mit höchstens 180 Zeichen erforderlich."},
-        {"0.path", std::string(2001, 'p'), "Projektunterlage path: Text mit höchstens 2000 Zeichen erforderlich."},
+        {"0.id", std::string(181, 'i'), "Projektunterlage Kennung: Text mit höchstens 180 Zeichen erforderlich."},
+        {"0.path", std::string(2001, 'p'), "Projektunterlage Dateipfad: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"0.path", std::string(2000, 'p'), ""},
-        {"0.addedAt", nullptr, "Projektunterlage addedAt: Text mit höchstens 180 Zeichen erforderlich."},
-        {"0.notes", std::string(1001, 'n'), "Projektunterlage Hinweis: Text mit höchstens 1000 Zeichen erforderlich."},
+        {"0.addedAt", nullptr, "Projektunterlage Hinzugefügt am: Text mit höchstens 180 Zeichen erforderlich."},
+        {"0.notes", std::string(1001, 'n'), "Projektunterlage Hinweis: Text mit höchstens 1.000 Zeichen erforderlich."},
         {"0.notes", nullptr, ""},
         {"1.id", "a", "Projektunterlagen benötigen eindeutige Kennungen."},
         {"0.id", "", "Projektunterlagen benötigen eindeutige Kennungen."},
@@ -64,7 +64,7 @@ TEST(HandoffSection, AttachmentRulesInOrder) {
         {"0.productBindings", nullptr, "Produktzuordnungen der Unterlage ungültig."},
         {"0.productBindings", Json::array({1}), "Produktzuordnung ungültig."},
         {"0.productBindings", Json::array({Json::object({{"positionId", 3}, {"productKey", key}})}),
-         "Produktposition: Text mit höchstens 180 Zeichen erforderlich."},
+         "Produktposition: Text erforderlich."},
         {"0.productBindings", Json::array({Json::object({{"positionId", "module"}, {"productKey", key + "0"}})}),
          "Produktstand: Text mit höchstens 64 Zeichen erforderlich."},
         {"0.productBindings",
@@ -74,7 +74,7 @@ TEST(HandoffSection, AttachmentRulesInOrder) {
         {"0.productBindings", Json::array({Json::object({{"positionId", "module"}, {"productKey", key}})}), ""},
         {"0.managedBy", "manual", "Automatische Unterlage ungültig."},
         {"1.managedBy", "product-datasheets-v1", "Automatische Unterlage ungültig."},  // a photo
-        {"0.managedBy", "product-datasheets-v1", "Datenblattquelle: Text mit höchstens 2000 Zeichen erforderlich."},
+        {"0.managedBy", "product-datasheets-v1", "Datenblattquelle: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"0.addedAt", "am Dienstag", "Zeitpunkt der Projektunterlage ungültig."},
         {"0.addedAt", "2025-03-02", "Zeitpunkt der Projektunterlage ungültig."},
     };
@@ -142,15 +142,15 @@ TEST(HandoffSection, SectionRulesInOrder) {
         {"datasheets.checkedAt", "morgen", "Datenblatt-Prüfzeitpunkt ungültig."},
         {"datasheets.products", Json::object(), "Datenblattliste zu groß."},
         {"datasheets.products.0.status", "pending", "Produkt-Datenblattstatus ungültig."},
-        {"datasheets.products.0.name", std::string(501, 'n'), "Datenblatt name: Text mit höchstens 500 Zeichen erforderlich."},
-        {"datasheets.products.0.reason", nullptr, "Datenblatt reason: Text mit höchstens 1500 Zeichen erforderlich."},
+        {"datasheets.products.0.name", std::string(501, 'n'), "Datenblatt Name: Text mit höchstens 500 Zeichen erforderlich."},
+        {"datasheets.products.0.reason", nullptr, "Datenblatt Begründung: Text mit höchstens 1.500 Zeichen erforderlich."},
         {"datasheets.products.0.attachmentIds", "a", "Datenblattverweise ungültig."},
         {"datasheets.products.0.positionIds", Json::array({std::string(181, 'p')}),
          "Datenblattverweis: Text mit höchstens 180 Zeichen erforderlich."},
         {"site", Json::array(), "Baustellenangaben ungültig."},
-        {"site.phone", std::string(1501, '0'), "Baustellenangabe phone: Text mit höchstens 1500 Zeichen erforderlich."},
+        {"site.phone", std::string(1501, '0'), "Baustellenangabe Telefon: Text mit höchstens 1.500 Zeichen erforderlich."},
         {"site.phone", nullptr, ""},
-        {"site.earthingChecked", nullptr, "Baustellenprüfung earthingChecked ungültig."},
+        {"site.earthingChecked", nullptr, "Baustellenprüfung „Potentialausgleich geprüft“ ungültig."},
         {"lastTransfer", Json::array(), "Stücklistenformat wird nicht unterstützt."},
     };
     Json base = defaultHandoffSection();

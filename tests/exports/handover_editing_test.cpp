@@ -146,7 +146,7 @@ TEST(AttachmentAssignment, ZuordnenKeepsOnlyCurrentBindingsOfDataSheets) {
     EXPECT_EQ(photo["productBindings"], Json::array());
 
     EXPECT_EQ(sentenceOf([&] { confirmAttachmentAssignment(record, "photo", {}, rows, std::string(1001, 'n')); }),
-              "Projektunterlage Hinweis: Text mit höchstens 1000 Zeichen erforderlich.");
+              "Projektunterlage Hinweis: Text mit höchstens 1.000 Zeichen erforderlich.");
     EXPECT_EQ(attachmentCategoryOf(Json{{"id", "x"}}), "other");
 }
 
@@ -173,7 +173,7 @@ TEST(AttachmentAssignment, ListActionsOnStoredAttachments) {
 
 TEST(AttachmentAssignment, SizeTexts) {
     const std::pair<Json, const char*> cases[] = {
-        {0, "0 Byte"},        {1023, "1023 Byte"},       {1024, "1 KB"},       {1536, "2 KB"},
+        {0, "0 Byte"},        {1023, "1.023 Byte"},       {1024, "1 KB"},       {1536, "2 KB"},
         {1048575, "1,0 MB"},  {1048576, "1,0 MB"},       {1572864, "1,5 MB"},  {26214400, "25,0 MB"},
         {"1024", "0 Byte"},   {nullptr, "0 Byte"},
     };

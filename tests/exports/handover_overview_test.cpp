@@ -103,7 +103,7 @@ TEST(HandoverOverview, ARefusedStoredSectionIsSaidInsteadOfTheDefaultCounts) {
                                           {"addedAt", "2025-03-02T08:30:00.000Z"}, {"size", 2560}, {"notes", ""}});
     const Case cases[] = {
         {"a site check stored as text", [](Json& s) { s["site"]["photosComplete"] = "true"; },
-         "Baustellenprüfung photosComplete ungültig."},
+         "Baustellenprüfung „Erforderliche Fotos vollständig“ ungültig."},
         {"an attachment without a digest", [](Json& s) { s["attachments"][0]["sha256"] = "abc"; },
          "Prüfsumme der Projektunterlage ungültig."},
         {"one attachment twice", [](Json& s) { s["attachments"].push_back(s["attachments"][0]); },

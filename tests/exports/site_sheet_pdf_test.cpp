@@ -85,7 +85,7 @@ TEST(SiteSheetPdf, BrokenInputsFailBeforeAnyPage) {
         {"unknown attachment kind", [](Json&, Json& s, Json&) { s["attachments"][0]["category"] = "rechnung"; },
          "Art der Projektunterlage ungültig."},
         {"check as text", [](Json&, Json& s, Json&) { s["site"]["meterCabinetChecked"] = "true"; },
-         "Baustellenprüfung meterCabinetChecked ungültig."},
+         "Baustellenprüfung „Zählerschrank geprüft“ ungültig."},
         {"sealed list changed", [](Json& l, Json&, Json&) { l["items"][0]["quantity"] = 21; },
          "Datenfingerabdruck stimmt nicht mit der Stückliste überein."},
     };

@@ -19,10 +19,10 @@ TEST(SiteVisit, StoresTrimmedTextsAndRefusesLongOnes) {
 
     EXPECT_EQ(sentenceOf([&] { completeSiteVisit(working, {{"openNotes", std::string(1500, 'a')}}); }), "");
     EXPECT_EQ(sentenceOf([&] { completeSiteVisit(working, {{"openNotes", std::string(1501, 'a')}}); }),
-              "Baustellenangabe openNotes: Text mit höchstens 1500 Zeichen erforderlich.");
+              "Baustellenangabe Weitere offene Punkte: Text mit höchstens 1.500 Zeichen erforderlich.");
     Json badFlag = working;
     badFlag["photosComplete"] = "ja";
-    EXPECT_EQ(sentenceOf([&] { completeSiteVisit(badFlag, {}); }), "Baustellenprüfung photosComplete ungültig.");
+    EXPECT_EQ(sentenceOf([&] { completeSiteVisit(badFlag, {}); }), "Baustellenprüfung „Erforderliche Fotos vollständig“ ungültig.");
 }
 
 TEST(SiteVisit, InputTexts) {

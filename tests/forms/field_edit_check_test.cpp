@@ -20,7 +20,7 @@ TEST(FieldEditCheck, RefusesWhatTheSectionValidationRefuses) {
         {"economics.invest", 500.0, ""},
         {"economics.invest", Json(), ""},
         {"consumption.annualKwh", Json(), "Jahresverbrauch: gültige Zahl von 0 bis 10.000.000 erforderlich."},
-        {"economics.opexRate", 0.5, "opexRate: gültige Zahl von 0 bis 0,1 erforderlich."},
+        {"economics.opexRate", 0.5, "Betriebskosten in % der Investition: gültige Zahl von 0 bis 0,1 erforderlich."},
         {"location.lat", 5.0, "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich."},
         {"location.lat", Json(), ""},
         {"system.surfaces.0.tilt", 95.0, "Dachneigung: gültige Zahl von 0 bis 90 erforderlich."},

@@ -437,7 +437,7 @@ TEST(SiteBoundaryImport, SizeLimitCountsBytes) {
     text += ' ';
     EXPECT_EQ(sentenceOf([&] { readGeodataFile(text, "f"); }), "Geodatei darf höchstens 2 MiB groß sein.");
     EXPECT_EQ(sentenceOf([&] { readGeodataFile("{}", std::string(2001, 'a')); }),
-              "Dateiquelle: Text mit höchstens 2000 Zeichen erforderlich.");
+              "Dateiquelle: Text mit höchstens 2.000 Zeichen erforderlich.");
 }
 
 TEST(SiteBoundaryImport, LongCoordinatesTextKeepsOnlyWhatDecides) {

@@ -110,11 +110,11 @@ TEST(ExchangeEnvelope, QuoteReturnRulesInOrder) {
         {"source", "Vantero", "Planungsbezug: Objekt erwartet."},
         {"source.extra", 1, "Planungsbezug: unbekannte oder fehlende Felder."},
         {"source.application", "vantero", "Falsche Planungsanwendung."},
-        {"source.revisionId", "", "revisionId fehlt oder ist ungültig."},
+        {"source.revisionId", "", "Revisionskennung fehlt oder ist ungültig."},
         {"source.edition", "pro", "Unzulässige Ausgabe."},
         {"offer", Json::array(), "Angebot: Objekt erwartet."},
         {"offer.extra", 1, "Angebot: unbekannte oder fehlende Felder."},
-        {"offer.companyName", std::string(241, 'c'), "companyName fehlt oder ist ungültig."},
+        {"offer.companyName", std::string(241, 'c'), "Firmenname fehlt oder ist ungültig."},
         {"offer.number", "A-2025-17", ""},
         {"offer.number", nullptr, "Angebotsnummer fehlt oder ist ungültig."},
         {"offer.date", "2025-03-04T", "Angebotsdatum fehlt oder ist ungültig."},
@@ -177,7 +177,7 @@ TEST(ExchangeEnvelope, ReportReturnRules) {
         const char* sentence;
     };
     const Case cases[] = {
-        {"offerId", "", "offerId fehlt oder ist ungültig."},
+        {"offerId", "", "Angebots-ID fehlt oder ist ungültig."},
         {"quoteSha256", "abc", "Angebotskosten: Prüfsumme ungültig."},
         {"calculationSha256", nullptr, "Berechnung: Prüfsumme ungültig."},
         {"offerRevision", 0, "Angebotsrevision: gültige ganze Zahl erforderlich."},

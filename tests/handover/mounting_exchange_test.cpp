@@ -130,7 +130,7 @@ TEST_F(MountingExchange, ResponsesThatDoNotFitAreRefusedWithTheirSentence) {
         {"provider of blanks", [](Json& r, Json&) { r["provider"] = "   "; },
          "Montageprogramm und Nachweisquelle angeben."},
         {"source too long", [&](Json& r, Json&) { r["source"] = longText; },
-         "Montagerückgabe source: Text mit höchstens 1000 Zeichen erforderlich."},
+         "Montagerückgabe Quelle: Text mit höchstens 1.000 Zeichen erforderlich."},
         {"one roof fewer", [](Json& r, Json&) { r["roofs"].erase(1); },
          "Rückgabe muss jede exportierte Fläche genau einmal zuordnen."},
         {"same roof twice", [](Json& r, Json&) { r["roofs"][1]["id"] = "roof-0"; },
@@ -182,7 +182,7 @@ TEST_F(MountingExchange, ResponsesThatDoNotFitAreRefusedWithTheirSentence) {
          },
          "Montageposition „“: Kennung mit höchstens 171 Zeichen erforderlich."},
         {"part id not a text", [](Json& r, Json&) { r["parts"][0]["id"] = 7; },
-         "Material id: Text mit höchstens 180 Zeichen erforderlich."},
+         "Material Kennung: Text erforderlich."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

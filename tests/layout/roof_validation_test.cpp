@@ -118,7 +118,7 @@ TEST(RoofReferences, IdsObstaclesAndDormers) {
          "Dachflächenkennungen müssen eindeutig sein."},
         {"empty id", planner({roof("", "A", main)}), "Dachflächenkennungen müssen eindeutig sein."},
         {"id no text", planner({withKey(roof(nullptr, "A", main), "id", 7)}),
-         "Dachflächenkennung: Text mit höchstens 200 Zeichen erforderlich."},
+         "Dachflächenkennung: Text erforderlich."},
         {"id of 201 characters", planner({withKey(roof(nullptr, "A", main), "id", std::string(201, 'x'))}),
          "Dachflächenkennung: Text mit höchstens 200 Zeichen erforderlich."},
         {"obstacle on a missing roof",

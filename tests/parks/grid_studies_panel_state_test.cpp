@@ -164,7 +164,7 @@ TEST(GridStudiesPanelState, RefusedRecordIsNotStored) {
     Json studies = w.studies();
     studies["source"] = std::string(1501, 'x');
     EXPECT_EQ(sentenceOf([&] { w.state->storeElectricalStudies(studies); }),
-              "Studienquelle: Text mit höchstens 1500 Zeichen erforderlich.");
+              "Studienquelle: Text mit höchstens 1.500 Zeichen erforderlich.");
     EXPECT_EQ(w.stores, 0);
 }
 

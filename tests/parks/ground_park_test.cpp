@@ -135,11 +135,11 @@ TEST(GroundPark, RecordRulesInOrder) {
         {"entry not an object", [](Json& p) { parkOf(p)["blocks"][1] = "g2"; },
          "Elektrische Infrastruktur: ungültiger Eintrag."},
         {"group name too long", [](Json& p) { parkOf(p)["blocks"][0]["name"] = text(181); },
-         "Park name: Text mit höchstens 180 Zeichen erforderlich."},
+         "Park Name: Text mit höchstens 180 Zeichen erforderlich."},
         {"group model as number", [](Json& p) { parkOf(p)["blocks"][0]["model"] = 5; },
-         "Park model: Text mit höchstens 180 Zeichen erforderlich."},
+         "Park Modell: Text erforderlich."},
         {"station source 2001", [](Json& p) { parkOf(p)["stations"][0]["source"] = text(2001); },
-         "Park source: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Park Quelle: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"empty group id", [](Json& p) { parkOf(p)["blocks"][0]["id"] = ""; }, identity},
         {"blank group name", [](Json& p) { parkOf(p)["blocks"][0]["name"] = "   "; }, identity},
         {"repeated station id", [](Json& p) { parkOf(p)["stations"].push_back(station("g1")); }, identity},
@@ -155,9 +155,9 @@ TEST(GroundPark, RecordRulesInOrder) {
         {"dc loss", [](Json& p) { parkOf(p)["blocks"][0]["dcLoss"] = 0.25; },
          "Elektrische Infrastruktur DC-Verlust: gültige Zahl von 0 bis 0,2 erforderlich."},
         {"station id of a group", [](Json& p) { parkOf(p)["blocks"][0]["stationId"] = 1; },
-         "stationId: Text mit höchstens 180 Zeichen erforderlich."},
+         "Trafostation: Text erforderlich."},
         {"ac cable of a group", [](Json& p) { parkOf(p)["blocks"][0]["acCableId"] = text(181); },
-         "acCableId: Text mit höchstens 180 Zeichen erforderlich."},
+         "AC-Leitung: Text mit höchstens 180 Zeichen erforderlich."},
         {"group without allocations", [](Json& p) { parkOf(p)["blocks"][0].erase("allocations"); },
          "Elektrische Infrastruktur: höchstens 20 Flächenzuordnungen je Gruppe."},
         {"allocation not an object", [](Json& p) { parkOf(p)["blocks"][0]["allocations"][0] = 0; },
@@ -219,9 +219,9 @@ TEST(GroundPark, RecordRulesInOrder) {
         {"contract missing", [](Json& p) { parkOf(p).erase("contract"); }, "Parkvertrag ungültig."},
         {"contract kind", [](Json& p) { parkOf(p)["contract"]["kind"] = "ppa"; }, "Parkvertrag ungültig."},
         {"counterparty", [](Json& p) { parkOf(p)["contract"]["counterparty"] = text(2001); },
-         "Parkvertrag counterparty: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Vertragspartner: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"reference", [](Json& p) { parkOf(p)["contract"].erase("reference"); },
-         "Parkvertrag reference: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Vertragsreferenz: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"years 0", [](Json& p) { parkOf(p)["contract"]["years"] = 0; },
          "Elektrische Infrastruktur Vertragsjahre: gültige Zahl von 1 bis 30 erforderlich."},
         {"years 20.5", [](Json& p) { parkOf(p)["contract"]["years"] = 20.5; },
@@ -231,18 +231,18 @@ TEST(GroundPark, RecordRulesInOrder) {
              parkOf(p)["contract"]["feeCt"] = 101;
              parkOf(p)["contract"]["afterCt"] = "5";
          },
-         "Elektrische Infrastruktur afterCt: gültige Zahl von 0 bis 100 erforderlich."},
+         "Erlös nach Vertragsende: gültige Zahl von 0 bis 100 erforderlich."},
         {"fee", [](Json& p) { parkOf(p)["contract"]["feeCt"] = 101; },
-         "Elektrische Infrastruktur feeCt: gültige Zahl von 0 bis 100 erforderlich."},
+         "Vermarktungsentgelt: gültige Zahl von 0 bis 100 erforderlich."},
         {"escalation missing", [](Json& p) { parkOf(p)["contract"].erase("escalation"); },
          "Vertragspreissteigerung: gültige Zahl von -0,1 bis 0,2 erforderlich."},
         {"escalation -0.1", [](Json& p) { parkOf(p)["contract"]["escalation"] = -0.1; }, ""},
         {"costs missing", [](Json& p) { parkOf(p).erase("costs"); }, "Parkkosten fehlen."},
         {"cost of 0", [](Json& p) { parkOf(p)["costs"]["leaseAnnual"] = 0; }, ""},
         {"negative cost", [](Json& p) { parkOf(p)["costs"]["careAnnual"] = -1; },
-         "Elektrische Infrastruktur careAnnual: gültige Zahl von 0 bis 10.000.000 erforderlich."},
+         "Zusätzliche Pflege im 1. Jahr: gültige Zahl von 0 bis 10.000.000 erforderlich."},
         {"import price", [](Json& p) { parkOf(p)["costs"]["importPriceCt"] = 201; },
-         "Elektrische Infrastruktur importPriceCt: gültige Zahl von 0 bis 200 erforderlich."},
+         "Bezugsstrom für Parkverluste: gültige Zahl von 0 bis 200 erforderlich."},
         {"market kind in format 16",
          [](Json& p) {
              p["schemaVersion"] = 16;
@@ -260,7 +260,7 @@ TEST(GroundPark, RecordRulesInOrder) {
              parkOf(p)["market"]["referenceYear"] = 2024;
              parkOf(p)["costs"]["careAnnual"] = -1;
          },
-         "Elektrische Infrastruktur careAnnual: gültige Zahl von 0 bis 10.000.000 erforderlich."},
+         "Zusätzliche Pflege im 1. Jahr: gültige Zahl von 0 bis 10.000.000 erforderlich."},
     };
     for (const RuleCase& c : cases) {
         Json project = parkProject();
@@ -279,7 +279,7 @@ TEST(GroundPark, MarketRulesInOrder) {
         {"time basis", [&](Json& p) { marketOf(p)["timeBasis"] = "CET"; },
          "Stundenvermarktung benötigt Projektformat 17."},
         {"source", [&](Json& p) { marketOf(p)["source"] = text(2001); },
-         "Quelle des Marktprofils: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Quelle des Marktprofils: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"source date", [&](Json& p) { marketOf(p)["sourceDate"] = "2025-02-30"; },
          "Stand des Marktprofils: gültiges Datum erforderlich."},
         {"empty source date", [&](Json& p) { marketOf(p)["sourceDate"] = ""; }, ""},
@@ -303,41 +303,41 @@ TEST(GroundPark, MarketRulesInOrder) {
              marketOf(p)["pricesCt"] = series(8760, 5.0);
              marketOf(p)["pricesCt"][8759] = 1000.5;
          },
-         "pricesCt: gültige Zahl von -1.000 bis 1.000 erforderlich."},
+         "Stündlicher Marktpreis: gültige Zahl von -1.000 bis 1.000 erforderlich."},
         {"prices before export limits",
          [&](Json& p) {
              marketOf(p)["pricesCt"] = series(8760, 5.0);
              marketOf(p)["pricesCt"][3] = "5";
              marketOf(p)["exportLimitsKw"] = 3;
          },
-         "pricesCt: gültige Zahl von -1.000 bis 1.000 erforderlich."},
+         "Stündlicher Marktpreis: gültige Zahl von -1.000 bis 1.000 erforderlich."},
         {"export limit out of range",
          [&](Json& p) {
              marketOf(p)["exportLimitsKw"] = series(8760, 100.0);
              marketOf(p)["exportLimitsKw"][0] = -1;
          },
-         "exportLimitsKw: gültige Zahl von 0 bis 10.000 erforderlich."},
+         "Stündliche Einspeisegrenze: gültige Zahl von 0 bis 10.000 erforderlich."},
         {"prices without limits", [&](Json& p) { marketOf(p)["pricesCt"] = series(8760, 5.0); },
          "Marktprofil unvollständig."},
         {"storage missing", [&](Json& p) { marketOf(p).erase("storage"); }, "Parkspeicherformat ungültig."},
         {"storage enabled null", [&](Json& p) { marketOf(p)["storage"]["enabled"] = nullptr; },
          "Parkspeicherformat ungültig."},
         {"storage source", [&](Json& p) { marketOf(p)["storage"].erase("source"); },
-         "Parkspeicherquelle: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Parkspeicherquelle: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"usable capacity", [&](Json& p) { marketOf(p)["storage"]["usableKwh"] = 0.05; },
-         "Parkspeicher usableKwh: gültige Zahl von 0,1 bis 10.000 erforderlich."},
+         "Nutzbare Kapazität des Parkspeichers: gültige Zahl von 0,1 bis 10.000 erforderlich."},
         {"round trip", [&](Json& p) { marketOf(p)["storage"]["roundTripEff"] = 0.4; },
-         "Parkspeicher roundTripEff: gültige Zahl von 0,5 bis 1 erforderlich."},
+         "Zyklenwirkungsgrad des Parkspeichers: gültige Zahl von 0,5 bis 1 erforderlich."},
         {"numbers in table order",
          [&](Json& p) {
              marketOf(p)["storage"]["replacementCost"] = -1;
              marketOf(p)["storage"]["standbyKw"] = 101;
          },
-         "Parkspeicher standbyKw: gültige Zahl von 0 bis 100 erforderlich."},
+         "Bereitschaftsverbrauch des Parkspeichers: gültige Zahl von 0 bis 100 erforderlich."},
         {"replacement year 10.5", [&](Json& p) { marketOf(p)["storage"]["replacementYear"] = 10.5; },
-         "Parkspeicher replacementYear: gültige Zahl von 0 bis 30 erforderlich."},
+         "Tauschjahr des Parkspeichers: gültige Zahl von 0 bis 30 erforderlich."},
         {"invest", [&](Json& p) { marketOf(p)["storage"]["invest"] = 100000000.5; },
-         "Parkspeicher invest: gültige Zahl von 0 bis 100.000.000 erforderlich."},
+         "Investition des Parkspeichers: gültige Zahl von 0 bis 100.000.000 erforderlich."},
         {"equal price limits", [&](Json& p) { marketOf(p)["storage"]["chargeBelowCt"] = 9; },
          "Entladepreisgrenze muss über der Ladepreisgrenze liegen."},
         {"one price limit unset", [&](Json& p) { marketOf(p)["storage"]["chargeBelowCt"] = nullptr; }, ""},

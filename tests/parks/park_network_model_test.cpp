@@ -175,7 +175,7 @@ TEST(ParkNetworkModel, LoadFlowOnTheTakenOverModel) {
               "Impedanz-/Lastfallquelle an jedem Netzknoten ergänzen.");
     network["branches"][2]["source"] = "Trafo-Datenblatt";
     EXPECT_EQ(sentenceOf([&] { runParkLoadFlow(project, studiesWith(network)); }),
-              "xOhm: gültige Zahl von 0 bis 10.000 erforderlich.");
+              "Reaktanz X: gültige Zahl von 0 bis 10.000 erforderlich.");
     network["branches"][2]["xOhm"] = 0.04;
     const Json result = runParkLoadFlow(project, studiesWith(network));
     EXPECT_EQ(result["nodes"].size(), 4u);

@@ -108,8 +108,8 @@ TEST(AnalysisWorkspace, DiodeStudyRules) {
         {"irradiances", Json::object(), "Diodenstudie ungültig."},
         {"irradiances", irradiances1201, "Diodenstudie ungültig."},
         {"irradiances", irradiances1200, ""},
-        {"source", std::string(1501, 'q'), "Diodenquelle: Text mit höchstens 1500 Zeichen erforderlich."},
-        {"source", nullptr, "Diodenquelle: Text mit höchstens 1500 Zeichen erforderlich."},
+        {"source", std::string(1501, 'q'), "Diodenquelle: Text mit höchstens 1.500 Zeichen erforderlich."},
+        {"source", nullptr, "Diodenquelle: Text mit höchstens 1.500 Zeichen erforderlich."},
         {"object", std::string(501, 'o'), "Stringbezug: Text mit höchstens 500 Zeichen erforderlich."},
         {"temperature", 120.5, "Zelltemperatur °C: gültige Zahl von -50 bis 120 erforderlich."},
         {"temperature", "25", "Zelltemperatur °C: gültige Zahl von -50 bis 120 erforderlich."},
@@ -143,10 +143,10 @@ TEST(AnalysisWorkspace, SourceDraftRules) {
     const Case cases[] = {
         {"", draft, ""},
         {"rows", rows101, "Quellvorschläge ungültig."},
-        {"source", 3, "Dokumentreferenz: Text mit höchstens 1500 Zeichen erforderlich."},
-        {"rows.0", 7, "field: Text mit höchstens 1500 Zeichen erforderlich."},
-        {"rows.0.label", nullptr, "label: Text mit höchstens 1500 Zeichen erforderlich."},
-        {"rows.0.quote", std::string(1501, 'x'), "quote: Text mit höchstens 1500 Zeichen erforderlich."},
+        {"source", 3, "Dokumentreferenz: Text erforderlich."},
+        {"rows.0", 7, "Datenblattfeld: Text mit höchstens 1.500 Zeichen erforderlich."},
+        {"rows.0.label", nullptr, "Bezeichnung: Text mit höchstens 1.500 Zeichen erforderlich."},
+        {"rows.0.quote", std::string(1501, 'x'), "Datenblattzitat: Text mit höchstens 1.500 Zeichen erforderlich."},
         {"rows.0.value", 1000000.5, "Quellwert: gültige Zahl von -10.000 bis 1.000.000 erforderlich."},
         {"rows.0.confirmed", nullptr, "Prüfstatus des Quellwerts fehlt."},
         {"rows.0.ambiguous", "ja", "Prüfstatus des Quellwerts fehlt."},
@@ -161,7 +161,7 @@ TEST(AnalysisWorkspace, SourceDraftRules) {
     Json both = draft;
     both["rows"][0]["source"] = 1;
     both["rows"][0]["quote"] = 1;
-    EXPECT_EQ(checkSection(sectionWith("sourceDraft", both)), "source: Text mit höchstens 1500 Zeichen erforderlich.");
+    EXPECT_EQ(checkSection(sectionWith("sourceDraft", both)), "Quelle: Text erforderlich.");
 }
 
 }  // namespace

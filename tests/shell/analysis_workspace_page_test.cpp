@@ -185,7 +185,7 @@ TEST_F(AnalysisPage, SiteVisitSheetSavesTrimmedTextsAndKeepsTheAttachments) {
     sheet.saveButton()->click();
     EXPECT_FALSE(sheet.result().has_value());
     EXPECT_EQ(sheet.errorBox()->text(),
-              QStringLiteral("Baustellenangabe openNotes: Text mit höchstens 1500 Zeichen erforderlich."));
+              QStringLiteral("Baustellenangabe Weitere offene Punkte: Text mit höchstens 1.500 Zeichen erforderlich."));
     EXPECT_EQ(sheet.lineInput("contact")->text(), QStringLiteral("  Frau Berg  "));
     sheet.textInput("openNotes")->setPlainText(QStringLiteral("Gerüst ab Mai"));
     sheet.saveButton()->click();

@@ -136,7 +136,7 @@ TEST_F(ConsumptionEditorsTest, ClearedReserveIsRefusedAtTheFieldAndNothingIsWrit
     };
     const Case cases[] = {
         {"reserveKwh", "", "Speicherreserve für Spitzen kWh: gültige Zahl von 0 bis 10.000 erforderlich."},
-        {"peakTargetKw", "-5", "Ziel Netzbezug kW: gültige Zahl von 0 bis 1.000.000 erforderlich."},
+        {"peakTargetKw", "-5", "Ziel Netzbezug: gültige Zahl von 0 bis 1.000.000 erforderlich."},
     };
     for (const Case& c : cases) {
         const std::int64_t before = revision();

@@ -116,7 +116,7 @@ TEST_F(GroundSiteEditorsTest, AgriPvFirstSwitchMakesTheRecordAndListsItsPoints) 
     EXPECT_EQ(value("groundSite.agri.clearanceM"), Json(2.5));
     retype(agri.field("clearanceM")->lineEdit(), "25");
     EXPECT_EQ(value("groundSite.agri.clearanceM"), Json(2.5));
-    EXPECT_EQ(agri.field("clearanceM")->shownError(), "Agri-PV clearanceM: gültige Zahl von 0 bis 20 erforderlich.");
+    EXPECT_EQ(agri.field("clearanceM")->shownError(), "Agri-PV Erforderliche Durchfahrtshöhe: gültige Zahl von 0 bis 20 erforderlich.");
     clearText(agri.field("clearanceM")->lineEdit());
     pressReturn(agri.field("clearanceM")->lineEdit());
     EXPECT_TRUE(value("groundSite.agri.clearanceM").is_null());

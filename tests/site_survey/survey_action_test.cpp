@@ -74,12 +74,12 @@ TEST(SurveyFieldsDialogRules, LimitsPerField) {
     EXPECT_EQ(surveyFieldLimit(3, {}, "b"), 2000u);
     EXPECT_EQ(surveyFieldLimit(2, {{"author", 200}}, "author"), 200u);
     EXPECT_EQ(surveyFieldLimitError(std::string(4000, 'a'), 4000), "");
-    EXPECT_EQ(surveyFieldLimitError(std::string(4001, 'a'), 4000), "Höchstens 4000 Zeichen.");
+    EXPECT_EQ(surveyFieldLimitError(std::string(4001, 'a'), 4000), "Höchstens 4.000 Zeichen.");
     // UTF-16 units: 2000 umlauts are 4000 bytes but 2000 characters.
     std::string umlauts;
     for (int k = 0; k < 2000; ++k) umlauts += "ä";
     EXPECT_EQ(surveyFieldLimitError(umlauts, 2000), "");
-    EXPECT_EQ(surveyFieldLimitError(umlauts + "a", 2000), "Höchstens 2000 Zeichen.");
+    EXPECT_EQ(surveyFieldLimitError(umlauts + "a", 2000), "Höchstens 2.000 Zeichen.");
     const Json initial = Json::parse(R"({"a": "x", "n": 12})");
     EXPECT_EQ(surveyFieldInitialText(initial, "a"), "x");
     EXPECT_EQ(surveyFieldInitialText(initial, "n"), "12");

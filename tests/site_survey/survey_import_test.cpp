@@ -216,7 +216,7 @@ TEST(SurveyImport, HandoverRulesRefuseWhatTheSurveyAllows) {
     };
     const Case cases[] = {
         {"51 attachments", full, surveyWithMedia(), "Höchstens 50 Projektunterlagen zuordnen."},
-        {"name of 181 characters", project(), longName, "Projektunterlage name: Text mit höchstens 180 Zeichen erforderlich."},
+        {"name of 181 characters", project(), longName, "Projektunterlage Name: Text mit höchstens 180 Zeichen erforderlich."},
         {"addedAt no instant", project(), loose, "Zeitpunkt der Projektunterlage ungültig."},
     };
     for (const Case& c : cases) {
@@ -329,10 +329,10 @@ TEST_F(SurveyOriginals, AdoptionWritesFilesOnlyAfterTheTrialPassed) {
         std::string sentence;
     };
     Case cases[] = {
-        {"title too long for the project", input(project(), longTitle), "title: Text mit höchstens 500 Zeichen erforderlich."},
+        {"title too long for the project", input(project(), longTitle), "Projekttitel: Text mit höchstens 500 Zeichen erforderlich."},
         {"21st survey", input(full), kTooManyProjectSurveys},
         {"a name the hand-over refuses", input(project(), longName),
-         "Projektunterlage name: Text mit höchstens 180 Zeichen erforderlich."},
+         "Projektunterlage Name: Text mit höchstens 180 Zeichen erforderlich."},
     };
     for (Case& c : cases) {
         c.input.companyFolder = other.path();

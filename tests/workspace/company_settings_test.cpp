@@ -63,9 +63,9 @@ TEST_F(CompanySettings, ARefusedProfileWritesNothingAndKeepsTheProfileInUse) {
     } cases[] = {
         {"blank name", {{"name", "   "}}, "Firmenname fehlt."},
         {"street too long", {{"name", "Betrieb"}, {"street", std::string(301, 's')}},
-         "street: Text mit höchstens 300 Zeichen erforderlich."},
+         "Straße und Hausnummer: Text mit höchstens 300 Zeichen erforderlich."},
         {"city too long", {{"name", "Betrieb"}, {"city", umlauts(301)}},
-         "city: Text mit höchstens 300 Zeichen erforderlich."},
+         "PLZ und Ort: Text mit höchstens 300 Zeichen erforderlich."},
         {"bitmap logo", {{"name", "Betrieb"}, {"logo", "data:image/bmp;base64,Qk0="}}, "Nur eingebettete Bilder erlaubt."},
     };
     for (const Case& c : cases) {
@@ -83,7 +83,7 @@ TEST(CompanyProfileFieldErrors, EachEntryGetsTheValidatorsOwnSentence) {
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0], std::make_pair(std::string("name"), std::string("Firmenname fehlt.")));
     EXPECT_EQ(errors[1], std::make_pair(std::string("web"),
-                                        std::string("web: Text mit höchstens 300 Zeichen erforderlich.")));
+                                        std::string("Website: Text mit höchstens 300 Zeichen erforderlich.")));
     EXPECT_EQ(errors[2], std::make_pair(std::string("logo"), std::string("Nur eingebettete Bilder erlaubt.")));
 
     // The limit counts UTF-16 code units: 300 "ä" are 600 bytes and pass.

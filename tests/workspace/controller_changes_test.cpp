@@ -99,8 +99,8 @@ TEST(CompanyProfile, RulesAndNormalisation) {
     } cases[] = {
         {Json::array(), "Firmenprofil fehlt."},
         {Json{{"name", "   "}}, "Firmenname fehlt."},
-        {Json{{"name", "Betrieb"}, {"web", long300 + "w"}}, "web: Text mit höchstens 300 Zeichen erforderlich."},
-        {Json{{"name", "Betrieb"}, {"contact", 5}}, "contact: Text mit höchstens 300 Zeichen erforderlich."},
+        {Json{{"name", "Betrieb"}, {"web", long300 + "w"}}, "Website: Text mit höchstens 300 Zeichen erforderlich."},
+        {Json{{"name", "Betrieb"}, {"contact", 5}}, "Ansprechpartner: Text erforderlich."},
         {Json{{"name", "Betrieb"}, {"web", long300}}, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(sentenceOf([&] { validateCompanyProfile(c.value); }), c.error);

@@ -184,7 +184,7 @@ TEST_F(EditCheck, ABrokenDocumentCanStillBeMendedAndEditedElsewhere) {
     // An edit that breaks an earlier rule is refused with that rule, and the
     // value written in place is taken back.
     EXPECT_EQ(sentenceOf([&] { controller->setProjectField("meta.customerName", std::string(501, 'x')); }),
-              "customerName: Text mit höchstens 500 Zeichen erforderlich.");
+              "Kunde: Text mit höchstens 500 Zeichen erforderlich.");
     EXPECT_EQ(controller->project()["meta"]["customerName"], Json("Familie Kern"));
     // The mending edit.
     controller->setProjectField("ggv.enabled", false);

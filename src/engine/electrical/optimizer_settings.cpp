@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/field_labels.hpp"
 #include "engine/electrical/settings_checks.hpp"
 
 namespace vantero {
@@ -177,7 +178,7 @@ void validateAgainstDesign(const Json& project, const Json& o, const ElectricalD
                           settings::isFilledText(at(o, "model")),
                       "Optimierervariante und konkrete Modul-/Wechselrichterkompatibilität mit Quelle prüfen.");
     for (const char* key : kRequiredLimits) {
-        if (!present(o, key)) throw FormatError(std::string("Optimierer: ") + key + " fehlt.");
+        if (!present(o, key)) throw FormatError("Optimierer: " + refusalFieldName(key) + " fehlt.");
     }
     settings::require(
         number(o, "inputMaxV") > number(o, "inputMinV") && number(o, "maxString") >= number(o, "minString"),

@@ -110,7 +110,7 @@ TEST_F(CableEditorDialogTest, SegmentListStopsAtTwentyFour) {
     list->addButton()->click();
     EXPECT_EQ(proposed["length"], 0.0);
     EXPECT_EQ(proposed["izBase"], 0.0);
-    EXPECT_EQ(refusal, "Verlegeabschnitt length: gültige Zahl von 0,01 bis 100.000 erforderlich.");
+    EXPECT_EQ(refusal, "Verlegeabschnitt Einfache Länge ohne Zuschlag: gültige Zahl von 0,01 bis 100.000 erforderlich.");
     EXPECT_EQ(list->rowCount(), 24);
     EXPECT_EQ(dialog.dialogState().cable["segments"].size(), 24u);
     EXPECT_EQ(dialog.dialogState().cable["segments"][23]["length"], 7.5);

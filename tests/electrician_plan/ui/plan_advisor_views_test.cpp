@@ -164,7 +164,7 @@ TEST_F(PlanViewsTest, CabinetOverLongTextStaysAtTheField) {
     EXPECT_EQ(host.writes.size(), writes);
     EXPECT_EQ(assessment()["findings"], "Alt");
     EXPECT_EQ(editor.textField("findings")->shownError(),
-              "Konkreter Befund am vorhandenen Schrank: Text mit höchstens 2000 Zeichen erforderlich.");
+              "Konkreter Befund am vorhandenen Schrank: Text mit höchstens 2.000 Zeichen erforderlich.");
     EXPECT_EQ(editor.textField("findings")->text().size(), 2001);
     typeInto(editor.textField("findings"), "Neu");
     EXPECT_EQ(assessment()["findings"], "Neu");

@@ -182,7 +182,7 @@ TEST_F(PlanWorkspaceTest, TypingTheOperatorWithdrawsTheApprovalOnEveryKeyAndKeep
     const Json before = plan()["connectionKw"];
     test::retypeNumberField(page->planField("connectionKw"), QStringLiteral("-5"));
     EXPECT_EQ(page->planField("connectionKw")->shownError(),
-              "Vereinbarte Bezugsleistung (kW, 0 = offen): gültige Zahl von 0 bis 1.000.000 erforderlich.");
+              "Vereinbarte Bezugsleistung: gültige Zahl von 0 bis 1.000.000 erforderlich.");
     EXPECT_EQ(page->planField("connectionKw")->text(), "-5");
     EXPECT_EQ(plan()["connectionKw"], before);
     test::retypeNumberField(page->planField("connectionKw"), QStringLiteral("30,5"));

@@ -101,7 +101,7 @@ TEST(OptimizerSettings, FormRules) {
         {"mode", edited(p, path("mode"), "boost"), "Optimierermodell ungültig."},
         {"mode missing", without(p, path("mode")), "Optimierermodell ungültig."},
         {"inverterId missing", without(p, path("inverterId")),
-         "inverterId: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Wechselrichter: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"keys not a list", edited(p, path("moduleKeys"), "0:0"), "Optimierermodule doppelt oder ungültig."},
         {"5001 keys", edited(p, path("moduleKeys"), keys5001), "Optimierermodule doppelt oder ungültig."},
         {"duplicate key", edited(p, path("moduleKeys"), parseJson(R"(["0:1","0:2","0:1"])")),
@@ -113,27 +113,35 @@ TEST(OptimizerSettings, FormRules) {
         {"key trailing newline", edited(p, path("moduleKeys"), parseJson(R"(["0:1\n"])")), "Modulzuordnung ungültig."},
         {"key number", edited(p, path("moduleKeys"), parseJson(R"([1])")), "Modulzuordnung ungültig."},
         {"minString real", edited(p, path("minString"), 1.5),
-         "minString: gültige Zahl von 1 bis 200 erforderlich."},
+         "Mindestlänge je String: gültige Zahl von 1 bis 200 erforderlich."},
         {"accessoryCost text", edited(p, path("accessoryCost"), "10"),
-         "accessoryCost: gültige Zahl von 0 bis 10.000.000 erforderlich."},
+         "Zusätzlicher Zubehör-/Montagepreis: gültige Zahl von 0 bis 10.000.000 erforderlich."},
     };
     // Every range of the table, one step beyond its bound.
     const struct {
         const char* key;
         double bad;
         const char* bounds;
+        const char* label;  // as the optimizer panel names the field
     } ranges[] = {
-        {"inputMinV", -0.5, "0 bis 2.000"},      {"inputMaxV", 0.5, "1 bis 2.000"},
-        {"inputMaxI", 0.001, "0,01 bis 1.000"},    {"inputMaxIsc", 1000.5, "0,01 bis 1.000"},
-        {"inputMaxW", 10001.0, "1 bis 10.000"},  {"outputMaxV", 2001.0, "1 bis 2.000"},
-        {"outputMaxI", 0.0, "0,01 bis 1.000"},     {"efficiency", 0.49, "0,5 bis 1"},
-        {"maxString", 201.0, "1 bis 200"},      {"maxStringW", 0.0, "1 bis 10.000.000"},
-        {"fixedVoltage", 2000.5, "1 bis 2.000"}, {"systemMaxVoltage", 1501.0, "1 bis 1.500"},
-        {"stringIsc", 0.0, "0,01 bis 1.000"},      {"unitCost", 100001.0, "0 bis 100.000"},
+        {"inputMinV", -0.5, "0 bis 2.000", "MPPT-Eingang mindestens"},
+        {"inputMaxV", 0.5, "1 bis 2.000", "Eingang / kalte Leerlaufspannung höchstens"},
+        {"inputMaxI", 0.001, "0,01 bis 1.000", "Maximaler Betriebsstrom Eingang"},
+        {"inputMaxIsc", 1000.5, "0,01 bis 1.000", "Zulässiger Modul-Kurzschlussstrom"},
+        {"inputMaxW", 10001.0, "1 bis 10.000", "Zulässige Modulleistung"},
+        {"outputMaxV", 2001.0, "1 bis 2.000", "Maximale Ausgangsspannung"},
+        {"outputMaxI", 0.0, "0,01 bis 1.000", "Maximaler Ausgangsstrom"},
+        {"efficiency", 0.49, "0,5 bis 1", "Wirkungsgrad"},
+        {"maxString", 201.0, "1 bis 200", "Höchstlänge je String"},
+        {"maxStringW", 0.0, "1 bis 10.000.000", "Zulässige angeschlossene Leistung je String"},
+        {"fixedVoltage", 2000.5, "1 bis 2.000", "Feste Stringspannung"},
+        {"systemMaxVoltage", 1501.0, "1 bis 1.500", "Maximale Systemspannung"},
+        {"stringIsc", 0.0, "0,01 bis 1.000", "Maximaler String-Kurzschlussstrom am WR"},
+        {"unitCost", 100001.0, "0 bis 100.000", "Zusätzlicher Preis pro Optimierer"},
     };
     for (const auto& r : ranges) {
         cases.push_back({r.key, edited(p, path(r.key), r.bad),
-                         std::string(r.key) + ": gültige Zahl von " + r.bounds + " erforderlich."});
+                         std::string(r.label) + ": gültige Zahl von " + r.bounds + " erforderlich."});
     }
     for (const Case& c : cases) {
         EXPECT_EQ(check(c.project, false), c.message) << c.name;
@@ -151,8 +159,8 @@ TEST(OptimizerSettings, StrictRules) {
          "Optimierervariante und konkrete Modul-/Wechselrichterkompatibilität mit Quelle prüfen."},
         {"model blank", edited(p, path("model"), "  "),
          "Optimierervariante und konkrete Modul-/Wechselrichterkompatibilität mit Quelle prüfen."},
-        {"efficiency missing", edited(p, path("efficiency"), nullptr), "Optimierer: efficiency fehlt."},
-        {"inputMinV absent", without(p, path("inputMinV")), "Optimierer: inputMinV fehlt."},
+        {"efficiency missing", edited(p, path("efficiency"), nullptr), "Optimierer: Wirkungsgrad fehlt."},
+        {"inputMinV absent", without(p, path("inputMinV")), "Optimierer: MPPT-Eingang mindestens fehlt."},
         {"input window", edited(p, path("inputMinV"), 80.0), "Optimierergrenzen widersprechen sich."},
         {"string window", edited(p, path("minString"), 31), "Optimierergrenzen widersprechen sich."},
         {"other inverter", edited(p, path("inverterId"), "inv-2"),
@@ -248,13 +256,13 @@ TEST(OptimizerSettings, FirstBrokenRuleDecides) {
     EXPECT_EQ(check(p, true), "Modulzuordnung ungültig.");
     // Texts in their order: manufacturer before inverterId.
     p = edited(edited(project(), path("inverterId"), 1), path("manufacturer"), 2);
-    EXPECT_EQ(check(p, false), "manufacturer: Text mit höchstens 2000 Zeichen erforderlich.");
+    EXPECT_EQ(check(p, false), "Hersteller: Text erforderlich.");
     // Ranges in table order: inputMinV before accessoryCost.
     p = edited(edited(project(), path("accessoryCost"), -1.0), path("inputMinV"), -1.0);
-    EXPECT_EQ(check(p, false), "inputMinV: gültige Zahl von 0 bis 2.000 erforderlich.");
+    EXPECT_EQ(check(p, false), "MPPT-Eingang mindestens: gültige Zahl von 0 bis 2.000 erforderlich.");
     // Missing limits in their order: inputMaxI before maxStringW.
     p = edited(edited(project(), path("maxStringW"), nullptr), path("inputMaxI"), nullptr);
-    EXPECT_EQ(check(p, true), "Optimierer: inputMaxI fehlt.");
+    EXPECT_EQ(check(p, true), "Optimierer: Maximaler Betriebsstrom Eingang fehlt.");
     // Strings in list order: the first string's length speaks before a stale key.
     p = edited(edited(project(), path("maxString"), 3), path("moduleKeys"), parseJson(R"(["0:0", "5:5"])"));
     EXPECT_EQ(check(p, true), "String WR1-M1-S1: belegte Länge oder Leistung des Optimierersystems überschritten.");

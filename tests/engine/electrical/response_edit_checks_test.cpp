@@ -29,7 +29,7 @@ TEST(ResponseEditChecks, PvResponseBlockRules) {
         {"sapm without profile", [](Json& b) { b["version"] = 2; b["model"] = "sapm"; },
          "SAPM benötigt ein belegtes Modulkennlinienprofil."},
         {"long source", [](Json& b) { b["source"] = std::string(1501, 'x'); },
-         "Quelle der Modul-/Montageparameter: Text mit höchstens 1500 Zeichen erforderlich."},
+         "Quelle der Modul-/Montageparameter: Text mit höchstens 1.500 Zeichen erforderlich."},
     };
     for (const Case& c : cases) {
         Json block = defaultPvResponse();

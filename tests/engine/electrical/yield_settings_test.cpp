@@ -134,11 +134,11 @@ TEST(ElectricalYieldSettings, FormRules) {
         {"enabled missing", without(p, yieldPath("enabled")), "Elektrische Jahresrechnung: Format ungültig."},
         {"format 22", edited(p, "schemaVersion", 22), "Elektrische Jahresrechnung benötigt Projektformat 23."},
         {"moduleId number", edited(p, yieldPath("moduleId"), 7),
-         "moduleId: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Modul: Text erforderlich."},
         {"lossSource missing", without(p, yieldPath("lossSource")),
-         "lossSource: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Quelle der Restverluste: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"thermalSource long", edited(p, yieldPath("thermalSource"), std::string(2001, 't')),
-         "thermalSource: Text mit höchstens 2000 Zeichen erforderlich."},
+         "Quelle der Temperaturparameter: Text mit höchstens 2.000 Zeichen erforderlich."},
         {"u0", edited(p, yieldPath("u0"), 0.5), "Faiman u0: gültige Zahl von 1 bis 100 erforderlich."},
         {"u1", edited(p, yieldPath("u1"), 100.5), "Faiman u1: gültige Zahl von 0 bis 100 erforderlich."},
         {"deltaT missing", without(p, yieldPath("deltaT")),
@@ -348,7 +348,7 @@ TEST(ElectricalYieldSettings, FirstBrokenRuleDecides) {
     p = edited(edited(project(), "schemaVersion", 20), yieldPath("moduleId"), 1);
     EXPECT_EQ(lenient(p), "Elektrische Jahresrechnung benötigt Projektformat 23.");
     p = edited(edited(project(), yieldPath("u0"), 0), yieldPath("lossSource"), 1);
-    EXPECT_EQ(lenient(p), "lossSource: Text mit höchstens 2000 Zeichen erforderlich.");
+    EXPECT_EQ(lenient(p), "Quelle der Restverluste: Text erforderlich.");
     p = edited(edited(project(), yieldPath("stringResistance"), 5), yieldPath("batteryVoltage"), 0.5);
     EXPECT_EQ(lenient(p),
               "DC-Zwischenkreisspannung bei Batteriebetrieb: gültige Zahl von 1 bis 2.000 erforderlich.");

@@ -228,7 +228,7 @@ TEST_F(HandoverDialogs, ZuordnenRefusesAnOverlongNoteInTheDialog) {
     dialog.assignButton()->click();
     EXPECT_FALSE(dialog.result().has_value());
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.errorBox()->text(), "Projektunterlage Hinweis: Text mit höchstens 1000 Zeichen erforderlich.");
+    EXPECT_EQ(dialog.errorBox()->text(), "Projektunterlage Hinweis: Text mit höchstens 1.000 Zeichen erforderlich.");
 }
 
 TEST_F(HandoverDialogs, ReassignmentOfAnAttachmentRemovedMeanwhileIsReported) {

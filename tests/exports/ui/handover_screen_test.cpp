@@ -246,7 +246,7 @@ TEST_F(HandoverScreenTest, ARefusedStoredSectionIsSaidInTheSummary) {
     c().project()["handoff"] = section;
     HandoverScreen& s = open();
     EXPECT_EQ(s.summaryEntry()->subtitle().toStdString(),
-              "Noch keine Vergleichsbasis gespeichert\nBaustellenprüfung photosComplete ungültig.");
+              "Noch keine Vergleichsbasis gespeichert\nBaustellenprüfung „Erforderliche Fotos vollständig“ ungültig.");
 }
 
 TEST_F(HandoverScreenTest, BusyDisablesOnlyTheExportControls) {

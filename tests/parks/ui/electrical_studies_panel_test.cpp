@@ -389,7 +389,7 @@ TEST(ElectricalStudiesPanel, RefusedTextStaysAtTheField) {
     QTest::keyClicks(edit, QStringLiteral("y"));
     EXPECT_EQ(page.stores, stores);
     EXPECT_EQ(page.studies()["network"]["source"].get<std::string>().size(), 1500u);
-    EXPECT_EQ(source->shownError(), QStringLiteral("Netzmodellquelle: Text mit höchstens 1500 Zeichen erforderlich."));
+    EXPECT_EQ(source->shownError(), QStringLiteral("Netzmodellquelle: Text mit höchstens 1.500 Zeichen erforderlich."));
     EXPECT_EQ(edit->text().size(), 1501);
 }
 

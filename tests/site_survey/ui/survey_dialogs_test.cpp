@@ -8,6 +8,7 @@
 
 #include <iostream>
 
+#include "document/german_number.hpp"
 #include "site_survey/ui/dictation_dialog.hpp"
 #include "site_survey/ui/survey_fields_dialog.hpp"
 #include "site_survey/ui/voice_note_dialog.hpp"
@@ -45,7 +46,7 @@ TEST_F(SurveyDialogs, FieldsDialogLimitsSingleAndSeveral) {
             EXPECT_EQ(dialog.fieldError(c.key)->isVisible(), refused) << c.name;
             if (refused) {
                 EXPECT_EQ(dialog.fieldError(c.key)->text().toStdString(),
-                          "Höchstens " + std::to_string(c.limit) + " Zeichen.");
+                          "Höchstens " + formatGermanNumber(static_cast<double>(c.limit)) + " Zeichen.");
             } else {
                 EXPECT_EQ(dialog.result().at(c.key).size(), length);
                 EXPECT_EQ(dialog.result().size(), c.labels.size()) << "untouched fields are returned too";

@@ -174,7 +174,7 @@ TEST_F(Walkthrough, OverlongValueStaysInTheInputUnstored) {
     SurveyQuestionField* notiz = screen->field("p01_notiz");
     notiz->valueInput()->setPlainText(QString(6001, QLatin1Char('x')));
     settle();
-    EXPECT_EQ(notiz->valueError()->text(), "Höchstens 6000 Zeichen.");
+    EXPECT_EQ(notiz->valueError()->text(), "Höchstens 6.000 Zeichen.");
     EXPECT_FALSE(stored()["answers"].contains("p01_notiz"));
     EXPECT_TRUE(session->saveError().empty());
     EXPECT_EQ(notiz->valueInput()->toPlainText().size(), 6001);
