@@ -672,6 +672,55 @@ TEST_F(PlannerPageTest, TheFirstClickOnUndoAnswersWhileAFieldEditIsStillOpen) {
     EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
 }
 
+// The roof check's source typed back to what it was, and the same basis
+// chosen again, keep the confirmed review: the store is as it was and
+// nothing is said.
+TEST_F(PlannerPageTest, TheRoofCheckKeepsItsReviewForTheSameSourceAndBasis) {
+    c->project()["planner"] = test::basePlanner();
+    c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    c->project()["system"]["installationType"] = "rooftop";
+    c->markProjectChanged();
+    open();
+    DocumentEditWatch watch(*model, page.get());
+    Json review = readBrowserWorkflow(c->project());
+    review["source"] = "Aufmaß";
+    review["method"] = "measured";
+    c->setProjectField("browserWorkflow", review);
+    review["stamp"] = buildingCheckStamp(c->project());
+    c->setProjectField("browserWorkflow", review);
+    settle();
+    watch.rebase();
+    const std::string reviewed = canonicalJson(c->project());
+
+    GermanNumberField* source = nullptr;
+    for (GermanNumberField* f : page->findChildren<GermanNumberField*>()) {
+        if (f->labelText() == QStringLiteral("Quelle der Gebäudezuordnung / Aufmaß")) source = f;
+    }
+    ASSERT_NE(source, nullptr);
+    source->lineEdit()->setFocus();
+    source->lineEdit()->end(false);
+    QTest::keyClick(source->lineEdit(), Qt::Key_Backspace);
+    settle();
+    ASSERT_EQ(c->project()["browserWorkflow"]["source"], "Aufma");
+    QTest::keyClicks(source->lineEdit(), QStringLiteral("ß"));
+    source->finishEdit();
+    settle();
+    EXPECT_EQ(canonicalJson(c->project()), reviewed);
+    EXPECT_EQ(snackText(page.get()), QString());
+
+    LabelledCombo* basis = nullptr;
+    for (LabelledCombo* combo : page->findChildren<LabelledCombo*>()) {
+        if (combo->findChild<QLabel*>() && combo->findChild<QLabel*>()->text() == QStringLiteral("Grundlage der Dachgrenzen")) {
+            basis = combo;
+        }
+    }
+    ASSERT_NE(basis, nullptr);
+    basis->onChosen(QStringLiteral("measured"));
+    settle();
+    EXPECT_EQ(canonicalJson(c->project()), reviewed);
+    EXPECT_EQ(snackText(page.get()), QString());
+}
+
 TEST_F(PlannerPageTest, TheModuleFromTheStringDesignIsPlacedAgainWhenThePlannerOpens) {
     c->project()["planner"] = test::basePlanner();
     c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
