@@ -44,9 +44,9 @@ void noteDeclaredEditTargets() {
         return;
     }
     notedTargets().declared = true;
-    for (const auto& scope : declaredTargetScopes()) {
-        for (const std::string& declared : scope) addNotedTarget(declared);
-    }
+    // The outermost scope is the user's action; a write it runs (a field
+    // path written for a whole section) is part of it.
+    for (const std::string& declared : declaredTargetScopes().front()) addNotedTarget(declared);
 }
 
 NotedEditTargets takeNotedEditTargets() {

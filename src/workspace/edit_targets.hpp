@@ -17,7 +17,8 @@ struct NotedEditTargets {
     bool known = false;
 };
 
-// While one lives, every change committed counts as one about its paths.
+// While one lives, every change committed counts as one about its paths;
+// scopes opened inside it (setProjectField's own) add nothing.
 class EditTargetScope {
 public:
     explicit EditTargetScope(std::vector<std::string> paths);

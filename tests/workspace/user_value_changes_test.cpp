@@ -154,6 +154,14 @@ TEST_F(EditTargetNotes, EachCommittedChangeNotesItsTarget) {
     noted = takeNotedEditTargets();
     EXPECT_TRUE(noted.known);
     EXPECT_EQ(noted.paths, std::vector<std::string>{"battery"});
+    {
+        // A section written whole for one part of it is about that part.
+        const EditTargetScope scope({"consumption.timeline"});
+        Json consumption = controller->project()["consumption"];
+        consumption["annualKwh"] = 4500;
+        controller->setProjectField("consumption", consumption);
+    }
+    EXPECT_EQ(takeNotedEditTargets().paths, std::vector<std::string>{"consumption.timeline"});
 
     editCustomer("Müller");
     EXPECT_FALSE(takeNotedEditTargets().known);
