@@ -220,7 +220,6 @@ public:
     // cache when ready, written without roof results, the adopted layout
     // withdrawn, the project marked changed. A planner the planner rules
     // refuse is not stored: their FormatError leaves the project unchanged.
-    // The planner stored already changes nothing.
     void storePlannerState(const Json& planner);
     // Turns the ready layout into the plant and stores the project at once:
     // in place of the current one, or as a new variant when a name is

@@ -16,9 +16,6 @@ void WorkspaceController::storePlannerState(const Json& planner) {
     // in the planner's working copy instead.
     validatePlannerSection(copyPlannerWithoutResults(planner));
     rememberRoofLayout(planner);
-    // The same planner again keeps the adopted layout and every stamp.
-    const Json& stored = jsonAt(project(), "planner");
-    if (stored.is_object() && canonicalJson(stored) == canonicalJson(copyPlannerWithoutResults(planner))) return;
     // The planner is read by rules of other sections too (bifacial modules
     // need its 3D shading, a ground plant its ground mounting).
     const EditTargetScope target({"planner", "roof"});
