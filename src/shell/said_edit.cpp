@@ -70,6 +70,7 @@ DocumentEditWatch::~DocumentEditWatch() {
 
 void DocumentEditWatch::rebase() {
     revision_ = model_.editRevision();
+    seenRevision_ = revision_;
     projectId_ = model_.projectId();
     inSpan_ = fieldEditSpanOpen();
     spanTargets_.clear();
@@ -90,7 +91,9 @@ const std::vector<FormFieldDefinition>& DocumentEditWatch::watchedValues() {
 }
 
 void DocumentEditWatch::changed() {
-    if (saidEditDepth > 0 || model_.editRevision() == revision_) return;
+    // A notification without an edit (the autosave's status) is no action.
+    if (saidEditDepth > 0 || model_.editRevision() == seenRevision_) return;
+    seenRevision_ = model_.editRevision();
     NotedEditTargets noted = takeNotedEditTargets();
     if (endedConfirmationsSaidByScreen()) {
         rebase();
@@ -113,7 +116,7 @@ void DocumentEditWatch::changed() {
 void DocumentEditWatch::spanEvent(FieldEditSpanEvent event) {
     if (event == FieldEditSpanEvent::Begins) {
         // The project as the edit begins; a change not yet seen is judged first.
-        if (saidEditDepth == 0 && model_.editRevision() != revision_) changed();
+        if (saidEditDepth == 0 && model_.editRevision() != seenRevision_) changed();
         inSpan_ = true;
         return;
     }

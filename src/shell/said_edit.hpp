@@ -58,6 +58,8 @@ private:
     // The project before the next edit (before the open field edit began).
     std::optional<Json> before_;
     std::int64_t revision_ = 0;
+    // The last edit seen: notifications without an edit change nothing.
+    std::int64_t seenRevision_ = 0;
     std::string projectId_;
     // The open field edit: stored keystrokes wait for its end.
     bool inSpan_ = false;

@@ -249,6 +249,10 @@ TEST_F(PlanWorkspaceTest, AReferenceEditThatEndsWhereItBeganKeepsTheApproval) {
     QTest::keyClick(reference->lineEdit(), Qt::Key_Backspace);
     ASSERT_EQ(plan()["meteringReference"], "MK-471");
     EXPECT_EQ(plan()["meteringApproved"], false) << "each keystroke is stored";
+    // A pause in typing: the autosave stores the keystroke and tells the page.
+    scheduler.advance(kAutosaveDelay);
+    ASSERT_TRUE(dispatcher->runUntil([this] { return !ctl().saveRunning(); }));
+    EXPECT_EQ(snackText(window.get()), QString());
     QTest::keyClicks(reference->lineEdit(), QStringLiteral("1"));
     reference->finishEdit();
     EXPECT_EQ(canonicalJson(project()), approved);
