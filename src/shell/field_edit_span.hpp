@@ -14,7 +14,8 @@ enum class FieldEditSpanEvent { Begins, Ends, Dropped };
 void beginFieldEditSpan(const void* field);
 // Ends field's edit when it is the open one.
 void endFieldEditSpan(const void* field);
-// A field that goes away while its edit is open: closed without a verdict.
+// A field that goes away while its edit is open: its keystrokes are judged
+// as they stand, nothing is put back.
 void dropFieldEditSpan(const void* field);
 // Ends whichever edit is open.
 void endOpenFieldEditSpan();

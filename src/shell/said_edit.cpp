@@ -122,14 +122,16 @@ void DocumentEditWatch::spanEvent(FieldEditSpanEvent event) {
     }
     if (!inSpan_) return;
     inSpan_ = false;
-    if (event == FieldEditSpanEvent::Dropped || model_.editRevision() == revision_) return;
+    if (model_.editRevision() == revision_) return;
     if (saidEditDepth > 0 || endedConfirmationsSaidByScreen()) {
         rebase();
         return;
     }
     std::vector<std::string> targets = std::move(spanTargets_);
     const bool known = spanTargetsKnown_;
-    if (before_ && model_.projectId() == projectId_) {
+    // A field going away mid-edit is judged as it stands: no project is put
+    // back while the screen is being taken down.
+    if (event == FieldEditSpanEvent::Ends && before_ && model_.projectId() == projectId_) {
         const Json& now = model_.project();
         if (!jsonEquals(*before_, now) && changedOnlyConfirmations(*before_, now)) {
             // The edit ended where it began: its keystrokes cleared nothing.
