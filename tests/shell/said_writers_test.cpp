@@ -26,6 +26,7 @@
 #include "shell/said_edit.hpp"
 #include "shell/workspace_screen.hpp"
 #include "single_line/metering_stamp.hpp"
+#include "workspace/edit_targets.hpp"
 #include "support/rooftop_sheet_projects.hpp"
 #include "workspace/workspace_fixture.hpp"
 
@@ -215,6 +216,53 @@ TEST_F(SaidWriters, SameValueKeepsEveryByteAChangeIsNamedAndUndoBringsAllBack) {
                 EXPECT_EQ(f->switchBox()->isChecked(), stored == Json(true)) << name << ": " << f->definition().path;
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An action run through runSaidEdit: its own sentence is said as given;
+// without one the values it changed outside the paths it wrote are named.
+TEST_F(SaidWriters, ASaidEditSaysItsOwnSentenceElseTheChangedValues) {
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    Json house = c.referenceData()["exampleProject"];
+    house["battery"]["enabled"] = true;
+    house["battery"]["usableKwh"] = 10.2;
+    house["economics"]["investBattery"] = 7200;
+    c.replaceCurrentProject(house);
+    WorkspaceScreen screen(model);
+    screen.show();
+    ModelFormHost host(model);
+    const std::string before = canonicalJson(c.project());
+    // Costs taken over from positions without a battery.
+    const auto takeOver = [&host] {
+        const EditTargetScope target({"economics.invest"});
+        host.setProjectField("economics.invest", Json(15000));
+        host.setProjectField("battery.enabled", Json(false));
+        host.setProjectField("economics.investBattery", Json(0));
+    };
+    struct Case {
+        const char* name;
+        ReplacedInput replaced;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"own sentence", [](const Json&, const Json&) { return std::string("Kosten übernommen."); },
+         "Kosten übernommen."},
+        {"no sentence", {}, "Ebenfalls geändert: Batteriespeicher ausgeschaltet und Speicherpreis 7.200 € → 0 €."},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(runSaidEdit(host, &screen, takeOver, k.replaced)) << k.name;
+        vantero::testing::settleEvents();
+        EXPECT_EQ(saidText(&screen).toStdString(), k.said) << k.name;
+        QFrame* bar = currentSnackBar(&screen);
+        ASSERT_NE(bar, nullptr) << k.name;
+        bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"))->click();
+        vantero::testing::settleEvents();
+        EXPECT_EQ(canonicalJson(c.project()), before) << k.name;
     }
 }
 
