@@ -85,7 +85,7 @@ void SurfaceEditor::addSurface() {
         Json& project = host_.editableProject();
         project["system"]["surfaces"].push_back(Json{{"name", ""}, {"kwp", 0}, {"tilt", 35}, {"azimuth", 0}});
         dropLayout(project);
-        const EditTargetScope target({"system.surfaces", "roof", "planner"});
+        const EditTargetScope target({"system.surfaces"});
         host_.markProjectChanged();
     });
 }
@@ -97,7 +97,7 @@ void SurfaceEditor::removeSurface(int index) {
         Json& surfaces = project["system"]["surfaces"];
         surfaces.erase(surfaces.begin() + index);
         dropLayout(project);
-        const EditTargetScope target({"system.surfaces", "roof", "planner"});
+        const EditTargetScope target({"system.surfaces"});
         host_.markProjectChanged();
     });
 }

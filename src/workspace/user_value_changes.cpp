@@ -10,7 +10,8 @@ namespace vantero {
 namespace {
 
 // Values that no form field definition names; their labels as their pages
-// show them, without the unit or input pattern.
+// show them, without the unit or input pattern. A list or record (the
+// planner's areas, the adopted layout) is named as a whole.
 struct OwnWatchedValue {
     const char* path;
     FormFieldType type;
@@ -25,6 +26,8 @@ constexpr OwnWatchedValue kOwnWatchedValues[] = {
     {"browserWorkflow.sourceDate", FormFieldType::Date, "", "Quellenstand"},
     {"browserWorkflow.method", FormFieldType::Text, "", "Grundlage der Dachgrenzen"},
     {"browserWorkflow.notes", FormFieldType::Text, "", "Genauigkeit und offene Punkte"},
+    {"planner.roofs", FormFieldType::Text, "", "Im Dachplaner erfasste Flächen"},
+    {"roof", FormFieldType::Text, "", "Übernommene Dachbelegung"},
     {"planner.margin", FormFieldType::Number, "m", "Randabstand"},
     {"planner.gap", FormFieldType::Number, "m", "Modulabstand"},
     {"consumption.timeline.enabled", FormFieldType::Bool, "", "Durchgängige Viertelstundenbilanz"},
@@ -68,7 +71,10 @@ bool sameUserValue(const Json& a, const Json& b) {
     if ((a.is_null() && b == Json(false)) || (b.is_null() && a == Json(false))) return true;
     if (a.is_null() || b.is_null()) {
         // An empty text and a missing one read the same on screen.
-        const auto blank = [](const Json& v) { return v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty()); };
+        const auto blank = [](const Json& v) {
+            return v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty()) ||
+                   (v.is_array() && v.empty());
+        };
         return blank(a) && blank(b);
     }
     return jsonEquals(a, b);
@@ -125,6 +131,11 @@ std::string changeText(const FormFieldDefinition& value, const Json& was, const 
     if (value.type == FormFieldType::Bool || was.is_boolean() || now.is_boolean()) {
         return switchText(value, isOn(now));
     }
+    // Drawn areas and an adopted layout are named as a whole.
+    if (was.is_array() || was.is_object() || now.is_array() || now.is_object()) {
+        const bool gone = now.is_null() || (now.is_array() && now.empty());
+        return value.label + (gone ? " entfernt" : " geändert");
+    }
     const std::string from = shownValue(value, was, before, referenceData);
     const std::string to = shownValue(value, now, after, referenceData);
     if (from.empty() || to.empty()) return value.label + " geändert";
@@ -158,12 +169,20 @@ std::vector<UserValueChange> changedUserValues(const Json& before, const Json& a
                                                const std::vector<FormFieldDefinition>& watched,
                                                const Json& referenceData) {
     std::vector<UserValueChange> changes;
+    // Sections named as removed: their single values go with them unsaid.
+    std::vector<std::string> removed;
     for (const FormFieldDefinition& value : watched) {
         if (isInsideEditTargets(value.path, targets)) continue;
         const Json was = readValueAtPath(before, value.path);
         const Json now = readValueAtPath(after, value.path);
         if (sameUserValue(was, now)) continue;
+        const std::string section = value.path.substr(0, value.path.find('.'));
+        if (std::find(removed.begin(), removed.end(), section) != removed.end() &&
+            jsonAt(after, section).is_null()) {
+            continue;
+        }
         changes.push_back({value.path, changeText(value, was, now, before, after, referenceData)});
+        if (jsonAt(after, section).is_null()) removed.push_back(section);
     }
     return changes;
 }

@@ -209,6 +209,13 @@ void WorkspaceController::setProjectField(std::string_view path, Json value) {
     const EditTargetScope target({std::string(path)});
     Json& current = project();
     requireCondition(current.is_object(), "Projektdatei ungültig.");
+    // The same value again runs no dependent rule: no stamp, confirmation
+    // or drawn roof goes. It still counts as an edit, as it always did.
+    if (const Json stored = readValueAtPath(current, path);
+        jsonEquals(stored, value) && canonicalJson(stored) == canonicalJson(value)) {
+        markProjectChanged(fieldEditNeedsRecalculation(path));
+        return;
+    }
     const FieldEditContext context{*referenceData_, catalog_};
     const bool recalculate = fieldEditNeedsRecalculation(path);
     if (fieldEditMayChangeMore(path)) {

@@ -139,6 +139,17 @@ TEST_F(SaidWriters, SameValueKeepsEveryByteAChangeIsNamedAndUndoBringsAllBack) {
              writes.setElectricalDesignField("meteringReference", "MK-4712");
          },
          {"„Freigabe des konkreten Messkonzepts liegt vor“ aufgehoben"}},
+        {"a typed latitude, which drops the drawn areas",
+         [](Json& p) {
+             Json planner = test::basePlanner();
+             planner["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+             p["planner"] = planner;
+         },
+         sameField("location.lat"),
+         [](Writer& w) {
+             w.controller.setProjectField("location.lat", readNumber(w.controller.project()["location"]["lat"]) + 0.1);
+         },
+         {"Ebenfalls geändert: Im Dachplaner erfasste Flächen entfernt."}},
         {"the planner stored again",
          [](Json& p) {
              Json planner = test::basePlanner();

@@ -39,6 +39,9 @@ Json plannedHouse() {
     p["economics"] = Json{{"invest", 14000}, {"investBattery", 7200}, {"investOther", 750}};
     p["system"] = Json{{"losses", 0.14}};
     p["browserWorkflow"] = Json{{"method", "measured"}, {"sourceDate", "2024-05-01"}, {"source", "Aufmaß"}};
+    p["location"] = Json{{"lat", 50.94}, {"lon", 6.96}};
+    p["planner"] = Json{{"roofs", Json::array({Json{{"id", "roof-1"}, {"tilt", 35}}})}, {"margin", 0.3}};
+    p["roof"] = Json{{"surfaces", Json::array({Json{{"kwp", 9.8}}})}};
     return p;
 }
 
@@ -100,6 +103,16 @@ TEST(UserValueChanges, NamesWhatChangedOutsideTheTargetWithOldAndNewValue) {
          "Ebenfalls geändert: Quellenstand 01.05.2024 → 02.06.2024 und Grundlage der Dachgrenzen Vermessen / Aufmaß → "
          "Aus Luftbildern abgeleitet."},
         {"the same values written again", [](Json& p) { p["browserWorkflow"]["source"] = "Aufmaß"; }, {}, ""},
+        {"a new site drops the drawn areas and the adopted layout",
+         [](Json& p) {
+             p["location"]["lat"] = 51.5;
+             p["planner"] = nullptr;
+             p["roof"] = nullptr;
+         },
+         {"location.lat"},
+         "Ebenfalls geändert: Im Dachplaner erfasste Flächen entfernt und Übernommene Dachbelegung entfernt."},
+        {"an area redrawn", [](Json& p) { p["planner"]["roofs"][0]["tilt"] = 40; }, {}, "Ebenfalls geändert: Im Dachplaner erfasste Flächen geändert."},
+        {"the planner's own edit holds its areas", [](Json& p) { p["planner"]["roofs"] = Json::array(); }, {"planner"}, ""},
     };
     for (const Case& c : cases) {
         const Json before = plannedHouse();
