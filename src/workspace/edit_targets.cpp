@@ -27,7 +27,7 @@ void addNotedTarget(const std::string& path) {
 }
 
 // "a.b" holds "a.b.c", not "a.bc".
-bool pathHolds(const std::string& outer, const std::string& inner) {
+bool editPathHolds(const std::string& outer, const std::string& inner) {
     return inner.size() >= outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
            (inner.size() == outer.size() || inner[outer.size()] == '.');
 }
@@ -58,7 +58,7 @@ NotedEditTargets takeNotedEditTargets() {
 
 bool isInsideEditTargets(const std::string& path, const std::vector<std::string>& targets) {
     return std::any_of(targets.begin(), targets.end(),
-                       [&](const std::string& target) { return pathHolds(target, path) || pathHolds(path, target); });
+                       [&](const std::string& target) { return editPathHolds(target, path) || editPathHolds(path, target); });
 }
 
 }  // namespace vantero

@@ -80,9 +80,9 @@ bool sameUserValue(const Json& a, const Json& b) {
     return jsonEquals(a, b);
 }
 
-bool isOn(const Json& value) { return value.is_boolean() && value.get<bool>(); }
+bool isSwitchedOnValue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
 
-std::string switchText(const FormFieldDefinition& value, bool on) {
+std::string switchedValueText(const FormFieldDefinition& value, bool on) {
     const char* state = on ? " eingeschaltet" : " ausgeschaltet";
     for (const SwitchNoun& s : kSwitchNouns) {
         if (value.path == s.path) return s.noun + std::string(state);
@@ -90,7 +90,7 @@ std::string switchText(const FormFieldDefinition& value, bool on) {
     return "„" + value.label + "“" + state;
 }
 
-std::string choiceLabel(const std::string& path, const Json& stored, const Json& project, const Json& referenceData) {
+std::string userChoiceLabel(const std::string& path, const Json& stored, const Json& project, const Json& referenceData) {
     for (const OwnChoice& c : kOwnChoices) {
         if (path == c.path && textIs(stored, c.value)) return c.label;
     }
@@ -103,7 +103,7 @@ std::string choiceLabel(const std::string& path, const Json& stored, const Json&
 }
 
 // The value as a person reads it; empty when it is too long to name.
-std::string shownValue(const FormFieldDefinition& value, const Json& stored, const Json& project,
+std::string shownUserValue(const FormFieldDefinition& value, const Json& stored, const Json& project,
                        const Json& referenceData) {
     if (stored.is_null() || (stored.is_string() && stored.get_ref<const std::string&>().empty())) return "leer";
     if (stored.is_number()) {
@@ -115,7 +115,7 @@ std::string shownValue(const FormFieldDefinition& value, const Json& stored, con
     }
     if (stored.is_string()) {
         const std::string& text = stored.get_ref<const std::string&>();
-        if (std::string label = choiceLabel(value.path, stored, project, referenceData); !label.empty()) return label;
+        if (std::string label = userChoiceLabel(value.path, stored, project, referenceData); !label.empty()) return label;
         if (value.type == FormFieldType::Date) return germanDateText(text);
         if (value.type == FormFieldType::Month && text.size() >= 7) {
             return text.substr(5, 2) + "." + text.substr(0, 4);
@@ -126,18 +126,18 @@ std::string shownValue(const FormFieldDefinition& value, const Json& stored, con
     return {};
 }
 
-std::string changeText(const FormFieldDefinition& value, const Json& was, const Json& now, const Json& before,
+std::string userValueChangeText(const FormFieldDefinition& value, const Json& was, const Json& now, const Json& before,
                        const Json& after, const Json& referenceData) {
     if (value.type == FormFieldType::Bool || was.is_boolean() || now.is_boolean()) {
-        return switchText(value, isOn(now));
+        return switchedValueText(value, isSwitchedOnValue(now));
     }
     // Drawn areas and an adopted layout are named as a whole.
     if (was.is_array() || was.is_object() || now.is_array() || now.is_object()) {
         const bool gone = now.is_null() || (now.is_array() && now.empty());
         return value.label + (gone ? " entfernt" : " geändert");
     }
-    const std::string from = shownValue(value, was, before, referenceData);
-    const std::string to = shownValue(value, now, after, referenceData);
+    const std::string from = shownUserValue(value, was, before, referenceData);
+    const std::string to = shownUserValue(value, now, after, referenceData);
     if (from.empty() || to.empty()) return value.label + " geändert";
     return value.label + " " + from + " → " + to;
 }
@@ -181,7 +181,7 @@ std::vector<UserValueChange> changedUserValues(const Json& before, const Json& a
             jsonAt(after, section).is_null()) {
             continue;
         }
-        changes.push_back({value.path, changeText(value, was, now, before, after, referenceData)});
+        changes.push_back({value.path, userValueChangeText(value, was, now, before, after, referenceData)});
         if (jsonAt(after, section).is_null()) removed.push_back(section);
     }
     return changes;

@@ -41,7 +41,7 @@ QString saidText(QWidget* screen) {
     return label ? label->text() : QString();
 }
 
-struct Writer {
+struct SaidWriter {
     WorkspaceController& controller;
     FormHost& host;
 };
@@ -82,16 +82,16 @@ TEST_F(SaidWriters, SameValueKeepsEveryByteAChangeIsNamedAndUndoBringsAllBack) {
     struct Case {
         const char* name;
         std::function<void(Json&)> prepare;
-        std::function<void(Writer&)> same;
-        std::function<void(Writer&)> change;
+        std::function<void(SaidWriter&)> same;
+        std::function<void(SaidWriter&)> change;
         // Each sentence part the change must say.
         std::vector<std::string> said;
     };
     const auto field = [](const char* path, Json value) {
-        return [path, value](Writer& w) { w.controller.setProjectField(path, value); };
+        return [path, value](SaidWriter& w) { w.controller.setProjectField(path, value); };
     };
     const auto sameField = [](const char* path) {
-        return [path](Writer& w) { w.controller.setProjectField(path, readValueAtPath(w.controller.project(), path)); };
+        return [path](SaidWriter& w) { w.controller.setProjectField(path, readValueAtPath(w.controller.project(), path)); };
     };
     const Case cases[] = {
         {"a switch whose rule switches another one off",
@@ -114,24 +114,24 @@ TEST_F(SaidWriters, SameValueKeepsEveryByteAChangeIsNamedAndUndoBringsAllBack) {
              confirmPriceReview(p);
          },
          sameField("economics.investOther"),
-         [](Writer& w) {
+         [](SaidWriter& w) {
              w.controller.setProjectField("economics.investOther",
                                           readNumber(w.controller.project()["economics"]["investOther"]) + 100);
          },
          {"„Anlagenpreise vollständig erfasst und geprüft“ aufgehoben"}},
         {"the roof check's source", confirmRoofCheck,
-         [](Writer& w) { setBuildingCheckField(w.controller, "source", Json("Aufmaß")); },
-         [](Writer& w) { setBuildingCheckField(w.controller, "source", Json("Luftbild")); },
+         [](SaidWriter& w) { setBuildingCheckField(w.controller, "source", Json("Aufmaß")); },
+         [](SaidWriter& w) { setBuildingCheckField(w.controller, "source", Json("Luftbild")); },
          {"„Gebäudeprüfung für diesen Dachstand bestätigt“ aufgehoben"}},
         {"the metering reference of the plan", approveMetering,
-         [](Writer& w) {
+         [](SaidWriter& w) {
              ElectricalDesignWrites writes([&w]() -> const Json& { return w.controller.project(); },
                                            [&w](const std::string& path, const Json& value) {
                                                w.controller.setProjectField(path, value);
                                            });
              writes.setElectricalDesignField("meteringReference", "MK-4711");
          },
-         [](Writer& w) {
+         [](SaidWriter& w) {
              ElectricalDesignWrites writes([&w]() -> const Json& { return w.controller.project(); },
                                            [&w](const std::string& path, const Json& value) {
                                                w.controller.setProjectField(path, value);
@@ -146,7 +146,7 @@ TEST_F(SaidWriters, SameValueKeepsEveryByteAChangeIsNamedAndUndoBringsAllBack) {
              p["planner"] = planner;
          },
          sameField("location.lat"),
-         [](Writer& w) {
+         [](SaidWriter& w) {
              w.controller.setProjectField("location.lat", readNumber(w.controller.project()["location"]["lat"]) + 0.1);
          },
          {"Ebenfalls geändert: Im Dachplaner erfasste Flächen entfernt."}},
@@ -157,8 +157,8 @@ TEST_F(SaidWriters, SameValueKeepsEveryByteAChangeIsNamedAndUndoBringsAllBack) {
              p["planner"] = planner;
              confirmRoofCheck(p);
          },
-         [](Writer& w) { w.controller.storePlannerState(w.controller.project()["planner"]); },
-         [](Writer& w) {
+         [](SaidWriter& w) { w.controller.storePlannerState(w.controller.project()["planner"]); },
+         [](SaidWriter& w) {
              Json planner = w.controller.project()["planner"];
              planner["roofs"][0]["tilt"] = 40;
              w.controller.storePlannerState(planner);
@@ -186,7 +186,7 @@ TEST_F(SaidWriters, SameValueKeepsEveryByteAChangeIsNamedAndUndoBringsAllBack) {
     WorkspaceScreen screen(model);
     screen.show();
     ModelFormHost host(model);
-    Writer writer{c, host};
+    SaidWriter writer{c, host};
     for (const auto& fixture : fixtures) {
         for (const Case& k : cases) {
             const std::string name = std::string(fixture.name) + " · " + k.name;
