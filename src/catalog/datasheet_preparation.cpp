@@ -7,6 +7,7 @@
 #include "workspace/background_job.hpp"
 #include "workspace/files.hpp"
 #include "workspace/workspace_controller.hpp"
+#include "workspace/edit_targets.hpp"
 
 namespace vantero {
 namespace {
@@ -66,6 +67,7 @@ void storeResult(const PreparationPtr& p, Json section) {
     }
     const Json datasheets = section["datasheets"];
     c.project()["handoff"] = std::move(section);
+    const EditTargetScope target({"handoff"});
     c.markProjectChanged(false);
     c.awaitPendingSave([p, datasheets](std::exception_ptr error) {
         if (error) {

@@ -3,6 +3,7 @@
 #include "design/battery_compatibility.hpp"
 #include "document/schema_version.hpp"
 #include "workspace/workspace_controller.hpp"
+#include "workspace/edit_targets.hpp"
 
 namespace vantero {
 
@@ -118,6 +119,7 @@ void applyInverterBatteryCombination(WorkspaceController& controller, const std:
 void removeBatterySelection(WorkspaceController& controller) {
     Json& project = controller.project();
     if (project.is_object()) project.erase("batterySelection");
+    const EditTargetScope target({"batterySelection"});
     controller.markProjectChanged(true);
 }
 

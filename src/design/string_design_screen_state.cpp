@@ -11,6 +11,7 @@
 #include "results/planning_job.hpp"
 #include "workspace/selected_products.hpp"
 #include "workspace/workspace_controller.hpp"
+#include "workspace/edit_targets.hpp"
 
 namespace vantero {
 
@@ -82,6 +83,7 @@ bool applyChosenModuleToPlanner(WorkspaceController& controller, const std::stri
 }
 
 void removeAdoptedProposal(WorkspaceController& controller) {
+    const EditTargetScope target({"electrical"});
     controller.project()["electrical"] = nullptr;
     controller.markProjectChanged(true);
 }

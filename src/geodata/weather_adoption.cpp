@@ -5,6 +5,7 @@
 #include "geodata/site_coordinates.hpp"
 #include "workspace/workspace_actions.hpp"
 #include "workspace/workspace_controller.hpp"
+#include "workspace/edit_targets.hpp"
 
 namespace vantero {
 
@@ -28,6 +29,7 @@ void adoptWeatherDataset(WorkspaceController& controller, const Json& dataset) {
     requireCondition(weatherMatchesLocation(dataset, jsonAt(location, "lat"), jsonAt(location, "lon")),
                      "Wetterdaten gehören zu einem anderen Standort.");
     setBaseYear(location, dataset);
+    const EditTargetScope target({"location"});
     controller.markProjectChanged();
     controller.setStatus(kWeatherAdoptedStatus);
 }
@@ -40,6 +42,7 @@ void adoptWeatherYears(WorkspaceController& controller, const Json& weatherYears
     validateWeatherYears(weatherYears, jsonAt(location, "lat"), jsonAt(location, "lon"));
     location["weatherYears"] = deepCopyJson(weatherYears);
     if (jsonAt(location, "weather").is_null()) setBaseYear(location, weatherYears["years"][0]);
+    const EditTargetScope target({"location"});
     controller.markProjectChanged();
 }
 
@@ -50,11 +53,13 @@ void useReferenceMonthlyValues(WorkspaceController& controller) {
                                                  readNumber(jsonAt(location, "lon")));
     location.erase("weather");
     assignEntries(location, std::move(reference));
+    const EditTargetScope target({"location"});
     controller.markProjectChanged();
 }
 
 void removeWeatherYears(WorkspaceController& controller) {
     controller.project()["location"].erase("weatherYears");
+    const EditTargetScope target({"location"});
     controller.markProjectChanged();
 }
 

@@ -25,6 +25,8 @@ Json readBrowserWorkflow(const Json& project) {
 
 void setBuildingCheckField(WorkspaceController& controller, const std::string& field, const Json& value) {
     Json record = readBrowserWorkflow(controller.project());
+    // The same value again keeps the confirmed review.
+    if (jsonEquals(jsonAt(record, field), value)) return;
     record[field] = value;
     record["stamp"] = "";
     controller.setProjectField("browserWorkflow", std::move(record));

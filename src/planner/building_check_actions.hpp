@@ -14,7 +14,8 @@ inline constexpr const char* kAdoptLayoutFirst = "Aktuelle Belegung zuerst über
 
 // The project's record, or the default record when it has none.
 Json readBrowserWorkflow(const Json& project);
-// One field changed; the confirmation stamp is emptied.
+// One field changed; the confirmation stamp is emptied. The same value again
+// writes nothing.
 void setBuildingCheckField(WorkspaceController& controller, const std::string& field, const Json& value);
 // Stores the record with the stamp of the present state. A refusal of the
 // document rules comes back as its sentence and nothing is written.

@@ -112,6 +112,19 @@ void clearStoreRefusal(PlannerScreenState& state) {
     state.storeRefusal.clear();
 }
 
+// A change made beside the planner since its last step (the building
+// check, a form field) belongs to the step this edit starts from: its
+// "Rückgängig" then goes back to the project as it stood, that change
+// included, and not to the project of the step before.
+void takeOutsideChangesIntoCurrentStep(PlannerScreenState& state) {
+    PlannerUndoHistory& history = *state.undoHistory;
+    if (history.index < 0 || snapshotHoldsProject(history.lastText, projectTextOf(state).text)) return;
+    std::optional<Json> current = currentUndoSnapshot(history);
+    if (!current || !current->is_object()) return;
+    (*current)["project"] = state.controller().project();
+    replaceCurrentUndoSnapshot(history, *current);
+}
+
 // The plain store; a planner the rules refuse stays in the working copy.
 void storeWorkingCopy(PlannerScreenState& state) {
     try {
@@ -225,6 +238,7 @@ Json* selectedPlannerItem(PlannerScreenState& state) {
 }
 
 void commitPlannerEdit(PlannerScreenState& state, CommitOptions options) {
+    takeOutsideChangesIntoCurrentStep(state);
     if (options.invalidate) {
         state.areaEditCommitted = true;
         dropStaleManualLayouts(state);

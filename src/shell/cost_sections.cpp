@@ -17,6 +17,7 @@
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
 #include "workspace/workspace_actions.hpp"
+#include "workspace/edit_targets.hpp"
 
 namespace vantero {
 
@@ -117,6 +118,7 @@ void togglePriceConfirmation(FormHost& host, bool ticked) {
     Json& project = host.editableProject();
     project["economics"]["priceReview"] = copy["economics"]["priceReview"];
     project["schemaVersion"] = copy["schemaVersion"];
+    const EditTargetScope target({"economics.priceReview"});
     host.markProjectChanged();
 }
 

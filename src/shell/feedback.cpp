@@ -27,6 +27,7 @@
 #include "shell/dialog_keys.hpp"
 #include "shell/dialog_look.hpp"
 #include "shell/file_dialogs.hpp"
+#include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
 
 namespace vantero {
@@ -131,6 +132,32 @@ bool readDataUri(const std::string& text, std::string& mime, std::string& bytes)
     return true;
 }
 
+// A press on a snack bar's action ends a field edit still open first, as
+// any press elsewhere does, but at once: the notice that edit may show takes
+// this bar's place before the release, and the click would be lost. The
+// press then answers the notice now shown.
+class SnackBarActionPress final : public QObject {
+public:
+    SnackBarActionPress(QPushButton* button, QFrame* bar) : QObject(button), bar_(bar) {
+        button->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress || !bar_) return QObject::eventFilter(watched, event);
+        QWidget* window = bar_->window();
+        GermanNumberField::finishFocusedEdit();
+        QFrame* shown = window ? currentSnackBar(window) : nullptr;
+        if (!bar_ || shown == bar_.data()) return false;
+        if (shown != nullptr) {
+            if (auto* action = shown->findChild<QPushButton*>(QStringLiteral("snackBarAction"))) action->click();
+        }
+        return true;
+    }
+
+private:
+    QPointer<QFrame> bar_;
+};
+
 }  // namespace
 
 QString stripFormatPrefix(const QString& text) {
@@ -183,6 +210,7 @@ void showSnackBarWithAction(QWidget* context, const QString& text, const QString
         button->setObjectName(QStringLiteral("snackBarAction"));
         button->setFlat(true);
         layout->addWidget(button, 0, Qt::AlignVCenter);
+        new SnackBarActionPress(button, bar);
         QObject::connect(button, &QPushButton::clicked, bar, [bar, action = std::move(action)]() {
             bar->setObjectName(QString());
             bar->hide();

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "forms/field_refusal.hpp"
+#include "shell/field_edit_span.hpp"
 #include "shell/field_message.hpp"
 
 namespace vantero {
@@ -40,6 +41,10 @@ GermanNumberField::GermanNumberField(const Config& config, QWidget* parent)
     showState();
 }
 
+GermanNumberField::~GermanNumberField() {
+    dropFieldEditSpan(this);
+}
+
 void GermanNumberField::configure(const Config& config) {
     const bool fresh = config.identity != config_.identity;
     // A new error of the owner is shown until the text passes its check again.
@@ -58,6 +63,8 @@ void GermanNumberField::configure(const Config& config) {
 }
 
 void GermanNumberField::handleEdited(const QString& text) {
+    // The keystrokes until the edit ends are judged as one edit.
+    beginFieldEditSpan(this);
     const NumberFieldReport edited = state_.edit(text.toStdString());
     if (config_.check && !config_.errorText.isEmpty()) {
         errorSettled_ = edited.valid && config_.check(edited.value).isEmpty();
@@ -65,13 +72,18 @@ void GermanNumberField::handleEdited(const QString& text) {
     showState();
     if (!reportsOnFinish()) {
         state_.finish();
+        const FieldEditSpanReport reporting(this);
         report(edited);
     }
 }
 
 void GermanNumberField::finishEdit() {
     const auto finished = state_.finish();
-    if (finished) report(*finished);
+    if (finished) {
+        const FieldEditSpanReport reporting(this);
+        report(*finished);
+    }
+    endFieldEditSpan(this);
 }
 
 bool GermanNumberField::editPending() const { return state_.pending(); }

@@ -53,6 +53,7 @@ public:
     };
 
     explicit GermanNumberField(const Config& config, QWidget* parent = nullptr);
+    ~GermanNumberField() override;
 
     // The owner's rebuild: keeps the typed text where the rules say so.
     void configure(const Config& config);

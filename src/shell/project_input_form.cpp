@@ -40,6 +40,7 @@
 #include "shell/section_anchor.hpp"
 #include "shell/surface_editor.hpp"
 #include "shell/keyed_rows.hpp"
+#include "workspace/edit_targets.hpp"
 
 namespace vantero {
 
@@ -436,6 +437,7 @@ void ProjectInputForm::chooseReferencePlace(int index) {
                                readNumber(jsonAt(city, "lon")));
             copy["planner"] = nullptr;
             project = std::move(copy);
+            const EditTargetScope target({"location"});
             host_.markProjectChanged();
             return;
         }

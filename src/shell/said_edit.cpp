@@ -9,7 +9,9 @@
 #include "shell/feedback.hpp"
 #include "shell/form_host.hpp"
 #include "shell/workspace_model.hpp"
+#include "workspace/edit_targets.hpp"
 #include "workspace/held_confirmations.hpp"
+#include "workspace/user_value_changes.hpp"
 
 namespace vantero {
 namespace {
@@ -56,9 +58,11 @@ DocumentEditWatch::DocumentEditWatch(WorkspaceModel& model, QWidget* context)
     watches().push_back(this);
     rebase();
     listener_ = model_.addListener([this] { changed(); });
+    spanListener_ = addFieldEditSpanListener([this](FieldEditSpanEvent event) { spanEvent(event); });
 }
 
 DocumentEditWatch::~DocumentEditWatch() {
+    removeFieldEditSpanListener(spanListener_);
     model_.removeListener(listener_);
     auto& all = watches();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
@@ -66,30 +70,104 @@ DocumentEditWatch::~DocumentEditWatch() {
 
 void DocumentEditWatch::rebase() {
     revision_ = model_.editRevision();
+    seenRevision_ = revision_;
     projectId_ = model_.projectId();
-    const Json& project = model_.project();
-    if (heldConfirmations(project).empty()) {
-        before_.reset();
-    } else {
-        before_ = project;
+    inSpan_ = fieldEditSpanOpen();
+    spanTargets_.clear();
+    spanTargetsKnown_ = true;
+    // One copy per judged action; the keystrokes of a field edit share it.
+    before_ = model_.project();
+}
+
+const std::vector<FormFieldDefinition>& DocumentEditWatch::watchedValues() {
+    if (watched_.empty()) {
+        try {
+            watched_ = watchedUserValues(readFormFieldDefinitions(model_.fieldDefinitions()));
+        } catch (...) {
+            watched_ = watchedUserValues({});
+        }
     }
+    return watched_;
 }
 
 void DocumentEditWatch::changed() {
-    if (saidEditDepth > 0 || model_.editRevision() == revision_) return;
+    // A notification without an edit (the autosave's status) is no action.
+    if (saidEditDepth > 0 || model_.editRevision() == seenRevision_) return;
+    seenRevision_ = model_.editRevision();
+    NotedEditTargets noted = takeNotedEditTargets();
     if (endedConfirmationsSaidByScreen()) {
         rebase();
         return;
     }
+    if (inSpan_ && fieldEditSpanReporting() && model_.projectId() == projectId_) {
+        // A keystroke of the open edit: judged when the edit ends.
+        for (std::string& path : noted.paths) spanTargets_.push_back(std::move(path));
+        spanTargetsKnown_ = spanTargetsKnown_ && noted.known;
+        return;
+    }
+    if (inSpan_) {
+        // Another action while a field edit is open: judged together with it.
+        for (const std::string& path : spanTargets_) noted.paths.push_back(path);
+        noted.known = noted.known && spanTargetsKnown_;
+    }
+    judge(std::move(noted.paths), noted.known);
+}
+
+void DocumentEditWatch::spanEvent(FieldEditSpanEvent event) {
+    if (event == FieldEditSpanEvent::Begins) {
+        // The project as the edit begins; a change not yet seen is judged first.
+        if (saidEditDepth == 0 && model_.editRevision() != seenRevision_) changed();
+        inSpan_ = true;
+        return;
+    }
+    if (!inSpan_) return;
+    inSpan_ = false;
+    if (model_.editRevision() == revision_) return;
+    if (saidEditDepth > 0 || endedConfirmationsSaidByScreen()) {
+        rebase();
+        return;
+    }
+    std::vector<std::string> targets = std::move(spanTargets_);
+    const bool known = spanTargetsKnown_;
+    // A field going away mid-edit is judged as it stands: no project is put
+    // back while the screen is being taken down.
+    if (event == FieldEditSpanEvent::Ends && before_ && model_.projectId() == projectId_) {
+        const Json& now = model_.project();
+        if (!jsonEquals(*before_, now) && changedOnlyConfirmations(*before_, now)) {
+            // The edit ended where it began: its keystrokes cleared nothing.
+            Json begun = std::move(*before_);
+            ++saidEditDepth;
+            try {
+                model_.editableProject() = std::move(begun);
+                model_.markProjectChanged(true);
+            } catch (...) {
+                // The project stays as typed; the next edit is compared with it.
+            }
+            --saidEditDepth;
+            takeNotedEditTargets();
+            for (DocumentEditWatch* watch : watches()) watch->rebase();
+            return;
+        }
+    }
+    judge(std::move(targets), known);
+}
+
+void DocumentEditWatch::judge(std::vector<std::string> targets, bool targetsKnown) {
     try {
         std::optional<Json> before = std::move(before_);
         const bool sameProject = model_.projectId() == projectId_;
         rebase();
         if (!before || !sameProject) return;
-        const std::vector<std::string> cleared = clearedConfirmations(*before, model_.project());
-        if (cleared.empty()) return;
-        showDocumentUndoNotice(context_, model_, std::move(*before),
-                               QString::fromStdString(clearedConfirmationsSentence(cleared)));
+        const Json& now = model_.project();
+        const std::vector<std::string> cleared = clearedConfirmations(*before, now);
+        std::vector<UserValueChange> values;
+        if (targetsKnown) {
+            values = changedUserValues(*before, now, targets, watchedValues(), model_.referenceData());
+        }
+        if (cleared.empty() && values.empty()) return;
+        const QString text =
+            joinSentences(userValueChangesSentence(values), clearedConfirmationsSentence(cleared));
+        showDocumentUndoNotice(context_, model_, std::move(*before), text);
     } catch (...) {
         // A project the rules cannot read is no reason to refuse the edit.
     }
@@ -128,17 +206,26 @@ void showDocumentUndoNotice(QWidget* context, WorkspaceModel& model, Json before
 
 bool runSaidEdit(FormHost& host, QWidget* context, const std::function<void()>& edit, const ReplacedInput& replaced) {
     const QPointer<QWidget> guard(context);
+    endOpenFieldEditSpan();
+    takeNotedEditTargets();
     Json before = host.project();
     const std::int64_t revision = host.editRevision();
     ++saidEditDepth;
     const bool done = runFormAction(host, context, edit);
     --saidEditDepth;
+    const NotedEditTargets targets = takeNotedEditTargets();
     for (DocumentEditWatch* watch : watches()) watch->rebase();
     if (!done || host.editRevision() == revision) return done;
     const Json& after = host.project();
     if (jsonEquals(before, after)) return true;
     try {
-        const std::string what = replaced ? replaced(before, after) : std::string();
+        std::string what = replaced ? replaced(before, after) : std::string();
+        // The caller's own sentence names what it replaced; without one the
+        // changed values are named.
+        if (what.empty() && targets.known) {
+            what = userValueChangesSentence(changedUserValues(
+                before, after, targets.paths, watchedUserValues(host.fieldDefinitions()), host.referenceData()));
+        }
         const std::string ended = clearedConfirmationsSentence(clearedConfirmations(before, after));
         const QString text = joinSentences(what, ended);
         if (!text.isEmpty() && guard) showDocumentUndoNotice(guard, host, std::move(before), text);

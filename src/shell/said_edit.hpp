@@ -2,9 +2,14 @@
 // Document edits that take away what the planner typed or confirmed say so
 // in the snack bar, with "Rückgängig", which puts the project back as it was
 // before the edit, through the controller, while nothing else changed since.
-// One watch per workspace window says it for every edit that ends a
-// confirmation; an action that replaces a typed value runs through
-// runSaidEdit and names the value it replaced.
+// One watch per workspace window compares the project before and after each
+// user action: every confirmation it ends and every typed, chosen or
+// switched value it changes outside the action's target (edit_targets.hpp)
+// is named. The keystrokes of one field are one action, judged when the
+// field's edit ends against the project as it was when the edit began; an
+// edit that ends where it began puts that project back and says nothing.
+// An action that replaces a typed value for a reason of its own runs
+// through runSaidEdit and says its own sentence.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,6 +19,9 @@
 #include <string>
 
 #include "document/json.hpp"
+#include "forms/form_field_definitions.hpp"
+#include "shell/field_edit_span.hpp"
+#include <vector>
 
 class QWidget;
 
@@ -26,7 +34,8 @@ inline constexpr const char* kDocumentUndoStale =
     "Seither wurde das Projekt weiter geändert. „Rückgängig“ ist nicht mehr möglich.";
 
 // Watches the open project: after an edit that ended a confirmation (the
-// prices, the metering approval, …) the snack bar of context names it.
+// prices, the metering approval, …) or changed a value outside its target,
+// the snack bar of context names it.
 class DocumentEditWatch final : public QObject {
 public:
     DocumentEditWatch(WorkspaceModel& model, QWidget* context);
@@ -37,14 +46,26 @@ public:
 
 private:
     void changed();
+    void spanEvent(FieldEditSpanEvent event);
+    // The verdict on the change from before_ to the project now.
+    void judge(std::vector<std::string> targets, bool targetsKnown);
+    const std::vector<FormFieldDefinition>& watchedValues();
 
     WorkspaceModel& model_;
     QPointer<QWidget> context_;
     std::uint64_t listener_ = 0;
-    // The project before the next edit, kept only while a confirmation holds.
+    std::uint64_t spanListener_ = 0;
+    // The project before the next edit (before the open field edit began).
     std::optional<Json> before_;
     std::int64_t revision_ = 0;
+    // The last edit seen: notifications without an edit change nothing.
+    std::int64_t seenRevision_ = 0;
     std::string projectId_;
+    // The open field edit: stored keystrokes wait for its end.
+    bool inSpan_ = false;
+    bool spanTargetsKnown_ = true;
+    std::vector<std::string> spanTargets_;
+    std::vector<FormFieldDefinition> watched_;
 };
 
 // The snack bar over context with text and "Rückgängig", which stores before
@@ -60,7 +81,10 @@ using ReplacedInput = std::function<std::string(const Json& before, const Json& 
 // Runs edit as one document edit. When it changed the project and replaced
 // typed input or ended a confirmation, the snack bar says so with
 // "Rückgängig"; an edit that changed nothing says nothing. A failure goes to
-// host.showError; false then.
+// host.showError; false then. What is said: replaced's sentence when it
+// gives one, else the values the edit changed outside the targets it
+// declared (user_value_changes.hpp); then the confirmations it ended. An
+// open field edit ends first, so its keystrokes are judged on their own.
 bool runSaidEdit(FormHost& host, QWidget* context, const std::function<void()>& edit, const ReplacedInput& replaced);
 
 }  // namespace vantero

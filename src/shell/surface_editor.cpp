@@ -16,6 +16,7 @@
 #include "shell/form_host.hpp"
 #include "shell/icons.hpp"
 #include "shell/keyed_rows.hpp"
+#include "workspace/edit_targets.hpp"
 
 namespace vantero {
 
@@ -84,6 +85,7 @@ void SurfaceEditor::addSurface() {
         Json& project = host_.editableProject();
         project["system"]["surfaces"].push_back(Json{{"name", ""}, {"kwp", 0}, {"tilt", 35}, {"azimuth", 0}});
         dropLayout(project);
+        const EditTargetScope target({"system.surfaces"});
         host_.markProjectChanged();
     });
 }
@@ -95,6 +97,7 @@ void SurfaceEditor::removeSurface(int index) {
         Json& surfaces = project["system"]["surfaces"];
         surfaces.erase(surfaces.begin() + index);
         dropLayout(project);
+        const EditTargetScope target({"system.surfaces"});
         host_.markProjectChanged();
     });
 }

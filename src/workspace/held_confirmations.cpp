@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "document/building_check.hpp"
 #include "document/mounting_status.hpp"
 #include "document/terrain_review.hpp"
 #include "engine/energy/price_status.hpp"
@@ -78,7 +79,7 @@ bool isTickKey(std::string_view key) {
     static constexpr std::string_view keys[] = {
         "confirmed",     "review",           "reviewed",       "inputReview", "priceReview",
         "meteringApproved", "meteringStamp", "conditionsConfirmed", "ruleStamp", "boundaryReview",
-        "useReview",     "gridReview",       "schemaVersion"};
+        "useReview",     "gridReview",       "schemaVersion", "stamp"};
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
 
@@ -149,6 +150,11 @@ std::vector<std::string> heldConfirmations(const Json& project) {
     addAreaTicks(held, jsonAt(system, "surfaces"), nullptr);
     const Json& planner = jsonAt(project, "planner");
     addAreaTicks(held, jsonAt(planner, "roofs"), &planner);
+    // The roof review holds while its stamp is that of the roof as it is.
+    if (isNonEmptyTextAt(jsonAt(project, "browserWorkflow"), "stamp") &&
+        project["browserWorkflow"]["stamp"].get_ref<const std::string&>() == buildingCheckStamp(project)) {
+        held.emplace_back("Gebäudeprüfung für diesen Dachstand bestätigt");
+    }
     const Json& terrain = jsonAt(planner, "terrain");
     if (terrain.is_object() && isReviewCurrent(terrain)) {
         held.emplace_back("Quelle, Höhenbezug, Genauigkeit und Modellabdeckung geprüft");
@@ -180,6 +186,10 @@ std::vector<std::string> clearedConfirmations(const Json& before, const Json& af
     // A tick taken away by the planner himself is no loss to report.
     if (!ended.empty() && !differsBesidesTicks(before, after)) return {};
     return ended;
+}
+
+bool changedOnlyConfirmations(const Json& before, const Json& after) {
+    return !differsBesidesTicks(before, after);
 }
 
 std::string clearedConfirmationsSentence(const std::vector<std::string>& labels) {

@@ -19,6 +19,10 @@ std::vector<std::string> heldConfirmations(const Json& project);
 // changed nothing but ticks and their stamps (a tick taken away by hand).
 std::vector<std::string> clearedConfirmations(const Json& before, const Json& after);
 
+// True when before and after differ in nothing but the ticks and stamps
+// (or not at all): an edit that ended where it began.
+bool changedOnlyConfirmations(const Json& before, const Json& after);
+
 // "„A“ aufgehoben: …" (or "„A“ und „B“ …"); empty for no labels.
 std::string clearedConfirmationsSentence(const std::vector<std::string>& labels);
 

@@ -12,6 +12,7 @@
 #include "workspace/catalog_snapshot.hpp"
 #include "workspace/company_profile.hpp"
 #include "workspace/edit_check.hpp"
+#include "workspace/edit_targets.hpp"
 #include "workspace/field_edits.hpp"
 #include "workspace/workspace_save.hpp"
 
@@ -117,6 +118,8 @@ void WorkspaceController::markProjectChanged(bool recalculate) {
         refreshResultSnapshotMeta();
     }
     ++editRevision_;
+    // What the change was about, for the edit watch.
+    noteDeclaredEditTargets();
     currentProjectUntouched_ = false;
     if (runningSave_) saveAgain_ = true;
     status_ = kStatusSaving;
@@ -203,8 +206,16 @@ void WorkspaceController::refreshResultSnapshotMeta() {
 }
 
 void WorkspaceController::setProjectField(std::string_view path, Json value) {
+    const EditTargetScope target({std::string(path)});
     Json& current = project();
     requireCondition(current.is_object(), "Projektdatei ungültig.");
+    // The same value again runs no dependent rule: no stamp, confirmation
+    // or drawn roof goes. It still counts as an edit, as it always did.
+    if (const Json stored = readValueAtPath(current, path);
+        jsonEquals(stored, value) && canonicalJson(stored) == canonicalJson(value)) {
+        markProjectChanged(fieldEditNeedsRecalculation(path));
+        return;
+    }
     const FieldEditContext context{*referenceData_, catalog_};
     const bool recalculate = fieldEditNeedsRecalculation(path);
     if (fieldEditMayChangeMore(path)) {

@@ -204,7 +204,8 @@ public:
     void refreshResultSnapshotMeta();
     // One value at a dotted path with the dependent-field rules, then
     // markProjectChanged; a failure leaves the project unchanged. The edit
-    // check (edit_check.hpp) refuses a value the save would refuse.
+    // check (edit_check.hpp) refuses a value the save would refuse. The
+    // value already stored runs no dependent rule.
     void setProjectField(std::string_view path, Json value);
     // A change of a section by an editor: applied to a copy of the project,
     // kept (markProjectChanged) only when the copy passes the edit check;

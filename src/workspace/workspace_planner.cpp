@@ -6,6 +6,7 @@
 #include "document/planner_validation.hpp"
 #include "engine/energy/price_status.hpp"
 #include "layout/planner_copy.hpp"
+#include "workspace/edit_targets.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
@@ -17,6 +18,7 @@ void WorkspaceController::storePlannerState(const Json& planner) {
     rememberRoofLayout(planner);
     // The planner is read by rules of other sections too (bifacial modules
     // need its 3D shading, a ground plant its ground mounting).
+    const EditTargetScope target({"planner", "roof"});
     commitProjectEdit([&planner](Json& edited) { storePlannerInProject(edited, planner); }, true);
 }
 

@@ -272,6 +272,36 @@ TEST_F(BuildingCheckActionsTest, ConfirmationNeedsTheAdoptedLayout) {
               std::string::npos);
 }
 
+// Each field of the check written again with its value keeps the confirmed
+// review and leaves the project as it was; another value ends it.
+TEST_F(BuildingCheckActionsTest, TheSameValueAgainKeepsTheConfirmedReview) {
+    placeModules();
+    adoptPlannerLayout(*screen);
+    ASSERT_EQ(confirmBuildingCheck(*controller), std::nullopt);
+    struct Case {
+        const char* field;
+        Json other;
+    };
+    const Case cases[] = {{"source", "Luftbild"},
+                          {"sourceDate", "2024-06-01"},
+                          {"method", "imagery"},
+                          {"buildingChecked", false},
+                          {"notes", "Gaube vermessen"}};
+    for (const Case& k : cases) {
+        const std::string confirmed = canonicalJson(controller->project());
+        const std::int64_t revision = controller->editRevision();
+        const Json same = readBrowserWorkflow(controller->project())[k.field];
+        setBuildingCheckField(*controller, k.field, same);
+        EXPECT_EQ(canonicalJson(controller->project()), confirmed) << k.field;
+        EXPECT_EQ(controller->editRevision(), revision) << k.field;
+
+        setBuildingCheckField(*controller, k.field, k.other);
+        EXPECT_EQ(controller->project()["browserWorkflow"]["stamp"], Json("")) << k.field;
+        setBuildingCheckField(*controller, k.field, same);
+        ASSERT_EQ(confirmBuildingCheck(*controller), std::nullopt) << k.field;
+    }
+}
+
 TEST_F(BuildingCheckActionsTest, ImpossibleDateIsRefusedAndNotStored) {
     placeModules();
     adoptPlannerLayout(*screen);

@@ -35,6 +35,7 @@
 #include "shell/outcome_view.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
+#include "workspace/edit_targets.hpp"
 
 namespace vantero {
 
@@ -118,6 +119,7 @@ void StringDesignScreen::build() {
                                                  pid + QStringLiteral(":requirements"), this);
     requirements_->onChange = [this] {
         state_->dropLastResult();
+        const EditTargetScope target({"inverterRequirements"});
         model_.markProjectChanged(true);
     };
     layout_->addWidget(requirements_);

@@ -18,6 +18,7 @@
 #include "shell/jump_target.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
+#include "workspace/edit_targets.hpp"
 
 namespace vantero {
 namespace {
@@ -184,6 +185,7 @@ void PlanningChecksPanel::rebuildIssues() {
 void PlanningChecksPanel::confirmReview() {
     Json record = confirmPlanningReview(model_.project());
     model_.editableProject()["planningWorkflow"] = std::move(record);
+    const EditTargetScope target({"planningWorkflow"});
     model_.markProjectChanged(false);
 }
 

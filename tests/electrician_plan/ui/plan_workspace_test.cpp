@@ -229,6 +229,51 @@ TEST_F(PlanWorkspaceTest, TakingTheSameConceptAgainKeepsTheApproval) {
     EXPECT_TRUE(page->approvalSwitch()->isChecked());
 }
 
+// The reference typed back to what it was when its edit began keeps the
+// approval, though each keystroke was stored on the way; a reference that
+// really changed ends it, says so, and "Rückgängig" brings the approval back
+// with the reference on screen.
+TEST_F(PlanWorkspaceTest, AReferenceEditThatEndsWhereItBeganKeepsTheApproval) {
+    enablePlan();
+    open();
+    new DocumentEditWatch(*model, window.get());
+    page->planChoice("metering")->onChosen(QStringLiteral("surplus"));
+    QTest::keyClicks(page->planField("gridOperator")->lineEdit(), QStringLiteral("Netze BW"));
+    GermanNumberField* reference = page->planField("meteringReference");
+    QTest::keyClicks(reference->lineEdit(), QStringLiteral("MK-4711"));
+    reference->finishEdit();
+    page->approvalSwitch()->click();
+    ASSERT_EQ(plan()["meteringApproved"], true);
+    const std::string approved = canonicalJson(project());
+
+    QTest::keyClick(reference->lineEdit(), Qt::Key_Backspace);
+    ASSERT_EQ(plan()["meteringReference"], "MK-471");
+    EXPECT_EQ(plan()["meteringApproved"], false) << "each keystroke is stored";
+    // A pause in typing: the autosave stores the keystroke and tells the page.
+    scheduler.advance(kAutosaveDelay);
+    ASSERT_TRUE(dispatcher->runUntil([this] { return !ctl().saveRunning(); }));
+    EXPECT_EQ(snackText(window.get()), QString());
+    QTest::keyClicks(reference->lineEdit(), QStringLiteral("1"));
+    reference->finishEdit();
+    EXPECT_EQ(canonicalJson(project()), approved);
+    EXPECT_TRUE(page->approvalSwitch()->isChecked());
+    EXPECT_EQ(snackText(window.get()), QString());
+
+    QTest::keyClick(reference->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(reference->lineEdit(), QStringLiteral("2"));
+    reference->finishEdit();
+    EXPECT_EQ(plan()["meteringApproved"], false);
+    EXPECT_EQ(snackText(window.get()),
+              "„Freigabe des konkreten Messkonzepts liegt vor“ aufgehoben: Die geprüften Angaben wurden geändert. "
+              "Bitte erneut prüfen.");
+    auto* undo = currentSnackBar(window.get())->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(undo, nullptr);
+    undo->click();
+    EXPECT_EQ(canonicalJson(project()), approved);
+    EXPECT_TRUE(page->approvalSwitch()->isChecked());
+    EXPECT_EQ(reference->text(), QStringLiteral("MK-4711"));
+}
+
 TEST_F(PlanWorkspaceTest, ApprovalRefusalsStayAtTheSwitchAndStoreNothing) {
     enablePlan();
     open();

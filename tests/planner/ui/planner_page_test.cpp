@@ -16,7 +16,9 @@
 #include "layout/geo_fixture.hpp"
 #include "layout/local_projection.hpp"
 #include "planner/module_settings.hpp"
+#include "planner/building_check_actions.hpp"
 #include "planner/planner_drawing.hpp"
+#include "document/building_check.hpp"
 #include "planner/planner_screen_fixture.hpp"
 #include "planner/ui/building_check_panel.hpp"
 #include "planner/ui/planner_map_area.hpp"
@@ -27,6 +29,7 @@
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/input_guard.hpp"
 #include "shell/labelled_combo.hpp"
 #include "shell/map/map_fixture.hpp"
 #include "shell/said_edit.hpp"
@@ -665,6 +668,128 @@ TEST_F(PlannerPageTest, APlannerEditThatEndsACheckNamesItAndUndoBringsItBack) {
     finishLayout();
     EXPECT_EQ(confirmed(), std::pair(Json(true), Json(true)));
     EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
+}
+
+// A roof review confirmed beside the planner belongs to the state before
+// the next planner edit: the margin notice's first "Rückgängig" brings back
+// the margin, the modules and the review, in the project and on screen.
+TEST_F(PlannerPageTest, UndoOfAMarginChangeBringsBackTheReviewGivenBeforeIt) {
+    c->project()["planner"] = test::basePlanner();
+    c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    c->project()["system"]["installationType"] = "rooftop";
+    c->markProjectChanged();
+    open();
+    DocumentEditWatch watch(*model, page.get());
+    click(QStringLiteral("Module jetzt platzieren"));
+    finishLayout();
+    const Json placed = page->state()->planner;
+    Json review = readBrowserWorkflow(c->project());
+    review["source"] = "Aufmaß vor Ort";
+    review["method"] = "measured";
+    c->setProjectField("browserWorkflow", review);
+    review["stamp"] = buildingCheckStamp(c->project());
+    c->setProjectField("browserWorkflow", review);
+    settle();
+    const std::string reviewed = canonicalJson(c->project());
+
+    typeInto(page.get(), "Randabstand (m)", "0,5");
+    EXPECT_EQ(snackText(page.get()), QString::fromStdString(droppedLayoutText("Randabstand")));
+    snackAction(page.get(), QStringLiteral("Rückgängig"));
+    EXPECT_EQ(canonicalJson(c->project()), reviewed);
+    finishLayout();
+    EXPECT_EQ(canonicalJson(c->project()["browserWorkflow"]), canonicalJson(review));
+    EXPECT_EQ(page->state()->planner["margin"], placed["margin"]);
+    EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
+    // The next planner edit starts from what was undone, not from before it.
+    typeInto(page.get(), "Modulabstand (m)", "0,05");
+    EXPECT_EQ(c->project()["browserWorkflow"]["source"], "Aufmaß vor Ort");
+    EXPECT_EQ(c->project()["planner"]["margin"], placed["margin"]);
+}
+
+// A margin typed but not yet stored when "Rückgängig" of the module notice
+// is pressed: the press stores it first, its step joins the notice, and the
+// first click goes back over both, as the notice now shown says.
+TEST_F(PlannerPageTest, TheFirstClickOnUndoAnswersWhileAFieldEditIsStillOpen) {
+    installInputGuard();
+    c->project()["planner"] = test::basePlanner();
+    c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    c->markProjectChanged();
+    open();
+    click(QStringLiteral("Module jetzt platzieren"));
+    finishLayout();
+    const Json placed = page->state()->planner;
+    typeInto(page.get(), "Modulbreite (m)", "1,2");
+    ASSERT_EQ(snackText(page.get()), QString::fromStdString(droppedLayoutText("Modulmaß")));
+    GermanNumberField* margin = nullptr;
+    for (GermanNumberField* f : page->sidePanels()->findChildren<GermanNumberField*>()) {
+        if (f->labelText() == QStringLiteral("Randabstand (m)") && f->isVisibleTo(page.get())) margin = f;
+    }
+    ASSERT_NE(margin, nullptr);
+    margin->lineEdit()->setFocus();
+    margin->lineEdit()->selectAll();
+    QTest::keyClicks(margin->lineEdit(), QStringLiteral("0,5"));
+    ASSERT_TRUE(margin->editPending());
+
+    QFrame* bar = currentSnackBar(page.get());
+    ASSERT_NE(bar, nullptr);
+    auto* undo = bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(undo, nullptr);
+    QTest::mouseClick(undo, Qt::LeftButton);
+    settle();
+    finishLayout();
+    EXPECT_EQ(page->state()->planner["spec"], placed["spec"]);
+    EXPECT_EQ(page->state()->planner["margin"], placed["margin"]);
+    EXPECT_EQ(c->project()["planner"]["margin"], placed["margin"]);
+    EXPECT_EQ(page->state()->planner["layoutReady"], Json(true));
+}
+
+// The roof check's source typed back to what it was, and the same basis
+// chosen again, keep the confirmed review: the store is as it was and
+// nothing is said.
+TEST_F(PlannerPageTest, TheRoofCheckKeepsItsReviewForTheSameSourceAndBasis) {
+    c->project()["planner"] = test::basePlanner();
+    c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    c->project()["system"]["installationType"] = "rooftop";
+    c->markProjectChanged();
+    open();
+    DocumentEditWatch watch(*model, page.get());
+    Json review = readBrowserWorkflow(c->project());
+    review["source"] = "Aufmaß";
+    review["method"] = "measured";
+    c->setProjectField("browserWorkflow", review);
+    review["stamp"] = buildingCheckStamp(c->project());
+    c->setProjectField("browserWorkflow", review);
+    settle();
+    watch.rebase();
+    const std::string reviewed = canonicalJson(c->project());
+
+    GermanNumberField* source = nullptr;
+    for (GermanNumberField* f : page->findChildren<GermanNumberField*>()) {
+        if (f->labelText() == QStringLiteral("Quelle der Gebäudezuordnung / Aufmaß")) source = f;
+    }
+    ASSERT_NE(source, nullptr);
+    source->lineEdit()->setFocus();
+    source->lineEdit()->end(false);
+    QTest::keyClick(source->lineEdit(), Qt::Key_Backspace);
+    settle();
+    ASSERT_EQ(c->project()["browserWorkflow"]["source"], "Aufma");
+    QTest::keyClicks(source->lineEdit(), QStringLiteral("ß"));
+    source->finishEdit();
+    settle();
+    EXPECT_EQ(canonicalJson(c->project()), reviewed);
+    EXPECT_EQ(snackText(page.get()), QString());
+
+    LabelledCombo* basis = nullptr;
+    for (LabelledCombo* combo : page->findChildren<LabelledCombo*>()) {
+        if (combo->findChild<QLabel*>() && combo->findChild<QLabel*>()->text() == QStringLiteral("Grundlage der Dachgrenzen")) {
+            basis = combo;
+        }
+    }
+    ASSERT_NE(basis, nullptr);
+    basis->onChosen(QStringLiteral("measured"));
+    settle();
+    EXPECT_EQ(canonicalJson(c->project()), reviewed);
+    EXPECT_EQ(snackText(page.get()), QString());
 }
 
 TEST_F(PlannerPageTest, TheModuleFromTheStringDesignIsPlacedAgainWhenThePlannerOpens) {

@@ -1,0 +1,200 @@
+#include "workspace/user_value_changes.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "document/figure_text.hpp"
+#include "document/german_number.hpp"
+
+namespace vantero {
+namespace {
+
+// Values that no form field definition names; their labels as their pages
+// show them, without the unit or input pattern. A list or record (the
+// planner's areas, the adopted layout) is named as a whole.
+struct OwnWatchedValue {
+    const char* path;
+    FormFieldType type;
+    const char* unit;
+    const char* label;
+};
+constexpr OwnWatchedValue kOwnWatchedValues[] = {
+    {"electricalDesign.metering", FormFieldType::Text, "", "Art des Messkonzepts"},
+    {"electricalDesign.meteringReference", FormFieldType::Text, "", "Netzbetreiber-Messkonzept-ID"},
+    {"electricalDesign.gridOperator", FormFieldType::Text, "", "Netzbetreiber"},
+    {"browserWorkflow.source", FormFieldType::Text, "", "Quelle der Gebäudezuordnung / Aufmaß"},
+    {"browserWorkflow.sourceDate", FormFieldType::Date, "", "Quellenstand"},
+    {"browserWorkflow.method", FormFieldType::Text, "", "Grundlage der Dachgrenzen"},
+    {"browserWorkflow.notes", FormFieldType::Text, "", "Genauigkeit und offene Punkte"},
+    {"planner.roofs", FormFieldType::Text, "", "Im Dachplaner erfasste Flächen"},
+    {"roof", FormFieldType::Text, "", "Übernommene Dachbelegung"},
+    {"planner.margin", FormFieldType::Number, "m", "Randabstand"},
+    {"planner.gap", FormFieldType::Number, "m", "Modulabstand"},
+    {"consumption.timeline.enabled", FormFieldType::Bool, "", "Durchgängige Viertelstundenbilanz"},
+    {"consumption.timeline.thermal.enabled", FormFieldType::Bool, "", "Gekoppelte Wärmepumpe und Wasserpuffer"},
+};
+
+// A switch reads as the thing it switches: "Batteriespeicher ausgeschaltet".
+struct SwitchNoun {
+    const char* path;
+    const char* noun;
+};
+constexpr SwitchNoun kSwitchNouns[] = {
+    {"battery.enabled", "Batteriespeicher"},
+    {"consumption.ev.enabled", "E-Auto"},
+    {"consumption.heatPump.enabled", "Wärmepumpe"},
+    {"phaseComparison.enabled", "Vergleich ein- und dreiphasig"},
+    {"system.feedInLimit", "Einspeisebegrenzung auf 60 %"},
+    {"economics.fullFeedIn", "Volleinspeisung"},
+    {"economics.unpaidExport", "Unvergütete Überschusseinspeisung"},
+    {"economics.manualTariffEnabled", "Manuelle Einspeisevergütung"},
+};
+
+// Choices whose options no definition gives.
+struct OwnChoice {
+    const char* path;
+    const char* value;
+    const char* label;
+};
+constexpr OwnChoice kOwnChoices[] = {
+    {"browserWorkflow.method", "measured", "Vermessen / Aufmaß"},
+    {"browserWorkflow.method", "imagery", "Aus Luftbildern abgeleitet"},
+    {"browserWorkflow.method", "lod2", "Vereinfachte LoD2-Geometrie"},
+    {"electricalDesign.metering", "unknown", "Messkonzept noch offen"},
+};
+
+// Longer texts are named without their values.
+constexpr std::size_t kShortTextUnits = 40;
+
+bool sameUserValue(const Json& a, const Json& b) {
+    // A switch not yet stored reads as off.
+    if ((a.is_null() && b == Json(false)) || (b.is_null() && a == Json(false))) return true;
+    if (a.is_null() || b.is_null()) {
+        // An empty text and a missing one read the same on screen.
+        const auto blank = [](const Json& v) {
+            return v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty()) ||
+                   (v.is_array() && v.empty());
+        };
+        return blank(a) && blank(b);
+    }
+    return jsonEquals(a, b);
+}
+
+bool isSwitchedOnValue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
+
+std::string switchedValueText(const FormFieldDefinition& value, bool on) {
+    const char* state = on ? " eingeschaltet" : " ausgeschaltet";
+    for (const SwitchNoun& s : kSwitchNouns) {
+        if (value.path == s.path) return s.noun + std::string(state);
+    }
+    return "„" + value.label + "“" + state;
+}
+
+std::string userChoiceLabel(const std::string& path, const Json& stored, const Json& project, const Json& referenceData) {
+    for (const OwnChoice& c : kOwnChoices) {
+        if (path == c.path && textIs(stored, c.value)) return c.label;
+    }
+    if (const auto options = fieldOptionsFor(project, referenceData, path)) {
+        for (const auto& [option, label] : *options) {
+            if (jsonEquals(option, stored)) return label;
+        }
+    }
+    return {};
+}
+
+// The value as a person reads it; empty when it is too long to name.
+std::string shownUserValue(const FormFieldDefinition& value, const Json& stored, const Json& project,
+                       const Json& referenceData) {
+    if (stored.is_null() || (stored.is_string() && stored.get_ref<const std::string&>().empty())) return "leer";
+    if (stored.is_number()) {
+        const Json shown = shownFormFieldValue(value, stored);
+        const int decimals = value.type == FormFieldType::Int ? 0 : 2;
+        std::string text = formatGermanNumberUpTo(shown, decimals);
+        if (!value.unit.empty()) text += " " + value.unit;
+        return text;
+    }
+    if (stored.is_string()) {
+        const std::string& text = stored.get_ref<const std::string&>();
+        if (std::string label = userChoiceLabel(value.path, stored, project, referenceData); !label.empty()) return label;
+        if (value.type == FormFieldType::Date) return germanDateText(text);
+        if (value.type == FormFieldType::Month && text.size() >= 7) {
+            return text.substr(5, 2) + "." + text.substr(0, 4);
+        }
+        if (utf16Length(text) > kShortTextUnits) return {};
+        return "„" + text + "“";
+    }
+    return {};
+}
+
+std::string userValueChangeText(const FormFieldDefinition& value, const Json& was, const Json& now, const Json& before,
+                       const Json& after, const Json& referenceData) {
+    if (value.type == FormFieldType::Bool || was.is_boolean() || now.is_boolean()) {
+        return switchedValueText(value, isSwitchedOnValue(now));
+    }
+    // Drawn areas and an adopted layout are named as a whole.
+    if (was.is_array() || was.is_object() || now.is_array() || now.is_object()) {
+        const bool gone = now.is_null() || (now.is_array() && now.empty());
+        return value.label + (gone ? " entfernt" : " geändert");
+    }
+    const std::string from = shownUserValue(value, was, before, referenceData);
+    const std::string to = shownUserValue(value, now, after, referenceData);
+    if (from.empty() || to.empty()) return value.label + " geändert";
+    return value.label + " " + from + " → " + to;
+}
+
+}  // namespace
+
+std::vector<FormFieldDefinition> watchedUserValues(const std::vector<FormFieldDefinition>& definitions) {
+    std::vector<FormFieldDefinition> watched;
+    const auto known = [&watched](std::string_view path) {
+        return std::any_of(watched.begin(), watched.end(), [path](const FormFieldDefinition& d) { return d.path == path; });
+    };
+    for (const FormFieldDefinition& d : definitions) {
+        if (!known(d.path)) watched.push_back(d);
+    }
+    for (const OwnWatchedValue& own : kOwnWatchedValues) {
+        if (known(own.path)) continue;
+        FormFieldDefinition d;
+        d.path = own.path;
+        d.type = own.type;
+        d.unit = own.unit;
+        d.label = own.label;
+        watched.push_back(std::move(d));
+    }
+    return watched;
+}
+
+std::vector<UserValueChange> changedUserValues(const Json& before, const Json& after,
+                                               const std::vector<std::string>& targets,
+                                               const std::vector<FormFieldDefinition>& watched,
+                                               const Json& referenceData) {
+    std::vector<UserValueChange> changes;
+    // Sections named as removed: their single values go with them unsaid.
+    std::vector<std::string> removed;
+    for (const FormFieldDefinition& value : watched) {
+        if (isInsideEditTargets(value.path, targets)) continue;
+        const Json was = readValueAtPath(before, value.path);
+        const Json now = readValueAtPath(after, value.path);
+        if (sameUserValue(was, now)) continue;
+        const std::string section = value.path.substr(0, value.path.find('.'));
+        if (std::find(removed.begin(), removed.end(), section) != removed.end() &&
+            jsonAt(after, section).is_null()) {
+            continue;
+        }
+        changes.push_back({value.path, userValueChangeText(value, was, now, before, after, referenceData)});
+        if (jsonAt(after, section).is_null()) removed.push_back(section);
+    }
+    return changes;
+}
+
+std::string userValueChangesSentence(const std::vector<UserValueChange>& changes) {
+    if (changes.empty()) return {};
+    std::string text = "Ebenfalls geändert: ";
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (i > 0) text += i + 1 == changes.size() ? " und " : ", ";
+        text += changes[i].text;
+    }
+    return text + ".";
+}
+
+}  // namespace vantero

@@ -1,0 +1,280 @@
+// The writers of the project under the window's edit watch, on fixture
+// projects: the same value again leaves the document byte for byte as it
+// was and says nothing; a real change names every confirmation it ends and
+// every value it changes outside its target; "Rückgängig" brings back the
+// document byte for byte, and the switches on screen with it.
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "design/electrician_plan_defaults.hpp"
+#include "document/building_check.hpp"
+#include "electrician_plan/electrical_design_writes.hpp"
+#include "engine/energy/price_status.hpp"
+#include "fake_workspace.hpp"
+#include "layout/planner_fixture.hpp"
+#include "planner/building_check_actions.hpp"
+#include "shell/controller_model.hpp"
+#include "shell/cost_sections.hpp"
+#include "shell/feedback.hpp"
+#include "shell/form_fields.hpp"
+#include "shell/form_host.hpp"
+#include "shell/said_edit.hpp"
+#include "shell/workspace_screen.hpp"
+#include "single_line/metering_stamp.hpp"
+#include "workspace/edit_targets.hpp"
+#include "support/rooftop_sheet_projects.hpp"
+#include "workspace/workspace_fixture.hpp"
+
+using namespace vantero;
+
+namespace {
+
+QString saidText(QWidget* screen) {
+    QFrame* bar = currentSnackBar(screen);
+    if (!bar) return {};
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("snackBarText"));
+    return label ? label->text() : QString();
+}
+
+struct SaidWriter {
+    WorkspaceController& controller;
+    FormHost& host;
+};
+
+// A planned metering concept with its approval given for the project as it is.
+void approveMetering(Json& project) {
+    Json plan = defaultElectricalDesign();
+    plan["enabled"] = true;
+    plan["version"] = 2;
+    plan["metering"] = "surplus";
+    plan["gridOperator"] = "Netze BW";
+    plan["meteringReference"] = "MK-4711";
+    plan["meteringApproved"] = true;
+    project["electricalDesign"] = plan;
+    project["electricalDesign"]["meteringStamp"] = computeMeteringStamp(project);
+}
+
+// The roof check confirmed for the project as it is.
+void confirmRoofCheck(Json& project) {
+    Json check = defaultBuildingCheck();
+    check["source"] = "Aufmaß";
+    check["method"] = "measured";
+    project["browserWorkflow"] = check;
+    project["browserWorkflow"]["stamp"] = buildingCheckStamp(project);
+}
+
+class SaidWriters : public test::WorkspaceFixture {
+protected:
+    void SetUp() override {
+        vantero::testing::ensureTestApplication();
+        WorkspaceFixture::SetUp();
+        useShippedFormFields();
+        start();
+    }
+};
+
+TEST_F(SaidWriters, SameValueKeepsEveryByteAChangeIsNamedAndUndoBringsAllBack) {
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> prepare;
+        std::function<void(SaidWriter&)> same;
+        std::function<void(SaidWriter&)> change;
+        // Each sentence part the change must say.
+        std::vector<std::string> said;
+    };
+    const auto field = [](const char* path, Json value) {
+        return [path, value](SaidWriter& w) { w.controller.setProjectField(path, value); };
+    };
+    const auto sameField = [](const char* path) {
+        return [path](SaidWriter& w) { w.controller.setProjectField(path, readValueAtPath(w.controller.project(), path)); };
+    };
+    const Case cases[] = {
+        {"a switch whose rule switches another one off",
+         [](Json& p) {
+             p["economics"]["fullFeedIn"] = true;
+             p["economics"]["unpaidExport"] = false;
+         },
+         sameField("economics.unpaidExport"), field("economics.unpaidExport", true),
+         {"Ebenfalls geändert: Volleinspeisung ausgeschaltet."}},
+        {"the phase comparison taking over the plant's figures",
+         [](Json& p) {
+             p["phaseComparison"]["enabled"] = false;
+             p["phaseComparison"]["singlePhaseKw"] = 4;
+         },
+         sameField("phaseComparison.enabled"), field("phaseComparison.enabled", true),
+         {"AC-Leistung einphasig 4 kW → "}},
+        {"a typed price that ends the confirmed prices",
+         [](Json& p) {
+             p["economics"]["investBattery"] = 6000;
+             confirmPriceReview(p);
+         },
+         sameField("economics.investOther"),
+         [](SaidWriter& w) {
+             w.controller.setProjectField("economics.investOther",
+                                          readNumber(w.controller.project()["economics"]["investOther"]) + 100);
+         },
+         {"„Anlagenpreise vollständig erfasst und geprüft“ aufgehoben"}},
+        {"the roof check's source", confirmRoofCheck,
+         [](SaidWriter& w) { setBuildingCheckField(w.controller, "source", Json("Aufmaß")); },
+         [](SaidWriter& w) { setBuildingCheckField(w.controller, "source", Json("Luftbild")); },
+         {"„Gebäudeprüfung für diesen Dachstand bestätigt“ aufgehoben"}},
+        {"the metering reference of the plan", approveMetering,
+         [](SaidWriter& w) {
+             ElectricalDesignWrites writes([&w]() -> const Json& { return w.controller.project(); },
+                                           [&w](const std::string& path, const Json& value) {
+                                               w.controller.setProjectField(path, value);
+                                           });
+             writes.setElectricalDesignField("meteringReference", "MK-4711");
+         },
+         [](SaidWriter& w) {
+             ElectricalDesignWrites writes([&w]() -> const Json& { return w.controller.project(); },
+                                           [&w](const std::string& path, const Json& value) {
+                                               w.controller.setProjectField(path, value);
+                                           });
+             writes.setElectricalDesignField("meteringReference", "MK-4712");
+         },
+         {"„Freigabe des konkreten Messkonzepts liegt vor“ aufgehoben"}},
+        {"a typed latitude, which drops the drawn areas",
+         [](Json& p) {
+             Json planner = test::basePlanner();
+             planner["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+             p["planner"] = planner;
+         },
+         sameField("location.lat"),
+         [](SaidWriter& w) {
+             w.controller.setProjectField("location.lat", readNumber(w.controller.project()["location"]["lat"]) + 0.1);
+         },
+         {"Ebenfalls geändert: Im Dachplaner erfasste Flächen entfernt."}},
+        {"the planner stored again",
+         [](Json& p) {
+             Json planner = test::basePlanner();
+             planner["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+             p["planner"] = planner;
+             confirmRoofCheck(p);
+         },
+         [](SaidWriter& w) { w.controller.storePlannerState(w.controller.project()["planner"]); },
+         [](SaidWriter& w) {
+             Json planner = w.controller.project()["planner"];
+             planner["roofs"][0]["tilt"] = 40;
+             w.controller.storePlannerState(planner);
+         },
+         {"„Gebäudeprüfung für diesen Dachstand bestätigt“ aufgehoben"}},
+    };
+    const struct {
+        const char* name;
+        std::function<Json(WorkspaceController&)> project;
+    } fixtures[] = {
+        {"example", [](WorkspaceController& c) { return c.referenceData()["exampleProject"]; }},
+        {"cascade with AC battery",
+         [](WorkspaceController& c) {
+             // The fixture's plant and battery in the example house.
+             Json project = c.referenceData()["exampleProject"];
+             const Json fixture = rooftop_sheet_projects::fixtureProject("rooftop-cascade-ac-battery");
+             for (const char* key : {"system", "battery"}) {
+                 for (const auto& [name, value] : fixture[key].items()) project[key][name] = value;
+             }
+             return project;
+         }},
+    };
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    WorkspaceScreen screen(model);
+    screen.show();
+    ModelFormHost host(model);
+    SaidWriter writer{c, host};
+    for (const auto& fixture : fixtures) {
+        for (const Case& k : cases) {
+            const std::string name = std::string(fixture.name) + " · " + k.name;
+            Json project = fixture.project(c);
+            k.prepare(project);
+            try {
+                c.replaceCurrentProject(project);
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << name << ": " << error.what();
+                continue;
+            }
+            for (int section = 0; section < 8; ++section) screen.selectWorkspaceSection(section);
+            vantero::testing::settleEvents();
+            delete currentSnackBar(&screen);
+            const std::string before = canonicalJson(c.project());
+
+            k.same(writer);
+            vantero::testing::settleEvents();
+            EXPECT_EQ(canonicalJson(c.project()), before) << name;
+            EXPECT_EQ(currentSnackBar(&screen), nullptr) << name;
+
+            k.change(writer);
+            vantero::testing::settleEvents();
+            ASSERT_NE(canonicalJson(c.project()), before) << name;
+            const std::string said = saidText(&screen).toStdString();
+            for (const std::string& part : k.said) EXPECT_NE(said.find(part), std::string::npos) << name << ": " << said;
+            QFrame* bar = currentSnackBar(&screen);
+            ASSERT_NE(bar, nullptr) << name;
+            auto* undo = bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+            ASSERT_NE(undo, nullptr) << name;
+            undo->click();
+            vantero::testing::settleEvents();
+            EXPECT_EQ(canonicalJson(c.project()), before) << name;
+            // The switches on screen show the document as it is again.
+            for (DefinitionField* f : screen.findChildren<DefinitionField*>()) {
+                if (!f->switchBox()) continue;
+                const Json stored = readValueAtPath(c.project(), f->definition().path);
+                EXPECT_EQ(f->switchBox()->isChecked(), stored == Json(true)) << name << ": " << f->definition().path;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An action run through runSaidEdit: its own sentence is said as given;
+// without one the values it changed outside the paths it wrote are named.
+TEST_F(SaidWriters, ASaidEditSaysItsOwnSentenceElseTheChangedValues) {
+    ControllerModel model(std::move(controller));
+    WorkspaceController& c = *model.workspaceController();
+    Json house = c.referenceData()["exampleProject"];
+    house["battery"]["enabled"] = true;
+    house["battery"]["usableKwh"] = 10.2;
+    house["economics"]["investBattery"] = 7200;
+    c.replaceCurrentProject(house);
+    WorkspaceScreen screen(model);
+    screen.show();
+    ModelFormHost host(model);
+    const std::string before = canonicalJson(c.project());
+    // Costs taken over from positions without a battery.
+    const auto takeOver = [&host] {
+        const EditTargetScope target({"economics.invest"});
+        host.setProjectField("economics.invest", Json(15000));
+        host.setProjectField("battery.enabled", Json(false));
+        host.setProjectField("economics.investBattery", Json(0));
+    };
+    struct Case {
+        const char* name;
+        ReplacedInput replaced;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"own sentence", [](const Json&, const Json&) { return std::string("Kosten übernommen."); },
+         "Kosten übernommen."},
+        {"no sentence", {}, "Ebenfalls geändert: Batteriespeicher ausgeschaltet und Speicherpreis 7.200 € → 0 €."},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(runSaidEdit(host, &screen, takeOver, k.replaced)) << k.name;
+        vantero::testing::settleEvents();
+        EXPECT_EQ(saidText(&screen).toStdString(), k.said) << k.name;
+        QFrame* bar = currentSnackBar(&screen);
+        ASSERT_NE(bar, nullptr) << k.name;
+        bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"))->click();
+        vantero::testing::settleEvents();
+        EXPECT_EQ(canonicalJson(c.project()), before) << k.name;
+    }
+}
+
+}  // namespace
