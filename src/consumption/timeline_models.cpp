@@ -44,6 +44,20 @@ void followTimelineModels(const Json& wasTimeline, Json& consumption) {
     }
 }
 
+std::string flatProfileRefusal(const Json& consumption, std::string_view key) {
+    const Json& timeline = jsonAt(consumption, "timeline");
+    if (!timelineFlag(timeline, "enabled")) return {};
+    if (key == "ev" && holdsVehicles(timeline)) {
+        return "Die Fahrzeuge der Viertelstundenplanung zählen das E-Auto bereits. Für das pauschale Ladeprofil "
+               "„Durchgängige Viertelstundenbilanz verwenden“ ausschalten.";
+    }
+    if (key == "heatPump" && holdsHeat(timeline)) {
+        return "Die gekoppelte Wärmepumpe der Viertelstundenplanung zählt die Wärme bereits. Für das pauschale "
+               "Wärmepumpenprofil „Durchgängige Viertelstundenbilanz verwenden“ ausschalten.";
+    }
+    return {};
+}
+
 std::vector<std::string> timelineModelSwitches(const Json& before, const Json& after) {
     const Json& was = jsonAt(before, "consumption");
     const Json& now = jsonAt(after, "consumption");

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "consumption/timeline_models.hpp"
 #include "design/electrical_inputs.hpp"
 #include "design/electrical_selection.hpp"
 #include "document/clock.hpp"
@@ -61,6 +62,18 @@ void precheckInstallationType(Json& project, const Json& value) {
                      "Projekt anlegen.");
     if (textIs(value, "ground") && jsonAt(project, "groundSite").is_null())
         project["groundSite"] = defaultGroundSiteEvidence();
+}
+
+// The timeline in use holds the car or the heat pump: its flat profile
+// switched on as well would count it twice. Its values stay as stored.
+void precheckFlatProfile(const Json& project, std::string_view path, const Json& value) {
+    if (value != Json(true)) return;
+    const char* key = path == "consumption.ev.enabled"         ? "ev"
+                      : path == "consumption.heatPump.enabled" ? "heatPump"
+                                                               : nullptr;
+    if (key == nullptr) return;
+    const std::string refusal = flatProfileRefusal(jsonAt(project, "consumption"), key);
+    requireCondition(refusal.empty(), refusal);
 }
 
 // ---- dependent-field rules -------------------------------------------------
@@ -258,6 +271,7 @@ Json editedProjectCopy(const Json& project, std::string_view path, Json value, c
     // open document as it was, never half-edited.
     Json edited = project;
     if (path == "system.installationType") precheckInstallationType(edited, value);
+    precheckFlatProfile(edited, path, value);
     const Json ruleValue = rulesReadValue(path) ? value : Json();
     setValueAtPath(edited, path, std::move(value));
     applyDependentFieldRules(edited, path, ruleValue, context);
