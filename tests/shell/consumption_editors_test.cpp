@@ -21,6 +21,8 @@
 #include "scripted_file_dialogs.hpp"
 #include "shell/field_list.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/form_fields.hpp"
+#include "forms/form_field_definitions.hpp"
 #include "shell/german_number_field.hpp"
 #include "workspace/stored_projects.hpp"
 #include "document/schema_version.hpp"
@@ -309,6 +311,42 @@ TEST_F(ConsumptionEditorsTest, NewVehicleKeepsTheFlatProfileUntilTheTimelineHold
     editor.vehicles()->deleteButton(0)->click();
     EXPECT_TRUE(value("consumption.timeline.vehicles").empty());
     EXPECT_EQ(value("consumption.ev.enabled"), Json(false));
+}
+
+// With the timeline in use holding the car, ticking "E-Auto berücksichtigen"
+// would count it twice: the tick is refused at the switch, which stays off,
+// and the typed mileage stays stored. Off the timeline the tick is taken.
+TEST_F(ConsumptionEditorsTest, FlatCarSwitchIsRefusedWhileTheTimelineHoldsTheCar) {
+    controller->setProjectField("consumption.ev.kmPerYear", 12000);
+    TimelineEditor editor(*host);
+    editor.show();
+    editor.vehicles()->setDialogRunner(entries.runner());
+    editor.vehicles()->addButton()->click();
+    editor.enabledSwitch()->click();
+    ASSERT_EQ(value("consumption.timeline.enabled"), Json(true));
+
+    const auto definitions = readFormFieldDefinitions(controller->fieldDefinitions());
+    const auto definition = findFormFieldDefinition(definitions, "consumption.ev.enabled");
+    ASSERT_TRUE(definition.has_value());
+    DefinitionField field(*host, *definition);
+    field.show();
+    const std::string before = canonicalJson(controller->project());
+    field.switchBox()->click();
+    EXPECT_FALSE(field.switchBox()->isChecked());
+    EXPECT_EQ(field.refusal(),
+              "Die Fahrzeuge der Viertelstundenplanung zählen das E-Auto bereits. Für das pauschale Ladeprofil "
+              "„Durchgängige Viertelstundenbilanz verwenden“ ausschalten.");
+    EXPECT_EQ(canonicalJson(controller->project()), before);
+
+    editor.refresh();
+    editor.enabledSwitch()->click();
+    ASSERT_EQ(value("consumption.timeline.enabled"), Json(false));
+    // Leaving the timeline brings the flat profile back with its mileage.
+    EXPECT_EQ(value("consumption.ev.enabled"), Json(true));
+    field.refresh();
+    EXPECT_TRUE(field.switchBox()->isChecked());
+    EXPECT_TRUE(field.refusal().empty());
+    EXPECT_EQ(value("consumption.ev.kmPerYear"), Json(12000));
 }
 
 TEST_F(ConsumptionEditorsTest, NormaliseVehicleTimesReadsOptionTexts) {
