@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <vector>
 
 #include "shell/german_number_field.hpp"
 
@@ -49,7 +52,15 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
             auto* dialog = qobject_cast<QDialog*>(watched);
-            if (dialog != nullptr && dialog->isWindow()) settleDefaultButton(*dialog);
+            if (dialog != nullptr && dialog->isWindow()) {
+                settleDefaultButton(*dialog);
+                rememberOpener(*dialog);
+            }
+            return false;
+        }
+        if (event->type() == QEvent::Hide) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog != nullptr && dialog->isWindow()) returnFocusToOpener(*dialog);
             return false;
         }
         if (event->type() != QEvent::KeyPress) return false;
@@ -66,6 +77,56 @@ public:
         accepting->click();
         return true;
     }
+
+private:
+    // The widget that had the focus when the dialog opened: mostly the
+    // button that opened it.
+    void rememberOpener(QDialog& dialog) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr && dialog.parentWidget() != nullptr) focus = dialog.parentWidget()->window()->focusWidget();
+        if (focus == nullptr || focus->window() == &dialog) return;
+        for (Opener& o : openers_) {
+            if (o.dialog == &dialog) {
+                o.widget = focus;
+                o.window = focus->window();
+                return;
+            }
+        }
+        openers_.push_back({&dialog, focus, focus->window()});
+    }
+
+    // After the dialog closed and its caller wrote what it returned, the
+    // window below is active again and the focus is where the user was: on
+    // the opener while it is still shown, unless code placed the focus in
+    // that window meanwhile (a jump to the field to mend, a row built anew).
+    void returnFocusToOpener(QDialog& dialog) {
+        Opener closed;
+        for (auto it = openers_.begin(); it != openers_.end();) {
+            if (it->dialog == &dialog) closed = *it;
+            it = it->dialog == nullptr || it->dialog == &dialog ? openers_.erase(it) : it + 1;
+        }
+        if (!closed.window) return;
+        const QPointer<QWidget> focusAtClose = closed.window->focusWidget();
+        QTimer::singleShot(0, this, [closed, focusAtClose] {
+            QWidget* window = closed.window;
+            if (window == nullptr || !window->isVisible()) return;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && modal != window) return;
+            // Without a window manager nobody activates the window below.
+            if (!window->isActiveWindow()) window->activateWindow();
+            QWidget* opener = closed.widget;
+            if (opener == nullptr || !opener->isVisible() || !opener->isEnabled()) return;
+            if (window->focusWidget() != focusAtClose.data()) return;
+            opener->setFocus(Qt::ActiveWindowFocusReason);
+        });
+    }
+
+    struct Opener {
+        QPointer<QDialog> dialog;
+        QPointer<QWidget> widget;
+        QPointer<QWidget> window;
+    };
+    std::vector<Opener> openers_;
 };
 
 }  // namespace

@@ -22,6 +22,10 @@ bool isWithoutAcceptingButton(const QDialog& dialog);
 // box, or null.
 QPushButton* acceptingButtonOf(const QDialog& dialog);
 
+// When a dialog closes, the focus goes back to the widget that had it when
+// the dialog opened (mostly the button that opened it), while that is still
+// shown, unless code placed the focus elsewhere meanwhile.
+//
 // Installs the keys on the running application once; called with the
 // input guard.
 void installDialogKeys();

@@ -1,5 +1,7 @@
 #include "shell/field_list.hpp"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -231,6 +233,17 @@ void RepeatableEntryList::setEntries(Json entries) {
 }
 
 void RepeatableEntryList::rebuild() {
+    // A row that had the focus (the one just edited in its dialog) keeps it
+    // in its new widgets; a removed last row hands it to the add button.
+    QWidget* focus = window()->focusWidget();
+    int focusedRow = -1;
+    bool focusOnRemove = false;
+    for (std::size_t i = 0; focus != nullptr && i < rows_.size(); ++i) {
+        if (rows_[i].widget->isAncestorOf(focus)) {
+            focusedRow = static_cast<int>(i);
+            focusOnRemove = focus == rows_[i].remove;
+        }
+    }
     for (const Row& row : rows_) discardWidget(row.widget);
     rows_.clear();
     const Json& entries = config_.entries;
@@ -255,6 +268,12 @@ void RepeatableEntryList::rebuild() {
         rows_.push_back({widget, open, remove});
     }
     add_->setEnabled(count < config_.maxEntries);
+    if (focusedRow < 0) return;
+    const int row = std::min(focusedRow, count - 1);
+    QWidget* next = row < 0 ? static_cast<QWidget*>(add_)
+                            : focusOnRemove ? static_cast<QWidget*>(rows_[static_cast<std::size_t>(row)].remove)
+                                            : rows_[static_cast<std::size_t>(row)].open;
+    if (next->isEnabled()) next->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<Json> RepeatableEntryList::runDialog(const Json& initial, std::optional<int> index) {
