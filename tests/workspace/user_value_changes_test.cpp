@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "catalog/catalog_reload.hpp"
 #include "document/field_labels.hpp"
 #include "layout/planner_fixture.hpp"
 #include "workspace/edit_targets.hpp"
@@ -235,6 +236,14 @@ TEST_F(EditTargetNotes, EachCommittedChangeNotesItsTarget) {
         controller->setProjectField("consumption", consumption);
     }
     EXPECT_EQ(takeNotedEditTargets().paths, std::vector<std::string>{"consumption.timeline"});
+
+    // A catalog reload that drops the adopted wiring is about no value of the project.
+    controller->project()["electrical"] = Json{{"selected", Json::object()}};
+    reloadCatalogSnapshot(*controller);
+    EXPECT_TRUE(controller->project()["electrical"].is_null());
+    noted = takeNotedEditTargets();
+    EXPECT_TRUE(noted.known);
+    EXPECT_TRUE(noted.paths.empty());
 
     editCustomer("Müller");
     EXPECT_FALSE(takeNotedEditTargets().known);
