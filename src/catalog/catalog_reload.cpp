@@ -1,8 +1,10 @@
 #include "catalog/catalog_reload.hpp"
 
 #include <string>
+#include <vector>
 
 #include "workspace/catalog_snapshot.hpp"
+#include "workspace/edit_targets.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
@@ -37,6 +39,9 @@ void reloadCatalogSnapshot(WorkspaceController& controller) {
         const bool keep = copyMatches(products, jsonAt(electrical, "module")) &&
                           copyMatches(products, jsonAt(jsonAt(electrical, "selected"), "inverter"));
         if (!keep) {
+            // The reload is about the catalog: the wiring it drops from the
+            // project is named by the edit watch.
+            const EditTargetScope target{std::vector<std::string>{}};
             project.erase("electrical");
             controller.markProjectChanged(true);
             controller.setStatus(kDeviceDataChanged);

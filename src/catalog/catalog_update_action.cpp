@@ -8,6 +8,7 @@
 #include "catalog/catalog_reload.hpp"
 #include "catalog/catalog_update_apply.hpp"
 #include "workspace/backups.hpp"
+#include "workspace/edit_targets.hpp"
 #include "workspace/files.hpp"
 #include "workspace/workspace_controller.hpp"
 
@@ -49,8 +50,11 @@ void applyCatalogUpdateWithReceipt(WorkspaceController& controller, const Verifi
             applySignedCatalogUpdate(store, *shared);
             // Only a committed update gets its receipt.
             writeCatalogReceipt(companyFolder, shared->envelopeText);
-            reloadCatalogSnapshot(controller);
-            controller.markProjectChanged();
+            {
+                const EditTargetScope target{std::vector<std::string>{}};
+                reloadCatalogSnapshot(controller);
+                controller.markProjectChanged();
+            }
             controller.setStatus(kCatalogUpdateApplied);
             controller.notifyListeners();
         } catch (...) {

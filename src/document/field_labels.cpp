@@ -140,6 +140,17 @@ constexpr LabelEntry kOtherLabels[] = {
     {"electricalDesign.transformer", "Übergabestation / Trafo / MS-Schaltanlage"},
     {"electricalDesign.protection", "Schutzkonzept / NA-Schutz / Erdung"},
     {"electricalDesign.referencePoint", "Bezugspunkt für Trassenkoordinaten"},
+    {"electricalDesign.metering", "Art des Messkonzepts"},
+    // the building check and the planner's spacing
+    {"browserWorkflow.source", "Quelle der Gebäudezuordnung / Aufmaß"},
+    {"browserWorkflow.sourceDate", "Quellenstand"},
+    {"browserWorkflow.method", "Grundlage der Dachgrenzen"},
+    {"browserWorkflow.notes", "Genauigkeit und offene Punkte"},
+    {"planner.margin", "Randabstand"},
+    {"planner.gap", "Modulabstand"},
+    // the quarter-hour balance
+    {"consumption.timeline.enabled", "Durchgängige Viertelstundenbilanz"},
+    {"consumption.timeline.thermal.enabled", "Gekoppelte Wärmepumpe und Wasserpuffer"},
     {"findings", "Konkreter Befund am vorhandenen Schrank"},
     {"measures", "Vorgesehene Maßnahmen / Umfang der Arbeiten"},
     {"replacementReason", "Begründung des Austauschs"},

@@ -13,6 +13,7 @@
 #include "shell/form_fields.hpp"
 #include "shell/form_host.hpp"
 #include "shell/section_anchor.hpp"
+#include "workspace/edit_targets.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
@@ -90,6 +91,9 @@ public:
     std::int64_t editRevision() const override { return inner_.editRevision(); }
 
     void setProjectField(const std::string& path, const Json& value) override {
+        // The held switch goes on with the typed value as one action of the
+        // user's; what that changes beyond both is named.
+        const EditTargetScope target({path, kEnabledPath});
         view_.reset();
         inner_.setProjectField(path, value);
         view_.reset();

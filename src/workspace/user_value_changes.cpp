@@ -3,36 +3,49 @@
 #include <algorithm>
 #include <string_view>
 
+#include "document/field_labels.hpp"
 #include "document/figure_text.hpp"
 #include "document/german_number.hpp"
 
 namespace vantero {
 namespace {
 
-// Values that no form field definition names; their labels as their pages
-// show them, without the unit or input pattern. A list or record (the
-// planner's areas, the adopted layout) is named as a whole.
+// Values that no form field definition names. A scalar is labelled as
+// refusals label it (field_labels.hpp); a list or record (the planner's
+// areas, the adopted layout, the offer's positions) is named as a whole
+// by its own noun, counted where its entries are what the user added.
 struct OwnWatchedValue {
     const char* path;
     FormFieldType type;
     const char* unit;
-    const char* label;
+    // Only for a list or record named as a whole.
+    const char* wholeNoun;
+    bool counted;
 };
 constexpr OwnWatchedValue kOwnWatchedValues[] = {
-    {"electricalDesign.metering", FormFieldType::Text, "", "Art des Messkonzepts"},
-    {"electricalDesign.meteringReference", FormFieldType::Text, "", "Netzbetreiber-Messkonzept-ID"},
-    {"electricalDesign.gridOperator", FormFieldType::Text, "", "Netzbetreiber"},
-    {"browserWorkflow.source", FormFieldType::Text, "", "Quelle der Gebäudezuordnung / Aufmaß"},
-    {"browserWorkflow.sourceDate", FormFieldType::Date, "", "Quellenstand"},
-    {"browserWorkflow.method", FormFieldType::Text, "", "Grundlage der Dachgrenzen"},
-    {"browserWorkflow.notes", FormFieldType::Text, "", "Genauigkeit und offene Punkte"},
-    {"planner.roofs", FormFieldType::Text, "", "Im Dachplaner erfasste Flächen"},
-    {"roof", FormFieldType::Text, "", "Übernommene Dachbelegung"},
-    {"planner.margin", FormFieldType::Number, "m", "Randabstand"},
-    {"planner.gap", FormFieldType::Number, "m", "Modulabstand"},
-    {"consumption.timeline.enabled", FormFieldType::Bool, "", "Durchgängige Viertelstundenbilanz"},
-    {"consumption.timeline.thermal.enabled", FormFieldType::Bool, "", "Gekoppelte Wärmepumpe und Wasserpuffer"},
+    {"electricalDesign.metering", FormFieldType::Text, "", nullptr, false},
+    {"electricalDesign.meteringReference", FormFieldType::Text, "", nullptr, false},
+    {"electricalDesign.gridOperator", FormFieldType::Text, "", nullptr, false},
+    {"browserWorkflow.source", FormFieldType::Text, "", nullptr, false},
+    {"browserWorkflow.sourceDate", FormFieldType::Date, "", nullptr, false},
+    {"browserWorkflow.method", FormFieldType::Text, "", nullptr, false},
+    {"browserWorkflow.notes", FormFieldType::Text, "", nullptr, false},
+    {"planner.roofs", FormFieldType::Text, "", "Im Dachplaner erfasste Flächen", false},
+    {"roof", FormFieldType::Text, "", "Übernommene Dachbelegung", false},
+    {"planner.margin", FormFieldType::Number, "m", nullptr, false},
+    {"planner.gap", FormFieldType::Number, "m", nullptr, false},
+    {"consumption.timeline.enabled", FormFieldType::Bool, "", nullptr, false},
+    {"consumption.timeline.thermal.enabled", FormFieldType::Bool, "", nullptr, false},
+    {"offerItems", FormFieldType::Text, "", "Angebotspositionen", true},
+    {"electrical", FormFieldType::Text, "", "Übernommene Verschaltung", false},
+    {"batterySelection", FormFieldType::Text, "", "Speicherauswahl", false},
+    {"location.weather", FormFieldType::Text, "", "Wetterdaten", false},
 };
+
+bool countedWholeValue(const std::string& path) {
+    return std::any_of(std::begin(kOwnWatchedValues), std::end(kOwnWatchedValues),
+                       [&path](const OwnWatchedValue& own) { return own.counted && path == own.path; });
+}
 
 // A switch reads as the thing it switches: "Batteriespeicher ausgeschaltet".
 struct SwitchNoun {
@@ -134,7 +147,9 @@ std::string userValueChangeText(const FormFieldDefinition& value, const Json& wa
     // Drawn areas and an adopted layout are named as a whole.
     if (was.is_array() || was.is_object() || now.is_array() || now.is_object()) {
         const bool gone = now.is_null() || (now.is_array() && now.empty());
-        return value.label + (gone ? " entfernt" : " geändert");
+        std::string text = value.label + (gone ? " entfernt" : " geändert");
+        if (gone && was.is_array() && countedWholeValue(value.path)) text += " (" + std::to_string(was.size()) + ")";
+        return text;
     }
     const std::string from = shownUserValue(value, was, before, referenceData);
     const std::string to = shownUserValue(value, now, after, referenceData);
@@ -149,8 +164,11 @@ std::vector<FormFieldDefinition> watchedUserValues(const std::vector<FormFieldDe
     const auto known = [&watched](std::string_view path) {
         return std::any_of(watched.begin(), watched.end(), [path](const FormFieldDefinition& d) { return d.path == path; });
     };
+    // One field is named the same in a refusal and in a change notice.
     for (const FormFieldDefinition& d : definitions) {
-        if (!known(d.path)) watched.push_back(d);
+        if (known(d.path)) continue;
+        watched.push_back(d);
+        if (const std::string_view label = documentFieldLabel(d.path); !label.empty()) watched.back().label = label;
     }
     for (const OwnWatchedValue& own : kOwnWatchedValues) {
         if (known(own.path)) continue;
@@ -158,7 +176,7 @@ std::vector<FormFieldDefinition> watchedUserValues(const std::vector<FormFieldDe
         d.path = own.path;
         d.type = own.type;
         d.unit = own.unit;
-        d.label = own.label;
+        d.label = own.wholeNoun ? std::string(own.wholeNoun) : std::string(documentFieldLabel(own.path));
         watched.push_back(std::move(d));
     }
     return watched;

@@ -5,6 +5,7 @@
 #include "document/schema_version.hpp"
 #include "document/trim_text.hpp"
 #include "engine/energy/price_status.hpp"
+#include "workspace/edit_targets.hpp"
 #include "workspace/files.hpp"
 #include "workspace/stored_projects.hpp"
 #include "workspace/stored_result.hpp"
@@ -44,6 +45,8 @@ void applyParkPlanningResult(WorkspaceController& controller, std::int64_t editR
     requireCondition(controller.editRevision() == editRevision && controller.projectId() == projectId,
                      kParkPlanningOutdated);
     controller.documents().validateProjectDocument(document, false);
+    // The park planning edits the park and its electrical plan.
+    const EditTargetScope target({"groundPark", "electricalDesign"});
     controller.setProject(document);
     controller.markProjectChanged(true);
 }

@@ -12,6 +12,7 @@
 #include "document/planning_workflow.hpp"
 #include "engine/energy/calculation_inputs.hpp"
 #include "engine/energy/calculation_pipeline.hpp"
+#include "workspace/edit_targets.hpp"
 #include "workspace/field_edits.hpp"
 #include "workspace/stored_result.hpp"
 #include "workspace/workspace_save.hpp"
@@ -37,6 +38,8 @@ void checkBeforeCalculation(WorkspaceController& c) {
         Json adopted = applyStringDesignProposal(project, electrical, jsonAt(electrical, "selected"), c.catalog(),
                                                  jsonAt(electrical, "loadLimitAccepted") == Json(true));
         if (canonicalJson(adopted) != canonicalJson(project)) {
+            // About the adopted wiring: what it writes into the plant is named.
+            const EditTargetScope target({"electrical"});
             c.project() = std::move(adopted);
             c.markProjectChanged(true);
         }

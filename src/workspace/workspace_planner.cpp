@@ -30,8 +30,19 @@ void WorkspaceController::adoptPlannerResult(const Json& planner, const PlannerA
     if (!adoption.invest.is_null()) refreshPriceReview(project(), adopted);
     if (variantName) {
         createVariant(*variantName, false, adopted);
-    } else {
+        return;
+    }
+    // The adoption is about the layout and the surfaces it defines; the
+    // site, prices, inverter and wiring it changes are named by the edit
+    // watch.
+    const EditTargetScope target(
+        {"planner", "roof", "system.surfaces", "system.moduleCount", "system.modulePowerWp"});
+    noteDeclaredEditTargets();
+    try {
         replaceCurrentProject(adopted, projectId_);
+    } catch (...) {
+        takeNotedEditTargets();
+        throw;
     }
 }
 

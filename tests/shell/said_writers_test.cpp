@@ -11,12 +11,16 @@
 
 #include <functional>
 
+#include "design/electrical_inputs.hpp"
 #include "design/electrician_plan_defaults.hpp"
+#include "document/site_weather.hpp"
+#include "document/weather_fixture.hpp"
 #include "document/building_check.hpp"
 #include "electrician_plan/electrical_design_writes.hpp"
 #include "engine/energy/price_status.hpp"
 #include "fake_workspace.hpp"
 #include "layout/planner_fixture.hpp"
+#include "layout/planner_layout.hpp"
 #include "planner/building_check_actions.hpp"
 #include "shell/controller_model.hpp"
 #include "shell/cost_sections.hpp"
@@ -27,6 +31,7 @@
 #include "shell/workspace_screen.hpp"
 #include "single_line/metering_stamp.hpp"
 #include "workspace/edit_targets.hpp"
+#include "workspace/planner_adoption.hpp"
 #include "support/rooftop_sheet_projects.hpp"
 #include "workspace/workspace_fixture.hpp"
 
@@ -68,6 +73,13 @@ void confirmRoofCheck(Json& project) {
     project["browserWorkflow"]["stamp"] = buildingCheckStamp(project);
 }
 
+// A 10 m × 6 m south roof with its modules placed.
+Json laidOutSouthRoof() {
+    Json planner = test::basePlanner(3, "portrait");
+    planner["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    return recomputePlannerLayout(std::move(planner));
+}
+
 class SaidWriters : public test::WorkspaceFixture {
 protected:
     void SetUp() override {
@@ -86,6 +98,9 @@ TEST_F(SaidWriters, SameValueKeepsEveryByteAChangeIsNamedAndUndoBringsAllBack) {
         std::function<void(SaidWriter&)> change;
         // Each sentence part the change must say.
         std::vector<std::string> said;
+        // Written after the project is open, for records the opening
+        // checks against the catalog (an adopted wiring).
+        std::function<void(WorkspaceController&)> opened = {};
     };
     const auto field = [](const char* path, Json value) {
         return [path, value](SaidWriter& w) { w.controller.setProjectField(path, value); };
@@ -164,6 +179,66 @@ TEST_F(SaidWriters, SameValueKeepsEveryByteAChangeIsNamedAndUndoBringsAllBack) {
              w.controller.storePlannerState(planner);
          },
          {"„Gebäudeprüfung für diesen Dachstand bestätigt“ aufgehoben"}},
+        {"a price basis that empties the offer's positions",
+         [](Json& p) {
+             p["economics"]["priceBasis"] = "gross";
+             // Positions that add up to the prices.
+             Json modules = parseJson(R"({"id":"p1","sku":"S1","name":"Module","unit":"Stück","notes":"",
+                                          "manufacturer":"Sonnwerk","quantity":1,"category":"module"})");
+             modules["price"] = p["economics"]["invest"];
+             Json storage = modules;
+             storage["id"] = "p2";
+             storage["sku"] = "S2";
+             storage["name"] = "Speicher";
+             storage["category"] = "battery";
+             storage["price"] = p["economics"]["investBattery"];
+             p["offerItems"] = Json::array({modules, storage});
+         },
+         sameField("economics.priceBasis"), field("economics.priceBasis", "net"),
+         {"Angebotspositionen entfernt (2)"}},
+        {"a battery coupling that drops the battery choice",
+         [](Json& p) {
+             p["battery"]["coupling"] = "ac";
+             p["batterySelection"] = {{"inverterId", "a"},     {"batteryId", "bat-9"},   {"inverterFirmware", ""},
+                                      {"batteryFirmware", ""}, {"verificationNote", ""}, {"ruleStamp", ""},
+                                      {"conditionsConfirmed", false}};
+         },
+         sameField("battery.coupling"), field("battery.coupling", "dc"), {"Speicherauswahl entfernt"}},
+        {"a longitude that drops the site's weather data",
+         [](Json& p) {
+             Json& site = p["location"];
+             site["weather"] =
+                 vantero::testing::makeWeatherDataset(1, 2020, readNumber(site["lat"]), readNumber(site["lon"]));
+             site["ghiMonthly"] = Json::array();
+             for (const double month : monthlyGhiFromWeather(site["weather"])) site["ghiMonthly"].push_back(month);
+         },
+         sameField("location.lon"),
+         [](SaidWriter& w) {
+             w.controller.setProjectField("location.lon", readNumber(w.controller.project()["location"]["lon"]) + 0.1);
+         },
+         {"Wetterdaten entfernt"}},
+        {"a phase count that drops the adopted wiring", [](Json&) {}, sameField("system.phases"),
+         [](SaidWriter& w) {
+             const Json phases = w.controller.project()["system"]["phases"];
+             w.controller.setProjectField("system.phases", Json(phases == Json(1) ? 3 : 1));
+         },
+         {"Übernommene Verschaltung entfernt"},
+         [](WorkspaceController& c) {
+             Json& project = c.project();
+             project["electrical"] = Json{{"fingerprint", serializeElectricalInputs(project)},
+                                          {"selected", Json{{"acKw", project["system"]["inverterKw"]}}}};
+             c.markProjectChanged(false);
+         }},
+        {"a layout adopted with the optimizer's price and inverter", [](Json&) {},
+         [](SaidWriter& w) { w.controller.adoptPlannerResult(laidOutSouthRoof()); },
+         [](SaidWriter& w) {
+             PlannerAdoption adoption;
+             adoption.invest = readNumber(w.controller.project()["economics"]["invest"]) + 1000;
+             adoption.inverterKw = readNumber(w.controller.project()["system"]["inverterKw"]) + 1;
+             w.controller.adoptPlannerResult(laidOutSouthRoof(), adoption);
+         },
+         {"PV-Gesamtpreis ", "Wechselrichterleistung AC "},
+         [](WorkspaceController& c) { c.adoptPlannerResult(laidOutSouthRoof()); }},
     };
     const struct {
         const char* name;
@@ -194,6 +269,7 @@ TEST_F(SaidWriters, SameValueKeepsEveryByteAChangeIsNamedAndUndoBringsAllBack) {
             k.prepare(project);
             try {
                 c.replaceCurrentProject(project);
+                if (k.opened) k.opened(c);
             } catch (const std::exception& error) {
                 ADD_FAILURE() << name << ": " << error.what();
                 continue;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <sstream>
 
+#include "catalog/catalog_reload.hpp"
+#include "document/field_labels.hpp"
 #include "layout/planner_fixture.hpp"
 #include "workspace/edit_targets.hpp"
 #include "workspace/reference_data.hpp"
@@ -42,6 +44,10 @@ Json plannedHouse() {
     p["location"] = Json{{"lat", 50.94}, {"lon", 6.96}};
     p["planner"] = Json{{"roofs", Json::array({Json{{"id", "roof-1"}, {"tilt", 35}}})}, {"margin", 0.3}};
     p["roof"] = Json{{"surfaces", Json::array({Json{{"kwp", 9.8}}})}};
+    p["offerItems"] = Json::array({Json{{"name", "Modul"}}, Json{{"name", "Wechselrichter"}}, Json{{"name", "Montage"}}});
+    p["electrical"] = Json{{"selected", Json{{"inverter", Json{{"id", "wr-1"}}}}}};
+    p["batterySelection"] = Json{{"batteryId", "bat-1"}};
+    p["location"]["weather"] = Json{{"provider", "PVGIS"}};
     return p;
 }
 
@@ -113,6 +119,25 @@ TEST(UserValueChanges, NamesWhatChangedOutsideTheTargetWithOldAndNewValue) {
          "Ebenfalls geändert: Im Dachplaner erfasste Flächen entfernt und Übernommene Dachbelegung entfernt."},
         {"an area redrawn", [](Json& p) { p["planner"]["roofs"][0]["tilt"] = 40; }, {}, "Ebenfalls geändert: Im Dachplaner erfasste Flächen geändert."},
         {"the planner's own edit holds its areas", [](Json& p) { p["planner"]["roofs"] = Json::array(); }, {"planner"}, ""},
+        {"a price emptying the offer's positions counts them",
+         [](Json& p) {
+             p["economics"]["investBattery"] = 7500;
+             p["offerItems"] = Json::array();
+         },
+         {"economics.investBattery"}, "Ebenfalls geändert: Angebotspositionen entfernt (3)."},
+        {"a phase count dropping the adopted wiring and the battery choice",
+         [](Json& p) {
+             p["system"]["phases"] = 1;
+             p["electrical"] = nullptr;
+             p.erase("batterySelection");
+         },
+         {"system.phases"}, "Ebenfalls geändert: Übernommene Verschaltung entfernt und Speicherauswahl entfernt."},
+        {"a new site dropping the weather data",
+         [](Json& p) {
+             p["location"]["lon"] = 7.1;
+             p["location"].erase("weather");
+         },
+         {"location.lon"}, "Ebenfalls geändert: Wetterdaten entfernt."},
     };
     for (const Case& c : cases) {
         const Json before = plannedHouse();
@@ -134,6 +159,42 @@ TEST(UserValueChanges, EachWatchedPathOnceAndTheShippedLabels) {
     ASSERT_TRUE(speicher);
     EXPECT_EQ(speicher->label, "Speicherpreis");
     EXPECT_TRUE(findFormFieldDefinition(watched, "electricalDesign.meteringReference"));
+}
+
+// A field is named in a change notice as a refusal names it: every watched
+// value that is not a switch or a record named as a whole.
+TEST(UserValueChanges, AFieldIsNamedAsItsRefusalNamesIt) {
+    for (const FormFieldDefinition& value : shippedWatchedValues()) {
+        if (value.type == FormFieldType::Bool) continue;
+        const std::string_view refusal = documentFieldLabel(value.path);
+        const bool whole = value.path == "planner.roofs" || value.path == "roof" || value.path == "offerItems" ||
+                           value.path == "electrical" || value.path == "batterySelection" ||
+                           value.path == "location.weather";
+        if (whole) continue;
+        ASSERT_FALSE(refusal.empty()) << value.path;
+        EXPECT_EQ(value.label, refusal) << value.path;
+        const bool number = value.type == FormFieldType::Number || value.type == FormFieldType::Int;
+        const auto holding = [&value](Json v) {
+            Json root = Json::object();
+            Json* at = &root;
+            for (std::size_t from = 0;;) {
+                const std::size_t dot = value.path.find('.', from);
+                Json& step = (*at)[value.path.substr(from, dot == std::string::npos ? std::string::npos : dot - from)];
+                if (dot == std::string::npos) {
+                    step = std::move(v);
+                    return root;
+                }
+                at = &step;
+                from = dot + 1;
+            }
+        };
+        const Json before = holding(number ? Json(1) : Json("2024-01-01"));
+        const Json after = holding(number ? Json(2) : Json("2024-02-01"));
+        const std::vector<UserValueChange> changes =
+            changedUserValues(before, after, {}, shippedWatchedValues(), shippedReferenceData());
+        ASSERT_EQ(changes.size(), 1u) << value.path;
+        EXPECT_EQ(changes[0].text.rfind(std::string(refusal) + " ", 0), 0u) << value.path << ": " << changes[0].text;
+    }
 }
 
 class EditTargetNotes : public test::WorkspaceFixture {
@@ -175,6 +236,14 @@ TEST_F(EditTargetNotes, EachCommittedChangeNotesItsTarget) {
         controller->setProjectField("consumption", consumption);
     }
     EXPECT_EQ(takeNotedEditTargets().paths, std::vector<std::string>{"consumption.timeline"});
+
+    // A catalog reload that drops the adopted wiring is about no value of the project.
+    controller->project()["electrical"] = Json{{"selected", Json::object()}};
+    reloadCatalogSnapshot(*controller);
+    EXPECT_TRUE(controller->project()["electrical"].is_null());
+    noted = takeNotedEditTargets();
+    EXPECT_TRUE(noted.known);
+    EXPECT_TRUE(noted.paths.empty());
 
     editCustomer("Müller");
     EXPECT_FALSE(takeNotedEditTargets().known);

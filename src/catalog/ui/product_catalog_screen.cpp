@@ -42,6 +42,7 @@
 #include "shell/said_edit.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
+#include "workspace/edit_targets.hpp"
 #include "workspace/files.hpp"
 #include "workspace/project_store.hpp"
 #include "workspace/reference_data.hpp"
@@ -580,6 +581,7 @@ void ProductCatalogScreen::saveDraft() {
     Json changed = project;
     writeCatalogDraft(changed, positions_);
     if (canonicalJson(jsonAt(changed, "catalogDraft")) == canonicalJson(jsonAt(project, "catalogDraft"))) return;
+    const EditTargetScope target({"catalogDraft"});
     if (changed.contains("catalogDraft")) {
         project["catalogDraft"] = changed["catalogDraft"];
     } else {

@@ -16,6 +16,7 @@
 #include "shell/german_number_field.hpp"
 #include "shell/jump_place.hpp"
 #include "shell/keyed_rows.hpp"
+#include "workspace/edit_targets.hpp"
 
 namespace vantero {
 namespace {
@@ -151,6 +152,7 @@ void AgriPvEditor::refresh() {
 
 void AgriPvEditor::switchAgri(bool on) {
     runFormAction(host_, this, [&] {
+        const EditTargetScope target({"groundSite.agri"});
         Json& project = host_.editableProject();
         requireCondition(jsonAt(project, "groundSite").is_object(), "Freiflächen-Nachweise fehlen oder sind ungültig.");
         Json& site = project["groundSite"];

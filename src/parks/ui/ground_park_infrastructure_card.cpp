@@ -17,6 +17,7 @@
 #include "shell/icons.hpp"
 #include "shell/keyed_rows.hpp"
 #include "shell/section_anchor.hpp"
+#include "workspace/edit_targets.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
@@ -51,6 +52,9 @@ void openGroundParkEditor(FormHost& host, QWidget* card, const GroundParkEditorR
         requireCondition(host.editRevision() == revision && host.projectId() == projectId,
                          "Projekt inzwischen geändert. Parkplanung erneut öffnen.");
         validateWholeProject(host, *result);
+        // The dialog edits the park and its electrical plan; the plant's
+        // figures it takes along are named by the edit watch.
+        const EditTargetScope target({"groundPark", "electricalDesign"});
         host.editableProject() = std::move(*result);
         host.markProjectChanged();
     });
