@@ -433,7 +433,7 @@ TEST_F(GgvFormTest, TickOnAMeasuredTotalProfileIsRefusedWithTheWayOutAndNothingI
     auto* shown = ggv->findChild<QLabel*>(QStringLiteral("ggvRefusal"));
     ASSERT_NE(shown, nullptr);
     EXPECT_FALSE(shown->isHidden());
-    EXPECT_EQ(shown->text().toStdString(), sentence);
+    EXPECT_EQ(shownRefusal(shown).toStdString(), sentence);
     EXPECT_FALSE(ggv->enabledSwitch()->isChecked());
     EXPECT_EQ(revision, this->revision());
     EXPECT_EQ(canonicalJson(controller->project()), before);

@@ -26,6 +26,7 @@
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/flow_layout.hpp"
+#include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
@@ -55,9 +56,8 @@ void GgvForm::build() {
         commitGgvDraft([on](Json& section) { section["enabled"] = on; }, QStringLiteral("ggv:enabled"));
     });
     body()->addWidget(enabled_);
-    generalRefusal_ = makeRefusalText(this);
+    generalRefusal_ = makeRefusalLineAfter(body());
     generalRefusal_->setObjectName(QStringLiteral("ggvRefusal"));
-    body()->addWidget(generalRefusal_);
 
     details_ = new QWidget(this);
     auto* column = new QVBoxLayout(details_);
@@ -408,8 +408,7 @@ void GgvForm::render() {
         const QString text = refusal(qt(std::string("ggv:checks.") + item.key));
         if (!text.isEmpty()) general = text;
     }
-    generalRefusal_->setText(general);
-    generalRefusal_->setVisible(!general.isEmpty());
+    showRefusal(generalRefusal_, general);
 }
 
 QPushButton* GgvForm::modeChip(const std::string& mode) const { return mode == "units" ? unitsChip_ : buildingChip_; }

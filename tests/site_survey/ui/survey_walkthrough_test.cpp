@@ -3,6 +3,7 @@
 // file dialogs, the menu after a failed save, the closing page and the
 // close refusal; what the store holds is read back each time.
 #include "walkthrough_fixture.hpp"
+#include "shell/field_message.hpp"
 
 namespace vantero {
 namespace {
@@ -600,7 +601,16 @@ TEST_F(Walkthrough, AssignmentCardTeamAndOfficeQueries) {
     settle();
     // The 101st character is refused at the field; the 100 before are stored.
     EXPECT_EQ(stored()["team"]["appointment"], std::string(100, 'x'));
-    EXPECT_EQ(screen->assignmentCard()->findChildren<QLabel*>("fieldError")[1]->text(), "Höchstens 100 Zeichen.");
+    // The refusal line floats over the card, just under the appointment input.
+    QLineEdit* appointment = screen->appointmentInput();
+    FieldMessageLine* appointmentError = nullptr;
+    for (FieldMessageLine* line : screen->findChildren<FieldMessageLine*>("fieldError")) {
+        if (line->isVisible() && line->parentWidget()->isAncestorOf(appointment) &&
+            line->y() == appointment->mapTo(line->parentWidget(), QPoint(0, appointment->height() + 1)).y())
+            appointmentError = line;
+    }
+    ASSERT_NE(appointmentError, nullptr);
+    EXPECT_EQ(appointmentError->message(), "Höchstens 100 Zeichen.");
     EXPECT_TRUE(session->saveError().empty());
 
     whenWalkthroughModal<SurveyFieldsDialog>([](SurveyFieldsDialog* dialog) {
