@@ -591,6 +591,45 @@ TEST_F(Walkthrough, FinishingTheSurveyIsConfirmed) {
     EXPECT_EQ(walkthroughSnack(screen.get()), kSurveyMarkedReady);
 }
 
+// A refusal of the assignment card floats under its input: the inputs and
+// buttons after it stay where they were seen while it comes and goes.
+TEST_F(Walkthrough, AssignmentRefusalsMoveNothingBelowThem) {
+    struct Case {
+        const char* name;
+        QLineEdit* (SurveyWalkthroughScreen::*input)() const;
+        int limit;
+    } cases[] = {
+        {"Zuständige Person", &SurveyWalkthroughScreen::assigneeInput, 200},
+        {"Termin / Zeitfenster", &SurveyWalkthroughScreen::appointmentInput, 100},
+    };
+    open();
+    screen->assignmentToggle()->click();
+    settle();
+    QWidget* window = screen->window();
+    const auto seen = [&] {
+        return std::vector<QPoint>{screen->assigneeInput()->mapTo(window, QPoint()),
+                                   screen->appointmentInput()->mapTo(window, QPoint()),
+                                   screen->areaQueryButton()->mapTo(window, QPoint())};
+    };
+    const std::vector<QPoint> before = seen();
+    for (const Case& c : cases) {
+        QLineEdit* input = (screen.get()->*c.input)();
+        input->clear();
+        type(input, QString(c.limit + 1, QLatin1Char('x')));
+        settle();
+        bool refused = false;
+        for (FieldMessageLine* line : screen->findChildren<FieldMessageLine*>("fieldError"))
+            refused = refused || (line->isVisible() && !line->message().isEmpty());
+        EXPECT_TRUE(refused) << c.name;
+        EXPECT_EQ(seen(), before) << c.name << " with the refusal";
+        QTest::keyClick(input, Qt::Key_Backspace);
+        settle();
+        for (FieldMessageLine* line : screen->findChildren<FieldMessageLine*>("fieldError"))
+            EXPECT_FALSE(line->isVisible()) << c.name;
+        EXPECT_EQ(seen(), before) << c.name << " after the refusal";
+    }
+}
+
 TEST_F(Walkthrough, AssignmentCardTeamAndOfficeQueries) {
     open();
     screen->assignmentToggle()->click();
