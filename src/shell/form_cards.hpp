@@ -69,8 +69,8 @@ QLabel* makeSmallText(const QString& text, QWidget* parent = nullptr);
 // A plain text that wraps at the width it is given.
 QLabel* makeWrappedText(const QString& text, QWidget* parent = nullptr);
 // A small red line at a dialog's foot, above its buttons, where it moves
-// nothing typed in; hidden at first. A refusal at a control is a
-// makeRefusalLineAfter line.
+// nothing typed in, or one that stands in place of content it replaces;
+// hidden at first. A refusal at a control is a makeRefusalLineAfter line.
 QLabel* makeRefusalText(QWidget* parent = nullptr);
 // The refusal line of the control column holds last: it floats under that
 // control (a FieldMessageLine) instead of taking room in column, so what
