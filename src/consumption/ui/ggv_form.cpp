@@ -22,6 +22,7 @@
 #include "document/format_error.hpp"
 #include "document/german_number.hpp"
 #include "document/refusal_place.hpp"
+#include "forms/field_refusal.hpp"
 #include "document/trim_text.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
@@ -320,7 +321,11 @@ bool GgvForm::commitGgvValue(const std::string& unitId, const std::vector<std::s
         state_.writing = true;
         host_.setProjectField(path, value);
     } catch (const std::exception& error) {
-        refusal = qt(refusalWithWayOut(errorSentence(error)));
+        std::string sentence = refusalWithWayOut(errorSentence(error));
+        // The home charging share is typed in %; its rule bounds the fraction.
+        if (keys.back() == "homeShare" && value.is_number())
+            sentence = refusalInShownScale(sentence, {}, 100.0, readNumber(value));
+        refusal = qt(sentence);
     } catch (...) {
         if (self) {
             state_.writing = false;
