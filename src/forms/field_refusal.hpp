@@ -23,4 +23,13 @@ std::string refusalLabel(std::string_view fieldLabel);
 // names none of them.
 std::string labelledRefusal(std::string_view sentence, const std::vector<FieldLabel>& labels);
 
+// A range refusal of the stored value ("<name>: gültige Zahl von 0 bis 0,4
+// erforderlich.") in the unit the field is typed in, its bounds multiplied
+// by shownScale (100 for a % field: "… von 0 bis 40 …"). Rewritten when the
+// sentence names the field by one of names, or when its bounds refuse
+// written, the stored value the field sent (a section rule may name the
+// field its own way); any other sentence comes back unchanged.
+std::string refusalInShownScale(std::string_view sentence, const std::vector<std::string>& names, double shownScale,
+                                double written);
+
 }  // namespace vantero

@@ -114,6 +114,12 @@ std::string formFieldLabel(const FormFieldDefinition& definition) {
     }
 }
 
+double formFieldShownScale(FormFieldType type) {
+    if (type == FormFieldType::Pct) return 100.0;
+    if (type == FormFieldType::Scaled) return 1000.0;
+    return 1.0;
+}
+
 Json shownFormFieldValue(const FormFieldDefinition& definition, const Json& stored) {
     switch (definition.type) {
         case FormFieldType::Bool:

@@ -41,6 +41,9 @@ std::string formFieldLabel(const FormFieldDefinition& definition);
 // The value a control shows for the stored value (pct ×100, scaled ×1000,
 // month cut to JJJJ-MM); null stays null in number fields.
 Json shownFormFieldValue(const FormFieldDefinition& definition, const Json& stored);
+// The factor from the stored to the shown number: 100 for pct, 1000 for
+// scaled, else 1.
+double formFieldShownScale(FormFieldType type);
 // The value written for what the control reports (a number, a text or null
 // for an emptied number field). A German date is written in its ISO form;
 // any other date text as typed, for the validation to refuse. A month field

@@ -9,6 +9,7 @@
 #include "forms/field_edit_check.hpp"
 #include "forms/form_field_definitions.hpp"
 #include "shell/feedback.hpp"
+#include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/form_fields.hpp"
 #include "shell/form_host.hpp"
@@ -148,9 +149,7 @@ BatterySection::BatterySection(FormHost& host, QWidget* parent)
     switch_ = new QCheckBox(buttonText(label), switchBox);
     switch_->setFixedWidth(kSwitchWidth);
     switchLayout->addWidget(switch_);
-    message_ = makeRefusalText(switchBox);
-    message_->setMaximumWidth(kSwitchWidth);
-    switchLayout->addWidget(message_);
+    message_ = makeRefusalLineAfter(switchLayout);
     auto* anchor = new SectionAnchor(QString::fromUtf8(kEnabledPath), switchBox, card_);
     card_->body()->addWidget(anchor);
     // Like every definition field, the switch exists only with its definition.
@@ -181,11 +180,10 @@ bool BatterySection::ticked() const { return view_->held() || storedTick(host_.p
 
 FormHost& BatterySection::heldView() { return *view_; }
 
-QString BatterySection::refusal() const { return message_->isHidden() ? QString() : message_->text(); }
+QString BatterySection::refusal() const { return shownRefusal(message_); }
 
 void BatterySection::showRefusal(const std::string& sentence) {
-    message_->setText(QString::fromStdString(sentence));
-    message_->setVisible(!sentence.empty());
+    vantero::showRefusal(message_, QString::fromStdString(sentence));
 }
 
 void BatterySection::toggle(bool on) {

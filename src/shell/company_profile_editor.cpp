@@ -18,6 +18,8 @@
 #include "forms/field_refusal.hpp"
 #include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
+#include "shell/field_message.hpp"
+#include "shell/form_cards.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/form_host.hpp"
 #include "shell/workspace_model.hpp"
@@ -112,15 +114,12 @@ CompanyProfileEditor::CompanyProfileEditor(const Json& profile, Save save, QWidg
     grid->setColumnStretch(1, 1);
     grid->setVerticalSpacing(2);
     int row = 0;
-    auto addError = [&](const std::string& key) {
-        auto* error = new QLabel(this);
+    // A refusal floats under its field, over the rows after it.
+    auto addError = [&](const std::string& key, QWidget* under) {
+        auto* error = new FieldMessageLine(under);
         error->setObjectName(qs("fieldError-" + key));
-        error->setWordWrap(true);
         error->setTextFormat(Qt::PlainText);
-        error->setStyleSheet(QStringLiteral("color: #b3261e; font-size: 11px;"));
-        error->hide();
         errors_[key] = error;
-        grid->addWidget(error, row++, 1);
     };
     for (const TextField& entry : kTextFields) {
         auto* label = new QLabel(QString::fromUtf8(entry.label), this);
@@ -136,7 +135,7 @@ CompanyProfileEditor::CompanyProfileEditor(const Json& profile, Save save, QWidg
             general_->hide();
             showFieldErrors(editedProfile(), true, key);
         });
-        addError(key);
+        addError(key, edit);
     }
 
     auto* logoLabel = new QLabel(QStringLiteral("Logo"), this);
@@ -160,7 +159,7 @@ CompanyProfileEditor::CompanyProfileEditor(const Json& profile, Save save, QWidg
     auto* logoHint = new QLabel(QStringLiteral("PNG, JPEG, GIF, WebP oder SVG"), this);
     logoHint->setStyleSheet(QStringLiteral("color: #5f6b7a; font-size: 11px;"));
     grid->addWidget(logoHint, row++, 1);
-    addError("logo");
+    addError("logo", logoHint);
     layout->addLayout(grid);
     setLogo(textAt(original_, "logo"));
 
@@ -227,7 +226,7 @@ QLabel* CompanyProfileEditor::fieldErrorLabel(const std::string& key) const {
 
 QString CompanyProfileEditor::fieldError(const std::string& key) const {
     QLabel* label = fieldErrorLabel(key);
-    return label && !label->isHidden() ? label->text() : QString();
+    return label ? shownRefusal(label) : QString();
 }
 
 bool CompanyProfileEditor::showFieldErrors(const Json& profile, bool onlyKey, const std::string& key) {
@@ -239,8 +238,7 @@ bool CompanyProfileEditor::showFieldErrors(const Json& profile, bool onlyKey, co
     for (auto& [name, label] : errors_) {
         if (onlyKey && name != key) continue;
         const auto it = found.find(name);
-        label->setText(it == found.end() ? QString() : qs(it->second));
-        label->setVisible(it != found.end());
+        showRefusal(label, it == found.end() ? QString() : qs(it->second));
     }
     return !found.empty();
 }
@@ -279,12 +277,10 @@ void CompanyProfileEditor::chooseLogo() {
         const std::string url = logoDataUrlFromFile(*path);
         validateLogoDataUrl(Json(url));
         setLogo(url);
-        error->clear();
-        error->hide();
+        showRefusal(error, QString());
     } catch (...) {
         // The logo shown before stays.
-        error->setText(currentErrorSentence());
-        error->show();
+        showRefusal(error, currentErrorSentence());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "shell/field_message.hpp"
 #include "shell/wrapped_lines.hpp"
 
 namespace vantero {
@@ -105,6 +106,27 @@ QLabel* makeRefusalText(QWidget* parent) {
     label->setStyleSheet(QStringLiteral("color: #b3261e; font-size: 11px;"));
     label->hide();
     return label;
+}
+
+FieldMessageLine* makeRefusalLineAfter(QBoxLayout* column) {
+    QWidget* under = nullptr;
+    for (int i = column->count() - 1; i >= 0 && !under; --i) under = column->itemAt(i)->widget();
+    if (!under) under = column->parentWidget();
+    return new FieldMessageLine(under);
+}
+
+void showRefusal(QLabel* line, const QString& text) {
+    if (auto* floating = qobject_cast<FieldMessageLine*>(line)) {
+        if (floating->message() != text) floating->setMessage(text);
+        return;
+    }
+    if (line->text() != text) line->setText(text);
+    line->setVisible(!text.isEmpty());
+}
+
+QString shownRefusal(const QLabel* line) {
+    if (const auto* floating = qobject_cast<const FieldMessageLine*>(line)) return floating->message();
+    return line->isHidden() ? QString() : line->text();
 }
 
 }  // namespace vantero

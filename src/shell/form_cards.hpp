@@ -5,11 +5,14 @@
 #include <QFrame>
 #include <QString>
 
+class QBoxLayout;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
 namespace vantero {
+
+class FieldMessageLine;
 
 // A flat white card with a semi-bold title above its body.
 class FormCard : public QFrame {
@@ -65,7 +68,18 @@ private:
 QLabel* makeSmallText(const QString& text, QWidget* parent = nullptr);
 // A plain text that wraps at the width it is given.
 QLabel* makeWrappedText(const QString& text, QWidget* parent = nullptr);
-// A small red line for a refusal shown at a control; hidden at first.
+// A small red line at a dialog's foot, above its buttons, where it moves
+// nothing typed in, or one that stands in place of content it replaces;
+// hidden at first. A refusal at a control is a makeRefusalLineAfter line.
 QLabel* makeRefusalText(QWidget* parent = nullptr);
+// The refusal line of the control column holds last: it floats under that
+// control (a FieldMessageLine) instead of taking room in column, so what
+// follows stays where it is when the refusal comes and goes. Set its
+// sentence with setMessage.
+FieldMessageLine* makeRefusalLineAfter(QBoxLayout* column);
+// Shows text on a refusal line of either kind (empty hides it) and reads
+// the whole sentence it shows back.
+void showRefusal(QLabel* line, const QString& text);
+QString shownRefusal(const QLabel* line);
 
 }  // namespace vantero

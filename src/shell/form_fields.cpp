@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <cmath>
 #include <set>
 #include <vector>
 
+#include "document/field_labels.hpp"
 #include "document/refusal_place.hpp"
 #include "forms/field_edit_check.hpp"
 #include "forms/field_refusal.hpp"
@@ -113,7 +115,7 @@ void DefinitionField::write(const Json& value) {
             }
         });
         if (!self) return;
-        if (!refused.empty()) refusal_ = refusalWithWayOut(refused);
+        if (!refused.empty()) refusal_ = refusalInFieldUnit(refusalWithWayOut(refused), value);
     }
     refresh();
 }
@@ -121,9 +123,18 @@ void DefinitionField::write(const Json& value) {
 std::string DefinitionField::refusalOf(const Json& value) {
     if (std::string entry = formFieldEntryRefusal(definition_, value); !entry.empty()) return entry;
     // The section's rules may name the value by its key; the field names it by its label.
-    return labelledRefusal(refusalWithWayOut(checkProjectFieldEdit(host_.project(), definition_.path, value,
-                                                                   host_.referenceData(), host_.catalog())),
-                           {{definition_.path, definition_.label}});
+    const std::string labelled =
+        labelledRefusal(refusalWithWayOut(checkProjectFieldEdit(host_.project(), definition_.path, value,
+                                                                host_.referenceData(), host_.catalog())),
+                        {{definition_.path, definition_.label}});
+    return refusalInFieldUnit(labelled, value);
+}
+
+std::string DefinitionField::refusalInFieldUnit(const std::string& sentence, const Json& value) const {
+    // The rule bounds the stored fraction; the field is typed in its own unit.
+    const double written = value.is_number() ? readNumber(value) : std::nan("");
+    return refusalInShownScale(sentence, {definition_.label, std::string(documentFieldLabel(definition_.path))},
+                               formFieldShownScale(definition_.type), written);
 }
 
 void DefinitionField::refresh() {

@@ -47,6 +47,8 @@ public:
 private:
     // The sentence refusing value at the field's path, empty when it may be written.
     std::string refusalOf(const Json& value);
+    // sentence with its range bounds in the unit the field shows.
+    std::string refusalInFieldUnit(const std::string& sentence, const Json& value) const;
     void write(const Json& value);
     void refreshSwitch(const Json& stored);
     void refreshCombo(const Json& project, const Json& stored);

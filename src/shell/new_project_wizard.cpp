@@ -14,6 +14,8 @@
 #include "forms/date_entry.hpp"
 #include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
+#include "shell/field_message.hpp"
+#include "shell/form_cards.hpp"
 #include "shell/icons.hpp"
 
 namespace vantero {
@@ -39,14 +41,6 @@ QLabel* secondaryLabel(const QString& text, QWidget* parent) {
 // Children of a card let the tap through to the card.
 void passTaps(QWidget* widget) { widget->setAttribute(Qt::WA_TransparentForMouseEvents); }
 
-QLabel* errorText(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #b3261e;"));
-    label->hide();
-    return label;
-}
-
 }  // namespace
 
 QLineEdit* NewProjectWizard::addField(QVBoxLayout* layout, QLabel* label, const QString& objectName,
@@ -56,10 +50,9 @@ QLineEdit* NewProjectWizard::addField(QVBoxLayout* layout, QLabel* label, const 
     label->setBuddy(field);
     layout->addWidget(label);
     layout->addWidget(field);
-    // A refused answer stands right under its field.
-    QLabel* error = errorText(parent);
+    // A refused answer floats right under its field, over the fields after it.
+    QLabel* error = new FieldMessageLine(field);
     error->setObjectName(objectName + QStringLiteral("Error"));
-    layout->addWidget(error);
     fieldErrors_[answerKey] = error;
     return field;
 }
@@ -239,9 +232,7 @@ void NewProjectWizard::refresh() {
     }
     QLabel* shown = errorLabel();
     for (QLabel* label : allErrorLabels()) {
-        const QString text = label == shown ? qs(state_.error) : QString();
-        if (label->text() != text) label->setText(text);
-        label->setVisible(!text.isEmpty());
+        showRefusal(label, label == shown ? qs(state_.error) : QString());
     }
     empty_->setVisible(first);
     back_->setVisible(!first);

@@ -471,7 +471,7 @@ TEST_F(GgvFormTest, TickOnAMeasuredTotalProfileIsRefusedWithTheWayOutAndNothingI
     auto* shown = ggv->findChild<QLabel*>(QStringLiteral("ggvRefusal"));
     ASSERT_NE(shown, nullptr);
     EXPECT_FALSE(shown->isHidden());
-    EXPECT_EQ(shown->text().toStdString(), sentence);
+    EXPECT_EQ(shownRefusal(shown).toStdString(), sentence);
     EXPECT_FALSE(ggv->enabledSwitch()->isChecked());
     EXPECT_EQ(revision, this->revision());
     EXPECT_EQ(canonicalJson(controller->project()), before);
@@ -550,6 +550,11 @@ TEST_F(GgvFormTest, WallboxShareIsShownInPercentAndRefusedTextWritesNothing) {
     EXPECT_EQ(share->text(), "80");
     retype(share->lineEdit(), "65");
     EXPECT_TRUE(jsonEquals(value("ggv.units")[0]["ev"]["homeShare"], Json(0.65)));
+    // Refused in the unit it is typed in.
+    retype(share->lineEdit(), "150");
+    EXPECT_EQ(share->shownError().toStdString(), "Anteil Heimladung: gültige Zahl von 0 bis 100 erforderlich.");
+    EXPECT_TRUE(jsonEquals(value("ggv.units")[0]["ev"]["homeShare"], Json(0.65)));
+    retype(share->lineEdit(), "65");
     auto* km = ggv->field(QString::fromStdString("ggv-ev-" + id + "-kmPerYear"));
     retype(km->lineEdit(), "15000");
     EXPECT_TRUE(jsonEquals(value("ggv.units")[0]["ev"]["kmPerYear"], Json(15000)));

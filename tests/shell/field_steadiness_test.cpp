@@ -23,6 +23,11 @@
 #include "shell/german_number_field.hpp"
 #include "shell/page_place.hpp"
 #include "forms/form_field_definitions.hpp"
+#include "consumption/load_profile_csv.hpp"
+#include "consumption/ui/ggv_form.hpp"
+#include "document/schema_version.hpp"
+#include "shell/form_cards.hpp"
+#include "support/load_profile_fixture.hpp"
 
 namespace vantero {
 namespace {
@@ -103,6 +108,65 @@ TEST_F(FieldSteadiness, AMessageComingAndGoingMovesNothingBelowOrBeside) {
             EXPECT_EQ(field->shownError().isEmpty(), last) << c.name << " after " << c.texts[k].toStdString();
             EXPECT_EQ(places(watched), before) << c.name << " after " << c.texts[k].toStdString();
         }
+    }
+}
+
+// A refusal line of a switch or a whole editor floats under its control:
+// every field of the page stays where it was seen while it comes and goes.
+TEST_F(FieldSteadiness, ARefusalLineUnderASwitchMovesNoFieldOfThePage) {
+    struct Case {
+        const char* name;
+        std::function<void(Json& project)> prepare;
+        std::function<QLabel*(WorkspaceScreen&)> line;
+        std::function<QWidget*(WorkspaceScreen&)> control;
+        std::function<void(WorkspaceScreen&)> bring;
+        std::function<void(WorkspaceController&)> take;
+    } cases[] = {
+        {"GGV-Haken auf einem gemessenen Gesamtlastgang",
+         [](Json& p) {
+             p["consumption"]["measured"] = parseLoadProfileCsv(test::hourlyLoadProfileCsv());
+             p["consumption"]["profile"] = "measured";
+             raiseSchemaVersion(p);
+         },
+         [](WorkspaceScreen& s) { return s.findChild<QLabel*>(QStringLiteral("ggvRefusal")); },
+         [](WorkspaceScreen& s) -> QWidget* { return s.findChild<GgvForm*>()->enabledSwitch(); },
+         [](WorkspaceScreen& s) { s.findChild<GgvForm*>()->enabledSwitch()->click(); },
+         [](WorkspaceController& c) { c.setProjectField("consumption.profile", "h0"); }},
+    };
+    for (const Case& c : cases) {
+        Json project = this->c().referenceData()["exampleProject"];
+        c.prepare(project);
+        this->c().replaceCurrentProject(project);
+        screen->selectWorkspaceSection(3);
+        settleEvents();
+        QWidget* control = c.control(*screen);
+        ASSERT_NE(control, nullptr) << c.name;
+        bringToMiddle(control);
+        // Every field in view, and the control itself.
+        std::vector<QWidget*> watched = {control};
+        for (QWidget* a : area()->widget()->findChildren<QWidget*>()) {
+            if (a->objectName().startsWith(QStringLiteral("anchor:")) && a->isVisible() &&
+                area()->viewport()->rect().contains(shown(a)))
+                watched.push_back(a);
+        }
+        ASSERT_GT(watched.size(), 3u) << c.name;
+        const auto seen = [&] {
+            std::vector<QPoint> at;
+            for (QWidget* w : watched) at.push_back(shown(w));
+            return at;
+        };
+        const std::vector<QPoint> before = seen();
+        c.bring(*screen);
+        settleEvents();
+        QLabel* line = c.line(*screen);
+        ASSERT_NE(line, nullptr) << c.name;
+        EXPECT_FALSE(shownRefusal(line).isEmpty()) << c.name;
+        EXPECT_TRUE(line->isVisible()) << c.name;
+        EXPECT_EQ(seen(), before) << c.name << " with the refusal";
+        c.take(this->c());
+        settleEvents();
+        EXPECT_TRUE(shownRefusal(line).isEmpty()) << c.name;
+        EXPECT_EQ(seen(), before) << c.name << " after the refusal";
     }
 }
 

@@ -111,6 +111,32 @@ TEST_F(InputFormTest, RefusedValueStaysAtTheFieldAndIsNotStored) {
     EXPECT_EQ(controller->status(), "Projekt lokal gespeichert.");
 }
 
+// A % field's range refusal gives its bounds in %, as typed; the stored
+// fraction stays.
+TEST_F(InputFormTest, PercentFieldsRefuseInPercent) {
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* typed;
+        std::string shown;
+    } cases[] = {
+        {"Systemverluste", "system.losses", "50", "Pauschale Systemverluste: gültige Zahl von 0 bis 40 erforderlich."},
+        {"Moduldegradation", "system.degradation", "5",
+         "Jährliche Moduldegradation: gültige Zahl von 0 bis 3 erforderlich."},
+        {"Kalkulationszins", "economics.discountRate", "30",
+         "Kalkulationszins: gültige Zahl von 0 bis 20 erforderlich."},
+    };
+    auto form = plant();
+    for (const Case& c : cases) {
+        GermanNumberField* field = number(*form, c.path);
+        ASSERT_NE(field, nullptr) << c.name;
+        const Json before = value(c.path);
+        retype(field->lineEdit(), c.typed);
+        EXPECT_EQ(field->shownError().toStdString(), c.shown) << c.name;
+        EXPECT_EQ(value(c.path), before) << c.name;
+    }
+}
+
 TEST_F(InputFormTest, TypingKeepsEditorCaretAndTextThroughRefreshes) {
     auto form = plant();
     GermanNumberField* name = number(*form, "system.surfaces.0.name");

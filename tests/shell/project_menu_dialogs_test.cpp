@@ -15,6 +15,7 @@
 #include "fake_workspace.hpp"
 #include "modal_dialog_answers.hpp"
 #include "shell/controller_model.hpp"
+#include "shell/form_cards.hpp"
 #include "shell/new_project_wizard.hpp"
 #include "shell/project_menu.hpp"
 #include "shell/saved_projects_dialog.hpp"
@@ -61,7 +62,7 @@ TEST_F(ProjectMenuDialogs, TheWizardChecksItsValuesAndKeepsTheTextsBetweenSteps)
     QLabel* consumptionError = wizard.fieldErrorLabel("annualKwh");
     ASSERT_NE(consumptionError, nullptr);
     EXPECT_EQ(wizard.errorLabel(), consumptionError);
-    EXPECT_EQ(consumptionError->text(),
+    EXPECT_EQ(shownRefusal(consumptionError),
               QStringLiteral("Jahresverbrauch: Mehrdeutiger Punkt: Tausender mit Leerzeichen (9 000), Dezimalstellen "
                              "mit Komma (9,000). Bitte 4500 oder 4,5 eingeben."));
     EXPECT_TRUE(consumptionError->isVisible());
@@ -72,16 +73,16 @@ TEST_F(ProjectMenuDialogs, TheWizardChecksItsValuesAndKeepsTheTextsBetweenSteps)
     EXPECT_TRUE(consumptionError->isVisible());
     wizard.consumptionField()->setText(QStringLiteral("4 500"));
     EXPECT_FALSE(consumptionError->isVisible());
-    EXPECT_TRUE(consumptionError->text().isEmpty());
+    EXPECT_TRUE(shownRefusal(consumptionError).isEmpty());
     wizard.primaryButton()->click();
     EXPECT_EQ(wizard.errorLabel(), wizard.fieldErrorLabel("name"));
-    EXPECT_EQ(wizard.errorLabel()->text(), QStringLiteral("Projektname: Text mit höchstens 160 Zeichen erforderlich."));
+    EXPECT_EQ(shownRefusal(wizard.errorLabel()), QStringLiteral("Projektname: Text mit höchstens 160 Zeichen erforderlich."));
     EXPECT_TRUE(wizard.errorLabel()->isVisible());
 
     // "Zurück" clears the error and keeps the texts.
     wizard.nameField()->setText(QStringLiteral("Familie Sonne"));
     wizard.backButton()->click();
-    EXPECT_TRUE(wizard.errorLabel()->text().isEmpty());
+    EXPECT_TRUE(shownRefusal(wizard.errorLabel()).isEmpty());
     wizard.primaryButton()->click();
     EXPECT_EQ(wizard.consumptionField()->text(), QStringLiteral("4 500"));
     wizard.primaryButton()->click();

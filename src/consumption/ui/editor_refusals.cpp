@@ -7,6 +7,7 @@
 #include "document/error_sentence.hpp"
 
 #include "shell/field_list.hpp"
+#include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 
 namespace vantero {
@@ -39,8 +40,7 @@ void showRefusals(const Refusals& refusals, const std::map<std::string, QLabel*>
     }
     for (const auto& [control, line] : lines) {
         const QString& text = texts[control];
-        if (line->text() != text) line->setText(text);
-        line->setVisible(!text.isEmpty());
+        showRefusal(line, text);
     }
 }
 
@@ -65,7 +65,7 @@ bool runCheckedWrite(QObject* owner, Refusals& refusals, const std::string& cont
 
 QString refusalLine(const std::map<std::string, QLabel*>& lines, const std::string& control) {
     const auto it = lines.find(control);
-    return it == lines.end() || it->second->isHidden() ? QString() : it->second->text();
+    return it == lines.end() ? QString() : shownRefusal(it->second);
 }
 
 }  // namespace vantero

@@ -22,10 +22,12 @@
 #include "document/format_error.hpp"
 #include "document/german_number.hpp"
 #include "document/refusal_place.hpp"
+#include "forms/field_refusal.hpp"
 #include "document/trim_text.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/flow_layout.hpp"
+#include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
@@ -55,9 +57,8 @@ void GgvForm::build() {
         commitGgvDraft([on](Json& section) { section["enabled"] = on; }, QStringLiteral("ggv:enabled"));
     });
     body()->addWidget(enabled_);
-    generalRefusal_ = makeRefusalText(this);
+    generalRefusal_ = makeRefusalLineAfter(body());
     generalRefusal_->setObjectName(QStringLiteral("ggvRefusal"));
-    body()->addWidget(generalRefusal_);
 
     details_ = new QWidget(this);
     auto* column = new QVBoxLayout(details_);
@@ -320,7 +321,11 @@ bool GgvForm::commitGgvValue(const std::string& unitId, const std::vector<std::s
         state_.writing = true;
         host_.setProjectField(path, value);
     } catch (const std::exception& error) {
-        refusal = qt(refusalWithWayOut(errorSentence(error)));
+        std::string sentence = refusalWithWayOut(errorSentence(error));
+        // The home charging share is typed in %; its rule bounds the fraction.
+        if (keys.back() == "homeShare" && value.is_number())
+            sentence = refusalInShownScale(sentence, {}, 100.0, readNumber(value));
+        refusal = qt(sentence);
     } catch (...) {
         if (self) {
             state_.writing = false;
@@ -408,8 +413,7 @@ void GgvForm::render() {
         const QString text = refusal(qt(std::string("ggv:checks.") + item.key));
         if (!text.isEmpty()) general = text;
     }
-    generalRefusal_->setText(general);
-    generalRefusal_->setVisible(!general.isEmpty());
+    showRefusal(generalRefusal_, general);
 }
 
 QPushButton* GgvForm::modeChip(const std::string& mode) const { return mode == "units" ? unitsChip_ : buildingChip_; }

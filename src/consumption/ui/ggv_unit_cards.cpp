@@ -28,6 +28,7 @@
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/flow_layout.hpp"
+#include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
@@ -277,9 +278,10 @@ QWidget* GgvForm::createUnitCard(const QString& qid) {
     ev->addWidget(home);
     ev->addWidget(makeSmallText(QString::fromUtf8(kWallboxNote), evBox));
     column->addWidget(evBox);
-    auto* refusal = makeRefusalText(card);
+    // The line floats outside the card, which keeps it by this property.
+    QLabel* refusal = makeRefusalLineAfter(column);
     refusal->setObjectName(QStringLiteral("refusal"));
-    column->addWidget(refusal);
+    card->setProperty("refusalLine", QVariant::fromValue(static_cast<QObject*>(refusal)));
     return card;
 }
 
@@ -358,9 +360,8 @@ void GgvForm::updateUnitCard(QWidget* card, const Json& unit) {
         if (!refusal(key).isEmpty()) cardRefusal = refusal(key);
     }
     if (!refusal(qt("ggv-ev-" + id + "-mode")).isEmpty()) cardRefusal = refusal(qt("ggv-ev-" + id + "-mode"));
-    auto* line = card->findChild<QLabel*>(QStringLiteral("refusal"));
-    line->setText(cardRefusal);
-    line->setVisible(!cardRefusal.isEmpty());
+    auto* line = qobject_cast<QLabel*>(card->property("refusalLine").value<QObject*>());
+    showRefusal(line, cardRefusal);
 }
 
 }  // namespace vantero

@@ -17,6 +17,7 @@
 #include "shell/feedback.hpp"
 #include "shell/field_list.hpp"
 #include "shell/file_dialogs.hpp"
+#include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
 #include "shell/icons.hpp"
@@ -121,9 +122,8 @@ OperatingRulesEditor::OperatingRulesEditor(FormHost& host, QWidget* parent) : Fo
     group_->setSubtitle(QStringLiteral("Originale Viertelstundenlastgänge werden automatisch in 15 Minuten bilanziert."));
     body()->addWidget(group_);
     working_ = operatingRulesWorkingRecord(host_.project());
-    const auto refusal = [this, content, column](const std::string& control) {
-        messages_[control] = makeRefusalText(content);
-        column->addWidget(messages_[control]);
+    const auto refusal = [this, column](const std::string& control) {
+        messages_[control] = makeRefusalLineAfter(column);
     };
 
     enabled_ = new QCheckBox(QStringLiteral("Betriebsregeln in der Jahresrechnung verwenden"), content);

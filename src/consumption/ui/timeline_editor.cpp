@@ -15,6 +15,7 @@
 #include "consumption/section_edit_check.hpp"
 #include "consumption/timeline_models.hpp"
 #include "shell/field_list.hpp"
+#include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
 #include "shell/said_edit.hpp"
@@ -180,9 +181,8 @@ TimelineEditor::TimelineEditor(FormHost& host, QWidget* parent) : FormHostCard(h
     group_ = new CollapsibleGroup(QStringLiteral("consumption.timeline"),
                                   QStringLiteral("Viertelstundenplanung · Fahrzeuge und Wärme"), content, false, this);
     body()->addWidget(group_);
-    const auto refusal = [this](QWidget* parentWidget, QVBoxLayout* layout, const std::string& control) {
-        messages_[control] = makeRefusalText(parentWidget);
-        layout->addWidget(messages_[control]);
+    const auto refusal = [this](QWidget*, QVBoxLayout* layout, const std::string& control) {
+        messages_[control] = makeRefusalLineAfter(layout);
     };
 
     enabled_ = new QCheckBox(QStringLiteral("Durchgängige Viertelstundenbilanz verwenden"), content);

@@ -28,6 +28,7 @@
 #include "parks/ui/electrical_studies_panel.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
+#include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
@@ -449,8 +450,8 @@ FormCard* ElectricianPlanWorkspace::buildMeteringCard() {
     approvalSubtitle_ = makeSmallText(
         QStringLiteral("Projekt oder Anschlussdaten wurden geändert. Freigabe erneut abgleichen."), card);
     card->body()->addWidget(approvalSubtitle_);
-    approvalRefusal_ = makeRefusalText(card);
-    card->body()->addWidget(approvalRefusal_);
+    // Under the switch itself: the note between comes and goes.
+    approvalRefusal_ = new FieldMessageLine(approval_);
     card->body()->addWidget(makeSmallText(
         QStringLiteral("Zähleranzahl, Wandler, Speicherpfade und Verbrauchszweige folgen dem konkret freigegebenen "
                        "Netzbetreiberkonzept. Die Auswahl allein legt diese Details nicht fest."),
@@ -643,8 +644,7 @@ void ElectricianPlanWorkspace::refreshMetering() {
     if (approval_->isChecked() != current) approval_->setChecked(current);
     approvalSubtitle_->setVisible(flagged && !current);
     const auto refused = refusals_.find("meteringApproved");
-    approvalRefusal_->setText(refused == refusals_.end() ? QString() : refused->second);
-    approvalRefusal_->setVisible(refused != refusals_.end());
+    showRefusal(approvalRefusal_, refused == refusals_.end() ? QString() : refused->second);
 }
 
 void ElectricianPlanWorkspace::refreshCables() {

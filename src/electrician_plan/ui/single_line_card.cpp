@@ -17,6 +17,7 @@
 #include "electrician_plan/ui/planned_generation_dialog.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "shell/feedback.hpp"
+#include "shell/field_message.hpp"
 #include "shell/form_host.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
@@ -169,8 +170,7 @@ SingleLineCard::SingleLineCard(ElectricianPlanWorkspace& page, QWidget* parent)
                                      false, this);
     body()->addWidget(stations_);
 
-    sheetError_ = makeRefusalText(this);
-    body()->addWidget(sheetError_);
+    sheetError_ = makeRefusalLineAfter(body());
     auto* sheetsHost = new QWidget(this);
     sheetsLayout_ = column(sheetsHost);
     body()->addWidget(sheetsHost);
@@ -353,8 +353,7 @@ void SingleLineCard::refreshStations(const Json& view) {
 
 void SingleLineCard::refreshSheets() {
     const std::vector<DiagramSheet>& sheets = page_.sheets();
-    sheetError_->setText(page_.sheetError());
-    sheetError_->setVisible(!page_.sheetError().isEmpty());
+    showRefusal(sheetError_, page_.sheetError());
     std::vector<std::string> ids;
     for (const DiagramSheet& sheet : sheets) ids.push_back(sheet.id() + "\n" + sheet.title());
     if (ids == shownSheetIds_) {

@@ -18,6 +18,7 @@
 #include "results/ui/model_workspace_host.hpp"
 #include "shell/feedback.hpp"
 #include "shell/field_list.hpp"
+#include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
@@ -101,8 +102,7 @@ DiodeStudyPanel::DiodeStudyPanel(WorkspaceModel& model, WorkspaceController& con
         writeRecord(std::move(changed));
     }, this);
     layout->addWidget(module_);
-    refusal_ = makeRefusalText(this);
-    layout->addWidget(refusal_);
+    refusal_ = makeRefusalLineAfter(layout);
     layout->addWidget(makeSmallText(
         QStringLiteral("Referenz: 1.000 W/m² und 25 °C. Keine Parameterschätzung allein aus Pmax/Voc/Isc. "
                        "Eingestrahlte Leistung je Teilstring in W/m², in Stringreihenfolge, mit Semikolon getrennt."),
@@ -147,7 +147,7 @@ Json DiodeStudyPanel::shownRecord() const {
     return stored.is_object() ? deepCopyJson(stored) : defaultDiodeStudy();
 }
 
-QString DiodeStudyPanel::refusal() const { return refusal_->isVisible() ? refusal_->text() : QString(); }
+QString DiodeStudyPanel::refusal() const { return shownRefusal(refusal_); }
 
 void DiodeStudyPanel::refresh() {
     const Json record = shownRecord();
@@ -184,11 +184,10 @@ void DiodeStudyPanel::writeRecord(Json record) {
     try {
         validateAnalysisWorkspace(Json::object({{"version", 1}, {"diode", record}}));
     } catch (...) {
-        refusal_->setText(qt(errorSentence(std::current_exception())));
-        refusal_->setVisible(true);
+        showRefusal(refusal_, qt(errorSentence(std::current_exception())));
         return;
     }
-    refusal_->setVisible(false);
+    showRefusal(refusal_, QString());
     writeAnalysisWorkspaceRecord(model_, "diode", std::move(record));
 }
 

@@ -10,6 +10,7 @@
 #include "results/yield_uncertainty_edits.hpp"
 #include "shell/feedback.hpp"
 #include "shell/field_list.hpp"
+#include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/workspace_model.hpp"
 
@@ -101,8 +102,7 @@ YieldUncertaintyEditor::YieldUncertaintyEditor(WorkspaceModel& model, QWidget* p
     confirm_ = new QCheckBox(QStringLiteral("Wetterbasis, Budget und Abhängigkeiten fachlich geprüft"), this);
     layout->addWidget(confirm_);
     connect(confirm_, &QCheckBox::toggled, this, [this](bool on) { setConfirmed(on); });
-    refusal_ = makeRefusalText(this);
-    layout->addWidget(refusal_);
+    refusal_ = makeRefusalLineAfter(layout);
     layout->addWidget(makeSmallText(
         QStringLiteral("Normalverteilung des Jahresertrags, lineare Kovarianzfortpflanzung. Dauerhafte Unsicherheiten "
                        "bleiben erhalten; jährliche Streuung wird für den Mittelwert mit der belegten "
@@ -112,7 +112,7 @@ YieldUncertaintyEditor::YieldUncertaintyEditor(WorkspaceModel& model, QWidget* p
     refresh();
 }
 
-QString YieldUncertaintyEditor::refusal() const { return refusal_->isVisible() ? refusal_->text() : QString(); }
+QString YieldUncertaintyEditor::refusal() const { return shownRefusal(refusal_); }
 
 void YieldUncertaintyEditor::refresh() {
     const Json record = readYieldUncertainty(model_.project());
@@ -157,11 +157,10 @@ void YieldUncertaintyEditor::write(const std::function<Json(const Json& project,
     try {
         const Json& project = model_.project();
         Json changed = change(project, readYieldUncertainty(project));
-        refusal_->setVisible(false);
+        showRefusal(refusal_, QString());
         model_.setProjectField("yieldUncertainty", changed);
     } catch (...) {
-        refusal_->setText(QString::fromStdString(errorSentence(std::current_exception())));
-        refusal_->setVisible(true);
+        showRefusal(refusal_, QString::fromStdString(errorSentence(std::current_exception())));
         refresh();  // the controls show the stored record again
     }
 }

@@ -9,6 +9,8 @@
 
 #include "document/trim_text.hpp"
 #include "shell/dialog_keys.hpp"
+#include "shell/field_message.hpp"
+#include "shell/form_cards.hpp"
 #include "site_survey/survey_action.hpp"
 
 namespace vantero {
@@ -49,14 +51,13 @@ SurveyFieldsDialog::SurveyFieldsDialog(QWidget* parent, const std::string& title
         field.edit->setMaximumHeight(5 * line + 14);
         field.counter = new QLabel(column);
         field.counter->setAlignment(Qt::AlignRight);
-        field.error = new QLabel(column);
+        // Floats under the counter, over the next field's caption: the
+        // fields after it stay where they were seen.
+        field.error = new FieldMessageLine(field.counter, field.edit);
         field.error->setObjectName(QString::fromStdString("error-" + key));
-        field.error->setStyleSheet(QStringLiteral("color: #b3261e;"));
-        field.error->hide();
         columnLayout->addWidget(caption);
         columnLayout->addWidget(field.edit);
         columnLayout->addWidget(field.counter);
-        columnLayout->addWidget(field.error);
         fields_.push_back(field);
     }
     for (std::size_t k = 0; k < fields_.size(); ++k) {
@@ -65,9 +66,9 @@ SurveyFieldsDialog::SurveyFieldsDialog(QWidget* parent, const std::string& title
             Field& f = fields_[k];
             updateCounter(f);
             // A shortened text clears its refusal at once.
-            if (f.error->isVisible() &&
+            if (!shownRefusal(f.error).isEmpty() &&
                 surveyFieldLimitError(f.edit->toPlainText().toStdString(), f.limit).empty()) {
-                f.error->hide();
+                showRefusal(f.error, QString());
             }
         });
     }
@@ -110,8 +111,7 @@ void SurveyFieldsDialog::accept() {
     bool valid = true;
     for (Field& f : fields_) {
         const std::string error = surveyFieldLimitError(f.edit->toPlainText().toStdString(), f.limit);
-        f.error->setText(QString::fromStdString(error));
-        f.error->setVisible(!error.empty());
+        showRefusal(f.error, QString::fromStdString(error));
         valid = valid && error.empty();
     }
     if (!valid) return;

@@ -20,7 +20,9 @@
 #include <optional>
 #include <tuple>
 
+#include "shell/field_message.hpp"
 #include "shell/flow_layout.hpp"
+#include "shell/form_cards.hpp"
 #include "shell/icons.hpp"
 #include "shell/page_place.hpp"
 #include "shell/tab_order.hpp"
@@ -54,12 +56,11 @@ QLabel* wrapped(const QString& text, const char* name, QWidget* parent) {
     return label;
 }
 
-QLabel* errorLine(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("fieldError"));
-    label->setStyleSheet(QStringLiteral("color: #b3261e;"));
-    label->hide();
-    return label;
+// Floats under its input, so the inputs after it stay where they were seen.
+QLabel* errorLine(QWidget* input) {
+    auto* line = new FieldMessageLine(input);
+    line->setObjectName(QStringLiteral("fieldError"));
+    return line;
 }
 
 // Later, since the widget whose click rebuilt the section may be among them.
@@ -296,14 +297,12 @@ void SurveyWalkthroughScreen::buildAssignmentCard() {
     assignee_ = new QLineEdit(assignmentBody_);
     assignee_->setObjectName(QStringLiteral("assignee"));
     column->addWidget(assignee_);
-    assigneeError_ = errorLine(assignmentBody_);
-    column->addWidget(assigneeError_);
+    assigneeError_ = errorLine(assignee_);
     column->addWidget(new QLabel(QStringLiteral("Termin / Zeitfenster"), assignmentBody_));
     appointment_ = new QLineEdit(assignmentBody_);
     appointment_->setObjectName(QStringLiteral("appointment"));
     column->addWidget(appointment_);
-    appointmentError_ = errorLine(assignmentBody_);
-    column->addWidget(appointmentError_);
+    appointmentError_ = errorLine(appointment_);
     notesBox_ = new QWidget(assignmentBody_);
     auto* notes = new QVBoxLayout(notesBox_);
     notes->setContentsMargins(0, 4, 0, 4);
@@ -340,8 +339,7 @@ void SurveyWalkthroughScreen::buildAssignmentCard() {
 void SurveyWalkthroughScreen::teamEdited(const char* key, QLineEdit* input, QLabel* error, std::size_t limit) {
     const std::string text = input->text().toStdString();
     const std::string refusal = surveyFieldLimitError(text, limit);
-    error->setText(qt(refusal));
-    error->setVisible(!refusal.empty());
+    showRefusal(error, qt(refusal));
     if (!refusal.empty()) return;
     teamOf(state_->session.document())[key] = text;
     queueSurveySave(state_->session);
@@ -630,10 +628,10 @@ void SurveyWalkthroughScreen::refreshLowerSections() {
 void SurveyWalkthroughScreen::refreshAssignmentCard() {
     const Json& team = jsonAt(state_->session.document(), "team");
     // A focused input keeps its text; a refused one too.
-    if (!assignee_->hasFocus() && assigneeError_->isHidden() && assignee_->text() != qt(textAt(team, "assignee"))) {
+    if (!assignee_->hasFocus() && shownRefusal(assigneeError_).isEmpty() && assignee_->text() != qt(textAt(team, "assignee"))) {
         assignee_->setText(qt(textAt(team, "assignee")));
     }
-    if (!appointment_->hasFocus() && appointmentError_->isHidden() &&
+    if (!appointment_->hasFocus() && shownRefusal(appointmentError_).isEmpty() &&
         appointment_->text() != qt(textAt(team, "appointment"))) {
         appointment_->setText(qt(textAt(team, "appointment")));
     }

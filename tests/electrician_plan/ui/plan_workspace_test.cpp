@@ -279,7 +279,9 @@ TEST_F(PlanWorkspaceTest, ApprovalRefusalsStayAtTheSwitchAndStoreNothing) {
     open();
     const std::string before = canonicalJson(plan());
     page->approvalSwitch()->click();
-    EXPECT_EQ(page->approvalRefusal()->text(), "Zuerst Netzbetreiber, Messkonzept und Freigabenachweis ergänzen.");
+    EXPECT_EQ(shownRefusal(page->approvalRefusal()),
+              "Zuerst Netzbetreiber, Messkonzept und Freigabenachweis ergänzen.");
+    EXPECT_TRUE(page->approvalRefusal()->isVisibleTo(window.get()));
     EXPECT_FALSE(page->approvalSwitch()->isChecked());
     EXPECT_EQ(canonicalJson(plan()), before);
 

@@ -3,6 +3,7 @@
 // file dialogs, the menu after a failed save, the closing page and the
 // close refusal; what the store holds is read back each time.
 #include "walkthrough_fixture.hpp"
+#include "shell/field_message.hpp"
 
 namespace vantero {
 namespace {
@@ -590,6 +591,45 @@ TEST_F(Walkthrough, FinishingTheSurveyIsConfirmed) {
     EXPECT_EQ(walkthroughSnack(screen.get()), kSurveyMarkedReady);
 }
 
+// A refusal of the assignment card floats under its input: the inputs and
+// buttons after it stay where they were seen while it comes and goes.
+TEST_F(Walkthrough, AssignmentRefusalsMoveNothingBelowThem) {
+    struct Case {
+        const char* name;
+        QLineEdit* (SurveyWalkthroughScreen::*input)() const;
+        int limit;
+    } cases[] = {
+        {"Zuständige Person", &SurveyWalkthroughScreen::assigneeInput, 200},
+        {"Termin / Zeitfenster", &SurveyWalkthroughScreen::appointmentInput, 100},
+    };
+    open();
+    screen->assignmentToggle()->click();
+    settle();
+    QWidget* window = screen->window();
+    const auto seen = [&] {
+        return std::vector<QPoint>{screen->assigneeInput()->mapTo(window, QPoint()),
+                                   screen->appointmentInput()->mapTo(window, QPoint()),
+                                   screen->areaQueryButton()->mapTo(window, QPoint())};
+    };
+    const std::vector<QPoint> before = seen();
+    for (const Case& c : cases) {
+        QLineEdit* input = (screen.get()->*c.input)();
+        input->clear();
+        type(input, QString(c.limit + 1, QLatin1Char('x')));
+        settle();
+        bool refused = false;
+        for (FieldMessageLine* line : screen->findChildren<FieldMessageLine*>("fieldError"))
+            refused = refused || (line->isVisible() && !line->message().isEmpty());
+        EXPECT_TRUE(refused) << c.name;
+        EXPECT_EQ(seen(), before) << c.name << " with the refusal";
+        QTest::keyClick(input, Qt::Key_Backspace);
+        settle();
+        for (FieldMessageLine* line : screen->findChildren<FieldMessageLine*>("fieldError"))
+            EXPECT_FALSE(line->isVisible()) << c.name;
+        EXPECT_EQ(seen(), before) << c.name << " after the refusal";
+    }
+}
+
 TEST_F(Walkthrough, AssignmentCardTeamAndOfficeQueries) {
     open();
     screen->assignmentToggle()->click();
@@ -600,7 +640,16 @@ TEST_F(Walkthrough, AssignmentCardTeamAndOfficeQueries) {
     settle();
     // The 101st character is refused at the field; the 100 before are stored.
     EXPECT_EQ(stored()["team"]["appointment"], std::string(100, 'x'));
-    EXPECT_EQ(screen->assignmentCard()->findChildren<QLabel*>("fieldError")[1]->text(), "Höchstens 100 Zeichen.");
+    // The refusal line floats over the card, just under the appointment input.
+    QLineEdit* appointment = screen->appointmentInput();
+    FieldMessageLine* appointmentError = nullptr;
+    for (FieldMessageLine* line : screen->findChildren<FieldMessageLine*>("fieldError")) {
+        if (line->isVisible() && line->parentWidget()->isAncestorOf(appointment) &&
+            line->y() == appointment->mapTo(line->parentWidget(), QPoint(0, appointment->height() + 1)).y())
+            appointmentError = line;
+    }
+    ASSERT_NE(appointmentError, nullptr);
+    EXPECT_EQ(appointmentError->message(), "Höchstens 100 Zeichen.");
     EXPECT_TRUE(session->saveError().empty());
 
     whenWalkthroughModal<SurveyFieldsDialog>([](SurveyFieldsDialog* dialog) {

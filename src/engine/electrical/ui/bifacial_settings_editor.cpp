@@ -8,6 +8,7 @@
 #include "document/confirmation_rule.hpp"
 #include "engine/electrical/response_edit_checks.hpp"
 #include "shell/flow_layout.hpp"
+#include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 
@@ -43,8 +44,7 @@ BifacialSettingsEditor::BifacialSettingsEditor(Json& roof, std::function<void()>
     layout->addWidget(makeSmallText(
         QStringLiteral("Für frei aufgeständerte Module. Herstellerwert, Untergrund und Rückseitenverluste prüfen."),
         this));
-    message_ = makeRefusalText(this);
-    layout->addWidget(message_);
+    message_ = makeRefusalLineAfter(layout);
 
     details_ = new QWidget(this);
     auto* details = new QVBoxLayout(details_);
@@ -131,8 +131,7 @@ void BifacialSettingsEditor::render() {
     if (confirmed_->isChecked() != confirmed) confirmed_->setChecked(confirmed);
     QString message = refusal("enabled");
     if (message.isEmpty()) message = refusal("confirmed");
-    if (message_->text() != message) message_->setText(message);
-    message_->setVisible(!message.isEmpty());
+    showRefusal(message_, message);
 }
 
 void BifacialSettingsEditor::switchEnabled(bool on) {
@@ -173,6 +172,6 @@ GermanNumberField* BifacialSettingsEditor::field(const std::string& key) const {
     return it == fields_.end() ? nullptr : it->second;
 }
 
-QString BifacialSettingsEditor::message() const { return message_->isHidden() ? QString() : message_->text(); }
+QString BifacialSettingsEditor::message() const { return shownRefusal(message_); }
 
 }  // namespace vantero

@@ -14,6 +14,7 @@
 #include "engine/electrical/pv_response_settings.hpp"
 #include "shell/feedback.hpp"
 #include "shell/flow_layout.hpp"
+#include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
@@ -87,8 +88,7 @@ void PvResponseEditor::build() {
         notifyPvResponseChange(copy, "enabled");
     });
     column->addWidget(enabled_);
-    messages_["enabled"] = makeRefusalText(content);
-    column->addWidget(messages_["enabled"]);
+    messages_["enabled"] = makeRefusalLineAfter(column);
 
     details_ = new QWidget(content);
     auto* details = new QVBoxLayout(details_);
@@ -115,8 +115,7 @@ void PvResponseEditor::build() {
     buttonFlow->addWidget(import_);
     buttonFlow->addWidget(model_);
     details->addWidget(buttons);
-    messages_["model"] = makeRefusalText(details_);
-    details->addWidget(messages_["model"]);
+    messages_["model"] = makeRefusalLineAfter(details);
 
     sapm_ = new QWidget(details_);
     auto* sapm = new QVBoxLayout(sapm_);
@@ -159,8 +158,7 @@ void PvResponseEditor::build() {
         notifyPvResponseChange(copy, "confirmed");
     });
     details->addWidget(confirmed_);
-    messages_["confirmed"] = makeRefusalText(details_);
-    details->addWidget(messages_["confirmed"]);
+    messages_["confirmed"] = makeRefusalLineAfter(details);
     details->addWidget(makeWrappedText(QString::fromUtf8(kClosingNote), details_));
 }
 
@@ -238,8 +236,7 @@ void PvResponseEditor::render() {
     if (confirmed_->isChecked() != confirmed) confirmed_->setChecked(confirmed);
     for (const auto& [control, label] : messages_) {
         const QString text = refusal(control);
-        if (label->text() != text) label->setText(text);
-        label->setVisible(!text.isEmpty());
+        if (label->message() != text) label->setMessage(text);
     }
 }
 
@@ -262,7 +259,7 @@ GermanNumberField* PvResponseEditor::field(const std::string& key) const {
 
 QString PvResponseEditor::message(const std::string& control) const {
     const auto it = messages_.find(control);
-    return it == messages_.end() || it->second->isHidden() ? QString() : it->second->text();
+    return it == messages_.end() ? QString() : it->second->message();
 }
 
 void PvResponseEditor::changeKey(const std::string& key, const Json& value) {

@@ -21,6 +21,7 @@ class QPushButton;
 namespace vantero {
 
 class CollapsibleGroup;
+class FieldMessageLine;
 class GermanNumberField;
 class HintBox;
 
@@ -90,7 +91,7 @@ private:
     QLabel* profileLines_[3] = {nullptr, nullptr, nullptr};
     std::map<std::string, GermanNumberField*> fields_;
     QCheckBox* confirmed_ = nullptr;
-    std::map<std::string, QLabel*> messages_;
+    std::map<std::string, FieldMessageLine*> messages_;
 };
 
 }  // namespace vantero

@@ -7,6 +7,7 @@
 #include "document/format_error.hpp"
 #include "engine/electrical/pv_response_settings.hpp"
 #include "engine/electrical/response_edit_checks.hpp"
+#include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/keyed_rows.hpp"
 
@@ -34,15 +35,14 @@ SurfacePvResponseEditor::SurfacePvResponseEditor(Json& record, const Json& share
     layout->addWidget(switch_);
     subtitle_ = makeSmallText(QString(), this);
     layout->addWidget(subtitle_);
-    message_ = makeRefusalText(this);
-    layout->addWidget(message_);
+    message_ = makeRefusalLineAfter(layout);
     render();
 }
 
 void SurfacePvResponseEditor::rebind(Json& record, const Json& sharedBlock, const QString& identity) {
     record_ = &record;
     sharedBlock_ = sharedBlock;
-    if (identity != identity_) message_->hide();
+    if (identity != identity_) showRefusal(message_, QString());
     identity_ = identity;
     render();
 }
@@ -91,8 +91,7 @@ void SurfacePvResponseEditor::switchOwnParameters(bool on) {
         block["confirmed"] = false;
         const std::string refusal = pvResponseEditRefusal(block);
         if (!refusal.empty()) {
-            message_->setText(QString::fromStdString(refusal));
-            message_->show();
+            showRefusal(message_, QString::fromStdString(refusal));
             render();
             return;
         }
@@ -100,7 +99,7 @@ void SurfacePvResponseEditor::switchOwnParameters(bool on) {
     } else if (record_->is_object()) {
         record_->erase("pvResponse");
     }
-    message_->hide();
+    showRefusal(message_, QString());
     onChanged_();
 }
 
@@ -113,6 +112,6 @@ void SurfacePvResponseEditor::storeBlock(const Json& block) {
 
 QString SurfacePvResponseEditor::subtitle() const { return subtitle_->text(); }
 
-QString SurfacePvResponseEditor::message() const { return message_->isHidden() ? QString() : message_->text(); }
+QString SurfacePvResponseEditor::message() const { return shownRefusal(message_); }
 
 }  // namespace vantero
