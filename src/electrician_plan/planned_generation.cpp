@@ -210,7 +210,7 @@ std::vector<std::string> checkPlannedStrings(const Json& project) {
 }
 
 Json applyPlannedGenerationEdit(const Json& project, const Json& edited) {
-    requireCondition(edited.is_object(), "Geplante SLD-Verschaltung ungültig.");
+    requireCondition(edited.is_object(), "Geplante Verschaltung im Schaltplan ungültig.");
     Json copy = deepCopyJson(edited);
     validatePlannedGenerationRecord(copy);
     const Json& enabled = jsonAt(copy, "enabled");

@@ -67,10 +67,10 @@ void validatePlannedGenerationRecord(const Json& record) {
     if (record.is_null()) return;
     requireCondition(record.is_object() && numberIs(jsonAt(record, "version"), 1) &&
                          jsonAt(record, "enabled").is_boolean(),
-                     "Geplante SLD-Verschaltung ungültig.");
+                     "Geplante Verschaltung im Schaltplan ungültig.");
     const Json& inverterName = jsonAt(record, "inverterName");
     requireTextMaxLength(inverterName, "Geplanter Wechselrichter", 180);
-    requireTextMaxLength(jsonAt(record, "roofStamp"), "Belegungsstand der SLD-Planung", 64);
+    requireTextMaxLength(jsonAt(record, "roofStamp"), "Belegungsstand des Schaltplans", 64);
     requireNumberInRange(jsonAt(record, "units"), "Geplante Wechselrichteranzahl", Json(1.0), Json(4.0), true);
     const Json& strings = jsonAt(record, "strings");
     requireCondition(strings.is_array() && strings.size() <= 32, "Höchstens 32 geplante Strings.");

@@ -93,7 +93,7 @@ TEST(SingleLineSettings, RecordRulesInOrder) {
              r["plannedGeneration"]["version"] = 2;
              r["stationEquipment"] = 1;
          },
-         "Geplante SLD-Verschaltung ungültig."},
+         "Geplante Verschaltung im Schaltplan ungültig."},
         {"no station equipment", [](Json& r) { r.erase("stationEquipment"); }, ""},
         {"station equipment null", [](Json& r) { r["stationEquipment"] = nullptr; }, ""},
         {"station equipment list", [](Json& r) { r["stationEquipment"] = Json::array(); },
@@ -174,11 +174,11 @@ TEST(PlannedGeneration, RecordRulesInOrder) {
     EXPECT_EQ(checkPlanned(nullptr), "");
     ASSERT_EQ(checkPlanned(validPlanned()), "");
     const std::vector<RuleCase> cases = {
-        {"enabled as text", [](Json& r) { r["enabled"] = "true"; }, "Geplante SLD-Verschaltung ungültig."},
+        {"enabled as text", [](Json& r) { r["enabled"] = "true"; }, "Geplante Verschaltung im Schaltplan ungültig."},
         {"inverter name", [](Json& r) { r["inverterName"] = text(181); },
          "Geplanter Wechselrichter: Text mit höchstens 180 Zeichen erforderlich."},
         {"roof stamp", [](Json& r) { r.erase("roofStamp"); },
-         "Belegungsstand der SLD-Planung: Text mit höchstens 64 Zeichen erforderlich."},
+         "Belegungsstand des Schaltplans: Text mit höchstens 64 Zeichen erforderlich."},
         {"units 5", [](Json& r) { r["units"] = 5; },
          "Geplante Wechselrichteranzahl: gültige Zahl von 1 bis 4 erforderlich."},
         {"strings missing", [](Json& r) { r.erase("strings"); }, "Höchstens 32 geplante Strings."},
