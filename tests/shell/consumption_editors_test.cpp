@@ -258,6 +258,7 @@ TEST_F(ConsumptionEditorsTest, TimelineWithoutRecordShowsDefaultsAndWritesNothin
     EXPECT_FALSE(editor.thermalSwitch()->isChecked());
     EXPECT_EQ(editor.vehicles()->rowCount(), 0);
     EXPECT_FALSE(editor.thermalFields()->isVisibleTo(&editor));
+    EXPECT_TRUE(editor.unusedModelsNote()->isHidden());
     EXPECT_TRUE(value("consumption.timeline").is_null());
 }
 
@@ -289,11 +290,16 @@ TEST_F(ConsumptionEditorsTest, NewVehicleKeepsTheFlatProfileUntilTheTimelineHold
     EXPECT_EQ(value("consumption.ev.enabled"), Json(true));
     EXPECT_GE(readNumber(value("schemaVersion")), 24.0);
     EXPECT_EQ(currentSnackBar(&editor), nullptr);
+    // Not calculated until the timeline is used: said under the models.
+    editor.refresh();  // as the page does after every change
+    EXPECT_FALSE(editor.unusedModelsNote()->isHidden());
 
     const std::string flat = canonicalJson(controller->project());
     editor.enabledSwitch()->click();
     EXPECT_EQ(value("consumption.timeline.enabled"), Json(true));
     EXPECT_EQ(value("consumption.ev.enabled"), Json(false));
+    editor.refresh();
+    EXPECT_TRUE(editor.unusedModelsNote()->isHidden());
     QFrame* bar = currentSnackBar(&editor);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("snackBarText"))->text().toStdString(),

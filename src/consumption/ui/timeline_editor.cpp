@@ -39,6 +39,9 @@ constexpr const char* kVehicleNote =
 constexpr const char* kMapNote =
     "COP und verfügbare Heizleistung an einem vollständigen Raster aus mindestens zwei Außenluft- und zwei "
     "Wassertemperaturen eintragen. Keine pauschalen Gerätewerte werden ergänzt.";
+constexpr const char* kUnusedModelsNote =
+    "Fahrzeuge und Wärmepumpe dieses Abschnitts werden erst mit „Durchgängige Viertelstundenbilanz verwenden“ "
+    "berechnet; bis dahin zählen nur „E-Auto berücksichtigen“ und „Wärmepumpe berücksichtigen“.";
 constexpr const char* kClosingNote =
     "15-Minuten-Energiebilanz. Stundenwetter und synthetische Stundenlasten werden energieerhaltend auf vier "
     "Intervalle verteilt. Fahrzeuge: tägliche Anwesenheit, Ladeleistung, Abfahrtsziel und fortlaufender "
@@ -287,6 +290,11 @@ TimelineEditor::TimelineEditor(FormHost& host, QWidget* parent) : FormHostCard(h
     cop_ = new RepeatableEntryList(copList, thermalBox_);
     thermal->addWidget(cop_);
     refusal(thermalBox_, thermal, "cop");
+    // A car or heat pump entered here while the calculation does not use the
+    // timeline counts nowhere unless its flat profile is on: said below the
+    // models, so nothing above them moves when it comes.
+    unusedModels_ = makeWrappedText(QString::fromUtf8(kUnusedModelsNote), models_);
+    models->addWidget(unusedModels_);
 
     confirmed_ = new QCheckBox(
         QStringLiteral("Lastabgrenzung, Zeitfenster, Quellen und gegebenenfalls Wärmeparameter geprüft"), content);
@@ -365,6 +373,8 @@ void TimelineEditor::render() {
     models_->setVisible(!ggv);
     if (!jsonEquals(vehicles, vehicles_->entries())) vehicles_->setEntries(vehicles);
     thermalBox_->setVisible(thermalOn);
+    unusedModels_->setVisible(!isTrue(jsonAt(working_, "enabled")) &&
+                              ((vehicles.is_array() && !vehicles.empty()) || thermalOn));
     thermalFields_->setValues(thermal);
     if (!jsonEquals(jsonAt(thermal, "cop"), cop_->entries())) cop_->setEntries(jsonAt(thermal, "cop"));
     showRefusals(refusals_, messages_, {{"source", source_}, {"thermalFields", thermalFields_}});

@@ -51,6 +51,8 @@ public:
     QWidget* ggvWarning() const { return ggvWarning_; }
     QPushButton* removeGlobalButton() const { return removeGlobal_; }
     QWidget* ggvText() const { return ggvText_; }
+    // The note that the timeline's models are not calculated yet.
+    QWidget* unusedModelsNote() const { return unusedModels_; }
     RepeatableEntryList* vehicles() const { return vehicles_; }
     QCheckBox* thermalSwitch() const { return thermal_; }
     FieldList* thermalFields() const { return thermalFields_; }
@@ -79,6 +81,7 @@ private:
     RepeatableEntryList* vehicles_ = nullptr;
     QCheckBox* thermal_ = nullptr;
     QWidget* thermalBox_ = nullptr;
+    QWidget* unusedModels_ = nullptr;
     FieldList* thermalFields_ = nullptr;
     RepeatableEntryList* cop_ = nullptr;
     QCheckBox* confirmed_ = nullptr;
