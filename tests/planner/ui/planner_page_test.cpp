@@ -125,6 +125,18 @@ protected:
         ASSERT_TRUE(dispatcher->runUntil([this] { return !page->state()->layoutBusy; }));
         settle();
     }
+    // The roof review confirmed as the building check does it: source and
+    // basis first, then the stamp of the project as it stands.
+    Json confirmRoofReview(const char* source) {
+        Json review = readBrowserWorkflow(c->project());
+        review["source"] = source;
+        review["method"] = "measured";
+        c->setProjectField("browserWorkflow", review);
+        review["stamp"] = buildingCheckStamp(c->project());
+        c->setProjectField("browserWorkflow", review);
+        settle();
+        return review;
+    }
 };
 
 TEST_F(PlannerPageTest, DrawnRectanglePlacedAndAdoptedOpensVerschaltung) {
@@ -533,12 +545,18 @@ TEST_F(PlannerPageTest, ACornerDeletedAfterPlacingKeepsTheOtherAreasAndOneRueckg
     EXPECT_EQ(c->project()["planner"]["roofs"][0]["polygon"].size(), 4u);
 }
 
-// The visible number field with the label, typed over and left.
-void typeInto(QWidget* root, const char* label, const char* text) {
+// The visible number field with the label, or null.
+GermanNumberField* shownNumberField(QWidget* root, const char* label) {
     GermanNumberField* field = nullptr;
     for (GermanNumberField* f : root->findChildren<GermanNumberField*>()) {
         if (f->labelText() == QString::fromUtf8(label) && f->isVisibleTo(root)) field = f;
     }
+    return field;
+}
+
+// The visible number field with the label, typed over and left.
+void typeInto(QWidget* root, const char* label, const char* text) {
+    GermanNumberField* field = shownNumberField(root, label);
     ASSERT_NE(field, nullptr) << label;
     field->lineEdit()->setFocus();
     field->lineEdit()->selectAll();
@@ -683,13 +701,7 @@ TEST_F(PlannerPageTest, UndoOfAMarginChangeBringsBackTheReviewGivenBeforeIt) {
     click(QStringLiteral("Module jetzt platzieren"));
     finishLayout();
     const Json placed = page->state()->planner;
-    Json review = readBrowserWorkflow(c->project());
-    review["source"] = "Aufmaß vor Ort";
-    review["method"] = "measured";
-    c->setProjectField("browserWorkflow", review);
-    review["stamp"] = buildingCheckStamp(c->project());
-    c->setProjectField("browserWorkflow", review);
-    settle();
+    const Json review = confirmRoofReview("Aufmaß vor Ort");
     const std::string reviewed = canonicalJson(c->project());
 
     typeInto(page.get(), "Randabstand (m)", "0,5");
@@ -720,10 +732,7 @@ TEST_F(PlannerPageTest, TheFirstClickOnUndoAnswersWhileAFieldEditIsStillOpen) {
     const Json placed = page->state()->planner;
     typeInto(page.get(), "Modulbreite (m)", "1,2");
     ASSERT_EQ(snackText(page.get()), QString::fromStdString(droppedLayoutText("Modulmaß")));
-    GermanNumberField* margin = nullptr;
-    for (GermanNumberField* f : page->sidePanels()->findChildren<GermanNumberField*>()) {
-        if (f->labelText() == QStringLiteral("Randabstand (m)") && f->isVisibleTo(page.get())) margin = f;
-    }
+    GermanNumberField* margin = shownNumberField(page->sidePanels(), "Randabstand (m)");
     ASSERT_NE(margin, nullptr);
     margin->lineEdit()->setFocus();
     margin->lineEdit()->selectAll();
@@ -753,20 +762,11 @@ TEST_F(PlannerPageTest, TheRoofCheckKeepsItsReviewForTheSameSourceAndBasis) {
     c->markProjectChanged();
     open();
     DocumentEditWatch watch(*model, page.get());
-    Json review = readBrowserWorkflow(c->project());
-    review["source"] = "Aufmaß";
-    review["method"] = "measured";
-    c->setProjectField("browserWorkflow", review);
-    review["stamp"] = buildingCheckStamp(c->project());
-    c->setProjectField("browserWorkflow", review);
-    settle();
+    const Json review = confirmRoofReview("Aufmaß");
     watch.rebase();
     const std::string reviewed = canonicalJson(c->project());
 
-    GermanNumberField* source = nullptr;
-    for (GermanNumberField* f : page->findChildren<GermanNumberField*>()) {
-        if (f->labelText() == QStringLiteral("Quelle der Gebäudezuordnung / Aufmaß")) source = f;
-    }
+    GermanNumberField* source = shownNumberField(page.get(), "Quelle der Gebäudezuordnung / Aufmaß");
     ASSERT_NE(source, nullptr);
     source->lineEdit()->setFocus();
     source->lineEdit()->end(false);
