@@ -89,23 +89,36 @@ TEST(InputGuard, WheelOverEveryKindOfControlScrollsThePageHoweverItGotTheFocus) 
     }
 }
 
+// A page that scrolls with one drop-down of the given entries at its top.
+struct ScrollingPage {
+    QScrollArea area;
+    QComboBox* combo = new QComboBox;
+
+    explicit ScrollingPage(const QStringList& entries) {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        combo->addItems(entries);
+        column->addWidget(combo);
+        column->addSpacing(2000);
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.resize(400, 300);
+    }
+    // Shown and active, as a window the user works in.
+    bool show() {
+        area.show();
+        area.activateWindow();
+        return QTest::qWaitForWindowActive(&area);
+    }
+};
+
 // Back from the drop-down's list, the focus is the click's again: the wheel
 // still scrolls the page.
 TEST(InputGuard, AChoiceMadeWithTheMouseDoesNotHandTheWheelToTheDropDown) {
     formsApplication();
-    QScrollArea area;
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    auto* combo = new QComboBox;
-    combo->addItems({QStringLiteral("Gemessen"), QStringLiteral("Gesehen"), QStringLiteral("Unbekannt")});
-    column->addWidget(combo);
-    column->addSpacing(2000);
-    area.setWidget(content);
-    area.setWidgetResizable(true);
-    area.resize(400, 300);
-    area.show();
-    area.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    ScrollingPage page({QStringLiteral("Gemessen"), QStringLiteral("Gesehen"), QStringLiteral("Unbekannt")});
+    ASSERT_TRUE(page.show());
+    QComboBox* combo = page.combo;
     int chosen = -1;
     QObject::connect(combo, &QComboBox::activated, [&](int index) { chosen = index; });
 
@@ -121,7 +134,7 @@ TEST(InputGuard, AChoiceMadeWithTheMouseDoesNotHandTheWheelToTheDropDown) {
     wheelDownOver(combo);
     EXPECT_EQ(chosen, -1);
     EXPECT_EQ(combo->currentText().toStdString(), "Gesehen");
-    EXPECT_GT(area.verticalScrollBar()->value(), 0);
+    EXPECT_GT(page.area.verticalScrollBar()->value(), 0);
 }
 
 // A dialog hands its first control the focus when it opens; that is no
@@ -154,20 +167,12 @@ TEST(InputGuard, TheFocusADialogGivesAtItsOpeningDoesNotTakeTheWheel) {
 // entries under the wheel.
 TEST(InputGuard, KeysAndAnOpenListStillChangeTheDropDown) {
     formsApplication();
-    QScrollArea area;
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    auto* combo = new QComboBox;
-    for (int i = 0; i < 60; ++i) combo->addItem(QStringLiteral("Eintrag %1").arg(i));
+    QStringList entries;
+    for (int i = 0; i < 60; ++i) entries << QStringLiteral("Eintrag %1").arg(i);
+    ScrollingPage page(entries);
+    QComboBox* combo = page.combo;
     combo->setMaxVisibleItems(5);
-    column->addWidget(combo);
-    column->addSpacing(2000);
-    area.setWidget(content);
-    area.setWidgetResizable(true);
-    area.resize(400, 300);
-    area.show();
-    area.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    ASSERT_TRUE(page.show());
     combo->setFocus(Qt::TabFocusReason);
     QTest::keyClick(combo, Qt::Key_Down);
     EXPECT_EQ(combo->currentIndex(), 1) << "the arrow key chooses";
@@ -180,7 +185,7 @@ TEST(InputGuard, KeysAndAnOpenListStillChangeTheDropDown) {
     const int before = listBar->value();
     wheelDownOver(list->viewport());
     EXPECT_GT(listBar->value(), before) << "the open list scrolls";
-    EXPECT_EQ(area.verticalScrollBar()->value(), 0) << "the page stays while the list is open";
+    EXPECT_EQ(page.area.verticalScrollBar()->value(), 0) << "the page stays while the list is open";
     combo->hidePopup();
 }
 
