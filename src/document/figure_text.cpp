@@ -142,14 +142,16 @@ std::string dateOf(const LocalTime& local) {
     return twoDigits(local.day) + "." + twoDigits(local.month) + "." + std::to_string(local.year);
 }
 
+// The one clock text a person reads: "15.07.2025, 00:47 Uhr".
+std::string dateTimeOf(const LocalTime& local) {
+    return dateOf(local) + ", " + twoDigits(local.hour) + ":" + twoDigits(local.minute) + " Uhr";
+}
+
 }  // namespace
 
 std::string germanLocalDateText(std::int64_t micros) { return dateOf(localTimeOf(micros)); }
 
-std::string germanDateTimeText(std::int64_t micros) {
-    const LocalTime local = localTimeOf(micros);
-    return dateOf(local) + ", " + twoDigits(local.hour) + ":" + twoDigits(local.minute) + " Uhr";
-}
+std::string germanDateTimeText(std::int64_t micros) { return dateTimeOf(localTimeOf(micros)); }
 
 namespace {
 
@@ -191,7 +193,7 @@ std::string germanTextOfDateTime(const std::string& text) {
         local.day = day;
         local.hour = static_cast<unsigned>(hour);
         local.minute = static_cast<unsigned>(minute);
-        return dateOf(local) + ", " + twoDigits(local.hour) + ":" + twoDigits(local.minute) + " Uhr";
+        return dateTimeOf(local);
     }
     std::int64_t offset = 0;
     if (zone != "Z") {
