@@ -209,11 +209,12 @@ void WorkspaceController::setProjectField(std::string_view path, Json value) {
     const EditTargetScope target({std::string(path)});
     Json& current = project();
     requireCondition(current.is_object(), "Projektdatei ungültig.");
-    // The same value again runs no dependent rule: no stamp, confirmation
-    // or drawn roof goes. It still counts as an edit, as it always did.
+    // The same value again runs no dependent rule: no stamp, confirmation,
+    // drawn roof or calculated result goes. It still counts as an edit, so
+    // the screens refresh as after any other.
     if (const Json stored = readValueAtPath(current, path);
         jsonEquals(stored, value) && canonicalJson(stored) == canonicalJson(value)) {
-        markProjectChanged(fieldEditNeedsRecalculation(path));
+        markProjectChanged(false);
         return;
     }
     const FieldEditContext context{*referenceData_, catalog_};

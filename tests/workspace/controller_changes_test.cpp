@@ -48,6 +48,27 @@ TEST_F(ControllerChanges, AChangeStampsTheProjectRaisesTheRevisionsAndStartsTheT
     EXPECT_EQ(controller->companyProfile()["name"], Json("Solar Süd"));
 }
 
+// The stored value written again is still an edit the screens follow, but
+// it leaves the calculation as it is; another value ends the result.
+TEST_F(ControllerChanges, TheSameValueAgainKeepsTheResult) {
+    const Json annual = controller->project()["consumption"]["annualKwh"];
+    controller->lastResult = Json{{"project", controller->project()}};
+    const auto edit = controller->editRevision();
+    const auto calculation = controller->calculationRevision();
+
+    controller->setProjectField("consumption.annualKwh", annual);
+    EXPECT_EQ(controller->editRevision(), edit + 1);
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(controller->calculationRevision(), calculation);
+    EXPECT_TRUE(controller->lastResult.has_value());
+    EXPECT_FALSE(controller->resultOutdated);
+
+    controller->setProjectField("consumption.annualKwh", readNumber(annual) + 100.0);
+    EXPECT_EQ(controller->calculationRevision(), calculation + 1);
+    EXPECT_FALSE(controller->lastResult.has_value());
+    EXPECT_TRUE(controller->resultOutdated);
+}
+
 TEST_F(ControllerChanges, AChangeWithoutRecalculationKeepsTheCalculationRevision) {
     const auto calculation = controller->calculationRevision();
     editCustomer("Familie Ohne", false);
