@@ -58,6 +58,7 @@ BlockPtr subHeading(const std::string& text) {
     BlockPtr b = textBlock(text, 14, true, kDarkBlueGrey);
     b->spaceAbove = 10;
     b->spaceBelow = 6;
+    b->keepWithNext = true;
     return b;
 }
 

@@ -39,6 +39,8 @@ BlockPtr reportSubheading(const std::string& text) {
     BlockPtr b = textBlock(text, 14, true, kDarkBlueGrey);
     b->spaceAbove = 12;
     b->spaceBelow = 7;
+    // A heading never ends a page without what it heads.
+    b->keepWithNext = true;
     return b;
 }
 

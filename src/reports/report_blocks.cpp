@@ -115,6 +115,7 @@ BlockPtr reportSectionHeading(ReportContext& context, const std::string& text) {
         if (c == '\n') c = ' ';
     heading->outlineTitle = title;
     heading->sectionHeading = true;
+    heading->keepWithNext = true;
     return heading;
 }
 

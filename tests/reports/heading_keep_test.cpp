@@ -4,6 +4,7 @@
 
 #include "report_fixture.hpp"
 #include "reports/page_layout.hpp"
+#include "reports/page_texts.hpp"
 
 namespace vantero {
 namespace {
@@ -60,6 +61,7 @@ int pageOfStrokes(const std::vector<Page>& pages) {
 TEST(HeadingKeep, HeadingGoesWithTheStartOfItsNextBlock) {
     const PageLayout layout(*sharedTheme().fonts);
     const double h = layout.layout(*heading("Skizze · Dachblatt"), kWidth).h;
+    const double sub = layout.layout(*reportSubheading("Skizze · Dachblatt"), kWidth).h;
     const double text = layout.layout(*line("Danach"), kWidth).h;
     const PageLayout::TableParts parts = layout.layoutTable(*table(), kWidth);
     const double tableStart = parts.header.h + parts.rows.front().h;
@@ -84,6 +86,8 @@ TEST(HeadingKeep, HeadingGoesWithTheStartOfItsNextBlock) {
         {"a page break follows", {heading("Skizze · Dachblatt"), pageBreakBlock(), line("Danach")}, h + text + 1, 0,
          1},
         {"a plain text is not kept", {plain, line("Danach")}, 1.5 * text, 0, 1},
+        // The reports' own subheading, as "Ihr Ansprechpartner" at the foot of a short report's page.
+        {"a report subheading", {reportSubheading("Skizze · Dachblatt"), line("Danach")}, sub + text - 1, 1, 1},
     };
     for (const Case& c : cases) {
         FlowSettings settings;
