@@ -16,6 +16,7 @@
 #include "parks/ground_evidence.hpp"
 #include "parks/ground_site_review.hpp"
 #include "reports/aerial_layout_svg.hpp"
+#include "reports/detailed_report_contents.hpp"
 #include "reports/ground_site_rows.hpp"
 #include "reports/layout_pages.hpp"
 #include "reports/page_texts.hpp"
@@ -361,10 +362,15 @@ std::vector<BlockPtr> shortReportNextStepBlocks(ReportContext& context) {
                      ". Betrachtung: " + reportCellText(jsonAt(economics, "horizon")) + " Jahre."));
     blocks.push_back(reportParagraph(context, "kWp beschreibt die Nennleistung der Solarmodule; kWh beschreibt eine "
                                               "erzeugte, verbrauchte oder gespeicherte Strommenge."));
-    blocks.push_back(reportParagraph(context, std::string("Annahmen") +
-                                                  (isPresent(context.result, "uncertainty") ? ", Ertragsunsicherheit" : "") +
-                                                  ", Nachweise und Zahlungsplan finden Sie im ausführlichen Bericht. "
-                                                  "Beide Fassungen beruhen auf derselben Berechnung."));
+    // Only what the detailed report of this result holds is promised.
+    std::vector<std::string> held{"Annahmen"};
+    if (isPresent(context.result, "uncertainty")) held.push_back("Ertragsunsicherheit");
+    held.push_back("Nachweise");
+    if (detailedReportContentsOf(context.result) == DetailedReportContents::PaymentPlan) held.push_back("Zahlungsplan");
+    std::string promised = held.front();
+    for (std::size_t i = 1; i < held.size(); ++i) promised += (i + 1 == held.size() ? " und " : ", ") + held[i];
+    blocks.push_back(reportParagraph(context, promised + " finden Sie im ausführlichen Bericht. "
+                                                         "Beide Fassungen beruhen auf derselben Berechnung."));
     blocks.push_back(reportSubheading("Ihr Ansprechpartner"));
     const Json& installer = jsonAt(project, "installer");
     blocks.push_back(reportParagraph(context, joinedParts({reportCellText(jsonAt(installer, "name")),

@@ -106,6 +106,7 @@ TEST(ShortReport, GlanceOfARooftopPlant) {
     EXPECT_TRUE(contains(next, "Ihr Ansprechpartner\nSonnenbau GmbH · info@sonnenbau.de\n"));
     EXPECT_TRUE(contains(next, "Wetterquelle: CM SAF SARAH (Berlin, 0 km entfernt). Betrachtung: 25 Jahre."));
     EXPECT_TRUE(contains(next, "Berechneter Planstand BSP-001. "));
+    EXPECT_TRUE(contains(next, "Annahmen, Nachweise und Zahlungsplan finden Sie im ausführlichen Bericht.")) << next;
 
     ReportBuild build(context, {"Kurzbericht", "Vantero", "", ""});
     addShortCustomerReport(build, nullptr);
@@ -203,6 +204,9 @@ TEST(ShortReport, SharedSupplyWording) {
     EXPECT_TRUE(contains(next, "Von rund 9.800 kWh Strombedarf im ersten Jahr stammen voraussichtlich 41,8 % aus der "
                                "Solaranlage."));
     EXPECT_TRUE(contains(next, "Gebäudestrompreis: 27,50 ct/kWh."));
+    // The detailed report of a shared supply has no payment plan: none is promised.
+    EXPECT_TRUE(contains(next, "Annahmen und Nachweise finden Sie im ausführlichen Bericht.")) << next;
+    EXPECT_FALSE(contains(next, "Zahlungsplan")) << next;
 }
 
 TEST(ShortReport, LayoutGroupFromTheRoofPlan) {
