@@ -144,8 +144,13 @@ Json parseLoadProfileCsv(std::string_view input, const std::string& source) {
     if (interval != 15 && interval != 60) fail("Nur Intervalle von 15 oder 60 Minuten werden unterstützt.");
     const std::int64_t expected = (yearStartMinutes(firstYear + 1) - first) / interval;
     if (static_cast<std::int64_t>(count) != expected) {
-        fail("Unvollständiges Jahr: " + figureText(static_cast<double>(expected), Figure::Count) +
-             " Intervalle erwartet, " + figureText(static_cast<double>(count), Figure::Count) + " erhalten.");
+        // More lines than the year holds is no incomplete year: the file runs into the next one.
+        const std::string counts = figureText(static_cast<double>(expected), Figure::Count) + " Intervalle erwartet, " +
+                                   figureText(static_cast<double>(count), Figure::Count) + " erhalten.";
+        if (static_cast<std::int64_t>(count) > expected) {
+            fail("Lastgang reicht über das Jahr " + std::to_string(firstYear) + " hinaus: " + counts);
+        }
+        fail("Unvollständiges Jahr: " + counts);
     }
 
     // 29 February is left out of the 365-day axis.

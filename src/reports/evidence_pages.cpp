@@ -37,13 +37,20 @@ std::vector<BlockPtr> waterfallBlocks(ReportContext& context, const Json& audit)
         blocks.push_back(buildWaterfallRow(row.label, row.before, row.after, waterfall.scale, row.absolute));
     }
     // A plant that sells all it generates uses none of it itself: no self-consumption to name.
+    // A shared supply shows the allocation's figures elsewhere: these are the
+    // physical flows, named as the allocation table names their sum.
+    const bool shared = isPresent(context.result, "ggv");
     const std::string selfUse = feedsAllGeneration(context.project())
                                     ? std::string()
-                                    : "Eigenverbrauch " + formatReportNumber(jsonAt(audit, "selfUseKwh")) + " kWh; ";
+                                    : (shared ? "Im Gebäude genutzt " : "Eigenverbrauch ") +
+                                          formatReportNumber(jsonAt(audit, "selfUseKwh")) + " kWh; ";
     blocks.push_back(reportParagraph(
         context, "Bilanzrest: " + figureWithUnit(readNumber(jsonAt(audit, "residualKwh")), Figure::EnergyResidualKwh) +
                      ". Stufen unter 0,005 kWh sind ausgeblendet. " + selfUse + "Netzeinspeisung " +
-                     formatReportNumber(jsonAt(audit, "feedKwh")) + " kWh."));
+                     formatReportNumber(jsonAt(audit, "feedKwh")) + " kWh." +
+                     (shared ? " Physikalische Flüsse im Gebäude; was davon den Teilnehmern zugeordnet wird, steht "
+                               "unter „Verbrauch und Zuteilung“."
+                             : "")));
     return blocks;
 }
 

@@ -1,5 +1,7 @@
 #include "reports/ggv_pages.hpp"
 
+#include <algorithm>
+
 #include "document/joined_parts.hpp"
 #include "reports/page_texts.hpp"
 #include "reports/report_blocks.hpp"
@@ -27,7 +29,6 @@ std::vector<BlockPtr> ggvSupplyBlocks(ReportContext& context) {
     const Json& meta = jsonAt(project, "meta");
     std::vector<BlockPtr> blocks;
     blocks.push_back(reportSectionHeading(context, "Gemeinschaftliche\nGebäudeversorgung"));
-    blocks.push_back(reportNoteBox(context, describeElectricianPlanSelection(project)));
     if (isPresent(project, "variant")) {
         blocks.push_back(reportParagraph(context, "Konfiguration: " + reportCellText(jsonAt(project["variant"], "name"))));
     }
@@ -44,6 +45,8 @@ std::vector<BlockPtr> ggvSupplyBlocks(ReportContext& context) {
                   {kwh(jsonAt(ggv, "allocated")), "Gebäudestrom im 1. Jahr"},
                   {formatReportNumber(jsonAt(ggv, "participants")) + " / " + formatReportNumber(jsonAt(ggv, "units")),
                    "Teilnehmende Einheiten"}}));
+    // The cover opens with the customer and the supply, not with the planning scope.
+    blocks.push_back(reportNoteBox(context, describeElectricianPlanSelection(project)));
     blocks.push_back(reportSectionHeading(context, "Verbrauch und Zuteilung"));
     blocks.push_back(reportParagraph(
         context,
@@ -61,6 +64,12 @@ std::vector<BlockPtr> ggvSupplyBlocks(ReportContext& context) {
     const Json& demand = jsonAt(ggv, "participantDemand");
     const Json& allocated = jsonAt(ggv, "allocated");
     const Json rest = demand.is_number() && allocated.is_number() ? Json(readNumber(demand) - readNumber(allocated)) : Json();
+    // Results stored before the allocation kept this figure give it from the physical self use.
+    const Json& selfUse = jsonAt(context.firstYearTotals(), "selfUse");
+    const Json unallocated = jsonAt(ggv, "unallocated").is_number() ? jsonAt(ggv, "unallocated")
+                             : selfUse.is_number() && allocated.is_number()
+                                 ? Json(std::max(0.0, readNumber(selfUse) - readNumber(allocated)))
+                                 : Json();
     blocks.push_back(reportTable(
         context, {Json("Energiebilanz"), Json("Erstes Jahr")},
         {{Json("Gesamtverbrauch des Gebäudes"), Json(kwh(jsonAt(ggv, "annualBuildingKwh")))},
@@ -68,7 +77,11 @@ std::vector<BlockPtr> ggvSupplyBlocks(ReportContext& context) {
          {Json("PV-Erzeugung"), Json(kwh(jsonAt(context.firstYearTotals(), "pv")))},
          {Json("Gebäudestrom den Teilnehmern zugeordnet"), Json(kwh(allocated))},
          {Json("Reststrombezug der Teilnehmer"), Json(kwh(rest))},
-         {Json("Netzeinspeisung"), Json(kwh(jsonAt(ggv, "feed")))},
+         // The allocation's view: solar power the building used that no
+         // share took counts as fed in (or curtailed at the feed-in limit),
+         // so these figures differ from the physical flows of the yield page.
+         {Json("Im Gebäude genutzt, keinem Teilnehmer zugeordnet"), Json(kwh(unallocated))},
+         {Json("Netzeinspeisung nach Zuteilung"), Json(kwh(jsonAt(ggv, "feed")))},
          {Json("Speicher, nutzbare Planungsgröße"),
           Json(isTrueValue(jsonAt(battery, "enabled")) ? formatReportNumber(jsonAt(battery, "usableKwh"), 2) + " kWh"
                                                        : std::string("Ohne Speicher"))}},

@@ -210,7 +210,9 @@ std::vector<BlockPtr> annualEnergyBlocks(ReportContext& context) {
                                                   "Einspeisung im ersten Jahr"}
             : std::pair<std::string, std::string>{formatReportPercent(jsonAt(totals, "selfConsumptionRate")),
                                                   "Eigenverbrauch inkl. Speicherverlusten"},
-        {formatReportNumber(jsonAt(totals, "curtail")) + " kWh", "Abregelung im ersten Jahr"}};
+        // Named apart from the AC limit's loss ("Durch AC-Grenze nicht genutzt"), which is another thing.
+        {formatReportNumber(jsonAt(totals, "curtail")) + " kWh",
+         park ? "Abregelung an Einspeisegrenze und Markt im ersten Jahr" : "Abregelung an der Einspeisegrenze im ersten Jahr"}};
     if (!feedsAllWithoutStorage(context.project())) {
         figures.push_back({formatReportNumber(jsonAt(totals, "batteryLoss")) + " kWh", "Speicherverluste im ersten Jahr"});
     }

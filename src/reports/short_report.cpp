@@ -210,8 +210,12 @@ std::vector<BlockPtr> shortReportGlanceBlocks(ReportContext& context, BlockPtr l
         options.fontSize = 10;
         options.alignments[1] = {HAlign::Right, VAlign::Center};
         blocks.push_back(reportTable(context, {Json("Ihre Planung"), Json("Mittlere Prognose")}, rows, options));
-        blocks.push_back(reportParagraph(context, "Diese Dauer wird ohne Kredit berechnet. Finanzierung und spätere "
-                                                  "Ersatzkäufe stehen im Zahlungsplan der ausführlichen Fassung."));
+        // The payment plan is promised only where the detailed report holds one.
+        blocks.push_back(reportParagraph(
+            context, detailedReportContentsOf(context.result) == DetailedReportContents::PaymentPlan
+                         ? "Diese Dauer wird ohne Kredit berechnet. Finanzierung und spätere Ersatzkäufe stehen im "
+                           "Zahlungsplan der ausführlichen Fassung."
+                         : "Diese Dauer wird ohne Kredit berechnet."));
     } else {
         blocks.push_back(reportNoteBox(context, "Kosten und Wirtschaftlichkeit sind noch offen. Geldbeträge und "
                                                 "Amortisation werden erst nach bestätigten Preisen ausgewiesen."));
@@ -285,6 +289,7 @@ std::vector<BlockPtr> shortReportNextStepBlocks(ReportContext& context) {
     const ShortFacts f = shortFacts(context);
     const Json& totals = context.firstYearTotals();
     const Json& economics = jsonAt(project, "economics");
+    const Json& ggv = jsonAt(context.result, "ggv");
     std::vector<BlockPtr> blocks;
     blocks.push_back(reportSectionHeading(context, "Ihr nächster Schritt"));
     blocks.push_back(reportSubheading("So nutzen Sie den Solarstrom"));
@@ -303,8 +308,16 @@ std::vector<BlockPtr> shortReportNextStepBlocks(ReportContext& context) {
         blocks.push_back(rowBlock({own, right}, {ColumnWidth::flex(1), ColumnWidth::flex(1)}));
         blocks.push_back(spacerBlock(12));
     }
-    std::vector<std::vector<ReportCell>> rows{{Json("Solarstromerzeugung"), Json(kwh(f.pv))},
-                                              {Json("Einspeisung ins öffentliche Netz"), Json(kwh(f.feed))}};
+    // The rows add up to the generation: what is used, fed in, lost in the
+    // storage and curtailed (in a shared supply also what no share took).
+    std::vector<std::vector<ReportCell>> rows{{Json("Solarstromerzeugung"), Json(kwh(f.pv))}};
+    if (f.selfUseRelevant) rows.push_back({Json("Eigene Sonne"), Json(kwh(f.solar))});
+    rows.push_back({Json("Einspeisung ins öffentliche Netz"), Json(kwh(f.feed))});
+    const double storageLoss = readNumber(jsonAt(totals, "batteryLoss"));
+    if (storageLoss >= 0.5) rows.push_back({Json("Speicherverluste"), Json(kwh(storageLoss))});
+    const double curtailed =
+        readNumber(jsonAt(totals, "curtail")) + (f.shared ? readNumber(jsonAt(ggv, "extraCurtail")) : 0.0);
+    if (curtailed >= 0.5) rows.push_back({Json("Abregelung an der Einspeisegrenze"), Json(kwh(curtailed))});
     const bool gridCharging = f.selfUseRelevant && !f.shared && readNumber(jsonAt(totals, "gridCharge")) > 0.01;
     if (gridCharging) {
         rows.push_back({Json("Netzbezug einschließlich Speicherladung"), Json(kwh(readNumber(jsonAt(totals, "imp"))))});
@@ -318,7 +331,6 @@ std::vector<BlockPtr> shortReportNextStepBlocks(ReportContext& context) {
                                                   "über den Speicher fließen. Der gesamte Netzbezug enthält zusätzlich "
                                                   "die Speicherladung und deren Verluste."));
     }
-    const Json& ggv = jsonAt(context.result, "ggv");
     if (f.shared && isPresent(ggv, "localPriceCt")) {
         blocks.push_back(reportParagraph(context, "Gebäudestrompreis: " + formatReportNumber(ggv["localPriceCt"], 2) +
                                                       " ct/kWh. Der Nutzen der einzelnen Teilnehmer hängt von Verbrauch "

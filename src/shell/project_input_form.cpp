@@ -528,11 +528,22 @@ void ProjectInputForm::refreshPlantPart(const Json& project) {
     ggvCard_->setVisible(!park || ggv);
     ggvHint_->setVisible(ggv);
     consumption_->setVisible(!ggv && !park);
-    annualHint_->setText(qt("Erfasster Jahresverbrauch: " +
-                            figureText(readValueAtPath(project, "consumption.annualKwh"), Figure::EnergyKwh) +
-                            " kWh. Das Profil verteilt diese Menge über den Tag und das Jahr. G0 ist ein allgemeiner "
-                            "Gewerbemix; G2 passt bei einem Verbrauchsschwerpunkt am Abend."));
     const bool measured = textIs(readValueAtPath(project, "consumption.profile"), "measured");
+    {
+        // The hint speaks of the profile in use; the G0/G2 advice only helps where a trade profile is chosen.
+        const Json profile = readValueAtPath(project, "consumption.profile");
+        const std::string key = profile.is_string() ? profile.get<std::string>() : std::string();
+        const Json& name = jsonAt(jsonAt(host_.referenceData(), "profileNames"), key);
+        std::string spread = measured ? " kWh. Der gemessene Lastgang verteilt diese Menge über den Tag und das Jahr."
+                             : name.is_string() ? " kWh. Das Profil „" + name.get<std::string>() +
+                                                      "“ verteilt diese Menge über den Tag und das Jahr."
+                                                : " kWh. Das Profil verteilt diese Menge über den Tag und das Jahr.";
+        if (!key.empty() && key[0] == 'g') {
+            spread += " G0 ist ein allgemeiner Gewerbemix; G2 passt bei einem Verbrauchsschwerpunkt am Abend.";
+        }
+        annualHint_->setText(qt("Erfasster Jahresverbrauch: " +
+                                figureText(readValueAtPath(project, "consumption.annualKwh"), Figure::EnergyKwh) + spread));
+    }
     measuredHint_->setVisible(measured);
     if (measured) {
         const Json record = readValueAtPath(project, "consumption.measured");

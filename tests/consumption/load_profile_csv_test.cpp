@@ -232,7 +232,7 @@ TEST(LoadProfileCsv, RefusesAnIncompleteYear) {
     quarters.push_back({"2025-12-31T23:45", "1"});
     quarters.push_back({"2026-01-01T00:00", "1"});
     EXPECT_EQ(parseFailure(joinCsv("Zeitstempel;kWh", quarters)),
-              "Unvollständiges Jahr: 35.040 Intervalle erwartet, 35.041 erhalten.");
+              "Lastgang reicht über das Jahr 2025 hinaus: 35.040 Intervalle erwartet, 35.041 erhalten.");
 
     // 2024 hourly has 8,784 intervals: a 2025-sized file is too short.
     std::vector<CsvLine> leap = yearLines(2024, 60, constantValue);

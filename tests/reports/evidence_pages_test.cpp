@@ -79,6 +79,25 @@ Json auditRecord() {
                          {"feedKwh", 499.6}});
 }
 
+TEST(Waterfall, ASharedSupplyNamesItsFlowsAsPhysicalBesideTheAllocation) {
+    Json result = loadResultFixture("ggv");
+    result["yieldAudit"] = auditRecord();
+    result.erase("weatherAnalysis");
+    ReportContext context = pagesContext(result);
+    const std::string text = blockTexts(yieldAuditPageGroups(context)[0]);
+    EXPECT_TRUE(contains(text, "Im Gebäude genutzt 400 kWh; Netzeinspeisung 500 kWh. Physikalische Flüsse im Gebäude; "
+                               "was davon den Teilnehmern zugeordnet wird, steht unter „Verbrauch und Zuteilung“."))
+        << text;
+
+    Json house = loadResultFixture("rooftop");
+    house["yieldAudit"] = auditRecord();
+    house.erase("weatherAnalysis");
+    ReportContext own = pagesContext(house);
+    const std::string houseText = blockTexts(yieldAuditPageGroups(own)[0]);
+    EXPECT_TRUE(contains(houseText, "Eigenverbrauch 400 kWh; Netzeinspeisung 500 kWh.")) << houseText;
+    EXPECT_FALSE(contains(houseText, "Physikalische Flüsse"));
+}
+
 TEST(Waterfall, AuditRowsFilterAndResidual) {
     Json result = loadResultFixture("rooftop");
     result["yieldAudit"] = auditRecord();

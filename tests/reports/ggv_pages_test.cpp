@@ -28,6 +28,32 @@ TEST(GgvPages, SupplyPageOfTheFixture) {
     EXPECT_FALSE(contains(text, "Aufteilung statisch"));
 }
 
+TEST(GgvPages, TheAllocationNamesWhatTheBuildingUsedBesidesTheSharesAndTheCoverOpensWithTheCustomer) {
+    Json result = loadResultFixture("ggv");
+    // Physical: 10.624 kWh used in the building, 12.872 kWh fed in; the
+    // shares take 9.821 kWh and the 803 kWh left count as fed in.
+    result["year1"]["totals"]["selfUse"] = 10624;
+    result["year1"]["totals"]["feed"] = 12872;
+    result["ggv"]["allocated"] = 9821;
+    result["ggv"]["unallocated"] = 803;
+    result["ggv"]["feed"] = 13675;
+    ReportContext context = pagesContext(result);
+    const auto blocks = ggvSupplyBlocks(context);
+    EXPECT_EQ(rowValue(blocks, "Gebäudestrom den Teilnehmern zugeordnet"), "9.821 kWh");
+    EXPECT_EQ(rowValue(blocks, "Im Gebäude genutzt, keinem Teilnehmer zugeordnet"), "803 kWh");
+    EXPECT_EQ(rowValue(blocks, "Netzeinspeisung nach Zuteilung"), "13.675 kWh");
+    EXPECT_EQ(rowValue(blocks, "Netzeinspeisung"), "<none>") << "the allocation's feed-in is named as such";
+    // The cover opens with the customer, not with the planning scope.
+    ASSERT_GE(blocks.size(), 2u);
+    EXPECT_FALSE(contains(blocks[1]->text, "Elektrikerplan")) << blocks[1]->text;
+    EXPECT_TRUE(contains(blockTexts(blocks), "Elektrikerplan: optionaler Planungsposten nicht ausgewählt"));
+
+    // A result stored before the figure was kept takes it from the physical self use.
+    result["ggv"].erase("unallocated");
+    ReportContext older = pagesContext(result);
+    EXPECT_EQ(rowValue(ggvSupplyBlocks(older), "Im Gebäude genutzt, keinem Teilnehmer zugeordnet"), "803 kWh");
+}
+
 TEST(GgvPages, OperatorEconomicsOpenAndUnitsOpen) {
     Json result = loadResultFixture("ggv");
     Json& ggv = result["ggv"];

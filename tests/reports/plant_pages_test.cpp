@@ -134,6 +134,8 @@ TEST(PlantPages, AnnualEnergyTableHasTwelveMonths) {
     const Json& monthly = context.result["year1"]["monthly"];
     EXPECT_EQ(cellText(tables[0]->rows[5][1]), formatReportNumber(monthly["pv"][5]) + "\n");
     EXPECT_TRUE(contains(blockTexts(blocks), "Eigenverbrauch inkl. Speicherverlusten"));
+    // The feed-in limit's curtailment is named apart from the AC limit's loss on the phase page.
+    EXPECT_TRUE(contains(blockTexts(blocks), "Abregelung an der Einspeisegrenze im ersten Jahr"));
 }
 
 }  // namespace

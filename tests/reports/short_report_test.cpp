@@ -209,6 +209,68 @@ TEST(ShortReport, SharedSupplyWording) {
     EXPECT_FALSE(contains(next, "Zahlungsplan")) << next;
 }
 
+// "1.234 kWh" as a number.
+double kwhFigure(const std::string& text) {
+    std::string digits;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') digits += c;
+        if (c == ' ') break;
+    }
+    return digits.empty() ? -1 : std::stod(digits);
+}
+
+TEST(ShortReport, TheEnergyRowsAddUpToTheGeneration) {
+    struct Case {
+        const char* name;
+        const char* fixture;
+    };
+    for (const Case& c : {Case{"house with storage", "rooftop"}, Case{"shared supply", "ggv"}}) {
+        Json result = loadResultFixture(c.fixture);
+        Json& totals = result["year1"]["totals"];
+        // 120 kWh of the feed-in curtailed instead.
+        totals["curtail"] = 120;
+        totals["feed"] = readNumber(totals["feed"]) - 120;
+        if (result.contains("ggv")) {
+            // What the shares leave counts as fed in or, past the feed-in limit, curtailed.
+            totals["pv"] = 10813;
+            totals["feed"] = 6886;
+            totals["batteryLoss"] = 170;
+            totals["selfUse"] = 3637;
+            result["ggv"]["allocated"] = 3000;
+            result["ggv"]["feed"] = 6886 + 600;
+            result["ggv"]["extraCurtail"] = 37;
+        }
+        ReportContext context = pagesContext(result);
+        const auto blocks = shortReportNextStepBlocks(context);
+        const double pv = kwhFigure(rowValue(blocks, "Solarstromerzeugung"));
+        double parts = 0;
+        for (const char* label : {"Eigene Sonne", "Einspeisung ins öffentliche Netz", "Speicherverluste",
+                                  "Abregelung an der Einspeisegrenze"}) {
+            const std::string value = rowValue(blocks, label);
+            ASSERT_NE(value, "<none>") << c.name << ": " << label;
+            parts += kwhFigure(value);
+        }
+        // Each row is rounded to whole kWh on its own.
+        EXPECT_NEAR(parts, pv, 2.0 + std::abs(readNumber(totals["storageDeltaKwh"]))) << c.name;
+    }
+}
+
+TEST(ShortReport, APaymentPlanIsPromisedOnlyWhereTheDetailedReportHoldsOne) {
+    {
+        ReportContext context = pagesContext(loadResultFixture("rooftop"));
+        EXPECT_TRUE(contains(blockTexts(shortReportGlanceBlocks(context, nullptr)),
+                             "Finanzierung und spätere Ersatzkäufe stehen im Zahlungsplan der ausführlichen Fassung."));
+    }
+    Json result = loadResultFixture("ggv");
+    Json financial = result["results"]["mittel"]["econ"];
+    financial["available"] = true;
+    result["ggv"]["financial"] = financial;
+    ReportContext context = pagesContext(result);
+    const std::string glance = blockTexts(shortReportGlanceBlocks(context, nullptr));
+    EXPECT_TRUE(contains(glance, "Diese Dauer wird ohne Kredit berechnet.")) << glance;
+    EXPECT_FALSE(contains(glance, "Zahlungsplan")) << glance;
+}
+
 TEST(ShortReport, LayoutGroupFromTheRoofPlan) {
     Json result = rooftopWithLayout();
     ReportContext context = pagesContext(result);

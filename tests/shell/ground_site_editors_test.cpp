@@ -271,7 +271,12 @@ TEST_F(RooftopTileTest, CreateOnlyWithoutAreasAndThenAGroundPark) {
     auto e = std::make_unique<SupplyStructureEditor>(*host, [] {});
     EXPECT_EQ(e->findChild<QPushButton*>("createPark"), nullptr);
     bool line = false;
-    for (QLabel* label : e->findChildren<QLabel*>()) line |= label->text() == "Anlagenart vor dem Erfassen der Flächen wählen.";
+    // A house with its roof placed is told what it is, not asked to choose a type it can no longer change.
+    for (QLabel* label : e->findChildren<QLabel*>()) {
+        line |= label->text() == "Eine Parkstruktur gehört zu einer Freiflächenanlage. Dieses Projekt ist eine Dachanlage "
+                                 "mit bereits erfassten Flächen; für einen Solarpark ein neues Projekt anlegen.";
+        EXPECT_FALSE(label->text().contains("Anlagenart vor dem Erfassen")) << label->text().toStdString();
+    }
     EXPECT_TRUE(line);
 }
 

@@ -266,6 +266,30 @@ TEST_F(InputFormTest, MeasuredProfileHidesHeatPumpAndVehicleFields) {
     EXPECT_NE(form->field("consumption.annualKwh"), nullptr);
 }
 
+TEST_F(InputFormTest, TheAnnualHintSpeaksOfTheProfileInUse) {
+    struct Case {
+        const char* profile;
+        const char* spread;
+        bool tradeAdvice;
+    };
+    const Case cases[] = {
+        {"h0", "Das Profil „Haushalt (H0)“ verteilt diese Menge über den Tag und das Jahr.", false},
+        {"g0", "Das Profil „Gewerbe allgemein (G0)“ verteilt diese Menge über den Tag und das Jahr.", true},
+        {"measured", "Der gemessene Lastgang verteilt diese Menge über den Tag und das Jahr.", false},
+    };
+    auto form = plant();
+    for (const Case& c : cases) {
+        controller->project()["consumption"]["profile"] = c.profile;
+        controller->markProjectChanged();
+        QString hint;
+        for (QLabel* label : form->findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("Erfasster Jahresverbrauch: "))) hint = label->text();
+        }
+        EXPECT_TRUE(hint.contains(QString::fromUtf8(c.spread))) << c.profile << ": " << hint.toStdString();
+        EXPECT_EQ(hint.contains(QStringLiteral("G0 ist ein allgemeiner Gewerbemix")), c.tradeAdvice) << c.profile;
+    }
+}
+
 TEST_F(InputFormTest, PriceConfirmationRefusedWhileAPriceIsMissing) {
     auto form = plant();
     PriceStatusCard* card = form->priceStatusCard();

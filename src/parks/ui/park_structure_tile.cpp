@@ -11,6 +11,7 @@
 #include "document/schema_version.hpp"
 #include "parks/ground_park.hpp"
 #include "parks/park_structure.hpp"
+#include "reports/report_pieces.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
@@ -114,7 +115,12 @@ void ParkStructureTile::build() {
     column->setContentsMargins(0, 0, 0, 0);
     if (!ground) {
         if (plannerHasAreas(project)) {
-            column->addWidget(makeWrappedText(QStringLiteral("Anlagenart vor dem Erfassen der Flächen wählen."), this));
+            // The type can no longer change here: say what the project is and where a park goes.
+            column->addWidget(makeWrappedText(
+                QString::fromStdString("Eine Parkstruktur gehört zu einer Freiflächenanlage. Dieses Projekt ist eine " +
+                                       installationTypeLabel(project) +
+                                       " mit bereits erfassten Flächen; für einen Solarpark ein neues Projekt anlegen."),
+                this));
             return;
         }
         auto* create = new QPushButton(QStringLiteral("Parkstruktur für diesen Schaltplan anlegen"), this);
