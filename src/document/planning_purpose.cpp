@@ -7,6 +7,7 @@
 #include "document/schema_version.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "engine/energy/price_status.hpp"
+#include "exports/handoff_section.hpp"
 
 namespace vantero {
 
@@ -60,21 +61,37 @@ Json step(const char* id, std::string title, std::string reason, int route, cons
                          {"status", status}});
 }
 
-}  // namespace
-
-std::string computePlanningReviewStamp(const Json& project) {
+// The project as the review vouches for it. With withoutExportRecord the
+// record of the last hand-over export (handoff.lastTransfer) stays out:
+// saving a package changes no planning. A section that then holds only
+// the defaults (written with the record) counts as none.
+Json reviewedProject(const Json& project, bool withoutExportRecord) {
     Json copy = project;
     if (copy.is_object()) {
         copy.erase("planningWorkflow");
         copy["planningPurpose"] = isHypotheticalPlanning(project) ? "sensitivity" : "customer";
         for (const char* key : {"browserCatalog", "browserSettings", "updatedAt"}) copy.erase(key);
+        const auto handoff = copy.find("handoff");
+        if (withoutExportRecord && handoff != copy.end() && handoff->is_object()) {
+            handoff->erase("lastTransfer");
+            if (handoff->empty() || jsonEquals(*handoff, defaultHandoffSection())) copy.erase(handoff);
+        }
     }
-    return fingerprint(copy);
+    return copy;
 }
+
+}  // namespace
+
+std::string computePlanningReviewStamp(const Json& project) { return fingerprint(reviewedProject(project, true)); }
 
 bool isPlanningReviewCurrent(const Json& project) {
     const Json& stamp = jsonAt(jsonAt(project, "planningWorkflow"), "reviewStamp");
-    return isNonEmptyText(stamp) && stamp.get_ref<const std::string&>() == computePlanningReviewStamp(project);
+    if (!isNonEmptyText(stamp)) return false;
+    const std::string& stored = stamp.get_ref<const std::string&>();
+    if (stored == computePlanningReviewStamp(project)) return true;
+    // A stamp confirmed by earlier versions covered the whole section, the
+    // export record too; it holds while nothing changed since.
+    return stored == fingerprint(reviewedProject(project, false));
 }
 
 Json confirmPlanningReview(const Json& project) {

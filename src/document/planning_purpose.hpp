@@ -10,10 +10,11 @@
 namespace vantero {
 
 // Lower-case hex SHA-256 over the whole project except the review itself,
-// the catalog browser state and updatedAt; the purpose enters as
-// planningPurpose.
+// the catalog browser state, updatedAt and the record of the last hand-over
+// export (handoff.lastTransfer); the purpose enters as planningPurpose.
 std::string computePlanningReviewStamp(const Json& project);
-// A stored stamp that is not empty and equals the current one.
+// A stored stamp that is not empty and equals the current one (or the one
+// of earlier versions, which covered the export record too).
 bool isPlanningReviewCurrent(const Json& project);
 // The new planningWorkflow record of a confirmed review, dated today.
 Json confirmPlanningReview(const Json& project);

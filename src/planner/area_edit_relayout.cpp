@@ -129,6 +129,8 @@ void replaceEditedAreas(PlannerScreenState& state) {
     RelayoutOptions options;
     // The version the layout was placed with, so untouched areas come back as they were.
     options.keepLayoutVersion = true;
+    // The placement belongs to the edit: one undo step for both.
+    options.sameStep = history->index > startIndex;
     options.followUp.afterPlaced = [alive, start, tell] {
         const std::shared_ptr<PlannerScreenState*> token = alive.lock();
         if (!token || *token == nullptr) return;

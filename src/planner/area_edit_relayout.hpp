@@ -33,6 +33,8 @@ std::string replacedAreasText(const Json& start, const Json& planner);
 // Run once an edit ended: when it committed a change after which placed
 // modules are gone, and left the shared settings as they were, places again and tells the view
 // (areasReplaced) what changed, with the steps its "Rückgängig" goes back.
+// The new placement takes the place of the edit's undo step: one step back
+// shows the areas as placed before the edit.
 void replaceEditedAreas(PlannerScreenState& state);
 
 }  // namespace vantero

@@ -9,6 +9,7 @@
 #include "layout/planner_copy.hpp"
 #include "layout/planner_layout.hpp"
 #include "planner/planner_screen_state.hpp"
+#include "planner/planner_undo_history.hpp"
 #include "results/planning_job.hpp"
 #include "workspace/workspace_controller.hpp"
 
@@ -117,7 +118,7 @@ void relayoutPlanner(PlannerScreenState& state, RelayoutOptions options) {
         if (options.restoring) {
             replacePlannerSnapshot(state);
         } else {
-            commitPlannerEdit(state, CommitOptions{false, false});
+            commitPlannerEdit(state, CommitOptions{.invalidate = false, .sameStep = options.sameStep});
         }
         if (options.followUp.afterPlaced) options.followUp.afterPlaced();
         return;
@@ -128,13 +129,19 @@ void relayoutPlanner(PlannerScreenState& state, RelayoutOptions options) {
         [owner, copy = std::move(copy)](PlannerAnswer onAnswer, PlannerFailure onFailure) {
             computeLayoutCached(*owner, copy, std::move(onAnswer), std::move(onFailure));
         },
-        options.restoring, std::move(options.followUp));
+        options.restoring, std::move(options.followUp), options.sameStep);
 }
 
-void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring, PlacementFollowUp followUp) {
+void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring, PlacementFollowUp followUp,
+                   bool sameStep) {
     if (state.layoutBusy) return;
     const std::int64_t generation = ++state.layoutJobGeneration;
     const std::int64_t revision = state.controller().editRevision();
+    // The step the placement finishes: still the current entry when the
+    // answer comes, else the answer is a step of its own.
+    const std::shared_ptr<PlannerUndoHistory> history = state.undoHistory;
+    const std::ptrdiff_t stepIndex = history ? history->index : -1;
+    const std::size_t stepEntries = history ? history->entries.size() : 0;
     state.layoutBusy = true;
     if (restoring) state.planner["layoutReady"] = false;
     state.view().redraw();
@@ -153,18 +160,20 @@ void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring, Pl
         screen.view().redraw();
     };
     job(
-        [current, finish, revision, restoring, followUp](Json answer) {
+        [current, finish, revision, restoring, followUp, sameStep, history, stepIndex, stepEntries](Json answer) {
             PlannerScreenState* screen = current();
             if (!screen) return;
             bool placed = false;
             if (screen->controller().editRevision() == revision) {
                 screen->planner = std::move(answer);
                 screen->selectedModules.clear();
+                const bool finishesStep = sameStep && screen->undoHistory == history && history &&
+                                          history->index == stepIndex && history->entries.size() == stepEntries;
                 try {
                     if (restoring) {
                         replacePlannerSnapshot(*screen);
                     } else {
-                        commitPlannerEdit(*screen, CommitOptions{false, false});
+                        commitPlannerEdit(*screen, CommitOptions{.invalidate = false, .sameStep = finishesStep});
                     }
                     placed = true;
                 } catch (const std::exception& error) {

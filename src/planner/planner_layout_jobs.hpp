@@ -56,6 +56,10 @@ struct RelayoutOptions {
     bool dropManual = false;
     // Keep the planner's layoutVersion also without manual layouts.
     bool keepLayoutVersion = false;
+    // The placement finishes the user's step whose undo entry is the
+    // current one: it takes that entry's place while nothing was pushed
+    // since (CommitOptions::sameStep).
+    bool sameStep = false;
     PlacementFollowUp followUp = {};
 };
 
@@ -65,6 +69,6 @@ void relayoutPlanner(PlannerScreenState& state, RelayoutOptions options = {});
 // Runs the job unless one runs already and applies its answer under the
 // three drop rules.
 void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring = false,
-                   PlacementFollowUp followUp = {});
+                   PlacementFollowUp followUp = {}, bool sameStep = false);
 
 }  // namespace vantero

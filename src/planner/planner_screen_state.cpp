@@ -251,8 +251,12 @@ void commitPlannerEdit(PlannerScreenState& state, CommitOptions options) {
     std::optional<Json> before;
     if (!heldConfirmations(controller.project()).empty()) before = controller.project();
     const ScreenSaysEndedConfirmations said;
-    const auto finish = [&state, &controller, &before] {
-        pushPlannerSnapshot(state);
+    const auto finish = [&state, &controller, &before, sameStep = options.sameStep] {
+        if (sameStep) {
+            replacePlannerSnapshot(state);
+        } else {
+            pushPlannerSnapshot(state);
+        }
         state.endedConfirmations =
             before ? clearedConfirmationsSentence(clearedConfirmations(*before, controller.project())) : std::string();
         if (!state.endedConfirmations.empty()) state.view().confirmationsEnded(state.endedConfirmations);

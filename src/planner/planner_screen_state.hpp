@@ -135,6 +135,10 @@ Json* selectedPlannerItem(PlannerScreenState& state);
 struct CommitOptions {
     bool invalidate = true;
     bool readopt = false;
+    // The commit finishes the user's step before it (its areas placed
+    // again): it replaces that step's undo entry instead of adding one, so
+    // one "Rückgängig" goes back to what was shown before the step.
+    bool sameStep = false;
 };
 // Drops what the change made stale, stores (or adopts again), pushes an
 // undo step and redraws. A planner the planner rules refuse stays in the

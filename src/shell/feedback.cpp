@@ -158,6 +158,9 @@ private:
     QPointer<QFrame> bar_;
 };
 
+void showHeldSnackBar(QWidget* context, const QString& text, const QString& actionLabel,
+                      std::function<void()> action, int durationMs, std::function<bool()> offered);
+
 }  // namespace
 
 QString stripFormatPrefix(const QString& text) {
@@ -189,6 +192,18 @@ void showSnackBar(QWidget* context, const QString& text, int durationMs) {
 
 void showSnackBarWithAction(QWidget* context, const QString& text, const QString& actionLabel,
                             std::function<void()> action, int durationMs) {
+    showHeldSnackBar(context, text, actionLabel, std::move(action), durationMs, {});
+}
+
+void showUndoSnackBar(QWidget* context, const QString& text, const QString& actionLabel, std::function<void()> action,
+                      std::function<bool()> offered) {
+    showHeldSnackBar(context, text, actionLabel, std::move(action), kUndoSnackBarMs, std::move(offered));
+}
+
+namespace {
+
+void showHeldSnackBar(QWidget* context, const QString& text, const QString& actionLabel,
+                      std::function<void()> action, int durationMs, std::function<bool()> offered) {
     if (!context) return;
     QWidget* window = context->window();
     if (!window) return;
@@ -230,12 +245,28 @@ void showSnackBarWithAction(QWidget* context, const QString& text, const QString
     timer->setObjectName(QStringLiteral("snackBarTimer"));
     timer->setSingleShot(true);
     timer->setInterval(durationMs);
-    QObject::connect(timer, &QTimer::timeout, bar, [bar]() {
+    QObject::connect(timer, &QTimer::timeout, bar, [bar, timer, offered = std::move(offered)]() {
+        // A held offer stays while it can still be taken up and while the
+        // pointer rests on it (the planner reads it, reaching for the button).
+        bool held = false;
+        if (offered) {
+            try {
+                held = bar->underMouse() || offered();
+            } catch (...) {
+                held = false;
+            }
+        }
+        if (held) {
+            timer->start(kUndoSnackBarRecheckMs);
+            return;
+        }
         bar->setObjectName(QString());
         bar->deleteLater();
     });
     timer->start();
 }
+
+}  // namespace
 
 void showErrorSnackBar(QWidget* context, const std::exception& error) {
     showSnackBar(context, errorSnackBarText(error));

@@ -36,6 +36,15 @@ void showSnackBar(QWidget* context, const QString& text, int durationMs = kSnack
 // runs action (its error goes to a new snack bar).
 void showSnackBarWithAction(QWidget* context, const QString& text, const QString& actionLabel,
                             std::function<void()> action, int durationMs = kSnackBarMs);
+// An offer to undo: the snack bar with action stays while offered() holds
+// (until the next edit makes the offer stale), and in any case for
+// kUndoSnackBarMs and while the pointer is over it; another snack bar
+// takes its place as always.
+inline constexpr int kUndoSnackBarMs = 30000;
+// How often a held offer is looked at again once its time is up.
+inline constexpr int kUndoSnackBarRecheckMs = 1000;
+void showUndoSnackBar(QWidget* context, const QString& text, const QString& actionLabel, std::function<void()> action,
+                      std::function<bool()> offered);
 void showErrorSnackBar(QWidget* context, const std::exception& error);
 void showErrorSnackBar(QWidget* context, std::exception_ptr error);
 

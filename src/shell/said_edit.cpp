@@ -1,5 +1,15 @@
 #include "shell/said_edit.hpp"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVariant>
+#include <QFrame>
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -30,19 +40,56 @@ struct Door {
     std::function<void(Json)> restore;
 };
 
+// The notice's offer, to close it when Ctrl+Z takes the offer up.
+constexpr const char* kSaidUndoProperty = "saidEditUndo";
+
+// The last said edit of each window, for its Ctrl+Z: the notice's own
+// "Rückgängig", whether the notice still shows or not.
+struct WindowUndo {
+    QPointer<QWidget> window;
+    std::shared_ptr<std::function<void()>> undo;
+};
+
+std::vector<WindowUndo>& windowUndos() {
+    static std::vector<WindowUndo> all;
+    return all;
+}
+
+void forgetWindowUndo(const std::shared_ptr<std::function<void()>>& undo) {
+    auto& all = windowUndos();
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [&undo](const WindowUndo& entry) { return !entry.window || entry.undo == undo; }),
+              all.end());
+}
+
 void showNotice(QWidget* context, Door door, Json before, const QString& text) {
+    if (!context || !context->window()) return;
     // What the edit left: a later write of the same values (a field left
     // unchanged) does not count as a change since.
     auto after = std::make_shared<const Json>(door.project());
     const std::string projectId = door.projectId();
-    // The snack bar lives with the window: the page that made the edit may be rebuilt meanwhile.
-    showSnackBarWithAction(context, text, QStringLiteral("Rückgängig"),
-                           [door = std::move(door), before = std::move(before), after, projectId] {
-                               if (door.projectId() != projectId || !jsonEquals(door.project(), *after)) {
-                                   throw FormatError(kDocumentUndoStale);
-                               }
-                               door.restore(before);
-                           });
+    auto shared = std::make_shared<const Door>(std::move(door));
+    const auto offered = [shared, after, projectId] {
+        return shared->projectId() == projectId && jsonEquals(shared->project(), *after);
+    };
+    auto undo = std::make_shared<std::function<void()>>();
+    // Taken up once, by the button or by Ctrl+Z.
+    const std::weak_ptr<std::function<void()>> self = undo;
+    *undo = [shared, offered, before = std::make_shared<const Json>(std::move(before)), self] {
+        if (const auto own = self.lock()) forgetWindowUndo(own);
+        if (!offered()) throw FormatError(kDocumentUndoStale);
+        shared->restore(*before);
+    };
+    QWidget* window = context->window();
+    forgetWindowUndo(nullptr);
+    auto& all = windowUndos();
+    all.erase(std::remove_if(all.begin(), all.end(), [window](const WindowUndo& entry) { return entry.window == window; }),
+              all.end());
+    all.push_back(WindowUndo{window, undo});
+    // The snack bar lives with the window: the page that made the edit may
+    // be rebuilt meanwhile. It stays until the next edit.
+    showUndoSnackBar(context, text, QStringLiteral("Rückgängig"), [undo] { (*undo)(); }, offered);
+    if (QFrame* bar = currentSnackBar(window)) bar->setProperty(kSaidUndoProperty, QVariant::fromValue(quintptr(undo.get())));
 }
 
 QString joinSentences(const std::string& a, const std::string& b) {
@@ -51,7 +98,115 @@ QString joinSentences(const std::string& a, const std::string& b) {
     return QString::fromStdString(a + " " + b);
 }
 
+// The widget that keeps its own history (the planner) and its undo.
+constexpr const char* kOwnUndoName = "ownUndo";
+
+class OwnUndo final : public QObject {
+public:
+    OwnUndo(QWidget* area, std::function<void()> undo) : QObject(area), undo_(std::move(undo)) {
+        setObjectName(QString::fromLatin1(kOwnUndoName));
+    }
+    void run() const { undo_(); }
+
+private:
+    std::function<void()> undo_;
+};
+
 }  // namespace
+
+void keepOwnUndo(QWidget* area, std::function<void()> undo) { new OwnUndo(area, std::move(undo)); }
+
+bool undoLastSaidEdit(QWidget* window) {
+    if (!window) return false;
+    window = window->window();
+    std::shared_ptr<std::function<void()>> undo;
+    for (const WindowUndo& entry : windowUndos()) {
+        if (entry.window == window) undo = entry.undo;
+    }
+    if (!undo) return false;
+    // The notice goes with the offer it made.
+    if (QFrame* bar = currentSnackBar(window);
+        bar && bar->property(kSaidUndoProperty).value<quintptr>() == quintptr(undo.get())) {
+        bar->setObjectName(QString());
+        bar->hide();
+        bar->deleteLater();
+    }
+    try {
+        (*undo)();
+    } catch (const std::exception& error) {
+        showErrorSnackBar(window, error);
+    } catch (...) {
+        // Ctrl+Z never lets an error out of the key press.
+    }
+    return true;
+}
+
+namespace {
+
+bool isUndoKey(const QEvent* event) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->matches(QKeySequence::Undo);
+}
+
+// Whether the focused text field has typing of its own to take back.
+bool fieldUndoes(QObject* watched) {
+    if (const auto* line = qobject_cast<QLineEdit*>(watched)) return !line->isReadOnly() && line->isUndoAvailable();
+    if (const auto* text = qobject_cast<QTextEdit*>(watched)) {
+        return !text->isReadOnly() && text->document()->isUndoAvailable();
+    }
+    if (const auto* plain = qobject_cast<QPlainTextEdit*>(watched)) {
+        return !plain->isReadOnly() && plain->document()->isUndoAvailable();
+    }
+    return true;
+}
+
+// Ctrl+Z of the window. A text field with typing of its own to take back
+// keeps the key (the text undo a user expects there); one without, just
+// entered by Tab after the edit the notice names, passes it to the window.
+class WindowUndoKeys final : public QObject {
+public:
+    explicit WindowUndoKeys(QWidget* window) : QObject(window), window_(window) {
+        auto* shortcut = new QShortcut(QKeySequence::Undo, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window, [window] { undoInWindow(window); });
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType() || !isUndoKey(event)) return false;
+        const auto* widget = static_cast<QWidget*>(watched);
+        if (!window_ || widget->window() != window_.data() || fieldUndoes(watched)) return false;
+        // Not taken by the field: the window's shortcut answers.
+        event->ignore();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+}  // namespace
+
+void installWindowUndo(QWidget* window) {
+    if (window) new WindowUndoKeys(window);
+}
+
+void undoInWindow(QWidget* window) {
+    if (!window) return;
+    // Inside a widget with a history of its own, Ctrl+Z is its own.
+    for (QWidget* w = QApplication::focusWidget(); w && w->window() == window->window(); w = w->parentWidget()) {
+        if (auto* own = w->findChild<OwnUndo*>(QString::fromLatin1(kOwnUndoName), Qt::FindDirectChildrenOnly)) {
+            try {
+                own->run();
+            } catch (const std::exception& error) {
+                showErrorSnackBar(window, error);
+            } catch (...) {
+            }
+            return;
+        }
+    }
+    undoLastSaidEdit(window);
+}
 
 DocumentEditWatch::DocumentEditWatch(WorkspaceModel& model, QWidget* context)
     : QObject(context), model_(model), context_(context) {

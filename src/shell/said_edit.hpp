@@ -70,9 +70,23 @@ private:
 
 // The snack bar over context with text and "Rückgängig", which stores before
 // as the project again while the same project is open and holds what it
-// holds now; else it says kDocumentUndoStale.
+// holds now; else it says kDocumentUndoStale. It stays until the next edit
+// (at least 30 s and while the pointer is over it); Ctrl+Z does the same.
 void showDocumentUndoNotice(QWidget* context, FormHost& host, Json before, const QString& text);
 void showDocumentUndoNotice(QWidget* context, WorkspaceModel& model, Json before, const QString& text);
+
+// Ctrl+Z in the workspace window: exactly what "Rückgängig" of the last
+// said edit's notice does (also once the notice went), taken up once;
+// false when the window said no edit since.
+bool undoLastSaidEdit(QWidget* window);
+// Ctrl+Z of window: the own undo of the focused widget's nearest area that
+// keeps its own history (keepOwnUndo), else undoLastSaidEdit.
+void undoInWindow(QWidget* window);
+// Gives window its Ctrl+Z (undoInWindow); a focused text field with typing
+// to take back keeps its own text undo.
+void installWindowUndo(QWidget* window);
+// area keeps its own history (the planner): Ctrl+Z inside it runs undo.
+void keepOwnUndo(QWidget* area, std::function<void()> undo);
 
 // What an edit replaced of the planner's input, as a sentence; empty for
 // nothing.

@@ -132,8 +132,9 @@ WorkspaceScreen::WorkspaceScreen(WorkspaceModel& model, QWidget* parent) : QMain
         }
     }
 
-    // Every edit that ends a confirmation says so.
+    // Every edit that ends a confirmation says so; Ctrl+Z takes it back.
     new DocumentEditWatch(model_, this);
+    installWindowUndo(this);
 
     resize(1280, 800);
     refresh();

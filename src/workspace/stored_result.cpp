@@ -31,10 +31,12 @@ std::string calculationInputStamp(WorkspaceController& c) {
     // copied into the shown result instead); the customer address is the
     // one part of meta a calculation reads (the place of the site). The
     // records of quoting-tool exchanges and site surveys are bookkeeping:
-    // what they change in costs or fields changes other keys.
+    // what they change in costs or fields changes other keys. The variant's
+    // name and group only sort and label the project: a name changes no figure.
     const std::string rest = canonicalJsonWithout(
         project, {"meta", "analysisWorkspace", "handoff", "catalogDraft", "planningWorkflow", "installer",
-                  "revisionInfo", "schemaVersion", "compatibilityStatus", "quoteRoundtrip", "siteSurveys"});
+                  "revisionInfo", "schemaVersion", "compatibilityStatus", "quoteRoundtrip", "siteSurveys",
+                  "variant"});
     const Json& meta = jsonAt(project, "meta");
     Json workflow = jsonAt(project, "planningWorkflow");
     if (workflow.is_object()) {

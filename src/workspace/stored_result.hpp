@@ -17,7 +17,8 @@ class WorkspaceController;
 // Fingerprint of what a calculation of the open project reads: the project
 // without the parts that change without a new calculation (meta apart from
 // the customer address, the analysis workspace, the hand-over, the catalog
-// draft, the review stamp, the installer, bookkeeping), the reference data,
+// draft, the review stamp, the installer, the variant's name, bookkeeping),
+// the reference data,
 // the catalog entries of the storage check and the program version.
 std::string calculationInputStamp(WorkspaceController& controller);
 

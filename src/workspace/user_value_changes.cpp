@@ -115,17 +115,24 @@ std::string userChoiceLabel(const std::string& path, const Json& stored, const J
     return {};
 }
 
+// Decimals of a figure in a change notice, unless more are needed to tell
+// the two figures apart.
+int shownDecimals(const FormFieldDefinition& value) { return value.type == FormFieldType::Int ? 0 : 2; }
+
+// Beyond this a difference is no longer one a person typed.
+constexpr int kMostShownDecimals = 9;
+
+std::string shownFigure(const FormFieldDefinition& value, const Json& stored, int decimals) {
+    std::string text = formatGermanNumberUpTo(shownFormFieldValue(value, stored), decimals);
+    if (!value.unit.empty()) text += " " + value.unit;
+    return text;
+}
+
 // The value as a person reads it; empty when it is too long to name.
 std::string shownUserValue(const FormFieldDefinition& value, const Json& stored, const Json& project,
                        const Json& referenceData) {
     if (stored.is_null() || (stored.is_string() && stored.get_ref<const std::string&>().empty())) return "leer";
-    if (stored.is_number()) {
-        const Json shown = shownFormFieldValue(value, stored);
-        const int decimals = value.type == FormFieldType::Int ? 0 : 2;
-        std::string text = formatGermanNumberUpTo(shown, decimals);
-        if (!value.unit.empty()) text += " " + value.unit;
-        return text;
-    }
+    if (stored.is_number()) return shownFigure(value, stored, shownDecimals(value));
     if (stored.is_string()) {
         const std::string& text = stored.get_ref<const std::string&>();
         if (std::string label = userChoiceLabel(value.path, stored, project, referenceData); !label.empty()) return label;
@@ -151,9 +158,17 @@ std::string userValueChangeText(const FormFieldDefinition& value, const Json& wa
         if (gone && was.is_array() && countedWholeValue(value.path)) text += " (" + std::to_string(was.size()) + ")";
         return text;
     }
-    const std::string from = shownUserValue(value, was, before, referenceData);
-    const std::string to = shownUserValue(value, now, after, referenceData);
-    if (from.empty() || to.empty()) return value.label + " geändert";
+    std::string from = shownUserValue(value, was, before, referenceData);
+    std::string to = shownUserValue(value, now, after, referenceData);
+    // Two figures that print the same at the field's precision (a new site
+    // a few metres off) are shown with the decimals that tell them apart.
+    if (from == to && was.is_number() && now.is_number()) {
+        for (int decimals = shownDecimals(value) + 1; from == to && decimals <= kMostShownDecimals; ++decimals) {
+            from = shownFigure(value, was, decimals);
+            to = shownFigure(value, now, decimals);
+        }
+    }
+    if (from.empty() || to.empty() || from == to) return value.label + " geändert";
     return value.label + " " + from + " → " + to;
 }
 

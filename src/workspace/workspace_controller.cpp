@@ -166,7 +166,7 @@ void WorkspaceController::refreshResultSnapshotMeta() {
         snapshotProject["planningWorkflow"] = copyOrNull(current, "planningWorkflow");
         snapshotProject["handoff"] = readHandoffSection(current);
         snapshotProject["catalogDraft"] = copyOrNull(current, "catalogDraft");
-        for (const char* key : {"quoteRoundtrip", "siteSurveys"}) {
+        for (const char* key : {"quoteRoundtrip", "siteSurveys", "variant"}) {
             if (current.contains(key)) {
                 snapshotProject[key] = current[key];
             } else {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "document/clock.hpp"
 #include "document/planning_purpose.hpp"
 #include "engine/energy/price_status.hpp"
+#include "exports/handoff_section.hpp"
 #include "workspace/reference_data.hpp"
 
 using namespace vantero;
@@ -157,6 +159,58 @@ TEST_F(PlanningProgress, StampIgnoresTheReviewCatalogBrowserAndUpdateTime) {
     other = project;
     other["planningWorkflow"]["purpose"] = "customer";
     EXPECT_NE(computePlanningReviewStamp(other), stamp);
+}
+
+// Saving a hand-over package records what was handed over
+// (handoff.lastTransfer); that is no planning change and keeps the review.
+TEST_F(PlanningProgress, AnExportRecordKeepsTheReviewAndOtherHandoverDataDoNot) {
+    const Json record = Json{{"createdAt", "2026-03-15T12:00:00.000Z"}, {"positions", Json::array()}};
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> edit;
+        bool current;
+    };
+    const Case cases[] = {
+        {"the first export record", [&](Json& p) { p["handoff"]["lastTransfer"] = record; }, true},
+        {"a later export record",
+         [&](Json& p) {
+             p["handoff"]["lastTransfer"] = record;
+             p["handoff"]["lastTransfer"]["createdAt"] = "2026-03-16T08:00:00.000Z";
+         },
+         true},
+        {"the record written with the section's defaults",
+         [&](Json& p) {
+             p["handoff"] = readHandoffSection(p);
+             p["handoff"]["lastTransfer"] = record;
+         },
+         true},
+        {"an attachment", [&](Json& p) { p["handoff"]["attachments"] = Json::array({Json{{"id", "a-1"}}}); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json project = sensitivity();
+        project["planningWorkflow"] = confirmPlanningReview(project);
+        c.edit(project);
+        EXPECT_EQ(isPlanningReviewCurrent(project), c.current);
+    }
+
+    // A stamp of an earlier version covered the whole project but the review,
+    // the export record included: it still holds while nothing changed.
+    const auto earlierStamp = [](const Json& p) {
+        Json copy = p;
+        copy.erase("planningWorkflow");
+        copy["planningPurpose"] = "sensitivity";
+        for (const char* key : {"browserCatalog", "browserSettings", "updatedAt"}) copy.erase(key);
+        return fingerprint(copy);
+    };
+    Json project = sensitivity();
+    project["handoff"] = readHandoffSection(project);
+    project["handoff"]["lastTransfer"] = record;
+    project["planningWorkflow"]["reviewStamp"] = earlierStamp(project);
+    EXPECT_TRUE(isPlanningReviewCurrent(project));
+    project["meta"]["customerName"] = "Familie Neu";
+    EXPECT_FALSE(isPlanningReviewCurrent(project));
 }
 
 TEST_F(PlanningProgress, PurposeChoiceWithdrawsTheReviewAndKeepsFurtherKeys) {

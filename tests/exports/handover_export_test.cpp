@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/clock.hpp"
+#include "document/planning_purpose.hpp"
 #include "exports/export_runner.hpp"
 #include "exports/handoff_section.hpp"
 #include "exports/handover_export.hpp"
@@ -137,6 +138,22 @@ TEST_F(HandoverExport, SavesEachIdUnderItsNameAndStoresTheBaselineForMaterialExp
     }
     // The data sheets are collected only for the package and the open points.
     EXPECT_EQ(host_->prepared, 2);
+}
+
+// "Hinweise geprüft · Übergabestand bestätigen", then the package, twice:
+// the record of what was handed over is no planning change.
+TEST_F(HandoverExport, ThePackageKeepsAConfirmedReview) {
+    host_->current["planningWorkflow"] = confirmPlanningReview(host_->current);
+    ASSERT_TRUE(isPlanningReviewCurrent(host_->current));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        host_->replaced.clear();
+        clock_.advanceMicros(60'000'000);
+        EXPECT_EQ(run("package"), "");
+        ASSERT_EQ(host_->replaced.size(), 1u);
+        EXPECT_TRUE(readHandoverBaseline(host_->current).has_value());
+        EXPECT_TRUE(isPlanningReviewCurrent(host_->current));
+    }
 }
 
 TEST_F(HandoverExport, RefusesWhatNoLongerMatchesThePlan) {

@@ -1,6 +1,6 @@
 // An edit of one area after placing: the areas it left alone keep their
 // modules, the touched ones are placed anew, the snack bar names what
-// changed and "Rückgängig" goes back over edit and placement.
+// changed and one "Rückgängig" goes back over edit and placement.
 #include "planner/area_edit_relayout.hpp"
 
 #include <functional>
@@ -110,16 +110,33 @@ TEST_F(AreaEditRelayoutTest, AnAreaEditKeepsTheOtherAreasAndUndoesWithItsPlaceme
         EXPECT_EQ(view.replaced[0].first.rfind("Neu platziert: „" + touchedName + "“ ", 0), 0u)
             << c.name << ": " << view.replaced[0].first;
         EXPECT_NE(view.replaced[0].first.find("Die übrigen Flächen behalten ihre Module."), std::string::npos) << c.name;
-        // The edit and its placement.
-        EXPECT_EQ(view.replaced[0].second, 2) << c.name;
-        EXPECT_EQ(screen->undoHistory->index - start, 2) << c.name;
+        // The edit and its placement are one user step: one undo step.
+        EXPECT_EQ(view.replaced[0].second, 1) << c.name;
+        EXPECT_EQ(screen->undoHistory->index - start, 1) << c.name;
+        const Json edited = screen->planner;
 
-        // "Rückgängig" over both: the three placed areas as before the edit.
-        for (int step = 0; step < view.replaced[0].second; ++step) applyUndoStep(*screen, UndoDirection::Backward);
+        // One "Rückgängig" of the toolbar: the three areas with exactly the
+        // modules placed before the edit, never a state without modules.
+        applyUndoStep(*screen, UndoDirection::Backward);
         finishLayout();
+        EXPECT_EQ(screen->plannerMessage, kEditUndone) << c.name;
+        ASSERT_EQ(screen->planner["layoutReady"], Json(true)) << c.name;
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(result(i)["plane"]["modules"], placed["roofs"][i]["result"]["plane"]["modules"])
+                << c.name << ", area " << i;
+        }
         EXPECT_EQ(placedModuleCount(screen->planner), before) << c.name;
         EXPECT_TRUE(jsonEquals(storedPlanner()["roofs"], copyPlannerWithoutResults(placed)["roofs"])) << c.name;
         EXPECT_TRUE(jsonEquals(screen->draft, drawn)) << c.name;
+
+        // "Wiederholen" brings back the edit as it was shown, placed.
+        applyUndoStep(*screen, UndoDirection::Forward);
+        finishLayout();
+        ASSERT_EQ(screen->planner["layoutReady"], Json(true)) << c.name;
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(result(i)["plane"]["modules"], edited["roofs"][i]["result"]["plane"]["modules"])
+                << c.name << ", area " << i;
+        }
     }
 }
 

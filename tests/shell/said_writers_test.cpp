@@ -4,12 +4,16 @@
 // every value it changes outside its target; "Rückgängig" brings back the
 // document byte for byte, and the switches on screen with it.
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "design/electrical_inputs.hpp"
 #include "design/electrician_plan_defaults.hpp"
@@ -351,6 +355,169 @@ TEST_F(SaidWriters, ASaidEditSaysItsOwnSentenceElseTheChangedValues) {
         vantero::testing::settleEvents();
         EXPECT_EQ(canonicalJson(c.project()), before) << k.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The notice of a said edit stays until the next edit (at least 30 s and
+// while the pointer is over it), and Ctrl+Z in the window does what its
+// "Rückgängig" does; a text field with typing of its own and an area with
+// its own history keep their Ctrl+Z.
+class SaidUndo : public SaidWriters {
+protected:
+    void SetUp() override {
+        SaidWriters::SetUp();
+        model = std::make_unique<ControllerModel>(std::move(controller));
+        WorkspaceController& c = *model->workspaceController();
+        Json house = c.referenceData()["exampleProject"];
+        house["battery"]["enabled"] = true;
+        house["battery"]["usableKwh"] = 10.2;
+        house["economics"]["investBattery"] = 7200;
+        c.replaceCurrentProject(house);
+        screen = std::make_unique<WorkspaceScreen>(*model);
+        screen->show();
+        screen->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        host = std::make_unique<ModelFormHost>(*model);
+    }
+    void TearDown() override {
+        host.reset();
+        screen.reset();
+        model.reset();
+    }
+    WorkspaceController& c() { return *model->workspaceController(); }
+
+    // Costs taken over from positions without a battery, said with "Rückgängig".
+    std::string takeOverCosts() {
+        const std::string before = canonicalJson(c().project());
+        EXPECT_TRUE(runSaidEdit(*host, screen.get(), [this] {
+            const EditTargetScope target({"economics.invest"});
+            host->setProjectField("economics.invest", Json(15000));
+            host->setProjectField("battery.enabled", Json(false));
+            host->setProjectField("economics.investBattery", Json(0));
+        }, {}));
+        vantero::testing::settleEvents();
+        EXPECT_FALSE(saidText(screen.get()).isEmpty());
+        return before;
+    }
+    QTimer* timer() {
+        QFrame* bar = currentSnackBar(screen.get());
+        return bar ? bar->findChild<QTimer*>(QStringLiteral("snackBarTimer")) : nullptr;
+    }
+    void timeUp() {
+        ASSERT_NE(timer(), nullptr);
+        QMetaObject::invokeMethod(timer(), "timeout");
+        vantero::testing::settleEvents();
+    }
+    void ctrlZ(QWidget* focus) {
+        focus->setFocus();
+        vantero::testing::settleEvents();
+        QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+        vantero::testing::settleEvents();
+    }
+
+    std::unique_ptr<ControllerModel> model;
+    std::unique_ptr<WorkspaceScreen> screen;
+    std::unique_ptr<ModelFormHost> host;
+};
+
+TEST_F(SaidUndo, TheNoticeStaysUntilTheNextEditAndNeverUnderThePointer) {
+    const std::string before = takeOverCosts();
+    ASSERT_NE(timer(), nullptr);
+    EXPECT_EQ(timer()->interval(), 30000);
+    // 30 s on and nothing edited since: the offer stays, looked at each second.
+    timeUp();
+    ASSERT_NE(currentSnackBar(screen.get()), nullptr);
+    EXPECT_EQ(timer()->interval(), 1000);
+    EXPECT_TRUE(timer()->isActive());
+    timeUp();
+    ASSERT_NE(currentSnackBar(screen.get()), nullptr);
+
+    // The next edit: the notice goes, but not while the pointer is over it.
+    host->setProjectField("meta.customerName", Json("Familie Berg"));
+    vantero::testing::settleEvents();
+    QFrame* bar = currentSnackBar(screen.get());
+    ASSERT_NE(bar, nullptr);
+    bar->setAttribute(Qt::WA_UnderMouse, true);
+    timeUp();
+    ASSERT_EQ(currentSnackBar(screen.get()), bar);
+    bar->setAttribute(Qt::WA_UnderMouse, false);
+    timeUp();
+    EXPECT_EQ(currentSnackBar(screen.get()), nullptr);
+
+    // Ctrl+Z answers as the notice's "Rückgängig" would: the offer is stale.
+    auto* button = new QPushButton(QStringLiteral("x"), screen.get());
+    button->show();
+    ctrlZ(button);
+    EXPECT_EQ(saidText(screen.get()).toStdString(), kDocumentUndoStale);
+    EXPECT_NE(canonicalJson(c().project()), before);
+}
+
+TEST_F(SaidUndo, CtrlZUndoesTheLastSaidEditOnceAndFieldsWithTypingKeepTheirOwn) {
+    auto* button = new QPushButton(QStringLiteral("x"), screen.get());
+    auto* typed = new QLineEdit(screen.get());
+    auto* untouched = new QLineEdit(screen.get());
+    for (QWidget* w : {static_cast<QWidget*>(button), static_cast<QWidget*>(typed), static_cast<QWidget*>(untouched)}) {
+        w->show();
+    }
+    struct Case {
+        const char* name;
+        QWidget* focus;
+        bool windowUndoes;
+    };
+    const Case cases[] = {
+        {"a button", button, true},
+        {"a text field with typing to take back", typed, false},
+        {"a text field just entered", untouched, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string before = takeOverCosts();
+        const std::string after = canonicalJson(c().project());
+        typed->setText(QString());
+        typed->setFocus();
+        QTest::keyClicks(typed, QStringLiteral("Notiz"));
+        untouched->setText(QStringLiteral("fest"));
+        ctrlZ(k.focus);
+        if (k.windowUndoes) {
+            EXPECT_EQ(canonicalJson(c().project()), before);
+            EXPECT_EQ(currentSnackBar(screen.get()), nullptr);
+            // Taken up once: a second Ctrl+Z has nothing left to take back.
+            ctrlZ(k.focus);
+            EXPECT_EQ(canonicalJson(c().project()), before);
+            EXPECT_EQ(currentSnackBar(screen.get()), nullptr);
+        } else {
+            EXPECT_EQ(canonicalJson(c().project()), after);
+            EXPECT_NE(typed->text(), QStringLiteral("Notiz"));
+            EXPECT_NE(currentSnackBar(screen.get()), nullptr);
+            // The offer is still there for the notice's button.
+            currentSnackBar(screen.get())->findChild<QPushButton*>(QStringLiteral("snackBarAction"))->click();
+            vantero::testing::settleEvents();
+            EXPECT_EQ(canonicalJson(c().project()), before);
+        }
+        EXPECT_EQ(untouched->text(), QStringLiteral("fest"));
+    }
+}
+
+TEST_F(SaidUndo, AnAreaWithItsOwnHistoryKeepsItsCtrlZ) {
+    auto* area = new QWidget(screen.get());
+    auto* inside = new QPushButton(QStringLiteral("Karte"), area);
+    int ownUndos = 0;
+    keepOwnUndo(area, [&ownUndos] { ++ownUndos; });
+    area->show();
+    const std::string before = takeOverCosts();
+    const std::string after = canonicalJson(c().project());
+    ctrlZ(inside);
+    EXPECT_EQ(ownUndos, 1);
+    EXPECT_EQ(canonicalJson(c().project()), after);
+    // Outside the area the window's Ctrl+Z takes the said edit back.
+    auto* outside = new QPushButton(QStringLiteral("x"), screen.get());
+    outside->show();
+    ctrlZ(outside);
+    EXPECT_EQ(ownUndos, 1);
+    EXPECT_EQ(canonicalJson(c().project()), before);
 }
 
 }  // namespace

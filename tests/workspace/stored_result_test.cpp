@@ -8,6 +8,7 @@
 #include <string>
 
 #include "exports/quote_export_record.hpp"
+#include "results/variant_comparison.hpp"
 #include "workspace/files.hpp"
 #include "workspace/project_menu_actions.hpp"
 #include "workspace/stored_result.hpp"
@@ -135,6 +136,24 @@ TEST_F(StoredResult, ExchangeAndSurveyRecordsKeepTheResult) {
 
     controller->project()["siteSurveys"] = Json::array({Json::object({{"id", "s-1"}})});
     EXPECT_EQ(calculationInputStamp(*controller), stamp);
+}
+
+// "Aktuelle Variante benennen" replaces the project with its new name: no
+// figure changes, so the result stays current and carries the new name.
+TEST_F(StoredResult, NamingTheVariantKeepsTheResult) {
+    calculate();
+    for (const char* name : {"Mit Speicher", "Mit großem Speicher"}) {
+        SCOPED_TRACE(name);
+        tick();
+        createNamedVariant(*controller, name);
+        ASSERT_TRUE(controller->lastResult.has_value());
+        EXPECT_FALSE(controller->resultOutdated);
+        EXPECT_EQ((*controller->lastResult)["kwp"], 7.25);
+        EXPECT_EQ((*controller->lastResult)["project"]["variant"]["name"], name);
+    }
+    restart();
+    ASSERT_TRUE(controller->lastResult.has_value());
+    EXPECT_FALSE(controller->resultOutdated);
 }
 
 TEST_F(StoredResult, AnEditThatDropsTheResultMarksItOutdated) {

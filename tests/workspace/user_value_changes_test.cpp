@@ -132,6 +132,20 @@ TEST(UserValueChanges, NamesWhatChangedOutsideTheTargetWithOldAndNewValue) {
              p.erase("batterySelection");
          },
          {"system.phases"}, "Ebenfalls geändert: Übernommene Verschaltung entfernt und Speicherauswahl entfernt."},
+        {"a new site a few metres off shows the decimals that differ",
+         [](Json& p) {
+             p["location"]["lat"] = 50.9412;
+             p["location"]["lon"] = 6.96;
+         },
+         {}, "Ebenfalls geändert: Breitengrad 50,94 ° → 50,941 °."},
+        {"two figures that differ only past the second decimal",
+         [](Json& p) {
+             p["location"]["lat"] = 50.9449;
+             p["location"]["lon"] = 6.9551;
+         },
+         {}, "Ebenfalls geändert: Breitengrad 50,94 ° → 50,945 ° und Längengrad 6,96 ° → 6,955 °."},
+        {"a difference no one typed is named without figures",
+         [](Json& p) { p["location"]["lat"] = 50.94 + 1e-12; }, {}, "Ebenfalls geändert: Breitengrad geändert."},
         {"a new site dropping the weather data",
          [](Json& p) {
              p["location"]["lon"] = 7.1;

@@ -102,17 +102,23 @@ void PlannerSidePanels::chooseModule(const std::string& productId) {
     const QPointer<PlannerSidePanels> self(this);
     bool changed = false;
     state_.endedConfirmations.clear();
+    const std::shared_ptr<PlannerUndoHistory> history = state_.undoHistory;
+    const std::ptrdiff_t start = history ? history->index : -1;
     run([&] { changed = applyModuleProduct(state_, productId); });
     if (!self || !changed || !placed || state_.layoutBusy || jsonAt(state_.planner, "layoutReady") == Json(true)) return;
     // The placed layout was made for the other module: it is placed again
-    // with this one, and "Rückgängig" goes back over both steps.
+    // with this one, in the same undo step, and "Rückgängig" goes back to
+    // the layout before the change.
     const std::string ended = state_.endedConfirmations;
     PlacementFollowUp followUp;
-    followUp.afterPlaced = [self, before, name, adopted, ended] {
+    followUp.afterPlaced = [self, before, name, adopted, ended, history, start] {
         if (!self) return;
         const std::int64_t after = placedModuleCount(self->state_.planner);
+        const int steps = history && self->state_.undoHistory == history && history->index > start
+                              ? static_cast<int>(history->index - start)
+                              : 1;
         showPlannerUndoNotice(self, self->state_, qt(withEnded(replacedLayoutText(name, before, after, adopted), ended)),
-                              2);
+                              steps);
     };
     followUp.afterFailed = [self, before, ended](const std::string& sentence) {
         if (!self) return;
@@ -121,7 +127,10 @@ void PlannerSidePanels::chooseModule(const std::string& productId) {
                                                " gesetzten Module wurden verworfen. " + sentence,
                                            ended)));
     };
-    run([this, &followUp] { relayoutPlanner(state_, RelayoutOptions{.followUp = followUp}); });
+    const bool sameStep = history && state_.undoHistory == history && history->index > start;
+    run([this, &followUp, sameStep] {
+        relayoutPlanner(state_, RelayoutOptions{.sameStep = sameStep, .followUp = followUp});
+    });
 }
 
 void PlannerSidePanels::refreshModuleCard() {

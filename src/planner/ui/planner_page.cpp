@@ -39,6 +39,7 @@
 #include "planner/ui/roof_face_selection_dialog.hpp"
 #include "reports/layout_surface_texts.hpp"
 #include "shell/feedback.hpp"
+#include "shell/said_edit.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
@@ -134,6 +135,12 @@ PlannerPage::PlannerPage(WorkspaceModel& model, OpenSection openSection, QWidget
         tileHosts = readMapTileHosts(controller.store());
     }
     requests_ = std::make_unique<PlannerGeodataRequests>(*state_, http_, hosts);
+    // The planner keeps its own history: Ctrl+Z inside it is its "Rückgängig".
+    keepOwnUndo(this, [self] {
+        if (!self) return;
+        auto* undo = self->findChild<QPushButton*>(QStringLiteral("undo"));
+        if (undo && undo->isEnabled() && undo->isVisible()) undo->click();
+    });
     build();
     map_ = buildPlannerMap(*state_, tiles_, controller.mapSources(), tileHosts, this);
     built_ = true;

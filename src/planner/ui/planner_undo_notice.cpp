@@ -44,16 +44,20 @@ void showPlannerUndoNotice(QWidget* context, PlannerScreenState& state, const QS
     const std::ptrdiff_t index = history->index;
     const std::size_t entries = history->entries.size();
     lastPlannerNotice() = ShownPlannerNotice{};
-    showSnackBarWithAction(context, text, QStringLiteral("Rückgängig"), [alive, history, index, entries, steps] {
+    // A later step would be undone in its place.
+    const auto offered = [alive, history, index, entries] {
+        const std::shared_ptr<PlannerScreenState*> token = alive.lock();
+        return token && *token != nullptr && (*token)->undoHistory == history && history->index == index &&
+               history->entries.size() == entries;
+    };
+    // Held like every offer to undo: until the next step.
+    showUndoSnackBar(context, text, QStringLiteral("Rückgängig"), [alive, history, offered, steps] {
         const std::shared_ptr<PlannerScreenState*> token = alive.lock();
         if (!token || *token == nullptr) return;
         PlannerScreenState& s = **token;
-        // A later step would be undone in its place.
-        if (s.undoHistory != history || history->index != index || history->entries.size() != entries) {
-            throw FormatError(kUndoNoticeStale);
-        }
+        if (!offered()) throw FormatError(kUndoNoticeStale);
         for (int step = 0; step < steps && history->index >= 1; ++step) applyUndoStep(s, UndoDirection::Backward);
-    });
+    }, offered);
     lastPlannerNotice() = ShownPlannerNotice{currentSnackBar(context), text, history.get(), index};
 }
 
