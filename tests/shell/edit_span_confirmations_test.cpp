@@ -215,7 +215,7 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
                 ASSERT_NE(field, nullptr) << name << ": " << label;
                 delete currentSnackBar(screen);
                 typeAndTab(field, field->text());
-                EXPECT_EQ(canonicalJson(c().project()), before) << name << ": " << label;
+                EXPECT_TRUE(canonicalJson(c().project()) == before) << name << ": " << label;
                 EXPECT_EQ(currentSnackBar(screen), nullptr) << name << ": " << label << " · " << saidText(screen).toStdString();
             }
             GermanNumberField* field = shownField(k.section, QString::fromUtf8(k.changed));
@@ -229,12 +229,53 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
             ASSERT_NE(bar, nullptr) << name;
             bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"))->click();
             settleEvents();
-            EXPECT_EQ(canonicalJson(c().project()), before) << name;
+            EXPECT_TRUE(canonicalJson(c().project()) == before) << name;
             field = shownField(k.section, QString::fromUtf8(k.changed));
             ASSERT_NE(field, nullptr) << name;
             EXPECT_EQ(field->text(), shown) << name;
         }
     }
+}
+
+// The metering advisor's concept taken over ends the cabinet assessment of
+// the card above it: said at the action, with "Rückgängig".
+TEST_F(EditSpanConfirmations, ATakenOverConceptSaysTheCabinetAssessmentItEnds) {
+    Json project = c().referenceData()["exampleProject"];
+    approveMetering(project);
+    documentCabinet(project);
+    project["electricalDesign"]["meteringStamp"] = computeMeteringStamp(project);
+    c().replaceCurrentProject(project);
+    screen->selectWorkspaceSection(kPlanSection);
+    settleEvents();
+    ASSERT_TRUE(holds(c().project(), kCabinet));
+    ASSERT_TRUE(holds(c().project(), kMetering));
+    auto* plan = qobject_cast<ElectricianPlanWorkspace*>(screen->pageFrame()->page());
+    ASSERT_NE(plan, nullptr);
+    MeteringConceptAdvisor* advisor = plan->advisor();
+    delete currentSnackBar(screen);
+    const std::string before = canonicalJson(c().project());
+    QPushButton* cascade = nullptr;
+    for (int i = 0; i < advisor->suggestionCount(); ++i) {
+        for (QLabel* label : advisor->applyButton(i)->parentWidget()->findChildren<QLabel*>()) {
+            if (label->text().contains(QStringLiteral("Kaskade"))) cascade = advisor->applyButton(i);
+        }
+    }
+    ASSERT_NE(cascade, nullptr);
+    cascade->click();
+    settleEvents();
+    EXPECT_EQ(jsonAt(c().project()["electricalDesign"], "metering"), Json("cascade"));
+    EXPECT_FALSE(holds(c().project(), kCabinet));
+    const std::string said = saidText(screen).toStdString();
+    EXPECT_NE(said.find(std::string("„") + kCabinet + "“"), std::string::npos) << said;
+    // The approval of the concept goes with it, named beside it.
+    EXPECT_FALSE(holds(c().project(), kMetering));
+    EXPECT_NE(said.find(std::string("„") + kMetering + "“"), std::string::npos) << said;
+    QFrame* bar = currentSnackBar(screen);
+    ASSERT_NE(bar, nullptr);
+    bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"))->click();
+    settleEvents();
+    EXPECT_TRUE(canonicalJson(c().project()) == before);
+    EXPECT_TRUE(holds(c().project(), kCabinet));
 }
 
 }  // namespace
