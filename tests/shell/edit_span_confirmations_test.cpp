@@ -49,7 +49,6 @@ constexpr const char* kRules = "Tarif, Reserve und täglich verschiebbare Anteil
 constexpr const char* kMetering = "Freigabe des konkreten Messkonzepts liegt vor";
 constexpr const char* kCabinet = "Schrankbewertung für diesen Stand dokumentiert";
 constexpr const char* kHandover = "Hinweise geprüft · Übergabestand bestätigt";
-constexpr const char* kParkInputs = "Eingaben und Verlustabgrenzung anhand der Quellen geprüft";
 constexpr const char* kSiteBoundary = "Grenzen, Ausschlussflächen und Wege geprüft";
 
 bool holds(const Json& project, const char* label) {
@@ -110,8 +109,15 @@ class EditSpanConfirmations : public test::ControllerScreenFixture {
 protected:
     void SetUp() override { showScreen(QSize(1366, 768), true); }
 
-    // The field of label on section, shown: its groups open, scrolled to.
+    // The field of label on section (-1: the first section that has it),
+    // shown: its groups open, scrolled to.
     GermanNumberField* shownField(int section, const QString& label) {
+        if (section < 0) {
+            for (int s = 0; s < 12; ++s) {
+                if (GermanNumberField* field = shownField(s, label)) return field;
+            }
+            return nullptr;
+        }
         screen->selectWorkspaceSection(section);
         settleEvents();
         for (GermanNumberField* field : screen->findChildren<GermanNumberField*>()) {
@@ -181,6 +187,11 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
              c.markProjectChanged(false);
          }},
     };
+    const Case parkCases[] = {
+        {"site boundary evidence", [](Json&) {}, kSiteBoundary, -1,
+         {"Quelle / Planbezeichnung der Grundstücksgrenzen"}, "Quelle / Planbezeichnung der Grundstücksgrenzen",
+         "Kataster 2027"},
+    };
     const struct {
         const char* name;
         std::function<Json(WorkspaceController&)> project;
@@ -195,10 +206,29 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
              return p;
          }},
     };
+    const auto park = [](WorkspaceController& c) {
+        const Json example = c.referenceData()["exampleProject"];
+        return park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(example),
+                                                 park_fixtures::adoptedGroundField(example));
+    };
+    std::vector<std::pair<std::string, std::function<Json(WorkspaceController&)>>> runs;
+    std::vector<const Case*> runCases;
     for (const auto& fixture : fixtures) {
         for (const Case& k : cases) {
-            const std::string name = std::string(fixture.name) + " · " + k.name;
-            Json project = fixture.project(c());
+            runs.emplace_back(fixture.name, fixture.project);
+            runCases.push_back(&k);
+        }
+    }
+    for (const Case& k : parkCases) {
+        runs.emplace_back("park", park);
+        runCases.push_back(&k);
+    }
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        {
+            const Case& k = *runCases[run];
+            const auto& fixture = runs[run];
+            const std::string name = fixture.first + " · " + k.name;
+            Json project = fixture.second(c());
             k.prepare(project);
             try {
                 c().replaceCurrentProject(project);
