@@ -230,6 +230,7 @@ void DocumentEditWatch::rebase() {
     inSpan_ = fieldEditSpanOpen();
     spanTargets_.clear();
     spanTargetsKnown_ = true;
+    spanReplaced_ = nullptr;
     // One copy per judged action; the keystrokes of a field edit share it.
     before_ = model_.project();
 }
@@ -268,6 +269,17 @@ void DocumentEditWatch::changed() {
     judge(std::move(noted.paths), noted.known);
 }
 
+bool DocumentEditWatch::holdSaidKeystroke(WorkspaceModel& model, const ReplacedInput& replaced) {
+    if (saidEditDepth > 0 || !fieldEditSpanReporting()) return false;
+    for (DocumentEditWatch* watch : watches()) {
+        if (&watch->model_ != &model || !watch->inSpan_ || model.projectId() != watch->projectId_) continue;
+        // One field's keystrokes come from one editor: its last words stand.
+        if (replaced) watch->spanReplaced_ = replaced;
+        return true;
+    }
+    return false;
+}
+
 void DocumentEditWatch::spanEvent(FieldEditSpanEvent event) {
     if (event == FieldEditSpanEvent::Begins) {
         // The project as the edit begins; a change not yet seen is judged first.
@@ -284,6 +296,7 @@ void DocumentEditWatch::spanEvent(FieldEditSpanEvent event) {
     }
     std::vector<std::string> targets = std::move(spanTargets_);
     const bool known = spanTargetsKnown_;
+    ReplacedInput replaced = std::move(spanReplaced_);
     // A field going away mid-edit is judged as it stands: no project is put
     // back while the screen is being taken down.
     if (event == FieldEditSpanEvent::Ends && before_ && model_.projectId() == projectId_) {
@@ -304,10 +317,10 @@ void DocumentEditWatch::spanEvent(FieldEditSpanEvent event) {
             return;
         }
     }
-    judge(std::move(targets), known);
+    judge(std::move(targets), known, replaced);
 }
 
-void DocumentEditWatch::judge(std::vector<std::string> targets, bool targetsKnown) {
+void DocumentEditWatch::judge(std::vector<std::string> targets, bool targetsKnown, const ReplacedInput& replaced) {
     try {
         std::optional<Json> before = std::move(before_);
         const bool sameProject = model_.projectId() == projectId_;
@@ -315,13 +328,15 @@ void DocumentEditWatch::judge(std::vector<std::string> targets, bool targetsKnow
         if (!before || !sameProject) return;
         const Json& now = model_.project();
         const std::vector<std::string> cleared = clearedConfirmations(*before, now);
-        std::vector<UserValueChange> values;
-        if (targetsKnown) {
-            values = changedUserValues(*before, now, targets, watchedValues(), model_.referenceData());
+        // The editor's own sentence names what its keystrokes replaced;
+        // without one the changed values are named.
+        std::string what = replaced ? replaced(*before, now) : std::string();
+        if (what.empty() && targetsKnown) {
+            what = userValueChangesSentence(
+                changedUserValues(*before, now, targets, watchedValues(), model_.referenceData()));
         }
-        if (cleared.empty() && values.empty()) return;
-        const QString text =
-            joinSentences(userValueChangesSentence(values), clearedConfirmationsSentence(cleared));
+        if (cleared.empty() && what.empty()) return;
+        const QString text = joinSentences(what, clearedConfirmationsSentence(cleared));
         showDocumentUndoNotice(context_, model_, std::move(*before), text);
     } catch (...) {
         // A project the rules cannot read is no reason to refuse the edit.
@@ -360,6 +375,11 @@ void showDocumentUndoNotice(QWidget* context, WorkspaceModel& model, Json before
 }
 
 bool runSaidEdit(FormHost& host, QWidget* context, const std::function<void()>& edit, const ReplacedInput& replaced) {
+    // A keystroke of the open field edit is judged with the others when the
+    // edit ends: the same text typed again then keeps every confirmation.
+    if (WorkspaceModel* model = host.workspaceModel()) {
+        if (DocumentEditWatch::holdSaidKeystroke(*model, replaced)) return runFormAction(host, context, edit);
+    }
     const QPointer<QWidget> guard(context);
     endOpenFieldEditSpan();
     takeNotedEditTargets();

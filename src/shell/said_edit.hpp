@@ -30,6 +30,10 @@ namespace vantero {
 class FormHost;
 class WorkspaceModel;
 
+// What an edit replaced of the planner's input, as a sentence; empty for
+// nothing.
+using ReplacedInput = std::function<std::string(const Json& before, const Json& after)>;
+
 inline constexpr const char* kDocumentUndoStale =
     "Seither wurde das Projekt weiter geändert. „Rückgängig“ ist nicht mehr möglich.";
 
@@ -43,12 +47,16 @@ public:
 
     // Takes the current project as the state the next edit is compared with.
     void rebase();
+    // A said edit made by a keystroke of the open field edit of model: its
+    // sentence is said with the field's other keystrokes when the edit ends.
+    // False when no watch holds such an edit open.
+    static bool holdSaidKeystroke(WorkspaceModel& model, const ReplacedInput& replaced);
 
 private:
     void changed();
     void spanEvent(FieldEditSpanEvent event);
     // The verdict on the change from before_ to the project now.
-    void judge(std::vector<std::string> targets, bool targetsKnown);
+    void judge(std::vector<std::string> targets, bool targetsKnown, const ReplacedInput& replaced = {});
     const std::vector<FormFieldDefinition>& watchedValues();
 
     WorkspaceModel& model_;
@@ -65,6 +73,8 @@ private:
     bool inSpan_ = false;
     bool spanTargetsKnown_ = true;
     std::vector<std::string> spanTargets_;
+    // What the open edit's keystrokes replaced, in their editor's words.
+    ReplacedInput spanReplaced_;
     std::vector<FormFieldDefinition> watched_;
 };
 
@@ -88,17 +98,15 @@ void installWindowUndo(QWidget* window);
 // area keeps its own history (the planner): Ctrl+Z inside it runs undo.
 void keepOwnUndo(QWidget* area, std::function<void()> undo);
 
-// What an edit replaced of the planner's input, as a sentence; empty for
-// nothing.
-using ReplacedInput = std::function<std::string(const Json& before, const Json& after)>;
-
 // Runs edit as one document edit. When it changed the project and replaced
 // typed input or ended a confirmation, the snack bar says so with
 // "Rückgängig"; an edit that changed nothing says nothing. A failure goes to
 // host.showError; false then. What is said: replaced's sentence when it
 // gives one, else the values the edit changed outside the targets it
 // declared (user_value_changes.hpp); then the confirmations it ended. An
-// open field edit ends first, so its keystrokes are judged on their own.
+// open field edit ends first, so its keystrokes are judged on their own;
+// an edit that is itself a keystroke of the open field edit is judged with
+// the field's other keystrokes when that edit ends.
 bool runSaidEdit(FormHost& host, QWidget* context, const std::function<void()>& edit, const ReplacedInput& replaced);
 
 }  // namespace vantero

@@ -5,9 +5,12 @@
 
 #include "document/building_check.hpp"
 #include "document/mounting_status.hpp"
+#include "document/planning_purpose.hpp"
 #include "document/terrain_review.hpp"
 #include "engine/energy/price_status.hpp"
 #include "parks/ground_site_review.hpp"
+#include "electrician_plan/cabinet_assessment.hpp"
+#include "electrician_plan/connection_checklist.hpp"
 #include "single_line/metering_stamp.hpp"
 
 namespace vantero {
@@ -79,7 +82,8 @@ bool isTickKey(std::string_view key) {
     static constexpr std::string_view keys[] = {
         "confirmed",     "review",           "reviewed",       "inputReview", "priceReview",
         "meteringApproved", "meteringStamp", "conditionsConfirmed", "ruleStamp", "boundaryReview",
-        "useReview",     "gridReview",       "schemaVersion", "stamp"};
+        "useReview",     "gridReview",       "schemaVersion", "stamp",      "reviewStamp",
+        "reviewedAt"};
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
 
@@ -131,6 +135,16 @@ std::vector<std::string> heldConfirmations(const Json& project) {
     if (isTrueAt(design, "meteringApproved") && isMeteringApprovalCurrent(project)) {
         held.emplace_back("Freigabe des konkreten Messkonzepts liegt vor");
     }
+    // The cabinet assessment holds while its stamp is that of the plan as it is.
+    if (isNonEmptyTextAt(jsonAt(design, "cabinetAssessment"), "stamp") && isCabinetAssessmentCurrent(project)) {
+        held.emplace_back("Schrankbewertung für diesen Stand dokumentiert");
+    }
+    // Each note of the connection checklist holds for the plan it was made for.
+    if (jsonAt(design, "reviews").is_object() && !jsonAt(design, "reviews").empty()) {
+        for (const Json& item : buildConnectionChecklist(project)) {
+            if (isTrueAt(item, "checked")) held.emplace_back("Prüfvermerke der Anschlussprüfung");
+        }
+    }
     const Json& consumption = jsonAt(project, "consumption");
     if (isTrueAt(jsonAt(consumption, "management"), "confirmed")) {
         held.emplace_back("Tarif, Reserve und täglich verschiebbare Anteile geprüft");
@@ -175,6 +189,10 @@ std::vector<std::string> heldConfirmations(const Json& project) {
     }
     if (isTrueAt(jsonAt(project, "mountingExchange"), "reviewed") && isMountingExchangeCurrent(project)) {
         held.emplace_back("Montagebelegung, Stückliste und erforderliche Nachweise fachlich geprüft");
+    }
+    // The hand-over review vouches for the whole planning state.
+    if (isNonEmptyTextAt(jsonAt(project, "planningWorkflow"), "reviewStamp") && isPlanningReviewCurrent(project)) {
+        held.emplace_back("Hinweise geprüft · Übergabestand bestätigt");
     }
     return held;
 }

@@ -1,0 +1,312 @@
+// Every confirmation under the keystrokes of the editors that hold what it
+// vouches for, over the real workspace screen on fixture projects: each
+// value typed again key by key, then Tab, keeps the confirmation and every
+// byte of the document; a real change ends it and the snack bar names it;
+// "Rückgängig" brings the document and the field back.
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "consumption/consumption_timeline.hpp"
+#include "consumption/ggv_section.hpp"
+#include "consumption/operating_rules.hpp"
+#include "controller_screen.hpp"
+#include "design/electrician_plan_defaults.hpp"
+#include "document/planning_purpose.hpp"
+#include "electrician_plan/cabinet_assessment.hpp"
+#include "electrician_plan/ui/electrician_plan_workspace.hpp"
+#include "electrician_plan/ui/metering_concept_advisor.hpp"
+#include "parks/ground_site_review.hpp"
+#include "shell/feedback.hpp"
+#include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
+#include "shell/labelled_combo.hpp"
+#include "shell/workspace_page_frame.hpp"
+#include "single_line/metering_stamp.hpp"
+#include "support/ggv_fixture.hpp"
+#include "support/park_fixtures.hpp"
+#include "workspace/held_confirmations.hpp"
+
+namespace vantero::edit_span_test {
+namespace {
+
+using vantero::testing::settleEvents;
+
+constexpr int kConsumptionSection = 3;
+constexpr int kPlanSection = 10;
+
+constexpr const char* kTimeline = "Lastabgrenzung, Zeitfenster, Quellen und gegebenenfalls Wärmeparameter geprüft";
+constexpr const char* kRules = "Tarif, Reserve und täglich verschiebbare Anteile geprüft";
+constexpr const char* kMetering = "Freigabe des konkreten Messkonzepts liegt vor";
+constexpr const char* kCabinet = "Schrankbewertung für diesen Stand dokumentiert";
+constexpr const char* kHandover = "Hinweise geprüft · Übergabestand bestätigt";
+constexpr const char* kSiteBoundary = "Grenzen, Ausschlussflächen und Wege geprüft";
+
+bool holds(const Json& project, const char* label) {
+    const std::vector<std::string> held = heldConfirmations(project);
+    return std::find(held.begin(), held.end(), label) != held.end();
+}
+
+// A plan with its metering concept approved for the project as it is.
+void approveMetering(Json& project) {
+    Json plan = defaultElectricalDesign();
+    plan["enabled"] = true;
+    plan["version"] = 2;
+    plan["metering"] = jsonAt(jsonAt(project, "ggv"), "enabled") == Json(true) ? "ggv" : "surplus";
+    plan["gridOperator"] = "Netze BW";
+    plan["meteringReference"] = "MK-4711";
+    plan["meteringApproved"] = true;
+    project["electricalDesign"] = plan;
+    project["electricalDesign"]["meteringStamp"] = computeMeteringStamp(project);
+}
+
+// A documented cabinet assessment for the plan as it is.
+void documentCabinet(Json& project) {
+    if (!jsonAt(project, "electricalDesign").is_object()) project["electricalDesign"] = defaultElectricalDesign();
+    project["electricalDesign"]["enabled"] = true;
+    Json record = readCabinetAssessment(project);
+    record["status"] = "adequate";
+    record["findings"] = "Zählerplatz frei, Belastbarkeit ausreichend";
+    record["source"] = "Prüfprotokoll 12/2026";
+    record["reviewer"] = "M. Berger";
+    record["date"] = "2026-03-02";
+    project["electricalDesign"]["cabinetAssessment"] = record;
+    project["electricalDesign"]["cabinetAssessment"]["stamp"] = computeCabinetAssessmentStamp(project);
+}
+
+void confirmTimeline(Json& project) {
+    Json record = defaultTimelineRecord();
+    record["source"] = "Betreiberangaben März 2026";
+    record["confirmed"] = true;
+    project["consumption"]["timeline"] = record;
+}
+
+void confirmRules(Json& project) {
+    Json rules = defaultOperatingRules();
+    rules["source"] = "Tarifblatt 2026";
+    rules["peakTargetKw"] = 12;
+    rules["confirmed"] = true;
+    project["consumption"]["management"] = rules;
+}
+
+QString saidText(QWidget* screen) {
+    QFrame* bar = currentSnackBar(screen);
+    if (!bar) return {};
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("snackBarText"));
+    return label ? label->text() : QString();
+}
+
+class EditSpanConfirmations : public test::ControllerScreenFixture {
+protected:
+    void SetUp() override { showScreen(QSize(1366, 768), true); }
+
+    // The field of label on section (-1: the first section that has it),
+    // shown: its groups open, scrolled to.
+    GermanNumberField* shownField(int section, const QString& label) {
+        if (section < 0) {
+            for (int s = 0; s < 12; ++s) {
+                if (GermanNumberField* field = shownField(s, label)) return field;
+            }
+            return nullptr;
+        }
+        screen->selectWorkspaceSection(section);
+        settleEvents();
+        for (GermanNumberField* field : screen->findChildren<GermanNumberField*>()) {
+            if (field->labelText() != label) continue;
+            for (QWidget* w = field; w != nullptr; w = w->parentWidget()) {
+                if (auto* group = qobject_cast<CollapsibleGroup*>(w)) group->setOpen(true);
+            }
+            settleEvents();
+            if (auto* area = screen->findChild<QScrollArea*>(QStringLiteral("pageArea"))) area->ensureWidgetVisible(field);
+            settleEvents();
+            return field;
+        }
+        return nullptr;
+    }
+
+    // Into the field as a user: click, Ctrl+A, the text key by key, Tab.
+    void typeAndTab(GermanNumberField* field, const QString& text) {
+        QLineEdit* edit = field->lineEdit();
+        edit->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text) {
+            // Any character, as a keyboard layout sends it.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &release);
+        }
+        QTest::keyClick(edit, Qt::Key_Tab);
+        // Offscreen the Tab may find no window to move in: the edit ends anyway.
+        if (edit->hasFocus()) edit->clearFocus();
+        settleEvents();
+    }
+};
+
+TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNamed) {
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> prepare;
+        const char* label;
+        int section;
+        // The fields of what the confirmation vouches for, typed again as shown.
+        std::vector<const char*> fields;
+        // The field that takes a real change, and its text.
+        const char* changed;
+        const char* changedText;
+        // Given once the project is open, for stamps over the whole project.
+        std::function<void(WorkspaceController&)> opened = {};
+    };
+    const Case cases[] = {
+        {"timeline source", confirmTimeline, kTimeline, kConsumptionSection,
+         {"Quelle und Gültigkeit der Betriebsannahmen"}, "Quelle und Gültigkeit der Betriebsannahmen",
+         "Betreiberangaben April 2026"},
+        {"operating rules", confirmRules, kRules, kConsumptionSection,
+         {"Quelle, Tarifzeitraum und betriebliche Annahmen", "Ziel Netzbezug kW (0 ohne Spitzenziel)"},
+         "Ziel Netzbezug kW (0 ohne Spitzenziel)", "14"},
+        {"metering approval", approveMetering, kMetering, kPlanSection,
+         {"Zuständiger Netzbetreiber", "Netzbetreiber-Messkonzept-ID, Ausgabe und Freigabenachweis"},
+         "Netzbetreiber-Messkonzept-ID, Ausgabe und Freigabenachweis", "MK-4712"},
+        {"cabinet assessment", documentCabinet, kCabinet, kPlanSection,
+         {"Konkreter Befund am vorhandenen Schrank", "Prüfprotokoll, Foto-/Dokumentreferenz und zugehörige TAB",
+          "Prüfende Elektrofachkraft"},
+         "Prüfende Elektrofachkraft", "M. Bergmann"},
+        {"hand-over review under the plan's fields", approveMetering, kHandover, kPlanSection,
+         {"Zuständiger Netzbetreiber"}, "Zuständiger Netzbetreiber", "Netze BW Süd",
+         [](WorkspaceController& c) {
+             c.project()["planningWorkflow"] = confirmPlanningReview(c.project());
+             c.markProjectChanged(false);
+         }},
+    };
+    const Case parkCases[] = {
+        {"site boundary evidence", [](Json&) {}, kSiteBoundary, -1,
+         {"Quelle / Planbezeichnung der Grundstücksgrenzen"}, "Quelle / Planbezeichnung der Grundstücksgrenzen",
+         "Kataster 2027"},
+    };
+    const struct {
+        const char* name;
+        std::function<Json(WorkspaceController&)> project;
+    } fixtures[] = {
+        {"example", [](WorkspaceController& c) { return c.referenceData()["exampleProject"]; }},
+        {"shared supply",
+         [](WorkspaceController& c) {
+             Json p = c.referenceData()["exampleProject"];
+             p["ggv"] = defaultGgvSection(p);
+             p["ggv"]["enabled"] = true;
+             p["ggv"]["units"] = Json::array({testing_support::ggvUnit("1", 2500), testing_support::ggvUnit("2", 3200)});
+             return p;
+         }},
+    };
+    const auto park = [](WorkspaceController& c) {
+        const Json example = c.referenceData()["exampleProject"];
+        return park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(example),
+                                                 park_fixtures::adoptedGroundField(example));
+    };
+    std::vector<std::pair<std::string, std::function<Json(WorkspaceController&)>>> runs;
+    std::vector<const Case*> runCases;
+    for (const auto& fixture : fixtures) {
+        for (const Case& k : cases) {
+            runs.emplace_back(fixture.name, fixture.project);
+            runCases.push_back(&k);
+        }
+    }
+    for (const Case& k : parkCases) {
+        runs.emplace_back("park", park);
+        runCases.push_back(&k);
+    }
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        {
+            const Case& k = *runCases[run];
+            const auto& fixture = runs[run];
+            const std::string name = fixture.first + " · " + k.name;
+            Json project = fixture.second(c());
+            k.prepare(project);
+            try {
+                c().replaceCurrentProject(project);
+                if (k.opened) k.opened(c());
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << name << ": " << error.what();
+                continue;
+            }
+            settleEvents();
+            ASSERT_TRUE(holds(c().project(), k.label)) << name;
+            const std::string before = canonicalJson(c().project());
+            for (const char* label : k.fields) {
+                GermanNumberField* field = shownField(k.section, QString::fromUtf8(label));
+                ASSERT_NE(field, nullptr) << name << ": " << label;
+                delete currentSnackBar(screen);
+                typeAndTab(field, field->text());
+                EXPECT_TRUE(canonicalJson(c().project()) == before) << name << ": " << label;
+                EXPECT_EQ(currentSnackBar(screen), nullptr) << name << ": " << label << " · " << saidText(screen).toStdString();
+            }
+            GermanNumberField* field = shownField(k.section, QString::fromUtf8(k.changed));
+            ASSERT_NE(field, nullptr) << name;
+            const QString shown = field->text();
+            typeAndTab(field, QString::fromUtf8(k.changedText));
+            EXPECT_FALSE(holds(c().project(), k.label)) << name;
+            const std::string said = saidText(screen).toStdString();
+            EXPECT_NE(said.find(std::string("„") + k.label + "“"), std::string::npos) << name << ": " << said;
+            QFrame* bar = currentSnackBar(screen);
+            ASSERT_NE(bar, nullptr) << name;
+            bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"))->click();
+            settleEvents();
+            EXPECT_TRUE(canonicalJson(c().project()) == before) << name;
+            field = shownField(k.section, QString::fromUtf8(k.changed));
+            ASSERT_NE(field, nullptr) << name;
+            EXPECT_EQ(field->text(), shown) << name;
+        }
+    }
+}
+
+// The metering advisor's concept taken over ends the cabinet assessment of
+// the card above it: said at the action, with "Rückgängig".
+TEST_F(EditSpanConfirmations, ATakenOverConceptSaysTheCabinetAssessmentItEnds) {
+    Json project = c().referenceData()["exampleProject"];
+    approveMetering(project);
+    documentCabinet(project);
+    project["electricalDesign"]["meteringStamp"] = computeMeteringStamp(project);
+    c().replaceCurrentProject(project);
+    screen->selectWorkspaceSection(kPlanSection);
+    settleEvents();
+    ASSERT_TRUE(holds(c().project(), kCabinet));
+    ASSERT_TRUE(holds(c().project(), kMetering));
+    auto* plan = qobject_cast<ElectricianPlanWorkspace*>(screen->pageFrame()->page());
+    ASSERT_NE(plan, nullptr);
+    MeteringConceptAdvisor* advisor = plan->advisor();
+    delete currentSnackBar(screen);
+    const std::string before = canonicalJson(c().project());
+    QPushButton* cascade = nullptr;
+    for (int i = 0; i < advisor->suggestionCount(); ++i) {
+        for (QLabel* label : advisor->applyButton(i)->parentWidget()->findChildren<QLabel*>()) {
+            if (label->text().contains(QStringLiteral("Kaskade"))) cascade = advisor->applyButton(i);
+        }
+    }
+    ASSERT_NE(cascade, nullptr);
+    cascade->click();
+    settleEvents();
+    EXPECT_EQ(jsonAt(c().project()["electricalDesign"], "metering"), Json("cascade"));
+    EXPECT_FALSE(holds(c().project(), kCabinet));
+    const std::string said = saidText(screen).toStdString();
+    EXPECT_NE(said.find(std::string("„") + kCabinet + "“"), std::string::npos) << said;
+    // The approval of the concept goes with it, named beside it.
+    EXPECT_FALSE(holds(c().project(), kMetering));
+    EXPECT_NE(said.find(std::string("„") + kMetering + "“"), std::string::npos) << said;
+    QFrame* bar = currentSnackBar(screen);
+    ASSERT_NE(bar, nullptr);
+    bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"))->click();
+    settleEvents();
+    EXPECT_TRUE(canonicalJson(c().project()) == before);
+    EXPECT_TRUE(holds(c().project(), kCabinet));
+}
+
+}  // namespace
+}  // namespace vantero::edit_span_test
