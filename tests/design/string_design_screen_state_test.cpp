@@ -168,9 +168,9 @@ TEST_F(StringDesignState, ChangedOptionsOutliveTheScreen) {
     open();
     EXPECT_EQ(state->options(), adopted);
 
-    // Held per project.
-    controller->setProjectId("ein-anderes-projekt");
+    // Held in the project: a project without choices starts from the defaults.
     controller->project()["electrical"] = nullptr;
+    controller->project().erase("designChoices");
     open();
     EXPECT_EQ(state->options(), defaultDesignOptions());
 }
@@ -194,11 +194,16 @@ TEST_F(StringDesignState, TheChosenModuleOutlivesTheScreenUntilAnotherIsAdopted)
     open();
     EXPECT_EQ(state->moduleId(), "mod-roof");
 
-    // Held per project.
+    // Held in the project: the stored document holds the choice.
     state->selectDesignModule("mod-400");
-    controller->setProjectId("ein-anderes-projekt");
+    passAutosaveDelay();
+    waitForSave();
+    const std::optional<Json> stored = storedProject(controller->projectId());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ((*stored)["designChoices"]["moduleId"], "mod-400");
+    controller->setProject(*stored);
     open();
-    EXPECT_EQ(state->moduleId(), "mod-roof");
+    EXPECT_EQ(state->moduleId(), "mod-400");
 }
 
 TEST_F(StringDesignState, AnIncompatibleBatteryRefusesTheAdoption) {
