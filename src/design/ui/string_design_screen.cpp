@@ -196,10 +196,15 @@ void StringDesignScreen::build() {
         auto* field = new GermanNumberField(GermanNumberField::Config{}, fields);
         field->setFixedWidth(kOptionWidth);
         const std::string key = kOptionFields[i].key;
-        field->onChanged = [this, key](const Json& value) {
-            runWorkspaceAction(this, [&] { state_->setDesignOption(key, value); });
+        field->onChanged = [this, key, i](const Json& value) {
+            optionRefusals_[i] = qt(designOptionRefusal(key, value));
+            if (optionRefusals_[i].isEmpty()) {
+                runWorkspaceAction(this, [&] { state_->setDesignOption(key, value); });
+            }
+            refreshInPlace();
         };
-        field->onInvalid = [this, key] {
+        field->onInvalid = [this, key, i] {
+            optionRefusals_[i].clear();
             runWorkspaceAction(this, [&] { state_->setDesignOption(key, Json()); });
         };
         options_[i] = field;
@@ -362,6 +367,7 @@ void StringDesignScreen::refreshModuleCard(const Json& project, const Json& cata
         config.identity = pid + QStringLiteral(":designOptions.") + QString::fromUtf8(kOptionFields[i].key);
         const std::string key = kOptionFields[i].key;
         config.check = [key](const Json& value) { return qt(designOptionRefusal(key, value)); };
+        config.errorText = optionRefusals_[i];
         options_[i]->configure(config);
     }
     const Json& phases = jsonAt(options, "phases");
