@@ -704,8 +704,12 @@ TEST_F(BatteryCardTest, WithoutARuleNothingCanBeAdopted) {
     build();
     EXPECT_EQ(card->reasonHint()->text(), QStringLiteral("Keine geprüfte Herstellerregel für diese konkrete Kombination."));
     EXPECT_TRUE(card->ruleBlock()->isHidden());
-    EXPECT_FALSE(card->useButton()->isEnabled());
+    // No confirmation could make the pair usable: no button for it, and the
+    // card says where rules come from and how the plan goes on.
+    EXPECT_TRUE(card->useButton()->isHidden());
     EXPECT_TRUE(card->removeButton()->isHidden());
+    EXPECT_TRUE(card->guidance()->text().contains(QStringLiteral("„Katalog importieren“")));
+    EXPECT_TRUE(card->guidance()->text().contains(QStringLiteral("unter „Anlage & Verbrauch“ weiter")));
 }
 
 TEST_F(BatteryCardTest, ADraftRuleShowsItsFactsButNoConfirmation) {
@@ -714,6 +718,7 @@ TEST_F(BatteryCardTest, ADraftRuleShowsItsFactsButNoConfirmation) {
     EXPECT_FALSE(card->ruleBlock()->isHidden());
     EXPECT_TRUE(card->ruleFacts()->text().contains(QStringLiteral("Laden / Entladen: 5,00 / 4,60 kW")));
     EXPECT_FALSE(card->conditionsBox()->isEnabled());
+    EXPECT_FALSE(card->useButton()->isHidden());
 }
 
 TEST_F(BatteryCardTest, ConfirmTypeAndAdopt) {
@@ -735,7 +740,9 @@ TEST_F(BatteryCardTest, ConfirmTypeAndAdopt) {
     QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
     QApplication::sendEvent(card->textField("batteryFirmware")->lineEdit(), &back);
     card->conditionsBox()->click();
-    EXPECT_FALSE(isPresent(c->project(), "batterySelection"));  // nothing written while typing
+    // Typing stores the pair under test, no adoption.
+    EXPECT_FALSE(isPresent(c->project(), "batterySelection"));
+    EXPECT_EQ(c->project()["designChoices"]["battery"]["batteryFirmware"], "B-4");
 
     card->useButton()->click();
     settle();
