@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "catalog/catalog_store.hpp"
 #include "catalog/zoned_timestamp.hpp"
@@ -37,6 +38,26 @@ Json asDraft(const Json& article) {
     return copy;
 }
 
+// The shipped rules the store lacks, added by id as an update adds them; a
+// rule the store holds (from a signed update, say) stays as it is.
+void mergeShippedRules(const ProjectStore& store, const Json& document) {
+    const Json& shipped = jsonAt(document, "compatibilityRules");
+    if (!shipped.is_array() || shipped.empty()) return;
+    const std::optional<std::string> storedText = readSetting(store, "compatibilityRules");
+    Json rules = parseJson(storedText ? *storedText : "[]");
+    checkImportedJson(rules);
+    requireCondition(rules.is_array(), "Kompatibilitätsbestand ungültig.");
+    std::unordered_set<std::string> ids;
+    for (const Json& rule : rules) ids.insert(writeJson(jsonAt(rule, "id")));
+    bool added = false;
+    for (const Json& rule : shipped) {
+        if (!ids.insert(writeJson(jsonAt(rule, "id"))).second) continue;
+        rules.push_back(rule);
+        added = true;
+    }
+    if (added) writeSetting(store, "compatibilityRules", writeJson(rules));
+}
+
 }  // namespace
 
 Json loadManufacturerCatalog(const std::filesystem::path& assetsFolder) {
@@ -68,6 +89,7 @@ int mergeManufacturerCatalog(const ProjectStore& store, const Json& catalogDocum
         upsertCatalogArticle(store, copy);
         ++added;
     }
+    mergeShippedRules(store, document);
     tx.commit();
     return added;
 }

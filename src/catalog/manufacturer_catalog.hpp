@@ -1,6 +1,7 @@
 #pragma once
 // The manufacturer catalog shipped with the program: its articles that the
-// store lacks are added as drafts with open prices.
+// store lacks are added as drafts with open prices, its compatibility rules
+// as a signed update would bring them.
 #include <filesystem>
 
 #include "document/json.hpp"
@@ -15,8 +16,9 @@ inline constexpr const char* kUnsignedFirstImportReason = "Unsignierter Erstimpo
 // catalog document rules.
 Json loadManufacturerCatalog(const std::filesystem::path& assetsFolder);
 
-// Adds, in one transaction, the articles the products table lacks; existing
-// articles stay untouched. Returns the number added. All or nothing.
+// Adds, in one transaction, the articles the products table lacks and the
+// compatibility rules the store lacks (by id); existing articles and rules
+// stay untouched. Returns the number of articles added. All or nothing.
 int mergeManufacturerCatalog(const ProjectStore& store, const Json& catalogDocument);
 
 }  // namespace vantero

@@ -42,7 +42,9 @@ Json assessBackupPower(const Json& project, const Json& inverter, const Json& ru
     requireCondition(singlePhaseWish || threePhaseDevice, "Dreiphasiger Inselbetrieb wird nicht unterstützt.");
     const bool needsBattery = jsonAt(b, "requiresBattery") == Json(true);
     requireCondition(!needsBattery || jsonAt(jsonAt(project, "battery"), "enabled") == Json(true),
-                     "Für den Inselbetrieb dieses Geräts muss ein Speicher geplant werden.");
+                     "Für den Inselbetrieb dieses Geräts muss ein Speicher geplant werden: „Batteriespeicher "
+                     "einplanen“ unter „Anlage & Verbrauch“ oder „Gerätekombination verwenden“ unter „Speicher & "
+                     "Wechselrichter prüfen“.");
 
     double w = readNumber(jsonAt(b, "continuousKw"));
     if (needsBattery) {

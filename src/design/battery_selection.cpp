@@ -1,6 +1,7 @@
 #include "design/battery_selection.hpp"
 
 #include "design/battery_compatibility.hpp"
+#include "design/design_choices.hpp"
 #include "document/schema_version.hpp"
 #include "workspace/workspace_controller.hpp"
 #include "workspace/edit_targets.hpp"
@@ -31,6 +32,19 @@ Json emptySelection() {
                          {"conditionsConfirmed", false}});
 }
 
+// The first offer position of the category that names a catalog article:
+// the device the adopted offer prices.
+std::string offeredDeviceId(const Json& project, const char* category) {
+    const Json& items = jsonAt(project, "offerItems");
+    if (!items.is_array()) return {};
+    for (const Json& item : items) {
+        if (textIs(jsonAt(item, "category"), category) && jsonAt(item, "id").is_string() && !item["id"].get_ref<const std::string&>().empty()) {
+            return item["id"].get<std::string>();
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 BatterySelectionCardState initialBatterySelectionState(const Json& project) {
@@ -40,8 +54,46 @@ BatterySelectionCardState initialBatterySelectionState(const Json& project) {
     state.inverterId = adoptedInverter.is_string() ? adoptedInverter.get<std::string>()
                                                    : textOf(jsonAt(stored, "inverterId"));
     state.batteryId = textOf(jsonAt(stored, "batteryId"));
+    // Without a stored pair the devices of the adopted offer are preselected.
+    if (state.inverterId.empty()) state.inverterId = offeredDeviceId(project, "inverter");
+    if (state.batteryId.empty() && !stored.is_object()) state.batteryId = offeredDeviceId(project, "battery");
     state.selection = stored.is_object() ? deepCopyJson(stored) : emptySelection();
     return state;
+}
+
+BatterySelectionCardState batteryCardState(const Json& project) {
+    const Json& held = storedDesignChoice(project, "battery");
+    if (!held.is_object()) return initialBatterySelectionState(project);
+    BatterySelectionCardState state;
+    state.inverterId = textOf(jsonAt(held, "inverterId"));
+    state.batteryId = textOf(jsonAt(held, "batteryId"));
+    state.selection = emptySelection();
+    for (const auto& [key, value] : state.selection.items()) {
+        if (isPresent(held, key)) value = held[key];
+    }
+    return state;
+}
+
+Json batteryChoiceRecord(const BatterySelectionCardState& state) {
+    Json record = Json::object({{"inverterId", state.inverterId}, {"batteryId", state.batteryId}});
+    const Json empty = emptySelection();
+    for (const auto& [key, value] : empty.items()) {
+        const Json& held = jsonAt(state.selection, key);
+        record[key] = held.is_null() ? value : held;
+    }
+    return record;
+}
+
+void storeBatteryCardState(WorkspaceController& controller, const BatterySelectionCardState& state) {
+    Json record = batteryChoiceRecord(state);
+    const Json& held = storedDesignChoice(controller.project(), "battery");
+    const Json shown = batteryChoiceRecord(batteryCardState(controller.project()));
+    if (held.is_object() ? canonicalJson(held) == canonicalJson(record) : canonicalJson(shown) == canonicalJson(record)) {
+        return;
+    }
+    const EditTargetScope target({std::string(kDesignChoicesKey) + ".battery"});
+    controller.commitProjectEdit([&](Json& project) { setDesignChoice(project, "battery", std::move(record)); },
+                                 false);
 }
 
 int adoptedInverterUnits(const Json& project) {
@@ -101,6 +153,8 @@ Json buildBatteryCombinationProject(const Json& project, const Json& catalog, co
     stored["ruleStamp"] = canonicalJson(rule);
     stored["units"] = units;
     next["batterySelection"] = std::move(stored);
+    // The pair under test is the adopted one now.
+    setDesignChoice(next, "battery", Json());
     return next;
 }
 
@@ -116,11 +170,18 @@ void applyInverterBatteryCombination(WorkspaceController& controller, const std:
     controller.replaceCurrentProject(next, controller.projectId());
 }
 
-void removeBatterySelection(WorkspaceController& controller) {
-    Json& project = controller.project();
-    if (project.is_object()) project.erase("batterySelection");
-    const EditTargetScope target({"batterySelection"});
-    controller.markProjectChanged(true);
+void removeBatterySelection(WorkspaceController& controller, const BatterySelectionCardState& state) {
+    // The chosen ids and texts stay under test, unconfirmed.
+    BatterySelectionCardState kept = state;
+    kept.selection["conditionsConfirmed"] = false;
+    Json record = batteryChoiceRecord(kept);
+    const EditTargetScope target({"batterySelection", std::string(kDesignChoicesKey) + ".battery"});
+    controller.commitProjectEdit(
+        [&](Json& project) {
+            project.erase("batterySelection");
+            setDesignChoice(project, "battery", std::move(record));
+        },
+        true);
 }
 
 }  // namespace vantero

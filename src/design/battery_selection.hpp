@@ -14,17 +14,26 @@ inline constexpr const char* kCombinationAdopted =
     "Geprüfte Kombination übernommen. Die Ertragsrechnung verwendet die kleinere Lade-/Entladegrenze als "
     "gemeinsame Leistungsgrenze.";
 
-// What the card holds until "Gerätekombination verwenden" succeeds; nothing
-// of it reaches the project before.
+// The pair under test on the card; stored as it is chosen (designChoices
+// battery), so that it survives leaving the page. It is no adoption: the
+// plan reads batterySelection only.
 struct BatterySelectionCardState {
     std::string inverterId;
     std::string batteryId;
     Json selection;  // the working batterySelection record
 };
 
-// The adopted design's inverter (else the stored selection's), the stored
-// battery, and a copy of the stored selection or an empty record.
+// The adopted design's inverter (else the stored selection's, else the
+// offer's), the stored battery (else the offer's), and a copy of the stored
+// selection or an empty record.
 BatterySelectionCardState initialBatterySelectionState(const Json& project);
+// The pair under test as the project holds it, else the initial state.
+BatterySelectionCardState batteryCardState(const Json& project);
+// The stored form of a card state.
+Json batteryChoiceRecord(const BatterySelectionCardState& state);
+// Stores the card state as the pair under test, unless the project shows
+// it already; a refusal throws and stores nothing.
+void storeBatteryCardState(WorkspaceController& controller, const BatterySelectionCardState& state);
 // The units of the adopted design's selected proposal, 1 without one.
 int adoptedInverterUnits(const Json& project);
 // The pair as the card shows it: the compatibility result for the chosen
@@ -53,7 +62,8 @@ Json buildBatteryCombinationProject(const Json& project, const Json& catalog, co
 // FormatError, leaving the project as it was.
 void applyInverterBatteryCombination(WorkspaceController& controller, const std::string& inverterId,
                                      const std::string& batteryId, const Json& selection);
-// Takes batterySelection out of the current project; the storage values stay.
-void removeBatterySelection(WorkspaceController& controller);
+// Takes batterySelection out of the current project; the storage values
+// stay, and the card's pair stays under test, unconfirmed.
+void removeBatterySelection(WorkspaceController& controller, const BatterySelectionCardState& state);
 
 }  // namespace vantero

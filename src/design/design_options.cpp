@@ -42,4 +42,34 @@ void validateDesignOptions(const Json& options) {
                      "Netzphasen / Hybridwahl ungültig.");
 }
 
+void validateHeldDesignOptions(const Json& options) {
+    requireCondition(options.is_object(), "Auslegungsoptionen ungültig.");
+    const Json defaults = defaultDesignOptions();
+    for (const auto& [key, value] : options.items()) {
+        requireCondition(defaults.contains(key), "Auslegungsoptionen ungültig.");
+        const std::string refusal = designOptionRefusal(key, value);
+        requireCondition(refusal.empty(), refusal);
+    }
+}
+
+std::string designOptionRefusal(const std::string& key, const Json& value) {
+    if (value.is_null()) return {};
+    try {
+        for (const OptionRule& rule : kOptionRules) {
+            if (key == rule.key) {
+                requireNumberInRange(value, rule.label, Json(rule.min), Json(rule.max), rule.integer);
+                return {};
+            }
+        }
+        if (key == "phases") {
+            requireCondition(numberIs(value, 1) || numberIs(value, 3), "Netzphasen / Hybridwahl ungültig.");
+        } else if (key == "hybrid") {
+            requireCondition(value.is_boolean(), "Netzphasen / Hybridwahl ungültig.");
+        }
+    } catch (const FormatError& error) {
+        return error.what();
+    }
+    return {};
+}
+
 }  // namespace vantero

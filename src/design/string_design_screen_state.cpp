@@ -2,6 +2,7 @@
 
 #include "design/battery_compatibility.hpp"
 #include "design/design_options.hpp"
+#include "design/design_choices.hpp"
 #include "design/electrical_selection.hpp"
 #include "document/error_sentence.hpp"
 #include "document/planning_workflow.hpp"
@@ -50,7 +51,20 @@ void adoptStringDesignProposal(WorkspaceController& controller, const Json& desi
         requireCondition(textIs(jsonAt(compatibility, "status"), "compatible"),
                          textOf(jsonAt(compatibility, "reason")));
     }
-    const Json adopted = applyStringDesignProposal(project, designResult, proposal, catalog, loadLimitAccepted);
+    Json adopted = applyStringDesignProposal(project, designResult, proposal, catalog, loadLimitAccepted);
+    // The adopted record holds the options and the module now; the pair
+    // under test follows the adopted inverter.
+    for (const char* part : {"options", "optionsBasis", "moduleId", "moduleBasis"}) {
+        setDesignChoice(adopted, part, Json());
+    }
+    const std::string inverterId = textOf(jsonAt(jsonAt(proposal, "inverter"), "id"));
+    if (Json battery = storedDesignChoice(adopted, "battery"); battery.is_object() &&
+                                                                 !textIs(jsonAt(battery, "inverterId"), inverterId)) {
+        battery["inverterId"] = inverterId;
+        battery["conditionsConfirmed"] = false;
+        battery["ruleStamp"] = "";
+        setDesignChoice(adopted, "battery", std::move(battery));
+    }
     controller.replaceCurrentProject(adopted, controller.projectId());
 }
 
@@ -89,25 +103,29 @@ void removeAdoptedProposal(WorkspaceController& controller) {
 }
 
 StringDesignScreenState::StringDesignScreenState(WorkspaceController& controller) : controller_(controller) {
+    readChoices();
+}
+
+void StringDesignScreenState::readChoices() {
     const Json& project = controller_.project();
     const Json& electrical = jsonAt(project, "electrical");
+    // What the planner set on this page stays, unless options were adopted
+    // since: those the project holds then win.
+    const Json& held = storedDesignChoice(project, "options");
     const Json adopted = adoptedOptions(project);
     options_ = adopted.is_null() ? defaultDesignOptions() : adopted;
-    // What the planner set last time stays, unless options were adopted
-    // since: those the project holds then win.
-    const auto kept = controller_.screenStates.find(keptOptionsKey());
-    if (kept != controller_.screenStates.end() &&
-        (adopted.is_null() || jsonEquals(jsonAt(kept->second, "adopted"), adopted))) {
-        options_ = jsonAt(kept->second, "options");
+    if (held.is_object() &&
+        (adopted.is_null() || canonicalJson(storedDesignChoice(project, "optionsBasis")) == canonicalJson(adopted))) {
+        for (const auto& [key, value] : held.items()) options_[key] = value;
     }
     const Json& adoptedModule = jsonAt(jsonAt(electrical, "module"), "id");
     moduleId_ = adoptedModule.is_string() ? adoptedModule.get<std::string>()
                                           : textOf(jsonAt(jsonAt(project, "planner"), "moduleId"));
-    // The module chosen here last time (an own copy made on this page, say)
-    // stays, unless another module was adopted or planned on the roof since.
-    const auto chosen = controller_.screenStates.find(keptModuleKey());
-    if (chosen != controller_.screenStates.end() && jsonEquals(jsonAt(chosen->second, "basis"), moduleBasis())) {
-        moduleId_ = textOf(jsonAt(chosen->second, "module"));
+    // The module chosen here (an own copy made on this page, say) stays,
+    // unless another module was adopted or planned on the roof since.
+    const Json& chosen = storedDesignChoice(project, "moduleId");
+    if (chosen.is_string() && jsonEquals(storedDesignChoice(project, "moduleBasis"), moduleBasis())) {
+        moduleId_ = chosen.get<std::string>();
     }
 }
 
@@ -142,21 +160,28 @@ void StringDesignScreenState::followCatalog() {
 }
 
 void StringDesignScreenState::selectDesignModule(const std::string& moduleId) {
+    if (moduleId == moduleId_) return;
+    const std::string before = moduleId_;
+    // Set first: the store's notice redraws the screen from it.
     moduleId_ = moduleId;
-    controller_.screenStates[keptModuleKey()] = Json::object({{"basis", moduleBasis()}, {"module", moduleId}});
+    try {
+        const EditTargetScope target({std::string(kDesignChoicesKey) + ".moduleId"});
+        const Json basis = moduleBasis();
+        controller_.commitProjectEdit(
+            [&](Json& project) {
+                setDesignChoice(project, "moduleId", moduleId);
+                setDesignChoice(project, "moduleBasis", basis);
+            },
+            false);
+    } catch (...) {
+        moduleId_ = before;
+        throw;
+    }
     // The result and the error spoke of the module chosen before.
     abandonRun();
     errorText_.clear();
     dropLastResult();
     changed();
-}
-
-std::string StringDesignScreenState::keptOptionsKey() const {
-    return "stringDesignOptions:" + controller_.projectId();
-}
-
-std::string StringDesignScreenState::keptModuleKey() const {
-    return "stringDesignModule:" + controller_.projectId();
 }
 
 Json StringDesignScreenState::moduleBasis() const {
@@ -166,13 +191,46 @@ Json StringDesignScreenState::moduleBasis() const {
 }
 
 void StringDesignScreenState::setDesignOption(const std::string& key, const Json& value) {
+    const std::string refusal = designOptionRefusal(key, value);
+    requireCondition(refusal.empty(), refusal);
+    const Json& shown = jsonAt(options_, key);
+    if (shown.is_null() == value.is_null() && canonicalJson(shown) == canonicalJson(value)) return;
+    Json held = storedDesignChoice(controller_.project(), "options");
+    if (!held.is_object()) held = Json::object();
+    held[key] = value;
+    const Json before = options_;
     options_[key] = value;
-    controller_.screenStates[keptOptionsKey()] =
-        Json::object({{"adopted", adoptedOptions(controller_.project())}, {"options", options_}});
+    try {
+        const EditTargetScope target({std::string(kDesignChoicesKey) + ".options." + key});
+        const Json basis = adoptedOptions(controller_.project());
+        controller_.commitProjectEdit(
+            [&](Json& project) {
+                setDesignChoice(project, "options", held);
+                setDesignChoice(project, "optionsBasis", basis);
+            },
+            false);
+    } catch (...) {
+        options_ = before;
+        throw;
+    }
     abandonRun();
     errorText_.clear();
     dropLastResult();
     changed();
+}
+
+bool StringDesignScreenState::followProject() {
+    const Json options = options_;
+    const std::string moduleId = moduleId_;
+    readChoices();
+    if (moduleId == moduleId_ && jsonEquals(options, options_) && canonicalJson(options) == canonicalJson(options_)) {
+        return false;
+    }
+    // The result and the error spoke of the choices before.
+    abandonRun();
+    errorText_.clear();
+    dropLastResult();
+    return true;
 }
 
 void StringDesignScreenState::finishRun(std::optional<Json> result, std::string error) {

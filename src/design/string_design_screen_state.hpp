@@ -4,9 +4,9 @@
 // design result, the run itself as a "strings" planning study in a
 // background worker, and the adoption of a proposal, the removal of the
 // adopted one and pushing the module into the planner. The screen owns one
-// state while it is shown and redraws on every change; the options the
-// planner changed are held for the open project until the program ends, so
-// that leaving the section does not undo them.
+// state while it is shown and redraws on every change; the options and the
+// module chosen are stored in the project as they are chosen
+// (designChoices), so that leaving the section undoes none of them.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,9 +67,13 @@ public:
     // and the error line speak of the catalog as it is.
     void followCatalog();
 
+    // Both store the choice at once; a refused value throws and stores nothing.
     void selectDesignModule(const std::string& moduleId);
     // value null for a cleared or unreadable field.
     void setDesignOption(const std::string& key, const Json& value);
+    // After a change from outside (an adoption, undo): the held choices
+    // again; true when they changed, and the result spoke of the old ones.
+    bool followProject();
     // After a change of the inverter requirements.
     void dropLastResult();
     // Starts the design search; a failure becomes the error text.
@@ -80,9 +84,8 @@ public:
 
 private:
     void changed();
-    // Where the controller holds the changed options of this project.
-    std::string keptOptionsKey() const;
-    std::string keptModuleKey() const;
+    // The options and the module as the project holds them.
+    void readChoices();
     // The adopted and the planned module ids a held module choice was made against.
     Json moduleBasis() const;
     void finishRun(std::optional<Json> result, std::string error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "catalog/product_release.hpp"
 #include "design/product_checks.hpp"
@@ -118,6 +119,36 @@ std::optional<std::string> moduleDataHint(const Json& article) {
 
 bool awaitsProductReview(const Json& article) {
     return checkProductRelease(article) == std::optional<std::string>(kProductReviewOpen);
+}
+
+std::string batteryCardGuidance(const Json& project, const Json& evaluation, bool batteryChosen) {
+    constexpr const char* goesOn =
+        "Bis dahin rechnet die Planung mit den allgemeinen Speicherangaben unter „Anlage & Verbrauch“ weiter.";
+    std::vector<std::string> lines;
+    if (batteryChosen && jsonAt(jsonAt(project, "battery"), "enabled") != Json(true)) {
+        lines.emplace_back(
+            "Der hier gewählte Speicher ist noch nicht geplant. Geplant ist ein Speicher mit „Batteriespeicher "
+            "einplanen“ unter „Anlage & Verbrauch“ oder mit „Gerätekombination verwenden“.");
+    }
+    const std::string reason = text(jsonAt(evaluation, "reason"));
+    const bool unknown = textIs(jsonAt(evaluation, "status"), "unknown");
+    const std::string reviewOpen = std::string(": ") + kProductReviewOpen;
+    if (unknown && !jsonAt(evaluation, "rule").is_object() &&
+        reason == "Keine geprüfte Herstellerregel für diese konkrete Kombination.") {
+        lines.push_back(std::string("Geprüfte Herstellerregeln kommen mit dem Herstellerbestand und mit signierten "
+                                    "Katalog-Updates („Produkte & Preise“ → „Katalog importieren“) und gelten für die "
+                                    "dort freigegebenen Geräte, nicht für eigene Produkte. ") +
+                        goesOn);
+    } else if (unknown && jsonAt(evaluation, "rule").is_object() && reason.size() > reviewOpen.size() &&
+               reason.compare(reason.size() - reviewOpen.size(), reviewOpen.size(), reviewOpen) == 0) {
+        lines.push_back(std::string("Die Herstellerregel für dieses Paar liegt vor. Sie gilt, sobald ein signiertes "
+                                    "Katalog-Update („Produkte & Preise“ → „Katalog importieren“) beide Geräte "
+                                    "freigibt. ") +
+                        goesOn);
+    }
+    std::string joined;
+    for (const std::string& line : lines) joined += (joined.empty() ? "" : "\n") + line;
+    return joined;
 }
 
 std::string batteryRuleFacts(const Json& rule) {

@@ -51,6 +51,12 @@ bool awaitsProductReview(const Json& article);
 // The rule facts of the battery card, one line each.
 std::string batteryRuleFacts(const Json& rule);
 
+// What the battery card says below the evaluation: that a battery chosen
+// there is not planned yet, and where planning it is set; for a pair
+// without a rule it can pass, where rules come from and how the plan goes
+// on. Empty when there is nothing to say.
+std::string batteryCardGuidance(const Json& project, const Json& evaluation, bool batteryChosen);
+
 // True when the face has a polygon whose u and v extents are finite and
 // above zero: only then is there a scale to draw it at.
 bool canSketchSurface(const Json& surface);

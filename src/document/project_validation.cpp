@@ -18,6 +18,7 @@
 #include "document/planning_workflow.hpp"
 #include "engine/energy/product_draft.hpp"
 #include "document/variant_info.hpp"
+#include "design/design_choices.hpp"
 #include "electrician_plan/electrician_plan.hpp"
 #include "electrician_plan/inverter_requirements.hpp"
 #include "engine/electrical/pv_response_settings.hpp"
@@ -165,6 +166,7 @@ void ProjectDocumentService::validateProjectDocument(const Json& p, bool strict,
         validateInverterRequirements(p["inverterRequirements"]);
         version(21, "Wechselrichter-Anforderungen benötigen Projektformat 21.");
     }
+    if (isPresent(p, kDesignChoicesKey)) validateDesignChoices(p[kDesignChoicesKey]);
     if (!design.is_null()) {  // 21
         validateElectricalDesign(design);
         if (isPresent(design, "backup")) version(22, "Ersatzstromkonzept benötigt Projektformat 22.");

@@ -53,6 +53,18 @@ Json position(const char* id, const char* categoryCode, const char* kind) {
     p["notes"] = "";
     return p;
 }
+bool isNonEmptyUnit(const Json& unit) { return unit.is_string() && !unit.get_ref<const std::string&>().empty(); }
+
+// The first position of the adopted offer in the category: the article the
+// customer is offered, with its quantity.
+const Json* offeredArticle(const Json& project, const char* category) {
+    const Json& items = jsonAt(project, "offerItems");
+    if (!items.is_array()) return nullptr;
+    for (const Json& item : items) {
+        if (item.is_object() && textIs(jsonAt(item, "category"), category)) return &item;
+    }
+    return nullptr;
+}
 
 void takeSource(Json& p, const Json* source, const char* idKey = "id") {
     if (source == nullptr) return;
@@ -198,7 +210,12 @@ Json buildBillOfMaterials(const Json& project, const Json& catalog) {
     const Json* moduleArticle = isPresent(electrical, "module")
                                     ? &electrical["module"]
                                     : findArticle(products, jsonAt(jsonAt(project, "planner"), "moduleId"));
+    if (moduleArticle == nullptr) moduleArticle = offeredArticle(project, "module");
+    // The tested pair names the storage; without one, the adopted offer does.
     const Json* storageArticle = findArticle(products, jsonAt(jsonAt(project, "batterySelection"), "batteryId"));
+    const Json* offeredStorage = storageArticle == nullptr ? offeredArticle(project, "battery") : nullptr;
+    if (offeredStorage != nullptr) storageArticle = offeredStorage;
+    const Json* offeredInverter = jsonAt(selected, "inverter").is_object() ? nullptr : offeredArticle(project, "inverter");
     const Json& system = jsonAt(project, "system");
 
     Json positions = Json::array();
@@ -217,11 +234,15 @@ Json buildBillOfMaterials(const Json& project, const Json& catalog) {
     if (!park) {
         Json p = position("auto-inverter", "inverter", "Wechselrichter");
         if (inverter.is_object()) takeSource(p, &inverter);
-        const Json& name = jsonAt(inverter, "name");
+        if (offeredInverter != nullptr) takeSource(p, offeredInverter);
+        const Json& name = offeredInverter != nullptr ? jsonAt(*offeredInverter, "name") : jsonAt(inverter, "name");
         p["name"] = name.is_string() ? name.get<std::string>() : std::string("Modell und Stückzahl offen");
-        p["quantity"] = selected.is_object() ? jsonAt(selected, "units") : Json();
-        p["notes"] = selected.is_object() ? "Aus dem übernommenen Verschaltungsvorschlag."
-                                          : "Aus der Gesamt-AC-Leistung wird keine Stückzahl abgeleitet.";
+        p["quantity"] = selected.is_object()        ? jsonAt(selected, "units")
+                        : offeredInverter != nullptr ? jsonAt(*offeredInverter, "quantity")
+                                                     : Json();
+        p["notes"] = selected.is_object()        ? "Aus dem übernommenen Verschaltungsvorschlag."
+                     : offeredInverter != nullptr ? "Aus dem übernommenen Angebot."
+                                                  : "Aus der Gesamt-AC-Leistung wird keine Stückzahl abgeleitet.";
         positions.push_back(std::move(p));
     } else {
         appendParkEquipment(project, positions);
@@ -245,6 +266,11 @@ Json buildBillOfMaterials(const Json& project, const Json& catalog) {
                                      : "Speichermodell offen · " + formatQuantity(jsonAt(battery, "usableKwh")) + " kWh";
         if (storageArticle != nullptr) p["quantity"] = 1;
         p["unit"] = "System";
+        // The offer counts its storage article in its own unit.
+        if (offeredStorage != nullptr) {
+            p["quantity"] = jsonAt(*offeredStorage, "quantity");
+            if (isNonEmptyUnit(jsonAt(*offeredStorage, "unit"))) p["unit"] = (*offeredStorage)["unit"];
+        }
         p["notes"] = storageArticle != nullptr
                          ? "Konfiguration gemäß ausgewähltem Speicherartikel; dessen Batteriemodule nicht zusätzlich doppelt zählen."
                          : "Allgemeine Speicherannahme.";

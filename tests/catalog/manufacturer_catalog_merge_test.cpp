@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "catalog/catalog_article.hpp"
+#include "design/battery_compatibility.hpp"
+#include "design/battery_selection.hpp"
+#include "design/product_checks.hpp"
 #include "support/format_failure.hpp"
 #include "product_rows.hpp"
 #include "workspace/catalog_snapshot.hpp"
@@ -48,6 +51,82 @@ TEST(ShippedManufacturerCatalog, IsAManufacturerCatalogOfOpenPricedDrafts) {
         EXPECT_EQ(article["release"]["status"], Json("draft"));
         EXPECT_FALSE(article.contains("registry"));
     }
+}
+
+// The shipped hybrid inverter and battery as the publisher's signed update
+// releases them: the data as shipped, with a release record over them.
+Json releasedAsShipped(const Json& catalog, const std::string& id) {
+    for (const Json& article : catalog["products"]) {
+        if (article["id"] != id) continue;
+        Json released = article;
+        released["release"] = {{"status", "released"},          {"reason", ""},
+                               {"revision", 1},                 {"reviewer", "Vantero Herstellerbestand"},
+                               {"reviewedAt", "2025-06-30"},    {"documentVersion", "2025.2"},
+                               {"fingerprint", fingerprintProduct(article)}};
+        return released;
+    }
+    return nullptr;
+}
+
+TEST(ShippedManufacturerCatalog, CarriesTheRuleOfItsOwnHybridAndBatteryPair) {
+    const Json catalog = loadManufacturerCatalog(assetsDirectory());
+    ASSERT_EQ(catalog["compatibilityRules"].size(), 1u);
+    const Json& rule = catalog["compatibilityRules"][0];
+    EXPECT_EQ(rule["status"], Json("released"));
+    const Json inverter = releasedAsShipped(catalog, "hk-wr-hybrid-10");
+    const Json battery = releasedAsShipped(catalog, "hk-speicher-lfp-10");
+    ASSERT_TRUE(inverter.is_object() && battery.is_object());
+    // The stamps name the articles as shipped, so the rule holds for them.
+    EXPECT_EQ(rule["inverterStamp"], Json(fingerprintProduct(inverter)));
+    EXPECT_EQ(rule["batteryStamp"], Json(fingerprintProduct(battery)));
+
+    Json released = catalog;
+    released["products"] = Json::array({inverter, battery});
+    EXPECT_EQ(evaluateInverterBatteryCompatibility(released, "hk-wr-hybrid-10", "hk-speicher-lfp-10")["reason"],
+              Json("Firmware und Zubehör am konkreten System noch bestätigen."));
+    // Confirmed on the concrete system with listed firmware, the pair combines.
+    Json selection = {{"inverterFirmware", "2.5.0"},  {"batteryFirmware", "1.9.0"},
+                      {"verificationNote", ""},       {"conditionsConfirmed", true},
+                      {"ruleStamp", canonicalJson(rule)}};
+    const Json verdict =
+        evaluateInverterBatteryCompatibility(released, "hk-wr-hybrid-10", "hk-speicher-lfp-10", 1, selection);
+    EXPECT_EQ(verdict["status"], Json("compatible")) << verdict["reason"];
+    Json project = {{"schemaVersion", 1},
+                    {"system", {{"inverterKw", 10.0}, {"phases", 3}}},
+                    {"battery", {{"enabled", false}, {"usableKwh", 0.0}, {"powerKw", 0.0}, {"coupling", "dc"}}}};
+    const Json combined = buildBatteryCombinationProject(project, released, "hk-wr-hybrid-10",
+                                                         "hk-speicher-lfp-10", selection, 1);
+    EXPECT_EQ(combined["battery"]["usableKwh"], Json(10.2));
+    EXPECT_EQ(combined["battery"]["powerKw"], Json(6.0));
+    EXPECT_EQ(combined["batterySelection"]["batteryId"], Json("hk-speicher-lfp-10"));
+}
+
+TEST(ManufacturerMerge, BringsTheShippedRulesTheStoreLacksAndKeepsThoseItHolds) {
+    const Json catalog = loadManufacturerCatalog(assetsDirectory());
+    const std::string ruleId = catalog["compatibilityRules"][0]["id"].get<std::string>();
+    {
+        ProjectStore store = openProjectStore(kInMemoryStorePath);
+        mergeManufacturerCatalog(store, catalog);
+        mergeManufacturerCatalog(store, catalog);
+        const Json rules = loadCatalogSnapshot(store, "Firma")["compatibilityRules"];
+        ASSERT_EQ(rules.size(), 1u);
+        EXPECT_EQ(canonicalJson(rules[0]), canonicalJson(catalog["compatibilityRules"][0]));
+        // The merged drafts await their release: the rule is found, the
+        // open review is named.
+        const Json snapshot = loadCatalogSnapshot(store, "Firma");
+        EXPECT_EQ(evaluateInverterBatteryCompatibility(snapshot, "hk-wr-hybrid-10", "hk-speicher-lfp-10")["reason"],
+                  Json("Hybrid-Wechselrichter 10 kW dreiphasig: Produktprüfung offen."));
+    }
+    // A rule of that id from a signed update stays as the update left it.
+    ProjectStore store = openProjectStore(kInMemoryStorePath);
+    Json updated = catalog["compatibilityRules"][0];
+    updated["revision"] = 2;
+    writeSetting(store, "compatibilityRules", writeJson(Json::array({updated})));
+    mergeManufacturerCatalog(store, catalog);
+    const Json rules = loadCatalogSnapshot(store, "Firma")["compatibilityRules"];
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0]["revision"], Json(2));
+    EXPECT_EQ(rules[0]["id"], Json(ruleId));
 }
 
 TEST(ManufacturerMerge, AddsMissingArticlesAsDraftsOnceAndBringsDeletedOnesBack) {

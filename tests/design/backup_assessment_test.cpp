@@ -103,7 +103,7 @@ TEST_F(BackupAssessmentTest, Refusals) {
              b["requiresBattery"] = true;
              p["battery"]["enabled"] = false;
          },
-         "Für den Inselbetrieb dieses Geräts muss ein Speicher geplant werden."},
+         "Für den Inselbetrieb dieses Geräts muss ein Speicher geplant werden: „Batteriespeicher einplanen“ unter „Anlage & Verbrauch“ oder „Gerätekombination verwenden“ unter „Speicher & Wechselrichter prüfen“."},
         {"peak wished, device peak incomplete",
          [](Json& p, Json& b) {
              p["inverterRequirements"]["peakKva"] = 6.0;

@@ -100,9 +100,15 @@ TEST_F(BatterySelection, TheControllerActionStoresAndRemoves) {
     EXPECT_EQ((*stored)["batterySelection"]["batteryId"], "bat-9");
     EXPECT_EQ((*stored)["battery"]["powerKw"], 4.6);
 
-    removeBatterySelection(*controller);
+    // The adopted pair left the pair under test.
+    EXPECT_FALSE(controller->project().contains("designChoices"));
+    removeBatterySelection(*controller, batteryCardState(controller->project()));
     const Json& project = controller->project();
     EXPECT_FALSE(project.contains("batterySelection"));
+    // The chosen devices and texts stay under test, unconfirmed.
+    EXPECT_EQ(project["designChoices"]["battery"]["batteryId"], "bat-9");
+    EXPECT_EQ(project["designChoices"]["battery"]["batteryFirmware"], "B-4");
+    EXPECT_EQ(project["designChoices"]["battery"]["conditionsConfirmed"], false);
     EXPECT_EQ(project["battery"]["enabled"], true);
     EXPECT_EQ(project["battery"]["usableKwh"], 9.6);
     EXPECT_EQ(project["battery"]["powerKw"], 4.6);
@@ -117,6 +123,69 @@ TEST_F(BatterySelection, TheInverterMustBeTheAdoptedDesignsOne) {
     EXPECT_EQ(adoptedInverterUnits(project), 2);
     EXPECT_EQ(adoptedInverterUnits(Json::object()), 1);
     EXPECT_EQ(initialBatterySelectionState(project).inverterId, "b");
+}
+
+// What the card chooses is stored as it is chosen, survives a reopening of
+// the project, and counts as no adoption.
+TEST_F(BatterySelection, ThePairUnderTestIsStoredAndReadBack) {
+    storeBatteryCardState(*controller, card);
+    passAutosaveDelay();
+    waitForSave();
+    const std::optional<Json> stored = storedProject(controller->projectId());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ((*stored)["designChoices"]["battery"],
+              Json({{"inverterId", "a"}, {"batteryId", "bat-9"}, {"inverterFirmware", "1.2"},
+                    {"batteryFirmware", "B-4"}, {"verificationNote", ""}, {"ruleStamp", canonicalJson(rule)},
+                    {"conditionsConfirmed", true}}));
+    EXPECT_FALSE((*stored).contains("batterySelection"));
+    const BatterySelectionCardState read = batteryCardState(*stored);
+    EXPECT_EQ(read.inverterId, "a");
+    EXPECT_EQ(read.batteryId, "bat-9");
+    EXPECT_EQ(read.selection, card.selection);
+    EXPECT_EQ(evaluateBatteryCard(*stored, controller->catalog(), read)["status"], "compatible");
+
+    // The same state again writes nothing.
+    const std::int64_t revision = controller->editRevision();
+    storeBatteryCardState(*controller, read);
+    EXPECT_EQ(controller->editRevision(), revision);
+
+    // A text beyond the record's limit is refused and stores nothing.
+    BatterySelectionCardState tooLong = read;
+    setBatteryCardText(tooLong, "verificationNote", std::string(2001, 'x'));
+    EXPECT_EQ(sentenceOf([&] { storeBatteryCardState(*controller, tooLong); }),
+              "Speicherauswahl Prüfvermerk: Text mit höchstens 2.000 Zeichen erforderlich.");
+    EXPECT_EQ(batteryCardState(controller->project()).selection, card.selection);
+}
+
+// Without a stored pair the devices of the adopted design and offer are
+// preselected.
+TEST_F(BatterySelection, TheAdoptedDevicesArePreselected) {
+    struct Case {
+        const char* name;
+        Json project;
+        std::string inverter;
+        std::string battery;
+    };
+    const Json offer = Json::array({{{"id", "inv-o"}, {"category", "inverter"}}, {{"id", "bat-o"}, {"category", "battery"}}});
+    const std::vector<Case> cases = {
+        {"nothing chosen", Json::object(), "", ""},
+        {"offer only", Json({{"offerItems", offer}}), "inv-o", "bat-o"},
+        {"adopted design before the offer",
+         Json({{"offerItems", offer}, {"electrical", {{"selected", {{"inverter", {{"id", "b"}}}}}}}}), "b", "bat-o"},
+        {"tested pair before the offer",
+         Json({{"offerItems", offer}, {"batterySelection", {{"inverterId", "a"}, {"batteryId", "bat-9"}}}}), "a",
+         "bat-9"},
+        {"pair under test before everything",
+         Json({{"offerItems", offer},
+               {"electrical", {{"selected", {{"inverter", {{"id", "b"}}}}}}},
+               {"designChoices", {{"battery", {{"inverterId", "a"}, {"batteryId", "bat-10"}, {"conditionsConfirmed", false}}}}}}),
+         "a", "bat-10"},
+    };
+    for (const Case& c : cases) {
+        const BatterySelectionCardState state = batteryCardState(c.project);
+        EXPECT_EQ(state.inverterId, c.inverter) << c.name;
+        EXPECT_EQ(state.batteryId, c.battery) << c.name;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "design/battery_selection.hpp"
 #include "design/design_options.hpp"
 #include "design/electrical_selection.hpp"
 #include "planner/module_spec.hpp"
@@ -115,10 +116,19 @@ TEST_F(StringDesignState, AdoptingStoresTheProposalAtOnce) {
     propose();
     ASSERT_TRUE(state->lastResult().has_value()) << state->errorText();
     const Json proposal = (*state->lastResult())["matches"][0];
+    // A pair under test with another inverter follows the adopted one.
+    BatterySelectionCardState pair = batteryCardState(controller->project());
+    chooseBatteryCardDevice(pair, true, "b");
+    chooseBatteryCardDevice(pair, false, "bat-9");
+    storeBatteryCardState(*controller, pair);
     state->adoptProposal(proposal, false);
     EXPECT_FALSE(state->lastResult().has_value());
     const Json& project = controller->project();
     EXPECT_TRUE(isElectricalSelectionCurrent(project));
+    // The adopted record holds module and options now; the pair keeps its battery.
+    EXPECT_EQ(writeJson(project["designChoices"]),
+              R"({"battery":{"inverterId":"a","batteryId":"bat-9","inverterFirmware":"","batteryFirmware":"",)"
+              R"("verificationNote":"","ruleStamp":"","conditionsConfirmed":false}})");
     EXPECT_EQ(project["electrical"]["selected"]["inverter"]["id"], "a");
     EXPECT_EQ(project["system"]["inverterKw"], proposal["acKw"]);
     const std::optional<Json> stored = storedProject(controller->projectId());
@@ -168,9 +178,9 @@ TEST_F(StringDesignState, ChangedOptionsOutliveTheScreen) {
     open();
     EXPECT_EQ(state->options(), adopted);
 
-    // Held per project.
-    controller->setProjectId("ein-anderes-projekt");
+    // Held in the project: a project without choices starts from the defaults.
     controller->project()["electrical"] = nullptr;
+    controller->project().erase("designChoices");
     open();
     EXPECT_EQ(state->options(), defaultDesignOptions());
 }
@@ -194,11 +204,16 @@ TEST_F(StringDesignState, TheChosenModuleOutlivesTheScreenUntilAnotherIsAdopted)
     open();
     EXPECT_EQ(state->moduleId(), "mod-roof");
 
-    // Held per project.
+    // Held in the project: the stored document holds the choice.
     state->selectDesignModule("mod-400");
-    controller->setProjectId("ein-anderes-projekt");
+    passAutosaveDelay();
+    waitForSave();
+    const std::optional<Json> stored = storedProject(controller->projectId());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ((*stored)["designChoices"]["moduleId"], "mod-400");
+    controller->setProject(*stored);
     open();
-    EXPECT_EQ(state->moduleId(), "mod-roof");
+    EXPECT_EQ(state->moduleId(), "mod-400");
 }
 
 TEST_F(StringDesignState, AnIncompatibleBatteryRefusesTheAdoption) {

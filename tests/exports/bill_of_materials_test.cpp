@@ -92,6 +92,40 @@ TEST(BillOfMaterials, ModuleArticleFromThePlannerAndInverterFromTheAdoptedDesign
     EXPECT_EQ(adopted["notes"], "Aus dem übernommenen Verschaltungsvorschlag.");
 }
 
+// The adopted offer prices the devices: without a tested pair or an adopted
+// design, the material list names the offered articles with their quantities.
+TEST(BillOfMaterials, DevicesComeFromTheAdoptedOfferWhereNothingElseNamesThem) {
+    Json project = rooftop();
+    project["battery"] = {{"enabled", true}, {"usableKwh", 10.2}};
+    project["offerItems"] = parseJson(R"([
+      {"id": "hk-wr-hybrid-10", "category": "inverter", "name": "Hybrid-Wechselrichter 10 kW dreiphasig",
+       "manufacturer": "Rheintal", "sku": "HWR-10-3P", "quantity": 1, "unit": "Stück", "price": 2400},
+      {"id": "hk-speicher-lfp-10", "category": "battery", "name": "Hochvolt-Batteriespeicher LFP 10,2 kWh",
+       "manufacturer": "Rheintal", "sku": "HVS-LFP-10", "quantity": 2, "unit": "Stück", "price": 4800}])");
+    const Json offered = buildBillOfMaterials(project, emptyCatalog());
+    const Json& storage = *positionById(offered, "auto-battery");
+    EXPECT_EQ(storage["name"], "Hochvolt-Batteriespeicher LFP 10,2 kWh");
+    EXPECT_EQ(storage["productId"], "hk-speicher-lfp-10");
+    EXPECT_EQ(storage["sku"], "HVS-LFP-10");
+    EXPECT_EQ(storage["quantity"], 2);
+    EXPECT_EQ(storage["unit"], "Stück");
+    const Json& inverter = *positionById(offered, "auto-inverter");
+    EXPECT_EQ(inverter["name"], "Hybrid-Wechselrichter 10 kW dreiphasig");
+    EXPECT_EQ(inverter["quantity"], 1);
+    EXPECT_EQ(inverter["notes"], "Aus dem übernommenen Angebot.");
+
+    // A tested pair and an adopted design name their devices first.
+    Json catalog = emptyCatalog();
+    catalog["products"].push_back({{"id", "bat-2"}, {"name", "Speicher B"}, {"category", "battery"}});
+    project["batterySelection"] = {{"batteryId", "bat-2"}};
+    project["electrical"] = {{"selected", {{"units", 1}, {"inverter", {{"id", "inv-1"}, {"name", "WR 10"}}}}}};
+    const Json tested = buildBillOfMaterials(project, catalog);
+    EXPECT_EQ(positionById(tested, "auto-battery")->at("name"), "Speicher B");
+    EXPECT_EQ(positionById(tested, "auto-battery")->at("quantity"), 1);
+    EXPECT_EQ(positionById(tested, "auto-battery")->at("unit"), "System");
+    EXPECT_EQ(positionById(tested, "auto-inverter")->at("name"), "WR 10");
+}
+
 Json park() {
     return parseJson(R"({
       "system": {"moduleCount": 1000, "modulePowerWp": 550},

@@ -41,7 +41,7 @@ BatterySelectionCard::BatterySelectionCard(WorkspaceController& controller, QStr
     : FormCard(QStringLiteral("Speicher & Wechselrichter prüfen"), parent),
       controller_(controller),
       identity_(std::move(identity)),
-      state_(initialBatterySelectionState(controller.project())) {
+      state_(batteryCardState(controller.project())) {
     setObjectName(QStringLiteral("batterySelectionCard"));
     status_ = new QLabel(this);
     status_->setWordWrap(true);
@@ -51,35 +51,15 @@ BatterySelectionCard::BatterySelectionCard(WorkspaceController& controller, QStr
     for (LabelledCombo* combo : {inverter_, battery_}) {
         const bool isInverter = combo == inverter_;
         combo->onChosen = [this, isInverter](const QString& id) {
-            chooseBatteryCardDevice(state_, isInverter, id.toStdString());
-            refresh();
+            change([&](BatterySelectionCardState& next) { chooseBatteryCardDevice(next, isInverter, id.toStdString()); });
         };
         body()->addWidget(combo);
     }
     reason_ = new HintBox(QString(), this);
     body()->addWidget(reason_);
-    ownOffer_ = new QWidget(this);
-    ownOffer_->setObjectName(QStringLiteral("ownBatteryOffer"));
-    auto* offer = new QVBoxLayout(ownOffer_);
-    offer->setContentsMargins(0, 0, 0, 0);
-    offer->addWidget(makeWrappedText(QString::fromUtf8(kOwnProductOffer), ownOffer_));
-    ownButton_ = new QPushButton(QString::fromUtf8(kOwnProductButton), ownOffer_);
-    ownButton_->setObjectName(QStringLiteral("createOwnProduct"));
-    offer->addWidget(ownButton_, 0, Qt::AlignLeft);
-    body()->addWidget(ownOffer_);
-    connect(ownButton_, &QPushButton::clicked, this, [this] {
-        QPointer<BatterySelectionCard> self(this);
-        runWorkspaceAction(this, [this, self] {
-            const Json* article = findCatalogArticleOf(controller_.catalog(), "battery", state_.batteryId);
-            if (article == nullptr || !ownProduct_) return;
-            // Copied: saving reloads the catalog the article lives in.
-            const Json source = *article;
-            const std::optional<std::string> id = ownProduct_(source);
-            if (id && self) chooseBatteryCardDevice(state_, false, *id);
-        });
-        if (self) refresh();
-    });
-
+    guide_ = makeWrappedText(QString(), this);
+    guide_->setObjectName(QStringLiteral("batteryGuidance"));
+    body()->addWidget(guide_);
     ruleBlock_ = new QWidget(this);
     auto* rule = new QVBoxLayout(ruleBlock_);
     rule->setContentsMargins(0, 0, 0, 0);
@@ -94,8 +74,9 @@ BatterySelectionCard::BatterySelectionCard(WorkspaceController& controller, QStr
         auto* field = new GermanNumberField(GermanNumberField::Config{}, ruleBlock_);
         const std::string key = entry.key;
         field->onChanged = [this, key](const Json& value) {
-            setBatteryCardText(state_, key, value.is_string() ? value.get<std::string>() : std::string());
-            refresh();
+            change([&](BatterySelectionCardState& next) {
+                setBatteryCardText(next, key, value.is_string() ? value.get<std::string>() : std::string());
+            });
         };
         rule->addWidget(field);
         rule->addSpacing(12);
@@ -104,8 +85,7 @@ BatterySelectionCard::BatterySelectionCard(WorkspaceController& controller, QStr
     confirm_ = new QCheckBox(QStringLiteral("Firmware, Modulanzahl und erforderliches Zubehör am konkreten System geprüft"),
                              ruleBlock_);
     connect(confirm_, &QCheckBox::clicked, this, [this](bool on) {
-        confirmBatteryConditions(state_, rule_, on);
-        refresh();
+        change([&](BatterySelectionCardState& next) { confirmBatteryConditions(next, rule_, on); });
     });
     rule->addWidget(confirm_);
     body()->addWidget(ruleBlock_);
@@ -130,10 +110,7 @@ BatterySelectionCard::BatterySelectionCard(WorkspaceController& controller, QStr
     });
     connect(remove_, &QPushButton::clicked, this, [this] {
         QPointer<BatterySelectionCard> self(this);
-        runWorkspaceAction(this, [this] {
-            state_.selection["conditionsConfirmed"] = false;
-            removeBatterySelection(controller_);
-        });
+        runWorkspaceAction(this, [this] { removeBatterySelection(controller_, state_); });
         if (self) refresh();
     });
     body()->addSpacing(10);
@@ -152,9 +129,21 @@ GermanNumberField* BatterySelectionCard::textField(const std::string& key) const
     return nullptr;
 }
 
+void BatterySelectionCard::change(const std::function<void(BatterySelectionCardState&)>& edit) {
+    QPointer<BatterySelectionCard> self(this);
+    runWorkspaceAction(this, [&] {
+        BatterySelectionCardState next = batteryCardState(controller_.project());
+        edit(next);
+        storeBatteryCardState(controller_, next);
+    });
+    if (self) refresh();
+}
+
 void BatterySelectionCard::refresh() {
     const Json& project = controller_.project();
     const Json& catalog = controller_.catalog();
+    // The card shows the pair the project holds, whoever changed it.
+    state_ = batteryCardState(project);
     const Json evaluation = evaluateBatteryCard(project, catalog, state_);
     rule_ = jsonAt(evaluation, "rule");
 
@@ -165,8 +154,8 @@ void BatterySelectionCard::refresh() {
     battery_->setEntries(catalogChoiceEntries(catalog, "battery"));
     battery_->setCurrentValue(qt(state_.batteryId));
     reason_->setText(qt(textOf(jsonAt(evaluation, "reason"))));
-    const Json* battery = findCatalogArticleOf(catalog, "battery", state_.batteryId);
-    ownOffer_->setVisible(ownProduct_ && battery != nullptr && awaitsProductReview(*battery));
+    guide_->setText(qt(batteryCardGuidance(project, evaluation, !state_.batteryId.empty())));
+    guide_->setVisible(!guide_->text().isEmpty());
 
     const bool hasRule = rule_.is_object();
     ruleBlock_->setVisible(hasRule);
@@ -184,6 +173,8 @@ void BatterySelectionCard::refresh() {
         confirm_->setChecked(jsonAt(state_.selection, "conditionsConfirmed") == Json(true));
         confirm_->setEnabled(textIs(jsonAt(rule_, "status"), "released"));
     }
+    // Without a rule no confirmation makes the pair usable: no button then.
+    use_->setVisible(hasRule);
     use_->setEnabled(textIs(jsonAt(evaluation, "status"), "compatible"));
     remove_->setVisible(isPresent(project, "batterySelection"));
 }

@@ -3,7 +3,8 @@
 // an inverter and a battery article of the catalog, their compatibility
 // evaluation with the rule facts, the installed firmware and the
 // confirmation of the manufacturer's conditions, and the adoption of the
-// pair. Nothing reaches the project before "Gerätekombination verwenden".
+// pair. The pair under test is stored as it is chosen; the plan takes it
+// only through "Gerätekombination verwenden".
 #include <QString>
 #include <functional>
 #include <optional>
@@ -31,12 +32,9 @@ public:
     BatterySelectionCard(WorkspaceController& controller, QString identity, QWidget* parent = nullptr);
 
     void refresh();
-    // "Als eigenes Produkt anlegen" for the chosen battery while it awaits a
-    // review: makes the own copy and answers its id (nothing when cancelled).
-    using OwnProduct = std::function<std::optional<std::string>(const Json& source)>;
-    void setOwnProductAction(OwnProduct action) { ownProduct_ = std::move(action); }
-    QWidget* ownBatteryOffer() const { return ownOffer_; }
-    QPushButton* ownBatteryButton() const { return ownButton_; }
+    // Where rules come from and how the plan goes on, when the pair has none
+    // it can pass.
+    QLabel* guidance() const { return guide_; }
 
     const BatterySelectionCardState& state() const { return state_; }
     LabelledCombo* inverterChoice() const { return inverter_; }
@@ -51,6 +49,9 @@ public:
     QPushButton* removeButton() const { return remove_; }
 
 private:
+    // Applies edit to the stored pair under test and stores it.
+    void change(const std::function<void(BatterySelectionCardState&)>& edit);
+
     WorkspaceController& controller_;
     QString identity_;
     BatterySelectionCardState state_;
@@ -68,9 +69,7 @@ private:
     QCheckBox* confirm_ = nullptr;
     QPushButton* use_ = nullptr;
     QPushButton* remove_ = nullptr;
-    QWidget* ownOffer_ = nullptr;
-    QPushButton* ownButton_ = nullptr;
-    OwnProduct ownProduct_;
+    QLabel* guide_ = nullptr;
 };
 
 }  // namespace vantero

@@ -11,6 +11,7 @@
 #include "catalog/product_release.hpp"
 #include "catalog/ui/product_editor.hpp"
 #include "design/electrical_selection.hpp"
+#include "design/design_options.hpp"
 #include "design/string_design_screen_state.hpp"
 #include "design/string_design_texts.hpp"
 #include "design/ui/battery_selection_card.hpp"
@@ -195,10 +196,15 @@ void StringDesignScreen::build() {
         auto* field = new GermanNumberField(GermanNumberField::Config{}, fields);
         field->setFixedWidth(kOptionWidth);
         const std::string key = kOptionFields[i].key;
-        field->onChanged = [this, key](const Json& value) {
-            runWorkspaceAction(this, [&] { state_->setDesignOption(key, value); });
+        field->onChanged = [this, key, i](const Json& value) {
+            optionRefusals_[i] = qt(designOptionRefusal(key, value));
+            if (optionRefusals_[i].isEmpty()) {
+                runWorkspaceAction(this, [&] { state_->setDesignOption(key, value); });
+            }
+            refreshInPlace();
         };
-        field->onInvalid = [this, key] {
+        field->onInvalid = [this, key, i] {
+            optionRefusals_[i].clear();
             runWorkspaceAction(this, [&] { state_->setDesignOption(key, Json()); });
         };
         options_[i] = field;
@@ -247,9 +253,6 @@ void StringDesignScreen::build() {
     layout_->addLayout(adoptedHost_);
     WorkspaceController* controller = model_.workspaceController();
     battery_ = new BatterySelectionCard(*controller, QStringLiteral("battery:") + pid, this);
-    battery_->setOwnProductAction([this](const Json& source) {
-        return openOwnProductEditor(this, *model_.workspaceController(), source, dialogRunner_);
-    });
     setJumpPath(battery_, QStringLiteral("batterySelection"));
     setJumpPath(battery_->batteryChoice(), QStringLiteral("batterySelection.batteryId"));
     layout_->addWidget(battery_);
@@ -304,6 +307,8 @@ void StringDesignScreen::refresh() {
             if (results_) results_->setVisible(false);
             return;
         }
+        // An undo or an adoption may have changed the choices the page holds.
+        state_->followProject();
         requirements_->refresh(jsonAt(catalog, "products"), !state_->busy());
         staleHint_->setVisible(jsonAt(project, "electrical").is_object() && !isElectricalSelectionCurrent(project));
         refreshModuleCard(project, catalog);
@@ -360,6 +365,9 @@ void StringDesignScreen::refreshModuleCard(const Json& project, const Json& cata
         config.value = jsonAt(options, kOptionFields[i].key);
         config.enabled = !busy;
         config.identity = pid + QStringLiteral(":designOptions.") + QString::fromUtf8(kOptionFields[i].key);
+        const std::string key = kOptionFields[i].key;
+        config.check = [key](const Json& value) { return qt(designOptionRefusal(key, value)); };
+        config.errorText = optionRefusals_[i];
         options_[i]->configure(config);
     }
     const Json& phases = jsonAt(options, "phases");

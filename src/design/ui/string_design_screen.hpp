@@ -102,6 +102,9 @@ private:
     HintBox* noLayoutHint_ = nullptr;
     HintBox* bifacialHint_ = nullptr;
     std::array<GermanNumberField*, 5> options_{};
+    // The refusal of the value last typed in each option field; nothing of
+    // it was stored.
+    std::array<QString, 5> optionRefusals_{};
     LabelledCombo* phases_ = nullptr;
     QCheckBox* hybrid_ = nullptr;
     QPushButton* run_ = nullptr;

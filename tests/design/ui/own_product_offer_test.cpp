@@ -314,37 +314,20 @@ TEST_F(OwnProductOfferTest, HintsAndProposalsFollowBothReviewedOwnCopies) {
     EXPECT_FALSE(screen->state()->outcomeBehindCatalog());
 }
 
-TEST_F(OwnProductOfferTest, TheShippedBatteryIsOfferedForAnOwnCopy) {
+// An own copy of a battery never passes the pair check, which asks for the
+// central release: the card offers none, and says how the plan goes on.
+TEST_F(OwnProductOfferTest, TheShippedBatteryIsOfferedNoOwnCopy) {
     const Json shipped = awaitingReview(battery);
     store(Json::array({module, inverter, shipped}));
     open("mod-400");
     BatterySelectionCard* card = screen->batteryCard();
-    EXPECT_TRUE(card->ownBatteryOffer()->isHidden());
+    test::choose(card->inverterChoice(), QString::fromStdString(inverter["id"].get<std::string>()));
     test::choose(card->batteryChoice(), QString::fromStdString(shipped["id"].get<std::string>()));
     settle();
-    ASSERT_TRUE(card->ownBatteryOffer()->isVisibleTo(screen.get()));
-    EXPECT_EQ(labelTexts(card->ownBatteryOffer()), QStringList{QString::fromUtf8(kOwnProductOffer)});
-    EXPECT_EQ(card->ownBatteryButton()->text(), QStringLiteral("Als eigenes Produkt anlegen"));
-
-    // A storage article has no data-sheet block to confirm: saved as it comes.
-    screen->setDialogRunner([this](QDialog& d) {
-        auto& dialog = dynamic_cast<ProductEditorDialog&>(d);
-        editorTitle = dialog.windowTitle();
-        editorStart = dialog.working();
-        dialog.trySave();
-        return dialog.result();
-    });
-    card->ownBatteryButton()->click();
-    settle();
-    EXPECT_EQ(editorTitle, QStringLiteral("Produkt anlegen"));
-    EXPECT_FALSE(editorStart.contains("release"));
-    const std::string ownId = editorStart["id"].get<std::string>();
-    ASSERT_NE(article(ownId), nullptr);
-    EXPECT_EQ((*article(ownId))["batterySpec"], shipped["batterySpec"]);
-    EXPECT_EQ(*article(shipped["id"].get<std::string>()), shipped);
-    // The own copy is chosen in its place and needs no review.
-    EXPECT_EQ(card->batteryChoice()->currentValue(), QString::fromStdString(ownId));
-    EXPECT_TRUE(card->ownBatteryOffer()->isHidden());
+    EXPECT_TRUE(card->findChildren<QPushButton*>(QStringLiteral("createOwnProduct")).isEmpty());
+    EXPECT_FALSE(card->useButton()->isVisibleTo(screen.get()));
+    EXPECT_TRUE(card->guidance()->text().contains(QStringLiteral("nicht für eigene Produkte")))
+        << card->guidance()->text().toStdString();
 }
 
 TEST(OwnProductOfferCards, OnlyRowsRefusedForTheOpenReviewOfferAnOwnProduct) {

@@ -246,6 +246,57 @@ TEST_F(StringDesignScreenTest, AnOptionFieldKeepsItsTextAcrossRefreshes) {
               QStringLiteral("Minimale Zelltemperatur: gültige Zahl von -50 bis 25 erforderlich."));
 }
 
+// Every choice of the page is stored as it is made: leaving the page and
+// opening the stored project again shows each of them.
+TEST_F(StringDesignScreenTest, TheChoicesSurviveLeavingThePageAndReopening) {
+    useCatalog(Json::array({module, inverter, battery}), Json::array({compatibilityRule()}));
+    open();
+    GermanNumberField* cold = screen->optionField("minCellTemp");
+    cold->lineEdit()->selectAll();
+    typeText(cold->lineEdit(), QStringLiteral("-20"));
+    cold->finishEdit();
+    screen->hybridBox()->click();
+    choose(screen->moduleChoice(), QStringLiteral("mod-400"));
+    BatterySelectionCard* card = screen->batteryCard();
+    choose(card->inverterChoice(), QStringLiteral("a"));
+    choose(card->batteryChoice(), QStringLiteral("bat-9"));
+    typeText(card->textField("inverterFirmware")->lineEdit(), QStringLiteral("1.2"));
+    settle();
+    EXPECT_EQ(c->project()["designChoices"]["options"]["minCellTemp"], -20.0);
+    EXPECT_EQ(c->project()["designChoices"]["options"]["hybrid"], true);
+    // A choice is no adoption.
+    EXPECT_FALSE(isPresent(c->project(), "batterySelection"));
+
+    // A value the run would refuse is refused at its field; the stored one stays.
+    cold->lineEdit()->selectAll();
+    typeText(cold->lineEdit(), QStringLiteral("30"));
+    cold->finishEdit();
+    EXPECT_EQ(cold->shownError(), QStringLiteral("Minimale Zelltemperatur: gültige Zahl von -50 bis 25 erforderlich."));
+    EXPECT_EQ(c->project()["designChoices"]["options"]["minCellTemp"], -20.0);
+
+    const auto expectChoices = [this](const char* road) {
+        EXPECT_EQ(screen->optionField("minCellTemp")->text(), QStringLiteral("-20")) << road;
+        EXPECT_TRUE(screen->hybridBox()->isChecked()) << road;
+        EXPECT_EQ(screen->moduleChoice()->currentValue(), QStringLiteral("mod-400")) << road;
+        BatterySelectionCard* shown = screen->batteryCard();
+        EXPECT_EQ(shown->inverterChoice()->currentValue(), QStringLiteral("a")) << road;
+        EXPECT_EQ(shown->batteryChoice()->currentValue(), QStringLiteral("bat-9")) << road;
+        EXPECT_EQ(shown->textField("inverterFirmware")->text(), QStringLiteral("1.2")) << road;
+    };
+    screen.reset();
+    open();
+    expectChoices("left and back");
+
+    passAutosaveDelay();
+    ASSERT_TRUE(dispatcher->runUntil([this] { return !c->saveRunning(); }));
+    const std::optional<Json> stored = storedProject(c->projectId());
+    ASSERT_TRUE(stored.has_value());
+    screen.reset();
+    c->setProject(*stored);
+    open();
+    expectChoices("reopened");
+}
+
 TEST_F(StringDesignScreenTest, ActionsKeepThePagesScrollPositionAndFocus) {
     // The page in a scrolling area as in the workspace.
     QScrollArea area;
@@ -653,8 +704,12 @@ TEST_F(BatteryCardTest, WithoutARuleNothingCanBeAdopted) {
     build();
     EXPECT_EQ(card->reasonHint()->text(), QStringLiteral("Keine geprüfte Herstellerregel für diese konkrete Kombination."));
     EXPECT_TRUE(card->ruleBlock()->isHidden());
-    EXPECT_FALSE(card->useButton()->isEnabled());
+    // No confirmation could make the pair usable: no button for it, and the
+    // card says where rules come from and how the plan goes on.
+    EXPECT_TRUE(card->useButton()->isHidden());
     EXPECT_TRUE(card->removeButton()->isHidden());
+    EXPECT_TRUE(card->guidance()->text().contains(QStringLiteral("„Katalog importieren“")));
+    EXPECT_TRUE(card->guidance()->text().contains(QStringLiteral("unter „Anlage & Verbrauch“ weiter")));
 }
 
 TEST_F(BatteryCardTest, ADraftRuleShowsItsFactsButNoConfirmation) {
@@ -663,6 +718,7 @@ TEST_F(BatteryCardTest, ADraftRuleShowsItsFactsButNoConfirmation) {
     EXPECT_FALSE(card->ruleBlock()->isHidden());
     EXPECT_TRUE(card->ruleFacts()->text().contains(QStringLiteral("Laden / Entladen: 5,00 / 4,60 kW")));
     EXPECT_FALSE(card->conditionsBox()->isEnabled());
+    EXPECT_FALSE(card->useButton()->isHidden());
 }
 
 TEST_F(BatteryCardTest, ConfirmTypeAndAdopt) {
@@ -684,7 +740,9 @@ TEST_F(BatteryCardTest, ConfirmTypeAndAdopt) {
     QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
     QApplication::sendEvent(card->textField("batteryFirmware")->lineEdit(), &back);
     card->conditionsBox()->click();
-    EXPECT_FALSE(isPresent(c->project(), "batterySelection"));  // nothing written while typing
+    // Typing stores the pair under test, no adoption.
+    EXPECT_FALSE(isPresent(c->project(), "batterySelection"));
+    EXPECT_EQ(c->project()["designChoices"]["battery"]["batteryFirmware"], "B-4");
 
     card->useButton()->click();
     settle();
