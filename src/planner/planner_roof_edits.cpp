@@ -100,7 +100,11 @@ void requireSelectedItemChangeAccepted(const PlannerScreenState& state, const Js
     Json& slot = candidate[list][static_cast<std::size_t>(state.selected)];
     slot = changed;
     if (slot.is_object()) slot.erase("result");
-    const std::string refusal = plannerRefusal(candidate);
+    requirePlannerChangeAccepted(state, candidate);
+}
+
+void requirePlannerChangeAccepted(const PlannerScreenState& state, const Json& changedPlanner) {
+    const std::string refusal = plannerRefusal(copyPlannerWithoutResults(changedPlanner));
     if (refusal.empty()) return;
     // A working copy the rules refuse already for this reason is not made
     // worse by the change; the store refusal speaks for it.

@@ -27,6 +27,8 @@ void deleteRoofWithDormers(Json& planner, std::size_t index);
 // into `changed`, would break; the working copy is not touched. A rule the
 // working copy breaks already is left to the store refusal.
 void requireSelectedItemChangeAccepted(const PlannerScreenState& state, const Json& changed);
+// The same for a whole changed working copy (the module card's settings).
+void requirePlannerChangeAccepted(const PlannerScreenState& state, const Json& changedPlanner);
 
 // Operations on the selected item; the numbers are none when the field was
 // emptied or unreadable. Those that can fail run in runPlannerEdit; a value
