@@ -36,7 +36,15 @@ void requirePlannerChangeAccepted(const PlannerScreenState& state, const Json& c
 void changeRoofMounting(PlannerScreenState& state, const std::string& kind);
 void reverseRoofDirection(PlannerScreenState& state);
 void chooseEaveEdge(PlannerScreenState& state, std::int64_t edge);
+// A typed azimuth. On a pitched rectangle with its eave chosen (a roof face
+// made from dimensions) the outline turns about its centre so that the eave
+// faces the azimuth: the eave stays, and roof-parallel modules stay parallel
+// to the edges. On any other outline the eave goes, and the planner says so.
 void setRoofAzimuth(PlannerScreenState& state, std::optional<double> value);
+// The turn of setRoofAzimuth on one roof record (degrees, south 0°, west
+// 90°): true when the roof is such a rectangle, free of dormers and bound
+// obstacles in planner, and was turned; false leaves it as it was.
+bool turnRectangleToAzimuth(const Json& planner, Json& roof, double azimuthDeg);
 void setPairAzimuth(PlannerScreenState& state, std::optional<double> value);
 void setRoofTilt(PlannerScreenState& state, std::optional<double> value);
 void renameRoof(PlannerScreenState& state, const std::string& name);
