@@ -195,7 +195,8 @@ void validatePlannerSectionImpl(const Json& planner) {
     if (isPresent(planner, "moduleId")) requireTextMaxLength(jsonAt(planner, "moduleId"), "Katalogmodul", 200);
 
     if (isPresent(planner, "maxKwp")) {
-        requireRange(jsonAt(planner, "maxKwp"), "Maximale Anlagenleistung", 0.1, 1000.0);
+        requireRange(jsonAt(planner, "maxKwp"), "Maximale Anlagenleistung", kPlannerMinPowerLimitKwp,
+                     kPlannerMaxPowerLimitKwp);
     }
     requireRange(jsonAt(spec, "w"), "Modulbreite", 0.2, 5.0);
     requireRange(jsonAt(spec, "h"), "Modulhöhe", 0.2, 5.0);

@@ -6,6 +6,10 @@
 
 namespace vantero {
 
+// The range of the planner's power limit maxKwp (kWp).
+inline constexpr double kPlannerMinPowerLimitKwp = 0.1;
+inline constexpr double kPlannerMaxPowerLimitKwp = 1000.0;
+
 void validatePlannerSection(const Json& planner);
 // The roof's `table` and the table-related roof values.
 void validateModuleTable(const Json& roof);

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "design/park_inverter_power.hpp"
+#include "document/figure_text.hpp"
+#include "document/german_number.hpp"
 #include "document/range_rules.hpp"
 #include "document/schema_version.hpp"
 #include "document/trim_text.hpp"
@@ -12,6 +14,11 @@
 namespace vantero {
 
 namespace {
+
+constexpr const char* kParkEntriesRefusal = "Elektrische Infrastruktur: höchstens vier Gruppen und vier Stationen.";
+constexpr const char* kParkUnitsRefusal =
+    "Elektrische Infrastruktur: bestehende Grenze von vier Wechselrichtern insgesamt.";
+constexpr const char* kParkAcRefusal = "Elektrische Infrastruktur: bestehende Grenze 1000 kW AC.";
 
 struct RangeRule {
     const char* key;
@@ -70,8 +77,7 @@ void validateGroup(const Json& group) {
 
 void validateEntries(const Json& park, const char* listKey, bool stations) {
     const Json& entries = jsonAt(park, listKey);
-    requireCondition(entries.is_array() && entries.size() <= 4,
-                     "Elektrische Infrastruktur: höchstens vier Gruppen und vier Stationen.");
+    requireCondition(entries.is_array() && entries.size() <= kParkMaxEntries, kParkEntriesRefusal);
     std::set<std::string> ids;
     for (const Json& entry : entries) {
         validateEntryIdentity(entry, ids);
@@ -154,6 +160,48 @@ bool isLeapYear(double year) {
 
 }  // namespace
 
+std::string parkStructureLimitText() {
+    const std::string entries = figureText(static_cast<double>(kParkMaxEntries), Figure::Count);
+    return "Die Parkstruktur nimmt höchstens " + figureText(kParkMaxInverterUnits, Figure::Count) +
+           " Wechselrichter mit zusammen " + figureText(kParkMaxAcKw, Figure::Count) + " kW AC auf (in bis zu " +
+           entries + " Gruppen, an bis zu " + entries + " Trafostationen).";
+}
+
+std::string largerInverterAdvice(const Json& project) {
+    const Json& park = jsonAt(project, "groundPark");
+    if (jsonAt(park, "enabled") != Json(true)) {
+        return "Vergleichen Sie eine Variante mit größerem Wechselrichter.";
+    }
+    // Within a hundredth of a kW the park counts as at its limit.
+    if (sumParkInverterAcKw(park) >= kParkMaxAcKw - 0.005) {
+        return "Ein größerer Wechselrichter ist hier nicht planbar: " + parkStructureLimitText() +
+               " Der Park nutzt diese AC-Leistung bereits; vergleichen Sie stattdessen eine Belegung mit weniger "
+               "DC-Leistung.";
+    }
+    return "Vergleichen Sie eine Variante mit größerem Wechselrichter, höchstens bis zur Grenze der Parkstruktur: " +
+           parkStructureLimitText();
+}
+
+std::string parkLimitRefusal(const Json& groundPark) {
+    for (const char* list : {"blocks", "stations"}) {
+        const Json& entries = jsonAt(groundPark, list);
+        if (entries.is_array() && entries.size() > kParkMaxEntries) {
+            return std::string(kParkEntriesRefusal) + " " + parkStructureLimitText();
+        }
+    }
+    const double units = countParkInverterUnits(groundPark);
+    if (units > kParkMaxInverterUnits) {
+        return std::string(kParkUnitsRefusal) + " " + parkStructureLimitText() + " Erfasst wären " +
+               figureText(units, Figure::Count) + " Wechselrichter.";
+    }
+    const double acKw = sumParkInverterAcKw(groundPark);
+    if (acKw > kParkMaxAcKw) {
+        return std::string(kParkAcRefusal) + " " + parkStructureLimitText() + " Erfasst wären " +
+               formatGermanNumberUpTo(acKw, 2) + " kW AC.";
+    }
+    return {};
+}
+
 Json defaultGroundPark() {
     const std::string empty;
     return Json::object({{"version", 1},
@@ -198,9 +246,8 @@ void validateGroundPark(const Json& project) {
     requireTextMaxLength(jsonAt(park, "inputReview"), "Parkprüfstand", 64);
     validateEntries(park, "blocks", false);
     validateEntries(park, "stations", true);
-    requireCondition(countParkInverterUnits(park) <= 4,
-                     "Elektrische Infrastruktur: bestehende Grenze von vier Wechselrichtern insgesamt.");
-    requireCondition(sumParkInverterAcKw(park) <= 1000.0, "Elektrische Infrastruktur: bestehende Grenze 1000 kW AC.");
+    requireCondition(countParkInverterUnits(park) <= kParkMaxInverterUnits, kParkUnitsRefusal);
+    requireCondition(sumParkInverterAcKw(park) <= kParkMaxAcKw, kParkAcRefusal);
     const Json& contract = jsonAt(park, "contract");
     validateContract(contract);
     validateCosts(jsonAt(park, "costs"));

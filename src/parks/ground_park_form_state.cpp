@@ -51,6 +51,16 @@ void GroundParkFormState::update(const std::function<void(Json& park, Json& elec
     ++changes_;
 }
 
+std::string GroundParkFormState::limitRefusal(const std::function<void(Json& park, Json& electrical)>& change) {
+    ensureCopies();
+    Json park = deepCopyJson(park_);
+    Json electrical = deepCopyJson(electrical_);
+    change(park, electrical);
+    std::string refused = parkLimitRefusal(park);
+    if (refused.empty() || refused == parkLimitRefusal(park_)) return {};
+    return refused;
+}
+
 const Json& GroundParkFormState::preview() {
     ensureCopies();
     if (!cached_ || cachedAt_ != changes_) {

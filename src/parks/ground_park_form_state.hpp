@@ -29,6 +29,10 @@ public:
     // updateParkFormState: runs change on the copies, withdraws the input
     // review, clears the error text and counts the change.
     void update(const std::function<void(Json& park, Json& electrical)>& change);
+    // The park limit (inverters, kW AC) the change would newly break, with
+    // what the park would then hold; empty when it stays within them or
+    // breaks only what the copy broke already. The copies are not touched.
+    std::string limitRefusal(const std::function<void(Json& park, Json& electrical)>& change);
     std::uint64_t changeCount() const { return changes_; }
 
     // previewParkDraft: a copy of the opened project with both copies in

@@ -11,6 +11,7 @@
 #include "document/german_number.hpp"
 #include "document/planning_workflow.hpp"
 #include "document/schema_version.hpp"
+#include "parks/ground_park.hpp"
 #include "parks/ground_site.hpp"
 #include "planner/module_spec.hpp"
 #include "planner/planner_roof_edits.hpp"
@@ -76,7 +77,26 @@ private:
     std::optional<Json> earlier_;
 };
 
+// A setting of the module card: the working copy takes it only when the
+// planner rules do, so the field never shows a value the project does not
+// hold; else their sentence is thrown for the field.
+void commitCheckedSetting(PlannerScreenState& state, Json changed) {
+    requirePlannerChangeAccepted(state, changed);
+    state.planner = std::move(changed);
+    commitPlannerEdit(state);
+}
+
+// The park structure's own limit, said beside the planner's in a ground project.
+std::string parkLimitClause(const Json& project) {
+    return isGroundProject(project) ? " " + parkStructureLimitText() : std::string();
+}
+
 }  // namespace
+
+std::string powerLimitScopeText(const Json& project) {
+    return "Die Grenze reicht von " + formatGermanNumberUpTo(kMinPowerLimitKwp, 1) + " bis " +
+           figureText(kMaxPowerLimitKwp, Figure::Count) + " kWp." + parkLimitClause(project);
+}
 
 bool applyModuleProduct(PlannerScreenState& state, const std::string& productId) {
     const Json* product = catalogProduct(state.controller().catalog(), productId);
@@ -140,17 +160,19 @@ void setModuleDimension(PlannerScreenState& state, const std::string& key, std::
     // The value already there changes nothing: the module stays what it
     // was, no placed module is dropped and no check ends.
     if (jsonEquals(jsonAt(jsonAt(state.planner, "spec"), key), optionalNumber(value))) return;
-    state.planner.erase("moduleId");
-    if (!state.planner.contains("spec") || !state.planner["spec"].is_object()) state.planner["spec"] = Json::object();
-    state.planner["spec"][key] = optionalNumber(value);
-    resetModuleConfirmations(state.planner);
-    commitPlannerEdit(state);
+    Json changed = deepCopyJson(state.planner);
+    changed.erase("moduleId");
+    if (!changed.contains("spec") || !changed["spec"].is_object()) changed["spec"] = Json::object();
+    changed["spec"][key] = optionalNumber(value);
+    resetModuleConfirmations(changed);
+    commitCheckedSetting(state, std::move(changed));
 }
 
 void setPlannerSpacing(PlannerScreenState& state, const std::string& key, std::optional<double> value) {
     if (jsonEquals(jsonAt(state.planner, key), optionalNumber(value))) return;
-    state.planner[key] = optionalNumber(value);
-    commitPlannerEdit(state);
+    Json changed = deepCopyJson(state.planner);
+    changed[key] = optionalNumber(value);
+    commitCheckedSetting(state, std::move(changed));
 }
 
 void setModuleOrientation(PlannerScreenState& state, const std::string& orientation) {
@@ -187,11 +209,20 @@ void setPowerLimitEnabled(PlannerScreenState& state, bool on) {
 }
 
 void setPowerLimit(PlannerScreenState& state, std::optional<double> value, bool unreadable) {
-    if (unreadable) {
-        state.planner["maxKwp"] = 0.0;
-    } else {
-        state.planner["maxKwp"] = optionalNumber(value);
+    // An emptied or unreadable limit is refused at the field; the limit
+    // held stays.
+    if (unreadable || !value) throw FormatError(kInvalidPowerLimit);
+    if (jsonEquals(jsonAt(state.planner, "maxKwp"), Json(*value))) return;
+    Json changed = deepCopyJson(state.planner);
+    changed["maxKwp"] = *value;
+    try {
+        requirePlannerChangeAccepted(state, changed);
+    } catch (const FormatError& refused) {
+        throw FormatError(std::string(refused.sentence()) +
+                          " Ohne Grenze („Anlagenleistung begrenzen“ aus) setzt die Belegung alle passenden Module." +
+                          parkLimitClause(state.controller().project()));
     }
+    state.planner = std::move(changed);
     commitPlannerEdit(state);
 }
 

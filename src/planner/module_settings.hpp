@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/json.hpp"
+#include "document/planner_validation.hpp"
 
 namespace vantero {
 
@@ -57,8 +58,9 @@ void setModuleDimension(PlannerScreenState& state, const std::string& key, std::
 // "margin" or "gap".
 void setPlannerSpacing(PlannerScreenState& state, const std::string& key, std::optional<double> value);
 void setModuleOrientation(PlannerScreenState& state, const std::string& orientation);
-// The highest limit the planner rules allow (kWp).
-inline constexpr double kMaxPowerLimitKwp = 1000.0;
+// The lowest and highest limit the planner rules allow (kWp).
+inline constexpr double kMinPowerLimitKwp = kPlannerMinPowerLimitKwp;
+inline constexpr double kMaxPowerLimitKwp = kPlannerMaxPowerLimitKwp;
 // The limit a newly switched-on "Anlagenleistung begrenzen" starts at: the
 // laid-out kWp rounded up to 2 decimals (at most kMaxPowerLimitKwp), else 10.
 double powerLimitStartKwp(const Json& planner);
@@ -68,8 +70,13 @@ bool powerLimitDropsLayout(const Json& planner);
 // On: maxKwp = powerLimitStartKwp; a placed layout within it (and its
 // adoption) stays as it is. Off removes maxKwp and keeps the layout.
 void setPowerLimitEnabled(PlannerScreenState& state, bool on);
-// An unreadable entry stores 0 (shown as an invalid limit).
+// A limit the planner rules take becomes maxKwp; an emptied, unreadable or
+// refused one throws its sentence (with the bound and, in a ground project,
+// the park structure's limit) and the limit held stays.
 void setPowerLimit(PlannerScreenState& state, std::optional<double> value, bool unreadable);
+// Where the limit binds, for the hint under the field: its range and, in a
+// ground project, the park structure's limit.
+std::string powerLimitScopeText(const Json& project);
 void setShadingEnabled(PlannerScreenState& state, bool on);
 void setShadingModel(PlannerScreenState& state, const std::string& model);
 // The model the drop-down shows: "scene3d" with any table, else the stored

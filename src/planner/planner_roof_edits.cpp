@@ -1,13 +1,18 @@
 #include "planner/planner_roof_edits.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <set>
 
+#include "document/figure_text.hpp"
 #include "document/format_error.hpp"
 #include "document/roof_review.hpp"
 #include "document/planner_validation.hpp"
 #include "layout/planner_copy.hpp"
 #include "layout/planner_layout.hpp"
+#include "layout/polygon_geometry.hpp"
 #include "layout/polygon_validation.hpp"
 #include "planner/planner_screen_state.hpp"
 
@@ -25,6 +30,12 @@ constexpr CommitOptions kPlainStore{false, false};
 constexpr CommitOptions kStoreOrAdopt{false, true};
 
 Json optionalNumber(std::optional<double> value) { return value ? Json(*value) : Json(); }
+
+// "Punkt 1 → 2", as the edge drop-down names edge i.
+std::string eaveEdgeName(const Json& polygon, std::size_t i) {
+    const std::size_t n = polygon.is_array() && !polygon.empty() ? polygon.size() : 1;
+    return "Punkt " + std::to_string(i + 1) + " → " + std::to_string((i + 1) % n + 1);
+}
 
 std::size_t edgeIndex(const Json& roof, std::string_view key) {
     const Json& edge = jsonAt(roof, key);
@@ -100,7 +111,11 @@ void requireSelectedItemChangeAccepted(const PlannerScreenState& state, const Js
     Json& slot = candidate[list][static_cast<std::size_t>(state.selected)];
     slot = changed;
     if (slot.is_object()) slot.erase("result");
-    const std::string refusal = plannerRefusal(candidate);
+    requirePlannerChangeAccepted(state, candidate);
+}
+
+void requirePlannerChangeAccepted(const PlannerScreenState& state, const Json& changedPlanner) {
+    const std::string refusal = plannerRefusal(copyPlannerWithoutResults(changedPlanner));
     if (refusal.empty()) return;
     // A working copy the rules refuse already for this reason is not made
     // worse by the change; the store refusal speaks for it.
@@ -235,14 +250,90 @@ void chooseEaveEdge(PlannerScreenState& state, std::int64_t edge) {
     });
 }
 
+bool turnRectangleToAzimuth(const Json& planner, Json& roof, double azimuthDeg) {
+    const Json& polygon = jsonAt(roof, "polygon");
+    if (!textIs(jsonAt(roof, "mounting"), "pitched") || !isPresent(roof, "eaveEdge") || !polygon.is_array() ||
+        polygon.size() != 4 || !std::isfinite(azimuthDeg)) {
+        return false;
+    }
+    // What rests on the roof would be left behind by the turn.
+    const Json& id = jsonAt(roof, "id");
+    for (const char* list : {"roofs", "obstacles"}) {
+        const Json& items = jsonAt(planner, list);
+        if (!items.is_array()) continue;
+        for (const Json& item : items) {
+            if (!id.is_null() && (jsonEquals(jsonAt(item, "parentRoofId"), id) || jsonEquals(jsonAt(item, "roofId"), id))) {
+                return false;
+            }
+        }
+    }
+    LatLng centre;
+    for (const Json& point : polygon) {
+        const LatLng p = readLatLng(point);
+        centre.lat += p.lat / 4.0;
+        centre.lng += p.lng / 4.0;
+    }
+    const LocalProjection projection = initLocalProjection(centre);
+    std::array<LocalPoint, 4> corners;
+    for (std::size_t i = 0; i < 4; ++i) corners[i] = projectToLocal(projection, polygon[i]);
+    const auto side = [&corners](std::size_t i) {
+        const LocalPoint& a = corners[i];
+        const LocalPoint& b = corners[(i + 1) % 4];
+        return LocalPoint{b.x - a.x, b.y - a.y};
+    };
+    // A rectangle to the centimetre: opposite sides equal, the corner square.
+    constexpr double kToleranceM = 0.01;
+    const LocalPoint a = side(0), b = side(1), c = side(2), d = side(3);
+    const double longest = std::max(pointLength(a), pointLength(b));
+    if (pointLength({a.x + c.x, a.y + c.y}) > kToleranceM || pointLength({b.x + d.x, b.y + d.y}) > kToleranceM ||
+        std::abs(a.x * b.x + a.y * b.y) > kToleranceM * longest) {
+        return false;
+    }
+    const double turnDeg = normalizeAzimuth(azimuthDeg - azimuthFromEdge(polygon, edgeIndex(roof, "eaveEdge")));
+    // The eave faces the azimuth already: nothing to turn, the eave stays.
+    if (std::abs(turnDeg) < 1e-9) return true;
+    // The azimuth grows clockwise seen from above (south 0°, west 90°).
+    const double t = turnDeg * std::numbers::pi / 180.0;
+    Json turned = Json::array();
+    for (const LocalPoint& p : corners) {
+        const LocalPoint q{p.x * std::cos(t) + p.y * std::sin(t), -p.x * std::sin(t) + p.y * std::cos(t)};
+        turned.push_back(latLngJson(projection.toLatLng(q)));
+    }
+    roof["polygon"] = std::move(turned);
+    return true;
+}
+
 void setRoofAzimuth(PlannerScreenState& state, std::optional<double> value) {
-    editSelected(state, kGeometryChange, [value](Json& roof) {
+    // The azimuth held, typed again, changes nothing: the eave stays.
+    if (const Json* held = selectedPlannerItem(state); held && value && !state.obstacle &&
+        jsonEquals(jsonAt(*held, "azimuth"), Json(*value))) {
+        return;
+    }
+    std::string said;
+    editSelected(state, kGeometryChange, [&state, value, &said](Json& roof) {
+        const std::string eave =
+            isPresent(roof, "eaveEdge") ? eaveEdgeName(jsonAt(roof, "polygon"), edgeIndex(roof, "eaveEdge")) : "";
         roof["azimuth"] = optionalNumber(value);
         roof["azimuthSource"] = "manual";
         roof["azimuthConfirmed"] = value.has_value();
+        const Json outline = jsonAt(roof, "polygon");
+        if (value && turnRectangleToAzimuth(state.planner, roof, *value)) {
+            if (jsonEquals(outline, jsonAt(roof, "polygon"))) return;
+            said = "Dachfläche mit der Traufkante „" + eave + "“ auf " + figureText(*value, Figure::Angle) +
+                   "° gedreht; dachparallele Module bleiben parallel zu ihren Kanten.";
+            return;
+        }
         roof.erase("eaveEdge");
         roof.erase("ridgeEdge");
+        if (!eave.empty()) {
+            said = "Traufkante „" + eave + "“ aufgehoben: Die eingegebene Ausrichtung gilt ohne Dachkante, "
+                   "dachparallele Module folgen ihr. Soll die Fläche ihrer Traufkante folgen, die Kante erneut wählen.";
+        }
     });
+    if (!said.empty()) {
+        state.plannerMessage = said;
+        state.view().redraw();
+    }
 }
 
 void setPairAzimuth(PlannerScreenState& state, std::optional<double> value) {

@@ -27,6 +27,8 @@ void deleteRoofWithDormers(Json& planner, std::size_t index);
 // into `changed`, would break; the working copy is not touched. A rule the
 // working copy breaks already is left to the store refusal.
 void requireSelectedItemChangeAccepted(const PlannerScreenState& state, const Json& changed);
+// The same for a whole changed working copy (the module card's settings).
+void requirePlannerChangeAccepted(const PlannerScreenState& state, const Json& changedPlanner);
 
 // Operations on the selected item; the numbers are none when the field was
 // emptied or unreadable. Those that can fail run in runPlannerEdit; a value
@@ -34,7 +36,15 @@ void requireSelectedItemChangeAccepted(const PlannerScreenState& state, const Js
 void changeRoofMounting(PlannerScreenState& state, const std::string& kind);
 void reverseRoofDirection(PlannerScreenState& state);
 void chooseEaveEdge(PlannerScreenState& state, std::int64_t edge);
+// A typed azimuth. On a pitched rectangle with its eave chosen (a roof face
+// made from dimensions) the outline turns about its centre so that the eave
+// faces the azimuth: the eave stays, and roof-parallel modules stay parallel
+// to the edges. On any other outline the eave goes, and the planner says so.
 void setRoofAzimuth(PlannerScreenState& state, std::optional<double> value);
+// The turn of setRoofAzimuth on one roof record (degrees, south 0°, west
+// 90°): true when the roof is such a rectangle, free of dormers and bound
+// obstacles in planner, and was turned; false leaves it as it was.
+bool turnRectangleToAzimuth(const Json& planner, Json& roof, double azimuthDeg);
 void setPairAzimuth(PlannerScreenState& state, std::optional<double> value);
 void setRoofTilt(PlannerScreenState& state, std::optional<double> value);
 void renameRoof(PlannerScreenState& state, const std::string& name);

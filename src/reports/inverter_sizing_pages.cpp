@@ -6,6 +6,7 @@
 #include "design/electrical_selection.hpp"
 #include "document/schema_version.hpp"
 #include "engine/energy/ground_park.hpp"
+#include "parks/ground_park.hpp"
 #include "reports/report_blocks.hpp"
 #include "reports/report_numbers.hpp"
 #include "reports/report_theme.hpp"
@@ -118,9 +119,9 @@ Json computeInverterSizingFigures(const Json& result) {
         assessment = "Für diesen Ergebnisstand liegt kein ausgewiesener Begrenzungsverlust vor. Vor einer Begründung "
                      "neu berechnen.";
     else if (readNumber(figures["clippingKwh"]) > kClippingLossThresholdKwh)
-        assessment = "Die Leistungsgrenze führt im Modell zu einem Energieverlust. Vergleichen Sie eine Variante mit "
-                     "größerem Wechselrichter: Der zusätzliche Jahresertrag muss zusammen mit Geräte- und "
-                     "Installationskosten beurteilt werden.";
+        assessment = "Die Leistungsgrenze führt im Modell zu einem Energieverlust. " + largerInverterAdvice(project) +
+                     " Der zusätzliche Jahresertrag muss zusammen mit Geräte- und Installationskosten beurteilt "
+                     "werden.";
     else
         assessment = "Im stündlichen Modell entsteht kein ausgewiesener Begrenzungsverlust. Das unterstützt die "
                      "energetische Einordnung dieser Größe; kurze Leistungsspitzen und die elektrische Eignung sind "

@@ -4,7 +4,9 @@
 #include "document/planning_workflow.hpp"
 #include "document/schema_version.hpp"
 #include "document/trim_text.hpp"
+#include "engine/energy/ground_park.hpp"
 #include "engine/energy/price_status.hpp"
+#include "parks/ground_park.hpp"
 #include "results/project_dossier.hpp"
 
 namespace vantero {
@@ -47,7 +49,10 @@ void addResultSteps(Json& steps, const Json& project, const Json& totals) {
     if (beforeLimit > 0 && clipping / beforeLimit > 0.02) {
         addStep(steps, "AC-Begrenzung beeinflusst den Ertrag",
                 figureWithUnit(clipping / beforeLimit * 100.0, Figure::Percent) + " der Energie vor AC-Begrenzung werden begrenzt.",
-                "Zulässige Wechselrichtervarianten gemeinsam mit Belegung und Kosten vergleichen.", 6);
+                isGroundParkProject(project)
+                    ? largerInverterAdvice(project) + " Belegung und Kosten mit vergleichen."
+                    : std::string("Zulässige Wechselrichtervarianten gemeinsam mit Belegung und Kosten vergleichen."),
+                6);
     }
     const double curtail = readNumber(jsonAt(totals, "curtail"));
     if (curtail > 0) {

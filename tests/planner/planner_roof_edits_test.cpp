@@ -5,6 +5,9 @@
 
 #include "document/format_error.hpp"
 #include "document/roof_review.hpp"
+#include "layout/roof_layout.hpp"
+#include "layout/roof_plane_frame.hpp"
+#include "planner/area_from_dimensions.hpp"
 #include "planner/planner_roof_edits.hpp"
 
 namespace vantero {
@@ -145,7 +148,89 @@ TEST_F(PlannerRoofEdits, ReversingAndSettingTheAzimuth) {
     EXPECT_EQ(roof()["azimuth"], Json(25.0));
     EXPECT_EQ(roof()["azimuthSource"], Json("manual"));
     EXPECT_EQ(roof()["azimuthConfirmed"], Json(true));
-    EXPECT_FALSE(roof().contains("eaveEdge"));
+    // A rectangle with its eave turns with the azimuth and keeps the eave.
+    EXPECT_EQ(roof()["eaveEdge"], Json(0));
+    EXPECT_NEAR(azimuthFromEdge(roof()["polygon"], 0), 25.0, 1e-4);
+}
+
+// The outline in the roof-plane frame of its own azimuth: a roof-parallel
+// row grid fits it when every edge runs along u or along v.
+bool outlineAlongTheFrame(const Json& roof) {
+    const RoofPlaneFrame frame = roofPlaneFrame(roof);
+    const std::vector<Point2> plane = polygonInRoofPlane(frame, roofProjection(roof), roof["polygon"]);
+    for (std::size_t i = 0; i < plane.size(); ++i) {
+        const Point2& a = plane[i];
+        const Point2& b = plane[(i + 1) % plane.size()];
+        if (std::abs(a.x - b.x) > 1e-3 && std::abs(a.y - b.y) > 1e-3) return false;
+    }
+    return true;
+}
+
+TEST_F(PlannerRoofEdits, ATypedAzimuthTurnsARoofFromDimensionsWithItsEave) {
+    // "Dachfläche über Maße" 12,40 × 6,80 m, then "Ausrichtung" −10 in the roof panel.
+    Json planner = test::basePlanner(2, "portrait");
+    planner["roofs"].push_back(
+        buildAreaFromDimensions(LatLng{51.312, 9.48}, "Dachfläche 1", true, 0.0, 6.8, 35.0, 12.4));
+    planner["roofs"][0]["id"] = "roof-1";
+    openWith(planner);
+    selectPlannerItem(*screen, false, 0);
+    const Json straight = roof();
+    const int straightCount = layoutRoof(straight, screen->planner)["count"].get<int>();
+    setRoofAzimuth(*screen, -10.0);
+    ASSERT_TRUE(view.errors.empty()) << view.errors[0];
+    EXPECT_EQ(roof()["azimuth"], Json(-10.0));
+    EXPECT_EQ(roof()["eaveEdge"], Json(0));
+    // Within the deviation the edge check allows.
+    EXPECT_NEAR(azimuthFromEdge(roof()["polygon"], 0), -10.0, 1e-4);
+    EXPECT_TRUE(outlineAlongTheFrame(roof()));
+    // The same roof turned: the same modules in the same grid.
+    EXPECT_EQ(layoutRoof(roof(), screen->planner)["count"].get<int>(), straightCount);
+    EXPECT_GE(straightCount, 30);
+    EXPECT_EQ(screen->plannerMessage,
+              "Dachfläche mit der Traufkante „Punkt 1 → 2“ auf -10° gedreht; dachparallele Module bleiben parallel "
+              "zu ihren Kanten.");
+    EXPECT_EQ(storedPlanner()["roofs"][0]["polygon"], roof()["polygon"]);
+    // The azimuth held, typed again, changes nothing.
+    const std::string held = canonicalJson(screen->planner);
+    const std::size_t entries = undoEntries();
+    setRoofAzimuth(*screen, -10.0);
+    EXPECT_EQ(canonicalJson(screen->planner), held);
+    EXPECT_EQ(undoEntries(), entries);
+}
+
+TEST_F(PlannerRoofEdits, ATypedAzimuthThatCannotTurnTheOutlineSaysTheEaveWent) {
+    const struct Case {
+        const char* name;
+        Json polygon;
+        bool boundObstacle;
+    } cases[] = {
+        {"a drawn five-corner roof", Json::array({Json::array({51.0, 9.0}), Json::array({51.0, 9.0002}),
+                                                  Json::array({51.00005, 9.00025}), Json::array({51.0001, 9.0002}),
+                                                  Json::array({51.0001, 9.0})}),
+         false},
+        {"a rectangle with a chimney on it", Json(), true},
+    };
+    for (const Case& c : cases) {
+        Json planner = onePlanner();
+        if (!c.polygon.is_null()) planner["roofs"][0]["polygon"] = c.polygon;
+        if (c.boundObstacle) {
+            planner["obstacles"].push_back(
+                Json{{"polygon", test::rectangle(2, 2, 3, 3)}, {"heightM", 1.0}, {"roofId", "roof-1"}});
+        }
+        openWith(planner);
+        selectPlannerItem(*screen, false, 0);
+        chooseEaveEdge(*screen, 0);
+        ASSERT_TRUE(view.errors.empty()) << c.name << ": " << view.errors[0];
+        const Json outline = roof()["polygon"];
+        setRoofAzimuth(*screen, roof()["azimuth"].get<double>() + 7.0);
+        ASSERT_TRUE(view.errors.empty()) << c.name << ": " << view.errors[0];
+        EXPECT_EQ(roof()["polygon"], outline) << c.name;
+        EXPECT_FALSE(roof().contains("eaveEdge")) << c.name;
+        EXPECT_EQ(screen->plannerMessage,
+                  "Traufkante „Punkt 1 → 2“ aufgehoben: Die eingegebene Ausrichtung gilt ohne Dachkante, dachparallele "
+                  "Module folgen ihr. Soll die Fläche ihrer Traufkante folgen, die Kante erneut wählen.")
+            << c.name;
+    }
 }
 
 TEST_F(PlannerRoofEdits, AnEdgeOffThePolygonIsRefused) {

@@ -4,6 +4,7 @@
 #include "document/building_check.hpp"
 #include "planner/building_check_actions.hpp"
 #include "planner/module_selection_actions.hpp"
+#include "document/format_error.hpp"
 #include "planner/module_settings.hpp"
 #include "planner/planner_screen_fixture.hpp"
 #include "support/design_fixtures.hpp"
@@ -62,7 +63,7 @@ TEST_F(PlannerScreenActionsTest, UnknownOrRefusedModuleChangesNothing) {
     EXPECT_EQ(screen->planner, before);
 }
 
-TEST_F(PlannerScreenActionsTest, PowerLimitStartsAtTheLaidOutPowerAndUnreadableStoresZero) {
+TEST_F(PlannerScreenActionsTest, PowerLimitStartsAtTheLaidOutPower) {
     openWith(onePlanner());
     setPowerLimitEnabled(*screen, true);
     EXPECT_EQ(screen->planner["maxKwp"], Json(10.0));
@@ -73,8 +74,78 @@ TEST_F(PlannerScreenActionsTest, PowerLimitStartsAtTheLaidOutPowerAndUnreadableS
     setPowerLimitEnabled(*screen, true);
     EXPECT_GE(readNumber(screen->planner["maxKwp"]), kwp);
     EXPECT_LT(readNumber(screen->planner["maxKwp"]), kwp + 0.01);
-    setPowerLimit(*screen, std::nullopt, true);
-    EXPECT_EQ(screen->planner["maxKwp"], Json(0.0));
+}
+
+TEST_F(PlannerScreenActionsTest, ALimitTheRulesRefuseIsRefusedWithItsBoundAndTheLimitHeldStays) {
+    const std::string wayOut = " Ohne Grenze („Anlagenleistung begrenzen“ aus) setzt die Belegung alle passenden Module.";
+    const std::string range = "Maximale Anlagenleistung: gültige Zahl von 0,1 bis 1.000 erforderlich.";
+    const struct Case {
+        const char* name;
+        bool ground;
+        std::optional<double> value;
+        bool unreadable;
+        std::string sentence;
+    } cases[] = {
+        {"above the bound", false, 2150.0, false, range + wayOut},
+        {"below the bound", false, 0.05, false, range + wayOut},
+        {"in a park the park's own limit is said too", true, 2150.0, false,
+         range + wayOut +
+             " Die Parkstruktur nimmt höchstens 4 Wechselrichter mit zusammen 1.000 kW AC auf (in bis zu 4 Gruppen, "
+             "an bis zu 4 Trafostationen)."},
+        {"emptied", false, std::nullopt, false, kInvalidPowerLimit},
+        {"unreadable", false, std::nullopt, true, kInvalidPowerLimit},
+    };
+    for (const Case& c : cases) {
+        Json planner = onePlanner();
+        planner["maxKwp"] = 900.0;
+        if (c.ground) {
+            controller->project()["system"]["installationType"] = "ground";
+            planner["roofs"][0]["mounting"] = "ground";
+        }
+        openWith(planner);
+        const std::string held = canonicalJson(screen->planner);
+        const std::string stored = canonicalJson(controller->project());
+        const std::size_t entries = undoEntries();
+        try {
+            setPowerLimit(*screen, c.value, c.unreadable);
+            ADD_FAILURE() << c.name << ": taken";
+        } catch (const FormatError& refused) {
+            EXPECT_EQ(std::string(refused.sentence()), c.sentence) << c.name;
+        }
+        EXPECT_EQ(canonicalJson(screen->planner), held) << c.name;
+        EXPECT_EQ(canonicalJson(controller->project()), stored) << c.name;
+        EXPECT_EQ(undoEntries(), entries) << c.name;
+        setPowerLimit(*screen, 1000.0, false);
+        EXPECT_EQ(storedPlanner()["maxKwp"], Json(1000.0)) << c.name << screen->plannerMessage;
+    }
+}
+
+TEST_F(PlannerScreenActionsTest, ModuleSettingsTheRulesRefuseNeverReachTheWorkingCopy) {
+    const struct Case {
+        const char* name;
+        std::function<void(PlannerScreenState&)> edit;
+        const char* sentence;
+    } cases[] = {
+        {"module width", [](PlannerScreenState& s) { setModuleDimension(s, "w", 7.0); },
+         "Modulbreite: gültige Zahl von 0,2 bis 5 erforderlich."},
+        {"emptied module power", [](PlannerScreenState& s) { setModuleDimension(s, "wp", std::nullopt); },
+         "Modulleistung: gültige Zahl von 1 bis 2.000 erforderlich."},
+        {"margin", [](PlannerScreenState& s) { setPlannerSpacing(s, "margin", 12.0); },
+         "Randabstand: gültige Zahl von 0 bis 10 erforderlich."},
+        {"gap", [](PlannerScreenState& s) { setPlannerSpacing(s, "gap", 2.5); },
+         "Modulabstand: gültige Zahl von 0 bis 2 erforderlich."},
+    };
+    for (const Case& c : cases) {
+        openWith(onePlanner());
+        const std::string held = canonicalJson(screen->planner);
+        try {
+            c.edit(*screen);
+            ADD_FAILURE() << c.name << ": taken";
+        } catch (const FormatError& refused) {
+            EXPECT_EQ(std::string(refused.sentence()), c.sentence) << c.name;
+        }
+        EXPECT_EQ(canonicalJson(screen->planner), held) << c.name;
+    }
 }
 
 TEST_F(PlannerScreenActionsTest, SwitchingTheLimitOnOrOffKeepsThePlacedAndAdoptedModules) {

@@ -135,8 +135,10 @@ TEST_F(PlannerScreen, APlannerTheRulesRefuseStaysInTheWorkingCopyAndTheProjectKe
     openAdopted();
     const std::string stored = canonicalJson(controller->project());
     const std::size_t entries = undoEntries();
-    // The power limit's unreadable entry stores 0, which the rules refuse.
-    setPowerLimit(*screen, std::nullopt, true);
+    // A writer that does not check first (a corner drag, a dialog) leaves a
+    // working copy the rules refuse; here a limit of 0.
+    screen->planner["maxKwp"] = 0.0;
+    commitPlannerEdit(*screen);
     EXPECT_EQ(screen->plannerMessage, "Maximale Anlagenleistung: gültige Zahl von 0,1 bis 1.000 erforderlich.");
     EXPECT_EQ(screen->planner["maxKwp"], Json(0.0));
     EXPECT_EQ(canonicalJson(controller->project()), stored);
@@ -187,7 +189,8 @@ TEST_F(PlannerScreen, AnAreaValueTheRulesRefuseIsNotWrittenAnywhere) {
 
 TEST_F(PlannerScreen, AnAreaEditIsNotBlamedForARefusalTheWorkingCopyHadBefore) {
     openWith(onePlanner());
-    setPowerLimit(*screen, std::nullopt, true);
+    screen->planner["maxKwp"] = 0.0;
+    commitPlannerEdit(*screen);
     ASSERT_FALSE(screen->plannerMessage.empty());
     setRoofTilt(*screen, 20.0);
     EXPECT_EQ(screen->planner["roofs"][0]["tilt"], Json(20.0));

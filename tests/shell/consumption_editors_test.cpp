@@ -605,6 +605,41 @@ TEST_F(GgvFormTest, MeasuredProfileReplacesWallboxAndDisablesVehicle) {
               QStringLiteral("60-Minuten-Einzelmessung · Zähler 4711 · 2025"));
 }
 
+// The source typed before the meter file is chosen survives every refused
+// file: the next try opens with it, and a taken file starts the next import
+// of that meter afresh.
+TEST_F(GgvFormTest, ARefusedMeterFileKeepsTheTypedSource) {
+    storeGgv([](Json& ggv) { ggv["unitCount"] = 2; ggv["participantCount"] = 2; });
+    auto ggv = form();
+    ggv->modeChip("units")->click();
+    const std::string id = unitId(0);
+    std::vector<Json> offered;
+    entries.edit = [&offered](Json& values) {
+        offered.push_back(values["source"]);
+        if (offered.size() == 1) values["source"] = "Zähler 4711 · Messstellenbetreiber";
+    };
+    writeFile("zaehler.csv", "Zeitstempel;kWh\nkein Lastgang\n");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        errors.clear();
+        ggv->importUnitMeterProfile(id);
+        EXPECT_FALSE(errors.empty()) << attempt;
+        EXPECT_FALSE(value("ggv.units")[0].contains("measured")) << attempt;
+    }
+    writeFile("zaehler.csv", loadProfileCsv());
+    ggv->importUnitMeterProfile(id);
+    ASSERT_EQ(offered.size(), 4u);
+    EXPECT_EQ(offered[0], Json(""));
+    for (std::size_t i = 1; i < offered.size(); ++i) {
+        EXPECT_EQ(offered[i], Json("Zähler 4711 · Messstellenbetreiber")) << i;
+    }
+    EXPECT_EQ(value("ggv.units")[0]["measured"]["source"], Json("Zähler 4711 · Messstellenbetreiber"));
+    // Another meter has its own source.
+    ggv->importUnitMeterProfile(unitId(1));
+    EXPECT_EQ(offered.back(), Json(""));
+    ggv->importUnitMeterProfile(id);
+    EXPECT_EQ(offered.back(), Json(""));
+}
+
 // A meter profile that replaces a typed annual consumption says so, and
 // "Rückgängig" brings the typed value back; a unit without a typed value
 // takes the profile without a word.

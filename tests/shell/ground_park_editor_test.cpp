@@ -100,15 +100,52 @@ TEST_F(GroundParkEditorTest, StationsOnlyAddedAtMediumVoltageAndGroupsCheckedOnA
     EXPECT_EQ(f->contentButton("Trafostation hinzufügen"), nullptr);
     EXPECT_NE(f->contentButton("Station entfernen"), nullptr);
 
+    // With three inverters in the first group, the second group is the
+    // last the park takes: a further one is refused where it is added.
     for (int i = 0; i < 4; ++i) f->findChild<QPushButton*>("park-add-block")->click();
-    EXPECT_EQ(f->formState().park()["blocks"].size(), 5u);
-    f->saveButton()->click();
-    EXPECT_FALSE(f->result().has_value());
+    EXPECT_EQ(f->formState().park()["blocks"].size(), 2u);
     EXPECT_TRUE(f->errorBox()->isVisibleTo(f.get()));
-    EXPECT_EQ(f->errorBox()->text(), "Elektrische Infrastruktur: höchstens vier Gruppen und vier Stationen.");
+    EXPECT_EQ(f->errorBox()->text().toStdString(),
+              "Elektrische Infrastruktur: bestehende Grenze von vier Wechselrichtern insgesamt. " +
+                  parkStructureLimitText() + " Erfasst wären 5 Wechselrichter.");
     // The next change clears the error.
     f->contentButton("Gruppe entfernen")->click();
     EXPECT_FALSE(f->errorBox()->isVisibleTo(f.get()));
+}
+
+// The park's limits are said where its inverters are chosen, and a count or
+// power beyond them is refused at its field with the limit; the draft keeps
+// what it held.
+TEST_F(GroundParkEditorTest, InvertersBeyondTheParkLimitsAreRefusedAtTheirField) {
+    auto f = form();
+    EXPECT_TRUE(f->contentTexts().contains(QString::fromStdString(
+        parkStructureLimitText() + " Erfasst: 3 Wechselrichter · 99,9 kW AC.")))
+        << f->contentTexts().join(QLatin1Char('\n')).toStdString();
+    const struct Case {
+        const char* name;
+        const char* field;
+        const char* typed;
+        std::string sentence;
+    } cases[] = {
+        {"units", "g1:units", "5",
+         "Elektrische Infrastruktur: bestehende Grenze von vier Wechselrichtern insgesamt. " + parkStructureLimitText() +
+             " Erfasst wären 5 Wechselrichter."},
+        {"AC power", "g1:unitAcKw", "400",
+         "Elektrische Infrastruktur: bestehende Grenze 1000 kW AC. " + parkStructureLimitText() +
+             " Erfasst wären 1.600 kW AC."},
+    };
+    for (const Case& c : cases) {
+        const std::string held = canonicalJson(f->formState().park());
+        GermanNumberField* field = f->field(c.field);
+        ASSERT_NE(field, nullptr) << c.name;
+        retype(field->lineEdit(), c.typed);
+        EXPECT_EQ(field->shownError().toStdString(), c.sentence) << c.name;
+        EXPECT_EQ(canonicalJson(f->formState().park()), held) << c.name;
+        // A value within the limits is taken and the sentence goes.
+        retype(f->field(c.field)->lineEdit(), "4");
+        EXPECT_TRUE(f->field(c.field)->shownError().isEmpty()) << c.name;
+        EXPECT_EQ(f->formState().park()["blocks"][0][std::string(c.field).substr(3)], Json(4)) << c.name;
+    }
 }
 
 TEST_F(GroundParkEditorTest, TheSurfaceChoiceNamesAnUnnamedSurfaceByItsPlace) {
@@ -219,12 +256,13 @@ TEST_F(GroundParkEditorTest, AButtonsRefusalIsScrolledIntoView) {
         {"a market profile that does not read", [&] { return f->contentButton("Stundenprofil importieren"); },
          "Kopfzeile der Vorlage erforderlich: „timestamp_cet,price_ct_kwh,export_limit_kw“ (die Spaltennamen "
          "der Datei), dazu 8.760 Stundenzeilen."},
-        {"accepting five inverter groups",
+        {"a group past the park's limits",
          [&] {
-             for (int i = 0; i < 4; ++i) f->findChild<QPushButton*>("park-add-block")->click();
-             return f->saveButton();
+             f->findChild<QPushButton*>("park-add-block")->click();
+             return f->findChild<QPushButton*>("park-add-block");
          },
-         "Elektrische Infrastruktur: höchstens vier Gruppen und vier Stationen."},
+         "Elektrische Infrastruktur: bestehende Grenze von vier Wechselrichtern insgesamt. " + parkStructureLimitText() +
+             " Erfasst wären 5 Wechselrichter."},
     };
     for (const Case& c : cases) {
         QAbstractButton* button = c.prepare();

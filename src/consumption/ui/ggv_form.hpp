@@ -101,6 +101,10 @@ private:
     QString identity_;
     GgvFormState state_;
     std::map<QString, QString> refusals_;
+    // The meter source typed for a unit's import ("<projectId>:<unitId>"),
+    // kept until a file is taken: a refused or cancelled file asks again
+    // with it.
+    std::map<std::string, std::string> meterSources_;
     // The project's edit revision when the switch was last refused: a rule
     // of another section may hold no longer once the project changed.
     std::int64_t switchRefusedAt_ = -1;

@@ -48,8 +48,10 @@ void GgvForm::importUnitMeterProfile(const std::string& unitId) {
     try {
         const std::vector<FieldSpec> fields = {
             {"source", "Zähler, Datenquelle und Lastabgrenzung", false, std::nullopt, false}};
+        const std::string sourceKey = projectId + ":" + unitId;
         Json initial = Json::object();
-        initial["source"] = "";
+        const auto typed = meterSources_.find(sourceKey);
+        initial["source"] = typed != meterSources_.end() ? typed->second : std::string();
         const auto values = runDialog(fields, initial, QStringLiteral("Messlastgang dieses Teilnehmerzählers"),
                                       [](const Json& entered) {
                                           if (isBlankText(textOf(jsonAt(entered, "source"))))
@@ -57,6 +59,7 @@ void GgvForm::importUnitMeterProfile(const std::string& unitId) {
                                       });
         if (!values || !self) return;
         const std::string source(trimWhitespace(textOf(jsonAt(*values, "source"))));
+        meterSources_[sourceKey] = textOf(jsonAt(*values, "source"));
         const auto text = pickTextFile(this, {QStringLiteral("csv")}, 8388608,
                                        QStringLiteral("Einzelzähler: Zeitstempel;kWh oder Zeitstempel;kW"));
         if (!text || !self) return;
@@ -77,10 +80,11 @@ void GgvForm::importUnitMeterProfile(const std::string& unitId) {
                    figureWithUnit(jsonAt(*now, "annualKwh"), Figure::EnergyKwh) + " statt der eingegebenen " +
                    figureWithUnit(typed, Figure::EnergyKwh) + ".";
         };
+        bool taken = false;
         runSaidEdit(
             host_, this,
             [&] {
-                commitGgvDraft(
+                taken = commitGgvDraft(
                     [&](Json& section) {
                         Json* unit = unitById(section, unitId);
                         if (!unit) return;
@@ -92,6 +96,8 @@ void GgvForm::importUnitMeterProfile(const std::string& unitId) {
                     qt("ggv-import-" + unitId));
             },
             replaced);
+        // Taken: the next import of this meter starts from its stored source.
+        if (self && taken) meterSources_.erase(sourceKey);
     } catch (const std::exception& error) {
         if (self) host_.showError(this, errorSnackBarText(error));
     }

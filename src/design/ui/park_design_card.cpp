@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "engine/energy/ground_park.hpp"
+#include "parks/ground_park.hpp"
 #include "shell/feedback.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/icons.hpp"
@@ -24,7 +25,14 @@ constexpr const char* kParkIntro =
 constexpr const char* kNoParkIntro =
     "Für einen Freiflächenpark unter „Elektrische Infrastruktur & Vermarktung“ Wechselrichtergruppen mit ihren "
     "Teilflächen erfassen und „Parkmodell verwenden“ einschalten; die Strings werden dann dort zugeordnet. Ohne "
-    "Parkmodell sucht die Verschaltung unten bis zu vier gleiche Wechselrichter mit zusammen höchstens 1.000 kW AC.";
+    "Parkmodell sucht die Verschaltung unten bis zu vier gleiche Wechselrichter mit zusammen höchstens 1.000 kW AC; "
+    "das Parkmodell hebt diese Grenze nicht auf.";
+
+// The park's limits, said where its inverters are chosen.
+QString parkIntroText(bool park) {
+    return QString::fromUtf8(park ? kParkIntro : kNoParkIntro) + QLatin1Char(' ') +
+           QString::fromStdString(parkStructureLimitText());
+}
 
 void showCardHint(HintBox* hint, const QString& text) {
     hint->setVisible(!text.isEmpty());
@@ -92,7 +100,7 @@ ParkDesignCard::ParkDesignCard(Actions actions, QWidget* parent)
 
 void ParkDesignCard::refresh(const Json& project) {
     const bool park = isGroundParkProject(project);
-    const QString intro = QString::fromUtf8(park ? kParkIntro : kNoParkIntro);
+    const QString intro = parkIntroText(park);
     if (intro_->text() != intro) intro_->setText(intro);
 
     QStringList groups;

@@ -103,7 +103,22 @@ bool GroundParkEditor::guarded(const std::function<void()>& step) {
     return false;
 }
 
-void GroundParkEditor::updateParkFormState(const std::function<void(Json& park, Json& electrical)>& change) {
+void GroundParkEditor::updateParkFormState(const std::function<void(Json& park, Json& electrical)>& change,
+                                           const QString& field) {
+    std::string refused;
+    if (!guarded([&] { refused = state_.limitRefusal(change); })) return showRefusal();
+    if (!refused.empty()) {
+        const auto shown = fields_.find(field);
+        if (shown != fields_.end()) {
+            fieldRefusals_[field] = {shown->second->text(), qt(refused)};
+            refreshContent();
+            return;
+        }
+        state_.setErrorText(refused);
+        rebuild();
+        return showRefusal();
+    }
+    fieldRefusals_.erase(field);
     if (guarded([&] { state_.update(change); })) rebuild();
 }
 
@@ -247,10 +262,10 @@ void GroundParkEditor::addLineField(FlowLayout* flow, RecordRef record, const st
     auto* field = new GermanNumberField(config, content_);
     field->setFixedWidth(kInputWidth);
     field->setObjectName(identity);
-    const auto store = [this, record, key, scale](Json value) {
+    const auto store = [this, record, key, scale, identity](Json value) {
         if (value.is_number() && scale != 1.0) value = readNumber(value) / scale;
         value = wholeAsInteger(value);
-        updateParkFormState([&](Json& park, Json& electrical) { record(park, electrical)[key] = value; });
+        updateParkFormState([&](Json& park, Json& electrical) { record(park, electrical)[key] = value; }, identity);
     };
     field->onChanged = store;
     if (number) field->onInvalid = [store] { store(Json()); };
@@ -267,6 +282,15 @@ void GroundParkEditor::addLineField(FlowLayout* flow, RecordRef record, const st
             shown.value = value.is_number() ? scaledForDisplay(value, scale) : Json();
         } else {
             shown.value = value.is_string() ? value : Json(std::string());
+        }
+        // A refusal stands while the field shows the text it refused.
+        const auto refusal = fieldRefusals_.find(identity);
+        if (refusal != fieldRefusals_.end()) {
+            if (field->text() == refusal->second.text) {
+                shown.errorText = refusal->second.sentence;
+            } else {
+                fieldRefusals_.erase(refusal);
+            }
         }
         field->configure(shown);
     });

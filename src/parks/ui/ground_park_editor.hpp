@@ -42,7 +42,10 @@ public:
     GroundParkFormState& formState() { return state_; }
 
     // The operations of the form; each failure becomes the error text.
-    void updateParkFormState(const std::function<void(Json& park, Json& electrical)>& change);
+    // A change beyond the park's limits stores nothing: its refusal stands
+    // at the field with identity field, else at the foot of the form.
+    void updateParkFormState(const std::function<void(Json& park, Json& electrical)>& change,
+                             const QString& field = QString());
     void setParkInputReview(bool on);
     void submitGroundParkForm();
     void editParkCable(std::optional<std::size_t> index);
@@ -119,6 +122,12 @@ private:
     int builds_ = 0;
     std::vector<std::function<void()>> refreshers_;
     std::map<QString, GermanNumberField*> fields_;
+    // A field's refused text and the sentence shown under it while it stays.
+    struct FieldRefusal {
+        QString text;
+        QString sentence;
+    };
+    std::map<QString, FieldRefusal> fieldRefusals_;
     std::map<QString, QComboBox*> choices_;
     QCheckBox* parkSwitch_ = nullptr;
     QCheckBox* storageSwitch_ = nullptr;

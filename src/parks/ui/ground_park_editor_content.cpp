@@ -12,7 +12,10 @@
 #include <cmath>
 
 #include "document/clock.hpp"
+#include "design/park_inverter_power.hpp"
+#include "document/figure_text.hpp"
 #include "document/german_number.hpp"
+#include "parks/ground_park.hpp"
 #include "parks/park_infrastructure.hpp"
 #include "parks/park_structure.hpp"
 #include "parks/ui/ground_park_editor.hpp"
@@ -279,8 +282,23 @@ void GroundParkEditor::buildContent() {
         });
     }
 
-    // 7, 8: inverter groups
+    // 7, 8: inverter groups, under the limits of the park structure and
+    // what they hold now.
     column->addSpacing(16);
+    {
+        auto* limits = new HintBox(QString(), content_);
+        limits->setObjectName(QStringLiteral("park-limits"));
+        column->addWidget(limits);
+        refreshers_.push_back([this, limits] {
+            const Json& current = state_.park();
+            const QString text =
+                qt(parkStructureLimitText() + " Erfasst: " +
+                   figureText(countParkInverterUnits(current), Figure::Count) + " Wechselrichter · " +
+                   formatGermanNumberUpTo(sumParkInverterAcKw(current), 2) + " kW AC.");
+            if (limits->text() != text) limits->setText(text);
+        });
+        column->addSpacing(12);
+    }
     const Json& blocks = jsonAt(park, "blocks");
     for (std::size_t b = 0; b < countOf(blocks); ++b) {
         auto* card = new FormCard(QString(), content_);

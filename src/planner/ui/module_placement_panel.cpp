@@ -222,10 +222,11 @@ void PlannerSidePanels::refreshModuleCard() {
     } dims[] = {{"w", "Modulbreite (m)"}, {"h", "Modulhöhe (m)"}, {"wp", "Modulleistung (Wp)"}};
     for (const auto& d : dims) {
         const std::string key = d.key;
-        keyedNumber(body, pk + QStringLiteral(":spec:") + d.key, QString::fromUtf8(d.label), jsonAt(spec, d.key),
-                    [this, key](std::optional<double> v) {
-                        changeLayoutSetting([this, key, v] { run([&] { setModuleDimension(state_, key, v); }); }, "Modulmaß");
-                    });
+        // A value the planner rules refuse stays at its field with their sentence.
+        itemNumber(body, pk + QStringLiteral(":spec:") + d.key, QString::fromUtf8(d.label), jsonAt(spec, d.key),
+                   [this, key](std::optional<double> v) {
+                       changeLayoutSetting([this, key, v] { setModuleDimension(state_, key, v); }, "Modulmaß");
+                   });
     }
     const struct {
         const char* key;
@@ -234,10 +235,10 @@ void PlannerSidePanels::refreshModuleCard() {
     for (const auto& s : spacing) {
         const std::string key = s.key;
         const std::string what = key == "margin" ? "Randabstand" : "Modulabstand";
-        keyedNumber(body, pk + QStringLiteral(":") + s.key, QString::fromUtf8(s.label), jsonAt(planner, s.key),
-                    [this, key, what](std::optional<double> v) {
-                        changeLayoutSetting([this, key, v] { run([&] { setPlannerSpacing(state_, key, v); }); }, what);
-                    });
+        itemNumber(body, pk + QStringLiteral(":") + s.key, QString::fromUtf8(s.label), jsonAt(planner, s.key),
+                   [this, key, what](std::optional<double> v) {
+                       changeLayoutSetting([this, key, v] { setPlannerSpacing(state_, key, v); }, what);
+                   });
     }
     // 8./9. Power limit.
     const bool limited = isPresent(planner, "maxKwp");
@@ -251,16 +252,15 @@ void PlannerSidePanels::refreshModuleCard() {
                    }
                    run([this, on] { setPowerLimitEnabled(state_, on); });
                },
-               QString::fromUtf8(kPowerLimitHint));
+               QString::fromUtf8(kPowerLimitHint) + QLatin1Char(' ') + qt(powerLimitScopeText(project)));
     if (limited) {
-        const double maxKwp = readNumber(planner["maxKwp"]);
-        keyedNumber(
+        // A limit beyond the rules is refused here, with the bound; the limit held stays.
+        itemNumber(
             body, pk + QStringLiteral(":maxKwp"), QStringLiteral("Maximale Anlagenleistung (kWp)"), planner["maxKwp"],
             [this](std::optional<double> v) {
-                changeLayoutSetting([this, v] { run([&] { setPowerLimit(state_, v, false); }); }, "Leistungsgrenze");
+                changeLayoutSetting([this, v] { setPowerLimit(state_, v, false); }, "Leistungsgrenze");
             },
-            !(maxKwp > 0.0) ? QString::fromUtf8(kInvalidPowerLimit) : QString(),
-            [this] { changeLayoutSetting([this] { run([this] { setPowerLimit(state_, std::nullopt, true); }); }, "Leistungsgrenze"); });
+            [this] { changeLayoutSetting([this] { setPowerLimit(state_, std::nullopt, true); }, "Leistungsgrenze"); });
         keyedText(body, QStringLiteral("limitText"), qt(moduleLimitText(planner)));
     }
     // 10. Orientation.
