@@ -318,6 +318,14 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         {"Bericht: „Ausführlich mit Nachweisen“ kürzt die Beschreibung", 0, 9,
          QStringLiteral("Kundenbericht als PDF speichern"), true, nullptr,
          [this]() { buttonWithText(QStringLiteral("Ausführlich mit Nachweisen"))->click(); }},
+        {"Bericht: die Fassung gewählt, das Speichern darunter bleibt", 0, 9,
+         QStringLiteral("Kundenbericht als PDF speichern"), false, nullptr,
+         [this]() {
+             QAbstractButton* chip = buttonWithText(QStringLiteral("Ausführlich mit Nachweisen"));
+             QCursor::setPos(chip->mapToGlobal(QPoint(10, chip->height() / 2)));
+             settleEvents();
+             QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(10, chip->height() / 2));
+         }},
         {"Bericht: Kundenbericht hinter dem Speicherdialog", 0, 9, QStringLiteral("Kundenbericht als PDF speichern"),
          false, nullptr,
          [this]() { buttonWithText(QStringLiteral("Kundenbericht als PDF speichern"))->click(); }},
