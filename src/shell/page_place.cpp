@@ -156,7 +156,184 @@ private:
     quint64 lastStamp_ = 0;
 };
 
+bool isControl(const QWidget* w) {
+    return w && (w->focusPolicy() != Qt::NoFocus || qobject_cast<const QAbstractButton*>(w));
+}
+
+// The natural height of area's page at its width, without room held below it.
+int naturalHeight(QWidget* content) {
+    if (content->hasHeightForWidth()) return content->heightForWidth(content->width());
+    return content->minimumSizeHint().height();
+}
+
+class PagePlaceHold final : public QObject {
+public:
+    explicit PagePlaceHold(QScrollArea* area) : QObject(area), area_(area), bar_(area->verticalScrollBar()) {
+        setObjectName(QStringLiteral("pagePlaceHold"));
+        qApp->installEventFilter(this);
+        connect(bar_, &QScrollBar::rangeChanged, this, [this](int, int) { keep(); });
+        connect(bar_, &QScrollBar::valueChanged, this, [this](int) { scrolled(); });
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { note(); });
+        watchContent();
+    }
+    ~PagePlaceHold() override { qApp->removeEventFilter(this); }
+
+    void suspend() { ++suspended_; }
+    void resume() {
+        if (suspended_ > 0) --suspended_;
+        if (suspended_ == 0) note();
+    }
+    void releaseRoom() {
+        QWidget* content = area_ ? area_->widget() : nullptr;
+        if (heldRoom_ && content) content->setMinimumHeight(ownMinimum_);
+        heldRoom_ = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+                // The anchor or a part around it moved, or the page changed its
+                // size; the page itself moves as it scrolls.
+                if (chain_.contains(watched) || (watched == content_.data() && event->type() == QEvent::Resize)) keep();
+                break;
+            case QEvent::Enter:
+            case QEvent::MouseButtonPress:
+                if (insidePage(qobject_cast<QWidget*>(watched))) note();
+                break;
+            case QEvent::FocusIn:
+                bringIntoView(qobject_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool insidePage(const QWidget* w) const {
+        const QWidget* content = area_ ? area_->widget() : nullptr;
+        return w && content && content->isAncestorOf(w);
+    }
+    bool shownInView(QWidget* w) const {
+        if (!insidePage(w) || !w->isVisible()) return false;
+        const int top = contentTop(area_, w) - bar_->value();
+        return top > -w->height() && top < area_->viewport()->height();
+    }
+    void watchContent() {
+        QWidget* content = area_ ? area_->widget() : nullptr;
+        if (content == content_.data()) return;
+        releaseRoom();
+        content_ = content;
+        if (content) ownMinimum_ = content->minimumHeight();
+    }
+    // The control that holds the page: the focused one of the window in view
+    // (also while a dialog of it is up), else the one under the pointer;
+    // while a dialog is up and neither is in view, the one chosen before.
+    void note() {
+        if (suspended_ || keeping_ || !area_ || !bar_) return;
+        watchContent();
+        QWidget* chosen = nullptr;
+        if (QWidget* focus = area_->window()->focusWidget(); shownInView(focus)) chosen = focus;
+        if (!chosen) {
+            QWidget* under = QApplication::widgetAt(QCursor::pos());
+            if (isControl(under) && shownInView(under)) chosen = under;
+        }
+        if (!chosen && QApplication::activeModalWidget() && shownInView(anchor_)) chosen = anchor_;
+        setAnchor(chosen);
+    }
+    void setAnchor(QWidget* anchor) {
+        if (anchor != anchor_.data()) {
+            // The anchor and the parts around it up to the page, whose moves the filter on the application sees.
+            chain_.clear();
+            anchor_ = anchor;
+            for (QWidget* w = anchor; w && w != content_.data(); w = w->parentWidget()) chain_.push_back(w);
+        }
+        if (anchor) offset_ = contentTop(area_, anchor) - bar_->value();
+    }
+    // A scroll of the user's own, or one the program made on purpose (a
+    // jump, Tab into a field below): the page is held where it now stands.
+    void scrolled() {
+        if (keeping_ || suspended_) return;
+        if (heldRoom_ && content_) {
+            // The room held below goes as far as the user scrolled up from it.
+            const int needed = bar_->value() + area_->viewport()->height();
+            if (needed <= std::max(naturalHeight(content_), ownMinimum_)) {
+                releaseRoom();
+            } else if (needed < content_->minimumHeight()) {
+                keeping_ = true;
+                content_->setMinimumHeight(needed);
+                keeping_ = false;
+            }
+        }
+        note();
+    }
+    // Scrolls so that the anchor stands where it was seen.
+    void keep() {
+        if (suspended_ || keeping_ || !area_ || !bar_) return;
+        QWidget* content = area_->widget();
+        if (!anchor_ || !content || content != content_.data() || !content->isAncestorOf(anchor_) ||
+            !anchor_->isVisible())
+            return;
+        const int wanted = contentTop(area_, anchor_) - offset_;
+        keeping_ = true;
+        if (wanted > bar_->maximum()) {
+            // The page's end came up under the hand: hold the room it lost.
+            const int needed = wanted + area_->viewport()->height();
+            if (needed > content->minimumHeight()) {
+                content->setMinimumHeight(needed);
+                heldRoom_ = true;
+            }
+        }
+        if (bar_->value() != std::max(wanted, 0)) bar_->setValue(wanted);
+        keeping_ = false;
+    }
+    void bringIntoView(QWidget* w, Qt::FocusReason reason) {
+        if (reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason || !insidePage(w) || !w->isVisible())
+            return;
+        const int top = contentTop(area_, w) - bar_->value();
+        if (top >= 0 && top + w->height() <= area_->viewport()->height()) return;
+        // Queued: the field Tab left may still be laid out around it.
+        QTimer::singleShot(0, this, [this, focus = QPointer<QWidget>(w)] {
+            if (focus && focus == QApplication::focusWidget() && insidePage(focus) && focus->isVisible() &&
+                !fullyShown(focus))
+                area_->ensureWidgetVisible(focus);
+        });
+    }
+    bool fullyShown(QWidget* w) const {
+        const int top = contentTop(area_, w) - bar_->value();
+        return top >= 0 && top + w->height() <= area_->viewport()->height();
+    }
+
+    QPointer<QScrollArea> area_;
+    QPointer<QScrollBar> bar_;
+    QPointer<QWidget> content_;
+    QPointer<QWidget> anchor_;
+    QVector<QObject*> chain_;
+    int offset_ = 0;
+    int suspended_ = 0;
+    bool keeping_ = false;
+    bool heldRoom_ = false;
+    int ownMinimum_ = 0;
+};
+
+PagePlaceHold* holdOf(QScrollArea* area) {
+    if (!area) return nullptr;
+    for (QObject* child : area->children())
+        if (child->objectName() == QLatin1String("pagePlaceHold")) return static_cast<PagePlaceHold*>(child);
+    return nullptr;
+}
+
 }  // namespace
+
+void holdPagePlace(QScrollArea* area) {
+    if (area && !holdOf(area)) new PagePlaceHold(area);
+}
+
+void releaseHeldRoom(QScrollArea* area) {
+    if (PagePlaceHold* hold = holdOf(area)) hold->releaseRoom();
+}
 
 void releaseFocusFrom(QWidget* part) {
     QWidget* focus = QApplication::focusWidget();
@@ -188,6 +365,10 @@ KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
         area_ = area;
         bar_ = area->verticalScrollBar();
         value_ = bar_->value();
+        if (PagePlaceHold* hold = holdOf(area)) {
+            hold->suspend();
+            hold_ = hold;
+        }
     }
     if (!page) return;
     QWidget* focus = QApplication::focusWidget();
@@ -260,6 +441,10 @@ void KeepPagePlace::restoreFocus() {
 }
 
 KeepPagePlace::~KeepPagePlace() {
+    // The hold goes on from the place kept here.
+    const std::shared_ptr<void> resume(nullptr, [hold = hold_](void*) {
+        if (hold) static_cast<PagePlaceHold*>(hold.data())->resume();
+    });
     // Parts the refresh made would be reached last by Tab, after the page.
     if (page_) orderTabChain(page_);
     restoreGroups();

@@ -39,6 +39,19 @@ void continueTabFromClickPlace(QScrollArea* area);
 // scroll the page to whatever control comes next.
 void releaseFocusFrom(QWidget* part);
 
+// Holds the page of area still under the hand from now on, between the
+// refreshes too: whatever appears, vanishes, grows or shrinks above or below
+// them (a part laid out a turn later, a bar of the window that changed its
+// height, a page's own change hook), the focused control in view, else the
+// control under the pointer, keeps its place on screen. While a dialog is
+// up, the control that opened it holds the page it returns to. Where the
+// page's end shrinks under it, the room below is held until the user
+// scrolls up or another page is shown. The focus that comes by keyboard is
+// brought into view. Once per area; again does nothing.
+void holdPagePlace(QScrollArea* area);
+// Another page is shown in area: the room held below the last one goes.
+void releaseHeldRoom(QScrollArea* area);
+
 class KeepPagePlace {
 public:
     explicit KeepPagePlace(QWidget* page);
@@ -52,6 +65,8 @@ private:
 
     QPointer<QWidget> page_;
     QPointer<QScrollArea> area_;
+    // The hold of area_, which waits while this place is kept.
+    QPointer<QObject> hold_;
     QPointer<QScrollBar> bar_;
     int value_ = 0;
     QPointer<QWidget> focused_;

@@ -24,6 +24,7 @@
 #include "results/ui/variant_comparison_page.hpp"
 #include "shell/jump_place.hpp"
 #include "shell/jump_target.hpp"
+#include "shell/page_place.hpp"
 #include "shell/project_input_form.hpp"
 #include "shell/report_page.hpp"
 #include "shell/section_anchor.hpp"
@@ -204,6 +205,8 @@ WorkspacePage* WorkspacePageFrame::buildSectionPage(int index) {
 }
 
 void WorkspacePageFrame::showSection(int index) {
+    // The frame holds every page it shows still under the hand.
+    holdPagePlace(enclosingScrollArea(this));
     const std::string key = pageKey(index);
     if (page_ && index == index_ && key == key_) {
         page_->refreshInPlace();
@@ -222,6 +225,7 @@ void WorkspacePageFrame::showSection(int index) {
 void WorkspacePageFrame::buildPage(int index, const std::string& key) {
     index_ = index;
     key_ = key;
+    releaseHeldRoom(enclosingScrollArea(this));
     if (anchor_) {
         // Later: the old page may be the sender of the click that got us here.
         anchor_->hide();

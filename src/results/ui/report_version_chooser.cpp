@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "shell/feedback.hpp"
 
@@ -20,6 +21,38 @@ QPushButton* buildChip(const QString& text, QWidget* parent) {
         "#choiceChip:checked{background:#dcefe9;border-color:#16655D;color:#102E38;}"));
     return chip;
 }
+
+// The description of the chosen version, as tall as the longest of the two,
+// so that choosing the other one moves nothing below it.
+class VersionDescription final : public QLabel {
+public:
+    explicit VersionDescription(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+    void setTexts(const QString& shown, const QString& other) {
+        other_ = other;
+        setText(shown);
+        updateGeometry();
+    }
+    int heightForWidth(int width) const override {
+        const int own = QLabel::heightForWidth(width);
+        if (other_.isEmpty()) return own;
+        const QMargins m = contentsMargins();
+        const QRect room(0, 0, std::max(1, width - m.left() - m.right()), 100000);
+        const int other = fontMetrics().boundingRect(room, Qt::TextWordWrap | int(alignment()), other_).height() +
+                          m.top() + m.bottom();
+        return std::max(own, other);
+    }
+    QSize sizeHint() const override {
+        const QSize own = QLabel::sizeHint();
+        return {own.width(), heightForWidth(own.width())};
+    }
+    QSize minimumSizeHint() const override {
+        const QSize own = QLabel::minimumSizeHint();
+        return {own.width(), std::max(own.height(), heightForWidth(own.width()))};
+    }
+
+private:
+    QString other_;
+};
 
 }  // namespace
 
@@ -40,8 +73,7 @@ ReportVersionChooser::ReportVersionChooser(bool shortChosen, bool enabled, std::
     chips->addWidget(detailedChip_);
     chips->addStretch(1);
     layout->addLayout(chips);
-    description_ = new QLabel(this);
-    description_->setWordWrap(true);
+    description_ = new VersionDescription(this);
     layout->addWidget(description_);
     auto* note = new QLabel(QStringLiteral("Gleicher Planstand, gleiche Zahlen. Das vollständige Planungspaket enthält "
                                            "beide Fassungen und die Installationsunterlagen."),
@@ -75,11 +107,11 @@ void ReportVersionChooser::setState(bool shortChosen, bool enabled) {
                                       "Angaben und Prüfpunkten.");
             break;
     }
-    description_->setText(shortChosen
-                              ? QStringLiteral("Anlage und Kosten auf einen Blick, Stromgrafik, Belegungsbild und "
-                                               "nächste Schritte – meist drei Seiten. Größere Flächen und längere "
-                                               "Quellenangaben können weitere Seiten benötigen.")
-                              : detailed);
+    const QString brief = QStringLiteral(
+        "Anlage und Kosten auf einen Blick, Stromgrafik, Belegungsbild und nächste Schritte – meist drei Seiten. "
+        "Größere Flächen und längere Quellenangaben können weitere Seiten benötigen.");
+    static_cast<VersionDescription*>(description_)->setTexts(shortChosen ? brief : detailed,
+                                                             shortChosen ? detailed : brief);
 }
 
 void ReportVersionChooser::setDetailedContents(DetailedReportContents contents) {

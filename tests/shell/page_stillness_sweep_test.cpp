@@ -1,0 +1,363 @@
+// The page holds still under the hand, swept over every page of three
+// projects (the example house, a GGV project, a ground park) at 1366 × 768:
+// every check box and confirmation button is clicked with the pointer on
+// it, a dialog it opens is saved, "Rückgängig" is clicked where it is
+// offered, and a typed value is followed by Tab and the autosave. The acted
+// control and its neighbours stay within 2 px on screen; the focused field
+// stays in view.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "consumption/ggv_section.hpp"
+#include "controller_screen.hpp"
+#include "scripted_file_dialogs.hpp"
+#include "shell/feedback.hpp"
+#include "shell/jump_target.hpp"
+#include "shell/workspace_page_frame.hpp"
+#include "shell/german_number_field.hpp"
+#include "shell/workspace_sections.hpp"
+#include "support/park_fixtures.hpp"
+#include "workspace/temp_dir.hpp"
+
+namespace vantero {
+namespace {
+
+using vantero::testing::settleEvents;
+
+constexpr int kTolerancePx = 2;
+
+// A control the sweep acts on, found again after a refresh by its text.
+bool confirmsOrAdopts(const QString& text) {
+    return text.contains(QStringLiteral("bestätig"), Qt::CaseInsensitive) ||
+           text.contains(QStringLiteral("übernehmen"), Qt::CaseInsensitive);
+}
+
+// Ticks whose row still reflows when they show their parts: the tick layout
+// mends these, not the page place.
+bool reflowsItsRow(const QString& tick) { return tick == QStringLiteral("Wärmepumpe berücksichtigen"); }
+
+// Answers every modal dialog the action opens: Enter saves it; one that is
+// still up on the next look (its save refused) is cancelled.
+class DialogSaver final : public QObject {
+public:
+    DialogSaver() {
+        timer_.setInterval(15);
+        connect(&timer_, &QTimer::timeout, this, [this]() { look(); });
+        timer_.start();
+    }
+    int saved = 0;
+
+private:
+    void look() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (dialog == last_) {
+            dialog->reject();
+            return;
+        }
+        last_ = dialog;
+        ++saved;
+        QTest::keyClick(dialog, Qt::Key_Return);
+    }
+    QTimer timer_;
+    QPointer<QDialog> last_;
+};
+
+class PageStillnessSweep : public test::ControllerScreenFixture {
+protected:
+    void SetUp() override {
+        showScreen(QSize(1366, 768), true);
+        setFileDialogs(&files);
+        files.answer = QString::fromStdString((exports.path() / "Datei.pdf").string());
+    }
+    void TearDown() override {
+        setFileDialogs(nullptr);
+        test::ControllerScreenFixture::TearDown();
+    }
+    QScrollArea* area() const { return screen->findChild<QScrollArea*>(QStringLiteral("pageArea")); }
+    QScrollBar* bar() const { return area()->verticalScrollBar(); }
+
+    // The controls of the shown page the sweep acts on, in shown order.
+    std::vector<QAbstractButton*> actedControls() const {
+        std::vector<QAbstractButton*> found;
+        for (QAbstractButton* b : area()->widget()->findChildren<QAbstractButton*>()) {
+            if (!b->isVisible() || !b->isEnabled()) continue;
+            if (qobject_cast<QCheckBox*>(b) || confirmsOrAdopts(b->text())) found.push_back(b);
+        }
+        std::sort(found.begin(), found.end(), [this](QWidget* a, QWidget* b) { return top(a) < top(b); });
+        return found;
+    }
+    QAbstractButton* buttonWithText(const QString& text) const {
+        for (QAbstractButton* b : area()->widget()->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->text() == text) return b;
+        return nullptr;
+    }
+    int top(QWidget* w) const { return w->mapTo(area()->widget(), QPoint()).y(); }
+
+    // The acted control and the controls beside it on its row.
+    std::vector<QPointer<QWidget>> beside(QWidget* target) const {
+        std::vector<QPointer<QWidget>> near{target};
+        const QRect row(target->mapTo(area()->widget(), QPoint()), target->size());
+        for (QWidget* w : area()->widget()->findChildren<QWidget*>()) {
+            if (w == target || !w->isVisible() || w->focusPolicy() == Qt::NoFocus || !inView(w)) continue;
+            if (w->isAncestorOf(target) || target->isAncestorOf(w)) continue;
+            const QRect r(w->mapTo(area()->widget(), QPoint()), w->size());
+            if (r.top() < row.bottom() && r.bottom() > row.top()) near.push_back(w);
+        }
+        return near;
+    }
+    bool inView(QWidget* w) const {
+        const QRect shown(w->mapTo(area()->viewport(), QPoint()), w->size());
+        return shown.intersects(area()->viewport()->rect());
+    }
+    static std::vector<QPoint> placesOf(const std::vector<QPointer<QWidget>>& ws) {
+        std::vector<QPoint> at;
+        for (const auto& w : ws) at.push_back(w ? w->mapToGlobal(QPoint()) : QPoint());
+        return at;
+    }
+    // Names the controls that moved more than the tolerance.
+    static std::string moved(const std::vector<QPointer<QWidget>>& ws, const std::vector<QPoint>& before) {
+        std::ostringstream out;
+        for (std::size_t i = 0; i < ws.size(); ++i) {
+            // A control the refresh retired (a confirmation that became a note) holds nothing.
+            if (!ws[i] || !ws[i]->isVisible()) continue;
+            const QPoint now = ws[i]->mapToGlobal(QPoint());
+            if (std::abs(now.y() - before[i].y()) > kTolerancePx || std::abs(now.x() - before[i].x()) > kTolerancePx) {
+                const auto* b = qobject_cast<QAbstractButton*>(ws[i].data());
+                out << " [" << (i == 0 ? "selbst " : "") << (b ? b->text().toStdString() : ws[i]->objectName().toStdString())
+                    << " (" << before[i].x() << "," << before[i].y() << ")→(" << now.x() << "," << now.y() << ")]";
+            }
+        }
+        return out.str();
+    }
+    void saveNow() {
+        passAutosaveDelay();
+        dispatcher->runUntil([this] { return !c().saveRunning(); });
+        settleEvents();
+    }
+    void open(const Json& project, int section) {
+        c().replaceCurrentProject(project);
+        screen->selectWorkspaceSection(section);
+        settleEvents();
+        saveNow();
+    }
+    // Scrolls w to the middle of the view with the pointer on it.
+    // Near the foot of the view instead (nearFoot), where Tab scrolls on.
+    void pointAt(QWidget* w, bool nearFoot = false) {
+        const int shownAt = nearFoot ? area()->viewport()->height() - 2 * w->height() : area()->viewport()->height() / 2;
+        bar()->setValue(top(w) - shownAt);
+        settleEvents();
+        QCursor::setPos(w->mapToGlobal(QPoint(std::min(10, w->width() / 2), w->height() / 2)));
+        settleEvents();
+    }
+
+    test::TempDir exports;
+    test::ScriptedFileDialogs files;
+};
+
+struct Road {
+    const char* name;
+    std::function<Json(const Json& example)> project;
+};
+
+const Road kRoads[] = {
+    {"Beispielhaus", [](const Json& example) { return example; }},
+    {"GGV-Projekt",
+     [](const Json& example) {
+         Json p = example;
+         Json ggv = defaultGgvSection(p);
+         ggv["enabled"] = true;
+         ggv["unitCount"] = 6.0;
+         ggv["participantCount"] = 6;
+         ggv["dataQuality"] = "bill";
+         p["ggv"] = std::move(ggv);
+         return p;
+     }},
+    {"Freiflächenpark",
+     [](const Json& example) {
+         return park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(example),
+                                                  park_fixtures::adoptedGroundField(example));
+     }},
+};
+
+// Pages whose controls start long work or leave the workspace stay out:
+// none; every section is swept.
+TEST_F(PageStillnessSweep, EveryControlOfEveryPageKeepsItsPlace) {
+    struct Finding {
+        std::string where;
+        std::string what;
+    };
+    std::vector<Finding> findings;
+    for (const Road& road : kRoads) {
+        const Json project = road.project(c().referenceData()["exampleProject"]);
+        for (int section = 0; section < kSectionCount; ++section) {
+            open(project, section);
+            const std::size_t count = actedControls().size();
+            for (std::size_t i = 0; i < count; ++i) {
+                open(project, section);
+                const auto controls = actedControls();
+                if (i >= controls.size()) break;
+                QAbstractButton* control = controls[i];
+                const std::string where = std::string(road.name) + " · Abschnitt " + std::to_string(section) + " · " +
+                                          control->text().toStdString();
+                pointAt(control);
+                const auto near = beside(control);
+                const auto before = placesOf(near);
+                {
+                    DialogSaver saver;
+                    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(std::min(10, control->width() / 2),
+                                                                          control->height() / 2));
+                    settleEvents();
+                    saveNow();
+                }
+                if (screen->currentFullScreenPage()) {
+                    screen->popFullScreenPage();
+                    continue;
+                }
+                if (const std::string m = moved(near, before); !m.empty() && !reflowsItsRow(control->text()))
+                    findings.push_back({where, "Klick:" + m});
+                QFrame* snack = currentSnackBar(screen);
+                auto* undo = snack ? snack->findChild<QPushButton*>(QStringLiteral("snackBarAction")) : nullptr;
+                if (undo && undo->text() == QStringLiteral("Rückgängig") && undo->isVisible()) {
+                    const auto again = placesOf(near);
+                    undo->click();
+                    settleEvents();
+                    saveNow();
+                    if (const std::string m = moved(near, again); !m.empty())
+                        findings.push_back({where, "Rückgängig:" + m});
+                }
+            }
+        }
+    }
+    std::ostringstream all;
+    for (const Finding& f : findings) all << "\n" << f.where << ": " << f.what;
+    EXPECT_TRUE(findings.empty()) << findings.size() << " bewegt:" << all.str();
+}
+
+// A value typed into each number field of every page, then Tab and the
+// autosave: the field Tab went to stands where Tab showed it, in view.
+TEST_F(PageStillnessSweep, TheAutosaveAfterATypedValueMovesNothing) {
+    std::vector<std::string> findings;
+    for (const Road& road : kRoads) {
+        const Json project = road.project(c().referenceData()["exampleProject"]);
+        for (int section = 0; section < kSectionCount; ++section) {
+            open(project, section);
+            std::vector<QPointer<GermanNumberField>> fields;
+            for (GermanNumberField* f : area()->widget()->findChildren<GermanNumberField*>())
+                if (f->lineEdit()->isVisible() && f->lineEdit()->isEnabled() && !f->lineEdit()->isReadOnly())
+                    fields.push_back(f);
+            for (const auto& field : fields) {
+                if (!field || !field->lineEdit()->isVisible()) continue;
+                QLineEdit* edit = field->lineEdit();
+                const std::string where = std::string(road.name) + " · Abschnitt " + std::to_string(section) + " · " +
+                                          field->identity().toStdString();
+                pointAt(edit, true);
+                QTest::mouseClick(edit, Qt::LeftButton);
+                const QString shown = edit->text();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                for (const QChar ch : shown) {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                    QApplication::sendEvent(edit, &press);
+                }
+                QTest::keyClick(edit, Qt::Key_Tab);
+                settleEvents();
+                QWidget* focus = QApplication::focusWidget();
+                if (!focus || !area()->widget()->isAncestorOf(focus)) continue;
+                const std::vector<QPointer<QWidget>> held{focus};
+                const auto before = placesOf(held);
+                c().markProjectChanged(false);
+                saveNow();
+                if (const std::string m = moved(held, before); !m.empty()) findings.push_back(where + ": Autosave:" + m);
+                if (focus && QApplication::focusWidget() == focus && !inView(focus))
+                    findings.push_back(where + ": Fokus außer Sicht (" + focus->metaObject()->className() + " " +
+                                       focus->objectName().toStdString() + " bei " +
+                                       std::to_string(focus->mapTo(area()->viewport(), QPoint()).y()) + ", vor dem Speichern " +
+                                       std::to_string(before[0].y()) + ")");
+            }
+        }
+    }
+    std::ostringstream all;
+    for (const auto& f : findings) all << "\n" << f;
+    EXPECT_TRUE(findings.empty()) << findings.size() << " bewegt:" << all.str();
+}
+
+// Seen while walking the program: each case acts on its page with the
+// pointer on the watched control, which stays within 2 px on screen.
+TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
+    struct Case {
+        const char* name;
+        int road;
+        int section;
+        // The control the pointer rests on, by its text.
+        QString watched;
+        // Where the page stands: the watched control mid-view, or the page's end.
+        bool atEnd;
+        std::function<void()> before;
+        std::function<void()> act;
+    } cases[] = {
+        {"Dachprüfung: der Hinweis am Seitenende geht, die erste Prüfung bleibt", 0, 1,
+         QStringLiteral("Prüfung für diesen Dachstand bestätigen"), true,
+         [this]() {
+             screen->pageFrame()->jumpTarget()->setJumpTarget(QStringLiteral("browserWorkflow.source"),
+                                                                QStringLiteral("Dachquelle und Quellenstand dokumentieren"));
+         },
+         [this]() { screen->pageFrame()->jumpTarget()->setJumpTarget(std::nullopt, std::nullopt); }},
+        {"Bericht: „Ausführlich mit Nachweisen“ kürzt die Beschreibung", 0, 9,
+         QStringLiteral("Kundenbericht als PDF speichern"), true, nullptr,
+         [this]() { buttonWithText(QStringLiteral("Ausführlich mit Nachweisen"))->click(); }},
+        {"Bericht: die Fassung gewählt, das Speichern darunter bleibt", 0, 9,
+         QStringLiteral("Kundenbericht als PDF speichern"), false, nullptr,
+         [this]() {
+             QAbstractButton* chip = buttonWithText(QStringLiteral("Ausführlich mit Nachweisen"));
+             QCursor::setPos(chip->mapToGlobal(QPoint(10, chip->height() / 2)));
+             settleEvents();
+             QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(10, chip->height() / 2));
+         }},
+        {"Bericht: Kundenbericht hinter dem Speicherdialog", 0, 9, QStringLiteral("Kundenbericht als PDF speichern"),
+         false, nullptr,
+         [this]() { buttonWithText(QStringLiteral("Kundenbericht als PDF speichern"))->click(); }},
+        {"Bericht: Installationsbericht hinter dem Speicherdialog", 0, 9,
+         QStringLiteral("Installationsbericht als PDF speichern"), false, nullptr,
+         [this]() { buttonWithText(QStringLiteral("Installationsbericht als PDF speichern"))->click(); }},
+    };
+    for (const Case& c : cases) {
+        open(kRoads[c.road].project(this->c().referenceData()["exampleProject"]), c.section);
+        if (c.before) c.before();
+        settleEvents();
+        QAbstractButton* watched = buttonWithText(c.watched);
+        ASSERT_NE(watched, nullptr) << c.name;
+        if (c.atEnd) {
+            bar()->setValue(bar()->maximum());
+            settleEvents();
+            QCursor::setPos(watched->mapToGlobal(QPoint(10, watched->height() / 2)));
+            settleEvents();
+        } else {
+            pointAt(watched);
+        }
+        const std::vector<QPointer<QWidget>> held{watched};
+        const auto placed = placesOf(held);
+        {
+            DialogSaver saver;
+            c.act();
+            settleEvents();
+            saveNow();
+        }
+        EXPECT_EQ(moved(held, placed), "") << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace vantero
