@@ -31,8 +31,8 @@ struct TextFieldSpec {
 };
 
 constexpr TextFieldSpec kTextFields[] = {
-    {"name", "Produktname"}, {"sku", "Artikelnummer"}, {"unit", "Einheit"}, {"price", "Preis (€)"},
-    {"notes", "Interne Notizen"},
+    {"name", "Produktname"}, {"manufacturer", "Hersteller"}, {"sku", "Artikelnummer"}, {"unit", "Einheit"},
+    {"price", "Preis (€)"},  {"notes", "Interne Notizen"},
 };
 
 const LabelledCombo::Entries kCategories = {
@@ -61,6 +61,7 @@ ProductEditorDialog::ProductEditorDialog(NewArticle article, QWidget* parent)
 
 ProductEditorDialog::ProductEditorDialog(Json working, const QString& title, QWidget* parent)
     : QDialog(parent), working_(std::move(working)) {
+    makerAtOpen_ = working_.contains("manufacturer");
     setWindowTitle(title);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
@@ -150,8 +151,14 @@ void ProductEditorDialog::rebuild() {
             input->onChanged = [this](const Json& value) { setArticlePriceEntry(working_, value); };
             input->onInvalid = [this] { setArticlePriceEntry(working_, std::nullopt); };
         } else {
-            input->onChanged = [this, name = entry.key](const Json& text) {
-                working_[name] = text.is_string() ? text : Json("");
+            input->onChanged = [this, key, name = entry.key](const Json& text) {
+                const bool blank = !text.is_string() || text.get_ref<const std::string&>().empty();
+                // An article stored without a maker keeps none when the field is left empty.
+                if (blank && key == "manufacturer" && !makerAtOpen_) {
+                    working_.erase(name);
+                } else {
+                    working_[name] = text.is_string() ? text : Json("");
+                }
             };
         }
         fields_.emplace_back(entry.key, input);

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "catalog/catalog_reload.hpp"
+#include "catalog/catalog_search.hpp"
+#include "catalog/product_comparison.hpp"
+#include "catalog/supplier_price_list.hpp"
 #include "catalog/catalog_store.hpp"
 #include "catalog/product_edit_rules.hpp"
 #include "catalog/product_release.hpp"
@@ -243,6 +246,50 @@ TEST_F(ProductEditorFlow, NewInverterWithTwoTrackersIsStored) {
     ASSERT_EQ(e["trackers"].size(), 2u);
     EXPECT_EQ(e["trackers"][0]["minV"], 160.0);
     EXPECT_EQ(e["trackers"][1]["maxV"], 850.0);
+}
+
+// The maker typed in the dialog is where the catalog's articles keep it: the
+// data sheet, the comparison, the "Hersteller" filter and the supplier price
+// list (Hersteller;Artikelnummer) find the own article by it.
+TEST_F(ProductEditorFlow, TheMakerTypedIsFoundEverywhereTheCatalogLooks) {
+    std::string id;
+    openProductEditor(screen.get(), *controller, std::nullopt, [&](QDialog& d) {
+        auto& dialog = dynamic_cast<ProductEditorDialog&>(d);
+        id = dialog.working()["id"].get<std::string>();
+        EXPECT_EQ(dialog.field("manufacturer")->labelText(), "Hersteller");
+        dialog.show();
+        QApplication::processEvents();
+        // Between the product's name and its article number.
+        EXPECT_GT(dialog.field("manufacturer")->y(), dialog.field("name")->y());
+        EXPECT_LT(dialog.field("manufacturer")->y(), dialog.field("sku")->y());
+        typeInto(dialog.field("name"), "Eigener Speicher");
+        typeInto(dialog.field("manufacturer"), "Sonnwerk");
+        typeInto(dialog.field("sku"), "SW-9");
+        choose(dialog.categoryChoice(), "other");
+        dialog.trySave();
+        return dialog.result();
+    });
+    const Json* article = stored(id);
+    ASSERT_NE(article, nullptr);
+    EXPECT_EQ((*article)["manufacturer"], "Sonnwerk");
+    EXPECT_EQ(describeProductDetails(*article).identity, "Sonnwerk · SW-9");
+    EXPECT_EQ(formatComparisonValue(*article, "manufacturer", "gross"), "Sonnwerk");
+    const CatalogSearchModel model(controller->catalog()["products"]);
+    const std::vector<std::size_t> found = filterCatalogProducts(model, "", "", "Sonnwerk", "");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(model.products()[found[0]]["id"], id);
+    const Json preview = buildPriceUpdatePreview(priceTemplateBytes() + "Sonnwerk;SW-9;99,50\r\n",
+                                                 controller->catalog(), "gross", true);
+    ASSERT_EQ(preview["updates"].size(), 1u);
+    EXPECT_EQ(preview["updates"][0]["id"], id);
+
+    // An article stored without a maker keeps none while the field stays empty.
+    Json old = samples::moduleArticle();
+    old.erase("manufacturer");
+    ProductEditorDialog dialog(old);
+    typeInto(dialog.field("manufacturer"), "X");
+    typeInto(dialog.field("manufacturer"), "");
+    EXPECT_FALSE(dialog.working().contains("manufacturer"));
 }
 
 TEST_F(ProductEditorFlow, RefusedSaveStoresNothingAndCancelChangesNothing) {
