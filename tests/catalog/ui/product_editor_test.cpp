@@ -174,6 +174,78 @@ TEST_F(ProductEditor, SixteenTrackersAtMost) {
     EXPECT_TRUE(editor.addTrackerButton()->isEnabled());
 }
 
+QPushButton* undoAction(QWidget* w) {
+    QFrame* bar = currentSnackBar(w);
+    return bar ? bar->findChild<QPushButton*>(QStringLiteral("snackBarAction")) : nullptr;
+}
+
+// Removing a filled tracker is said with "Rückgängig", which brings its
+// values back; the focus goes to the tracker now in its place, never to
+// "Abbrechen", and the notice stands beside the buttons, not over them.
+TEST_F(ProductEditor, RemovingATrackerIsSaidWithRueckgaengig) {
+    struct Case {
+        const char* name;
+        std::size_t removed;
+        bool editedSince;  // a value typed between removal and undo
+        const char* notice;
+        std::size_t focusedTracker;
+    };
+    const Case cases[] = {
+        {"second tracker, undone at once", 1, false, "MPP-Tracker 2 mit 8 Werten entfernt.", 0},
+        {"first tracker, undone after an edit", 0, true, "MPP-Tracker 1 mit 8 Werten entfernt.", 0},
+    };
+    for (const Case& c : cases) {
+        const Json original = samples::inverterArticle();
+        ProductEditorDialog dialog(original);
+        dialog.show();
+        QApplication::processEvents();
+        ProductDatasheetEditor* editor = dialog.datasheetEditor();
+        ASSERT_EQ(editor->trackerCards(), 2) << c.name;
+        const Json removedTracker = original["electrical"]["trackers"][c.removed];
+        editor->removeTrackerButtons()[c.removed]->setFocus();
+        editor->removeTrackerButtons()[c.removed]->click();
+        QApplication::processEvents();
+        const Json& block = dialog.working()["electrical"];
+        ASSERT_EQ(block["trackers"].size(), 1u) << c.name;
+        EXPECT_EQ(snackText(&dialog), c.notice) << c.name;
+        GermanNumberField* neighbour =
+            editor->valueField(QStringLiteral("tracker-%1").arg(c.focusedTracker), "minV");
+        ASSERT_NE(neighbour, nullptr) << c.name;
+        EXPECT_EQ(QApplication::focusWidget(), neighbour->lineEdit()) << c.name;
+        EXPECT_NE(QApplication::focusWidget(), dialog.cancelButton()) << c.name;
+        QFrame* bar = currentSnackBar(&dialog);
+        ASSERT_NE(bar, nullptr) << c.name;
+        const QRect barPlace(bar->mapTo(&dialog, QPoint()), bar->size());
+        for (QPushButton* b : {dialog.cancelButton(), dialog.saveButton()}) {
+            EXPECT_FALSE(barPlace.intersects(QRect(b->mapTo(&dialog, QPoint()), b->size()))) << c.name;
+        }
+
+        if (c.editedSince) typeInto(editor->valueField("block", "acKw"), "12");
+        ASSERT_NE(undoAction(&dialog), nullptr) << c.name;
+        EXPECT_EQ(undoAction(&dialog)->text(), "Rückgängig") << c.name;
+        undoAction(&dialog)->click();
+        QApplication::processEvents();
+        const Json& restored = dialog.working()["electrical"];
+        ASSERT_EQ(restored["trackers"].size(), 2u) << c.name;
+        EXPECT_EQ(restored["trackers"][c.removed], removedTracker) << c.name;
+        EXPECT_EQ(editor->trackerCards(), 2) << c.name;
+        EXPECT_EQ(editor->valueField(QStringLiteral("tracker-%1").arg(c.removed), "inputs")->text(),
+                  QString::number(removedTracker["inputs"].get<int>()))
+            << c.name;
+        if (c.editedSince) {
+            // The value typed since stays; the tick it cleared stays cleared.
+            EXPECT_EQ(restored["acKw"], 12.0) << c.name;
+            EXPECT_EQ(restored["reviewed"], false) << c.name;
+        } else {
+            // Nothing changed since: the block exactly as before, the tick included.
+            EXPECT_EQ(restored, original["electrical"]) << c.name;
+        }
+        EXPECT_EQ(QApplication::focusWidget(),
+                  editor->valueField(QStringLiteral("tracker-%1").arg(c.removed), "minV")->lineEdit())
+            << c.name;
+    }
+}
+
 TEST_F(ProductEditor, NumberFieldsTwoPerRowAboveSixHundredPixels) {
     Json block = newElectricalTemplate("module");
     DatasheetNumberGroup* group = buildDatasheetNumberFields(
