@@ -441,6 +441,42 @@ TEST_F(CatalogScreen, PackagesAreAddedSavedAndDeleted) {
 }
 
 
+// The list reuses its row widgets while it scrolls: the focus goes with the
+// product it stood on, and leaves the rows when that product leaves the
+// view, so Enter never adds another article.
+TEST_F(CatalogScreen, TheFocusScrollsWithItsProduct) {
+    ProductCatalogScreen& s = open();
+    CatalogProductList* list = s.productList();
+    ASSERT_GE(list->rows().size(), 8u);
+    const auto rowOf = [&](int product) -> CatalogProductRow* {
+        for (CatalogProductRow* row : list->rowsInView()) {
+            if (row->index == product) return row;
+        }
+        return nullptr;
+    };
+    const int product = static_cast<int>(list->rows()[1]);
+    s.window()->activateWindow();
+    rowOf(product)->add->setFocus();
+    settle();
+    const int yBefore = rowOf(product)->add->mapTo(list, QPoint()).y();
+
+    list->setScrollOffset(CatalogProductList::kRowHeight + 10);
+    settle();
+    CatalogProductRow* row = rowOf(product);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), row->add);
+    EXPECT_EQ(row->add->mapTo(list, QPoint()).y(), yBefore - CatalogProductList::kRowHeight - 10);
+
+    list->setScrollOffset(5 * CatalogProductList::kRowHeight);
+    settle();
+    EXPECT_EQ(rowOf(product), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    const std::size_t positions = s.positions().items.size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(s.positions().items.size(), positions);
+}
+
 // Tab never stops on a control that deletes, in any list of the catalog
 // screens: the positions' "✕", "Tracker entfernen" and "Paket löschen" are
 // reached by click only, so a Space meant for the next field removes nothing.
