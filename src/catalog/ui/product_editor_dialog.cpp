@@ -136,7 +136,6 @@ void ProductEditorDialog::rebuild() {
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->setAlignment(Qt::AlignTop);
     if (const std::optional<std::string> hint = deviceImportHint(working_)) {
         importHint_ = buildHintBox(qs(*hint), content_);
         column->addWidget(importHint_);
@@ -218,6 +217,9 @@ void ProductEditorDialog::rebuild() {
             column->addWidget(datasheet_);
         }
     }
+    // The parts stand at the top at the column's full width; a wrapped
+    // hint gets the height its text needs at that width.
+    column->addStretch(1);
     column_->addWidget(content_);
 }
 

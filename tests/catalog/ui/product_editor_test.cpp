@@ -246,6 +246,30 @@ TEST_F(ProductEditor, RemovingATrackerIsSaidWithRueckgaengig) {
     }
 }
 
+// The storage note below the capacity is drawn whole: its box as tall as
+// its wrapped text needs at the width it gets, inside the dialog's column.
+TEST_F(ProductEditor, TheStorageNoteIsDrawnWhole) {
+    ProductEditorDialog dialog(samples::batteryArticle());
+    dialog.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QWidget* box = dialog.capacityHint();
+    ASSERT_NE(box, nullptr);
+    auto* text = box->findChild<QLabel*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_GE(box->height(), box->heightForWidth(box->width()));
+    EXPECT_EQ(box->width(), dialog.capacityField()->parentWidget()->width());
+    // Nothing below the box overlaps it.
+    QWidget* column = box->parentWidget();
+    const QRect place = box->geometry();
+    for (QWidget* other : column->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other != box && other->isVisible()) {
+            EXPECT_FALSE(other->geometry().intersects(place));
+        }
+    }
+}
+
 TEST_F(ProductEditor, NumberFieldsTwoPerRowAboveSixHundredPixels) {
     Json block = newElectricalTemplate("module");
     DatasheetNumberGroup* group = buildDatasheetNumberFields(
