@@ -78,6 +78,8 @@ void validateCatalogArticle(const Json& article) {
         const std::size_t limit = std::string_view(key) == "notes" ? 2000 : 200;
         requireTextMaxLength(jsonAt(article, key), key, limit);
     }
+    // Articles from before the maker was asked for have none.
+    if (!jsonAt(article, "manufacturer").is_null()) requireTextMaxLength(jsonAt(article, "manufacturer"), "manufacturer", 200);
     requireCondition(!jsonAt(article, "id").get_ref<const std::string&>().empty() &&
                          !isBlankText(jsonAt(article, "name").get_ref<const std::string&>()),
                      "Artikelname und ID fehlen.");

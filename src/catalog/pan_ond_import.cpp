@@ -21,7 +21,8 @@ constexpr double kKelvin = 273.15;
 constexpr const char* kNoDiodeModel =
     "Kein vollständiges unterstütztes Silizium-Kennlinienmodell in dieser Datei; Originalparameter bleiben erhalten.";
 constexpr const char* kNoCurves =
-    "Spannungsbezogene Wirkungsgradkennlinien bzw. Start-/Nachtleistung fehlen; Kennlinien im Profileditor ergänzen.";
+    "Spannungsbezogene Wirkungsgradkennlinien bzw. Start-/Nachtleistung fehlen; Kennlinien unter „Analyse & "
+    "Projektakte“ › „Elektrischer Jahresertrag“ bei den Wechselrichterkennlinien ergänzen.";
 
 [[noreturn]] void fail(const std::string& sentence) { throw FormatError(sentence); }
 

@@ -25,6 +25,36 @@ std::string countText(const Json& value) {
     return value.is_number() ? figureText(value, Figure::Count) : valueText(value);
 }
 
+bool filledText(const Json& value) {
+    return value.is_string() && value.get_ref<const std::string&>().find_first_not_of(" \t\r\n") != std::string::npos;
+}
+
+// "Quellenstand: …": when the source was read, and what the planner gave in
+// the data-sheet editor (check date, the tick, the source).
+std::string sourceStateText(const Json& article) {
+    const Json& accessedAt = jsonAt(jsonAt(article, "provenance"), "accessedAt");
+    const Json& electrical = jsonAt(article, "electrical");
+    const Json& checkedAt = jsonAt(electrical, "checkedAt");
+    const bool reviewed = jsonAt(electrical, "reviewed") == Json(true);
+    std::string check;
+    if (filledText(checkedAt)) {
+        const std::string day = germanDateOrTimeText(checkedAt.get<std::string>());
+        check = reviewed ? "elektrische Werte am Datenblatt geprüft am " + day
+                         : "Prüfdatum " + day + " · Bestätigung am Datenblatt offen";
+    } else if (reviewed) {
+        check = "elektrische Werte am Datenblatt geprüft · Prüfdatum nicht hinterlegt";
+    }
+    if (filledText(accessedAt)) {
+        const std::string read = germanDateOrTimeText(accessedAt.get<std::string>());
+        return "Quellenstand: " + (check.empty() ? read : read + " · " + check);
+    }
+    if (!check.empty()) return "Quellenstand: " + check;
+    const bool sourceGiven = filledText(jsonAt(electrical, "source")) ||
+                             filledText(jsonAt(jsonAt(article, "batterySpec"), "source")) ||
+                             filledText(jsonAt(jsonAt(article, "manufacturerSpec"), "source"));
+    return sourceGiven ? "Quellenstand: Quelle angegeben · Prüfdatum nicht hinterlegt" : "Quellenstand: nicht hinterlegt";
+}
+
 }  // namespace
 
 const std::vector<ComparisonRow>& comparisonRows() {
@@ -134,7 +164,7 @@ ProductDetailsText describeProductDetails(const Json& article) {
         }
         if (!distinct.empty()) out.openData = "Offene Planungsdaten: " + joinTexts(distinct, ", ");
     }
-    out.sourceState = "Quellenstand: " + germanDateOrTimeText(textOr(jsonAt(jsonAt(article, "provenance"), "accessedAt"), "nicht hinterlegt"));
+    out.sourceState = sourceStateText(article);
     if (isPresent(electrical, "source")) {
         out.dataSource = textOr(jsonAt(electrical, "source"));
     } else if (isPresent(battery, "source")) {

@@ -47,6 +47,9 @@ Json newCatalogArticleDraft() {
     article["id"] = newShortId();
     article["sku"] = "";
     article["name"] = "";
+    // The maker: the data sheet, the comparison, the filter and the supplier
+    // price list (Hersteller;Artikelnummer) read it.
+    article["manufacturer"] = "";
     article["category"] = "module";
     article["unit"] = "Stück";
     article["price"] = 0;

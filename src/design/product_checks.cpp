@@ -1,6 +1,7 @@
 #include "design/product_checks.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "catalog/catalog_article.hpp"
 #include "catalog/datasheet_values.hpp"
@@ -67,8 +68,11 @@ Json requireReleasedElectricalData(const Json& article) {
 
 std::vector<std::string> listMissingProductData(const Json& article) {
     std::vector<std::string> missing;
-    for (const char* key : {"name", "sku", "manufacturer"}) {
-        if (emptyTrimmed(jsonAt(article, key))) missing.push_back(std::string(key) + " fehlt");
+    // Named as the product dialog labels them.
+    static constexpr std::pair<const char*, const char*> kIdentity[] = {
+        {"name", "Produktname"}, {"sku", "Artikelnummer"}, {"manufacturer", "Hersteller"}};
+    for (const auto& [key, label] : kIdentity) {
+        if (emptyTrimmed(jsonAt(article, key))) missing.push_back(std::string(label) + " fehlt");
     }
     const std::string category = valueText(jsonAt(article, "category"));
     if (category == "other") {

@@ -16,6 +16,7 @@
 #include "shell/form_host.hpp"
 #include "shell/icons.hpp"
 #include "shell/keyed_rows.hpp"
+#include "shell/tab_order.hpp"
 #include "workspace/edit_targets.hpp"
 
 namespace vantero {
@@ -66,6 +67,7 @@ void SurfaceEditor::refresh() {
         auto* remove = new QToolButton;
         remove->setIcon(appIcon(AppIcon::Remove));
         remove->setToolTip(QStringLiteral("Dachfläche entfernen"));
+        makeClickOnlyDelete(remove);
         connect(remove, &QToolButton::clicked, this, [this, index] { removeSurface(index); });
         fields->setDefinitions(surfaceFieldDefinitions(index));
         fields->setTrailingWidget(remove);

@@ -66,6 +66,16 @@ void collect(QWidget* parent, std::vector<QWidget*>& stops) {
 
 }  // namespace
 
+void makeClickOnlyDelete(QWidget* control) {
+    if (!control) return;
+    control->setFocusPolicy(Qt::ClickFocus);
+    control->setProperty(kDeletesOnClick, true);
+}
+
+bool isClickOnlyDelete(const QWidget* control) {
+    return control && control->property(kDeletesOnClick).toBool() && (control->focusPolicy() & Qt::TabFocus) == 0;
+}
+
 bool isTabStopAfterInputs(const QWidget* w, const QWidget* root) {
     for (; w && w != root; w = w->parentWidget()) {
         if (w->property(kTabAfterInputs).toBool()) return true;

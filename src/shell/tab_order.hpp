@@ -14,6 +14,13 @@ namespace vantero {
 // inputs (an answer's status) does not stand between one input and the next.
 inline constexpr char kTabAfterInputs[] = "tabAfterInputs";
 
+// A control that deletes (a row's "✕", "Tracker entfernen", "Paket
+// löschen") is reached by click only: Tab never stops on it, so a Space or
+// Enter meant for the next field removes nothing. Marked with this property.
+inline constexpr char kDeletesOnClick[] = "deletesOnClick";
+void makeClickOnlyDelete(QWidget* control);
+bool isClickOnlyDelete(const QWidget* control);
+
 // The widgets Tab stops at inside root, in the order root's layouts show
 // them (a grid by row, then column), children outside every layout last;
 // those marked kTabAfterInputs after all others, in the same order.

@@ -185,8 +185,8 @@ TEST(OndImport, MonoAndMissingStandbyGiveNoCurve) {
     const Json& record = article["manufacturerSpec"]["deviceImport"];
     EXPECT_FALSE(record.contains("inverterCurve"));
     EXPECT_EQ(record["warnings"][1],
-              "Spannungsbezogene Wirkungsgradkennlinien bzw. Start-/Nachtleistung fehlen; Kennlinien im Profileditor "
-              "ergänzen.");
+              "Spannungsbezogene Wirkungsgradkennlinien bzw. Start-/Nachtleistung fehlen; Kennlinien unter „Analyse & "
+              "Projektakte“ › „Elektrischer Jahresertrag“ bei den Wechselrichterkennlinien ergänzen.");
 }
 
 TEST(OndImport, Refusals) {

@@ -68,7 +68,7 @@ TEST_F(ProductComparison, DetailsAndSummaryLines) {
     EXPECT_EQ(details.identity, "Eigener Artikel · HX-10");
     ASSERT_FALSE(details.values.empty());
     EXPECT_EQ(details.values[0], "10,0 kW AC · PV-Gesamtgrenze offen · 2 MPPT");
-    EXPECT_EQ(details.sourceState, "Quellenstand: nicht hinterlegt");
+    EXPECT_EQ(details.sourceState, "Quellenstand: elektrische Werte am Datenblatt geprüft am 01.02.2026");
     EXPECT_EQ(details.dataSource, "Datenblatt 2025-11");
 
     const ProductDetailsText battery = describeProductDetails(samples::batteryArticle());
@@ -79,6 +79,37 @@ TEST_F(ProductComparison, DetailsAndSummaryLines) {
     Json small = samples::inverterArticle();
     small["electrical"]["acKw"] = 3.68;
     EXPECT_EQ(describeCatalogProduct(small), "HX-10 · 3,68 kW AC · 3-phasig · 2.400,00 € / Stück");
+}
+
+// What the planner gave in the data-sheet editor stands after "Quellenstand".
+TEST_F(ProductComparison, SourceStateShowsWhatWasGiven) {
+    struct Case {
+        const char* name;
+        Json electrical;  // merged into the module's block
+        Json provenance;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"source, date and tick", Json::object(), Json(),
+         "Quellenstand: elektrische Werte am Datenblatt geprüft am 10.01.2026"},
+        {"date without the tick", {{"reviewed", false}}, Json(),
+         "Quellenstand: Prüfdatum 10.01.2026 · Bestätigung am Datenblatt offen"},
+        {"tick without a date", {{"checkedAt", ""}}, Json(),
+         "Quellenstand: elektrische Werte am Datenblatt geprüft · Prüfdatum nicht hinterlegt"},
+        {"only the source", {{"checkedAt", ""}, {"reviewed", false}}, Json(),
+         "Quellenstand: Quelle angegeben · Prüfdatum nicht hinterlegt"},
+        {"nothing", {{"checkedAt", ""}, {"reviewed", false}, {"source", " "}}, Json(), "Quellenstand: nicht hinterlegt"},
+        {"read source and check", Json::object(), {{"accessedAt", "2026-03-01"}},
+         "Quellenstand: 01.03.2026 · elektrische Werte am Datenblatt geprüft am 10.01.2026"},
+        {"read source only", {{"checkedAt", ""}, {"reviewed", false}}, {{"accessedAt", "2026-03-01"}},
+         "Quellenstand: 01.03.2026"},
+    };
+    for (const Case& c : cases) {
+        Json module = samples::moduleArticle();
+        for (const auto& [key, value] : c.electrical.items()) module["electrical"][key] = value;
+        if (!c.provenance.is_null()) module["provenance"] = c.provenance;
+        EXPECT_EQ(describeProductDetails(module).sourceState, c.expected) << c.name;
+    }
 }
 
 }  // namespace

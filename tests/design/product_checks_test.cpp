@@ -1,8 +1,10 @@
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "catalog/datasheet_values.hpp"
 #include "design/product_checks.hpp"
 #include "support/catalog_samples.hpp"
 
@@ -68,7 +70,7 @@ TEST(MissingProductData, ModuleListsEveryLabelInOrder) {
     module["sku"] = " ";
     module["electrical"] = {{"type", "module"}, {"source", ""}, {"reviewed", false}};
     EXPECT_EQ(listMissingProductData(module),
-              (Texts{"sku fehlt", "manufacturer fehlt", "Nennleistung (Wp)", "Breite (m)", "Höhe (m)",
+              (Texts{"Artikelnummer fehlt", "Hersteller fehlt", "Nennleistung (Wp)", "Breite (m)", "Höhe (m)",
                      "Leerlaufspannung Voc (V)", "MPP-Spannung (V)", "Kurzschlussstrom Isc (A)", "MPP-Strom (A)",
                      "Temperaturkoeffizient Voc (%/°C)", "Temperaturkoeffizient Vmp (%/°C)",
                      "Temperaturkoeffizient Isc (%/°C)", "Max. Systemspannung (V)",
@@ -99,6 +101,53 @@ TEST(MissingProductData, BatteryAccessoryAndIntegratedStorage) {
     Json allInOne = samples::inverterArticle();
     allInOne["manufacturerSpec"] = {{"integratedBattery", {{"usableKwh", 0}}}};
     EXPECT_EQ(listMissingProductData(allInOne), Texts{"Integrierter Speicher: bestätigte Nutzkapazität fehlt"});
+}
+
+// Every datum the list can name, by its label: an article of each kind with
+// nothing filled in names each missing value, and no entry holds a key.
+TEST(MissingProductData, EveryEntryIsNamedByItsLabel) {
+    std::vector<std::string> keys = {"name",      "sku",        "manufacturer", "source",   "reviewScope",
+                                     "usableKwh", "moduleCount", "minVoltage",  "maxVoltage", "integratedBattery",
+                                     "trackers",  "electrical", "batterySpec",  "manufacturerSpec"};
+    for (const auto fields : {moduleDatasheetFields(), inverterDatasheetFields(), trackerDatasheetFields()}) {
+        for (const DatasheetField& field : fields) keys.emplace_back(field.key);
+    }
+    const Json emptyTracker = Json::object();
+    struct Case {
+        const char* name;
+        Json article;
+        std::size_t atLeast;  // identity, then the kind's own data
+    };
+    const Case cases[] = {
+        {"module", {{"category", "module"}, {"electrical", {{"type", "module"}}}},
+         3 + moduleDatasheetFields().size() + 1},
+        {"inverter with an empty tracker",
+         {{"category", "inverter"}, {"electrical", {{"type", "inverter"}, {"trackers", Json::array({emptyTracker})}}}},
+         3 + 1 + 1},
+        {"inverter without trackers", {{"category", "inverter"}}, 3 + 1 + 1},
+        {"battery", {{"category", "battery"}}, 3 + 4 + 1},
+        {"accessory", {{"category", "other"}}, 3 + 2},
+        {"integrated storage",
+         {{"category", "pv"}, {"manufacturerSpec", {{"integratedBattery", Json::object()}}}}, 3 + 1},
+    };
+    for (const Case& c : cases) {
+        const Texts missing = listMissingProductData(c.article);
+        EXPECT_GE(missing.size(), c.atLeast) << c.name;
+        EXPECT_EQ(Texts(missing.begin(), missing.begin() + 3),
+                  (Texts{"Produktname fehlt", "Artikelnummer fehlt", "Hersteller fehlt"}))
+            << c.name;
+        for (const std::string& entry : missing) {
+            for (const std::string& key : keys) {
+                // A key stands alone in the text (not as a part of a German word).
+                const std::size_t at = entry.find(key);
+                const bool alone = at != std::string::npos &&
+                                   (at == 0 || !std::isalpha(static_cast<unsigned char>(entry[at - 1]))) &&
+                                   (at + key.size() == entry.size() ||
+                                    !std::isalpha(static_cast<unsigned char>(entry[at + key.size()])));
+                EXPECT_FALSE(alone) << c.name << ": " << entry << " names " << key;
+            }
+        }
+    }
 }
 
 class ReleasedElectricalDataTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "catalog/ui/catalog_product_list.hpp"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,7 +98,45 @@ void CatalogProductList::updateRange() {
     verticalScrollBar()->setRange(0, std::max(0, total - page));
 }
 
+std::vector<QWidget*> CatalogProductRow::controls() const {
+    return {compare, favorite, details, useCapacity, add, more};
+}
+
 void CatalogProductList::layoutRows(bool rebind) {
+    // A pooled row shows another product after the layout: the focus goes
+    // with its product, never stays on a control that now means another one.
+    int focusedProduct = -1;
+    std::size_t focusedControl = 0;
+    QWidget* focus = QApplication::focusWidget();
+    for (CatalogProductRow* row : pool_) {
+        if (!focus || row->index < 0 || !row->isAncestorOf(focus)) continue;
+        const std::vector<QWidget*> controls = row->controls();
+        for (std::size_t c = 0; c < controls.size(); ++c) {
+            if (controls[c] == focus || controls[c]->isAncestorOf(focus)) {
+                focusedProduct = row->index;
+                focusedControl = c;
+            }
+        }
+    }
+    placeRows(rebind);
+    if (focusedProduct >= 0) followFocus(focusedProduct, focusedControl);
+}
+
+void CatalogProductList::followFocus(int product, std::size_t control) {
+    const QRect view = viewport()->rect();
+    for (CatalogProductRow* row : pool_) {
+        if (row->index != product || !row->isVisible() || !view.intersects(row->geometry())) continue;
+        QWidget* target = row->controls()[control];
+        if (target->isVisible() && target->isEnabled()) {
+            if (!target->hasFocus()) target->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    // Scrolled out of view: the focus leaves the rows for the list itself.
+    setFocus(Qt::OtherFocusReason);
+}
+
+void CatalogProductList::placeRows(bool rebind) {
     const int offset = verticalScrollBar()->value();
     const int first = offset / kRowHeight;
     const int inView = viewport()->height() / kRowHeight + 2;

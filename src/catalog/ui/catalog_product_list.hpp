@@ -27,6 +27,8 @@ public:
     QPushButton* useCapacity = nullptr;
     QPushButton* add = nullptr;
     QToolButton* more = nullptr;
+    // The row's controls in a fixed order, the same in every row.
+    std::vector<QWidget*> controls() const;
 };
 
 class CatalogProductList final : public QAbstractScrollArea {
@@ -59,6 +61,8 @@ protected:
 
 private:
     void layoutRows(bool rebind);
+    void placeRows(bool rebind);
+    void followFocus(int product, std::size_t control);
     void updateRange();
 
     std::vector<std::size_t> rows_;

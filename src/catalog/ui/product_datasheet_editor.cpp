@@ -4,23 +4,33 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "catalog/product_edit_rules.hpp"
 #include "catalog/product_templates.hpp"
+#include "document/figure_text.hpp"
+#include "document/format_error.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
 #include "shell/labelled_combo.hpp"
+#include "shell/tab_order.hpp"
 
 namespace vantero {
 
 namespace {
 
+constexpr const char* kTrackerUndoStale =
+    "Die Datenblattwerte wurden seither neu angelegt. „Rückgängig“ ist nicht mehr möglich.";
 constexpr int kFieldGap = 12;
 constexpr int kRowGap = 14;
 
@@ -238,6 +248,56 @@ void ProductDatasheetEditor::rebuild() {
     refreshMarks();
 }
 
+void ProductDatasheetEditor::focusTracker(std::size_t index) {
+    GermanNumberField* field =
+        valueField(QStringLiteral("tracker-%1").arg(index), trackerDatasheetFields().front().key);
+    if (!field) return;
+    field->lineEdit()->setFocus(Qt::OtherFocusReason);
+    // Shown once the rebuilt cards have their places.
+    QPointer<QScrollArea> area;
+    for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
+    if (!area) return;
+    QTimer::singleShot(0, field, [area, field] {
+        if (area) area->ensureWidgetVisible(field);
+    });
+}
+
+void ProductDatasheetEditor::removeTracker(std::size_t index) {
+    const Json before = block_();
+    const Json& trackers = jsonAt(before, "trackers");
+    if (!trackers.is_array() || index >= trackers.size()) return;
+    const Json removed = trackers[index];
+    removeDatasheetTracker(block_(), index);
+    const Json after = block_();
+    rebuild();
+    focusTracker(std::min(index, block_()["trackers"].size() - 1));
+
+    std::size_t values = 0;
+    for (const auto& [key, value] : removed.items()) values += value.is_null() ? 0 : 1;
+    const QString text = values == 0 ? QStringLiteral("MPP-Tracker %1 entfernt.").arg(index + 1)
+                                     : QStringLiteral("MPP-Tracker %1 mit %2 %3 entfernt.")
+                                           .arg(index + 1)
+                                           .arg(QString::fromStdString(figureText(Json(values), Figure::Count)))
+                                           .arg(values == 1 ? QStringLiteral("Wert") : QStringLiteral("Werten"));
+    const QPointer<ProductDatasheetEditor> self(this);
+    showSnackBarWithAction(this, text, QStringLiteral("Rückgängig"), [self, before, after, removed, index] {
+        if (!self) throw FormatError(kTrackerUndoStale);
+        Json& block = self->block_();
+        if (jsonEquals(block, after)) {
+            // Nothing changed since: the block as it was, the tick included.
+            block = before;
+        } else {
+            // Edited since: the tracker's values come back, the edits stay.
+            Json& now = block["trackers"];
+            if (!now.is_array() || now.size() >= kMaxDatasheetTrackers) throw FormatError(kTrackerUndoStale);
+            now.insert(now.begin() + static_cast<std::ptrdiff_t>(std::min(index, now.size())), removed);
+            block["reviewed"] = false;
+        }
+        self->rebuild();
+        self->focusTracker(std::min(index, self->block_()["trackers"].size() - 1));
+    });
+}
+
 QWidget* ProductDatasheetEditor::buildInverterPart(QWidget* parent) {
     auto* part = new QWidget(parent);
     auto* column = new QVBoxLayout(part);
@@ -272,10 +332,8 @@ QWidget* ProductDatasheetEditor::buildInverterPart(QWidget* parent) {
         QPushButton* remove = nullptr;
         if (trackers > 1) {
             remove = new QPushButton(appIcon(AppIcon::Remove), QStringLiteral("Tracker entfernen"));
-            connect(remove, &QPushButton::clicked, this, [this, k] {
-                removeDatasheetTracker(block_(), k);
-                rebuild();
-            });
+            makeClickOnlyDelete(remove);
+            connect(remove, &QPushButton::clicked, this, [this, k] { removeTracker(k); });
             children.push_back(remove);
         }
         removeTracker_.push_back(remove);

@@ -85,6 +85,10 @@ public:
 
 private:
     void rebuild();
+    // Removes the tracker, says so with "Rückgängig" and focuses the tracker
+    // now in its place (or the one before).
+    void removeTracker(std::size_t index);
+    void focusTracker(std::size_t index);
     void refreshMarks();
     void change(Json& record, const char* key, Json value);
     QWidget* buildInverterPart(QWidget* parent);

@@ -31,8 +31,8 @@ struct TextFieldSpec {
 };
 
 constexpr TextFieldSpec kTextFields[] = {
-    {"name", "Produktname"}, {"sku", "Artikelnummer"}, {"unit", "Einheit"}, {"price", "Preis (€)"},
-    {"notes", "Interne Notizen"},
+    {"name", "Produktname"}, {"manufacturer", "Hersteller"}, {"sku", "Artikelnummer"}, {"unit", "Einheit"},
+    {"price", "Preis (€)"},  {"notes", "Interne Notizen"},
 };
 
 const LabelledCombo::Entries kCategories = {
@@ -61,6 +61,7 @@ ProductEditorDialog::ProductEditorDialog(NewArticle article, QWidget* parent)
 
 ProductEditorDialog::ProductEditorDialog(Json working, const QString& title, QWidget* parent)
     : QDialog(parent), working_(std::move(working)) {
+    makerAtOpen_ = working_.contains("manufacturer");
     setWindowTitle(title);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
@@ -68,7 +69,10 @@ ProductEditorDialog::ProductEditorDialog(Json working, const QString& title, QWi
     column_ = new QVBoxLayout(scrolled);
     column_->setContentsMargins(0, 0, 0, 0);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    // The dialog's notices ("Rückgängig", refusals) stand beside its buttons, never over them.
+    auto* notices = new QWidget(this);
+    notices->setProperty(kSnackBarAreaProperty, true);
+    buttons->addWidget(notices, 1);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     save_ = new QPushButton(QStringLiteral("Speichern"), this);
     setAcceptingButton(save_);
@@ -132,7 +136,6 @@ void ProductEditorDialog::rebuild() {
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->setAlignment(Qt::AlignTop);
     if (const std::optional<std::string> hint = deviceImportHint(working_)) {
         importHint_ = buildHintBox(qs(*hint), content_);
         column->addWidget(importHint_);
@@ -150,8 +153,14 @@ void ProductEditorDialog::rebuild() {
             input->onChanged = [this](const Json& value) { setArticlePriceEntry(working_, value); };
             input->onInvalid = [this] { setArticlePriceEntry(working_, std::nullopt); };
         } else {
-            input->onChanged = [this, name = entry.key](const Json& text) {
-                working_[name] = text.is_string() ? text : Json("");
+            input->onChanged = [this, key, name = entry.key](const Json& text) {
+                const bool blank = !text.is_string() || text.get_ref<const std::string&>().empty();
+                // An article stored without a maker keeps none when the field is left empty.
+                if (blank && key == "manufacturer" && !makerAtOpen_) {
+                    working_.erase(name);
+                } else {
+                    working_[name] = text.is_string() ? text : Json("");
+                }
             };
         }
         fields_.emplace_back(entry.key, input);
@@ -208,6 +217,9 @@ void ProductEditorDialog::rebuild() {
             column->addWidget(datasheet_);
         }
     }
+    // The parts stand at the top at the column's full width; a wrapped
+    // hint gets the height its text needs at that width.
+    column->addStretch(1);
     column_->addWidget(content_);
 }
 

@@ -37,7 +37,7 @@ public:
     bool ownCopyRequested() const { return ownCopyRequested_; }
 
     // --- for tests
-    // The field of "name", "sku", "unit", "price" or "notes".
+    // The field of "name", "manufacturer", "sku", "unit", "price" or "notes".
     GermanNumberField* field(const char* key) const;
     LabelledCombo* categoryChoice() const { return category_; }
     GermanNumberField* capacityField() const { return capacity_; }
@@ -67,6 +67,7 @@ private:
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool ownCopyRequested_ = false;
+    bool makerAtOpen_ = false;
 };
 
 }  // namespace vantero

@@ -8,6 +8,7 @@
 #include "catalog/catalog_texts.hpp"
 #include "document/german_number.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/tab_order.hpp"
 
 namespace vantero {
 
@@ -38,6 +39,7 @@ PositionRow buildPositionRow(const Json& position, std::size_t index, QWidget* p
     row.remove->setText(QStringLiteral("✕"));
     row.remove->setToolTip(QStringLiteral("Position entfernen"));
     row.remove->setAccessibleName(QStringLiteral("Position entfernen"));
+    makeClickOnlyDelete(row.remove);
     layout->addWidget(row.remove);
     return row;
 }

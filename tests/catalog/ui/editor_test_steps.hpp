@@ -5,12 +5,16 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QTest>
 #include <string>
+#include <vector>
 
 #include "shell/feedback.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/labelled_combo.hpp"
+#include "shell/tab_order.hpp"
 
 namespace vantero::test {
 
@@ -41,6 +45,36 @@ inline std::string snackText(QWidget* w) {
     QStringList texts;
     for (QLabel* label : bar->findChildren<QLabel*>()) texts << label->text();
     return texts.join(' ').toStdString();
+}
+
+// The buttons of window that delete something, by what they say ("✕",
+// "… entfernen", "… löschen"). The favourite mark is a toggle, not a deletion.
+inline std::vector<QAbstractButton*> deleteControlsIn(QWidget* window) {
+    std::vector<QAbstractButton*> out;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        const QString said = b->text() + QLatin1Char(' ') + b->toolTip() + QLatin1Char(' ') + b->accessibleName();
+        if (said.contains(QStringLiteral("Favorit"))) continue;
+        if (said.contains(QStringLiteral("✕")) || said.contains(QStringLiteral("×")) ||
+            said.contains(QStringLiteral("entfernen")) || said.contains(QStringLiteral("löschen"))) {
+            out.push_back(b);
+        }
+    }
+    return out;
+}
+
+// Where Tab leads from start, press by press, as far as presses.
+inline std::vector<QWidget*> tabRoad(QWidget* start, int presses) {
+    start->window()->activateWindow();
+    start->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    std::vector<QWidget*> road;
+    for (int k = 0; k < presses; ++k) {
+        QWidget* from = QApplication::focusWidget();
+        if (!from) break;
+        QTest::keyClick(from, Qt::Key_Tab);
+        road.push_back(QApplication::focusWidget());
+    }
+    return road;
 }
 
 }  // namespace vantero::test

@@ -16,7 +16,9 @@
 #include "catalog/catalog_store.hpp"
 #include "catalog/product_packages.hpp"
 #include "catalog/ui/catalog_product_list.hpp"
+#include "catalog/ui/product_datasheet_editor.hpp"
 #include "catalog/ui/product_dialogs.hpp"
+#include "catalog/ui/product_editor_dialog.hpp"
 #include "shell/controller_model.hpp"
 #include "shell/cost_sections.hpp"
 #include "shell/feedback.hpp"
@@ -29,6 +31,7 @@
 #include "workspace/workspace_fixture.hpp"
 
 #include "catalog_ui_application.hpp"
+#include "editor_test_steps.hpp"
 
 namespace vantero {
 namespace {
@@ -435,6 +438,98 @@ TEST_F(CatalogScreen, PackagesAreAddedSavedAndDeleted) {
     s.addPackage();
     EXPECT_EQ(s.positions().items.size(), 2u);
     EXPECT_EQ(c().project()["catalogDraft"]["items"].size(), 2u);
+}
+
+
+// The list reuses its row widgets while it scrolls: the focus goes with the
+// product it stood on, and leaves the rows when that product leaves the
+// view, so Enter never adds another article.
+TEST_F(CatalogScreen, TheFocusScrollsWithItsProduct) {
+    ProductCatalogScreen& s = open();
+    CatalogProductList* list = s.productList();
+    ASSERT_GE(list->rows().size(), 8u);
+    const auto rowOf = [&](int product) -> CatalogProductRow* {
+        for (CatalogProductRow* row : list->rowsInView()) {
+            if (row->index == product) return row;
+        }
+        return nullptr;
+    };
+    const int product = static_cast<int>(list->rows()[1]);
+    s.window()->activateWindow();
+    rowOf(product)->add->setFocus();
+    settle();
+    const int yBefore = rowOf(product)->add->mapTo(list, QPoint()).y();
+
+    list->setScrollOffset(CatalogProductList::kRowHeight + 10);
+    settle();
+    CatalogProductRow* row = rowOf(product);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), row->add);
+    EXPECT_EQ(row->add->mapTo(list, QPoint()).y(), yBefore - CatalogProductList::kRowHeight - 10);
+
+    list->setScrollOffset(5 * CatalogProductList::kRowHeight);
+    settle();
+    EXPECT_EQ(rowOf(product), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    const std::size_t positions = s.positions().items.size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(s.positions().items.size(), positions);
+}
+
+// Tab never stops on a control that deletes, in any list of the catalog
+// screens: the positions' "✕", "Tracker entfernen" and "Paket löschen" are
+// reached by click only, so a Space meant for the next field removes nothing.
+TEST_F(CatalogScreen, TabNeverStopsOnAControlThatDeletes) {
+    ProductCatalogScreen& s = open();
+    s.addToPositions(indexOf("mod-400"));
+    s.addToPositions(indexOf("inv-10"));
+    settle();
+    ASSERT_NE(s.quantityField(1), nullptr);
+    s.setDialogRunner([](QDialog& d) {
+        dynamic_cast<PackageNameDialog&>(d).nameField()->setText("Eigenes Dach");
+        return int(QDialog::Accepted);
+    });
+    s.savePackageButton()->click();
+
+    const auto walk = [](const char* name, QWidget* start, std::size_t deletes) {
+        QWidget* window = start->window();
+        const std::vector<QAbstractButton*> controls = test::deleteControlsIn(window);
+        EXPECT_EQ(controls.size(), deletes) << name;
+        for (QAbstractButton* control : controls) {
+            EXPECT_TRUE(isClickOnlyDelete(control)) << name << ": " << control->text().toStdString();
+        }
+        const int presses = std::min<int>(160, static_cast<int>(window->findChildren<QWidget*>().size()));
+        const std::vector<QWidget*> road = test::tabRoad(start, presses);
+        EXPECT_FALSE(road.empty()) << name;
+        for (QWidget* w : road) {
+            EXPECT_EQ(std::find(controls.begin(), controls.end(), w), controls.end())
+                << name << ": Tab stopped on " << qobject_cast<QAbstractButton*>(w)->toolTip().toStdString();
+        }
+        return road;
+    };
+
+    // "Menge" of one position leads to "Menge" of the next, not to its "✕".
+    const std::vector<QWidget*> road = walk("Produkte & Preise", s.quantityField(0)->lineEdit(), 2);
+    ASSERT_FALSE(road.empty());
+    EXPECT_EQ(road[0], s.quantityField(1)->lineEdit());
+
+    ProductEditorDialog editor(samples::inverterArticle());
+    editor.show();
+    settle();
+    GermanNumberField* lastTrackerField = editor.datasheetEditor()->valueField("tracker-0", "maxPvKw");
+    ASSERT_NE(lastTrackerField, nullptr);
+    walk("Produkt prüfen und bearbeiten", lastTrackerField->lineEdit(), 2);
+    editor.close();
+
+    s.setDialogRunner([&](QDialog& d) {
+        auto& packages = dynamic_cast<SystemPackagesDialog&>(d);
+        packages.show();
+        settle();
+        walk("Systempakete", packages.findChild<QPushButton*>(), 1);
+        return int(QDialog::Rejected);
+    });
+    s.addPackage();
 }
 
 

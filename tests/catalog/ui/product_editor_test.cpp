@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "catalog/catalog_reload.hpp"
+#include "catalog/catalog_search.hpp"
+#include "catalog/product_comparison.hpp"
+#include "catalog/supplier_price_list.hpp"
 #include "catalog/catalog_store.hpp"
 #include "catalog/product_edit_rules.hpp"
 #include "catalog/product_release.hpp"
@@ -171,6 +174,102 @@ TEST_F(ProductEditor, SixteenTrackersAtMost) {
     EXPECT_TRUE(editor.addTrackerButton()->isEnabled());
 }
 
+QPushButton* undoAction(QWidget* w) {
+    QFrame* bar = currentSnackBar(w);
+    return bar ? bar->findChild<QPushButton*>(QStringLiteral("snackBarAction")) : nullptr;
+}
+
+// Removing a filled tracker is said with "Rückgängig", which brings its
+// values back; the focus goes to the tracker now in its place, never to
+// "Abbrechen", and the notice stands beside the buttons, not over them.
+TEST_F(ProductEditor, RemovingATrackerIsSaidWithRueckgaengig) {
+    struct Case {
+        const char* name;
+        std::size_t removed;
+        bool editedSince;  // a value typed between removal and undo
+        const char* notice;
+        std::size_t focusedTracker;
+    };
+    const Case cases[] = {
+        {"second tracker, undone at once", 1, false, "MPP-Tracker 2 mit 8 Werten entfernt.", 0},
+        {"first tracker, undone after an edit", 0, true, "MPP-Tracker 1 mit 8 Werten entfernt.", 0},
+    };
+    for (const Case& c : cases) {
+        const Json original = samples::inverterArticle();
+        ProductEditorDialog dialog(original);
+        dialog.show();
+        QApplication::processEvents();
+        ProductDatasheetEditor* editor = dialog.datasheetEditor();
+        ASSERT_EQ(editor->trackerCards(), 2) << c.name;
+        const Json removedTracker = original["electrical"]["trackers"][c.removed];
+        editor->removeTrackerButtons()[c.removed]->setFocus();
+        editor->removeTrackerButtons()[c.removed]->click();
+        QApplication::processEvents();
+        const Json& block = dialog.working()["electrical"];
+        ASSERT_EQ(block["trackers"].size(), 1u) << c.name;
+        EXPECT_EQ(snackText(&dialog), c.notice) << c.name;
+        GermanNumberField* neighbour =
+            editor->valueField(QStringLiteral("tracker-%1").arg(c.focusedTracker), "minV");
+        ASSERT_NE(neighbour, nullptr) << c.name;
+        EXPECT_EQ(QApplication::focusWidget(), neighbour->lineEdit()) << c.name;
+        EXPECT_NE(QApplication::focusWidget(), dialog.cancelButton()) << c.name;
+        QFrame* bar = currentSnackBar(&dialog);
+        ASSERT_NE(bar, nullptr) << c.name;
+        const QRect barPlace(bar->mapTo(&dialog, QPoint()), bar->size());
+        for (QPushButton* b : {dialog.cancelButton(), dialog.saveButton()}) {
+            EXPECT_FALSE(barPlace.intersects(QRect(b->mapTo(&dialog, QPoint()), b->size()))) << c.name;
+        }
+
+        if (c.editedSince) typeInto(editor->valueField("block", "acKw"), "12");
+        ASSERT_NE(undoAction(&dialog), nullptr) << c.name;
+        EXPECT_EQ(undoAction(&dialog)->text(), "Rückgängig") << c.name;
+        undoAction(&dialog)->click();
+        QApplication::processEvents();
+        const Json& restored = dialog.working()["electrical"];
+        ASSERT_EQ(restored["trackers"].size(), 2u) << c.name;
+        EXPECT_EQ(restored["trackers"][c.removed], removedTracker) << c.name;
+        EXPECT_EQ(editor->trackerCards(), 2) << c.name;
+        EXPECT_EQ(editor->valueField(QStringLiteral("tracker-%1").arg(c.removed), "inputs")->text(),
+                  QString::number(removedTracker["inputs"].get<int>()))
+            << c.name;
+        if (c.editedSince) {
+            // The value typed since stays; the tick it cleared stays cleared.
+            EXPECT_EQ(restored["acKw"], 12.0) << c.name;
+            EXPECT_EQ(restored["reviewed"], false) << c.name;
+        } else {
+            // Nothing changed since: the block exactly as before, the tick included.
+            EXPECT_EQ(restored, original["electrical"]) << c.name;
+        }
+        EXPECT_EQ(QApplication::focusWidget(),
+                  editor->valueField(QStringLiteral("tracker-%1").arg(c.removed), "minV")->lineEdit())
+            << c.name;
+    }
+}
+
+// The storage note below the capacity is drawn whole: its box as tall as
+// its wrapped text needs at the width it gets, inside the dialog's column.
+TEST_F(ProductEditor, TheStorageNoteIsDrawnWhole) {
+    ProductEditorDialog dialog(samples::batteryArticle());
+    dialog.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QWidget* box = dialog.capacityHint();
+    ASSERT_NE(box, nullptr);
+    auto* text = box->findChild<QLabel*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_GE(box->height(), box->heightForWidth(box->width()));
+    EXPECT_EQ(box->width(), dialog.capacityField()->parentWidget()->width());
+    // Nothing below the box overlaps it.
+    QWidget* column = box->parentWidget();
+    const QRect place = box->geometry();
+    for (QWidget* other : column->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other != box && other->isVisible()) {
+            EXPECT_FALSE(other->geometry().intersects(place));
+        }
+    }
+}
+
 TEST_F(ProductEditor, NumberFieldsTwoPerRowAboveSixHundredPixels) {
     Json block = newElectricalTemplate("module");
     DatasheetNumberGroup* group = buildDatasheetNumberFields(
@@ -243,6 +342,50 @@ TEST_F(ProductEditorFlow, NewInverterWithTwoTrackersIsStored) {
     ASSERT_EQ(e["trackers"].size(), 2u);
     EXPECT_EQ(e["trackers"][0]["minV"], 160.0);
     EXPECT_EQ(e["trackers"][1]["maxV"], 850.0);
+}
+
+// The maker typed in the dialog is where the catalog's articles keep it: the
+// data sheet, the comparison, the "Hersteller" filter and the supplier price
+// list (Hersteller;Artikelnummer) find the own article by it.
+TEST_F(ProductEditorFlow, TheMakerTypedIsFoundEverywhereTheCatalogLooks) {
+    std::string id;
+    openProductEditor(screen.get(), *controller, std::nullopt, [&](QDialog& d) {
+        auto& dialog = dynamic_cast<ProductEditorDialog&>(d);
+        id = dialog.working()["id"].get<std::string>();
+        EXPECT_EQ(dialog.field("manufacturer")->labelText(), "Hersteller");
+        dialog.show();
+        QApplication::processEvents();
+        // Between the product's name and its article number.
+        EXPECT_GT(dialog.field("manufacturer")->y(), dialog.field("name")->y());
+        EXPECT_LT(dialog.field("manufacturer")->y(), dialog.field("sku")->y());
+        typeInto(dialog.field("name"), "Eigener Speicher");
+        typeInto(dialog.field("manufacturer"), "Sonnwerk");
+        typeInto(dialog.field("sku"), "SW-9");
+        choose(dialog.categoryChoice(), "other");
+        dialog.trySave();
+        return dialog.result();
+    });
+    const Json* article = stored(id);
+    ASSERT_NE(article, nullptr);
+    EXPECT_EQ((*article)["manufacturer"], "Sonnwerk");
+    EXPECT_EQ(describeProductDetails(*article).identity, "Sonnwerk · SW-9");
+    EXPECT_EQ(formatComparisonValue(*article, "manufacturer", "gross"), "Sonnwerk");
+    const CatalogSearchModel model(controller->catalog()["products"]);
+    const std::vector<std::size_t> found = filterCatalogProducts(model, "", "", "Sonnwerk", "");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(model.products()[found[0]]["id"], id);
+    const Json preview = buildPriceUpdatePreview(priceTemplateBytes() + "Sonnwerk;SW-9;99,50\r\n",
+                                                 controller->catalog(), "gross", true);
+    ASSERT_EQ(preview["updates"].size(), 1u);
+    EXPECT_EQ(preview["updates"][0]["id"], id);
+
+    // An article stored without a maker keeps none while the field stays empty.
+    Json old = samples::moduleArticle();
+    old.erase("manufacturer");
+    ProductEditorDialog dialog(old);
+    typeInto(dialog.field("manufacturer"), "X");
+    typeInto(dialog.field("manufacturer"), "");
+    EXPECT_FALSE(dialog.working().contains("manufacturer"));
 }
 
 TEST_F(ProductEditorFlow, RefusedSaveStoresNothingAndCancelChangesNothing) {
