@@ -154,7 +154,9 @@ TEST_F(TypedDataTest, TypingAThousandsPointKeyByKeyKeepsTheValueFromBeforeTheEdi
     Page p = page(false);
     GermanNumberField* field = p.form->field("consumption.annualKwh")->numberField();
     QLineEdit* edit = field->lineEdit();
-    ASSERT_EQ(edit->text(), QStringLiteral("4500"));
+    // Not in edit, the field shows its figure grouped as the texts do.
+    ASSERT_EQ(edit->text(), QStringLiteral("4.500"));
+    EXPECT_EQ(field->text(), QStringLiteral("4500"));
     EXPECT_EQ(annualSummary(*p.form).left(37), QStringLiteral("Erfasster Jahresverbrauch: 4.500 kWh."));
 
     edit->setFocus();
