@@ -50,12 +50,17 @@ std::vector<std::string> balconyPlantNotes(const Json& project) {
         "Haushaltsstecker nach DIN VDE V 0126-95: zusätzliche Schutzmaßnahmen am kompletten Gerät und höchstens "
         "960 Wp; spezieller Energiestecker bis 2.000 Wp. Anschlussart und vollständiges System separat prüfen "
         "(Stand 01.10.2026).");
-    if (isTrue(jsonAt(jsonAt(project, "battery"), "enabled"))) {
-        notes.emplace_back(
-            "Ein Speicher ist keine automatische Steckersolar-Freigabe. Netzanschluss, Registrierung und "
-            "Herstellerfreigabe des Gesamtsystems prüfen.");
-    }
+    if (std::string storage = balconyStorageNote(project); !storage.empty()) notes.push_back(std::move(storage));
     return notes;
+}
+
+std::string balconyStorageNote(const Json& project) {
+    if (!textIs(jsonAt(jsonAt(project, "system"), "installationType"), "balcony") ||
+        !isTrue(jsonAt(jsonAt(project, "battery"), "enabled"))) {
+        return {};
+    }
+    return "Ein Speicher ist keine automatische Steckersolar-Freigabe. Netzanschluss, Registrierung und "
+           "Herstellerfreigabe des Gesamtsystems prüfen.";
 }
 
 bool isRoofAzimuthConfirmed(const Json& roof) {

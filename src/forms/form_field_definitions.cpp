@@ -342,6 +342,20 @@ bool isFormFieldShown(const Json& project, std::string_view path) {
     return true;
 }
 
+std::string formFieldRevealingSwitch(std::string_view path) {
+    static constexpr std::string_view blocks[] = {"phaseComparison.", "consumption.heatPump.", "consumption.ev.",
+                                                  "battery."};
+    for (const auto prefix : blocks) {
+        if (startsWith(path, prefix) && !endsWith(path, "enabled")) return std::string(prefix) + "enabled";
+    }
+    if (path == "economics.feedInTariffManual") return "economics.manualTariffEnabled";
+    if (path == "economics.manualTariffEnabled" || path == "economics.postEegValue" ||
+        path == "economics.fullFeedIn") {
+        return "economics.unpaidExport";
+    }
+    return {};
+}
+
 bool isAdvancedFormField(const Json& project, const FormFieldDefinition& definition) {
     static const std::string_view advanced[] = {
         "system.losses",           "system.degradation",          "system.specificYieldOverride",

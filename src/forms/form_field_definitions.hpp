@@ -68,6 +68,11 @@ std::optional<std::vector<std::pair<Json, std::string>>> fieldOptionsFor(const J
                                                                          std::string_view path);
 
 bool isFormFieldShown(const Json& project, std::string_view path);
+// The switch whose tick shows or hides the field at path (its block's
+// "enabled", the manual tariff's tick, the unpaid export's tick), empty for
+// a field no tick governs. The form shows such a field below the row of
+// its switch.
+std::string formFieldRevealingSwitch(std::string_view path);
 bool isAdvancedFormField(const Json& project, const FormFieldDefinition& definition);
 
 // Whether the site planner maintains the value, so the field is read-only.

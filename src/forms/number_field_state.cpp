@@ -31,7 +31,52 @@ std::string typedNumberText(double v, std::optional<int> decimals) {
     return text;
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
 }  // namespace
+
+std::string numberFieldLeftText(const std::string& editText, bool money) {
+    // An optional sign ("-" or "−"), digits, and a decimal comma with digits.
+    std::size_t at = 0;
+    if (editText.compare(0, 1, "-") == 0) at = 1;
+    else if (editText.compare(0, 3, "−") == 0) at = 3;
+    const std::size_t wholeStart = at;
+    while (at < editText.size() && isDigit(editText[at])) ++at;
+    const std::size_t wholeEnd = at;
+    if (wholeEnd == wholeStart) return editText;
+    std::size_t decimals = 0;
+    if (at < editText.size() && editText[at] == ',') {
+        ++at;
+        while (at < editText.size() && isDigit(editText[at])) ++at, ++decimals;
+        if (decimals == 0) return editText;
+    }
+    if (at != editText.size()) return editText;
+    const std::string whole = editText.substr(wholeStart, wholeEnd - wholeStart);
+    std::string grouped;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) grouped += '.';
+        grouped += whole[i];
+    }
+    std::string text = editText.substr(0, wholeStart) + grouped + editText.substr(wholeEnd);
+    if (money && decimals == 1) text += '0';
+    return text;
+}
+
+bool labelNamesYear(std::string_view label) {
+    // "Erstes Jahr", "Letztes Jahr", "Baujahr", "Messjahr"; a label with a
+    // unit ("Pacht im 1. Jahr (€)") names an amount.
+    while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
+    return endsWith(label, "Jahr") || endsWith(label, "jahr");
+}
+
+bool labelNamesMoney(std::string_view label) {
+    while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
+    return endsWith(label, "(€)");
+}
 
 std::string numberFieldDisplayText(const Json& value, bool numberMode, std::optional<int> decimals) {
     if (value.is_null()) return {};

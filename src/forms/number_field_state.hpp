@@ -4,6 +4,7 @@
 // rules can be tested without a toolkit.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "document/json.hpp"
 #include "forms/date_entry.hpp"
@@ -22,6 +23,18 @@ inline constexpr int kFieldSignificantDigits = 10;
 // round-trip text. A text stays as it is, in number mode with every "."
 // as ",". No thousands separators.
 std::string numberFieldDisplayText(const Json& value, bool numberMode, std::optional<int> decimals = std::nullopt);
+
+// What a number field shows while it is not in edit: the text it holds
+// for editing with the whole part grouped ("18900" → "18.900"); a money
+// field writes its cents whole ("15093,6" → "15.093,60"). A text that is no
+// plain ungrouped number (a refused text, one typed with its grouping)
+// stays as it is. The shown text is never read back: entering the field
+// gives back the text for editing.
+std::string numberFieldLeftText(const std::string& editText, bool money);
+// A label that names a calendar year ("Erstes Jahr", "Baujahr") or an
+// amount of money ("PV-Gesamtpreis (€)"): a year is never grouped.
+bool labelNamesYear(std::string_view label);
+bool labelNamesMoney(std::string_view label);
 
 struct NumberFieldReport {
     bool valid = true;

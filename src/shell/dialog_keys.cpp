@@ -1,9 +1,12 @@
 #include "shell/dialog_keys.hpp"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -45,6 +48,41 @@ void settleDefaultButton(QDialog& dialog) {
     if (accepting != nullptr) accepting->setDefault(true);
 }
 
+bool isFieldOf(const QDialog& dialog, const QWidget* w) {
+    if (w == nullptr || w->window() != &dialog || !w->isVisible() || !w->isEnabled() ||
+        w->focusPolicy() == Qt::NoFocus) {
+        return false;
+    }
+    if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(w)) return !rich->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(w) != nullptr || qobject_cast<const QComboBox*>(w) != nullptr;
+}
+
+// A dialog opens with its first field focused, so typing goes there: Qt
+// would give the focus to whatever comes first in the chain (the scroll
+// area around the fields, a button). A field the dialog focused itself
+// keeps it.
+void focusFirstField(QDialog& dialog) {
+    if (!dialog.isVisible()) return;
+    if (QWidget* focused = dialog.focusWidget(); isFieldOf(dialog, focused)) {
+        // Its shown value is replaced by what is typed, as on Tab.
+        if (auto* line = qobject_cast<QLineEdit*>(focused); line && !line->hasSelectedText()) line->selectAll();
+        return;
+    }
+    QWidget* first = nullptr;
+    for (QWidget* w = dialog.nextInFocusChain(); w != nullptr && w != &dialog; w = w->nextInFocusChain()) {
+        if (isFieldOf(dialog, w)) {
+            first = w;
+            break;
+        }
+    }
+    if (first == nullptr) return;
+    // Without a window manager nobody activates the dialog.
+    if (!dialog.isActiveWindow()) dialog.activateWindow();
+    first->setFocus(Qt::TabFocusReason);
+}
+
 class DialogKeys final : public QObject {
 public:
     using QObject::QObject;
@@ -55,6 +93,10 @@ public:
             if (dialog != nullptr && dialog->isWindow()) {
                 settleDefaultButton(*dialog);
                 rememberOpener(*dialog);
+                // After the dialog laid itself out and took the focus Qt gives it.
+                QTimer::singleShot(0, dialog, [shown = QPointer<QDialog>(dialog)] {
+                    if (shown) focusFirstField(*shown);
+                });
             }
             return false;
         }

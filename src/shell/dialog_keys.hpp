@@ -22,6 +22,9 @@ bool isWithoutAcceptingButton(const QDialog& dialog);
 // box, or null.
 QPushButton* acceptingButtonOf(const QDialog& dialog);
 
+// A dialog opens with its first field (a text, number or date input, a
+// drop-down) focused, its value selected, unless it focused one itself.
+//
 // When a dialog closes, the focus goes back to the widget that had it when
 // the dialog opened (mostly the button that opened it), while that is still
 // shown, unless code placed the focus elsewhere meanwhile.

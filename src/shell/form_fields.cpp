@@ -263,6 +263,11 @@ void DefinitionFieldFlow::setDefinitions(const std::vector<FormFieldDefinition>&
     fields_ = std::move(kept);
     anchors_ = std::move(keptAnchors);
     order_ = std::move(order);
+    // What a tick shows flows below the tick's row, so its neighbours keep their cells.
+    for (const auto& [path, anchor] : anchors_) {
+        const auto revealer = anchors_.find(formFieldRevealingSwitch(path));
+        flow_->setRevealedBy(anchor, revealer == anchors_.end() ? nullptr : revealer->second);
+    }
     if (trailing_) flow_->addWidget(trailing_);
     flow_->invalidate();
     // Tab follows the order shown; a field made later would otherwise be

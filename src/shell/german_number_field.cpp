@@ -1,9 +1,12 @@
 #include "shell/german_number_field.hpp"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "forms/field_refusal.hpp"
 #include "shell/field_edit_span.hpp"
@@ -17,6 +20,64 @@ constexpr int kFieldWidth = 330;
 
 }  // namespace
 
+// The input of a number field. Entered by click, Tab or a dialog's opening,
+// it holds its value selected, so typing replaces it; a second click places
+// the caret, as in a spreadsheet (a text field selects on Tab only). Left,
+// it shows its figure grouped.
+class GermanNumberField::Input final : public QLineEdit {
+public:
+    Input(GermanNumberField* owner) : QLineEdit(owner), owner_(owner) {}
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        owner_->showText(true);
+        const Qt::FocusReason reason = event->reason();
+        // A text field's click places the caret as usual; a figure is replaced whole.
+        selectOnPress_ = reason == Qt::MouseFocusReason && owner_->config_.numberMode;
+        QLineEdit::focusInEvent(event);
+        // QLineEdit selects on Tab and shortcuts; a dialog's first field too.
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+            selectAll();
+        }
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        selectOnPress_ = false;
+        held_ = false;
+        QLineEdit::focusOutEvent(event);
+        owner_->showText(false);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (selectOnPress_ && event->button() == Qt::LeftButton) {
+            selectOnPress_ = false;
+            held_ = true;
+            selectAll();
+            event->accept();
+            return;
+        }
+        selectOnPress_ = false;
+        QLineEdit::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        // The press that entered the field selected it all; its drag does not undo that.
+        if (held_) return;
+        QLineEdit::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (std::exchange(held_, false)) return;
+        QLineEdit::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        // Keys sent without the focus edit the text for editing, never the grouped one.
+        owner_->showText(true);
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    GermanNumberField* owner_;
+    bool selectOnPress_ = false;
+    bool held_ = false;
+};
+
 GermanNumberField::GermanNumberField(const Config& config, QWidget* parent)
     : QWidget(parent), config_(config), state_(config.value, config.numberMode, config.decimals, config.date) {
     state_.setDateName(refusalLabel(config.label.toStdString()));
@@ -24,7 +85,7 @@ GermanNumberField::GermanNumberField(const Config& config, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     label_ = new QLabel(this);
-    edit_ = new QLineEdit(this);
+    edit_ = new Input(this);
     help_ = new QLabel(this);
     help_->setWordWrap(true);
     help_->setStyleSheet(QStringLiteral("color: #5f6b7a; font-size: 11px;"));
@@ -35,7 +96,7 @@ GermanNumberField::GermanNumberField(const Config& config, QWidget* parent)
     // nothing below or beside the field moves when they come or go.
     error_ = new FieldMessageLine(this);
     setFixedWidth(kFieldWidth);
-    edit_->setText(QString::fromStdString(state_.text()));
+    showText(false);
     connect(edit_, &QLineEdit::textEdited, this, &GermanNumberField::handleEdited);
     connect(edit_, &QLineEdit::editingFinished, this, &GermanNumberField::finishEdit);
     showState();
@@ -57,8 +118,7 @@ void GermanNumberField::configure(const Config& config) {
     }
     state_.setDateName(refusalLabel(config.label.toStdString()));
     if (!state_.pending()) errorSettled_ = false;
-    const QString text = QString::fromStdString(state_.text());
-    if (edit_->text() != text) edit_->setText(text);
+    showText(edit_->hasFocus());
     showState();
 }
 
@@ -158,7 +218,21 @@ void GermanNumberField::fitWrappedLines() {
     }
 }
 
-QString GermanNumberField::text() const { return edit_->text(); }
+void GermanNumberField::showText(bool editing) {
+    QString text = QString::fromStdString(state_.text());
+    // A text being typed or refused stays as typed; a year is never grouped.
+    const bool left = !editing && !state_.pending() && state_.parseMessage().empty();
+    if (left && config_.numberMode && !labelNamesYear(config_.label.toStdString())) {
+        text = QString::fromStdString(numberFieldLeftText(state_.text(), labelNamesMoney(config_.label.toStdString())));
+    }
+    if (edit_->text() == text) return;
+    // A selection of the whole figure stays whole in its other form.
+    const bool allSelected = !edit_->text().isEmpty() && edit_->selectedText() == edit_->text();
+    edit_->setText(text);
+    if (allSelected) edit_->selectAll();
+}
+
+QString GermanNumberField::text() const { return QString::fromStdString(state_.text()); }
 
 QString GermanNumberField::shownError() const {
     if (!state_.parseMessage().empty()) return QString::fromStdString(state_.parseMessage());

@@ -78,6 +78,8 @@ public:
     void fillColumnWidth();
 
     QLineEdit* lineEdit() const { return edit_; }
+    // The text for editing (what was typed, or the value ungrouped); the
+    // input shows it grouped while the field is not in edit.
     QString text() const;
     // The parse message, else the owner's error; empty for none.
     QString shownError() const;
@@ -88,6 +90,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class Input;
+
+    // Shows the text for editing, or, not editing and nothing typed or
+    // refused, the figure grouped.
+    void showText(bool editing);
     // Wrapped label, help and error lines hold the height their text needs at the
     // field's width, so a layout that sizes by hints never cuts them.
     void fitWrappedLines();

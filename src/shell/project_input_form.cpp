@@ -500,7 +500,11 @@ void ProjectInputForm::refreshPlantPart(const Json& project) {
     std::vector<std::string> balcony;
     if (textIs(readValueAtPath(project, "system.installationType"), "balcony")) {
         balcony.push_back(kBalconyStart);
-        for (auto& note : balconyPlantNotes(project)) balcony.push_back(std::move(note));
+        // The storage's note stands below the storage's tick, not above it.
+        const std::string storage = balconyStorageNote(project);
+        for (auto& note : balconyPlantNotes(project)) {
+            if (note != storage) balcony.push_back(std::move(note));
+        }
     }
     refreshHints(balconyHints_, balcony);
 
@@ -561,9 +565,12 @@ void ProjectInputForm::refreshPlantPart(const Json& project) {
     battery_->setVisible(!park || battery);
     batteryHint_->setVisible(battery);
     if (battery) {
-        batteryHint_->setText(textIs(readValueAtPath(project, "battery.coupling"), "dc")
-                                  ? qt(describeDcBatteryModel(project))
-                                  : QString::fromUtf8(kAcBattery));
+        QString hint = textIs(readValueAtPath(project, "battery.coupling"), "dc") ? qt(describeDcBatteryModel(project))
+                                                                                   : QString::fromUtf8(kAcBattery);
+        // The held tick reads as stored here, so the note shows at the tick.
+        if (const std::string storage = balconyStorageNote(battery_->heldView().project()); !storage.empty())
+            hint += QStringLiteral("\n\n") + qt(storage);
+        batteryHint_->setText(hint);
     }
     const std::string revenue = describeRevenueBasis(project, host_.referenceData());
     revenueHint_->setText(qt(revenue));

@@ -156,3 +156,41 @@ TEST(NumberFieldState, RefusedWriteKeepsTheTypedText) {
 
 }  // namespace
 }  // namespace vantero
+
+namespace vantero {
+namespace {
+
+// Not in edit a field groups its figure as every text does; money shows its
+// cents whole; what is no plain figure stays as typed.
+TEST(NumberFieldState, LeftTextGroupsTheFigure) {
+    struct Case {
+        const char* name;
+        const char* edit;
+        bool money;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"small", "950", false, "950"},
+        {"four digits", "9950", false, "9.950"},
+        {"five digits", "18900", false, "18.900"},
+        {"seven digits with decimals", "1234567,25", false, "1.234.567,25"},
+        {"minus", "-10500", false, "-10.500"},
+        {"minus sign", "−10500", false, "−10.500"},
+        {"money with cents", "15093,6", true, "15.093,60"},
+        {"money whole", "14500", true, "14.500"},
+        {"money three decimals stay", "0,125", true, "0,125"},
+        {"empty", "", false, ""},
+        {"typed grouped", "4.800", false, "4.800"},
+        {"refused text", "4 8x", false, "4 8x"},
+        {"comma without decimals", "12,", false, "12,"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(numberFieldLeftText(c.edit, c.money), c.shown) << c.name;
+    EXPECT_TRUE(labelNamesYear("Erstes Jahr"));
+    EXPECT_TRUE(labelNamesYear("Baujahr"));
+    EXPECT_FALSE(labelNamesYear("Zusätzliche Pacht im 1. Jahr (€)"));
+    EXPECT_TRUE(labelNamesMoney("PV-Gesamtpreis (€)"));
+    EXPECT_FALSE(labelNamesMoney("Strompreis (ct/kWh)"));
+}
+
+}  // namespace
+}  // namespace vantero

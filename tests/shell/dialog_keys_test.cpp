@@ -2,6 +2,7 @@
 // button from any field (never "Abbrechen"), Esc cancels, a refused entry
 // stays in the open dialog, and no dialog of the sources goes without
 // naming its accepting button.
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QDialog>
@@ -296,6 +297,59 @@ TEST(DialogKeys, EnterPressesTheAcceptingButtonOfEachDialogAndEscapeCancelsIt) {
             }
         }
     }
+}
+
+// Every dialog opens with its first field focused and its value selected,
+// so what the user types goes there and replaces it; the meter source
+// dialog's fields sit in a scroll area that Qt would focus first.
+TEST(DialogKeys, EveryDialogOpensWithItsFirstFieldFocused) {
+    formsApplication();
+    const std::vector<FieldSpec> meterFields = {
+        {"source", "Zähler, Datenquelle und Lastabgrenzung", false, std::nullopt, false},
+        {"note", "Hinweis", false, std::nullopt, false}};
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> open;
+    };
+    const Case cases[] = {
+        {"meter source", [&] { return std::make_unique<FieldsDialog>(meterFields, Json::object(), "Messlastgang"); }},
+        {"fields dialog", [] { return std::make_unique<FieldsDialog>(vehicleFieldSpecs(), newTimelineVehicle(), "Fahrzeug"); }},
+        {"variant name", [] { return std::make_unique<VariantNameDialog>(QStringLiteral("Variante 2"), false); }},
+        {"package name", [] { return std::make_unique<PackageNameDialog>(); }},
+        {"material extra", [] { return std::make_unique<MaterialExtraDialog>(Json::object(), false); }},
+        {"site visit sheet", [] { return std::make_unique<SiteVisitSheet>(Json::object()); }},
+        {"csv profile", [] { return std::make_unique<CsvProfileDialog>(Json::object()); }},
+        {"cable editor", [] { return std::make_unique<CableEditorDialog>(Json::object()); }},
+        {"module profile", [] { return std::make_unique<ModuleProfileDialog>(Json::object()); }},
+        {"inverter curves", [] { return std::make_unique<InverterCurveDialog>(Json::object()); }},
+        {"sapm import", [] { return std::make_unique<SapmProfileImportDialog>(); }},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QDialog> dialog = c.open();
+        showDialogAndWait(*dialog);
+        QTest::qWait(20);
+        // The first editable field in the order Tab goes.
+        QWidget* first = nullptr;
+        for (QWidget* w = dialog->nextInFocusChain(); w != dialog.get() && !first; w = w->nextInFocusChain()) {
+            if (!w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus) continue;
+            if (auto* line = qobject_cast<QLineEdit*>(w); line && !line->isReadOnly()) first = w;
+            if (qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w)) first = w;
+        }
+        if (first == nullptr) continue;
+        EXPECT_EQ(QApplication::focusWidget(), first)
+            << c.name << ": focus on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        if (auto* line = qobject_cast<QLineEdit*>(first); line && !line->text().isEmpty()) {
+            EXPECT_EQ(line->selectedText(), line->text()) << c.name;
+        }
+    }
+    // Typing into the meter dialog at once fills its first field.
+    FieldsDialog dialog(meterFields, Json::object(), QStringLiteral("Messlastgang"));
+    showDialogAndWait(dialog);
+    QTest::qWait(20);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Netzbetreiber"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(fieldLine(dialog.fieldList(), "source"))->text().toStdString(),
+              "Netzbetreiber");
 }
 
 // Every dialog built in the sources (a class over QDialog, a QDialog made

@@ -154,7 +154,9 @@ TEST_F(TypedDataTest, TypingAThousandsPointKeyByKeyKeepsTheValueFromBeforeTheEdi
     Page p = page(false);
     GermanNumberField* field = p.form->field("consumption.annualKwh")->numberField();
     QLineEdit* edit = field->lineEdit();
-    ASSERT_EQ(edit->text(), QStringLiteral("4500"));
+    // Not in edit, the field shows its figure grouped as the texts do.
+    ASSERT_EQ(edit->text(), QStringLiteral("4.500"));
+    EXPECT_EQ(field->text(), QStringLiteral("4500"));
     EXPECT_EQ(annualSummary(*p.form).left(37), QStringLiteral("Erfasster Jahresverbrauch: 4.500 kWh."));
 
     edit->setFocus();
@@ -239,6 +241,60 @@ TEST_F(TypedDataTest, AGermanDateIsStoredInIsoFormAndAnyOtherTextIsRefusedAtTheF
     clearText(edit);
     pressReturn(edit);
     EXPECT_EQ(storedValue("meta.date"), Json(""));
+}
+
+}  // namespace
+}  // namespace vantero::test
+
+namespace vantero::test {
+namespace {
+
+// A field entered by a click has its shown value selected, so typing
+// replaces the "0" instead of giving "05200"; a second click places the
+// caret. Left, it shows its figure grouped ("18.900", money "15.093,60"),
+// entered again the ungrouped text, and entering and leaving changes not a
+// byte of the document.
+TEST_F(TypedDataTest, ANumberFieldEnteredByClickReplacesItsValueAndShowsItGroupedWhenLeft) {
+    controller->setProjectField("consumption.annualKwh", 0);
+    controller->setProjectField("economics.invest", 15093.6);
+    save();
+    Page p = page(false);
+    p.area->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.area.get()));
+    QLineEdit* annual = p.form->field("consumption.annualKwh")->numberField()->lineEdit();
+    QLineEdit* invest = p.form->field("economics.invest")->numberField()->lineEdit();
+    p.area->ensureWidgetVisible(invest);
+    EXPECT_EQ(invest->text(), QStringLiteral("15.093,60"));
+
+    const auto document = [&] {
+        save();
+        const std::optional<Json> stored = loadStoredProject(controller->store(), controller->projectId());
+        return canonicalJson(controller->project()) + "\n" + (stored ? canonicalJson(*stored) : std::string());
+    };
+    const std::string before = document();
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(invest, Qt::LeftButton);
+        EXPECT_EQ(invest->text(), QStringLiteral("15093,6"));
+        EXPECT_EQ(invest->selectedText(), invest->text());
+        annual->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(invest->text(), QStringLiteral("15.093,60"));
+    }
+    EXPECT_EQ(document(), before);
+
+    p.area->ensureWidgetVisible(annual);
+    invest->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(annual, Qt::LeftButton);
+    EXPECT_EQ(annual->selectedText(), QStringLiteral("0"));
+    QTest::keyClicks(annual, QStringLiteral("18900"));
+    EXPECT_EQ(annual->text(), QStringLiteral("18900"));
+    // The second click places the caret for an edit inside the figure.
+    QTest::mouseClick(annual, Qt::LeftButton, {}, QPoint(4, annual->height() / 2));
+    EXPECT_FALSE(annual->hasSelectedText());
+    QTest::keyClick(annual, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(jsonEquals(storedValue("consumption.annualKwh"), Json(18900)));
+    EXPECT_EQ(annual->text(), QStringLiteral("18.900"));
 }
 
 }  // namespace
