@@ -280,7 +280,9 @@ void ProductDatasheetEditor::removeTracker(std::size_t index) {
                                            .arg(QString::fromStdString(figureText(Json(values), Figure::Count)))
                                            .arg(values == 1 ? QStringLiteral("Wert") : QStringLiteral("Werten"));
     const QPointer<ProductDatasheetEditor> self(this);
-    showSnackBarWithAction(this, text, QStringLiteral("Rückgängig"), [self, before, after, removed, index] {
+    // The offer stays as every undo offer does: until the next edit, and at least 30 s.
+    const auto offered = [self, after] { return self && jsonEquals(self->block_(), after); };
+    showUndoSnackBar(this, text, QStringLiteral("Rückgängig"), [self, before, after, removed, index] {
         if (!self) throw FormatError(kTrackerUndoStale);
         Json& block = self->block_();
         if (jsonEquals(block, after)) {
@@ -295,7 +297,7 @@ void ProductDatasheetEditor::removeTracker(std::size_t index) {
         }
         self->rebuild();
         self->focusTracker(std::min(index, self->block_()["trackers"].size() - 1));
-    });
+    }, offered);
 }
 
 QWidget* ProductDatasheetEditor::buildInverterPart(QWidget* parent) {

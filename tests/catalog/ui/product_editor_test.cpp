@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "catalog/catalog_reload.hpp"
@@ -219,6 +220,14 @@ TEST_F(ProductEditor, RemovingATrackerIsSaidWithRueckgaengig) {
         for (QPushButton* b : {dialog.cancelButton(), dialog.saveButton()}) {
             EXPECT_FALSE(barPlace.intersects(QRect(b->mapTo(&dialog, QPoint()), b->size()))) << c.name;
         }
+
+        // The offer stays past the plain notice's 7 s while nothing changed since.
+        if (QTimer* timer = bar->findChild<QTimer*>(QStringLiteral("snackBarTimer"))) {
+            EXPECT_GE(timer->interval(), kUndoSnackBarMs) << c.name;
+            QMetaObject::invokeMethod(timer, "timeout");
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(currentSnackBar(&dialog), bar) << c.name;
 
         if (c.editedSince) typeInto(editor->valueField("block", "acKw"), "12");
         ASSERT_NE(undoAction(&dialog), nullptr) << c.name;
