@@ -191,7 +191,7 @@ TEST(LayoutOptimizationTexts, GroundCardWithCosts) {
     EXPECT_EQ(card.lines, (std::vector<std::string>{
                               "Elektrische Prüfung: geprüft · 4 Strings innerhalb der hinterlegten Gerätegrenzen; "
                               "Ausführungsfreigabe separat.",
-                              "Feld Süd: Paarweise · Ost / West (-90,0° / gegenüberliegend) · 15° Modulneigung · 2,50 m "
+                              "Feld Süd: Paarweise · Ost / West (−90,0° / gegenüberliegend) · 15° Modulneigung · 2,50 m "
                               "Abstand · Hochformat",
                               "2 × 3 Module je Seite · paarweise",
                               "Gesamtanlage: 1.234 Module · 604,66 kWp · 103 Tische · 590.123 kWh/Jahr",

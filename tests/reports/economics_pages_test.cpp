@@ -164,7 +164,7 @@ TEST(PaymentOverview, RowsSumsAndNotes) {
     EXPECT_EQ(tables[0]->rows.size(), rows.size());
     EXPECT_EQ(cellText(tables[0]->rows[0][3]), "1.150\n");
     const std::string text = blockTexts(blocks);
-    EXPECT_TRUE(contains(text, "Start: -21.000 € Eigenkapital"));
+    EXPECT_TRUE(contains(text, "Start: −21.000 € Eigenkapital"));
     EXPECT_TRUE(contains(text, "Jahr 15: Wechselrichtertausch, Wartung"));
     EXPECT_FALSE(contains(text, "Jahr 1:")) << "only rows with notes get a paragraph";
     EXPECT_EQ(countOf(text, "Jahr "), 1u);

@@ -343,7 +343,7 @@ TEST(ElectricianPlanPdf, OverviewKeepsFirstSheetAndBackupSheetThenStatus) {
     const std::string heading = "Ersatzstrom · Herstellerkonzept und Verbraucherzuordnung";
     EXPECT_NE(all.find(heading), std::string::npos);
     EXPECT_EQ(all.find(heading), all.rfind(heading));
-    EXPECT_NE(all.find("EPS-/Umschalteinrichtung · Typ und Kennung: Umschalter 3-polig"), std::string::npos);
+    EXPECT_NE(all.find("Ersatzstrom-/Umschalteinrichtung · Typ und Kennung: Umschalter 3-polig"), std::string::npos);
     EXPECT_NE(all.find("• Ausführung, Messanordnung, Schutz-/Trennstellen und Bemessungen mit dem konkreten "
                        "Netzbetreiberkonzept abgleichen."),
               std::string::npos);
@@ -409,15 +409,17 @@ TEST(ElectricianPlanPdf, FullRooftopPlanTextsFontsAndInk) {
     std::istringstream lines(fontList);
     for (std::string line; std::getline(lines, line);)
         if (line.find("NotoSans") != std::string::npos) fontLines.push_back(line);
-    // Only the two document fonts, embedded as subsets (texts and SVG texts
-    // each get their own subset of the same file).
+    // Only the document fonts, embedded as subsets (texts and SVG texts
+    // each get their own subset of the same file); Noto Sans Math draws the
+    // arrows of the sheets.
     EXPECT_EQ(fontLines.size() + 2, static_cast<std::size_t>(std::count(fontList.begin(), fontList.end(), '\n')))
         << fontList;
     EXPECT_NE(fontList.find("+NotoSans-Bold "), std::string::npos) << fontList;
     EXPECT_NE(fontList.find("+NotoSans-Regular "), std::string::npos) << fontList;
     for (const std::string& line : fontLines) {
         EXPECT_TRUE(line.find("+NotoSans-Bold ") != std::string::npos ||
-                    line.find("+NotoSans-Regular ") != std::string::npos)
+                    line.find("+NotoSans-Regular ") != std::string::npos ||
+                    line.find("+NotoSansMath-Regular ") != std::string::npos)
             << line;
         EXPECT_NE(line.find(" yes yes "), std::string::npos) << line;
     }

@@ -59,7 +59,7 @@ TEST(LayoutPages, DetailRowsWithoutRoofView) {
     const auto texts = textsOf(surfaceDetailBlocks(context, 0));
     EXPECT_TRUE(hasText(texts, "Blau: Ost · Grün: West · paarweise 10° Aufständerung"));
     // Azimuths in the stored convention (south 0°), as on the plant pages.
-    EXPECT_TRUE(hasText(texts, "10° / -90,0° und 90,0°"));
+    EXPECT_TRUE(hasText(texts, "10° / −90,0° und 90,0°"));
     EXPECT_TRUE(hasText(texts, "Flachdach, paarweise Ost / West"));
 
     Json south = adoptedThreeRoofProject();

@@ -40,7 +40,7 @@ TEST(PlantPages, RowsOfASavedRooftopPlant) {
     EXPECT_TRUE(contains(battery, "AC-gekoppelt")) << battery;
     EXPECT_EQ(rowValue(blocks, "Betriebsart"), "Überschuss ohne Vergütung (gesamte Laufzeit)");
     EXPECT_TRUE(contains(rowValue(blocks, "Standort"), " N / ")) << rowValue(blocks, "Standort");
-    EXPECT_TRUE(contains(blockTexts(blocks), "Azimut: Süd = 0°, Ost = -90°, West = 90°."));
+    EXPECT_TRUE(contains(blockTexts(blocks), "Azimut: Süd = 0°, Ost = −90°, West = 90°."));
 }
 
 TEST(PlantPages, TrackedSurfaceShowsTrackingInsteadOfAngles) {

@@ -243,7 +243,7 @@ TEST_F(StringDesignScreenTest, AnOptionFieldKeepsItsTextAcrossRefreshes) {
     screen->runButton()->click();
     finishRun();
     EXPECT_EQ(screen->errorHint()->text(),
-              QStringLiteral("Minimale Zelltemperatur: gültige Zahl von -50 bis 25 erforderlich."));
+              QStringLiteral("Minimale Zelltemperatur: gültige Zahl von −50 bis 25 erforderlich."));
 }
 
 TEST_F(StringDesignScreenTest, ActionsKeepThePagesScrollPositionAndFocus) {
