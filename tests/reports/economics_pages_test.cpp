@@ -181,6 +181,7 @@ TEST(ProductsAndCosts, LineTotalsAndNames) {
     EXPECT_EQ(rowValue(blocks, "Klemme", 4), "0,38");
     EXPECT_EQ(rowValue(blocks, "Klemme", 3), "0,13");
     EXPECT_EQ(rowValue(blocks, "M-400 Modul", 4), "3.600,00");
+    EXPECT_EQ(rowValue(blocks, "M-400 Modul", 1), "20") << "pieces are counted whole";
     EXPECT_TRUE(contains(blockTexts(blocks), "Preisbasis: brutto · übernommene Projektpreise"));
     EXPECT_TRUE(contains(blockTexts(blocks), "Gesamtinvestition: 21.000 €"));
 

@@ -3,10 +3,10 @@
 // paper checked in the PDF bytes with poppler.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -181,6 +181,29 @@ TEST(PlanPdfFrame, DiagramPageHasMarginsHeaderTitleBlockAndFooter) {
         if (item.kind == PageItem::Kind::Text && item.text.rfind("Einpoliger Schaltplan · Entwurf", 0) == 0) foot = &item;
     ASSERT_NE(foot, nullptr);
     EXPECT_NEAR(foot->rect.y + foot->rect.h, 595.28 - 15, 1.0);
+}
+
+// A long operator name wraps in its title-block cell; the drawing keeps its
+// size and the page stays one.
+TEST(PlanPdfFrame, LongGridOperatorNameWrapsInTheTitleBlock) {
+    const std::string name = "Stadtwerke Musterstadt Netzgesellschaft Strom und Gas mbH & Co. KG, Netzbereich Süd";
+    PlanPageFrame frame;
+    frame.meta = Json::object({{"projectNo", "2027-017"}});
+    frame.electricalDesign = Json::object({{"gridOperator", name}});
+    frame.buildDate = "07.03.2027";
+    frame.versionText = "9.9.9";
+    PdfDocument document = newDocument();
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"460\" "
+                            "viewBox=\"0 0 1000 460\"><rect x=\"0\" y=\"0\" width=\"1000\" height=\"460\"/></svg>";
+    addDiagramPage(document, frame, "H1", "Netzanschluss", svg);
+    ASSERT_EQ(document.pages().size(), 1u);
+    const auto images = testing_support::itemsOf(document.pages()[0].items, PageItem::Kind::Image);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_NEAR(images[0]->rect.h, 345.87, 0.01);
+    std::string text = joined(pageTexts(savePdfDocument(document)));
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    EXPECT_NE(text.find("Netzbetreiber: " + name), std::string::npos) << text;
+    EXPECT_EQ(text.find("..."), std::string::npos) << text;
 }
 
 TEST(PlanPdfFrame, CutTextAndFooterText) {

@@ -70,6 +70,12 @@ TEST(LayoutPages, DetailRowsWithoutRoofView) {
     const auto southTexts = textsOf(surfaceDetailBlocks(southContext, 0));
     EXPECT_TRUE(hasText(southTexts, "35° / 0°"));
     EXPECT_TRUE(hasText(southTexts, "Dachparallel"));
+
+    // A gap of 2,5 cm as typed, not rounded to 3 cm.
+    south["roof"]["margin"] = 0.3;
+    south["roof"]["gap"] = 0.025;
+    ReportContext gapContext = contextFor(south);
+    EXPECT_TRUE(hasText(textsOf(surfaceDetailBlocks(gapContext, 0)), "0,3 / 0,025 m"));
 }
 
 TEST(LayoutPages, OverviewAndDetailsInPdf) {
