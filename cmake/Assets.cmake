@@ -12,6 +12,13 @@ foreach(a ${asset_files})
     DEPENDS ${a} VERBATIM)
   list(APPEND asset_outputs ${asset_out}/${rel})
 endforeach()
+# Noto Sans Math draws the minus sign and the arrows Noto Sans lacks.
+foreach(font NotoSansMath-Regular.ttf)
+  add_custom_command(OUTPUT ${asset_out}/fonts/${font}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VANTERO_FONT_DIR}/${font} ${asset_out}/fonts/${font}
+    DEPENDS ${VANTERO_FONT_DIR}/${font} VERBATIM)
+  list(APPEND asset_outputs ${asset_out}/fonts/${font})
+endforeach()
 foreach(font NotoSans-Regular.ttf NotoSans-Bold.ttf)
   add_custom_command(OUTPUT ${asset_out}/fonts/${font}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VANTERO_FONT_DIR}/${font} ${asset_out}/fonts/${font}

@@ -52,7 +52,7 @@ std::string formatGermanNumber(double value, int decimals) {
     roundedDigits(value, decimals, integerPart, fractionPart);
     const bool isZero = integerPart == "0" && fractionPart.find_first_not_of('0') == std::string::npos;
     std::string out;
-    if (value < 0 && !isZero) out += '-';
+    if (value < 0 && !isZero) out += kGermanMinusSign;  // a person reads a minus sign, not a hyphen
     const std::size_t n = integerPart.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0) out += '.';

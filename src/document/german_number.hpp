@@ -1,11 +1,15 @@
 #pragma once
-// German display numbers: "." between thousands, "," before decimals,
-// rounded half away from zero; "–" for anything that is not a finite number.
+// German display numbers: "." between thousands, "," before decimals, the
+// minus sign "−" (U+2212) before a negative figure, rounded half away from
+// zero; "–" for anything that is not a finite number.
 #include <string>
 
 #include "document/json.hpp"
 
 namespace vantero {
+
+// The minus sign of a negative display figure.
+inline constexpr const char* kGermanMinusSign = "\u2212";
 
 std::string formatGermanNumber(double value, int decimals = 0);
 std::string formatGermanNumber(const Json& value, int decimals = 0);

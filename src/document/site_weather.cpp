@@ -6,6 +6,7 @@
 
 #include "document/blank_text.hpp"
 #include "document/clock.hpp"
+#include "document/field_labels.hpp"
 #include "document/range_rules.hpp"
 #include "document/year_axis.hpp"
 #include "geodata/site_coordinates.hpp"
@@ -25,7 +26,7 @@ void requireSiteCoordinates(const Json& lat, const Json& lon) {
 // One series: exactly 8760 numbers within [min, max]. Returns its sum.
 double checkSeries(const Json& series, const std::string& key, double min, double max) {
     requireCondition(series.is_array() && series.size() == kHoursPerYear,
-                     "8.760 Wetterwerte für " + key + " erforderlich.");
+                     "8.760 Wetterwerte für " + refusalFieldName(key) + " erforderlich.");
     double sum = 0.0;
     for (const Json& value : series) {
         const bool ok = value.is_number() && [&] {

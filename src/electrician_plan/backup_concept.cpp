@@ -12,8 +12,8 @@ namespace {
 bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
 
 constexpr const char* kTopologyOpen = "Ersatzstrom: Umschaltung und Versorgungspfad anhand des Herstellerkonzepts festlegen.";
-constexpr const char* kPlannedInverterOpen = "Ersatzstrom: EPS-Anschluss des geplanten Wechselrichters technisch bestätigen.";
-constexpr const char* kInverterOpen = "Ersatzstrom: aktuellen Wechselrichter und dessen EPS-Anschluss eindeutig zuordnen.";
+constexpr const char* kPlannedInverterOpen = "Ersatzstrom: Ersatzstrom-Anschluss des geplanten Wechselrichters technisch bestätigen.";
+constexpr const char* kInverterOpen = "Ersatzstrom: aktuellen Wechselrichter und dessen Ersatzstrom-Anschluss eindeutig zuordnen.";
 
 std::string missingTextPoint(const BackupConceptText& text) {
     return std::string("Ersatzstrom: ") + text.label + " ergänzen.";
@@ -39,7 +39,7 @@ std::vector<std::string> checkBackupConcept(const Json& project) {
     const bool plannedGeneration = isTrue(jsonAt(jsonAt(jsonAt(plan, "singleLine"), "plannedGeneration"), "enabled"));
     if (plannedGeneration) {
         points.emplace_back(
-            "Ersatzstrom: Die geplante Gerätezuordnung im Schaltplan ist keine technische EPS-Freigabe. Versorgungspfad "
+            "Ersatzstrom: Die geplante Gerätezuordnung im Schaltplan ist keine technische Ersatzstrom-Freigabe. Versorgungspfad "
             "gesondert bestätigen.");
     }
     if (!(textIs(jsonAt(plan, "metering"), "surplus") && textIs(jsonAt(plan, "voltageLevel"), "lv"))) {

@@ -15,7 +15,7 @@ struct BackupConceptText {
 // The six concept texts in their fixed order, with their German labels.
 inline constexpr BackupConceptText kBackupConceptTexts[] = {
     {"source", "Herstellerkonzept / Schaltbild mit Dokumentstand"},
-    {"device", "EPS-/Umschalteinrichtung · Typ und Kennung"},
+    {"device", "Ersatzstrom-/Umschalteinrichtung · Typ und Kennung"},
     {"consumers", "Versorgte Verbraucher und Abgrenzung zum übrigen Verbrauchsabgang"},
     {"protection", "Abgangsschutz / Bemessung / Schutz im Inselbetrieb"},
     {"earthing", "Netzform, Neutralleiter und Erdung gemäß Herstellerkonzept"},

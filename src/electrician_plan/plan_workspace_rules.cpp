@@ -144,7 +144,7 @@ const std::vector<PlanTextField>& protectionSymbolFields() {
 const std::vector<PlanTextField>& backupConceptTexts() {
     static const std::vector<PlanTextField> texts = {
         {"source", "Herstellerkonzept / Schaltbild mit Dokumentstand"},
-        {"device", "EPS-/Umschalteinrichtung · Typ und Kennung"},
+        {"device", "Ersatzstrom-/Umschalteinrichtung · Typ und Kennung"},
         {"consumers", "Versorgte Verbraucher und Abgrenzung zum übrigen Verbrauchsabgang"},
         {"protection", "Abgangsschutz / Bemessung / Schutz im Inselbetrieb"},
         {"earthing", "Netzform, Neutralleiter und Erdung gemäß Herstellerkonzept"},

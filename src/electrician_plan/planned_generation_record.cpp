@@ -51,7 +51,7 @@ std::vector<int> parseModuleNumbers(std::string_view text) {
         const int a = digitsValue(first);
         const int b = digitsValue(second);
         requireCondition(1 <= a && a <= b && b <= kHighestModuleNumber,
-                         "Modulnummern müssen zwischen 1 und 10000 liegen; Bereiche aufsteigend.");
+                         "Modulnummern müssen zwischen 1 und 10.000 liegen; Bereiche aufsteigend.");
         for (int n = a; n <= b; ++n) {
             requireCondition(!seen[n], "Modul " + std::to_string(n) + " ist im String doppelt zugeordnet.");
             seen[n] = true;

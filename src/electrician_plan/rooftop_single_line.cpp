@@ -205,7 +205,7 @@ private:
         if (!full && !isSharedSupplyEnabled(m_)) {
             const std::string protection = addProtectionDevice(m_, "UV", "loadProtection", "Verbrauchsabgang", "H1");
             addSingleLineDevice(m_, "UV1", "load",
-                                m_.drawsBackupBranch ? "Übrige Verbraucher · ohne EPS" : "Verbrauch / Unterverteilung",
+                                m_.drawsBackupBranch ? "Übrige Verbraucher · ohne Ersatzstrom" : "Verbrauch / Unterverteilung",
                                 "", "H1");
             connectChain(m_, {"X-AC", protection, "UV1"});
         }

@@ -189,7 +189,7 @@ void addBackupBranch(SingleLineModel& model) {
     const auto storedText = [&](std::string_view key) { return storedValueText(jsonAt(backup, key)); };
     const std::string inverter = inverterDeviceId(static_cast<int>(std::trunc(readNumber(jsonAt(backup, "inverter")))));
     if (SingleLineDevice* device = model.findDevice(inverter)) device->ports.push_back({"eps", "ac"});
-    addSingleLineDevice(model, "F-EPS", "fuse", "EPS-Abgangsschutz", storedText("protection"), "ES1");
+    addSingleLineDevice(model, "F-EPS", "fuse", "Ersatzstrom-Abgangsschutz", storedText("protection"), "ES1");
     connectPorts(model, inverter, "eps", "F-EPS", "in", "ac");
     addSingleLineDevice(model, "UV-EPS", "load", "Ersatzstrom-Verbraucher", storedText("consumers"), "ES1");
     if (!textIs(jsonAt(backup, "topology"), "transfer")) {

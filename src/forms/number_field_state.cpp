@@ -24,10 +24,12 @@ int significantDecimals(double v) {
     return std::clamp(kFieldSignificantDigits - integerDigits, 0, 30);
 }
 
-// A real as a person would type it: rounded, German, without grouping.
+// A real as a person would type it: rounded, German, without grouping,
+// with the keyboard's "-" (the survey keeps this text as its answer).
 std::string typedNumberText(double v, std::optional<int> decimals) {
     std::string text = formatGermanNumberUpTo(v, decimals ? std::max(*decimals, 0) : significantDecimals(v));
     text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
+    if (text.rfind(kGermanMinusSign, 0) == 0) text.replace(0, std::string_view(kGermanMinusSign).size(), "-");
     return text;
 }
 

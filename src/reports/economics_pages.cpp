@@ -253,9 +253,10 @@ std::vector<BlockPtr> paymentOverviewBlocks(ReportContext& context) {
     const Json& rows = listOrEmpty(jsonAt(econ, "rows"));
     std::vector<BlockPtr> blocks;
     blocks.push_back(reportSectionHeading(context, "Zahlungsübersicht"));
-    // Hyphen-minus: the embedded PDF font has no U+2212.
-    blocks.push_back(reportParagraph(context, "Mittleres Szenario · alle Beträge in Euro · Start: -" +
-                                                  formatReportNumber(jsonAt(econ, "equity")) + " € Eigenkapital"));
+    // The equity paid at the start is the first outflow.
+    blocks.push_back(reportParagraph(context, "Mittleres Szenario · alle Beträge in Euro · Start: " +
+                                                  formatReportNumber(Json(-readNumber(jsonAt(econ, "equity")))) +
+                                                  " € Eigenkapital"));
     // A plant that sells all it generates avoids no grid purchase: no savings column.
     const bool savings = !feedsAllGeneration(context.project());
     Rows table;
@@ -308,7 +309,7 @@ std::vector<BlockPtr> productsAndCostsBlocks(ReportContext& context) {
         const std::string article =
             reportCellText(jsonAt(item, "sku")) + " " + requireReportText(jsonAt(item, "name"), "name");
         rows.push_back({Json(std::string(trimWhitespace(article))),
-                        Json(formatReportNumber(jsonAt(item, "quantity"), 2)),
+                        Json(formatReportQuantity(jsonAt(item, "quantity"))),
                         Json(requireReportText(jsonAt(item, "unit"), "unit")),
                         Json(formatReportNumber(jsonAt(item, "price"), 2)),
                         Json(formatReportNumber(offerLineTotal(item), 2))});

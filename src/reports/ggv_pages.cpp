@@ -203,7 +203,7 @@ std::vector<BlockPtr> ggvImplementationBlocks(ReportContext& context) {
         Rows rows;
         for (const Json& item : items) {
             rows.push_back({Json(requireReportText(jsonAt(item, "name"), "name")),
-                            Json(formatReportNumber(jsonAt(item, "quantity"), 2)),
+                            Json(formatReportQuantity(jsonAt(item, "quantity"))),
                             Json(ggvEuro(readNumber(jsonAt(item, "quantity")) * readNumber(jsonAt(item, "price"))))});
         }
         ReportTableOptions small;

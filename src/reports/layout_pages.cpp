@@ -4,6 +4,7 @@
 
 #include "document/count_text.hpp"
 #include "document/figure_text.hpp"
+#include "document/german_number.hpp"
 #include "document/joined_parts.hpp"
 #include "document/planning_workflow.hpp"
 #include "forms/cost_texts.hpp"
@@ -129,8 +130,9 @@ std::vector<std::vector<ReportCell>> detailRows(ReportContext& context, const Js
         formatReportNumber(jsonAt(surface, "areaTrue"), 1) + " / " + formatReportNumber(jsonAt(surface, "moduleArea"), 1) +
             " m²");
     const Json& roof = jsonAt(project, "roof");
-    row("Rand- / Modulabstand",
-        formatReportNumber(jsonAt(roof, "margin"), 2) + " / " + formatReportNumber(jsonAt(roof, "gap"), 2) + " m");
+    // A gap of a few centimetres as it was typed: 0,025 m is no 0,03 m.
+    row("Rand- / Modulabstand", formatGermanNumberUpTo(jsonAt(roof, "margin"), 3) + " / " +
+                                    formatGermanNumberUpTo(jsonAt(roof, "gap"), 3) + " m");
     return rows;
 }
 

@@ -63,7 +63,7 @@ BlockPtr buildModelAndDataBlock(ReportContext& context, const std::string& weath
                 " kWh/a skaliert und als 365-Tage-Verlauf wiederverwendet; kein zusätzlicher "
                 "Wärmepumpen-/E-Auto-Verbrauch.";
     } else {
-        text += "BDEW-Lastprofile über demandlib; Wärmepumpe und Elektroauto als zusätzliche modellierte Lasten.";
+        text += "BDEW-Standardlastprofile; Wärmepumpe und Elektroauto als zusätzliche modellierte Lasten.";
     }
     const Json& minutes = jsonAt(jsonAt(result, "year1"), "intervalMinutes");
     const std::string interval = minutes.is_number() ? reportCellText(minutes) : std::string("60");

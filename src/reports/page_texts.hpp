@@ -10,9 +10,8 @@
 
 namespace vantero {
 
-// The one azimuth convention of every document, the stored one. Hyphen-minus:
-// the embedded PDF font has no U+2212.
-inline constexpr const char* kReportAzimuthConvention = "Azimut: Süd = 0°, Ost = -90°, West = 90°.";
+// The one azimuth convention of every document, the stored one.
+inline constexpr const char* kReportAzimuthConvention = "Azimut: Süd = 0°, Ost = −90°, West = 90°.";
 
 // "Jan" … "Dez" as the documents' tables write them.
 const std::vector<std::string>& reportMonthNames();

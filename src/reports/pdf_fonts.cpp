@@ -11,9 +11,11 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 
 #include "document/json.hpp"
+#include "workspace/reference_data.hpp"
 
 namespace vantero {
 
@@ -65,6 +67,26 @@ constexpr const char* kSvgFontRules =
     "<edit name=\"weight\" mode=\"assign\"><const>regular</const></edit></match>"
     "</fontconfig>";
 
+// Noto Sans has no minus sign "−" (U+2212) and no arrows ("→"); Noto Sans
+// Math of the same family draws them. Without the file (a build that
+// lacks it) those signs stay missing and the rest sets as before.
+const std::string& symbolFontFile() {
+    static const std::string file = [] {
+        std::ifstream in(assetsDirectory() + "/fonts/" + kSymbolFontFileName, std::ios::binary);
+        if (!in) return std::string();
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str().empty() ? std::string() : fontFileFor(bytes.str());
+    }();
+    return file;
+}
+
+std::vector<std::string> documentFontFiles(const std::string& regular, const std::string& bold) {
+    std::vector<std::string> files{regular, bold};
+    if (!symbolFontFile().empty()) files.push_back(symbolFontFile());
+    return files;
+}
+
 PangoFontMap* fontMapWith(const std::vector<std::string>& files, const char* rules = nullptr) {
     FcConfig* config = FcConfigCreate();
     for (const std::string& file : files) {
@@ -90,8 +112,8 @@ PdfFonts::PdfFonts(const std::string& regularFont, const std::string& boldFont) 
     if (regularFont.empty() || boldFont.empty()) throw std::runtime_error("Schrift lässt sich nicht lesen.");
     const std::string regular = fontFileFor(regularFont);
     const std::string bold = fontFileFor(boldFont);
-    map_ = fontMapWith({regular, bold});
-    svgMap_ = fontMapWith({regular, bold}, kSvgFontRules);
+    map_ = fontMapWith(documentFontFiles(regular, bold));
+    svgMap_ = fontMapWith(documentFontFiles(regular, bold), kSvgFontRules);
     context_ = pango_font_map_create_context(map_);
     cairo_font_options_t* options = cairo_font_options_create();
     // Unhinted metrics: the same layout on screen, in tests and in the file.

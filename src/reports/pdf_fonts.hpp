@@ -1,7 +1,8 @@
 #pragma once
 // The two embedded fonts of every document behind a private fontconfig
-// configuration: pango finds nothing but Noto Sans Regular and Bold, so
-// documents look the same on every machine. One set per build and thread.
+// configuration: pango finds nothing but Noto Sans Regular and Bold, and
+// Noto Sans Math for the signs they lack ("−", "→"), so documents look the
+// same on every machine. One set per build and thread.
 #include <memory>
 #include <string>
 
@@ -10,6 +11,9 @@ typedef struct _PangoFontMap PangoFontMap;
 typedef struct _PangoLayout PangoLayout;
 
 namespace vantero {
+
+// The symbol font's file among the assets' fonts.
+inline constexpr const char* kSymbolFontFileName = "NotoSansMath-Regular.ttf";
 
 class PdfFonts {
 public:

@@ -94,7 +94,7 @@ BlockPtr planSourceLine(const PlanDocumentBuild& build, const std::pair<std::str
 std::vector<BlockPtr> addBackupConceptBlock(const PlanDocumentBuild& build, const std::string& heading) {
     static const std::vector<std::pair<const char*, const char*>> rows{
         {"source", "Herstellerkonzept / Schaltbild mit Dokumentstand"},
-        {"device", "EPS-/Umschalteinrichtung · Typ und Kennung"},
+        {"device", "Ersatzstrom-/Umschalteinrichtung · Typ und Kennung"},
         {"consumers", "Versorgte Verbraucher und Abgrenzung zum übrigen Verbrauchsabgang"},
         {"protection", "Abgangsschutz / Bemessung / Schutz im Inselbetrieb"},
         {"earthing", "Netzform, Neutralleiter und Erdung gemäß Herstellerkonzept"},

@@ -147,7 +147,9 @@ BlockPtr planTitleBlock(const PlanPageFrame& frame, const std::string& sheetId) 
                                  field(frame.meta, "customerStreet", 45) + "\n" + field(frame.meta, "customerCity", 45));
     BlockPtr drawing = titleCell("Plan: " + field(plan, "drawingNo", 40) + " · Rev. " + field(plan, "revision", 15) +
                                  "\n" + field(plan, "author", 45) + "\n" + frame.buildDate);
-    BlockPtr grid = titleCell("Netzbetreiber: " + field(frame.electricalDesign, "gridOperator", 42) + "\nBlatt " +
+    // A long operator name wraps onto a second line of its cell; the title
+    // block keeps room for it below the drawing.
+    BlockPtr grid = titleCell("Netzbetreiber: " + field(frame.electricalDesign, "gridOperator", 110) + "\nBlatt " +
                               sheetId + " · Details / offene Punkte: Anlage\nPlanreferenzen sind keine Zählernummern.");
     // The rule colour shows through the 0.5 pt gaps around and between the cells.
     BlockPtr row = rowBlock({project, drawing, grid},

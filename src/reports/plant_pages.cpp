@@ -5,10 +5,12 @@
 
 #include "design/electrical_selection.hpp"
 #include "document/figure_text.hpp"
+#include "document/german_number.hpp"
 #include "document/planning_predicates.hpp"
 #include "engine/electrical/yield_settings.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "forms/cost_texts.hpp"
+#include "forms/date_entry.hpp"
 #include "forms/form_field_definitions.hpp"
 #include "reports/document_time.hpp"
 #include "reports/page_texts.hpp"
@@ -115,11 +117,13 @@ std::vector<BlockPtr> plantAndConsumptionBlocks(ReportContext& context) {
         const Json& info = project["revisionInfo"];
         addRow(rows, "Gespeicherter Projektstand", savedStateText(jsonAt(info, "id"), jsonAt(info, "created")));
     }
+    // A place at the precision it was given: "51,312 N", not "51,31200 N".
     addRow(rows, "Standort", reportCellText(jsonAt(location, "city")) + " · " +
-                                 formatReportNumber(jsonAt(location, "lat"), 5) + " N / " +
-                                 formatReportNumber(jsonAt(location, "lon"), 5) + " O");
+                                 formatGermanNumberUpTo(jsonAt(location, "lat"), 5) + " N / " +
+                                 formatGermanNumberUpTo(jsonAt(location, "lon"), 5) + " O");
     addRow(rows, "Anlagenart", installationTypeLabel(project));
-    addRow(rows, "Inbetriebnahme", germanDateText(reportCellText(jsonAt(system, "commissioningDate"))));
+    // The month that was entered, as its field shows it; the stored first day was never typed.
+    addRow(rows, "Inbetriebnahme", shownDateEntry(jsonAt(system, "commissioningDate"), DateKind::Month));
     addRow(rows, "Module / AC-Wechselrichter", modulesAndInverter(system));
     addRow(rows, "Systemverluste / Degradation",
            (isElectricalYieldEnabled(project) ? std::string("Einzelverluste aus Kennlinien")

@@ -7,6 +7,8 @@ namespace vantero {
 
 std::string formatReportNumber(const Json& value, int decimals) { return formatGermanNumber(value, decimals); }
 
+std::string formatReportQuantity(const Json& value) { return formatGermanNumberUpTo(value, 2); }
+
 std::string formatReportEuro(const Json& value) { return formatEuro(value); }
 
 std::string formatReportPercent(const Json& value) {

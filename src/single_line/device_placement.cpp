@@ -18,7 +18,7 @@ std::string_view functionText(const SingleLineDevice& device) {
     if (device.kind == "relay") return "U / f";
     if (device.id == "A-EZA") return "P / Q";
     if (device.id == "A-FWT") return "FWT";
-    if (device.id == "B-FLOW") return "P ->";
+    if (device.id == "B-FLOW") return "P →";
     return "Uaux";
 }
 

@@ -27,7 +27,7 @@ std::string surfaceText(const Json& string) {
 }
 
 const char* generationBusText(const SingleLineModel& m) {
-    return needsGridProtectionSheet(m) ? "Erzeugung -> S1 -> H1" : "Erzeugung -> H1";
+    return needsGridProtectionSheet(m) ? "Erzeugung → S1 → H1" : "Erzeugung → H1";
 }
 
 bool batteryAtUnit(const SingleLineModel& m, int n) {

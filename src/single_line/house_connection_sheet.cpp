@@ -119,10 +119,12 @@ DiagramSheet drawHouseConnectionSheet(const DiagramComposer& composer) {
         const std::string count = countText(m.unitMeters.size(), "Einheit", "Einheiten");
         w.writeTextBlock(760, 335, {std::string_view(count), "einschl. Nichtteilnehmer"}, 190, 3, 10);
     } else if (!fullFeedIn) {
+        // At 820 the labels have 120 units to the frame: "Verbrauchsabgang" and
+        // "Übrige Verbraucher · ohne Ersatzstrom" wrap instead of being cut.
         const std::string uv = protectionDeviceId(composer, "UV");
-        c.placeDevice("UV1", 850, 70, true, true, 90);
-        c.placeDevice(uv, 850, 260, true, true, 90);
-        c.drawConnection("X-AC", uv, {}, SheetPoint{850, 390});
+        c.placeDevice("UV1", 820, 70, true, true, 120);
+        c.placeDevice(uv, 820, 260, true, true, 120);
+        c.drawConnection("X-AC", uv, {}, SheetPoint{820, 390});
         c.drawConnection(uv, "UV1");
     }
     if (isBatteryEnabled(m) && !isDcCoupledBattery(m)) {

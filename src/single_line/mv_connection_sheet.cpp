@@ -69,7 +69,7 @@ DiagramSheet drawMvConnectionSheet(const DiagramComposer& composer) {
     }
     w.writeLine(430, 65, 430, 45);
     w.drawContinuationArrow(430, 45, true);
-    w.writeText(462, 48, "NS-Verteilung -> H1", 11);
+    w.writeText(462, 48, "NS-Verteilung → H1", 11);
     w.writeTextBlock(650, 275, {"Schutz / Wirkungslinien: MS2", "Wandlerdaten im Betriebsmittelverzeichnis"}, 290, 2, 10);
     c.addSheetNote("Stationsentwurf · Feldfolge / Erdung / Verriegelung und Bemessungen nach TAB. Eigentums- und "
                    "Verfügungsgrenzen: Planverzeichnis.");

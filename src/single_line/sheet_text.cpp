@@ -108,7 +108,7 @@ public:
 private:
     static bool isSeparator(std::string_view word) { return word == "·" || word == "—"; }
 
-    // Nor does one end with a separator: "U-PV · EPS-Anschluss" over "Wechselrichter 1".
+    // Nor does one end with a separator: "U-PV · Ersatzstrom" over "Wechselrichter 1".
     void emit() {
         while (current_.chars > 0) {
             const std::size_t blank = current_.text.rfind(' ');

@@ -29,7 +29,7 @@ DiagramSheet drawBatterySheet(const DiagramComposer& composer) {
         c.addSheetNote("DC-Speicher: Wechselrichterzuordnung auswählen und Herstellerkompatibilität nachweisen.");
     } else {
         const bool inverterProtection = hasInverterGridProtection(m);
-        c.placeBusbar("X-AC", "AC-Speicherabgang -> H1", 80, 920, 390);
+        c.placeBusbar("X-AC", "AC-Speicherabgang → H1", 80, 920, 390);
         c.placeDevice("Q-BAT-DC", 250, 125, false, true, 200);
         c.placeDevice("U-BAT", 250, 200, false, true, 240);
         c.drawConnection("G-BAT", "Q-BAT-DC");
@@ -85,7 +85,7 @@ DiagramSheet drawBackupPowerSheet(const DiagramComposer& composer) {
         const double unit = std::trunc(readNumber(jsonAt(backup, "inverter")));
         const std::string inv = inverterDeviceId(static_cast<int>(std::clamp(unit, -2147483648.0, 2147483647.0)));
         const SingleLineDevice* inverter = m.findDevice(inv);
-        const std::string reference = inv + " · EPS-Anschluss · " + (inverter ? inverter->label : std::string());
+        const std::string reference = inv + " · Ersatzstrom-Anschluss · " + (inverter ? inverter->label : std::string());
         c.placeReference(inv, reference, 105, 105, true, true, 230);
         c.placeDevice("F-EPS", 105, 205, false, true, 250);
         c.drawConnection(inv, "F-EPS");
@@ -104,7 +104,7 @@ DiagramSheet drawBackupPowerSheet(const DiagramComposer& composer) {
         } else {
             c.placeDevice("UV-EPS", 520, 285, false, false);
             c.drawConnection("F-EPS", "UV-EPS", {{105, 285}});
-            w.writeTextBlock(430, 130, {"Separater EPS-Abgang", std::string_view(device)}, 470, 3, 11);
+            w.writeTextBlock(430, 130, {"Separater Ersatzstrom-Abgang", std::string_view(device)}, 470, 3, 11);
         }
         const std::string consumers = textAt(backup, "consumers");
         w.writeTextBlock(650, 170, {"UV-EPS · Verbraucher", std::string_view(consumers)}, 300, 3, 11);

@@ -160,7 +160,7 @@ const ArticleCase kElectricalCases[] = {
     {"forbidden key", [] { return moduleWith([](Json& e) { e["extra"] = {{"__proto__", 1}}; }); },
      "Ungültiger Importschlüssel."},
     {"positive beta", [] { return moduleWith([](Json& e) { e["betaVoc"] = 0.1; }); },
-     "Temperaturkoeffizient Voc: gültige Zahl von -2 bis -0,001 erforderlich."},
+     "Temperaturkoeffizient Voc: gültige Zahl von −2 bis −0,001 erforderlich."},
     {"vmp at voc", [] { return moduleWith([](Json& e) { e["vmp"] = 48.0; e["wp"] = 480; }); },
      "MPP-Spannung muss unter Voc liegen."},
     {"imp above isc", [] { return moduleWith([](Json& e) { e["imp"] = 10.9; e["wp"] = 436; }); },

@@ -157,7 +157,7 @@ TEST(ConsumptionTimeline, ThermalBlockAndMap) {
         {"enabled", nullptr, "Wärmemodell ungültig."},
         {"source", 5, "Wärme-/Herstellerquelle: Text erforderlich."},
         {"mode", "eco", "Wärmestrategie ungültig."},
-        {"heatingLimitC", -25, "Heizgrenztemperatur: gültige Zahl von -20 bis 30 erforderlich."},
+        {"heatingLimitC", -25, "Heizgrenztemperatur: gültige Zahl von −20 bis 30 erforderlich."},
         {"maximumC", 96, "PV-Solltemperatur höchstens: gültige Zahl von 0 bis 95 erforderlich."},
         {"volumeL", 0.5, "Netto-Wasservolumen des Puffers: gültige Zahl von 1 bis 1.000.000 erforderlich."},
         {"annualSpaceKwh", "9000", "Jährlicher Raumwärmebedarf: gültige Zahl von 0 bis 10.000.000 erforderlich."},
@@ -188,7 +188,7 @@ TEST(ConsumptionTimeline, ThermalBlockAndMap) {
     EXPECT_EQ(check(project, false), "Heizleistung kW: gültige Zahl von 0,01 bis 10.000 erforderlich.");
     timelineOf(project)["thermal"]["cop"][2]["thermalKw"] = 8.0;
     timelineOf(project)["thermal"]["cop"][2]["airC"] = 61;
-    EXPECT_EQ(check(project, false), "Außenluft °C: gültige Zahl von -50 bis 60 erforderlich.");
+    EXPECT_EQ(check(project, false), "Außenluft °C: gültige Zahl von −50 bis 60 erforderlich.");
     timelineOf(project)["thermal"]["cop"][2] = "Punkt";
     EXPECT_EQ(check(project, false), "Kennfeldpunkt ungültig.");
 }

@@ -68,7 +68,7 @@ TEST(OperatingRules, RecordAndRanges) {
     EXPECT_EQ(check(project, false), "Ziel Netzbezug: gültige Zahl von 0 bis 1.000.000 erforderlich.");
     project = rulesProject();
     rulesOf(project)["dischargeAboveCt"] = -1000.5;
-    EXPECT_EQ(check(project, false), "Entladen über: gültige Zahl von -1.000 bis 1.000 erforderlich.");
+    EXPECT_EQ(check(project, false), "Entladen über: gültige Zahl von −1.000 bis 1.000 erforderlich.");
 
     for (std::size_t n : {0u, 24u, 96u, 8760u, 35040u}) {
         project = rulesProject();
@@ -82,7 +82,7 @@ TEST(OperatingRules, RecordAndRanges) {
     EXPECT_EQ(check(project, false), "24/96 Tages- oder 8.760/35.040 Jahrestarife erforderlich.");
     project = rulesProject();
     rulesOf(project)["pricesCt"][7] = 1000.5;
-    EXPECT_EQ(check(project, false), "Bezugspreis ct/kWh: gültige Zahl von -1.000 bis 1.000 erforderlich.");
+    EXPECT_EQ(check(project, false), "Bezugspreis ct/kWh: gültige Zahl von −1.000 bis 1.000 erforderlich.");
 }
 
 TEST(OperatingRules, FlexibleLoads) {
@@ -174,7 +174,7 @@ TEST(OperatingRules, GridCharging) {
     EXPECT_EQ(check(project, false), "");  // these ranges belong to the strict rules
     rulesOf(project)["gridTargetFraction"] = 0.8;
     rulesOf(project)["gridChargeBelowCt"] = nullptr;
-    EXPECT_EQ(check(project, true), "Netzladung unter ct/kWh: gültige Zahl von -1.000 bis 1.000 erforderlich.");
+    EXPECT_EQ(check(project, true), "Netzladung unter ct/kWh: gültige Zahl von −1.000 bis 1.000 erforderlich.");
     rulesOf(project)["gridChargeBelowCt"] = 30.0;
     EXPECT_EQ(check(project, true), "Netzladung und Entladung benötigen getrennte Preisschwellen.");
     rulesOf(project)["gridChargeBelowCt"] = 15.0;

@@ -39,7 +39,7 @@ TEST(CustomerComparisonHtml, WholePageForOneSuggestion) {
         "Vergleich vom 15.03.2026</p><div class=\"grid\"><article><span class=\"tag\">Niedrigste Investition</span>"
         "<h2>Süd 9,9 kWp</h2><dl><dt>PV-Leistung</dt><dd>9,88 kWp</dd><dt>Speicher</dt><dd>0,0 kWh</dd>"
         "<dt>Investition</dt><dd>12.346 €</dd><dt>Jahreserzeugung</dt><dd>9.876 kWh</dd><dt>Eigenversorgung</dt>"
-        "<dd>45,7 %</dd><dt>Projektkapitalwert</dt><dd>-251 €</dd></dl><p>Günstig</p></article></div><footer>"
+        "<dd>45,7 %</dd><dt>Projektkapitalwert</dt><dd>−251 €</dd></dl><p>Günstig</p></article></div><footer>"
         "<p>Umfang</p><p>Gleiche Vorschläge können mehrere Ziele erfüllen. Kapitalwerte beruhen auf den im Projekt "
         "bestätigten Kosten, Strompreis- und Ertragsannahmen; sie sind keine Renditezusage.</p><p>Abweichende "
         "Annahmen: Keine in den verglichenen Bereichen</p></footer></main></html>";
@@ -92,7 +92,7 @@ TEST(CustomerComparisonHtml, NumbersRoundHalvesAwayFromZeroAndGroupThousands) {
         const char* expected;
     };
     const Case cases[] = {
-        {"half up", 2.5, 0, "3"},          {"negative half", -2.5, 0, "-3"},   {"two decimals", 1.005, 2, "1,01"},
+        {"half up", 2.5, 0, "3"},          {"negative half", -2.5, 0, "−3"},   {"two decimals", 1.005, 2, "1,01"},
         {"thousands", 1234567.4, 0, "1.234.567"}, {"zero", 0, 1, "0,0"},        {"text", "5", 1, "–"},
         {"null", nullptr, 2, "–"},
     };

@@ -96,7 +96,7 @@ TEST(CableSegments, RulesInOrder) {
          "Bei Verlegeabschnitten die Gesamttrasse entfernen und ihre Längen auf die Abschnitte verteilen."},
         {withSegments(Json::array({1})), "Verlegeabschnitt ungültig."},
         {changed("length", 0.0), "Verlegeabschnitt Einfache Länge ohne Zuschlag: gültige Zahl von 0,01 bis 100.000 erforderlich."},
-        {changed("temperature", -41), "Verlegeabschnitt Temperatur: gültige Zahl von -40 bis 120 erforderlich."},
+        {changed("temperature", -41), "Verlegeabschnitt Temperatur: gültige Zahl von −40 bis 120 erforderlich."},
         {changed("r20OhmKm", "3"), "Verlegeabschnitt Hersteller R20: gültige Zahl von 0,0001 bis 1.000 erforderlich."},
         {changed("installationFactor", 2.1),
          "Verlegeabschnitt Verlegefaktor: gültige Zahl von 0,01 bis 2 erforderlich."},

@@ -213,7 +213,7 @@ TEST(TextHelpers, NormalizeAndOneDecimal) {
     const struct {
         Json value;
         const char* text;
-    } cases[] = {{Json(), "offen"}, {4.25, "4,3"}, {12345, "12.345,0"}, {-4.25, "-4,3"},
+    } cases[] = {{Json(), "offen"}, {4.25, "4,3"}, {12345, "12.345,0"}, {-4.25, "−4,3"},
                  {0.04, "0,0"},     {1234567.89, "1.234.567,9"}, {0.05, "0,1"}};
     for (const auto& c : cases) EXPECT_EQ(formatOneDecimalOrOpen(c.value), c.text) << writeJson(c.value);
 }

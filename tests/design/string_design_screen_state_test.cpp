@@ -95,7 +95,7 @@ TEST_F(StringDesignState, SearchFailuresBecomeTheErrorText) {
     state->setDesignOption("minCellTemp", Json());
     EXPECT_TRUE(state->options()["minCellTemp"].is_null());
     propose();
-    EXPECT_EQ(state->errorText(), "Minimale Zelltemperatur: gültige Zahl von -50 bis 25 erforderlich.");
+    EXPECT_EQ(state->errorText(), "Minimale Zelltemperatur: gültige Zahl von −50 bis 25 erforderlich.");
     EXPECT_FALSE(state->lastResult().has_value());
 
     // A module id of another category still runs with that article.

@@ -57,7 +57,7 @@ TEST(DesignOptions, DefaultsAndBoundTexts) {
     const testing_support::RuleCase cases[] = {
         {"defaults", [](Json&) {}, ""},
         {"cold below range", [](Json& o) { o["minCellTemp"] = -51; },
-         "Minimale Zelltemperatur: gültige Zahl von -50 bis 25 erforderlich."},
+         "Minimale Zelltemperatur: gültige Zahl von −50 bis 25 erforderlich."},
         {"hot as text", [](Json& o) { o["maxCellTemp"] = "70"; },
          "Maximale Zelltemperatur: gültige Zahl von 25 bis 100 erforderlich."},
         {"current factor", [](Json& o) { o["currentFactor"] = 2.01; },

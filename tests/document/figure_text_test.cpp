@@ -44,7 +44,7 @@ TEST(FigureText, EachKindHasItsDecimalsAndUnit) {
         {"node voltage", 19.74, Figure::VoltageKv, "19,74 kV"},
         {"nominal kV", 20.0, Figure::VoltageKv, "20 kV"},
         {"conductor temperature", 70.0, Figure::TemperatureC, "70 °C"},
-        {"cold cell", -10.04, Figure::TemperatureC, "-10 °C"},
+        {"cold cell", -10.04, Figure::TemperatureC, "−10 °C"},
         {"storage capacity", 9.6, Figure::CapacityKwh, "9,6 kWh"},
         {"storage capacity of two decimals", 5.12, Figure::CapacityKwh, "5,12 kWh"},
         {"park storage", 2000.0, Figure::CapacityKwh, "2.000 kWh"},
@@ -65,8 +65,8 @@ TEST(FigureText, RoundsHalfAwayFromZeroAndNeverWritesAnExponent) {
         const char* text;
     } cases[] = {
         {"half up", 0.125, Figure::PowerKw, "0,13"},       // printf gives 0.12
-        {"half of negative", -2.25, Figure::Current, "-2,3"},
-        {"negative grouped", -12345.678, Figure::Euro, "-12.345,68"},
+        {"half of negative", -2.25, Figure::Current, "−2,3"},
+        {"negative grouped", -12345.678, Figure::Euro, "−12.345,68"},
         {"negative rounding to zero", -0.004, Figure::Euro, "0,00"},
         {"tiny", 1.23e-5, Figure::EnergyKwhFine, "0,0"},
         {"huge", 1.5e22, Figure::EnergyKwh, "15.000.000.000.000.000.000.000"},

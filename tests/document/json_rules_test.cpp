@@ -73,7 +73,7 @@ TEST(RequireNumberInRange, BoundsWrittenForPeople) {
         {"large bound", Json(1.0), Json(4294967296.0), true, "x: gültige Zahl von 1 bis 4.294.967.296 erforderlich."},
         {"small bound", Json(0.000001), Json(1000000.0), false,
          "x: gültige Zahl von 0,000001 bis 1.000.000 erforderlich."},
-        {"negative", Json(-180.0), Json(-0.001), false, "x: gültige Zahl von -180 bis -0,001 erforderlich."},
+        {"negative", Json(-180.0), Json(-0.001), false, "x: gültige Zahl von −180 bis −0,001 erforderlich."},
         {"no exponent", Json(0.0), Json(1e21), false,
          "x: gültige Zahl von 0 bis 1.000.000.000.000.000.000.000 erforderlich."},
     };

@@ -132,7 +132,7 @@ TEST(PlannerValidation, SectionRules) {
          "Sperrfläche verweist auf eine fehlende Dachfläche."},
         {"shading switch", [](Json& p) { p["shadingEnabled"] = "ja"; }, "Verschattungseinstellung ungültig."},
         {"height datum", [](Json& p) { p["heightDatumM"] = 9001; },
-         "Höhenbezug: gültige Zahl von -500 bis 9.000 erforderlich."},
+         "Höhenbezug: gültige Zahl von −500 bis 9.000 erforderlich."},
         {"centre outside", [](Json& p) { p["center"] = parseJson(R"({"lat": 46.0, "lng": 7.0})"); },
          "Breitengrad: gültige Zahl von 47 bis 55,2 erforderlich."},
         {"centre longitude text", [](Json& p) { p["center"] = parseJson(R"({"lat": 51.0, "lng": "7"})"); },
@@ -154,7 +154,7 @@ TEST(PlannerValidation, RoofRules) {
         {"name missing", [](Json& p) { roof0(p).erase("name"); }, "Dachname: Text mit höchstens 500 Zeichen erforderlich."},
         {"tilt 86", [](Json& p) { roof0(p)["tilt"] = 86; }, "Neigung: gültige Zahl von 0 bis 85 erforderlich."},
         {"azimuth text", [](Json& p) { roof0(p)["azimuth"] = "0"; },
-         "Ausrichtung: gültige Zahl von -180 bis 180 erforderlich."},
+         "Ausrichtung: gültige Zahl von −180 bis 180 erforderlich."},
         {"source unknown", [](Json& p) { roof0(p)["tiltSource"] = "gps"; }, "Herkunft der Dachwerte ungültig."},
         {"source null", [](Json& p) { roof0(p)["azimuthSource"] = nullptr; }, ""},
         {"confirmation text", [](Json& p) { roof0(p)["azimuthConfirmed"] = "ja"; }, "Prüfstatus der Dachwerte ungültig."},
@@ -223,7 +223,7 @@ TEST(PlannerValidation, ManualLayout) {
         {"three numbers", withModules(1, parseJson("[0, 0, 1]")), "Modulrechteck erforderlich."},
         {"narrow", withModules(1, parseJson("[0, 0, 0.005, 1]")), "Modulbreite: gültige Zahl von 0,01 bis 5 erforderlich."},
         {"far away", withModules(1, parseJson("[0, 10001, 1, 1]")),
-         "Modulposition: gültige Zahl von -10.000 bis 10.000 erforderlich."},
+         "Modulposition: gültige Zahl von −10.000 bis 10.000 erforderlich."},
         {"deep", withModules(1, parseJson("[0, 0, 1, 5.5]")), "Modulprojektion: gültige Zahl von 0,01 bis 5 erforderlich."},
         {"stamp upper case", [&](Json& p) {
              withModules(1, module)(p);

@@ -11,14 +11,14 @@ namespace {
 using Texts = std::vector<std::string>;
 
 const char* kPlanned =
-    "Ersatzstrom: Die geplante Gerätezuordnung im Schaltplan ist keine technische EPS-Freigabe. Versorgungspfad gesondert "
+    "Ersatzstrom: Die geplante Gerätezuordnung im Schaltplan ist keine technische Ersatzstrom-Freigabe. Versorgungspfad gesondert "
     "bestätigen.";
 const char* kMetering =
     "Ersatzstrom: Der automatische Zweig benötigt ein festgelegtes NS-Überschussmesskonzept. Für andere Anschluss- "
     "und Messkonzepte den Versorgungspfad projektspezifisch nachweisen.";
 const char* kTopology = "Ersatzstrom: Umschaltung und Versorgungspfad anhand des Herstellerkonzepts festlegen.";
-const char* kInverter = "Ersatzstrom: aktuellen Wechselrichter und dessen EPS-Anschluss eindeutig zuordnen.";
-const char* kPlannedInverter = "Ersatzstrom: EPS-Anschluss des geplanten Wechselrichters technisch bestätigen.";
+const char* kInverter = "Ersatzstrom: aktuellen Wechselrichter und dessen Ersatzstrom-Anschluss eindeutig zuordnen.";
+const char* kPlannedInverter = "Ersatzstrom: Ersatzstrom-Anschluss des geplanten Wechselrichters technisch bestätigen.";
 const char* kSeparate =
     "Ersatzstrom: Für GGV und Freiflächen ist ein separates projektspezifisches Versorgungskonzept erforderlich; der "
     "zusätzliche Standardzweig wird nicht automatisch gezeichnet.";
@@ -52,7 +52,7 @@ TEST(BackupConcept, OpenPointsInTheirOrder) {
     project["ggv"] = Json{{"enabled", true}};
     EXPECT_EQ(checkBackupConcept(project),
               (Texts{kPlanned, kMetering, kTopology, kPlannedInverter,
-                     "Ersatzstrom: EPS-/Umschalteinrichtung · Typ und Kennung ergänzen.", kSeparate}));
+                     "Ersatzstrom: Ersatzstrom-/Umschalteinrichtung · Typ und Kennung ergänzen.", kSeparate}));
 
     // Medium voltage with surplus metering is no standard branch either; an
     // empty plan takes every concept text as missing.

@@ -218,7 +218,7 @@ TEST(ElectricalDesign, CableRulesInOrder) {
         {"section", [&](Json& p) { cable(p)["section"] = 0.05; },
          "Querschnitt: gültige Zahl von 0,1 bis 2.500 erforderlich."},
         {"temperature -41", [&](Json& p) { cable(p)["temperature"] = -41; },
-         "Temperatur: gültige Zahl von -40 bis 120 erforderlich."},
+         "Temperatur: gültige Zahl von −40 bis 120 erforderlich."},
         {"temperature -40", [&](Json& p) { cable(p)["temperature"] = -40; }, ""},
         {"drop limit", [&](Json& p) { cable(p)["dropLimit"] = 0; },
          "Eigene Grenze Spannungsänderung: gültige Zahl von 0,01 bis 20 erforderlich."},
@@ -240,9 +240,9 @@ TEST(ElectricalDesign, CableRulesInOrder) {
         {"point of two numbers", [&](Json& p) { cable(p)["route"][1] = Json::array({1, 2}); },
          "Trassenpunkt benötigt X, Y und Z."},
         {"coordinate out of range", [&](Json& p) { cable(p)["route"][1][2] = -100000.5; },
-         "Trassenkoordinate: gültige Zahl von -100.000 bis 100.000 erforderlich."},
+         "Trassenkoordinate: gültige Zahl von −100.000 bis 100.000 erforderlich."},
         {"coordinate as text", [&](Json& p) { cable(p)["route"][0][0] = "0"; },
-         "Trassenkoordinate: gültige Zahl von -100.000 bis 100.000 erforderlich."},
+         "Trassenkoordinate: gültige Zahl von −100.000 bis 100.000 erforderlich."},
     };
     runCases(cases, validPlan(), check);
 }

@@ -249,7 +249,7 @@ Json backupProject(const std::string& topology) {
 TEST(SingleLineModel, BackupBranchDedicatedOrThroughTheTransferSwitch) {
     const Json dedicatedProject = backupProject("dedicated");
     const SingleLineModel dedicated = buildSingleLineModel(dedicatedProject);
-    EXPECT_EQ(dedicated.findDevice("UV1")->label, "Übrige Verbraucher · ohne EPS");
+    EXPECT_EQ(dedicated.findDevice("UV1")->label, "Übrige Verbraucher · ohne Ersatzstrom");
     EXPECT_EQ(dedicated.findDevice("U-PV2")->ports.back().name, "eps");
     EXPECT_EQ(dedicated.findDevice("F-EPS")->detail, "B16");
     EXPECT_EQ(dedicated.findDevice("UV-EPS")->detail, "Kühlschrank");

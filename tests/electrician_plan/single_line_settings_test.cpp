@@ -251,7 +251,7 @@ TEST(ModuleNumbers, Syntax) {
         std::string expected;
     };
     const std::string syntax = "Modulnummern als 1-10 oder 1,2,5-8 eingeben.";
-    const std::string range = "Modulnummern müssen zwischen 1 und 10000 liegen; Bereiche aufsteigend.";
+    const std::string range = "Modulnummern müssen zwischen 1 und 10.000 liegen; Bereiche aufsteigend.";
     const Case cases[] = {
         {"", syntax},
         {"1,", syntax},

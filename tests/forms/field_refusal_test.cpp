@@ -70,7 +70,7 @@ TEST(FieldRefusal, RangeBoundsAreInTheFieldsShownUnit) {
         {"percent keeps the decimals below one percent", FormFieldType::Pct, "Anteil",
          "Anteil: gültige Zahl von 0,001 bis 1 erforderlich.", "Anteil: gültige Zahl von 0,1 bis 100 erforderlich."},
         {"percent below zero and grouped", FormFieldType::Pct, "Zins",
-         "Zins: gültige Zahl von -0,5 bis 1.000 erforderlich.", "Zins: gültige Zahl von -50 bis 100.000 erforderlich."},
+         "Zins: gültige Zahl von -0,5 bis 1.000 erforderlich.", "Zins: gültige Zahl von −50 bis 100.000 erforderlich."},
         {"per mille", FormFieldType::Scaled, "Faktor", "Faktor: gültige Zahl von 0,0005 bis 0,4 erforderlich.",
          "Faktor: gültige Zahl von 0,5 bis 400 erforderlich."},
         {"a way out after the sentence stays", FormFieldType::Pct, "Pauschale Systemverluste",

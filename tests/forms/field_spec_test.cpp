@@ -67,7 +67,7 @@ TEST(FieldSpec, SummaryNumbersAreGroupedGermanFigures) {
         {"whole rating", std::nullopt, Json(1250), "1.250"},
         {"real rating", std::nullopt, Json(1250.0), "1.250"},
         {"large with decimals", std::nullopt, Json(1234567.25), "1.234.567,25"},
-        {"negative", std::nullopt, Json(-4500.5), "-4.500,5"},
+        {"negative", std::nullopt, Json(-4500.5), "−4.500,5"},
         {"below a thousand", std::nullopt, Json(999.5), "999,5"},
         {"declared decimals", 2, Json(20000.456), "20.000,46"},
         {"declared decimals, no trailing zeros", 2, Json(1000.5), "1.000,5"},

@@ -98,7 +98,7 @@ TEST(TypicalYearAnswer, BrokenAnswersFailWithTheirSentence) {
         {"hour out of order", replaced("\"time(UTC)\":\"20100101:0100\"", "\"time(UTC)\":\"20100101:0200\""),
          50.12346, "Wetterzeitreihe enthält fehlende, doppelte oder ungeordnete Stunden (20100101:0100)."},
         {"temperature out of range", replaced("\"T2m\":8.00", "\"T2m\":71"), 50.12346,
-         "T2m: gültige Zahl von -70 bis 70 erforderlich."},
+         "T2m: gültige Zahl von −70 bis 70 erforderlich."},
         {"irradiance as text", replaced("\"G(h)\":0.00", "\"G(h)\":\"0\""), 50.12346,
          "G(h): gültige Zahl von 0 bis 1.500 erforderlich."},
         {"too large", good + std::string(12582912, ' '), 50.12346, "Wetterdatei ist zu groß."},

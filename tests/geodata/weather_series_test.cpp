@@ -121,7 +121,7 @@ TEST(WeatherSeriesAnswer, BrokenSeriesFailWithTheirSentence) {
          "Direktstrahlung bei Sonnenhöhe 0 ungültig."},
         {"sun height out of range", editing(12, "\"H_sun\":45.00", "\"H_sun\":91"),
          "Sonnenhöhe: gültige Zahl von 0 bis 90 erforderlich."},
-        {"temperature missing", editing(3, "\"T2m\":9.00,", ""), "Temperatur: gültige Zahl von -70 bis 70 erforderlich."},
+        {"temperature missing", editing(3, "\"T2m\":9.00,", ""), "Temperatur: gültige Zahl von −70 bis 70 erforderlich."},
         {"interpolation flag 2", editing(3, "\"Int\":0.0", "\"Int\":2"), "PVGIS-Interpolationskennzeichen fehlt."},
         {"reflection on the horizontal", editing(12, "\"Gr(i)\":0.0", "\"Gr(i)\":0.5"),
          "Reflexion auf horizontaler Bezugsebene unerwartet."},

@@ -147,7 +147,7 @@ TEST_F(MountingExchange, ResponsesThatDoNotFitAreRefusedWithTheirSentence) {
         {"width 0.005", [](Json& r, Json&) { r["roofs"][0]["modules"] = rectangles(1, {0, 0, 0.005, 1}); },
          "Modulkoordinate: gültige Zahl von 0,01 bis 10 erforderlich."},
         {"x far away", [](Json& r, Json&) { r["roofs"][0]["modules"] = rectangles(1, {100001, 0, 1, 1}); },
-         "Modulkoordinate: gültige Zahl von -100.000 bis 100.000 erforderlich."},
+         "Modulkoordinate: gültige Zahl von −100.000 bis 100.000 erforderlich."},
         {"30000 modules pass the exchange, not the planner",
          [](Json& r, Json&) { r["roofs"][0]["modules"] = rectangles(30000); }, "Zu viele manuelle Module."},
         {"parts missing", [](Json& r, Json&) { r.erase("parts"); }, "Höchstens 300 zusätzliche Materialpositionen."},

@@ -64,9 +64,9 @@ TEST(ModuleSelection, Refusals) {
     EXPECT_EQ(messageOf([&] { editSelectedModules(laid, 1, {0}, true); }), "Dachauswahl ist veraltet.");
     EXPECT_EQ(messageOf([&] { editSelectedModules(laid, -1, {0}, true); }), "Dachauswahl ist veraltet.");
     EXPECT_EQ(messageOf([&] { editSelectedModules(laid, 0, {0}, false, 100.5); }),
-              "Seitliche Verschiebung: gültige Zahl von -100 bis 100 erforderlich.");
+              "Seitliche Verschiebung: gültige Zahl von −100 bis 100 erforderlich.");
     EXPECT_EQ(messageOf([&] { editSelectedModules(laid, 0, {0}, false, 0.0, -100.5); }),
-              "Verschiebung quer zur Reihe: gültige Zahl von -100 bis 100 erforderlich.");
+              "Verschiebung quer zur Reihe: gültige Zahl von −100 bis 100 erforderlich.");
     EXPECT_EQ(messageOf([&] { editSelectedModules(laid, 0, {0}, false, -100.0); }),
               "Module überschreiten Dachrand oder Randabstand.");
 }

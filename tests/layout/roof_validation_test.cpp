@@ -87,7 +87,7 @@ TEST(RoofPolygon, CoordinateBounds) {
         {"[[47.0, 7], [55.2, 7], [50, 8]]", true, ""},
         {"[[50, 5.5], [50, 15.5], [51, 8]]", true, ""},
         {"[[0, 0], [100000, 0], [0, 100000]]", false, ""},
-        {"[[0, 0], [100000.5, 0], [0, 1]]", false, "Koordinate: gültige Zahl von -100.000 bis 100.000 erforderlich."},
+        {"[[0, 0], [100000.5, 0], [0, 1]]", false, "Koordinate: gültige Zahl von −100.000 bis 100.000 erforderlich."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(messageOf([&] { validatePolygonCoordinates(parseJson(c.polygon), c.geographic); }), c.message)

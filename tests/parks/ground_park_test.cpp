@@ -235,7 +235,7 @@ TEST(GroundPark, RecordRulesInOrder) {
         {"fee", [](Json& p) { parkOf(p)["contract"]["feeCt"] = 101; },
          "Vermarktungsentgelt: gültige Zahl von 0 bis 100 erforderlich."},
         {"escalation missing", [](Json& p) { parkOf(p)["contract"].erase("escalation"); },
-         "Vertragspreissteigerung: gültige Zahl von -0,1 bis 0,2 erforderlich."},
+         "Vertragspreissteigerung: gültige Zahl von −0,1 bis 0,2 erforderlich."},
         {"escalation -0.1", [](Json& p) { parkOf(p)["contract"]["escalation"] = -0.1; }, ""},
         {"costs missing", [](Json& p) { parkOf(p).erase("costs"); }, "Parkkosten fehlen."},
         {"cost of 0", [](Json& p) { parkOf(p)["costs"]["leaseAnnual"] = 0; }, ""},
@@ -289,7 +289,7 @@ TEST(GroundPark, MarketRulesInOrder) {
          "Marktprofil benötigt ein Jahr ohne Schalttag."},
         {"reference year 2100", [&](Json& p) { marketOf(p)["referenceYear"] = 2100; }, ""},
         {"curtailment", [&](Json& p) { marketOf(p)["curtailBelowCt"] = nullptr; },
-         "Abregelung unter Preis (ct/kWh): gültige Zahl von -1.000 bis 1.000 erforderlich."},
+         "Abregelung unter Preis (ct/kWh): gültige Zahl von −1.000 bis 1.000 erforderlich."},
         {"full profile",
          [&](Json& p) {
              marketOf(p)["pricesCt"] = series(8760, -1000.0);
@@ -303,14 +303,14 @@ TEST(GroundPark, MarketRulesInOrder) {
              marketOf(p)["pricesCt"] = series(8760, 5.0);
              marketOf(p)["pricesCt"][8759] = 1000.5;
          },
-         "Stündlicher Marktpreis: gültige Zahl von -1.000 bis 1.000 erforderlich."},
+         "Stündlicher Marktpreis: gültige Zahl von −1.000 bis 1.000 erforderlich."},
         {"prices before export limits",
          [&](Json& p) {
              marketOf(p)["pricesCt"] = series(8760, 5.0);
              marketOf(p)["pricesCt"][3] = "5";
              marketOf(p)["exportLimitsKw"] = 3;
          },
-         "Stündlicher Marktpreis: gültige Zahl von -1.000 bis 1.000 erforderlich."},
+         "Stündlicher Marktpreis: gültige Zahl von −1.000 bis 1.000 erforderlich."},
         {"export limit out of range",
          [&](Json& p) {
              marketOf(p)["exportLimitsKw"] = series(8760, 100.0);

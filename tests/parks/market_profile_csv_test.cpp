@@ -116,7 +116,7 @@ TEST(MarketProfileCsv, RefusalsNameTheirLine) {
          "Markt-CSV: Preis/Grenze in Zeile 3 ungültig."},
         {"bare sign", [](auto& l) { l[2] = "2025-01-01T01:00,-,1"; }, "Markt-CSV: Preis/Grenze in Zeile 3 ungültig."},
         {"price out of range", [](auto& l) { l[7000] = marketHourLabel(2025, 6999) + ",1000.5,1"; },
-         "Stündlicher Marktpreis: gültige Zahl von -1.000 bis 1.000 erforderlich."},
+         "Stündlicher Marktpreis: gültige Zahl von −1.000 bis 1.000 erforderlich."},
         {"negative limit", [](auto& l) { l[7] = "2025-01-01T06:00,1,-1"; },
          "Stündliche Einspeisegrenze: gültige Zahl von 0 bis 10.000 erforderlich."},
     };

@@ -134,7 +134,7 @@ TEST(CreateDormer, RefusalsLeaveThePlannerAsItWas) {
         {"outside the roof", mainPlanner(), 0, rectangle(8, 1, 12, 4), "shed", 0, 0.3, 20,
          "Gaube vollständig innerhalb der gewählten Hauptdachfläche zeichnen."},
         {"azimuth", mainPlanner(), 0, dormerOutline(), "shed", 190, 0.3, 20,
-         "Gaubenausrichtung: gültige Zahl von -180 bis 180 erforderlich."},
+         "Gaubenausrichtung: gültige Zahl von −180 bis 180 erforderlich."},
     };
     for (const Case& c : cases) {
         const std::string before = canonicalJson(c.planner);

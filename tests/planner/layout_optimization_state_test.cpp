@@ -191,12 +191,12 @@ TEST(LayoutOptimizationTexts, GroundCardWithCosts) {
     EXPECT_EQ(card.lines, (std::vector<std::string>{
                               "Elektrische Prüfung: geprüft · 4 Strings innerhalb der hinterlegten Gerätegrenzen; "
                               "Ausführungsfreigabe separat.",
-                              "Feld Süd: Paarweise · Ost / West (-90,0° / gegenüberliegend) · 15° Modulneigung · 2,50 m "
+                              "Feld Süd: Paarweise · Ost / West (−90,0° / gegenüberliegend) · 15° Modulneigung · 2,50 m "
                               "Abstand · Hochformat",
                               "2 × 3 Module je Seite · paarweise",
                               "Gesamtanlage: 1.234 Module · 604,66 kWp · 103 Tische · 590.123 kWh/Jahr",
-                              "PV-Kosten 410.000 € · Kapitalwert -1.501 € · Gesamtinvestition 678 €/kWp",
-                              "Zur Ausgangsbelegung: 4,66 kWp · -9.877 kWh/Jahr · 10.000 € PV-Kosten · -2.501 € "
+                              "PV-Kosten 410.000 € · Kapitalwert −1.501 € · Gesamtinvestition 678 €/kWp",
+                              "Zur Ausgangsbelegung: 4,66 kWp · −9.877 kWh/Jahr · 10.000 € PV-Kosten · −2.501 € "
                               "Kapitalwert",
                               "Geometrischer Verschattungsverlust 3,6 % vor AC-Begrenzung · Wechselrichterbegrenzung 13 "
                               "kWh/Jahr",

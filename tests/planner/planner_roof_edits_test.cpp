@@ -248,7 +248,7 @@ TEST_F(PlannerRoofEdits, ConfirmingChecksTheRangesFirst) {
     openWith(planner);
     confirmRoofValues(*screen);
     ASSERT_EQ(view.errors.size(), 1u);
-    EXPECT_EQ(view.errors[0], "Ausrichtung: gültige Zahl von -180 bis 180 erforderlich.");
+    EXPECT_EQ(view.errors[0], "Ausrichtung: gültige Zahl von −180 bis 180 erforderlich.");
     EXPECT_FALSE(roof().contains("tiltConfirmed"));
     setRoofAzimuth(*screen, 10.0);
     roof()["azimuthConfirmed"] = false;

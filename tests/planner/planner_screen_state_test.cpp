@@ -165,7 +165,7 @@ TEST_F(PlannerScreen, AnAreaValueTheRulesRefuseIsNotWrittenAnywhere) {
         {"emptied tilt", [](PlannerScreenState& s) { setRoofTilt(s, std::nullopt); },
          "Neigung: gültige Zahl von 0 bis 85 erforderlich."},
         {"azimuth past 180", [](PlannerScreenState& s) { setRoofAzimuth(s, 200.0); },
-         "Ausrichtung: gültige Zahl von -180 bis 180 erforderlich."},
+         "Ausrichtung: gültige Zahl von −180 bis 180 erforderlich."},
         {"row gap", [](PlannerScreenState& s) { setSelectedItemNumber(s, "rowGap", 25.0); },
          "Lichter Reihenabstand: gültige Zahl von 0 bis 20 erforderlich."},
     };

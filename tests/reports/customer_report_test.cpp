@@ -207,7 +207,7 @@ TEST(CustomerReport, OneAzimuthConventionSaidOnce) {
         ReportBuild build(context, customerReportInfo(context));
         addCustomerReportPages(build);
         const std::string text = pdfText(build.document());
-        EXPECT_EQ(countOf(text, "Azimut: Süd = 0°, Ost = -90°, West = 90°."), 1u) << name;
+        EXPECT_EQ(countOf(text, "Azimut: Süd = 0°, Ost = −90°, West = 90°."), 1u) << name;
         EXPECT_FALSE(contains(text, "Nord = 0")) << name;
         EXPECT_TRUE(contains(text, "Modulneigung / Ausrichtung")) << name;
     }

@@ -65,16 +65,32 @@ TEST(DocumentTextScan, RulesFindWhatTheyName) {
         {"survey section key", "RawKey", "Bereich: media", 1},
         {"survey section key in notes", "RawKey", "roof · Süddach Nordseite", 1},
         {"help key", "RawKey", "grid bezeichnet den Netzanschlusspunkt", 1},
-        {"sheet continuation", "RawKey", "X-GEN · Erzeugung -> S1 -> H1 · P ->", 0},
+        {"typed arrows", "RawKey", "X-GEN · Erzeugung -> S1 -> H1 · P ->", 3},
+        {"arrow signs", "RawKey", "X-GEN · Erzeugung → S1 → H1 · P →", 0},
         {"names and German kinds", "RawKey", "Hauszuleitung · von HAK nach ZS · Drehstrom · Kupfer · Auslösung", 0},
         {"document key in a path", "DocumentKey", "consumption.annualKwh: gültige Zahl erforderlich.", 1},
         {"document key in a sentence", "DocumentKey", "Meta customerCity: Text erforderlich.", 1},
         {"units and product names", "DocumentKey", "9,90 kWp · 4.500 kWh · 630 kVA · SolarEdge · eBike", 0},
         {"camelCase word that is no key", "DocumentKey", "Modul iPhoneHalter", 0},
+        {"hyphen before figures", "HyphenMinusBeforeFigure", "-10° · Δ -0,040 m · (-2.032,4 kWh) · Start: -21.000 €", 4},
+        {"minus signs and hyphens in names", "HyphenMinusBeforeFigure",
+         "−10° · Δ −0,040 m · 2027-017 · SUN2000-10KTL · VDE-AR-N 4105 · E-3 · Seite 2 - 3", 0},
+        {"backup abbreviation", "BackupAbbreviation", "U-PV · EPS-Anschluss · Übrige Verbraucher · ohne EPS", 2},
+        {"designations and reference systems", "BackupAbbreviation", "F-EPS · UV-EPS · Q-EPS · F-EPS-N · EPSG:3857", 0},
+        {"pieces as reals", "CountAsReal", "48,00 Module · 2,00 Einheiten · 3,0 Stationen", 3},
+        {"library", "LibraryName", "BDEW-Lastprofile über demandlib · pvlib-Modell", 2},
+        {"library-like words", "LibraryName", "Demand · Bibliothek · Qualität · Pangolin", 0},
+        {"ungrouped figures", "UngroupedFigure", "35040 Intervalle erwartet · Summe 12345 kWh · 10000 Module gesamt", 3},
+        {"years, postcodes, norms and ids", "UngroupedFigure",
+         "EEG 2023 · 32839 Steinheim · VDE-AR-N 4100 und 4105 · DIN EN 62446 · 2027-017 · SUN2000 · 0,0000356 · 35.040",
+         0},
+        {"place of two words and a type", "UngroupedFigure", "Hauptstr. 1, 60311 Frankfurt am Main · KS 1000 · 1.000 kVA", 0},
     };
     for (const Case& c : cases) {
         const Rule* rule = nullptr;
         for (const Rule& r : kRules)
+            if (std::string(r.name) == c.rule) rule = &r;
+        for (const Rule& r : figure_scan::kDocumentRules)
             if (std::string(r.name) == c.rule) rule = &r;
         ASSERT_NE(rule, nullptr) << c.name;
         EXPECT_EQ(rule->find(c.line).size(), c.hits) << c.name;
@@ -116,6 +132,8 @@ TEST_P(DocumentText, NoDocumentShowsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DocumentTextScan, DocumentText, ::testing::ValuesIn(kRules),
+                         [](const ::testing::TestParamInfo<Rule>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DocumentTextOnly, DocumentText, ::testing::ValuesIn(figure_scan::kDocumentRules),
                          [](const ::testing::TestParamInfo<Rule>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST(PaymentOverview, RowsSumsAndNotes) {
     EXPECT_EQ(tables[0]->rows.size(), rows.size());
     EXPECT_EQ(cellText(tables[0]->rows[0][3]), "1.150\n");
     const std::string text = blockTexts(blocks);
-    EXPECT_TRUE(contains(text, "Start: -21.000 € Eigenkapital"));
+    EXPECT_TRUE(contains(text, "Start: −21.000 € Eigenkapital"));
     EXPECT_TRUE(contains(text, "Jahr 15: Wechselrichtertausch, Wartung"));
     EXPECT_FALSE(contains(text, "Jahr 1:")) << "only rows with notes get a paragraph";
     EXPECT_EQ(countOf(text, "Jahr "), 1u);
@@ -181,6 +181,7 @@ TEST(ProductsAndCosts, LineTotalsAndNames) {
     EXPECT_EQ(rowValue(blocks, "Klemme", 4), "0,38");
     EXPECT_EQ(rowValue(blocks, "Klemme", 3), "0,13");
     EXPECT_EQ(rowValue(blocks, "M-400 Modul", 4), "3.600,00");
+    EXPECT_EQ(rowValue(blocks, "M-400 Modul", 1), "20") << "pieces are counted whole";
     EXPECT_TRUE(contains(blockTexts(blocks), "Preisbasis: brutto · übernommene Projektpreise"));
     EXPECT_TRUE(contains(blockTexts(blocks), "Gesamtinvestition: 21.000 €"));
 

@@ -3,10 +3,10 @@
 // paper checked in the PDF bytes with poppler.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -183,6 +183,29 @@ TEST(PlanPdfFrame, DiagramPageHasMarginsHeaderTitleBlockAndFooter) {
     EXPECT_NEAR(foot->rect.y + foot->rect.h, 595.28 - 15, 1.0);
 }
 
+// A long operator name wraps in its title-block cell; the drawing keeps its
+// size and the page stays one.
+TEST(PlanPdfFrame, LongGridOperatorNameWrapsInTheTitleBlock) {
+    const std::string name = "Stadtwerke Musterstadt Netzgesellschaft Strom und Gas mbH & Co. KG, Netzbereich Süd";
+    PlanPageFrame frame;
+    frame.meta = Json::object({{"projectNo", "2027-017"}});
+    frame.electricalDesign = Json::object({{"gridOperator", name}});
+    frame.buildDate = "07.03.2027";
+    frame.versionText = "9.9.9";
+    PdfDocument document = newDocument();
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"460\" "
+                            "viewBox=\"0 0 1000 460\"><rect x=\"0\" y=\"0\" width=\"1000\" height=\"460\"/></svg>";
+    addDiagramPage(document, frame, "H1", "Netzanschluss", svg);
+    ASSERT_EQ(document.pages().size(), 1u);
+    const auto images = testing_support::itemsOf(document.pages()[0].items, PageItem::Kind::Image);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_NEAR(images[0]->rect.h, 345.87, 0.01);
+    std::string text = joined(pageTexts(savePdfDocument(document)));
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    EXPECT_NE(text.find("Netzbetreiber: " + name), std::string::npos) << text;
+    EXPECT_EQ(text.find("..."), std::string::npos) << text;
+}
+
 TEST(PlanPdfFrame, CutTextAndFooterText) {
     const std::string hundred(100, 'a');
     const std::string ninetyFive(95, 'b');
@@ -343,7 +366,7 @@ TEST(ElectricianPlanPdf, OverviewKeepsFirstSheetAndBackupSheetThenStatus) {
     const std::string heading = "Ersatzstrom · Herstellerkonzept und Verbraucherzuordnung";
     EXPECT_NE(all.find(heading), std::string::npos);
     EXPECT_EQ(all.find(heading), all.rfind(heading));
-    EXPECT_NE(all.find("EPS-/Umschalteinrichtung · Typ und Kennung: Umschalter 3-polig"), std::string::npos);
+    EXPECT_NE(all.find("Ersatzstrom-/Umschalteinrichtung · Typ und Kennung: Umschalter 3-polig"), std::string::npos);
     EXPECT_NE(all.find("• Ausführung, Messanordnung, Schutz-/Trennstellen und Bemessungen mit dem konkreten "
                        "Netzbetreiberkonzept abgleichen."),
               std::string::npos);
@@ -409,15 +432,17 @@ TEST(ElectricianPlanPdf, FullRooftopPlanTextsFontsAndInk) {
     std::istringstream lines(fontList);
     for (std::string line; std::getline(lines, line);)
         if (line.find("NotoSans") != std::string::npos) fontLines.push_back(line);
-    // Only the two document fonts, embedded as subsets (texts and SVG texts
-    // each get their own subset of the same file).
+    // Only the document fonts, embedded as subsets (texts and SVG texts
+    // each get their own subset of the same file); Noto Sans Math draws the
+    // arrows of the sheets.
     EXPECT_EQ(fontLines.size() + 2, static_cast<std::size_t>(std::count(fontList.begin(), fontList.end(), '\n')))
         << fontList;
     EXPECT_NE(fontList.find("+NotoSans-Bold "), std::string::npos) << fontList;
     EXPECT_NE(fontList.find("+NotoSans-Regular "), std::string::npos) << fontList;
     for (const std::string& line : fontLines) {
         EXPECT_TRUE(line.find("+NotoSans-Bold ") != std::string::npos ||
-                    line.find("+NotoSans-Regular ") != std::string::npos)
+                    line.find("+NotoSans-Regular ") != std::string::npos ||
+                    line.find("+NotoSansMath-Regular ") != std::string::npos)
             << line;
         EXPECT_NE(line.find(" yes yes "), std::string::npos) << line;
     }

@@ -50,7 +50,7 @@ TEST(Waterfall, RowValuesBarsAndColours) {
     const Case cases[] = {
         {"total", 0, 100, 200, true, "100,0 kWh", 0, 250, kDarkBlueGrey},
         {"gain starts at before", 100, 120, 200, false, "+20,0 kWh", 250, 50, kTeal},
-        {"loss starts at after", 100, 80, 200, false, "-20,0 kWh", 200, 50, kLossRed},
+        {"loss starts at after", 100, 80, 200, false, "−20,0 kWh", 200, 50, kLossRed},
         {"zero total is half a point", 0, 0, 1, true, "0,0 kWh", 0, 0.5, kDarkBlueGrey},
         {"cut at the track end", 150, 260, 200, false, "+110,0 kWh", 375, 125, kTeal},
     };

@@ -119,6 +119,7 @@ TEST(GgvPages, ImplementationChecksWallboxesAndLaw) {
     EXPECT_TRUE(contains(text, "• Messkonzept mit Netzbetreiber abgestimmt"));
     EXPECT_TRUE(contains(text, "Rechtsgrundlage: § 42b EnWG · Quellenprüfung 01.10.2026"));
     EXPECT_EQ(rowValue(blocks, "Zählerschrank", 2), "15,01 €");
+    EXPECT_EQ(rowValue(blocks, "Zählerschrank", 1), "1,5");
     bool linked = false;
     for (const BlockPtr& b : blocks) linked = linked || (b->linkUri == kEnwg42bUri && b->text == kEnwg42bUri);
     EXPECT_TRUE(linked);
@@ -148,6 +149,20 @@ TEST(GgvPages, ThreeGroupsRecordOnlyTheirFirstHeadings) {
     EXPECT_TRUE(contains(pdf, "Verbrauch und Zuteilung"));
     EXPECT_TRUE(contains(pdf, "Annahmen und Umsetzung"));
     EXPECT_TRUE(contains(pdf, kEnwg42bUri));
+}
+
+// Pieces are counted whole ("2", "48"), a measured quantity keeps its decimals.
+TEST(GgvPages, PlannedProductsCountWholePieces) {
+    Json result = loadResultFixture("ggv");
+    result["project"]["offerItems"] = Json::array(
+        {Json::object({{"name", "Wechselrichter"}, {"quantity", 2.0}, {"price", 1200}}),
+         Json::object({{"name", "Modul"}, {"quantity", 48}, {"price", 110}}),
+         Json::object({{"name", "Solarkabel"}, {"quantity", 12.5}, {"price", 1}})});
+    ReportContext context = pagesContext(result);
+    const auto blocks = ggvImplementationBlocks(context);
+    EXPECT_EQ(rowValue(blocks, "Wechselrichter", 1), "2");
+    EXPECT_EQ(rowValue(blocks, "Modul", 1), "48");
+    EXPECT_EQ(rowValue(blocks, "Solarkabel", 1), "12,5");
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(InstallationReport, ReportWithCurrentDesign) {
           "Dachbelegung: übernommen; Quellen und Prüfstatus je Fläche beachten",
           "Stringauslegung: für aktuellen Projektstand vorhanden", "Dachplan · ",
           "Keine übernommene Stringauslegung für diese Fläche.", "Verschaltung und Betriebsmittel", "1 × WR 20",
-          "PV-Modul: SW 430", "25,80 kWp / 20,00 kW", "-10 bis 70 °C", "1,25 / 1,00", "812,4 V", "540,2 / 690,7 V",
+          "PV-Modul: SW 430", "25,80 kWp / 20,00 kW", "−10 bis 70 °C", "1,25 / 1,00", "812,4 V", "540,2 / 690,7 V",
           "14,0 / 13,1 A", "Rückstrom prüfen.", "Modulquelle: Datenblatt SW", "Planungsstand & offene Punkte",
           "Keine offenen automatischen Hinweise. Fachliche Ausführungsprüfung bleibt erforderlich.",
           "Vor Montage prüfen", "Sonnenbau GmbH · 2027-017", "INSTALLATIONSBERICHT · 10.03.2025"})
@@ -191,7 +191,7 @@ TEST_F(InstallationReport, MountingPrePlanningAndSurfaceTexts) {
     const std::string all = joined(pageTexts(pdf));
     EXPECT_TRUE(has(popplerOutput(pdf, "pdfinfo {}"), "Vantero - Montageunterlagen"));
     for (const char* text : {"Material & Montage", "MONTAGEVORPLANUNG · 10.03.2025",
-                             "10° Neigung / Ost / West (-90° / 90°) · Hochformat",
+                             "10° Neigung / Ost / West (−90° / 90°) · Hochformat",
                              "Nord-Süd-Tracker / horizontale Hüllstellung", "Planungsstand & offene Punkte"})
         EXPECT_TRUE(has(all, text)) << text;
     for (const char* text : {"Projektstand und Dachaufnahme", "Verschaltung und Betriebsmittel"})

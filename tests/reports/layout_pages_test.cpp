@@ -59,7 +59,7 @@ TEST(LayoutPages, DetailRowsWithoutRoofView) {
     const auto texts = textsOf(surfaceDetailBlocks(context, 0));
     EXPECT_TRUE(hasText(texts, "Blau: Ost · Grün: West · paarweise 10° Aufständerung"));
     // Azimuths in the stored convention (south 0°), as on the plant pages.
-    EXPECT_TRUE(hasText(texts, "10° / -90,0° und 90,0°"));
+    EXPECT_TRUE(hasText(texts, "10° / −90,0° und 90,0°"));
     EXPECT_TRUE(hasText(texts, "Flachdach, paarweise Ost / West"));
 
     Json south = adoptedThreeRoofProject();
@@ -70,6 +70,12 @@ TEST(LayoutPages, DetailRowsWithoutRoofView) {
     const auto southTexts = textsOf(surfaceDetailBlocks(southContext, 0));
     EXPECT_TRUE(hasText(southTexts, "35° / 0°"));
     EXPECT_TRUE(hasText(southTexts, "Dachparallel"));
+
+    // A gap of 2,5 cm as typed, not rounded to 3 cm.
+    south["roof"]["margin"] = 0.3;
+    south["roof"]["gap"] = 0.025;
+    ReportContext gapContext = contextFor(south);
+    EXPECT_TRUE(hasText(textsOf(surfaceDetailBlocks(gapContext, 0)), "0,3 / 0,025 m"));
 }
 
 TEST(LayoutPages, OverviewAndDetailsInPdf) {

@@ -40,7 +40,22 @@ TEST(PlantPages, RowsOfASavedRooftopPlant) {
     EXPECT_TRUE(contains(battery, "AC-gekoppelt")) << battery;
     EXPECT_EQ(rowValue(blocks, "Betriebsart"), "Überschuss ohne Vergütung (gesamte Laufzeit)");
     EXPECT_TRUE(contains(rowValue(blocks, "Standort"), " N / ")) << rowValue(blocks, "Standort");
-    EXPECT_TRUE(contains(blockTexts(blocks), "Azimut: Süd = 0°, Ost = -90°, West = 90°."));
+    EXPECT_TRUE(contains(blockTexts(blocks), "Azimut: Süd = 0°, Ost = −90°, West = 90°."));
+}
+
+// The commissioning field takes a month: the report writes the month, not
+// the first day that was stored for it; the place at the precision it has.
+TEST(PlantPages, CommissioningMonthAndPlaceAsEntered) {
+    Json result = loadResultFixture("rooftop");
+    Json& project = result["project"];
+    project["system"]["commissioningDate"] = "2027-04-01";
+    project["location"]["city"] = "Kassel";
+    project["location"]["lat"] = 51.312;
+    project["location"]["lon"] = 9.48;
+    ReportContext context = pagesContext(result);
+    const auto blocks = plantAndConsumptionBlocks(context);
+    EXPECT_EQ(rowValue(blocks, "Inbetriebnahme"), "04.2027");
+    EXPECT_EQ(rowValue(blocks, "Standort"), "Kassel · 51,312 N / 9,48 O");
 }
 
 TEST(PlantPages, TrackedSurfaceShowsTrackingInsteadOfAngles) {

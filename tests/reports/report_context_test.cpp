@@ -52,6 +52,17 @@ TEST(ReportContext, DefaultsAndDerivedFields) {
               "Bericht: Das Ergebnis enthält keine Jahreswerte des ersten Betriebsjahres.");
 }
 
+// Noto Sans has no minus sign and no arrow: they come from Noto Sans Math,
+// so the reader sees "−" and "→" and no empty box.
+TEST(ReportContext, MinusSignAndArrowAreDrawn) {
+    ReportContext context = contextOf(loadResultFixture("rooftop"));
+    ReportBuild build(context, {"Zeichen", "Vantero", "", ""});
+    build.addReportPages({reportParagraph(context, "Temperatur −10 °C · Erzeugung → H1")});
+    const std::string pdf = savePdfDocument(build.document());
+    EXPECT_NE(popplerOutput(pdf, "pdffonts").find("+NotoSansMath-Regular "), std::string::npos);
+    EXPECT_NE(popplerOutput(pdf, "pdftotext {} -").find("Temperatur −10 °C · Erzeugung → H1"), std::string::npos);
+}
+
 TEST(ReportContext, WithCurrentInstallerLeavesTheCallerUntouched) {
     const Json project = Json::object({{"installer", {{"name", "Alt"}}}, {"meta", {{"projectNo", "1"}}}});
     const Json copy = withCurrentInstaller(project, kProfile);

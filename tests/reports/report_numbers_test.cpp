@@ -21,7 +21,7 @@ TEST(ReportNumbers, NumbersInGermanForm) {
         {"half rounds away", 1234.5, 0, "1.235"},
         {"quarter at one decimal", 0.25, 1, "0,3"},
         {"whole with zeros", 12, 2, "12,00"},
-        {"negative thousands", -1500, 0, "-1.500"},
+        {"negative thousands", -1500, 0, "−1.500"},
         {"whole real like integer", 3.0, 0, "3"},
         {"text", "12", 0, "–"},
         {"null", nullptr, 0, "–"},

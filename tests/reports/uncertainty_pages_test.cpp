@@ -144,10 +144,10 @@ TEST(CalculationBasis, CoupledLoadsElectricalChainAndCurves) {
     EXPECT_TRUE(contains(text, "Leistungsoptimierer: Tigo TS4 · 12 Module. Quelle: Katalog. Zusatzinvestition: offen."));
     EXPECT_TRUE(contains(text, "Parameterquelle: Datenblatt XY"));
     EXPECT_TRUE(contains(text, "Modulkennlinie: XY-400 · Referenz 400,0 W. Quelle: Profil. Angegebener Bereich: 100 bis "
-                               "1.100 W/m²; -5 bis 70 °C.\nEinstrahlungseffekt bei 25 °C: -121 kWh. Einstrahlungsanteil "
+                               "1.100 W/m²; −5 bis 70 °C.\nEinstrahlungseffekt bei 25 °C: −121 kWh. Einstrahlungsanteil "
                                "außerhalb des Profilbereichs: 1,2 %.\nLinear skaliert."));
-    EXPECT_TRUE(contains(text, "Berechnete Zelltemperatur: -10,0 bis 61,3 °C; einstrahlungsgewichtet 30,0 °C."));
-    EXPECT_TRUE(contains(text, "Temperatureffekt gegenüber 25 °C: -400 kWh (-4,0 %). Faiman."));
+    EXPECT_TRUE(contains(text, "Berechnete Zelltemperatur: −10,0 bis 61,3 °C; einstrahlungsgewichtet 30,0 °C."));
+    EXPECT_TRUE(contains(text, "Temperatureffekt gegenüber 25 °C: −400 kWh (−4,0 %). Faiman."));
     EXPECT_TRUE(contains(text, "Betriebs- und Tarifquelle: Tarifdatei\nVerschiebbare Anteile"));
     EXPECT_EQ(rowValue(blocks, "Optimierer: Umwandlung und Eingangsgrenzen"), "– kWh");
     EXPECT_EQ(rowValue(blocks, "Maximale Energiebilanzabweichung"), "0,00 kWh");

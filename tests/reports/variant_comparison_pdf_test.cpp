@@ -80,7 +80,7 @@ TEST(VariantComparisonPdf, KeyFiguresAndTheirTexts) {
         {"Autarkie", 1, "51,2 %"},
         {"Netzbezug im ersten Jahr", 0, "2.100 kWh"},
         {"Preisstatus", 0, "Vollständig bestätigt"},
-        {"Kapitalwert", 0, "-1.234 €"},
+        {"Kapitalwert", 0, "−1.234 €"},
         {"Kapitalwert", 1, "Preise offen"},
         {"Amortisation", 0, "11,3 Jahre"},
         {"Amortisation", 1, "Preise offen"},

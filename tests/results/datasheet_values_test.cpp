@@ -127,7 +127,7 @@ TEST(DatasheetAdoption, Refusals) {
     EXPECT_EQ(sentenceOf([&] {
                   applyConfirmedDatasheetValues(host, confirmedRecord("gamma Pmax 1,5 %/K", {0}));
               }),
-              "Gamma 1/K: gültige Zahl von -0,01 bis 0 erforderlich.");
+              "Gamma 1/K: gültige Zahl von −0,01 bis 0 erforderlich.");
     EXPECT_TRUE(host.paths.empty());
 }
 

@@ -73,7 +73,7 @@ TEST(YieldAudit, BarsAndValueTexts) {
     EXPECT_DOUBLE_EQ(placeWaterfallBar(speck, 10000, 600).length, 1.0);
 
     EXPECT_EQ(waterfallValueText(gain), "+50,0 kWh");
-    EXPECT_EQ(waterfallValueText(loss), "-30,0 kWh");
+    EXPECT_EQ(waterfallValueText(loss), "−30,0 kWh");
     EXPECT_EQ(waterfallValueText(total), "200,0 kWh");
     EXPECT_EQ(waterfallTooltip(loss), "150,0 → 120,0 kWh");
     EXPECT_EQ(waterfallTooltip(total), "0,0 → 200,0 kWh");
@@ -110,9 +110,9 @@ TEST(YieldAudit, SurfaceParameterSets) {
                      {"Modell", "Linearer Temperaturkoeffizient und Faiman"},
                      {"Quelle / Prüfung", "Datenblatt · bestätigt"},
                      {"Wärmeparameter", "U0 25 W/m²K; U1 6,84 W·s/m³K; Zelle/Rückseite 0 K bei STC"},
-                     {"Pmax-Koeffizient", "-0,37 %/K"},
-                     {"Zelltemperatur", "-5,3–61 °C; einstrahlungsgewichtet 31,2 °C"},
-                     {"Temperatureffekt", "-19,8 kWh gegenüber 25 °C, vor AC-Begrenzung"}}));
+                     {"Pmax-Koeffizient", "−0,37 %/K"},
+                     {"Zelltemperatur", "−5,3–61 °C; einstrahlungsgewichtet 31,2 °C"},
+                     {"Temperatureffekt", "−19,8 kWh gegenüber 25 °C, vor AC-Begrenzung"}}));
 
     const Json sapm = parseJson(R"({"inherited":true,"referenceKwh":0,"parameters":{"enabled":true,"version":2,
         "model":"sapm","u0":29,"u1":0,"cellDeltaT":3,"source":"Labor","confirmed":false,
@@ -124,8 +124,8 @@ TEST(YieldAudit, SurfaceParameterSets) {
     EXPECT_EQ(described[2].second, "Labor · offen");
     EXPECT_EQ(described[3].second, "U0 29 W/m²K; U1 0 W·s/m³K; Zelle/Rückseite 3 K bei STC");
     EXPECT_EQ(described[4], (std::pair<std::string, std::string>{"Modulprofil", "M-400 · Referenz 400,5 W"}));
-    EXPECT_EQ(described[6].second, "100–1.200 W/m²; -10–75 °C");
-    EXPECT_EQ(described[7].second, "c0=1,01; c1=-0,01; a3=-0,0000356");
+    EXPECT_EQ(described[6].second, "100–1.200 W/m²; −10–75 °C");
+    EXPECT_EQ(described[7].second, "c0=1,01; c1=−0,01; a3=−0,0000356");
     EXPECT_EQ(described[8].second, "0,0 % der STC-Bezugsenergie");
 }
 

@@ -232,7 +232,7 @@ TEST_F(PvResponseEditorsTest, ImportedProfileShowsItsLinesAndTheModelButtonToggl
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "Modulprofil: Referenzmodul RM-220 · Referenz 220,3 W");
     EXPECT_EQ(lines[1], "Profilquelle: Sandia-Moduldatenbank 2023");
-    EXPECT_EQ(lines[2], "Angegebener Bereich: 100–1.200 W/m²; -10–85 °C");
+    EXPECT_EQ(lines[2], "Angegebener Bereich: 100–1.200 W/m²; −10–85 °C");
     EXPECT_EQ(editor->tile()->subtitle(), "Sandia-Kennlinie und Modultemperatur");
     EXPECT_TRUE(editor->field("gammaP")->isHidden());
     EXPECT_EQ(editor->field("source")->labelText(), "Montageparameter, Quelle und Stand");

@@ -134,9 +134,11 @@ std::vector<ShownLine> shownTexts(QWidget* top) {
 }
 
 // Where the screen shows the form a person has to write: the time stamps of
-// an import file ("CSV: Zeitstempel;kWh …, z. B. 2025-01-01T00:00"). A date
-// field shows its date as TT.MM.JJJJ.
+// an import file ("CSV: Zeitstempel;kWh …, z. B. 2025-01-01T00:00"), the
+// typed text of a number field. A date field shows its date as TT.MM.JJJJ.
 bool showsAMachineForm(const ShownLine& shown, const Rule& rule) {
+    // A field's own text is what a person types: "-5" with the keyboard's hyphen.
+    if (std::string(rule.name) == "HyphenMinusBeforeFigure") return shown.entry;
     if (std::string(rule.name) != "MachineDateTime") return false;
     return shown.line.rfind("CSV: ", 0) == 0;
 }

@@ -201,7 +201,7 @@ TEST(PlaceDevice, RelayFunctionTexts) {
         .device("G-AUX", "auxiliary", "Hilfsenergie");
     const std::pair<const char*, const char*> cases[] = {{"B-UMZ-PAVE", "I> I>>"}, {"B-X", "I> I>>"},  {"B-PAVE", "P>"},
                                                          {"B-NA", "U / f"},        {"A-EZA", "P / Q"}, {"A-FWT", "FWT"},
-                                                         {"B-FLOW", "P ->"},       {"G-AUX", "Uaux"}};
+                                                         {"B-FLOW", "P →"},       {"G-AUX", "Uaux"}};
     for (const auto& [id, text] : cases) {
         DiagramSheetCanvas canvas(sample.model(), "S1");
         canvas.placeDevice(id, 300.0, 200.0, false, false);

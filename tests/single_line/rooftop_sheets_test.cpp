@@ -377,7 +377,7 @@ TEST(RooftopSheets, StorageAndOverviewVariants) {
     separate["electricalDesign"]["backup"]["topology"] = "separate";
     const DiagramSheet es1 = sheetOf(buildSingleLineSheets(separate), "ES1");
     EXPECT_EQ(at(es1, "UV-EPS"), "520,285");
-    EXPECT_TRUE(hasText(es1, "Separater EPS-Abgang"));
+    EXPECT_TRUE(hasText(es1, "Separater Ersatzstrom-Abgang"));
     EXPECT_EQ(es1.anchor("Q-EPS"), nullptr);
 }
 

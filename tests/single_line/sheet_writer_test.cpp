@@ -254,7 +254,7 @@ TEST(TextBlock, ALineBreakTakesThePlaceOfASeparator) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"separator at the break", {"U-PV · EPS-Anschluss · Wechselrichter"}, {"U-PV", "EPS-Anschluss", "Wechselrichter"}},
+        {"separator at the break", {"U-PV · Ersatzstrom · Wechselrichter"}, {"U-PV", "Ersatzstrom", "Wechselrichter"}},
         {"separator would start the line", {"Kompaktstation · 630 kVA"}, {"Kompaktstation", "630 kVA"}},
         {"separator after an empty part", {"U-BAT ·"}, {"U-BAT"}},
         {"nothing but a separator", {"·", "Netz"}, {"Netz"}},

@@ -71,10 +71,28 @@ inline std::vector<std::string> longDecimals(const std::string& line) {
     return out;
 }
 
-// "4.0 ×", "2,0 Stück": a count written as a real; "5.000 Module" is grouped.
+// "4.0 ×", "2,0 Stück", "48,00 Module": a count written as a real; "5.000
+// Module" is grouped.
 inline std::vector<std::string> realCounts(const std::string& line) {
     static const std::regex pattern(
-        "(?:^|[^0-9.,])[0-9]+(?:,0+|\\.0{1,2}|\\.0{4,}) ?(?:×|x(?![A-Za-z])|Stück|Stk|Module|Strings|Wechselrichter)");
+        "(?:^|[^0-9.,])[0-9]+(?:,0+|\\.0{1,2}|\\.0{4,}) ?(?:×|x(?![A-Za-z])|Stück|Stk|Module|Strings|Wechselrichter|"
+        "Einheiten|Positionen|Tische|Intervalle|Stationen|Gruppen|Teilnehmer)(?![A-Za-z])");
+    return matchesOf(line, pattern);
+}
+
+// "-10°", "Δ -0,040 m", "(-2.032,4 kWh)": the hyphen of a machine file
+// before a figure where a person reads the minus sign "−". A hyphen inside a
+// word or a number ("2027-017", "SUN2000-10", "E-3") is none.
+inline std::vector<std::string> hyphenMinusFigures(const std::string& line) {
+    static const std::regex pattern("(?:^|[ (/=:;\\[])(-[0-9][0-9.,]*)");
+    return matchesOf(line, pattern, 1);
+}
+
+// "EPS-Anschluss", "ohne EPS": the English abbreviation where the backup
+// texts say "Ersatzstrom". Designations of the drawings ("F-EPS", "UV-EPS",
+// "Q-EPS") name a device and stay; "EPSG:3857" is a reference system.
+inline std::vector<std::string> backupAbbreviations(const std::string& line) {
+    static const std::regex pattern("(?:^|[^A-Za-z0-9-])EPS(?![A-Za-z0-9])");
     return matchesOf(line, pattern);
 }
 
@@ -102,12 +120,12 @@ inline std::vector<std::string> danglingSeparators(const std::string& line) {
 }
 
 // Keys and ids of the stored document where a name belongs: "ac3 · cu",
-// (a sheet's continuation mark "-> H1" points at a sheet and stays),
+// the typed arrow "->" where the sign "→" belongs ("Erzeugung -> H1"),
 // "B-NA1.trip -> Q-INT1.trip · trip", "measurement", "Bereich: media",
 // "elektro · Zähler", "grid bezeichnet".
 inline std::vector<std::string> rawKeys(const std::string& line) {
     static const std::regex pattern(
-        "->(?! ?(?:[A-Z]{1,3}[0-9]+\\b|$))|(?:^|[^A-Za-z0-9])(?:ac1|ac3|dc) · (?:cu|al)(?![A-Za-z])|[A-Z][-A-Z0-9]*\\.(?:trip|measure|control|aux|in|out)"
+        "->|(?:^|[^A-Za-z0-9])(?:ac1|ac3|dc) · (?:cu|al)(?![A-Za-z])|[A-Z][-A-Z0-9]*\\.(?:trip|measure|control|aux|in|out)"
         "(?![A-Za-z])|(?:^|[^A-Za-z])(?:measurement|trip|control|aux)(?:$|[^A-Za-z])|Bereich: "
         "(?:objekt|roof|elektro|speicher|media|closing)(?![A-Za-z])|^(?:objekt|roof|elektro|speicher|media|closing) ·|"
         "(?:^|[^A-Za-z])(?:grid|feedIn|selfUse) bezeichnet");
@@ -159,6 +177,44 @@ inline std::vector<std::string> documentKeyWords(const std::string& line) {
     return out;
 }
 
+// "BDEW-Lastprofile über demandlib": a software library, which no customer
+// reads for; the licence page of the program names them.
+inline std::vector<std::string> libraryNames(const std::string& line) {
+    static const std::regex pattern(
+        "(?:^|[^A-Za-z0-9])(demandlib|pvlib|windpowerlib|feedinlib|oemof|pandas|numpy|scipy|nlohmann|libcurl|"
+        "librsvg|cairo|pango|harfbuzz|fontconfig|sqlite|SQLite|libsodium|Qt ?6|GoogleTest)(?![A-Za-z0-9])");
+    return matchesOf(line, pattern, 1);
+}
+
+// "Intervalle: 35040", "Summe 12345 kWh": a figure of four or more digits
+// without its "." grouping. Years ("2027", "EEG 2023"), postcodes before
+// their place ("32839 Steinheim"), norms ("VDE-AR-N 4100 und 4105", "DIN EN
+// 62446"), type designations ("KS 1000"),
+// numbers inside names, ids and addresses ("2027-017", "SUN2000", "P-4711",
+// "…/2026/…") and decimals after the comma are none.
+inline std::vector<std::string> ungroupedFigures(const std::string& line) {
+    static const std::regex figure("(?:^|[^0-9A-Za-z.,/_#§+-])([0-9]{4,})(?![0-9A-Za-z_/-]|[.,][0-9])");
+    static const std::regex year("(?:19|20)[0-9]{2}");
+    // A place of one to three words that ends the line or its part.
+    static const std::regex placeAfter("^ [A-ZÄÖÜ][^ ·,;:]*(?: (?:am|an|der|im|in|ob|bei|vor|[A-ZÄÖÜ(][^ ·,;:]*)){0,3} ?(?:$|[·,;/])");
+    static const std::regex normBefore(
+        "(?:VDE|DIN|EN|IEC|ISO|AR-N|TAR|TR|Nr\\.|Nummer|Artikel|Art\\.|PLZ)[ :]*(?:[0-9]+ (?:und|bis|/|,) ?)?$");
+    // A type designation: "KS 1000", "ACB 1000 A".
+    static const std::regex typeBefore("(?:^|[ (])[A-Z]{2,}[0-9]* $");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), figure); it != std::sregex_iterator(); ++it) {
+        const std::string digits = (*it)[1].str();
+        const auto at = static_cast<std::size_t>(it->position(1));
+        const std::string before = line.substr(at >= 16 ? at - 16 : 0, at >= 16 ? 16 : at);
+        const std::string after = line.substr(at + digits.size());
+        if (std::regex_match(digits, year)) continue;
+        if (digits.size() == 5 && std::regex_search(after, placeAfter)) continue;
+        if (std::regex_search(before, normBefore) || std::regex_search(before, typeBefore)) continue;
+        out.push_back(digits);
+    }
+    return out;
+}
+
 inline const Rule kRules[] = {
     {"DecimalPointBeforeUnit", "Dezimalpunkt vor einer Einheit", decimalPointsBeforeUnit},
     {"Exponent", "Exponentschreibweise", exponents},
@@ -168,6 +224,15 @@ inline const Rule kRules[] = {
     {"DanglingSeparator", "Trennzeichen oder Bezeichnung ohne Inhalt", danglingSeparators},
     {"RawKey", "interner Schlüssel statt Bezeichnung", rawKeys},
     {"DocumentKey", "Schlüssel des Projektdokuments statt Bezeichnung", documentKeyWords},
+    {"HyphenMinusBeforeFigure", "Bindestrich statt Minuszeichen vor einer Zahl", hyphenMinusFigures},
+    {"BackupAbbreviation", "EPS statt Ersatzstrom", backupAbbreviations},
+};
+
+// The rules of document text only: a screen lists the program's libraries
+// on its licence page, and its number fields are scanned on their own.
+inline const Rule kDocumentRules[] = {
+    {"LibraryName", "Name einer Softwarebibliothek", libraryNames},
+    {"UngroupedFigure", "vierstellige Zahl ohne Tausenderpunkt", ungroupedFigures},
 };
 
 // gtest names the rule instead of dumping its bytes.

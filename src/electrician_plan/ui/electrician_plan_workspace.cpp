@@ -63,7 +63,7 @@ const Options kMeteringKinds = {{"unknown", "Messkonzept noch offen"},
                                 {"ggv", "Gemeinschaftliche Gebäudeversorgung"},
                                 {"custom", "Individuelles Messkonzept"}};
 const Options kBackupTopologies = {{"unknown", "Umschaltung / Ersatzstrompfad noch offen"},
-                                   {"dedicated", "Separater EPS-Abgang gemäß Herstellerkonzept"},
+                                   {"dedicated", "Separater Ersatzstrom-Abgang gemäß Herstellerkonzept"},
                                    {"transfer", "Verriegelte Netz–0–Ersatzstrom-Umschaltung"}};
 const Options kDiagramScopes = {{"overview", "Übersicht mit offenen Punkten"},
                                 {"plans", "Plansatz mit offenen Punkten"},
@@ -345,7 +345,7 @@ FormCard* ElectricianPlanWorkspace::buildBackupCard() {
     setJumpPath(backupCard_, QStringLiteral("electricalDesign.backup"));
     QVBoxLayout* body = backupCard_->body();
     body->addWidget(makeWrappedText(
-        QStringLiteral("Netz-/EPS-Pfad, versorgte Verbraucher und Umschaltung anhand des konkreten "
+        QStringLiteral("Netz-/Ersatzstrompfad, versorgte Verbraucher und Umschaltung anhand des konkreten "
                        "Herstellerschaltbilds erfassen. Ohne vollständige Zuordnung bleibt Blatt ES1 ausdrücklich "
                        "offen."),
         backupCard_));

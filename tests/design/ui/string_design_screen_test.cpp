@@ -243,7 +243,7 @@ TEST_F(StringDesignScreenTest, AnOptionFieldKeepsItsTextAcrossRefreshes) {
     screen->runButton()->click();
     finishRun();
     EXPECT_EQ(screen->errorHint()->text(),
-              QStringLiteral("Minimale Zelltemperatur: gültige Zahl von -50 bis 25 erforderlich."));
+              QStringLiteral("Minimale Zelltemperatur: gültige Zahl von −50 bis 25 erforderlich."));
 }
 
 // Every choice of the page is stored as it is made: leaving the page and

@@ -25,7 +25,7 @@ TEST(ResponseEditChecks, PvResponseBlockRules) {
         {"emptied u0", [](Json& b) { b["u0"] = nullptr; },
          "Wärmeverlustfaktor U0: gültige Zahl von 5 bis 100 erforderlich."},
         {"gamma too high", [](Json& b) { b["gammaP"] = 0.01; },
-         "Temperaturkoeffizient Pmax (1/K): gültige Zahl von -0,01 bis 0 erforderlich."},
+         "Temperaturkoeffizient Pmax (1/K): gültige Zahl von −0,01 bis 0 erforderlich."},
         {"sapm without profile", [](Json& b) { b["version"] = 2; b["model"] = "sapm"; },
          "SAPM benötigt ein belegtes Modulkennlinienprofil."},
         {"long source", [](Json& b) { b["source"] = std::string(1501, 'x'); },

@@ -93,7 +93,7 @@ TEST(YieldUncertainty, FormRules) {
         {"years real", edited(p, "yieldUncertainty.years", 2.5),
          "Mittelungsdauer Jahre: gültige Zahl von 1 bis 50 erforderlich."},
         {"annual correlation", edited(p, "yieldUncertainty.annualCorrelation", 0.995),
-         "Jahreskorrelation: gültige Zahl von -0,99 bis 0,99 erforderlich."},
+         "Jahreskorrelation: gültige Zahl von −0,99 bis 0,99 erforderlich."},
         {"21 components", edited(p, "yieldUncertainty.components", components21), "Unsicherheitsbudget zu groß."},
         {"components not a list", edited(p, "yieldUncertainty.components", Json::object()),
          "Unsicherheitsbudget zu groß."},
@@ -114,7 +114,7 @@ TEST(YieldUncertainty, FormRules) {
         {"unknown id", edited(p, "yieldUncertainty.correlations.0.b", "Z"),
          "Korrelation benötigt zwei verschiedene vorhandene Kennungen."},
         {"rho", edited(p, "yieldUncertainty.correlations.0.rho", -1.5),
-         "Korrelation: gültige Zahl von -1 bis 1 erforderlich."},
+         "Korrelation: gültige Zahl von −1 bis 1 erforderlich."},
         {"correlation source", edited(p, "yieldUncertainty.correlations.0.source", std::string(1001, 's')),
          "Korrelationsquelle: Text mit höchstens 1.000 Zeichen erforderlich."},
         {"across time groups", edited(p, "yieldUncertainty.correlations.0.b", "C"),
@@ -213,7 +213,7 @@ TEST(YieldUncertainty, StrictRules) {
 TEST(YieldUncertainty, FirstBrokenRuleDecides) {
     // A form error in a correlation comes before the strict completeness rules.
     Json p = edited(edited(project(), "yieldUncertainty.confirmed", false), "yieldUncertainty.correlations.0.rho", 2.0);
-    EXPECT_EQ(strict(p), "Korrelation: gültige Zahl von -1 bis 1 erforderlich.");
+    EXPECT_EQ(strict(p), "Korrelation: gültige Zahl von −1 bis 1 erforderlich.");
     // Component rules run component by component: the earlier component speaks.
     p = edited(edited(project(), "yieldUncertainty.components.0.kind", "x"), "yieldUncertainty.components.1.id", "A");
     EXPECT_EQ(lenient(p), "Unsicherheit als dauerhaft oder jährlich kennzeichnen.");

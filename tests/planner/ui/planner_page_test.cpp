@@ -280,7 +280,7 @@ TEST_F(PlannerPageTest, SelectedRoofSummaryWritesTheAzimuthAtItsPrecision) {
     } cases[] = {
         {"whole", 0.0, " · 0°"},
         {"one decimal", 12.5, " · 12,5°"},
-        {"two decimals", -7.25, " · -7,25°"},
+        {"two decimals", -7.25, " · −7,25°"},
     };
     for (const Case& k : cases) {
         c->project()["planner"] = test::basePlanner();
