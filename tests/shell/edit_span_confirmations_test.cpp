@@ -20,12 +20,18 @@
 #include "consumption/ggv_section.hpp"
 #include "consumption/operating_rules.hpp"
 #include "controller_screen.hpp"
+#include "design/electrical_yield_settings.hpp"
 #include "design/electrician_plan_defaults.hpp"
+#include "design/optimizer_planning.hpp"
+#include "engine/energy/price_status.hpp"
 #include "document/planning_purpose.hpp"
 #include "electrician_plan/cabinet_assessment.hpp"
 #include "electrician_plan/ui/electrician_plan_workspace.hpp"
 #include "electrician_plan/ui/metering_concept_advisor.hpp"
+#include "parks/ground_site.hpp"
 #include "parks/ground_site_review.hpp"
+#include "results/analysis_workspace.hpp"
+#include "results/yield_uncertainty_edits.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
@@ -50,6 +56,15 @@ constexpr const char* kMetering = "Freigabe des konkreten Messkonzepts liegt vor
 constexpr const char* kCabinet = "Schrankbewertung für diesen Stand dokumentiert";
 constexpr const char* kHandover = "Hinweise geprüft · Übergabestand bestätigt";
 constexpr const char* kSiteBoundary = "Grenzen, Ausschlussflächen und Wege geprüft";
+constexpr const char* kSiteUse = "Nutzung für diese Flächen geklärt";
+constexpr const char* kSiteGrid = "Anschlussauskunft für diesen Standort geprüft";
+constexpr const char* kAgri = "Landwirtschaftliche Nutzungsvorgaben und Wege geprüft";
+constexpr const char* kPrices = "Anlagenpreise vollständig erfasst und geprüft";
+constexpr const char* kOptimizer = "Herstellergrenzen, Zubehör und Kompatibilität der gewählten Geräte geprüft";
+constexpr const char* kDevices = "Gerätezuordnung, Zellaufbau, Kennlinien, Temperatur- und Verlustannahmen geprüft";
+constexpr const char* kCombinations = "Suchraum und vollständige Kostenannahmen geprüft";
+constexpr const char* kRoutes = "Koordinaten, Korridore, Stationsflächen und Kosten geprüft";
+constexpr const char* kUncertainty = "Wetterbasis, Budget und Abhängigkeiten fachlich geprüft";
 
 bool holds(const Json& project, const char* label) {
     const std::vector<std::string> held = heldConfirmations(project);
@@ -96,6 +111,65 @@ void confirmRules(Json& project) {
     rules["peakTargetKw"] = 12;
     rules["confirmed"] = true;
     project["consumption"]["management"] = rules;
+}
+
+void confirmPrices(Json& project) {
+    project["economics"]["investBattery"] = 6000;
+    confirmPriceReview(project);
+}
+
+void confirmOptimizer(Json& project) {
+    project["system"]["electricalYield"] = currentElectricalYieldSettings(project);
+    Json settings = currentOptimizerSettings(project);
+    settings["manufacturer"] = "Tigo";
+    settings["source"] = "Datenblatt TS4 2026";
+    settings["confirmed"] = true;
+    project["system"]["electricalYield"]["optimizer"] = settings;
+}
+
+void confirmDevices(Json& project) {
+    Json settings = currentElectricalYieldSettings(project);
+    settings["thermalSource"] = "Herstellerangabe 2026";
+    settings["lossSource"] = "Leitungsberechnung März 2026";
+    settings["confirmed"] = true;
+    project["system"]["electricalYield"] = settings;
+}
+
+void confirmCombinations(Json& project) {
+    Json job = defaultOptimizationJob();
+    job["source"] = "Angebot 2026-114";
+    job["confirmed"] = true;
+    if (!jsonAt(project, "analysisWorkspace").is_object()) project["analysisWorkspace"] = defaultAnalysisWorkspace();
+    project["analysisWorkspace"]["optimization"] = job;
+}
+
+void confirmRoutes(Json& project) {
+    Json study = defaultRouteStudy();
+    study["source"] = "Vermessung 2026";
+    study["confirmed"] = true;
+    if (!jsonAt(project, "analysisWorkspace").is_object()) project["analysisWorkspace"] = defaultAnalysisWorkspace();
+    project["analysisWorkspace"]["routing"] = study;
+}
+
+void confirmUncertainty(Json& project) {
+    Json record = defaultYieldUncertainty();
+    record["source"] = "DWD 1991–2020";
+    record["confirmed"] = true;
+    project["yieldUncertainty"] = record;
+}
+
+// The park's agricultural use, with its review given once the park is open.
+void planAgri(Json& project) {
+    Json agri = defaultAgriPvRecord();
+    agri["enabled"] = true;
+    agri["use"] = "Grünland, Schafbeweidung";
+    agri["reference"] = "Nutzungsplan 03/2026";
+    project["groundSite"]["agri"] = agri;
+}
+
+void reviewAgri(WorkspaceController& c) {
+    c.project()["groundSite"]["agri"]["review"] = computeAgriPvReviewStamp(c.project());
+    c.markProjectChanged(false);
 }
 
 QString saidText(QWidget* screen) {
@@ -186,11 +260,32 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
              c.project()["planningWorkflow"] = confirmPlanningReview(c.project());
              c.markProjectChanged(false);
          }},
+        {"price review", confirmPrices, kPrices, -1, {"PV-Gesamtpreis (€)", "Sonstige Anlagenkosten (€)"}, "Sonstige Anlagenkosten (€)", "1250"},
+        {"optimizer", confirmOptimizer, kOptimizer, -1, {"Hersteller", "Datenblatt und Stringregeln: Quelle/Stand"},
+         "Datenblatt und Stringregeln: Quelle/Stand", "Datenblatt TS4 2027"},
+        {"device profiles", confirmDevices, kDevices, -1,
+         {"Temperaturparameter: Quelle", "Restverluste und Leitungen: Quelle"}, "Temperaturparameter: Quelle",
+         "Herstellerangabe 2027"},
+        {"combination comparison", confirmCombinations, kCombinations, -1,
+         {"Preis-, Montage- und Betriebsannahmen des Suchraums"}, "Preis-, Montage- und Betriebsannahmen des Suchraums",
+         "Angebot 2026-115"},
+        {"yield uncertainty", confirmUncertainty, kUncertainty, -1,
+         {"Quelle und Zeitraum des langjährigen Mittelwerts"}, "Quelle und Zeitraum des langjährigen Mittelwerts",
+         "DWD 1981–2010"},
     };
     const Case parkCases[] = {
         {"site boundary evidence", [](Json&) {}, kSiteBoundary, -1,
          {"Quelle / Planbezeichnung der Grundstücksgrenzen"}, "Quelle / Planbezeichnung der Grundstücksgrenzen",
          "Kataster 2027"},
+        {"site use evidence", [](Json&) {}, kSiteUse, -1, {"Eigentums-/Nutzungszuordnung · Nachweis und Stand"},
+         "Eigentums-/Nutzungszuordnung · Nachweis und Stand", "Pachtvertrag 2027"},
+        {"site grid evidence", [](Json&) {}, kSiteGrid, -1, {"Anschlussauskunft · Netzbetreiber, Referenz und Stand"},
+         "Anschlussauskunft · Netzbetreiber, Referenz und Stand", "Netze BW · NA-2027"},
+        {"agri-PV", planAgri, kAgri, -1, {"Landwirtschaftliche Nutzung / Kultur", "Nutzungsplan / Quelle / Stand"},
+         "Nutzungsplan / Quelle / Stand", "Nutzungsplan 04/2026", reviewAgri},
+        {"route study", confirmRoutes, kRoutes, -1,
+         {"Vermessung, Stand, Bezugspunkt und Genehmigungs-/Kostenquellen"},
+         "Vermessung, Stand, Bezugspunkt und Genehmigungs-/Kostenquellen", "Vermessung 2027"},
     };
     const struct {
         const char* name;
@@ -224,7 +319,8 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
         runCases.push_back(&k);
     }
     for (std::size_t run = 0; run < runs.size(); ++run) {
-        {
+        // One row's failure ends that row only.
+        [&] {
             const Case& k = *runCases[run];
             const auto& fixture = runs[run];
             const std::string name = fixture.first + " · " + k.name;
@@ -235,7 +331,7 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
                 if (k.opened) k.opened(c());
             } catch (const std::exception& error) {
                 ADD_FAILURE() << name << ": " << error.what();
-                continue;
+                return;
             }
             settleEvents();
             ASSERT_TRUE(holds(c().project(), k.label)) << name;
@@ -263,7 +359,7 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
             field = shownField(k.section, QString::fromUtf8(k.changed));
             ASSERT_NE(field, nullptr) << name;
             EXPECT_EQ(field->text(), shown) << name;
-        }
+        }();
     }
 }
 
