@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -49,6 +50,7 @@ using vantero::testing::settleEvents;
 
 constexpr int kConsumptionSection = 3;
 constexpr int kPlanSection = 10;
+constexpr int kAnalysisSection = 11;
 
 constexpr const char* kTimeline = "Lastabgrenzung, Zeitfenster, Quellen und gegebenenfalls Wärmeparameter geprüft";
 constexpr const char* kRules = "Tarif, Reserve und täglich verschiebbare Anteile geprüft";
@@ -172,6 +174,18 @@ void reviewAgri(WorkspaceController& c) {
     c.markProjectChanged(false);
 }
 
+void studyDiode(Json& project) {
+    Json study = defaultDiodeStudy();
+    study["irradiances"] = Json::array({1000.0, 800.0, 600.0});
+    if (!jsonAt(project, "analysisWorkspace").is_object()) project["analysisWorkspace"] = defaultAnalysisWorkspace();
+    project["analysisWorkspace"]["diode"] = study;
+}
+
+void confirmHandover(WorkspaceController& c) {
+    c.project()["planningWorkflow"] = confirmPlanningReview(c.project());
+    c.markProjectChanged(false);
+}
+
 QString saidText(QWidget* screen) {
     QFrame* bar = currentSnackBar(screen);
     if (!bar) return {};
@@ -183,33 +197,47 @@ class EditSpanConfirmations : public test::ControllerScreenFixture {
 protected:
     void SetUp() override { showScreen(QSize(1366, 768), true); }
 
-    // The field of label on section (-1: the first section that has it),
-    // shown: its groups open, scrolled to.
-    GermanNumberField* shownField(int section, const QString& label) {
+    // The input of label on section (-1: the first section that has it),
+    // shown: its groups open, scrolled to. A label "#name" is the text box
+    // of that object name.
+    QWidget* shownField(int section, const QString& label) {
         if (section < 0) {
             for (int s = 0; s < 12; ++s) {
-                if (GermanNumberField* field = shownField(s, label)) return field;
+                if (QWidget* field = shownField(s, label)) return field;
             }
             return nullptr;
         }
         screen->selectWorkspaceSection(section);
         settleEvents();
-        for (GermanNumberField* field : screen->findChildren<GermanNumberField*>()) {
-            if (field->labelText() != label) continue;
-            for (QWidget* w = field; w != nullptr; w = w->parentWidget()) {
-                if (auto* group = qobject_cast<CollapsibleGroup*>(w)) group->setOpen(true);
+        QWidget* found = nullptr;
+        if (label.startsWith(QLatin1Char('#'))) {
+            found = screen->findChild<QPlainTextEdit*>(label.mid(1));
+        } else {
+            for (GermanNumberField* field : screen->findChildren<GermanNumberField*>()) {
+                if (field->labelText() == label) {
+                    found = field->lineEdit();
+                    break;
+                }
             }
-            settleEvents();
-            if (auto* area = screen->findChild<QScrollArea*>(QStringLiteral("pageArea"))) area->ensureWidgetVisible(field);
-            settleEvents();
-            return field;
         }
-        return nullptr;
+        if (!found) return nullptr;
+        for (QWidget* w = found; w != nullptr; w = w->parentWidget()) {
+            if (auto* group = qobject_cast<CollapsibleGroup*>(w)) group->setOpen(true);
+        }
+        settleEvents();
+        if (auto* area = screen->findChild<QScrollArea*>(QStringLiteral("pageArea"))) area->ensureWidgetVisible(found);
+        settleEvents();
+        return found;
     }
 
-    // Into the field as a user: click, Ctrl+A, the text key by key, Tab.
-    void typeAndTab(GermanNumberField* field, const QString& text) {
-        QLineEdit* edit = field->lineEdit();
+    static QString textOf(QWidget* input) {
+        if (auto* line = qobject_cast<QLineEdit*>(input)) return line->text();
+        if (auto* box = qobject_cast<QPlainTextEdit*>(input)) return box->toPlainText();
+        return {};
+    }
+
+    // Into the input as a user: click, Ctrl+A, the text key by key, Tab.
+    void typeAndTab(QWidget* edit, const QString& text) {
         edit->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         for (const QChar c : text) {
@@ -260,6 +288,8 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
              c.project()["planningWorkflow"] = confirmPlanningReview(c.project());
              c.markProjectChanged(false);
          }},
+        {"hand-over review under the diode study's irradiances", studyDiode, kHandover, kAnalysisSection,
+         {"#irradianceInput"}, "#irradianceInput", "1000; 800; 500", confirmHandover},
         {"price review", confirmPrices, kPrices, -1, {"PV-Gesamtpreis (€)", "Sonstige Anlagenkosten (€)"}, "Sonstige Anlagenkosten (€)", "1250"},
         {"optimizer", confirmOptimizer, kOptimizer, -1, {"Hersteller", "Datenblatt und Stringregeln: Quelle/Stand"},
          "Datenblatt und Stringregeln: Quelle/Stand", "Datenblatt TS4 2027"},
@@ -337,16 +367,16 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
             ASSERT_TRUE(holds(c().project(), k.label)) << name;
             const std::string before = canonicalJson(c().project());
             for (const char* label : k.fields) {
-                GermanNumberField* field = shownField(k.section, QString::fromUtf8(label));
+                QWidget* field = shownField(k.section, QString::fromUtf8(label));
                 ASSERT_NE(field, nullptr) << name << ": " << label;
                 delete currentSnackBar(screen);
-                typeAndTab(field, field->text());
+                typeAndTab(field, textOf(field));
                 EXPECT_TRUE(canonicalJson(c().project()) == before) << name << ": " << label;
                 EXPECT_EQ(currentSnackBar(screen), nullptr) << name << ": " << label << " · " << saidText(screen).toStdString();
             }
-            GermanNumberField* field = shownField(k.section, QString::fromUtf8(k.changed));
+            QWidget* field = shownField(k.section, QString::fromUtf8(k.changed));
             ASSERT_NE(field, nullptr) << name;
-            const QString shown = field->text();
+            const QString shown = textOf(field);
             typeAndTab(field, QString::fromUtf8(k.changedText));
             EXPECT_FALSE(holds(c().project(), k.label)) << name;
             const std::string said = saidText(screen).toStdString();
@@ -358,7 +388,7 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
             EXPECT_TRUE(canonicalJson(c().project()) == before) << name;
             field = shownField(k.section, QString::fromUtf8(k.changed));
             ASSERT_NE(field, nullptr) << name;
-            EXPECT_EQ(field->text(), shown) << name;
+            EXPECT_EQ(textOf(field), shown) << name;
         }();
     }
 }
