@@ -6,9 +6,11 @@
 #include "document/building_check.hpp"
 #include "document/mounting_status.hpp"
 #include "document/planning_purpose.hpp"
+#include "document/schema_version.hpp"
 #include "document/terrain_review.hpp"
 #include "engine/energy/price_status.hpp"
 #include "parks/ground_site_review.hpp"
+#include "planner/planner_screen_texts.hpp"
 #include "electrician_plan/cabinet_assessment.hpp"
 #include "electrician_plan/connection_checklist.hpp"
 #include "single_line/metering_stamp.hpp"
@@ -54,6 +56,22 @@ void addAreaTicks(std::vector<std::string>& held, const Json& areas, const Json*
     }
 }
 
+// The planner's own ticks of each area: its direction and tilt, and a
+// dormer's height.
+void addPlannerAreaTicks(std::vector<std::string>& held, const Json& roofs, bool ground) {
+    if (!roofs.is_array()) return;
+    for (std::size_t i = 0; i < roofs.size(); ++i) {
+        const Json& roof = roofs[i];
+        if (!roof.is_object()) continue;
+        if (roofValuesConfirmed(roof)) {
+            held.push_back(ofArea(ground ? "Modulwerte geprüft" : "Dachwerte geprüft", roof, i));
+        }
+        if (jsonAt(roof, "dormerKind").is_string() && isTrueAt(roof, "heightConfirmed")) {
+            held.push_back(ofArea("Gaubenhöhe geprüft", roof, i));
+        }
+    }
+}
+
 void addGroundTicks(std::vector<std::string>& held, const Json& project) {
     const Json& site = jsonAt(project, "groundSite");
     if (site.is_object()) {
@@ -83,7 +101,7 @@ bool isTickKey(std::string_view key) {
         "confirmed",     "review",           "reviewed",       "inputReview", "priceReview",
         "meteringApproved", "meteringStamp", "conditionsConfirmed", "ruleStamp", "boundaryReview",
         "useReview",     "gridReview",       "schemaVersion", "stamp",      "reviewStamp",
-        "reviewedAt"};
+        "reviewedAt",    "tiltConfirmed",    "azimuthConfirmed", "heightConfirmed"};
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
 
@@ -164,6 +182,7 @@ std::vector<std::string> heldConfirmations(const Json& project) {
     addAreaTicks(held, jsonAt(system, "surfaces"), nullptr);
     const Json& planner = jsonAt(project, "planner");
     addAreaTicks(held, jsonAt(planner, "roofs"), &planner);
+    addPlannerAreaTicks(held, jsonAt(planner, "roofs"), isGroundProject(project));
     // The roof review holds while its stamp is that of the roof as it is.
     if (isNonEmptyTextAt(jsonAt(project, "browserWorkflow"), "stamp") &&
         project["browserWorkflow"]["stamp"].get_ref<const std::string&>() == buildingCheckStamp(project)) {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -20,12 +21,18 @@
 #include "consumption/ggv_section.hpp"
 #include "consumption/operating_rules.hpp"
 #include "controller_screen.hpp"
+#include "design/electrical_yield_settings.hpp"
 #include "design/electrician_plan_defaults.hpp"
+#include "design/optimizer_planning.hpp"
+#include "engine/energy/price_status.hpp"
 #include "document/planning_purpose.hpp"
 #include "electrician_plan/cabinet_assessment.hpp"
 #include "electrician_plan/ui/electrician_plan_workspace.hpp"
 #include "electrician_plan/ui/metering_concept_advisor.hpp"
+#include "parks/ground_site.hpp"
 #include "parks/ground_site_review.hpp"
+#include "results/analysis_workspace.hpp"
+#include "results/yield_uncertainty_edits.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
@@ -43,6 +50,7 @@ using vantero::testing::settleEvents;
 
 constexpr int kConsumptionSection = 3;
 constexpr int kPlanSection = 10;
+constexpr int kAnalysisSection = 11;
 
 constexpr const char* kTimeline = "Lastabgrenzung, Zeitfenster, Quellen und gegebenenfalls Wärmeparameter geprüft";
 constexpr const char* kRules = "Tarif, Reserve und täglich verschiebbare Anteile geprüft";
@@ -50,6 +58,15 @@ constexpr const char* kMetering = "Freigabe des konkreten Messkonzepts liegt vor
 constexpr const char* kCabinet = "Schrankbewertung für diesen Stand dokumentiert";
 constexpr const char* kHandover = "Hinweise geprüft · Übergabestand bestätigt";
 constexpr const char* kSiteBoundary = "Grenzen, Ausschlussflächen und Wege geprüft";
+constexpr const char* kSiteUse = "Nutzung für diese Flächen geklärt";
+constexpr const char* kSiteGrid = "Anschlussauskunft für diesen Standort geprüft";
+constexpr const char* kAgri = "Landwirtschaftliche Nutzungsvorgaben und Wege geprüft";
+constexpr const char* kPrices = "Anlagenpreise vollständig erfasst und geprüft";
+constexpr const char* kOptimizer = "Herstellergrenzen, Zubehör und Kompatibilität der gewählten Geräte geprüft";
+constexpr const char* kDevices = "Gerätezuordnung, Zellaufbau, Kennlinien, Temperatur- und Verlustannahmen geprüft";
+constexpr const char* kCombinations = "Suchraum und vollständige Kostenannahmen geprüft";
+constexpr const char* kRoutes = "Koordinaten, Korridore, Stationsflächen und Kosten geprüft";
+constexpr const char* kUncertainty = "Wetterbasis, Budget und Abhängigkeiten fachlich geprüft";
 
 bool holds(const Json& project, const char* label) {
     const std::vector<std::string> held = heldConfirmations(project);
@@ -98,6 +115,77 @@ void confirmRules(Json& project) {
     project["consumption"]["management"] = rules;
 }
 
+void confirmPrices(Json& project) {
+    project["economics"]["investBattery"] = 6000;
+    confirmPriceReview(project);
+}
+
+void confirmOptimizer(Json& project) {
+    project["system"]["electricalYield"] = currentElectricalYieldSettings(project);
+    Json settings = currentOptimizerSettings(project);
+    settings["manufacturer"] = "Tigo";
+    settings["source"] = "Datenblatt TS4 2026";
+    settings["confirmed"] = true;
+    project["system"]["electricalYield"]["optimizer"] = settings;
+}
+
+void confirmDevices(Json& project) {
+    Json settings = currentElectricalYieldSettings(project);
+    settings["thermalSource"] = "Herstellerangabe 2026";
+    settings["lossSource"] = "Leitungsberechnung März 2026";
+    settings["confirmed"] = true;
+    project["system"]["electricalYield"] = settings;
+}
+
+void confirmCombinations(Json& project) {
+    Json job = defaultOptimizationJob();
+    job["source"] = "Angebot 2026-114";
+    job["confirmed"] = true;
+    if (!jsonAt(project, "analysisWorkspace").is_object()) project["analysisWorkspace"] = defaultAnalysisWorkspace();
+    project["analysisWorkspace"]["optimization"] = job;
+}
+
+void confirmRoutes(Json& project) {
+    Json study = defaultRouteStudy();
+    study["source"] = "Vermessung 2026";
+    study["confirmed"] = true;
+    if (!jsonAt(project, "analysisWorkspace").is_object()) project["analysisWorkspace"] = defaultAnalysisWorkspace();
+    project["analysisWorkspace"]["routing"] = study;
+}
+
+void confirmUncertainty(Json& project) {
+    Json record = defaultYieldUncertainty();
+    record["source"] = "DWD 1991–2020";
+    record["confirmed"] = true;
+    project["yieldUncertainty"] = record;
+}
+
+// The park's agricultural use, with its review given once the park is open.
+void planAgri(Json& project) {
+    Json agri = defaultAgriPvRecord();
+    agri["enabled"] = true;
+    agri["use"] = "Grünland, Schafbeweidung";
+    agri["reference"] = "Nutzungsplan 03/2026";
+    project["groundSite"]["agri"] = agri;
+}
+
+void reviewAgri(WorkspaceController& c) {
+    c.project()["groundSite"]["agri"]["review"] = computeAgriPvReviewStamp(c.project());
+    c.markProjectChanged(false);
+}
+
+void studyDiode(Json& project) {
+    Json study = defaultDiodeStudy();
+    study["irradiances"] = Json::array({1000.0, 800.0, 600.0});
+    if (!jsonAt(project, "analysisWorkspace").is_object()) project["analysisWorkspace"] = defaultAnalysisWorkspace();
+    project["analysisWorkspace"]["diode"] = study;
+}
+
+void confirmHandover(WorkspaceController& c) {
+    c.project()["planningWorkflow"] = confirmPlanningReview(c.project());
+    c.markProjectChanged(false);
+}
+
 QString saidText(QWidget* screen) {
     QFrame* bar = currentSnackBar(screen);
     if (!bar) return {};
@@ -109,33 +197,47 @@ class EditSpanConfirmations : public test::ControllerScreenFixture {
 protected:
     void SetUp() override { showScreen(QSize(1366, 768), true); }
 
-    // The field of label on section (-1: the first section that has it),
-    // shown: its groups open, scrolled to.
-    GermanNumberField* shownField(int section, const QString& label) {
+    // The input of label on section (-1: the first section that has it),
+    // shown: its groups open, scrolled to. A label "#name" is the text box
+    // of that object name.
+    QWidget* shownField(int section, const QString& label) {
         if (section < 0) {
             for (int s = 0; s < 12; ++s) {
-                if (GermanNumberField* field = shownField(s, label)) return field;
+                if (QWidget* field = shownField(s, label)) return field;
             }
             return nullptr;
         }
         screen->selectWorkspaceSection(section);
         settleEvents();
-        for (GermanNumberField* field : screen->findChildren<GermanNumberField*>()) {
-            if (field->labelText() != label) continue;
-            for (QWidget* w = field; w != nullptr; w = w->parentWidget()) {
-                if (auto* group = qobject_cast<CollapsibleGroup*>(w)) group->setOpen(true);
+        QWidget* found = nullptr;
+        if (label.startsWith(QLatin1Char('#'))) {
+            found = screen->findChild<QPlainTextEdit*>(label.mid(1));
+        } else {
+            for (GermanNumberField* field : screen->findChildren<GermanNumberField*>()) {
+                if (field->labelText() == label) {
+                    found = field->lineEdit();
+                    break;
+                }
             }
-            settleEvents();
-            if (auto* area = screen->findChild<QScrollArea*>(QStringLiteral("pageArea"))) area->ensureWidgetVisible(field);
-            settleEvents();
-            return field;
         }
-        return nullptr;
+        if (!found) return nullptr;
+        for (QWidget* w = found; w != nullptr; w = w->parentWidget()) {
+            if (auto* group = qobject_cast<CollapsibleGroup*>(w)) group->setOpen(true);
+        }
+        settleEvents();
+        if (auto* area = screen->findChild<QScrollArea*>(QStringLiteral("pageArea"))) area->ensureWidgetVisible(found);
+        settleEvents();
+        return found;
     }
 
-    // Into the field as a user: click, Ctrl+A, the text key by key, Tab.
-    void typeAndTab(GermanNumberField* field, const QString& text) {
-        QLineEdit* edit = field->lineEdit();
+    static QString textOf(QWidget* input) {
+        if (auto* line = qobject_cast<QLineEdit*>(input)) return line->text();
+        if (auto* box = qobject_cast<QPlainTextEdit*>(input)) return box->toPlainText();
+        return {};
+    }
+
+    // Into the input as a user: click, Ctrl+A, the text key by key, Tab.
+    void typeAndTab(QWidget* edit, const QString& text) {
         edit->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         for (const QChar c : text) {
@@ -186,11 +288,34 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
              c.project()["planningWorkflow"] = confirmPlanningReview(c.project());
              c.markProjectChanged(false);
          }},
+        {"hand-over review under the diode study's irradiances", studyDiode, kHandover, kAnalysisSection,
+         {"#irradianceInput"}, "#irradianceInput", "1000; 800; 500", confirmHandover},
+        {"price review", confirmPrices, kPrices, -1, {"PV-Gesamtpreis (€)", "Sonstige Anlagenkosten (€)"}, "Sonstige Anlagenkosten (€)", "1250"},
+        {"optimizer", confirmOptimizer, kOptimizer, -1, {"Hersteller", "Datenblatt und Stringregeln: Quelle/Stand"},
+         "Datenblatt und Stringregeln: Quelle/Stand", "Datenblatt TS4 2027"},
+        {"device profiles", confirmDevices, kDevices, -1,
+         {"Temperaturparameter: Quelle", "Restverluste und Leitungen: Quelle"}, "Temperaturparameter: Quelle",
+         "Herstellerangabe 2027"},
+        {"combination comparison", confirmCombinations, kCombinations, -1,
+         {"Preis-, Montage- und Betriebsannahmen des Suchraums"}, "Preis-, Montage- und Betriebsannahmen des Suchraums",
+         "Angebot 2026-115"},
+        {"yield uncertainty", confirmUncertainty, kUncertainty, -1,
+         {"Quelle und Zeitraum des langjährigen Mittelwerts"}, "Quelle und Zeitraum des langjährigen Mittelwerts",
+         "DWD 1981–2010"},
     };
     const Case parkCases[] = {
         {"site boundary evidence", [](Json&) {}, kSiteBoundary, -1,
          {"Quelle / Planbezeichnung der Grundstücksgrenzen"}, "Quelle / Planbezeichnung der Grundstücksgrenzen",
          "Kataster 2027"},
+        {"site use evidence", [](Json&) {}, kSiteUse, -1, {"Eigentums-/Nutzungszuordnung · Nachweis und Stand"},
+         "Eigentums-/Nutzungszuordnung · Nachweis und Stand", "Pachtvertrag 2027"},
+        {"site grid evidence", [](Json&) {}, kSiteGrid, -1, {"Anschlussauskunft · Netzbetreiber, Referenz und Stand"},
+         "Anschlussauskunft · Netzbetreiber, Referenz und Stand", "Netze BW · NA-2027"},
+        {"agri-PV", planAgri, kAgri, -1, {"Landwirtschaftliche Nutzung / Kultur", "Nutzungsplan / Quelle / Stand"},
+         "Nutzungsplan / Quelle / Stand", "Nutzungsplan 04/2026", reviewAgri},
+        {"route study", confirmRoutes, kRoutes, -1,
+         {"Vermessung, Stand, Bezugspunkt und Genehmigungs-/Kostenquellen"},
+         "Vermessung, Stand, Bezugspunkt und Genehmigungs-/Kostenquellen", "Vermessung 2027"},
     };
     const struct {
         const char* name;
@@ -224,7 +349,8 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
         runCases.push_back(&k);
     }
     for (std::size_t run = 0; run < runs.size(); ++run) {
-        {
+        // One row's failure ends that row only.
+        [&] {
             const Case& k = *runCases[run];
             const auto& fixture = runs[run];
             const std::string name = fixture.first + " · " + k.name;
@@ -235,22 +361,22 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
                 if (k.opened) k.opened(c());
             } catch (const std::exception& error) {
                 ADD_FAILURE() << name << ": " << error.what();
-                continue;
+                return;
             }
             settleEvents();
             ASSERT_TRUE(holds(c().project(), k.label)) << name;
             const std::string before = canonicalJson(c().project());
             for (const char* label : k.fields) {
-                GermanNumberField* field = shownField(k.section, QString::fromUtf8(label));
+                QWidget* field = shownField(k.section, QString::fromUtf8(label));
                 ASSERT_NE(field, nullptr) << name << ": " << label;
                 delete currentSnackBar(screen);
-                typeAndTab(field, field->text());
+                typeAndTab(field, textOf(field));
                 EXPECT_TRUE(canonicalJson(c().project()) == before) << name << ": " << label;
                 EXPECT_EQ(currentSnackBar(screen), nullptr) << name << ": " << label << " · " << saidText(screen).toStdString();
             }
-            GermanNumberField* field = shownField(k.section, QString::fromUtf8(k.changed));
+            QWidget* field = shownField(k.section, QString::fromUtf8(k.changed));
             ASSERT_NE(field, nullptr) << name;
-            const QString shown = field->text();
+            const QString shown = textOf(field);
             typeAndTab(field, QString::fromUtf8(k.changedText));
             EXPECT_FALSE(holds(c().project(), k.label)) << name;
             const std::string said = saidText(screen).toStdString();
@@ -262,8 +388,8 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
             EXPECT_TRUE(canonicalJson(c().project()) == before) << name;
             field = shownField(k.section, QString::fromUtf8(k.changed));
             ASSERT_NE(field, nullptr) << name;
-            EXPECT_EQ(field->text(), shown) << name;
-        }
+            EXPECT_EQ(textOf(field), shown) << name;
+        }();
     }
 }
 

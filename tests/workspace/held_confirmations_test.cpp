@@ -102,6 +102,48 @@ TEST(HeldConfirmations, EachTickIsHeldAndNamedWhenARealChangeEndsIt) {
         {"the yield uncertainty", [](Json& p) { p["yieldUncertainty"] = Json{{"confirmed", true}}; },
          [](Json& p) { p["yieldUncertainty"] = Json{{"enabled", true}, {"confirmed", false}}; },
          "Wetterbasis, Budget und Abhängigkeiten fachlich geprüft"},
+        {"a roof's direction and tilt",
+         [](Json& p) {
+             Json roof = plannerArea("Dach Süd");
+             roof["mounting"] = "pitched";
+             roof["tilt"] = 30;
+             roof["azimuth"] = 0;
+             roof["tiltConfirmed"] = true;
+             roof["azimuthConfirmed"] = true;
+             p["planner"]["roofs"] = Json::array({roof});
+         },
+         [](Json& p) {
+             p["planner"]["roofs"][0]["mounting"] = "flat";
+             p["planner"]["roofs"][0]["tiltConfirmed"] = false;
+         },
+         "Dachwerte geprüft · Dach Süd"},
+        {"a ground area's module values",
+         [](Json& p) {
+             p["system"]["installationType"] = "ground";
+             Json area = plannerArea("Feld A");
+             area["tilt"] = 25;
+             area["azimuth"] = 0;
+             area["tiltConfirmed"] = true;
+             area["azimuthConfirmed"] = true;
+             p["planner"]["roofs"] = Json::array({area});
+         },
+         [](Json& p) {
+             p["planner"]["roofs"][0]["azimuth"] = nullptr;
+             p["planner"]["roofs"][0]["azimuthConfirmed"] = false;
+         },
+         "Modulwerte geprüft · Feld A"},
+        {"a dormer's height",
+         [](Json& p) {
+             Json dormer = plannerArea("Gaube");
+             dormer["dormerKind"] = "gable";
+             dormer["heightConfirmed"] = true;
+             p["planner"]["roofs"] = Json::array({dormer});
+         },
+         [](Json& p) {
+             p["planner"]["roofs"][0]["polygon"][1][0] = 18.0;
+             p["planner"]["roofs"][0]["heightConfirmed"] = false;
+         },
+         "Gaubenhöhe geprüft · Gaube"},
         {"the mounting return, by its fingerprint",
          [](Json& p) {
              p["planner"]["roofs"] = Json::array({plannerArea("Feld A")});
@@ -140,6 +182,15 @@ TEST(HeldConfirmations, ATickTakenAwayByHandIsNoLossToReport) {
     after["planner"]["roofs"][0]["tracker"]["confirmed"] = false;
     after["planner"]["roofs"][0]["tracker"]["review"] = "";
     EXPECT_TRUE(clearedConfirmations(before, after).empty());
+    // The dormer's height unticked by hand, likewise.
+    Json dormer = plannerArea("Gaube");
+    dormer["dormerKind"] = "gable";
+    dormer["heightConfirmed"] = true;
+    Json withDormer = before;
+    withDormer["planner"]["roofs"].push_back(dormer);
+    Json unticked = withDormer;
+    unticked["planner"]["roofs"][1]["heightConfirmed"] = false;
+    EXPECT_TRUE(clearedConfirmations(withDormer, unticked).empty());
     // With a real change beside it, the tick is named.
     after["planner"]["roofs"][0]["tracker"]["maxAngle"] = 50;
     EXPECT_EQ(clearedConfirmations(before, after),

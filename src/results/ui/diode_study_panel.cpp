@@ -17,6 +17,7 @@
 #include "results/ui/analysis_field_specs.hpp"
 #include "results/ui/model_workspace_host.hpp"
 #include "shell/feedback.hpp"
+#include "shell/field_edit_span.hpp"
 #include "shell/field_list.hpp"
 #include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
@@ -112,9 +113,16 @@ DiodeStudyPanel::DiodeStudyPanel(WorkspaceModel& model, WorkspaceController& con
     irradiance_->setObjectName(QStringLiteral("irradianceInput"));
     irradiance_->setFixedHeight(irradiance_->fontMetrics().lineSpacing() * 3 + 14);
     irradiance_->setPlainText(irradianceText(jsonAt(record, "irradiances")));
+    // Tab moves on, as from every other field; the figures need no tab.
+    irradiance_->setTabChangesFocus(true);
     irradiance_->installEventFilter(this);
-    connect(irradiance_, &QPlainTextEdit::textChanged, this,
-            [this] { runWorkspaceAction(this, [this] { readIrradianceText(irradiance_->toPlainText()); }); });
+    connect(irradiance_, &QPlainTextEdit::textChanged, this, [this] {
+        // The keystrokes until the box is left are one edit, judged as the
+        // fields' are: the same figures typed again keep every confirmation.
+        if (irradiance_->hasFocus()) beginFieldEditSpan(irradiance_);
+        const FieldEditSpanReport reporting(irradiance_);
+        runWorkspaceAction(this, [this] { readIrradianceText(irradiance_->toPlainText()); });
+    });
     layout->addWidget(irradiance_);
     run_ = new QPushButton(this);
     run_->setObjectName(QStringLiteral("diodeRunButton"));
@@ -138,6 +146,7 @@ DiodeStudyPanel::DiodeStudyPanel(WorkspaceModel& model, WorkspaceController& con
 }
 
 DiodeStudyPanel::~DiodeStudyPanel() {
+    dropFieldEditSpan(irradiance_);
     life_.reset();
     cancelBackgroundJob(job_);
 }
@@ -271,10 +280,15 @@ bool DiodeStudyPanel::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             !(key->modifiers() & Qt::ShiftModifier)) {
-            submitIrradianceText(irradiance_->toPlainText());
+            {
+                const FieldEditSpanReport reporting(irradiance_);
+                submitIrradianceText(irradiance_->toPlainText());
+            }
+            endFieldEditSpan(irradiance_);
             return true;
         }
     }
+    if (watched == irradiance_ && event->type() == QEvent::FocusOut) endFieldEditSpan(irradiance_);
     return QWidget::eventFilter(watched, event);
 }
 
