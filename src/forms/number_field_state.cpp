@@ -63,7 +63,8 @@ std::string numberFieldLeftText(const std::string& editText, bool money) {
         if (i > 0 && (whole.size() - i) % 3 == 0) grouped += '.';
         grouped += whole[i];
     }
-    std::string text = editText.substr(0, wholeStart) + grouped + editText.substr(wholeEnd);
+    // Left, a negative figure reads with the minus sign every other text uses.
+    std::string text = (wholeStart > 0 ? std::string(kGermanMinusSign) : std::string()) + grouped + editText.substr(wholeEnd);
     if (money && decimals == 1) text += '0';
     return text;
 }

@@ -76,6 +76,19 @@ void precheckFlatProfile(const Json& project, std::string_view path, const Json&
     requireCondition(refusal.empty(), refusal);
 }
 
+// A module count the rules would set back to 0 (out of its range, or with
+// other than one surface, where the count row does not apply) is refused at
+// the field instead: the field never shows a count the project does not hold.
+void precheckModuleCount(const Json& project, std::string_view path, const Json& value) {
+    if (path != "system.moduleCount" || !value.is_number()) return;
+    requireNumberInRange(value, "Modulanzahl", Json(0.0), Json(5000.0), true);
+    if (!(readNumber(value) > 0)) return;
+    const Json& surfaces = jsonAt(jsonAt(project, "system"), "surfaces");
+    requireCondition(surfaces.is_array() && surfaces.size() == 1,
+                     "Die Modulanzahl gilt nur bei genau einer Fläche. Bei mehreren Flächen die Leistung je Fläche "
+                     "eintragen.");
+}
+
 // ---- dependent-field rules -------------------------------------------------
 
 // Index of "system.surfaces.<digits>.kwp", or -1 for any other path.
@@ -272,6 +285,7 @@ Json editedProjectCopy(const Json& project, std::string_view path, Json value, c
     Json edited = project;
     if (path == "system.installationType") precheckInstallationType(edited, value);
     precheckFlatProfile(edited, path, value);
+    precheckModuleCount(edited, path, value);
     const Json ruleValue = rulesReadValue(path) ? value : Json();
     setValueAtPath(edited, path, std::move(value));
     applyDependentFieldRules(edited, path, ruleValue, context);

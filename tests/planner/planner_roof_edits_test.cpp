@@ -187,7 +187,7 @@ TEST_F(PlannerRoofEdits, ATypedAzimuthTurnsARoofFromDimensionsWithItsEave) {
     EXPECT_EQ(layoutRoof(roof(), screen->planner)["count"].get<int>(), straightCount);
     EXPECT_GE(straightCount, 30);
     EXPECT_EQ(screen->plannerMessage,
-              "Dachfläche mit der Traufkante „Punkt 1 → 2“ auf -10° gedreht; dachparallele Module bleiben parallel "
+              "Dachfläche mit der Traufkante „Punkt 1 → 2“ auf −10° gedreht; dachparallele Module bleiben parallel "
               "zu ihren Kanten.");
     EXPECT_EQ(storedPlanner()["roofs"][0]["polygon"], roof()["polygon"]);
     // The azimuth held, typed again, changes nothing.

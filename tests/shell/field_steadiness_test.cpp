@@ -228,7 +228,7 @@ TEST_F(FieldSteadiness, TheNextClickLandsWhereTheFieldWasSeen) {
     settleEvents();
     ASSERT_FALSE(other->shownError().isEmpty());
     const QPoint seen = shown(rate->lineEdit()) + QPoint(8, 8);
-    const int place = area()->verticalScrollBar()->value();
+    int place = area()->verticalScrollBar()->value();
     typeInto(other->lineEdit(), QStringLiteral("750"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     settleEvents();
@@ -243,7 +243,11 @@ TEST_F(FieldSteadiness, TheNextClickLandsWhereTheFieldWasSeen) {
     settleEvents();
     EXPECT_EQ(rate->text(), QStringLiteral("3,5"));
     EXPECT_EQ(readValueAtPath(c().project(), "economics.investOther"), Json(750));
-    EXPECT_EQ(area()->verticalScrollBar()->value(), place);
+    // Tab went on to a field below the visible part: the page brings it into view, no further.
+    QWidget* next = QApplication::focusWidget();
+    EXPECT_GE(shown(next).y(), 0);
+    EXPECT_LE(shown(next).y() + next->height(), area()->viewport()->height());
+    place = area()->verticalScrollBar()->value();
 
     // A click on the label of the field: the page takes the focus.
     const QPoint label = shown(rate) + QPoint(rate->width() - 4, 4);

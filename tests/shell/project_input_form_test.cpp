@@ -113,6 +113,26 @@ TEST_F(InputFormTest, RefusedValueStaysAtTheFieldAndIsNotStored) {
 
 // A % field's range refusal gives its bounds in %, as typed; the stored
 // fraction stays.
+// A count the rules would set back to 0 is refused at the field, which
+// then never shows a count the project does not hold; a negative figure
+// left reads with the minus sign.
+TEST_F(InputFormTest, AModuleCountTheProjectWouldNotHoldIsRefusedAtTheField) {
+    auto form = plant();
+    GermanNumberField* count = number(*form, "system.moduleCount");
+    ASSERT_NE(count, nullptr);
+    const Json before = value("system.moduleCount");
+    retype(count->lineEdit(), "-10");
+    EXPECT_EQ(count->shownError().toStdString(), "Modulanzahl: gültige Zahl von 0 bis 5.000 erforderlich.");
+    EXPECT_EQ(value("system.moduleCount"), before);
+
+    GermanNumberField* azimuth = number(*form, "system.surfaces.0.azimuth");
+    ASSERT_NE(azimuth, nullptr);
+    retype(azimuth->lineEdit(), "-10");
+    count->lineEdit()->setFocus();
+    EXPECT_TRUE(jsonEquals(value("system.surfaces.0.azimuth"), Json(-10.0)));
+    EXPECT_EQ(azimuth->lineEdit()->text().toStdString(), "−10");
+}
+
 TEST_F(InputFormTest, PercentFieldsRefuseInPercent) {
     struct Case {
         const char* name;

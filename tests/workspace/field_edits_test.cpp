@@ -178,7 +178,7 @@ TEST(FieldEdits, DependentFieldRules) {
         {"module count with one surface fills it", {}, "system.moduleCount", 30,
          {set("system.surfaces.0.modules", 30), set("system.surfaces.0.moduleWp", 400),
           set("system.surfaces.0.kwp", 12.0), set("roof", nullptr), set("planner", nullptr)}},
-        {"module count with two surfaces goes back to 0", twoSurfaces, "system.moduleCount", 20,
+        {"module count 0 with two surfaces stays 0", twoSurfaces, "system.moduleCount", 0,
          {set("system.moduleCount", 0), set("roof", nullptr), set("planner", nullptr)}},
         {"module count 0 with one surface stays 0", {}, "system.moduleCount", 0,
          {set("roof", nullptr), set("planner", nullptr)}},
@@ -246,6 +246,12 @@ TEST(FieldEdits, AFailedEditLeavesTheProjectByteIdentical) {
          [](Json& p) { p["planner"]["roofs"] = Json::array({Json::object({{"id", "r1"}})}); },
          "system.installationType", "ground",
          "Anlagenart vor dem Erfassen der Flächen wählen. Für einen anderen Anlagentyp ein neues Projekt anlegen."},
+        // A count the rules would set back to 0 is refused: the field would show what is not stored.
+        {"module count with two surfaces",
+         twoSurfaces, "system.moduleCount", 20,
+         "Die Modulanzahl gilt nur bei genau einer Fläche. Bei mehreren Flächen die Leistung je Fläche eintragen."},
+        {"negative module count", {}, "system.moduleCount", -10,
+         "Modulanzahl: gültige Zahl von 0 bis 5.000 erforderlich."},
         {"path into a missing section", {}, "nowhere.field", 1, ""},
         {"list index past the end", {}, "system.surfaces.3.kwp", 5.0, ""},
         // Outside the rules' sections the value is written in place.

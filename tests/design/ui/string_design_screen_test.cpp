@@ -271,7 +271,7 @@ TEST_F(StringDesignScreenTest, TheChoicesSurviveLeavingThePageAndReopening) {
     cold->lineEdit()->selectAll();
     typeText(cold->lineEdit(), QStringLiteral("30"));
     cold->finishEdit();
-    EXPECT_EQ(cold->shownError(), QStringLiteral("Minimale Zelltemperatur: gültige Zahl von -50 bis 25 erforderlich."));
+    EXPECT_EQ(cold->shownError(), QStringLiteral("Minimale Zelltemperatur: gültige Zahl von −50 bis 25 erforderlich."));
     EXPECT_EQ(c->project()["designChoices"]["options"]["minCellTemp"], -20.0);
 
     const auto expectChoices = [this](const char* road) {
