@@ -1,6 +1,8 @@
 // Texts on a sheet: XML escaping and the word-wrapped text block, which
 // counts Unicode characters (code points), not UTF-8 bytes.
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "document/utf8.hpp"
@@ -77,16 +79,15 @@ public:
         if (current_.chars > 0 && current_.chars + 1 + word.chars > maxChars_) emit();
         // A line break stands for the separator, so no line starts with one.
         if (current_.chars == 0 && isSeparator(word.bytes)) return;
-        // A word is never split between two letters: one too long for a line
-        // breaks after a hyphen or slash, or else is cut with "...", as a
-        // text that runs out of lines is ("Verbrauchsab...", not
-        // "Verbrauchsabgan" over "g").
+        // A word too long for a line breaks after a hyphen or slash in it,
+        // else between two letters, with at least three of them on the next
+        // line; the caller prefers a size at which no word needs that.
         while (word.chars > maxChars_) {
-            const std::size_t head = charsBeforeBreak(word.bytes, maxChars_);
+            emit();
+            std::size_t head = charsBeforeBreak(word.bytes, maxChars_);
             if (head == 0) {
-                const std::size_t keep = bytesOfChars(word.bytes, maxChars_ - 3);
-                lines_.push_back(Line{std::string(word.bytes.substr(0, keep)) + "...", maxChars_});
-                return;
+                head = std::min(maxChars_, word.chars > 3 ? word.chars - 3 : word.chars);
+                ++splitWords_;
             }
             const std::size_t cut = bytesOfChars(word.bytes, head);
             lines_.push_back(Line{std::string(word.bytes.substr(0, cut)), head});
@@ -104,6 +105,8 @@ public:
         if (current_.chars > 0) emit();
     }
     std::vector<Line>& lines() { return lines_; }
+    // Words broken between two letters.
+    std::size_t splitWords() const { return splitWords_; }
 
 private:
     static bool isSeparator(std::string_view word) { return word == "·" || word == "—"; }
@@ -124,6 +127,7 @@ private:
     std::size_t maxChars_;
     Line current_;
     std::vector<Line> lines_;
+    std::size_t splitWords_ = 0;
 };
 
 // Splits one paragraph at runs of white space, without the characters XML
@@ -199,6 +203,16 @@ void appendEscapedXml(std::string& out, std::string_view text) {
     out.append(text, run, std::string_view::npos);
 }
 
+std::size_t textLength(std::string_view text) {
+    std::size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+SheetBox textBox(double x, double y, std::size_t chars, double fontSize) {
+    return SheetBox{x, y - 0.8 * fontSize, x + static_cast<double>(chars) * 0.6 * fontSize, y + 0.25 * fontSize};
+}
+
 std::string escapeXml(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -208,22 +222,90 @@ std::string escapeXml(std::string_view text) {
 
 void SvgSheetWriter::writeTextBlock(SheetNumber x, double y, std::span<const std::string_view> paragraphs,
                                     double maxWidth, int maxLines, double fontSize, bool bold) {
-    const double perChar = 0.6 * fontSize;
-    if (!(maxWidth >= 4 * perChar)) throw std::logic_error("writeTextBlock: width below four characters");
-    const auto maxChars = static_cast<std::size_t>(std::floor(maxWidth / perChar));
-    LineBreaker breaker(maxChars);
-    std::string scratch;
-    for (std::string_view paragraph : paragraphs) breakParagraph(paragraph, breaker, scratch);
-    std::vector<Line>& lines = breaker.lines();
-    const std::size_t shown = std::min(lines.size(), static_cast<std::size_t>(std::max(maxLines, 0)));
-    if (shown < lines.size() && shown > 0) {
-        Line& last = lines[shown - 1];
-        last.text.resize(bytesOfChars(last.text, std::min(last.chars, maxChars - 3)));
-        last.text += "...";
+    if (!(maxWidth >= 4 * 0.6 * fontSize)) throw std::logic_error("writeTextBlock: width below four characters");
+    if (maxLines <= 0) return;
+    const auto layout = [&](double size, double width) {
+        LineBreaker breaker(static_cast<std::size_t>(std::floor(width / (0.6 * size))));
+        std::string scratch;
+        for (std::string_view paragraph : paragraphs) breakParagraph(paragraph, breaker, scratch);
+        BlockLayout l{{}, breaker.splitWords(), size};
+        for (Line& line : breaker.lines()) l.lines.push_back({std::move(line.text), line.chars});
+        return l;
+    };
+    BlockLayout first = layout(fontSize, maxWidth);
+    const std::size_t room = static_cast<std::size_t>(maxLines);
+    if (first.lines.size() <= room && first.splitWords == 0) {
+        writeBlockLines(x, y, first, bold);
+        return;
     }
-    for (std::size_t i = 0; i < shown; ++i) {
-        writeText(x, y + static_cast<double>(i) * (4 + fontSize), lines[i].text, fontSize, bold);
+    // The full text always: at the given size growing downwards, or up to
+    // twice as wide, where there is room; then a half unit smaller, down to
+    // seven tenths of the size. The choice waits for the sheet's other
+    // texts, so the block takes no room a label written after it stands in;
+    // until then it holds its own room of maxLines lines.
+    const SheetBox top = textBox(x.value(), y, 0, fontSize);
+    const SheetBox own{top.left, top.top, top.left + maxWidth,
+                       top.bottom + static_cast<double>(room - 1) * (4 + fontSize)};
+    PendingBlock block{buffer_.size(), x, y, room, bold, texts_.size(), own, {}};
+    texts_.push_back(own);
+    block.layouts.push_back(std::move(first));
+    for (double size = fontSize; size >= 0.7 * fontSize - 1e-9; size -= 0.5) {
+        for (const double widen : {1.0, 1.5, 2.0}) {
+            if (widen == 1.0) block.fallback = block.layouts.size();
+            if (size != fontSize || widen != 1.0) block.layouts.push_back(layout(size, widen * maxWidth));
+        }
     }
+    pending_.push_back(std::move(block));
+}
+
+void SvgSheetWriter::writeBlockLines(SheetNumber x, double y, const BlockLayout& layout, bool bold) {
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        writeText(x, y + static_cast<double>(i) * (4 + layout.fontSize), layout.lines[i].text, layout.fontSize, bold);
+    }
+}
+
+void SvgSheetWriter::placePendingBlocks() {
+    if (pending_.empty()) return;
+    std::vector<PendingBlock> pending = std::move(pending_);
+    pending_.clear();
+    std::string tail = buffer_.substr(pending.front().offset);
+    buffer_.resize(pending.front().offset);
+    std::size_t copied = pending.front().offset;
+    for (PendingBlock& block : pending) {
+        buffer_.append(tail, copied - pending.front().offset, block.offset - copied);
+        copied = block.offset;
+        // Lines outside the block's own room may take space where the frame
+        // and every other text leave it free.
+        const auto fits = [&](const BlockLayout& l) {
+            for (std::size_t i = 0; i < l.lines.size(); ++i) {
+                const SheetBox box = textBox(block.x.value(), block.y + static_cast<double>(i) * (4 + l.fontSize),
+                                             l.lines[i].chars, l.fontSize);
+                if (box.right <= block.own.right && box.bottom <= block.own.bottom) continue;
+                if (box.left < 18 || box.right > width_ - 18 || box.top < 20 || box.bottom > height_ - 22) return false;
+                for (std::size_t t = 0; t < texts_.size(); ++t) {
+                    if (t != block.reserved && overlaps(texts_[t], box)) return false;
+                }
+            }
+            return true;
+        };
+        // Sizes that keep every word whole before those that break one.
+        const BlockLayout* chosen = nullptr;
+        for (const bool whole : {true, false}) {
+            for (const BlockLayout& l : block.layouts) {
+                if ((!whole || l.splitWords == 0) && fits(l)) {
+                    chosen = &l;
+                    break;
+                }
+            }
+            if (chosen) break;
+        }
+        // Where nothing fits, the smallest size in the block's own width.
+        if (!chosen) chosen = &block.layouts[block.fallback];
+        // Its lines take the place of the room it held.
+        writeBlockLines(block.x, block.y, *chosen, block.bold);
+        texts_[block.reserved] = SheetBox{};
+    }
+    buffer_.append(tail, copied - pending.front().offset, std::string::npos);
 }
 
 void SvgSheetWriter::writeTextBlock(SheetNumber x, double y, std::initializer_list<std::string_view> paragraphs,

@@ -86,7 +86,8 @@ DiagramSheet drawBackupPowerSheet(const DiagramComposer& composer) {
         const std::string inv = inverterDeviceId(static_cast<int>(std::clamp(unit, -2147483648.0, 2147483647.0)));
         const SingleLineDevice* inverter = m.findDevice(inv);
         const std::string reference = inv + " · Ersatzstrom-Anschluss · " + (inverter ? inverter->label : std::string());
-        c.placeReference(inv, reference, 105, 105, true, true, 230);
+        // The label's room ends before the grid-side fuse's label at 310.
+        c.placeReference(inv, reference, 105, 105, true, true, 175);
         c.placeDevice("F-EPS", 105, 205, false, true, 250);
         c.drawConnection(inv, "F-EPS");
         const std::string device = textAt(backup, "device");

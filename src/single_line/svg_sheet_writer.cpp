@@ -33,7 +33,7 @@ void SvgSheetWriter::numberAttribute(std::string_view name, SheetNumber value) {
     buffer_ += '"';
 }
 
-SvgSheetWriter::SvgSheetWriter(double width, double height) {
+SvgSheetWriter::SvgSheetWriter(double width, double height) : width_(width), height_(height) {
     buffer_.reserve(32768);
     openTag("svg");
     attribute("xmlns", "http://www.w3.org/2000/svg");
@@ -110,6 +110,7 @@ void SvgSheetWriter::writePanel(SheetNumber x, SheetNumber y, SheetNumber width,
 }
 
 void SvgSheetWriter::writeText(SheetNumber x, SheetNumber y, std::string_view text, SheetNumber fontSize, bool bold) {
+    texts_.push_back(textBox(x.value(), y.value(), textLength(text), fontSize.value()));
     openTag("text");
     numberAttribute("x", x);
     numberAttribute("y", y);
@@ -138,6 +139,7 @@ void SvgSheetWriter::drawTenantContinuation(std::span<const SheetPoint> points) 
 }
 
 std::string SvgSheetWriter::closeSvgSheet() {
+    placePendingBlocks();
     buffer_ += "</svg>";
     return std::move(buffer_);
 }

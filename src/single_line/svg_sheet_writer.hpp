@@ -24,6 +24,21 @@ namespace vantero {
 std::string escapeXml(std::string_view text);
 void appendEscapedXml(std::string& out, std::string_view text);
 
+// The room a text takes on the sheet, in sheet units: characters of
+// 0.6 · size, from 0.8 · size above the baseline to 0.25 · size below.
+struct SheetBox {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+constexpr bool overlaps(const SheetBox& a, const SheetBox& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+// Characters (code points) of a UTF-8 text.
+std::size_t textLength(std::string_view text);
+SheetBox textBox(double x, double y, std::size_t chars, double fontSize);
+
 class SvgSheetWriter {
 public:
     // openSvgSheet: the svg tag, the white background, the frame and the
@@ -42,11 +57,14 @@ public:
     void writePanel(SheetNumber x, SheetNumber y, SheetNumber width, int height);
     // x is the start of the text; the text is escaped.
     void writeText(SheetNumber x, SheetNumber y, std::string_view text, SheetNumber fontSize, bool bold = false);
-    // Word-wrapped lines of the paragraphs, at most maxLines of them, line i
-    // at y + i·(4 + fontSize). maxWidth in sheet units, at least four
-    // character widths (0.6 · fontSize each); characters are code points.
-    // A word longer than a line breaks after a hyphen or slash in it, else
-    // it is cut with "...".
+    // Word-wrapped lines of the paragraphs, line i at y + i·(4 + fontSize);
+    // maxWidth in sheet units, at least four character widths (0.6 · size
+    // each); characters are code points. The text is never cut: past
+    // maxLines lines the block grows downwards, or up to twice as wide,
+    // where the frame and the sheet's other texts leave room, else its size
+    // steps down (to 0.7 of it at most) until the lines fit; such a block is placed once the sheet's
+    // texts are known (at text() or closeSvgSheet()). A word longer than a line breaks after a hyphen
+    // or slash in it, else between letters, only where no size keeps it whole.
     void writeTextBlock(SheetNumber x, double y, std::span<const std::string_view> paragraphs, double maxWidth,
                         int maxLines = 3, double fontSize = 11, bool bold = false);
     void writeTextBlock(SheetNumber x, double y, std::initializer_list<std::string_view> paragraphs, double maxWidth,
@@ -73,8 +91,12 @@ public:
     // is spent afterwards.
     std::string closeSvgSheet();
 
-    // The markup written so far.
-    std::string_view text() const { return buffer_; }
+    // The markup written so far, text blocks still waiting for their room
+    // placed as the texts written so far leave it.
+    std::string_view text() {
+        placePendingBlocks();
+        return buffer_;
+    }
 
     // Helpers for the groups and attributes of the sheet drawers.
     void openTag(std::string_view tag) {
@@ -86,7 +108,40 @@ public:
     void numberAttribute(std::string_view name, SheetNumber value);
 
 private:
+    struct BlockLine {
+        std::string text;
+        std::size_t chars = 0;
+    };
+    // The lines of a text block at one size, and how many words broke
+    // between two letters.
+    struct BlockLayout {
+        std::vector<BlockLine> lines;
+        std::size_t splitWords = 0;
+        double fontSize = 0;
+    };
+    // A block whose lines do not fit its room at its size: placed when the
+    // sheet's texts are known, at offset in the buffer.
+    struct PendingBlock {
+        std::size_t offset = 0;
+        SheetNumber x = 0;
+        double y = 0;
+        std::size_t room = 0;
+        bool bold = false;
+        // Its own room among the text boxes until it is placed.
+        std::size_t reserved = 0;
+        SheetBox own;
+        // The candidates, the preferred first.
+        std::vector<BlockLayout> layouts;
+        std::size_t fallback = 0;
+    };
+    void writeBlockLines(SheetNumber x, double y, const BlockLayout& layout, bool bold);
+    void placePendingBlocks();
+
     std::string buffer_;
+    double width_;
+    double height_;
+    std::vector<SheetBox> texts_;
+    std::vector<PendingBlock> pending_;
 };
 
 }  // namespace vantero

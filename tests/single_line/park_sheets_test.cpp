@@ -125,7 +125,8 @@ TEST(ParkOverviewSheet, ColumnsSpreadOverTheBusbar) {
         BuiltPark park(project);
         const DiagramSheet sheet = drawParkOverviewSheet(park.composer());
         const auto doc = parseSheet(sheet.svg());
-        const auto maxChars = static_cast<std::size_t>(std::floor(c.labelWidth / 6.6));
+        // The name's one long word takes the smallest size and at most
+        // twice the label width.
         for (std::size_t j = 0; j < c.xs.size(); ++j) {
             const std::string k = std::to_string(j + 1);
             ASSERT_NE(sheet.anchor("T-P" + k), nullptr) << c.stations;
@@ -135,7 +136,9 @@ TEST(ParkOverviewSheet, ColumnsSpreadOverTheBusbar) {
             const std::string labelX = sheetNumberText(c.xs[j] + 38.0);
             const auto label = select(*doc, "/svg/text[@x='" + labelX + "'][@y='474.0']");
             ASSERT_EQ(label.size(), 1u) << c.stations << " " << labelX;
-            EXPECT_EQ(std::string(label[0].child_value()).size(), maxChars) << c.stations;
+            const auto maxChars = static_cast<std::size_t>(
+                std::floor(2 * c.labelWidth / (0.6 * label[0].attribute("font-size").as_double())));
+            EXPECT_LE(std::string(label[0].child_value()).size(), maxChars) << c.stations;
             EXPECT_TRUE(hasText(*doc, "T-P" + k + " / T" + k));
         }
         // Two path groups per column.
@@ -217,7 +220,8 @@ TEST(ParkSheetLayout, UniquePathNeedsExactlyOnePowerConnectionPerStep) {
     }
 }
 
-TEST(ParkSheetLayout, FootNoteIsOneLineOf168Characters) {
+// A note longer than the foot line keeps its whole text at a smaller size.
+TEST(ParkSheetLayout, FootNoteKeepsItsWholeText) {
     BuiltPark park(mvPark(0, 0));
     DiagramSheetCanvas canvas = openParkSheet(park.composer(), "P1", "T", "S");
     std::string note;
@@ -225,12 +229,19 @@ TEST(ParkSheetLayout, FootNoteIsOneLineOf168Characters) {
     addParkSheetNote(canvas, note);
     const auto doc = parseSheet(canvas.finishSheet("x").svg());
     const auto texts = select(*doc, "/svg/text[@x='42']");
-    ASSERT_EQ(texts.size(), 1u);
-    const std::string line = texts[0].child_value();
-    EXPECT_LE(line.size(), 168u);
-    EXPECT_GT(line.size(), 160u);
-    EXPECT_EQ(line.substr(line.size() - 3), "...");
-    EXPECT_STREQ(texts[0].attribute("font-size").value(), "11.0");
+    std::string shown;
+    for (const pugi::xml_node& t : texts) {
+        shown += std::string(t.child_value()) + " ";
+        EXPECT_STREQ(t.attribute("font-size").value(), "8.0");
+    }
+    EXPECT_EQ(shown, note);
+    // A short note stays one line at 11.
+    DiagramSheetCanvas other = openParkSheet(park.composer(), "P1", "T", "S");
+    addParkSheetNote(other, "Hinweis");
+    const auto shortDoc = parseSheet(other.finishSheet("x").svg());
+    const auto shortTexts = select(*shortDoc, "/svg/text[@x='42']");
+    ASSERT_EQ(shortTexts.size(), 1u);
+    EXPECT_STREQ(shortTexts[0].attribute("font-size").value(), "11.0");
 }
 
 TEST(ParkGridConnectionSheet, MissingCollectorConnectionStopsTheSheet) {

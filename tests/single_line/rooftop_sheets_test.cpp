@@ -507,5 +507,76 @@ TEST(RooftopSheets, EverySheetIsXmlAndStaysInsideItsFrame) {
     }
 }
 
+// Long names from the project: every sheet shows each of them whole (no
+// line ends in "..."), and no two texts of a sheet overlap.
+// VANTERO_SHEET_SVG_DIR keeps the sheets there, to look at them.
+TEST(RooftopSheets, LongNamesWrapWholeWithoutOverlap) {
+    const std::string inverter = "Hybrid-Wechselrichter 10 kW dreiphasig mit Notstromumschaltung";
+    const std::string consumers = "Heizungsumwälzpumpe, Kühl- und Gefriergeräte, Verbrauchsabgang Werkstatt";
+    const std::string device = "Netz-/Ersatzstrom-Umschalteinrichtung 4-polig mit Nullstellung";
+    const auto withLongNames = [&](Json project) {
+        Json& backup = project["electricalDesign"]["backup"];
+        if (backup.is_object()) {
+            backup["consumers"] = consumers;
+            backup["device"] = device;
+        }
+        project["electricalDesign"]["gridOperator"] = "Stadtwerke Musterstadt Netzgesellschaft mbH & Co. KG Verteilnetz Nord";
+        if (project["electrical"].is_object()) {
+            project["electrical"]["selected"]["inverter"]["name"] = inverter;
+            project["electrical"]["fingerprint"] = serializeElectricalInputs(project);
+        }
+        return project;
+    };
+    struct Case {
+        const char* name;
+        Json project;
+        std::vector<std::string> shown;  // sheet id and full text, as pairs
+    };
+    const Case cases[] = {
+        {"backup transfer", withLongNames(fixtureProject("rooftop-backup-transfer")),
+         {"E1", inverter, "ES1", consumers, "ES1", device}},
+        {"cascade", withLongNames(fixtureProject("rooftop-cascade-ac-battery")), {}},
+        {"full feed-in", withLongNames(fixtureProject("rooftop-full-feed-in-dc-battery")), {"E1", inverter}},
+        {"MV protection", withLongNames(fixtureProject("rooftop-mv-protection")), {}},
+        {"shared supply", withLongNames(fixtureProject("rooftop-ggv-units")), {}},
+        {"planned generation", withLongNames(fixtureProject("rooftop-planned-generation")), {}},
+    };
+    const auto squeezed = [](std::string text) {
+        std::erase(text, ' ');
+        return text;
+    };
+    for (const Case& c : cases) {
+        const std::vector<DiagramSheet> sheets = buildSingleLineSheets(c.project);
+        for (std::size_t i = 0; i + 1 < c.shown.size(); i += 2) {
+            std::string all;
+            for (const std::string& t : texts(sheetOf(sheets, c.shown[i]))) all += t;
+            EXPECT_NE(squeezed(all).find(squeezed(c.shown[i + 1])), std::string::npos)
+                << c.name << " " << c.shown[i] << ": " << c.shown[i + 1];
+        }
+        for (const DiagramSheet& sheet : sheets) {
+            if (const char* dir = std::getenv("VANTERO_SHEET_SVG_DIR")) {
+                std::ofstream(std::string(dir) + "/" + c.name + "-" + sheet.id() + ".svg", std::ios::binary)
+                    << sheet.svg();
+            }
+            const auto doc = parseSheet(sheet.svg());
+            std::vector<std::pair<SheetBox, std::string>> boxes;
+            for (const pugi::xml_node& t : select(*doc, "//text")) {
+                const std::string text = t.child_value();
+                EXPECT_FALSE(text.ends_with("...")) << c.name << " " << sheet.id() << ": " << text;
+                boxes.emplace_back(textBox(t.attribute("x").as_double(), t.attribute("y").as_double(),
+                                           textLength(text), t.attribute("font-size").as_double()),
+                                   text);
+            }
+            for (std::size_t a = 0; a < boxes.size(); ++a) {
+                for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+                    EXPECT_FALSE(overlaps(boxes[a].first, boxes[b].first))
+                        << c.name << " " << sheet.id() << ": \"" << boxes[a].second << "\" over \"" << boxes[b].second
+                        << "\"";
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vantero

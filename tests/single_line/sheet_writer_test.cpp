@@ -194,13 +194,6 @@ TEST(TextBlock, WrapsWordsAtTheCharacterLimit) {
     EXPECT_EQ(lines[0].text, "Kabel NYM-J 5x10 im Rohr");
     EXPECT_EQ(lines[0].y, "452.0");
 
-    // A word longer than a line is cut, never split between letters.
-    lines = blockLines({long70, "Rest"}, 180, 3);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].text, std::string(27, 'x') + "...");
-    EXPECT_EQ(lines[1].text, "Rest");
-    EXPECT_EQ(lines[1].y, "466.0");
-
     lines = blockLines({std::string(156, 'a')}, 940, 1);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, std::string(156, 'a'));
@@ -220,29 +213,58 @@ TEST(TextBlock, WrapsWordsAtTheCharacterLimit) {
     EXPECT_EQ(lines[2].text, std::string(10, 'b'));
 }
 
-TEST(TextBlock, LongWordsBreakAfterAHyphenOrAreCut) {
-    // Label width 90 at size 10 (the consumer feeder on H1) allows 15 characters.
+// The texts and sizes of a block written into a sheet of 1000 × 460.
+std::vector<std::pair<std::string, std::string>> sizedLines(std::span<const std::string_view> paragraphs, double x,
+                                                            double y, double maxWidth, int maxLines,
+                                                            double fontSize = 10.0) {
+    SvgSheetWriter writer(1000.0, 460.0);
+    const std::size_t before = writer.text().size();
+    writer.writeTextBlock(x, y, paragraphs, maxWidth, maxLines, fontSize);
+    const auto doc = parseSheet("<svg>" + std::string(writer.text().substr(before)) + "</svg>");
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const pugi::xml_node& t : select(*doc, "/svg/text")) {
+        lines.emplace_back(t.text().get(), t.attribute("font-size").value());
+    }
+    return lines;
+}
+
+// A text is never cut: a word too long for its line breaks after a hyphen,
+// else the block takes a smaller size that keeps it whole, and only where
+// none does, breaks it between letters; more lines than the room grow
+// downwards where the sheet has room, else the size steps down.
+TEST(TextBlock, LongTextsWrapWholeInsteadOfBeingCut) {
+    using Lines = std::vector<std::pair<std::string, std::string>>;
     struct Case {
         const char* name;
         std::vector<std::string_view> paragraphs;
-        std::vector<std::string> lines;
+        double y;
+        double maxWidth;
+        int maxLines;
+        Lines lines;
     };
+    const std::string long70(70, 'x');
     const Case cases[] = {
-        {"feeder label", {"F-UV", "Verbrauchsabgang", "63 A"}, {"F-UV", "Verbrauchsab...", "63 A"}},
-        {"words that fit stay whole", {"F-UV Verbrauchs abgang"}, {"F-UV Verbrauchs", "abgang"}},
-        {"after the last hyphen that fits", {"Leistungs-/Leitungsschutz"}, {"Leistungs-/", "Leitungsschutz"}},
-        {"rest goes on with the next word", {"Einspeise-Zähler Z1"}, {"Einspeise-", "Zähler Z1"}},
-        {"hyphen beyond the line", {"Netzanschlusspunkt-1"}, {"Netzanschlus..."}},
-        {"trailing hyphen", {"Hauptverteilungs-"}, {"Hauptverteil..."}},
+        // Width 90 at size 10 (the consumer feeder on H1) allows 15 characters.
+        {"feeder label", {"F-UV", "Verbrauchsabgang", "63 A"}, 255, 90, 3,
+         {{"F-UV", "9.0"}, {"Verbrauchsabgang", "9.0"}, {"63 A", "9.0"}}},
+        {"words that fit stay whole", {"F-UV Verbrauchs abgang"}, 255, 90, 3,
+         {{"F-UV Verbrauchs", "10.0"}, {"abgang", "10.0"}}},
+        {"after the last hyphen that fits", {"Leistungs-/Leitungsschutz"}, 255, 90, 3,
+         {{"Leistungs-/", "10.0"}, {"Leitungsschutz", "10.0"}}},
+        {"rest goes on with the next word", {"Einspeise-Zähler Z1"}, 255, 90, 3,
+         {{"Einspeise-", "10.0"}, {"Zähler Z1", "10.0"}}},
+        {"hyphen beyond the line", {"Netzanschlusspunkt-1"}, 255, 90, 3,
+         {{"Netzanschlusspunkt-1", "7.5"}}},
+        {"more lines grow downwards", {"eins", "zwei", "drei", "vier"}, 100, 180, 2,
+         {{"eins", "10.0"}, {"zwei", "10.0"}, {"drei", "10.0"}, {"vier", "10.0"}}},
+        {"at the frame the size steps down", {"Kabel NYM-J 5x10 im Rohr zum Zählerschrank"}, 452, 180, 1,
+         {{"Kabel NYM-J 5x10 im Rohr zum Zählerschrank", "7.0"}}},
+        {"a word no size holds breaks between letters", {long70, "Rest"}, 452, 180, 3,
+         {{std::string(35, 'x'), "8.5"}, {std::string(35, 'x'), "8.5"}, {"Rest", "8.5"}}},
     };
     for (const Case& c : cases) {
-        SvgSheetWriter writer(1000.0, 460.0);
-        const std::size_t before = writer.text().size();
-        writer.writeTextBlock(880, 255, std::span<const std::string_view>(c.paragraphs), 90, 3, 10);
-        const auto doc = parseSheet("<svg>" + std::string(writer.text().substr(before)) + "</svg>");
-        std::vector<std::string> lines;
-        for (const pugi::xml_node& t : select(*doc, "/svg/text")) lines.push_back(t.text().get());
-        EXPECT_EQ(lines, c.lines) << c.name;
+        // At the right frame, where the block cannot widen.
+        EXPECT_EQ(sizedLines(c.paragraphs, 981 - c.maxWidth, c.y, c.maxWidth, c.maxLines), c.lines) << c.name;
     }
 }
 
@@ -270,17 +292,6 @@ TEST(TextBlock, ALineBreakTakesThePlaceOfASeparator) {
     }
 }
 
-TEST(TextBlock, CutsTheLastWrittenLineWithinTheLimit) {
-    // Five lines available, two written: the second ends in "..." within 30.
-    const auto lines = blockLines({std::string(30, 'a'), std::string(30, 'b'), "c", "d", "e"}, 180, 2);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1].text, std::string(27, 'b') + "...");
-    // A short last line keeps all its characters before the dots.
-    const auto shortLines = blockLines({"eins", "zwei", "drei"}, 180, 2);
-    ASSERT_EQ(shortLines.size(), 2u);
-    EXPECT_EQ(shortLines[1].text, "zwei...");
-}
-
 TEST(TextBlock, CountsCharactersNotBytes) {
     // 30 umlauts are 60 bytes and still one line of 30 characters.
     std::string umlauts;
@@ -289,13 +300,13 @@ TEST(TextBlock, CountsCharactersNotBytes) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(codePoints(lines[0].text), 30u);
     EXPECT_EQ(lines[1].text, "ä");
-    // The cut keeps whole characters.
+    // A word broken between letters keeps whole characters.
     std::string many;
-    for (int i = 0; i < 40; ++i) many += "€";
-    lines = blockLines({many, "x"}, 180, 1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(codePoints(lines[0].text), 30u);
-    EXPECT_TRUE(lines[0].text.ends_with("€..."));
+    for (int i = 0; i < 80; ++i) many += "€";
+    const std::string_view paragraphs[] = {many};
+    const auto broken = sizedLines(paragraphs, 801, 452, 180, 1);
+    ASSERT_EQ(broken.size(), 2u);
+    EXPECT_EQ(broken[0].first + broken[1].first, many);
 }
 
 TEST(TextBlock, DropsControlCharactersBeforeCounting) {
@@ -307,7 +318,7 @@ TEST(TextBlock, DropsControlCharactersBeforeCounting) {
     EXPECT_EQ(lines[0].text, "Z1" + std::string(28, 'a'));
 }
 
-TEST(SheetNote, CarriesTheBackupPrefixOffES1AndIsCutToOneLine) {
+TEST(SheetNote, CarriesTheBackupPrefixOffES1AndStaysOneWholeLine) {
     Json backup = single_line_fixtures::planProject();
     backup["inverterRequirements"] = Json::object({{"version", 1}, {"mode", "backup"}});
     struct Case {
@@ -316,6 +327,7 @@ TEST(SheetNote, CarriesTheBackupPrefixOffES1AndIsCutToOneLine) {
         const char* sheetId;
         std::string note;
         std::string expected;
+        const char* size = "font-size=10.0";
     };
     const std::string longNote(200, 'n');
     const Case cases[] = {
@@ -324,7 +336,8 @@ TEST(SheetNote, CarriesTheBackupPrefixOffES1AndIsCutToOneLine) {
         {"backup on H1", backup, "H1", "Messkonzept Überschuss.",
          "Ersatzstrom: Konzept / offene Punkte auf ES1. Messkonzept Überschuss."},
         {"backup on ES1", backup, "ES1", "Ersatzstrompfad.", "Ersatzstrompfad."},
-        {"long note", single_line_fixtures::planProject(), "E1", longNote, std::string(153, 'n') + "..."},
+        // A long note runs on along the sheet foot, whole.
+        {"long note", single_line_fixtures::planProject(), "E1", longNote, longNote, "font-size=10.0"},
     };
     for (const Case& c : cases) {
         SampleModel sample(c.project);
@@ -337,7 +350,7 @@ TEST(SheetNote, CarriesTheBackupPrefixOffES1AndIsCutToOneLine) {
         const pugi::xml_node note = texts.back();
         EXPECT_EQ(std::string(note.text().get()), c.expected) << c.name;
         EXPECT_EQ(attributes(note),
-                  (std::vector<std::string>{"x=30", "y=452.0", "font-size=10.0", "font-family=NotoSans",
+                  (std::vector<std::string>{"x=30", "y=452.0", c.size, "font-family=NotoSans",
                                             "font-weight=normal", "fill=#182f40"}))
             << c.name;
     }
