@@ -2,6 +2,7 @@
 
 #include "design/electrical_selection.hpp"
 #include "document/clock.hpp"
+#include "document/planning_check.hpp"
 #include "document/planning_workflow.hpp"
 #include "document/project_document.hpp"
 #include "document/schema_version.hpp"
@@ -53,12 +54,13 @@ bool anyMonthAboveZero(const Json& months) {
     return false;
 }
 
-Json step(const char* id, std::string title, std::string reason, int route, const char* status) {
+Json step(const char* id, std::string title, std::string reason, int route, const char* status, std::string target) {
     return Json::object({{"id", id},
                          {"title", std::move(title)},
                          {"reason", std::move(reason)},
                          {"route", route},
-                         {"status", status}});
+                         {"status", status},
+                         {"target", std::move(target)}});
 }
 
 // The project as the review vouches for it. With withoutExportRecord the
@@ -128,15 +130,19 @@ Json planningProgressSteps(const Json& project, int errors, bool resultAvailable
     steps.push_back(step("location", "Standort",
                          isGroundProject(project) ? "Adresse und richtige Fläche zuordnen."
                                                   : "Adresse und richtiges Gebäude zuordnen.",
-                         0, locationStatus));
+                         0, locationStatus, "location"));
 
     const char* roofStatus = openRoofItems.empty() && (layoutAdopted || manualSurfaces) ? "confirmed"
                              : hasRoofRecord && !openRoofItems.empty()                   ? "stale"
                              : planner.is_null()                                         ? "open"
                                                                                          : "inProgress";
+    // An open roof item leads to its field, else to the roof check's card;
+    // a ground area has none and goes to the planner's placing and adopting.
+    std::string roofTarget = openRoofItems.empty() ? std::string() : targetForMissingInput(project, openRoofItems.front());
+    if (roofTarget.empty()) roofTarget = isGroundProject(project) ? "planner.layout" : "browserWorkflow";
     steps.push_back(step("roof", isGroundProject(project) ? "Flächenprüfung" : "Dachprüfung",
                          openRoofItems.empty() ? "Belegung und Quellen prüfen." : openRoofItems.front(), 1,
-                         roofStatus));
+                         roofStatus, std::move(roofTarget)));
 
     const bool park = isGroundParkProject(project);
     const bool current = selectionCurrent(project);
@@ -147,29 +153,36 @@ Json planningProgressSteps(const Json& project, int errors, bool resultAvailable
                          manualSurfaces && !current
                              ? "Manuelle Anlagenannahmen für diese Sensitivität; keine bestätigte Geräteauslegung."
                              : "Module, Strings und Gerätebedingungen prüfen.",
-                         2, technologyStatus));
+                         2, technologyStatus, "electrical.proposal"));
 
     const bool weatherDone = isNonEmptyText(jsonAt(location, "source")) && anyMonthAboveZero(jsonAt(location, "ghiMonthly"));
     steps.push_back(step("weather", "Standortwetter", "Standortbezogene Wetterdaten abrufen oder mit Quelle importieren.",
-                         0, weatherDone ? "confirmed" : "open"));
+                         0, weatherDone ? "confirmed" : "open", "location.weather"));
 
     const Json& annualKwh = jsonAt(jsonAt(project, "consumption"), "annualKwh");
     const bool consumptionDone = isTrue(jsonAt(jsonAt(project, "economics"), "fullFeedIn")) ||
                                  (annualKwh.is_number() && readNumber(annualKwh) >= 0);
     const bool inputsDone = isNonEmptyText(jsonAt(jsonAt(project, "system"), "commissioningDate")) &&
                             consumptionDone && arePricesConfirmed(project);
+    // The first of the three still open, in the order the page shows them.
+    const bool commissioned = isNonEmptyText(jsonAt(jsonAt(project, "system"), "commissioningDate"));
+    std::string inputsTarget = !park && !consumptionDone ? "consumption.annualKwh"
+                               : !commissioned           ? "system.commissioningDate"
+                                                         : "prices-confirmation";
     // A park supplies no consumption of its own: only its commissioning and costs remain to confirm.
     steps.push_back(step("inputs", park ? "Inbetriebnahme und Kosten" : "Verbrauch und Kosten",
                          park ? "Inbetriebnahme und vollständige Kosten bestätigen."
                               : "Verbrauch, Inbetriebnahme und vollständige Kosten bestätigen.",
                          3, inputsDone                    ? "confirmed"
                             : readNumber(annualKwh) > 0 ? "inProgress"
-                                                        : "open"));
+                                                        : "open",
+                         std::move(inputsTarget)));
 
     steps.push_back(step("result", "Ergebnis und Varianten",
                          resultAvailable ? "Ergebnis und sinnvolle Alternativen vergleichen."
                                          : "Aktuellen Projektstand berechnen.",
-                         5, resultAvailable ? "confirmed" : "open"));
+                         5, resultAvailable ? "confirmed" : "open",
+                         resultAvailable ? "result.variants" : "result.calculate"));
 
     const bool stamped = isNonEmptyText(jsonAt(jsonAt(project, "planningWorkflow"), "reviewStamp"));
     const char* handoffStatus = reviewCurrent && readyForReview ? "confirmed"
@@ -179,7 +192,8 @@ Json planningProgressSteps(const Json& project, int errors, bool resultAvailable
     const char* handoffReason = reviewCurrent && readyForReview ? "Prüfung für diesen Stand bestätigt."
                                 : readyForReview ? "Offene Hinweise prüfen und Übergabestand bestätigen."
                                                  : "Voraussetzungen vervollständigen und aktuelle Berechnung prüfen.";
-    steps.push_back(step("handoff", "Übergabe", handoffReason, 7, handoffStatus));
+    steps.push_back(step("handoff", "Übergabe", handoffReason, 7, handoffStatus,
+                         readyForReview ? "planningWorkflow.reviewStamp" : "planningWorkflow.findings"));
     return steps;
 }
 

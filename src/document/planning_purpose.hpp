@@ -23,8 +23,10 @@ Json confirmPlanningReview(const Json& project);
 // set to false, which the caller writes first.
 Json planningWorkflowWithPurpose(const Json& project, const std::string& purpose);
 
-// The seven steps {id, title, reason, route, status}; errors is the error
-// count of the planning check.
+// The seven steps {id, title, reason, route, status, target}; errors is
+// the error count of the planning check. target is the place on the
+// step's page where it is done: the field path of its first open input, or
+// the card or button that does it ("result.calculate").
 Json planningProgressSteps(const Json& project, int errors, bool resultAvailable);
 // The first step not "confirmed", or the last one when all are.
 Json nextPlanningStep(const Json& steps);

@@ -84,6 +84,8 @@ public:
     // The parse message, else the owner's error; empty for none.
     QString shownError() const;
     QString labelText() const;
+    // A field of figures; a text field (a name, an id, a postal code) is not.
+    bool numberMode() const { return config_.numberMode; }
     const QString& identity() const { return config_.identity; }
 
 protected:

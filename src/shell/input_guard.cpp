@@ -5,12 +5,14 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include "shell/dialog_keys.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/tab_order.hpp"
 
 namespace vantero {
 
@@ -57,7 +59,23 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::Polish:
-                if (auto* w = qobject_cast<QWidget*>(watched)) dropWheelFocus(w);
+                if (auto* w = qobject_cast<QWidget*>(watched)) {
+                    dropWheelFocus(w);
+                    if (saysItDeletes(w)) makeClickOnlyDelete(w);
+                }
+                break;
+            case QEvent::ToolTipChange:
+                if (auto* w = qobject_cast<QWidget*>(watched); w && saysItDeletes(w)) makeClickOnlyDelete(w);
+                break;
+            case QEvent::FocusIn:
+                // A button that came to say it deletes after it was shown: Tab goes on past it.
+                if (auto* w = qobject_cast<QWidget*>(watched)) {
+                    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+                    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && saysItDeletes(w)) {
+                        makeClickOnlyDelete(w);
+                        passTabOn(w, reason == Qt::TabFocusReason);
+                    }
+                }
                 break;
             case QEvent::Wheel:
                 if (auto* w = qobject_cast<QWidget*>(watched)) {
@@ -88,6 +106,17 @@ public:
     }
 
 private:
+    static void passTabOn(QWidget* from, bool forward) {
+        for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+             w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+            if (w->window() != from->window()) continue;
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy()) {
+                w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return;
+            }
+        }
+        from->clearFocus();
+    }
     static void dropWheelFocus(QWidget* w) {
         if (valueControlOf(w) == w && (w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus) {
             w->setFocusPolicy(Qt::StrongFocus);

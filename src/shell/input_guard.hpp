@@ -4,6 +4,8 @@
 //   around it and changes nothing, whether the control has the focus (by
 //   a click or by Tab) or not; values change by click, by keys or in an
 //   open list, and these controls never take focus from the wheel;
+// - a button that says it deletes is reached by click only, never by Tab
+//   (saysItDeletes), so a Space meant for the next field removes nothing;
 // - the text being typed in a number or date field is stored before any
 //   other control, shortcut or window close acts on the project.
 

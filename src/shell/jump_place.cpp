@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include "shell/german_number_field.hpp"
 #include "shell/page_place.hpp"
 #include "shell/section_anchor.hpp"
+#include "shell/tab_order.hpp"
 
 namespace vantero {
 
@@ -87,6 +89,24 @@ QWidget* namedControl(QWidget* place) {
     return only;
 }
 
+// A place around one card (an anchor) stands for that card.
+QWidget* unwrapCard(QWidget* place) {
+    QLayout* layout = place->layout();
+    if (isCard(place) || !layout || layout->count() != 1) return place;
+    QWidget* only = layout->itemAt(0)->widget();
+    return only && isCard(only) ? only : place;
+}
+
+// The first control Tab reaches in scope, a field or a button.
+QWidget* firstControl(QWidget* scope) {
+    auto* group = qobject_cast<CollapsibleGroup*>(scope);
+    for (QWidget* stop : tabStopsInShownOrder(scope)) {
+        if (group && stop == group->header()) continue;
+        if (isControl(stop) && usable(stop)) return stop;
+    }
+    return nullptr;
+}
+
 QWidget* firstOpenText(QWidget* scope) {
     for (QWidget* child : scope->findChildren<QWidget*>()) {
         if (isTextInput(child) && usable(child) && isOpenText(child)) return child;
@@ -151,8 +171,11 @@ private:
         QWidget* shown = card_ && card_->height() <= viewport && area_->widget()->isAncestorOf(card_) ? card_.data()
                                                                                                      : place_.data();
         const int top = shown->mapTo(area_->widget(), QPoint(0, 0)).y();
-        // 0 puts the top at the top, 1 the bottom at the bottom.
-        const int wanted = static_cast<int>(top - kAnchorAlignment * (viewport - shown->height()));
+        // 0 puts the top at the top, 1 the bottom at the bottom; a place
+        // taller than the view shows its top, where its first field stands.
+        const int wanted = shown->height() >= viewport
+                               ? top
+                               : static_cast<int>(top - kAnchorAlignment * (viewport - shown->height()));
         return std::clamp(wanted, bar->minimum(), bar->maximum());
     }
 
@@ -242,15 +265,17 @@ QWidget* jumpCardOf(QWidget* place) {
 
 QWidget* jumpFocusField(QWidget* place) {
     if (!place) return nullptr;
+    place = unwrapCard(place);
     QWidget* named = namedControl(place);
     if (named && isOpen(named)) return named;
-    // A whole page names no field.
-    if (!isCard(place) && holdsCard(place)) return nullptr;
+    // A whole page names no field; a group is a place of its own.
+    if (!isCard(place) && !qobject_cast<CollapsibleGroup*>(place) && holdsCard(place)) return nullptr;
     // A field that is filled: the next open one of its card; a card or a
     // group: its first open field.
     QWidget* scope = named ? jumpCardOf(place) : place;
     if (QWidget* open = scope ? firstOpenText(scope) : nullptr) return open;
-    return named;
+    // Nothing left open: the named control, else the place's first one.
+    return named ? named : firstControl(place);
 }
 
 void revealJumpPlace(QWidget* place) {

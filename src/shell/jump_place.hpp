@@ -29,10 +29,12 @@ QWidget* openJumpPlace(QWidget* root, const QString& path);
 // The card (a form or section card) holding place, place itself when it is
 // one; null when it stands in none.
 QWidget* jumpCardOf(QWidget* place);
-// The control to focus after a jump to place: the control the place names
-// when it is still open (empty, refused, unchecked), else the first empty or
-// refused field of its card (of the place itself for a card or a group),
-// else the named control; null for a whole page or when there is none.
+// The control to focus after a jump to place (an anchor around one card
+// standing for the card): the control the place names when it is still open
+// (empty, refused, unchecked), else the first empty or refused field of its
+// card (of the place itself for a card or a group), else the named control,
+// else the place's first control in Tab order; null for a whole page or
+// when there is none.
 QWidget* jumpFocusField(QWidget* place);
 
 // Scrolls every scroll area around place so that its card (or the nearer

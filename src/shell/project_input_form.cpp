@@ -187,6 +187,7 @@ void ProjectInputForm::buildProjectPart() {
     addCard(scope);
 
     auto* location = new FormCard(QStringLiteral("Standort"), this);
+    setJumpPath(location, QStringLiteral("location"));
     openAddress_ = new QPushButton(location);
     openAddress_->setIcon(appIcon(AppIcon::Location));
     connect(openAddress_, &QPushButton::clicked, this, [this] {

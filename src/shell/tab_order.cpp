@@ -1,5 +1,6 @@
 #include "shell/tab_order.hpp"
 
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QLayout>
 #include <QSet>
@@ -74,6 +75,20 @@ void makeClickOnlyDelete(QWidget* control) {
 
 bool isClickOnlyDelete(const QWidget* control) {
     return control && control->property(kDeletesOnClick).toBool() && (control->focusPolicy() & Qt::TabFocus) == 0;
+}
+
+bool saysItDeletes(const QWidget* control) {
+    const auto* button = qobject_cast<const QAbstractButton*>(control);
+    // A check box or switch that removes something is a choice, not a deletion.
+    if (!button || button->isCheckable()) return false;
+    const QString text = button->text().trimmed();
+    if (text == QStringLiteral("×") || text == QStringLiteral("✕")) return true;
+    for (const QString& said : {text, button->toolTip(), button->accessibleName()}) {
+        if (said.contains(QStringLiteral("entfernen"), Qt::CaseInsensitive) ||
+            said.contains(QStringLiteral("löschen"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 bool isTabStopAfterInputs(const QWidget* w, const QWidget* root) {

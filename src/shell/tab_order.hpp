@@ -20,6 +20,10 @@ inline constexpr char kTabAfterInputs[] = "tabAfterInputs";
 inline constexpr char kDeletesOnClick[] = "deletesOnClick";
 void makeClickOnlyDelete(QWidget* control);
 bool isClickOnlyDelete(const QWidget* control);
+// A push or tool button that says it deletes: its text, tool tip or
+// accessible name holds "entfernen" or "löschen", or its text is "×"/"✕".
+// The input guard makes every such button click-only as it is shown.
+bool saysItDeletes(const QWidget* control);
 
 // The widgets Tab stops at inside root, in the order root's layouts show
 // them (a grid by row, then column), children outside every layout last;

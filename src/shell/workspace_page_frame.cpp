@@ -185,8 +185,9 @@ WorkspacePage* WorkspacePageFrame::buildSectionPage(int index) {
     const OpenSection& open = openSection_;
     switch (index) {
         case 0: {
-            const PlanningProgressOverview::SelectStep openStep = [this](int route, const std::string& reason) {
-                openPlanningStep(route, reason);
+            const PlanningProgressOverview::SelectStep openStep = [this](int route, const std::string& reason,
+                                                                         const std::string& target) {
+                openPlanningStep(route, reason, target);
             };
             return new ProjectSectionPage(model_, open, openStep);
         }
@@ -254,15 +255,22 @@ void WorkspacePageFrame::showNextStep() {
     if (page_) page_->showNextStep();
 }
 
-void WorkspacePageFrame::openPlanningStep(int route, const std::string& reason) {
-    const std::string target = targetForMissingInput(model_.project(), reason);
+void WorkspacePageFrame::openPlanningStep(int route, const std::string& reason, const std::string& stepTarget) {
+    // The field the reason names, else the place the step is done at.
+    std::string target = targetForMissingInput(model_.project(), reason);
+    if (target.empty()) target = stepTarget;
     if (target.empty()) {
         openSection_(route);
         showNextStep();
         return;
     }
-    jumpTarget_->setJumpTarget(QString::fromStdString(target), QString::fromStdString(reason),
-                               missingInputsHint(QString(), {reason}));
+    if (targetForMissingInput(model_.project(), reason).empty()) {
+        // A place of the step's own: no hint to settle, the step's line above says it.
+        jumpTarget_->setJumpTarget(QString::fromStdString(target), std::nullopt);
+    } else {
+        jumpTarget_->setJumpTarget(QString::fromStdString(target), QString::fromStdString(reason),
+                                   missingInputsHint(QString(), {reason}));
+    }
     openSection_(route);
 }
 

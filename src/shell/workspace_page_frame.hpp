@@ -36,8 +36,10 @@ public:
     void showNextStep();
     // "Fortsetzen" or a step of the overview: opens the step's section and,
     // where its reason names a field, lands on that field's card with the
-    // reason as hint; else the page shows its next step.
-    void openPlanningStep(int route, const std::string& reason);
+    // reason as hint; else on the step's own place (target, a field path
+    // or a card's mark), its first field focused; without either the page
+    // shows its next step.
+    void openPlanningStep(int route, const std::string& reason, const std::string& target = {});
 
     JumpTarget* jumpTarget() const { return jumpTarget_; }
     WorkspacePage* page() const { return page_; }

@@ -99,8 +99,8 @@ WorkspaceScreen::WorkspaceScreen(WorkspaceModel& model, QWidget* parent) : QMain
     pageCustomer_ = new QLabel(page);
     pageCustomer_->setObjectName(QStringLiteral("pageCustomer"));
     pageCustomer_->setStyleSheet(QStringLiteral("color: #5b6270;"));
-    overview_ = new PlanningProgressOverview(true, [this](int route, const std::string& reason) {
-        frame_->openPlanningStep(route, reason);
+    overview_ = new PlanningProgressOverview(true, [this](int route, const std::string& reason, const std::string& target) {
+        frame_->openPlanningStep(route, reason, target);
     }, page);
     frame_ = new WorkspacePageFrame(model_, select, page);
     pageLayout->addWidget(pageTitle_);

@@ -54,7 +54,7 @@ TEST_F(PlanningProgress, StepsInOrderWithRoutesAndTheirKeys) {
         EXPECT_EQ(steps[i]["route"], routes[i]);
         std::vector<std::string> keys;
         for (const auto& [key, value] : steps[i].items()) keys.push_back(key);
-        EXPECT_EQ(keys, (std::vector<std::string>{"id", "title", "reason", "route", "status"}));
+        EXPECT_EQ(keys, (std::vector<std::string>{"id", "title", "reason", "route", "status", "target"}));
     }
     EXPECT_EQ(statuses(steps),
               "location:confirmed roof:confirmed technology:confirmed weather:confirmed inputs:confirmed "

@@ -25,6 +25,8 @@
 #include "design/ui/battery_selection_card.hpp"
 #include "design/ui/string_design_screen.hpp"
 #include "document/building_check.hpp"
+#include "document/planning_check.hpp"
+#include "document/planning_purpose.hpp"
 #include "document/planning_workflow.hpp"
 #include "document/mounting_status.hpp"
 #include "document/schema_version.hpp"
@@ -49,6 +51,7 @@
 #include "shell/workspace_page_frame.hpp"
 #include "shell/workspace_screen.hpp"
 #include "support/number_field_typing.hpp"
+#include "support/park_fixtures.hpp"
 #include "workspace/workspace_fixture.hpp"
 
 using namespace vantero;
@@ -464,4 +467,149 @@ TEST_F(JumpLanding, AnAreaBelowTheAgriPvClearanceIsFoundAndOpensItsLowerEdge) {
     auto* agri = screen.findChild<AgriPvEditor*>();
     ASSERT_NE(agri, nullptr);
     EXPECT_EQ(screen.focusWidget(), agri->field("use")->lineEdit());
+}
+
+namespace {
+
+struct StepRoad {
+    const char* name;
+    std::function<Json(const Json& example)> project;
+};
+
+// Every step of the planning overview, each opened as "Fortsetzen" opens it.
+const StepRoad kStepRoads[] = {
+    {"Beispielhaus", [](const Json& example) { return example; }},
+    {"Beispielhaus ohne Standort",
+     [](const Json& example) {
+         Json p = example;
+         p["location"].erase("lat");
+         p["location"].erase("lon");
+         return p;
+     }},
+    {"Beispielhaus mit offenen Kosten",
+     [](const Json& example) {
+         Json p = example;
+         p["planningWorkflow"] = defaultPlanningWorkflow(false);
+         p["economics"]["priceReview"] = "";
+         return p;
+     }},
+    {"GGV-Projekt",
+     [](const Json& example) {
+         Json p = example;
+         p["ggv"] = defaultGgvSection(p);
+         p["ggv"]["enabled"] = true;
+         return p;
+     }},
+    {"Freiflächenpark",
+     [](const Json& example) {
+         return park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(example),
+                                                  park_fixtures::adoptedGroundField(example));
+     }},
+};
+
+}  // namespace
+
+// "Fortsetzen" always goes somewhere: every planning step, opened from each
+// page, brings its place into view and focuses a control of that place.
+TEST_F(JumpLanding, EveryPlanningStepLandsOnItsPlaceWithAControlFocused) {
+    std::vector<std::string> findings;
+    for (const StepRoad& road : kStepRoads) {
+        if (!controller) start();
+        controller->replaceCurrentProject(road.project(controller->referenceData()["exampleProject"]));
+        ControllerModel model(std::move(controller));
+        WorkspaceScreen screen(model);
+        screen.resize(1366, 768);
+        screen.show();
+        screen.activateWindow();
+        vantero::testing::settleEvents();
+        const Json steps = planningProgressSteps(model.project(), 0, model.hasResult());
+        ASSERT_EQ(steps.size(), 7u);
+        for (const Json& step : steps) {
+            const std::string where = std::string(road.name) + " · " + step["id"].get<std::string>();
+            const std::string reason = step["reason"].get<std::string>();
+            const std::string target = step["target"].get<std::string>();
+            const int route = step["route"].get<int>();
+            for (int from : {0, route}) {
+                screen.selectWorkspaceSection(from);
+                vantero::testing::settleEvents();
+                screen.pageFrame()->openPlanningStep(route, reason, target);
+                waitForScroll();
+                const std::string at = where + " (von Abschnitt " + std::to_string(from) + ")";
+                if (screen.sectionIndex() != route) {
+                    findings.push_back(at + ": Abschnitt " + std::to_string(screen.sectionIndex()));
+                    continue;
+                }
+                std::string path = targetForMissingInput(model.project(), reason);
+                if (path.empty()) path = target;
+                QWidget* place = findJumpPlace(screen.pageFrame()->page(), QString::fromStdString(path));
+                if (!place) {
+                    findings.push_back(at + ": kein Ort für " + path);
+                    continue;
+                }
+                // The planner's placing buttons wait while a park's layout runs:
+                // the row is shown, but holds nothing to focus yet.
+                if (path == "planner.layout" && !place->findChild<QPushButton*>()->isEnabled()) continue;
+                QWidget* focus = screen.focusWidget();
+                QWidget* card = jumpCardOf(place);
+                const bool inPlace = focus && (focus == place || place->isAncestorOf(focus) ||
+                                               (card && card->isAncestorOf(focus)));
+                if (!inPlace) {
+                    findings.push_back(at + ": Fokus nicht am Ort " + path + " (" +
+                                       (focus ? focus->metaObject()->className() : "kein Fokus") + ")");
+                    continue;
+                }
+                QScrollArea* area = screen.pageArea();
+                QRect view = area->viewport()->rect();
+                auto* banner = screen.findChild<QFrame*>(QStringLiteral("jumpBanner"));
+                if (banner && banner->isVisible() && banner->parentWidget() == area->viewport())
+                    view.setBottom(banner->y() - 1);
+                if (!view.contains(inViewport(area, focus)))
+                    findings.push_back(at + ": Fokus außer Sicht bei " +
+                                       std::to_string(inViewport(area, focus).y()));
+            }
+        }
+    }
+    std::string all;
+    for (const std::string& f : findings) all += "\n" + f;
+    EXPECT_TRUE(findings.empty()) << findings.size() << " Schritte ohne Ort:" << all;
+}
+
+// Seen: "Fortsetzen" on the page its step names did nothing. Clicked on
+// every page of each road, it lands on the next step's place.
+TEST_F(JumpLanding, FortsetzenOnEveryPageFocusesTheNextStepsPlace) {
+    for (const StepRoad& road : kStepRoads) {
+        SCOPED_TRACE(road.name);
+        if (!controller) start();
+        controller->replaceCurrentProject(road.project(controller->referenceData()["exampleProject"]));
+        ControllerModel model(std::move(controller));
+        WorkspaceScreen screen(model);
+        screen.resize(1366, 768);
+        screen.show();
+        screen.activateWindow();
+        vantero::testing::settleEvents();
+        const Json next = nextPlanningStep(planningProgressSteps(model.project(), 0, model.hasResult()));
+        std::string path = targetForMissingInput(model.project(), next["reason"].get<std::string>());
+        if (path.empty()) path = next["target"].get<std::string>();
+        for (int section : {0, 3, next["route"].get<int>()}) {
+            SCOPED_TRACE(section);
+            screen.selectWorkspaceSection(section);
+            vantero::testing::settleEvents();
+            QPushButton* button = nullptr;
+            for (QPushButton* b : screen.findChildren<QPushButton*>(QStringLiteral("progressLeadButton")))
+                if (b->isVisible()) button = b;
+            ASSERT_NE(button, nullptr);
+            if (button->text() != QStringLiteral("Fortsetzen")) continue;
+            button->click();
+            waitForScroll();
+            EXPECT_EQ(screen.sectionIndex(), next["route"].get<int>());
+            QWidget* place = findJumpPlace(screen.pageFrame()->page(), QString::fromStdString(path));
+            ASSERT_NE(place, nullptr) << path;
+            QWidget* focus = screen.focusWidget();
+            ASSERT_NE(focus, nullptr) << path;
+            QWidget* card = jumpCardOf(place);
+            EXPECT_TRUE(place == focus || place->isAncestorOf(focus) || (card && card->isAncestorOf(focus)))
+                << path << " " << focus->metaObject()->className();
+            EXPECT_TRUE(screen.pageArea()->viewport()->rect().intersects(inViewport(screen.pageArea(), focus)));
+        }
+    }
 }

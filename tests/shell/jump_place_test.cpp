@@ -134,7 +134,7 @@ TEST(JumpPlace, TheFocusGoesToTheFieldToMend) {
     for (const Case& c : cases) EXPECT_EQ(jumpFocusField(c.place()), c.focus()) << c.what;
 
     // Everything filled: a checked box stays the control named, a card
-    // without an open field names none.
+    // without an open field gives its first control.
     page.box->setChecked(true);
     page.empty->lineEdit()->setText(QStringLiteral("3"));
     GermanNumberField::Config accepted;
@@ -143,5 +143,7 @@ TEST(JumpPlace, TheFocusGoesToTheFieldToMend) {
     accepted.identity = QStringLiteral("p1:a.refused");
     page.refused->configure(accepted);
     EXPECT_EQ(jumpFocusField(page.box), page.box);
-    EXPECT_EQ(jumpFocusField(page.cardA), nullptr);
+    QWidget* first = jumpFocusField(page.cardA);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(page.cardA->isAncestorOf(first));
 }

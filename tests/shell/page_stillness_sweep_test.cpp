@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 
 #include "consumption/ggv_section.hpp"
@@ -28,6 +31,7 @@
 #include "shell/jump_target.hpp"
 #include "shell/workspace_page_frame.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/tab_order.hpp"
 #include "shell/workspace_sections.hpp"
 #include "support/park_fixtures.hpp"
 #include "workspace/temp_dir.hpp"
@@ -357,6 +361,56 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         }
         EXPECT_EQ(moved(held, placed), "") << c.name;
     }
+}
+
+}  // namespace
+}  // namespace vantero
+
+namespace vantero {
+namespace {
+
+// Tab walked through every page of the three roads: it never stops on a
+// control that deletes (a row's "✕", "Logo entfernen", "Vorschlag
+// entfernen", the planner's delete tools), so a Space meant for the next
+// field removes nothing.
+TEST_F(PageStillnessSweep, TabNeverLandsOnAControlThatDeletes) {
+    std::vector<std::string> findings;
+    for (const Road& road : kRoads) {
+        const Json project = road.project(c().referenceData()["exampleProject"]);
+        for (int section = 0; section < kSectionCount; ++section) {
+            open(project, section);
+            QWidget* page = area()->widget();
+            QWidget* first = nullptr;
+            for (QWidget* w : tabStopsInShownOrder(page))
+                if (w->isVisible() && w->isEnabled()) {
+                    first = w;
+                    break;
+                }
+            if (!first) continue;
+            first->setFocus(Qt::TabFocusReason);
+            settleEvents();
+            std::set<QWidget*> seen;
+            for (int press = 0; press < 400; ++press) {
+                QWidget* focus = QApplication::focusWidget();
+                if (!focus || !page->isAncestorOf(focus) || !seen.insert(focus).second) break;
+                if (const auto* b = qobject_cast<QAbstractButton*>(focus); b && !b->isCheckable()) {
+                    const QString said = b->text() + QLatin1Char(' ') + b->toolTip() + QLatin1Char(' ') + b->accessibleName();
+                    if (said.contains(QStringLiteral("entfernen"), Qt::CaseInsensitive) ||
+                        said.contains(QStringLiteral("löschen"), Qt::CaseInsensitive) ||
+                        b->text().trimmed() == QStringLiteral("×") || b->text().trimmed() == QStringLiteral("✕"))
+                        findings.push_back(std::string(road.name) + " · Abschnitt " + std::to_string(section) + ": " +
+                                           said.simplified().toStdString());
+                }
+                // A text box takes Tab as text; Ctrl+Tab leaves it.
+                const bool takesTab = qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus);
+                QTest::keyClick(focus, Qt::Key_Tab, takesTab ? Qt::ControlModifier : Qt::NoModifier);
+                settleEvents();
+            }
+        }
+    }
+    std::ostringstream all;
+    for (const auto& f : findings) all << "\n" << f;
+    EXPECT_TRUE(findings.empty()) << findings.size() << " Löschknöpfe per Tab erreicht:" << all.str();
 }
 
 }  // namespace

@@ -41,7 +41,9 @@
 #include "electrician_plan/ui/planned_generation_dialog.hpp"
 #include "electrician_plan/ui/single_line_card.hpp"
 #include "exports/ui/handover_screen.hpp"
+#include "forms/number_field_state.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/german_number_field.hpp"
 #include "shell/workspace_page_frame.hpp"
 #include "shell/workspace_sections.hpp"
 #include "support/figure_scan_rules.hpp"
@@ -131,6 +133,22 @@ std::vector<ShownLine> shownTexts(QWidget* top) {
         }
     }
     return out;
+}
+
+// A number field not in edit shows its figure grouped ("18.900"): the
+// fields of top that show four or more digits ungrouped. A year ("Baujahr")
+// and a text field (an id, a postal code) keep their digits as typed.
+std::vector<std::string> ungroupedFieldFigures(QWidget* top) {
+    static const std::regex ungrouped("(?:^|[^0-9.,])[0-9]{4,}(?:,[0-9]+)?(?![0-9])");
+    std::vector<std::string> found;
+    for (GermanNumberField* field : top->findChildren<GermanNumberField*>()) {
+        QLineEdit* edit = field->lineEdit();
+        if (!edit->isVisibleTo(top) || edit->hasFocus() || !field->numberMode()) continue;
+        if (labelNamesYear(field->labelText().toStdString())) continue;
+        const std::string shown = edit->displayText().toStdString();
+        if (std::regex_search(shown, ungrouped)) found.push_back(field->labelText().toStdString() + ": " + shown);
+    }
+    return found;
 }
 
 // Where the screen shows the form a person has to write: the time stamps of
@@ -227,8 +245,11 @@ protected:
             openEverything();
             const std::string page = labels.value(section).toStdString() + " · " + name;
             for (ShownLine& line : shownTexts(screen)) out.push_back({page, std::move(line)});
+            for (std::string& field : ungroupedFieldFigures(screen)) ungrouped.push_back(page + ": " + field);
         }
     }
+    // What walk found in number fields that show a figure ungrouped.
+    std::vector<std::string> ungrouped;
 
     // The fixtures keep the sections their tests read; a new document of
     // their kind gives the rest.
@@ -325,6 +346,9 @@ TEST_F(ScreenTextScan, NoPageShowsWhatTheRulesName) {
     walk("Beispielprojekt mit Elektroplanung", lines);
     ASSERT_GT(lines.size(), 2000u);
     expectNoRuleHits(lines, ".pages");
+    std::string fields;
+    for (const std::string& f : ungrouped) fields += "\n  " + f;
+    EXPECT_TRUE(ungrouped.empty()) << ungrouped.size() << " Felder zeigen Ziffern ungruppiert:" << fields;
 }
 
 // The dialogs of the electrician's plan and of the hand-over over the

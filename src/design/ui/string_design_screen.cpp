@@ -230,6 +230,8 @@ void StringDesignScreen::build() {
         card));
     run_ = new QPushButton(card);
     run_->setObjectName(QStringLiteral("runProposal"));
+    // Where the planning step "Technik" is done.
+    setJumpPath(run_, QStringLiteral("electrical.proposal"));
     run_->setProperty("primary", true);
     run_->setIcon(appIcon(AppIcon::SectionWiring, Qt::white));
     connect(run_, &QPushButton::clicked, this, [this] {
@@ -287,6 +289,8 @@ void StringDesignScreen::buildParkCard() {
         return editor.error;
     };
     park_ = new ParkDesignCard(std::move(actions), this);
+    // A park's "Technik" is done here; the proposal stands hidden then.
+    setJumpPath(park_, QStringLiteral("electrical.proposal"));
     layout_->addWidget(park_);
 }
 

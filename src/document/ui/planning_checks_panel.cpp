@@ -14,6 +14,7 @@
 #include "document/planning_workflow.hpp"
 #include "shell/feedback.hpp"
 #include "shell/icons.hpp"
+#include "shell/jump_place.hpp"
 #include "shell/keyed_rows.hpp"
 #include "shell/jump_target.hpp"
 #include "shell/workspace_action.hpp"
@@ -101,6 +102,10 @@ PlanningChecksPanel::PlanningChecksPanel(WorkspaceModel& model, OpenSection open
     reviewLine_->setWordWrap(true);
     confirm_ = new QPushButton(QStringLiteral("Hinweise geprüft · Übergabestand bestätigen"));
     confirm_->setObjectName(QStringLiteral("confirmReview"));
+    // The places of the planning step "Übergabe": the findings to work
+    // through, then the confirmation.
+    setJumpPath(confirm_, QStringLiteral("planningWorkflow.reviewStamp"));
+    setJumpPath(issues_, QStringLiteral("planningWorkflow.findings"));
     confirm_->setIcon(appIcon(AppIcon::SectionCheck));
     confirm_->setProperty("primary", true);
     auto* layout = new QVBoxLayout(this);

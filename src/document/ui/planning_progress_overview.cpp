@@ -53,7 +53,7 @@ PlanningProgressOverview::PlanningProgressOverview(bool compact, SelectStep sele
     lead->addWidget(leadButton_, 0, Qt::AlignVCenter);
     layout->addLayout(lead);
     connect(leadButton_, &QPushButton::clicked, this, [this]() {
-        if (selectStep_) selectStep_(nextRoute_, nextReason_);
+        if (selectStep_) selectStep_(nextRoute_, nextReason_, nextTarget_);
     });
 
     if (!compact) {
@@ -79,7 +79,8 @@ PlanningProgressOverview::PlanningProgressOverview(bool compact, SelectStep sele
             connect(row, &QPushButton::clicked, this, [this, i]() {
                 if (!selectStep_ || i >= static_cast<int>(steps_.size())) return;
                 const Json& step = steps_[i];
-                selectStep_(static_cast<int>(readNumber(jsonAt(step, "route"))), text(jsonAt(step, "reason")).toStdString());
+                selectStep_(static_cast<int>(readNumber(jsonAt(step, "route"))), text(jsonAt(step, "reason")).toStdString(),
+                            text(jsonAt(step, "target")).toStdString());
             });
         }
         list_->setVisible(false);
@@ -98,6 +99,7 @@ void PlanningProgressOverview::update(const Json& project, bool resultAvailable,
     for (const Json& step : steps_) allConfirmed = allConfirmed && textIs(jsonAt(step, "status"), "confirmed");
     nextRoute_ = static_cast<int>(readNumber(jsonAt(next, "route")));
     nextReason_ = allConfirmed ? std::string() : text(jsonAt(next, "reason")).toStdString();
+    nextTarget_ = text(jsonAt(next, "target")).toStdString();
     leadIcon_->setPixmap(appIconPixmap(allConfirmed ? AppIcon::Confirmed : AppIcon::Next, 20));
     leadLine_->setText(allConfirmed ? QStringLiteral("Übergabestand bestätigt")
                                     : QStringLiteral("Nächster Schritt: ") + text(jsonAt(next, "title")));

@@ -18,8 +18,8 @@ class PlanningProgressOverview final : public QWidget {
     Q_OBJECT
 public:
     // selectStep opens the workspace section of a step's route; the step's
-    // reason says what is to be done there.
-    using SelectStep = std::function<void(int route, const std::string& reason)>;
+    // reason says what is to be done there, its target where.
+    using SelectStep = std::function<void(int route, const std::string& reason, const std::string& target)>;
     PlanningProgressOverview(bool compact, SelectStep selectStep, QWidget* parent = nullptr);
     // Recomputes the steps and updates the card in place.
     void update(const Json& project, bool resultAvailable, int errors);
@@ -32,6 +32,7 @@ private:
     Json steps_ = Json::array();
     int nextRoute_ = 0;
     std::string nextReason_;
+    std::string nextTarget_;
     QLabel* title_ = nullptr;
     QLabel* leadIcon_ = nullptr;
     QLabel* leadLine_ = nullptr;

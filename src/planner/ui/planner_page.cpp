@@ -42,6 +42,7 @@
 #include "shell/said_edit.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/flow_layout.hpp"
+#include "shell/jump_place.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
@@ -256,6 +257,8 @@ void PlannerPage::build() {
 
     panels_ = new PlannerSidePanels(*state_, [this] { return map_; }, this);
     actionRow_ = new QWidget(this);
+    // Where the planning step of the roofs goes once its sources are given.
+    setJumpPath(actionRow_, QStringLiteral("planner.layout"));
     auto* actions = new FlowLayout(actionRow_, 8);
     place_ = new QPushButton(QStringLiteral("Module jetzt platzieren"), actionRow_);
     place_->setIcon(appIcon(AppIcon::SectionMounting));

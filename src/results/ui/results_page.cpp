@@ -19,6 +19,7 @@
 #include "shell/flow_layout.hpp"
 #include "shell/form_host.hpp"
 #include "shell/icons.hpp"
+#include "shell/jump_place.hpp"
 #include "shell/page_place.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_model.hpp"
@@ -236,6 +237,7 @@ QWidget* ResultsPage::buildNextStepsCard(const Json& steps) {
         });
     });
     auto* variants = new QPushButton(QStringLiteral("Varianten vergleichen"));
+    setJumpPath(variants, QStringLiteral("result.variants"));
     connect(variants, &QPushButton::clicked, this, [this] {
         if (openSection_) openSection_(6);
     });
@@ -268,6 +270,7 @@ QWidget* ResultsPage::buildAbsenceRow(QWidget* parent) {
     const bool running = model_.calculating();
     auto* calculate = new QPushButton(running ? QStringLiteral("Berechnung …") : QStringLiteral("Berechnen"), row);
     calculate->setObjectName(QStringLiteral("resultsCalculate"));
+    setJumpPath(calculate, QStringLiteral("result.calculate"));
     // Beside the sentence; the bottom bar keeps the one primary button.
     calculate->setIcon(appIcon(AppIcon::Calculate));
     calculate->setEnabled(!running);
