@@ -203,13 +203,15 @@ TEST_F(Walkthrough, NumberFieldsReadGermanNumbers) {
         const char* value;  // stored; nullptr: refused, the earlier answer stays
         const char* error;
     };
+    // Held for the table: a pointer into a temporary would dangle.
+    const std::string ambiguousText = ambiguous.toStdString();
     const Case cases[] = {
         {"4500", "4500", ""},
         {"4,5", "4,5", ""},
         {"4.500,5", "4500,5", ""},
         {"1 234,5", "1234,5", ""},
         {"−2,5", "-2,5", ""},
-        {"4.500", nullptr, ambiguous.toUtf8().constData()},
+        {"4.500", nullptr, ambiguousText.c_str()},
         {"zwölf", nullptr, "Zahl eingeben, z. B. 1234,56 oder 1.234,56"},
         {"1.5", "1,5", ""},
     };
