@@ -136,10 +136,14 @@ Json planningProgressSteps(const Json& project, int errors, bool resultAvailable
                              : hasRoofRecord && !openRoofItems.empty()                   ? "stale"
                              : planner.is_null()                                         ? "open"
                                                                                          : "inProgress";
-    // An open roof item leads to its field, else to the roof check's card;
-    // a ground area has none and goes to the planner's placing and adopting.
+    // An open roof item leads to its field; a drawn planner whose layout is
+    // not adopted yet goes to the planner's own next step (its map with the
+    // placing and adopting, shown by the page); a ground area (it has no roof
+    // check) to its placing and adopting; else the roof check's card.
     std::string roofTarget = openRoofItems.empty() ? std::string() : targetForMissingInput(project, openRoofItems.front());
-    if (roofTarget.empty()) roofTarget = isGroundProject(project) ? "planner.layout" : "browserWorkflow";
+    if (roofTarget.empty() && !(planner.is_object() && !layoutAdopted)) {
+        roofTarget = isGroundProject(project) ? "planner.layout" : "browserWorkflow";
+    }
     steps.push_back(step("roof", isGroundProject(project) ? "Flächenprüfung" : "Dachprüfung",
                          openRoofItems.empty() ? "Belegung und Quellen prüfen." : openRoofItems.front(), 1,
                          roofStatus, std::move(roofTarget)));

@@ -309,11 +309,11 @@ void PlannerPage::prepareJump(const QString& path) {
 void PlannerPage::showNextStep() {
     // Once the section switch has laid the page out and scrolled it to the top.
     QTimer::singleShot(0, this, [self = QPointer<PlannerPage>(this)] {
-        if (self) self->scrollToMainArea();
+        if (self) self->scrollToMainArea(true);
     });
 }
 
-void PlannerPage::scrollToMainArea() {
+void PlannerPage::scrollToMainArea(bool focusStep) {
     if (!built_ || mainArea_ == nullptr) return;
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
@@ -325,6 +325,13 @@ void PlannerPage::scrollToMainArea() {
         bar->setValue(std::clamp(top, bar->minimum(), bar->maximum()));
         stepBar_ = bar;
         stepValue_ = bar->value();
+        // The step goes on at the adopting, else at the placing.
+        for (QPushButton* next : {adopt_, place_}) {
+            if (focusStep && next && next->isVisible() && next->isEnabled()) {
+                next->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
         return;
     }
 }
@@ -374,7 +381,11 @@ void PlannerPage::refresh() {
         busyCard_->setVisible(s.layoutBusy);
         // The busy card moves everything below it; a next step shown before
         // stays in view unless the user has scrolled since.
-        if (busyShown != s.layoutBusy && stepBar_ && stepBar_->value() == stepValue_) showNextStep();
+        if (busyShown != s.layoutBusy && stepBar_ && stepBar_->value() == stepValue_) {
+            QTimer::singleShot(0, this, [self = QPointer<PlannerPage>(this)] {
+                if (self) self->scrollToMainArea(false);
+            });
+        }
         if (s.layoutBusy) busyCard_->setTitle(qt(layoutStepName(project) + " wird berechnet"));
         blocks_->setEnabled(!s.layoutBusy);
         refreshToolsCard();

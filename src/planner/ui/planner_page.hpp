@@ -76,7 +76,9 @@ private:
     void refreshActions();
     void run(const std::function<void()>& action);
     void startBuildingLoad(bool fromFile);
-    void scrollToMainArea();
+    // focusStep: the step was asked for, so its next control takes the focus;
+    // a later re-showing (the busy card came or went) leaves the focus where it is.
+    void scrollToMainArea(bool focusStep);
     // "Module jetzt platzieren".
     void placeModules();
     // Modules dropped by a module written in elsewhere are placed again with it.
