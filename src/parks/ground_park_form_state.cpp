@@ -24,6 +24,22 @@ void GroundParkFormState::ensureCopies() {
     const Json& design = jsonAt(project_, "electricalDesign");
     electrical_ = design.is_object() ? deepCopyJson(design) : defaultElectricalDesign();
     copiesMade_ = true;
+    const Json& review = jsonAt(park_, "inputReview");
+    if (review.is_string() && !review.get_ref<const std::string&>().empty()) rememberReview();
+}
+
+void GroundParkFormState::rememberReview() {
+    reviewedPark_ = deepCopyJson(park_);
+    reviewedPark_.erase("inputReview");
+    reviewedElectrical_ = deepCopyJson(electrical_);
+    givenReview_ = park_["inputReview"].get<std::string>();
+}
+
+bool GroundParkFormState::backAtReviewedCopies() const {
+    if (givenReview_.empty() || !jsonEquals(electrical_, reviewedElectrical_)) return false;
+    Json park = park_;
+    park.erase("inputReview");
+    return jsonEquals(park, reviewedPark_);
 }
 
 Json& GroundParkFormState::park() {
@@ -47,6 +63,9 @@ void GroundParkFormState::update(const std::function<void(Json& park, Json& elec
     } else {
         clearConfirmationOnChange(park, park_, "inputReview", "");
     }
+    // A value typed back to what the review saw gives the review back: the
+    // keystrokes on the way were no change of what it vouches for.
+    if (backAtReviewedCopies()) park_["inputReview"] = givenReview_;
     error_.reset();
     ++changes_;
 }
@@ -120,6 +139,11 @@ bool GroundParkFormState::setParkInputReview(bool on) {
         // right with the new review set in it.
         preview_["groundPark"]["inputReview"] = review;
         previewReviewed_ = on;
+        if (on) {
+            rememberReview();
+        } else {
+            givenReview_.clear();
+        }
         error_.reset();
         return true;
     } catch (const std::exception& failure) {

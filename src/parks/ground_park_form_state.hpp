@@ -53,6 +53,9 @@ public:
 
 private:
     void ensureCopies();
+    // The copies as the input review was given (opened with or ticked).
+    void rememberReview();
+    bool backAtReviewedCopies() const;
 
     Json project_;
     std::int64_t openedRevision_ = 0;
@@ -61,6 +64,9 @@ private:
     Json electrical_;
     std::optional<std::string> error_;
     std::uint64_t changes_ = 0;
+    Json reviewedPark_;
+    Json reviewedElectrical_;
+    std::string givenReview_;
 
     // The preview of (openedRevision_, cachedAt_): the document or its failure.
     bool cached_ = false;

@@ -30,6 +30,8 @@ bool isNonEmptyTextAt(const Json& record, const char* key) {
 
 constexpr const char* kPvResponseLabel = "Modulzuordnung, Parameter und verbleibende Verlustansätze geprüft";
 constexpr const char* kBifacialLabel = "Modul, Untergrund und Verluste geprüft";
+constexpr const char* kBatteryConditionsLabel =
+    "Firmware, Modulanzahl und erforderliches Zubehör am konkreten System geprüft";
 constexpr const char* kTrackerLabel = "Trackergeometrie und Schwenkbereich geprüft";
 
 // A tick of one surface or area carries its name: two areas' ticks are two.
@@ -193,8 +195,13 @@ std::vector<std::string> heldConfirmations(const Json& project) {
         held.emplace_back("Quelle, Höhenbezug, Genauigkeit und Modellabdeckung geprüft");
     }
     addGroundTicks(held, project);
+    // The adopted pair's check, and that of the pair under test on the
+    // storage card, stored as it is ticked.
     if (isTrueAt(jsonAt(project, "batterySelection"), "conditionsConfirmed")) {
-        held.emplace_back("Firmware, Modulanzahl und erforderliches Zubehör am konkreten System geprüft");
+        held.emplace_back(kBatteryConditionsLabel);
+    }
+    if (isTrueAt(jsonAt(jsonAt(project, "designChoices"), "battery"), "conditionsConfirmed")) {
+        held.emplace_back(kBatteryConditionsLabel);
     }
     const Json& analysis = jsonAt(project, "analysisWorkspace");
     if (isTrueAt(jsonAt(analysis, "optimization"), "confirmed")) {

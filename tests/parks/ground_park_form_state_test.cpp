@@ -88,8 +88,33 @@ TEST(GroundParkFormState, EditsStayInTheCopiesAndWithdrawTheReview) {
     EXPECT_TRUE(state.isParkInputReviewCurrent());
     state.update([](Json& park, Json&) { park["blocks"][0]["units"] = 1; });
     EXPECT_FALSE(state.isParkInputReviewCurrent());
+    EXPECT_EQ(state.park()["inputReview"], Json(""));
+    // Typed back to what the review saw (the keys of one field on the way),
+    // the review holds again, with its stamp.
+    state.update([](Json& park, Json&) { park["blocks"][0]["units"] = 2; });
+    EXPECT_TRUE(state.isParkInputReviewCurrent());
+    EXPECT_NE(state.park()["inputReview"], Json(""));
     ASSERT_TRUE(state.setParkInputReview(true));
     ASSERT_TRUE(state.setParkInputReview(false));
+    EXPECT_EQ(state.park()["inputReview"], Json(""));
+}
+
+// A field of the dialog typed again key by key: the review the park was
+// opened with ends on the way and holds again with the value it saw.
+TEST(GroundParkFormState, TheOpenedReviewHoldsForTheSameValueTypedAgain) {
+    const Json opened = openedPark();
+    GroundParkFormState state(opened);
+    const Json units = opened["groundPark"]["blocks"][0]["units"];
+    state.update([](Json& park, Json&) { park["blocks"][0]["units"] = 7; });
+    EXPECT_EQ(state.park()["inputReview"], Json(""));
+    state.update([&units](Json& park, Json&) { park["blocks"][0]["units"] = units; });
+    EXPECT_EQ(state.park()["inputReview"], opened["groundPark"]["inputReview"]);
+    EXPECT_TRUE(state.isParkInputReviewCurrent());
+    EXPECT_EQ(canonicalJson(state.preview()["groundPark"]), canonicalJson(opened["groundPark"]));
+    // A review taken away by hand stays away.
+    ASSERT_TRUE(state.setParkInputReview(false));
+    state.update([](Json& park, Json&) { park["blocks"][0]["units"] = 7; });
+    state.update([&units](Json& park, Json&) { park["blocks"][0]["units"] = units; });
     EXPECT_EQ(state.park()["inputReview"], Json(""));
 }
 

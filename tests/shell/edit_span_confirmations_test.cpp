@@ -24,12 +24,16 @@
 #include "design/electrical_yield_settings.hpp"
 #include "design/electrician_plan_defaults.hpp"
 #include "design/optimizer_planning.hpp"
+#include "document/mounting_status.hpp"
+#include "engine/electrical/pv_response_settings.hpp"
 #include "engine/energy/price_status.hpp"
 #include "document/planning_purpose.hpp"
 #include "electrician_plan/cabinet_assessment.hpp"
 #include "electrician_plan/ui/electrician_plan_workspace.hpp"
 #include "electrician_plan/ui/metering_concept_advisor.hpp"
 #include "parks/ground_site.hpp"
+#include "planner/planner_screen_state.hpp"
+#include "planner/ui/planner_page.hpp"
 #include "parks/ground_site_review.hpp"
 #include "results/analysis_workspace.hpp"
 #include "results/yield_uncertainty_edits.hpp"
@@ -48,6 +52,8 @@ namespace {
 
 using vantero::testing::settleEvents;
 
+constexpr int kPlannerSection = 1;
+constexpr int kWiringSection = 2;
 constexpr int kConsumptionSection = 3;
 constexpr int kPlanSection = 10;
 constexpr int kAnalysisSection = 11;
@@ -67,10 +73,16 @@ constexpr const char* kDevices = "Gerätezuordnung, Zellaufbau, Kennlinien, Temp
 constexpr const char* kCombinations = "Suchraum und vollständige Kostenannahmen geprüft";
 constexpr const char* kRoutes = "Koordinaten, Korridore, Stationsflächen und Kosten geprüft";
 constexpr const char* kUncertainty = "Wetterbasis, Budget und Abhängigkeiten fachlich geprüft";
+constexpr const char* kPvResponse = "Modulzuordnung, Parameter und verbleibende Verlustansätze geprüft";
+constexpr const char* kBatteryConditions = "Firmware, Modulanzahl und erforderliches Zubehör am konkreten System geprüft";
+constexpr const char* kMounting = "Montagebelegung, Stückliste und erforderliche Nachweise fachlich geprüft";
 
+// A tick of one area counts under its label with the area's name.
 bool holds(const Json& project, const char* label) {
     const std::vector<std::string> held = heldConfirmations(project);
-    return std::find(held.begin(), held.end(), label) != held.end();
+    return std::any_of(held.begin(), held.end(), [label](const std::string& shown) {
+        return shown == label || shown.rfind(std::string(label) + " · ", 0) == 0;
+    });
 }
 
 // A plan with its metering concept approved for the project as it is.
@@ -174,6 +186,36 @@ void reviewAgri(WorkspaceController& c) {
     c.markProjectChanged(false);
 }
 
+void confirmPvResponse(Json& project) {
+    Json block = defaultPvResponse();
+    block["enabled"] = true;
+    block["source"] = "Datenblatt RM-400, Freifeld 2026";
+    block["confirmed"] = true;
+    project["system"]["pvResponse"] = block;
+}
+
+// The shop's released rule for its own pair, under test on the storage
+// card with its conditions checked.
+void confirmBatteryConditions(WorkspaceController& c) {
+    const Json& rules = jsonAt(c.catalog(), "compatibilityRules");
+    ASSERT_TRUE(rules.is_array() && !rules.empty());
+    const Json& rule = rules[0];
+    c.project()["designChoices"]["battery"] = Json{{"inverterId", rule["inverterId"]},
+                                                  {"batteryId", rule["batteryId"]},
+                                                  {"inverterFirmware", "WR 2.1"},
+                                                  {"batteryFirmware", "BMS 1.4"},
+                                                  {"verificationNote", "Inbetriebnahme 03/2026, M. Berger"},
+                                                  {"ruleStamp", canonicalJson(rule)},
+                                                  {"conditionsConfirmed", true}};
+    c.markProjectChanged(false);
+}
+
+// The supplier's return matched to the plan as it is, and reviewed.
+void reviewMounting(WorkspaceController& c) {
+    c.project()["mountingExchange"] = Json{{"reviewed", true}, {"appliedFingerprint", mountingFingerprint(c.project())}};
+    c.markProjectChanged(false);
+}
+
 void studyDiode(Json& project) {
     Json study = defaultDiodeStudy();
     study["irradiances"] = Json::array({1000.0, 800.0, 600.0});
@@ -208,7 +250,7 @@ protected:
             return nullptr;
         }
         screen->selectWorkspaceSection(section);
-        settleEvents();
+        settlePlanner();
         QWidget* found = nullptr;
         if (label.startsWith(QLatin1Char('#'))) {
             found = screen->findChild<QPlainTextEdit*>(label.mid(1));
@@ -228,6 +270,15 @@ protected:
         if (auto* area = screen->findChild<QScrollArea*>(QStringLiteral("pageArea"))) area->ensureWidgetVisible(found);
         settleEvents();
         return found;
+    }
+
+    // The planner's panels take input once its layout is placed.
+    void settlePlanner() {
+        settleEvents();
+        if (auto* planner = qobject_cast<PlannerPage*>(screen->pageFrame()->page()); planner && planner->state()) {
+            dispatcher->runUntil([planner] { return !planner->state()->layoutBusy; });
+            settleEvents();
+        }
     }
 
     static QString textOf(QWidget* input) {
@@ -250,7 +301,7 @@ protected:
         QTest::keyClick(edit, Qt::Key_Tab);
         // Offscreen the Tab may find no window to move in: the edit ends anyway.
         if (edit->hasFocus()) edit->clearFocus();
-        settleEvents();
+        settlePlanner();
     }
 };
 
@@ -302,6 +353,12 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
         {"yield uncertainty", confirmUncertainty, kUncertainty, -1,
          {"Quelle und Zeitraum des langjährigen Mittelwerts"}, "Quelle und Zeitraum des langjährigen Mittelwerts",
          "DWD 1981–2010"},
+        {"module response", confirmPvResponse, kPvResponse, kConsumptionSection,
+         {"Wärmeverlustfaktor U0 (W/m²K)", "Modul, Montage, Quelle und Stand"}, "Wärmeverlustfaktor U0 (W/m²K)", "27"},
+        {"storage pair conditions", [](Json&) {}, kBatteryConditions, kWiringSection,
+         {"Installierte Wechselrichter-Firmware", "Installierte BMS-Firmware",
+          "Nachweis der Firmwareprüfung / Prüfer und Quelle"},
+         "Installierte BMS-Firmware", "BMS 1.5", confirmBatteryConditions},
     };
     const Case parkCases[] = {
         {"site boundary evidence", [](Json&) {}, kSiteBoundary, -1,
@@ -316,6 +373,8 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
         {"route study", confirmRoutes, kRoutes, -1,
          {"Vermessung, Stand, Bezugspunkt und Genehmigungs-/Kostenquellen"},
          "Vermessung, Stand, Bezugspunkt und Genehmigungs-/Kostenquellen", "Vermessung 2027"},
+        {"mounting exchange", [](Json&) {}, kMounting, kPlannerSection, {"Modulleistung (Wp)"}, "Modulleistung (Wp)",
+         "455", reviewMounting},
     };
     const struct {
         const char* name;

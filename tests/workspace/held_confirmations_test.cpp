@@ -144,6 +144,12 @@ TEST(HeldConfirmations, EachTickIsHeldAndNamedWhenARealChangeEndsIt) {
              p["planner"]["roofs"][0]["heightConfirmed"] = false;
          },
          "Gaubenhöhe geprüft · Gaube"},
+        {"the storage pair under test",
+         [](Json& p) { p["designChoices"]["battery"] = Json{{"inverterFirmware", "2.1"}, {"conditionsConfirmed", true}}; },
+         [](Json& p) {
+             p["designChoices"]["battery"] = Json{{"inverterFirmware", "2.2"}, {"conditionsConfirmed", false}};
+         },
+         "Firmware, Modulanzahl und erforderliches Zubehör am konkreten System geprüft"},
         {"the mounting return, by its fingerprint",
          [](Json& p) {
              p["planner"]["roofs"] = Json::array({plannerArea("Feld A")});
