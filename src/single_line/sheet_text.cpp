@@ -285,8 +285,11 @@ void SvgSheetWriter::placePendingBlocks() {
                 for (std::size_t t = 0; t < texts_.size(); ++t) {
                     if (t != block.reserved && overlaps(texts_[t], box)) return false;
                 }
+                // Nor may a stroke pass between this line and the one above.
+                SheetBox spread = box;
+                if (i > 0) spread.top -= 4 - 0.05 * l.fontSize;
                 for (const SheetBox& d : drawn_) {
-                    if (overlaps(d, box)) return false;
+                    if (overlaps(d, spread)) return false;
                 }
             }
             return true;
