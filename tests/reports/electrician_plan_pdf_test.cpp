@@ -208,6 +208,46 @@ TEST(PlanPdfFrame, LongGridOperatorNameWrapsInTheTitleBlock) {
     EXPECT_EQ(text.find("..."), std::string::npos) << text;
 }
 
+// Each title-block cell holds its values whole: at 7.2 pt, else smaller
+// down to 6 pt; a value not even that holds names where it stands whole.
+// The block never grows past the room the drawing leaves it.
+TEST(PlanPdfFrame, TitleBlockCellsWrapWholeAtASmallerSize) {
+    struct Case {
+        const char* name;
+        std::string street;
+        double largest;
+        double smallest;
+        bool whole;
+    };
+    std::string beyond;
+    while (beyond.size() < 900) beyond += "Hinterhaus links Aufgang C ";
+    const Case cases[] = {
+        {"short", "Lindenweg 4", 7.2, 7.2, true},
+        {"long street", "Am Oberen Mühlenbach gegenüber dem Gemeindehaus, Hinterhaus links, Aufgang C 17a, "
+                        "Zufahrt über den Wirtschaftsweg hinter der Scheune, Klingel Werkstatt, Lieferungen bitte nur "
+                        "werktags zwischen sieben und sechzehn Uhr über das Hoftor an der Nordseite",
+         7.0, 6.0, true},
+        {"beyond the cell", beyond, 7.2, 6.0, false},
+    };
+    PdfDocument document = newDocument();
+    const double width = planPageSize(false).width - 90;
+    for (const Case& c : cases) {
+        PlanPageFrame frame;
+        frame.meta = Json::object({{"projectNo", "2027-017"}, {"customerStreet", c.street}, {"customerCity", "48143 Münster"}});
+        frame.buildDate = "07.03.2027";
+        const BlockPtr block = planTitleBlock(document.layout(), frame, "E1", width);
+        EXPECT_LE(document.layout().layout(*block, width).h, 65.0) << c.name;
+        const Block& project = *block->children.at(0)->children.at(0)->children.at(0);
+        EXPECT_LE(project.fontSize, c.largest) << c.name;
+        EXPECT_GE(project.fontSize, c.smallest) << c.name;
+        EXPECT_EQ(project.maxLines, 0) << c.name;
+        EXPECT_EQ(project.text.find(c.street) != std::string::npos, c.whole) << c.name;
+        EXPECT_EQ(project.text.find("siehe Kopfzeile") != std::string::npos, !c.whole) << c.name;
+        EXPECT_NE(project.text.find("Projekt: 2027-017"), std::string::npos) << c.name;
+        EXPECT_NE(project.text.find("48143 Münster"), std::string::npos) << c.name;
+    }
+}
+
 TEST(PlanPdfFrame, CutTextAndFooterText) {
     const std::string hundred(100, 'a');
     const std::string ninetyFive(95, 'b');
