@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QEvent>
 #include <algorithm>
 
@@ -21,6 +22,31 @@ QWidget* fieldMessageHostOf(QWidget* under) {
     return nullptr;
 }
 
+// The vertical box layout inside layout (itself or one nested in it) that
+// holds w as one of its items.
+QBoxLayout* columnHolding(QLayout* layout, QWidget* w) {
+    if (!layout) return nullptr;
+    auto* box = qobject_cast<QBoxLayout*>(layout);
+    const bool vertical = box && (box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop);
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w) return vertical ? box : nullptr;
+        if (QBoxLayout* inner = columnHolding(item->layout(), w)) return inner;
+    }
+    return nullptr;
+}
+
+// The bottom of the lowest shown item of w's own layout, in w.
+int contentBottom(QWidget* w) {
+    int bottom = -1;
+    QLayout* layout = w->layout();
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (!item->isEmpty()) bottom = std::max(bottom, item->geometry().bottom());
+    }
+    return bottom >= 0 ? bottom : w->height() - 1;
+}
+
 }  // namespace
 
 FieldMessageLine::FieldMessageLine(QWidget* under, QWidget* widthSource)
@@ -32,12 +58,6 @@ FieldMessageLine::FieldMessageLine(QWidget* under, QWidget* widthSource)
                                  " border: 1px solid #f2b8b5; border-radius: 3px; padding: 1px 4px;"));
     QLabel::hide();
     watchChain();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (message_.isEmpty() || !under_) return;
-        const bool was = old && (old == under_ || under_->isAncestorOf(old));
-        const bool is = now && (now == under_ || under_->isAncestorOf(now));
-        if (was != is) follow();
-    });
     // The line lives outside its control's parents: it goes with the control.
     connect(under, &QObject::destroyed, this, [this] {
         QLabel::hide();
@@ -48,6 +68,7 @@ FieldMessageLine::FieldMessageLine(QWidget* under, QWidget* widthSource)
 FieldMessageLine::~FieldMessageLine() {
     for (const QPointer<QWidget>& w : watched_)
         if (w) w->removeEventFilter(this);
+    if (under_) reserve(0);
 }
 
 void FieldMessageLine::setMessage(const QString& text) {
@@ -55,9 +76,29 @@ void FieldMessageLine::setMessage(const QString& text) {
     follow();
 }
 
-bool FieldMessageLine::focusInside() const {
-    QWidget* focus = QApplication::focusWidget();
-    return focus && under_ && (focus == under_ || under_->isAncestorOf(focus));
+void FieldMessageLine::reserve(int height) {
+    if (height == reserved_ || !under_) return;
+    if (QLayout* own = under_->layout()) {
+        QMargins margins = own->contentsMargins();
+        if (reserved_ == 0) ownBottom_ = margins.bottom();
+        margins.setBottom(ownBottom_ + height);
+        own->setContentsMargins(margins);
+    } else {
+        if (!column_ && height > 0 && under_->parentWidget()) {
+            column_ = columnHolding(under_->parentWidget()->layout(), under_);
+            if (column_) {
+                gap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+                column_->insertItem(column_->indexOf(under_) + 1, gap_);
+            }
+        }
+        // Without a column (a grid, a flow of fields) the line floats over what follows.
+        if (!column_) gap_ = nullptr;
+        if (gap_) {
+            gap_->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+            column_->invalidate();
+        }
+    }
+    reserved_ = height;
 }
 
 void FieldMessageLine::watchChain() {
@@ -105,27 +146,23 @@ void FieldMessageLine::follow() {
     }
     const bool wanted = !message_.isEmpty() && parentWidget() && parentWidget()->isAncestorOf(under_) &&
                         under_->isVisibleTo(parentWidget());
-    if (!wanted && !text().isEmpty()) setText(QString());
-    const bool shortened = wanted && !focusInside();
-    if (shortened != tipSet_ || (shortened && under_->toolTip() != message_)) {
-        under_->setToolTip(shortened ? message_ : QString());
-        tipSet_ = shortened;
+    if (!wanted) {
+        if (!text().isEmpty()) setText(QString());
+        reserve(0);
     }
     if (wanted) {
         QWidget* host = parentWidget();
         QWidget* column = widthSource_ ? widthSource_.data() : under_.data();
-        const int y = under_->mapTo(host, QPoint(0, under_->height() + 1)).y();
-        const int x = column->mapTo(host, QPoint()).x();
         const int w = std::max(80, column->width());
-        const bool whole = focusInside();
-        QString shown = message_;
-        if (!whole) {
-            ensurePolished();
-            shown = fontMetrics().elidedText(message_, Qt::ElideRight, w - 2 * 6);
-        }
-        if (wordWrap() != whole) setWordWrap(whole);
-        if (shown != text()) setText(shown);
-        setGeometry(x, y, w, whole ? heightForWidth(w) : sizeHint().height());
+        ensurePolished();
+        if (!wordWrap()) setWordWrap(true);
+        if (message_ != text()) setText(message_);
+        const int h = heightForWidth(w);
+        reserve(h + 2);
+        const int bottom = under_->layout() ? contentBottom(under_) : under_->height() - 1;
+        const int y = under_->mapTo(host, QPoint(0, bottom + 2)).y();
+        const int x = column->mapTo(host, QPoint()).x();
+        setGeometry(x, y, w, h);
         raise();
     }
     if (wanted == isHidden()) setVisible(wanted);

@@ -1,15 +1,18 @@
 #pragma once
 // The message line under a field (a refusal, a parse message, a hint that
-// comes and goes with the value). It takes no room in the layout: it floats
-// just below the control it belongs to, over what follows, so that nothing
-// below or beside the field moves when it comes or goes, and clicks go
-// through it to the field underneath. While the focus is elsewhere it
-// shrinks to its first line, so that it covers no more than the gap to the
-// next row (the whole sentence is the control's tooltip then); back in the
-// field, the whole sentence shows again.
+// comes and goes with the value). It stands just below the control it
+// belongs to, whole, in room reserved for it below the control: the
+// control's own layout grows by its height (a field made of label and
+// input), else a gap opens after the control in its column. So the line
+// covers nothing that follows, nothing above or beside the field moves when
+// it comes or goes, and only what stands below the field makes way.
+// Clicks go through it to what lies underneath.
 #include <QLabel>
 #include <QPointer>
 #include <QVector>
+
+class QBoxLayout;
+class QSpacerItem;
 
 namespace vantero {
 
@@ -34,15 +37,20 @@ private:
     // under the control, shown while the control is.
     void follow();
     void watchChain();
-    bool focusInside() const;
+    // Keeps height free below the control (0: none).
+    void reserve(int height);
 
     QPointer<QWidget> under_;
     QPointer<QWidget> widthSource_;
     QVector<QPointer<QWidget>> watched_;
     QString message_;
-    // The control's tooltip is the shortened sentence's, set here.
-    bool tipSet_ = false;
     bool following_ = false;
+    // The room held below the control: in its own layout's bottom margin
+    // (over the margin it had), or as a gap after it in its column.
+    int reserved_ = 0;
+    int ownBottom_ = 0;
+    QPointer<QBoxLayout> column_;
+    QSpacerItem* gap_ = nullptr;
 };
 
 }  // namespace vantero

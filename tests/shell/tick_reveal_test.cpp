@@ -31,7 +31,7 @@ namespace {
 
 using vantero::testing::settleEvents;
 
-constexpr int kTolerancePx = 2;
+constexpr int kTickTolerancePx = 2;
 
 bool isControl(const QWidget* w) {
     return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
@@ -153,7 +153,7 @@ TEST_F(TickReveal, PartsATickShowsAppearBelowItsRowAndItsNeighboursKeepTheirCell
                 for (const auto& [w, at] : beside) {
                     if (!w->isVisible()) continue;
                     const QPoint now = shown(w);
-                    EXPECT_LE((now - at).manhattanLength(), kTolerancePx)
+                    EXPECT_LE((now - at).manhattanLength(), kTickTolerancePx)
                         << where << ": " << w->metaObject()->className() << " \""
                         << (qobject_cast<QAbstractButton*>(w) ? qobject_cast<QAbstractButton*>(w)->text().toStdString()
                                                               : w->objectName().toStdString())
@@ -161,7 +161,7 @@ TEST_F(TickReveal, PartsATickShowsAppearBelowItsRowAndItsNeighboursKeepTheirCell
                 }
                 const int rowBottom = shown(box).y() + box->height();
                 for (QWidget* w : appeared) {
-                    EXPECT_GE(shown(w).y(), rowBottom - kTolerancePx)
+                    EXPECT_GE(shown(w).y(), rowBottom - kTickTolerancePx)
                         << where << ": a shown " << w->metaObject()->className() << " stands beside the tick";
                 }
             }
