@@ -1,7 +1,11 @@
 #include "shell/form_cards.hpp"
 
 #include <QLabel>
+#include <QEvent>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "shell/field_message.hpp"
@@ -58,6 +62,10 @@ CollapsibleGroup::CollapsibleGroup(const QString& key, const QString& title, QWi
     header_->setText(title);
     header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header_->setAutoRaise(true);
+    // A title longer than a narrow column is shortened there, whole in its tooltip.
+    header_->setMinimumWidth(1);
+    header_->installEventFilter(this);
+    title_ = title;
     layout->addWidget(header_);
     subtitle_ = makeSmallText(QString(), this);
     subtitle_->hide();
@@ -75,7 +83,37 @@ void CollapsibleGroup::setOpen(bool open) {
 }
 
 void CollapsibleGroup::setTitle(const QString& title) {
-    if (header_->text() != title) header_->setText(title);
+    if (title == title_) return;
+    title_ = title;
+    fitTitle();
+}
+
+void CollapsibleGroup::fitTitle() {
+    QStyleOptionToolButton option;
+    option.initFrom(header_);
+    option.toolButtonStyle = header_->toolButtonStyle();
+    option.arrowType = header_->arrowType();
+    option.features = QStyleOptionToolButton::Arrow;
+    option.text = title_;
+    const QSize whole = header_->style()->sizeFromContents(
+        QStyle::CT_ToolButton, &option,
+        QSize(header_->fontMetrics().horizontalAdvance(title_) + header_->iconSize().width() + 8,
+              header_->fontMetrics().height()),
+        header_);
+    const int room = header_->width();
+    QString shown = title_;
+    if (room > 1 && whole.width() > room && !title_.contains(QLatin1Char('\n')))
+        shown = header_->fontMetrics().elidedText(title_, Qt::ElideRight,
+                                                  std::max(0, header_->fontMetrics().horizontalAdvance(title_) -
+                                                                  (whole.width() - room)));
+    if (header_->text() != shown) header_->setText(shown);
+    const QString tip = shown == title_ ? QString() : title_;
+    if (header_->toolTip() != tip) header_->setToolTip(tip);
+}
+
+bool CollapsibleGroup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == header_ && event->type() == QEvent::Resize) fitTitle();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CollapsibleGroup::setSubtitle(const QString& subtitle) {

@@ -38,7 +38,10 @@ void WrappingCheckBox::rewrap(int width) {
     }
     if (!line.isEmpty()) lines.push_back(line);
     const QString wrapped = lines.join(QLatin1Char('\n'));
-    if (wrapped != text()) setText(wrapped);
+    if (wrapped == text()) return;
+    setText(wrapped);
+    // Every line gets its height, whatever the layout asked for before.
+    setMinimumHeight(QCheckBox::sizeHint().height());
 }
 
 }  // namespace vantero

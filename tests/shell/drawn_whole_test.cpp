@@ -18,7 +18,6 @@
 #include <sstream>
 
 #include "controller_screen.hpp"
-#include "engine/electrical/ui/bifacial_settings_editor.hpp"
 #include "layout/planner_fixture.hpp"
 #include "planner/ui/planner_page.hpp"
 #include "shell/field_message.hpp"
@@ -187,6 +186,8 @@ TEST_F(DrawnWhole, EveryControlAndTextOfTheNamedPlacesIsDrawnWhole) {
              typeInto(invest, QStringLiteral("9.000"));
              QTest::keyClick(invest->lineEdit(), Qt::Key_Tab);
              settleEvents();
+             EXPECT_TRUE(invest->shownError().startsWith(QStringLiteral("Mehrdeutiger Punkt")))
+                 << invest->shownError().toStdString();
          },
          false},
     };
@@ -198,7 +199,6 @@ TEST_F(DrawnWhole, EveryControlAndTextOfTheNamedPlacesIsDrawnWhole) {
         if (k.sideColumn) root = root->findChild<QWidget*>(QStringLiteral("plannerSideColumn"));
         ASSERT_NE(root, nullptr) << k.name;
         EXPECT_EQ(notDrawnWhole(root), "") << k.name;
-        if (getenv("DRAWN_DUMP")) for (QWidget* w : root->findChildren<QWidget*>()) if (w->isVisible()) std::cerr << w->metaObject()->className() << " [" << nameOf(w) << "] " << w->mapTo(root, QPoint()).x() << "," << w->mapTo(root, QPoint()).y() << " " << w->width() << "x" << w->height() << " hint " << w->sizeHint().width() << "x" << w->sizeHint().height() << "\n";
     }
 }
 
