@@ -25,6 +25,8 @@
 #include "controller_screen.hpp"
 #include "scripted_file_dialogs.hpp"
 #include "shell/feedback.hpp"
+#include "shell/form_cards.hpp"
+#include "shell/section_anchor.hpp"
 #include "shell/jump_target.hpp"
 #include "shell/workspace_page_frame.hpp"
 #include "shell/german_number_field.hpp"
@@ -38,6 +40,8 @@ namespace {
 using vantero::testing::settleEvents;
 
 constexpr int kTolerancePx = 2;
+// Longer than an animated scroll of the page.
+constexpr int kAnimatedScrollMs = 2 * kAnchorScrollMs;
 
 // A control the sweep acts on, found again after a refresh by its text.
 bool confirmsOrAdopts(const QString& text) {
@@ -162,6 +166,31 @@ protected:
         settleEvents();
         QCursor::setPos(w->mapToGlobal(QPoint(std::min(10, w->width() / 2), w->height() / 2)));
         settleEvents();
+    }
+
+    void untickStorage() {
+        QApplication::setActiveWindow(screen->window());
+        this->c().setProjectField("battery.enabled", Json(false));
+        settleEvents();
+        saveNow();
+        // A park keeps the storage in a closed group: it is opened.
+        for (QCheckBox* b : area()->widget()->findChildren<QCheckBox*>()) {
+            if (b->text() != QStringLiteral("Batteriespeicher einplanen")) continue;
+            for (QWidget* w = b; w; w = w->parentWidget()) {
+                if (auto* group = qobject_cast<FormSectionGroup*>(w); group && !group->isOpen()) group->setOpen(true);
+                if (auto* group = qobject_cast<CollapsibleGroup*>(w); group && !group->isOpen()) group->setOpen(true);
+            }
+        }
+        settleEvents();
+    }
+    // Clicks the control with the text where the pointer rests on it.
+    void clickWithPointer(const QString& text) {
+        QAbstractButton* b = buttonWithText(text);
+        ASSERT_NE(b, nullptr) << text.toStdString();
+        const QPoint at(std::min(10, b->width() / 2), b->height() / 2);
+        QCursor::setPos(b->mapToGlobal(at));
+        settleEvents();
+        QTest::mouseClick(b, Qt::LeftButton, {}, at);
     }
 
     test::TempDir exports;
@@ -329,6 +358,19 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         {"Bericht: Kundenbericht hinter dem Speicherdialog", 0, 9, QStringLiteral("Kundenbericht als PDF speichern"),
          false, nullptr,
          [this]() { buttonWithText(QStringLiteral("Kundenbericht als PDF speichern"))->click(); }},
+        {"Batteriespeicher einplanen im Beispielhaus", 0, 3, QStringLiteral("Batteriespeicher einplanen"), false,
+         [this]() { untickStorage(); }, [this]() { clickWithPointer(QStringLiteral("Batteriespeicher einplanen")); }},
+        {"Batteriespeicher einplanen im GGV-Projekt", 1, 3, QStringLiteral("Batteriespeicher einplanen"), false,
+         [this]() { untickStorage(); },
+         [this]() { clickWithPointer(QStringLiteral("Batteriespeicher einplanen")); }},
+        {"Batteriespeicher einplanen nach einem Sprung zur Kapazität", 0, 3,
+         QStringLiteral("Batteriespeicher einplanen"), false,
+         [this]() {
+             untickStorage();
+             // A jump made earlier names a field the tick shows again.
+             screen->pageFrame()->jumpTarget()->setJumpTarget(QStringLiteral("battery.usableKwh"), std::nullopt);
+             settleEvents();
+         }, [this]() { clickWithPointer(QStringLiteral("Batteriespeicher einplanen")); }},
         {"Bericht: Installationsbericht hinter dem Speicherdialog", 0, 9,
          QStringLiteral("Installationsbericht als PDF speichern"), false, nullptr,
          [this]() { buttonWithText(QStringLiteral("Installationsbericht als PDF speichern"))->click(); }},
@@ -354,6 +396,9 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
             c.act();
             settleEvents();
             saveNow();
+            // A scroll that animates (a jump) takes its time.
+            QTest::qWait(kAnimatedScrollMs);
+            settleEvents();
         }
         EXPECT_EQ(moved(held, placed), "") << c.name;
     }
