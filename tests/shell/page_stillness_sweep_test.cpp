@@ -49,10 +49,6 @@ bool confirmsOrAdopts(const QString& text) {
            text.contains(QStringLiteral("übernehmen"), Qt::CaseInsensitive);
 }
 
-// Ticks whose row still reflows when they show their parts: the tick layout
-// mends these, not the page place.
-bool reflowsItsRow(const QString& tick) { return tick == QStringLiteral("Wärmepumpe berücksichtigen"); }
-
 // Answers every modal dialog the action opens: Enter saves it; one that is
 // still up on the next look (its save refused) is cancelled.
 class DialogSaver final : public QObject {
@@ -256,7 +252,7 @@ TEST_F(PageStillnessSweep, EveryControlOfEveryPageKeepsItsPlace) {
                     screen->popFullScreenPage();
                     continue;
                 }
-                if (const std::string m = moved(near, before); !m.empty() && !reflowsItsRow(control->text()))
+                if (const std::string m = moved(near, before); !m.empty())
                     findings.push_back({where, "Klick:" + m});
                 QFrame* snack = currentSnackBar(screen);
                 auto* undo = snack ? snack->findChild<QPushButton*>(QStringLiteral("snackBarAction")) : nullptr;
