@@ -367,6 +367,11 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
              screen->pageFrame()->jumpTarget()->setJumpTarget(QStringLiteral("battery.usableKwh"), std::nullopt);
              settleEvents();
          }, [this]() { clickWithPointer(QStringLiteral("Batteriespeicher einplanen")); }},
+        {"GGV ausgeschaltet: die Ansicht bleibt am Haken", 1, 3,
+         QStringLiteral("Gemeinschaftliche Gebäudeversorgung planen"), false, nullptr,
+         [this]() { clickWithPointer(QStringLiteral("Gemeinschaftliche Gebäudeversorgung planen")); }},
+        {"Dachplaner: „Dachfläche über Maße“ hinter dem Dialog", 0, 1, QStringLiteral("Dachfläche über Maße"), false,
+         nullptr, [this]() { clickWithPointer(QStringLiteral("Dachfläche über Maße")); }},
         {"Bericht: Installationsbericht hinter dem Speicherdialog", 0, 9,
          QStringLiteral("Installationsbericht als PDF speichern"), false, nullptr,
          [this]() { buttonWithText(QStringLiteral("Installationsbericht als PDF speichern"))->click(); }},
