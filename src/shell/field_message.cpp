@@ -2,7 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QBoxLayout>
+#include <QLayout>
 #include <QEvent>
 #include <algorithm>
 
@@ -18,20 +18,6 @@ QWidget* fieldMessageHostOf(QWidget* under) {
         if (!parent || w->isWindow()) return w;
         auto* area = qobject_cast<QAbstractScrollArea*>(parent->parentWidget());
         if (area && area->viewport() == parent) return w;
-    }
-    return nullptr;
-}
-
-// The vertical box layout inside layout (itself or one nested in it) that
-// holds w as one of its items.
-QBoxLayout* columnHolding(QLayout* layout, QWidget* w) {
-    if (!layout) return nullptr;
-    auto* box = qobject_cast<QBoxLayout*>(layout);
-    const bool vertical = box && (box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop);
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem* item = layout->itemAt(i);
-        if (item->widget() == w) return vertical ? box : nullptr;
-        if (QBoxLayout* inner = columnHolding(item->layout(), w)) return inner;
     }
     return nullptr;
 }
@@ -58,6 +44,12 @@ FieldMessageLine::FieldMessageLine(QWidget* under, QWidget* widthSource)
                                  " border: 1px solid #f2b8b5; border-radius: 3px; padding: 1px 4px;"));
     QLabel::hide();
     watchChain();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (message_.isEmpty() || !under_ || under_->layout()) return;
+        const bool was = old && (old == under_ || under_->isAncestorOf(old));
+        const bool is = now && (now == under_ || under_->isAncestorOf(now));
+        if (was != is) follow();
+    });
     // The line lives outside its control's parents: it goes with the control.
     connect(under, &QObject::destroyed, this, [this] {
         QLabel::hide();
@@ -76,28 +68,19 @@ void FieldMessageLine::setMessage(const QString& text) {
     follow();
 }
 
+bool FieldMessageLine::focusInside() const {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && under_ && (focus == under_ || under_->isAncestorOf(focus));
+}
+
 void FieldMessageLine::reserve(int height) {
     if (height == reserved_ || !under_) return;
-    if (QLayout* own = under_->layout()) {
-        QMargins margins = own->contentsMargins();
-        if (reserved_ == 0) ownBottom_ = margins.bottom();
-        margins.setBottom(ownBottom_ + height);
-        own->setContentsMargins(margins);
-    } else {
-        if (!column_ && height > 0 && under_->parentWidget()) {
-            column_ = columnHolding(under_->parentWidget()->layout(), under_);
-            if (column_) {
-                gap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
-                column_->insertItem(column_->indexOf(under_) + 1, gap_);
-            }
-        }
-        // Without a column (a grid, a flow of fields) the line floats over what follows.
-        if (!column_) gap_ = nullptr;
-        if (gap_) {
-            gap_->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
-            column_->invalidate();
-        }
-    }
+    QLayout* own = under_->layout();
+    if (!own) return;
+    QMargins margins = own->contentsMargins();
+    if (reserved_ == 0) ownBottom_ = margins.bottom();
+    margins.setBottom(ownBottom_ + height);
+    own->setContentsMargins(margins);
     reserved_ = height;
 }
 
@@ -150,16 +133,27 @@ void FieldMessageLine::follow() {
         if (!text().isEmpty()) setText(QString());
         reserve(0);
     }
+    // A field of label and input keeps room in its own layout; a bare
+    // control has none, so its line floats over what follows: whole while
+    // the control is in use, its first line otherwise (whole as the
+    // control's tooltip).
+    const bool roomed = under_->layout() != nullptr;
+    const bool shortened = wanted && !roomed && !focusInside();
+    if (shortened != tipSet_ || (shortened && under_->toolTip() != message_)) {
+        under_->setToolTip(shortened ? message_ : QString());
+        tipSet_ = shortened;
+    }
     if (wanted) {
         QWidget* host = parentWidget();
         QWidget* column = widthSource_ ? widthSource_.data() : under_.data();
         const int w = std::max(80, column->width());
         ensurePolished();
-        if (!wordWrap()) setWordWrap(true);
-        if (message_ != text()) setText(message_);
-        const int h = heightForWidth(w);
-        reserve(h + 2);
-        const int bottom = under_->layout() ? contentBottom(under_) : under_->height() - 1;
+        const QString shown = shortened ? fontMetrics().elidedText(message_, Qt::ElideRight, w - 2 * 6) : message_;
+        if (wordWrap() == shortened) setWordWrap(!shortened);
+        if (shown != text()) setText(shown);
+        const int h = shortened ? sizeHint().height() : heightForWidth(w);
+        if (roomed) reserve(h + 2);
+        const int bottom = roomed ? contentBottom(under_) : under_->height() - 1;
         const int y = under_->mapTo(host, QPoint(0, bottom + 2)).y();
         const int x = column->mapTo(host, QPoint()).x();
         setGeometry(x, y, w, h);

@@ -1,18 +1,16 @@
 #pragma once
 // The message line under a field (a refusal, a parse message, a hint that
-// comes and goes with the value). It stands just below the control it
-// belongs to, whole, in room reserved for it below the control: the
-// control's own layout grows by its height (a field made of label and
-// input), else a gap opens after the control in its column. So the line
-// covers nothing that follows, nothing above or beside the field moves when
-// it comes or goes, and only what stands below the field makes way.
-// Clicks go through it to what lies underneath.
+// comes and goes with the value). Under a field made of label and input it
+// stands whole in room reserved for it: the field's own layout grows by its
+// height, so the line covers nothing that follows, nothing above or beside
+// the field moves when it comes or goes, and only what stands below makes
+// way. Under a bare control it floats over what follows, whole while the
+// control is in use and its first line otherwise (the whole sentence is the
+// control's tooltip then). Clicks go through it to what lies underneath.
 #include <QLabel>
 #include <QPointer>
 #include <QVector>
 
-class QBoxLayout;
-class QSpacerItem;
 
 namespace vantero {
 
@@ -37,7 +35,8 @@ private:
     // under the control, shown while the control is.
     void follow();
     void watchChain();
-    // Keeps height free below the control (0: none).
+    bool focusInside() const;
+    // Keeps height free below the control in its own layout (0: none).
     void reserve(int height);
 
     QPointer<QWidget> under_;
@@ -45,12 +44,12 @@ private:
     QVector<QPointer<QWidget>> watched_;
     QString message_;
     bool following_ = false;
-    // The room held below the control: in its own layout's bottom margin
-    // (over the margin it had), or as a gap after it in its column.
+    // The control's tooltip is the shortened sentence's, set here.
+    bool tipSet_ = false;
+    // The room held in the control's own layout's bottom margin, over the
+    // margin it had.
     int reserved_ = 0;
     int ownBottom_ = 0;
-    QPointer<QBoxLayout> column_;
-    QSpacerItem* gap_ = nullptr;
 };
 
 }  // namespace vantero

@@ -169,9 +169,11 @@ protected:
         this->c().setProjectField("battery.enabled", Json(false));
         settleEvents();
         saveNow();
-        // A park keeps the storage in a closed group: it is opened.
-        for (QCheckBox* b : area()->widget()->findChildren<QCheckBox*>()) {
-            if (b->text() != QStringLiteral("Batteriespeicher einplanen")) continue;
+    }
+    // Opens the groups around the control with the text.
+    void openGroupsAround(const QString& text) {
+        for (QAbstractButton* b : area()->widget()->findChildren<QAbstractButton*>()) {
+            if (b->text() != text) continue;
             for (QWidget* w = b; w; w = w->parentWidget()) {
                 if (auto* group = qobject_cast<FormSectionGroup*>(w); group && !group->isOpen()) group->setOpen(true);
                 if (auto* group = qobject_cast<CollapsibleGroup*>(w); group && !group->isOpen()) group->setOpen(true);
@@ -367,6 +369,18 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
              screen->pageFrame()->jumpTarget()->setJumpTarget(QStringLiteral("battery.usableKwh"), std::nullopt);
              settleEvents();
          }, [this]() { clickWithPointer(QStringLiteral("Batteriespeicher einplanen")); }},
+        {"Produkte & Preise: „Kosten in Projekt übernehmen“", 0, 4, QStringLiteral("Kosten in Projekt übernehmen"),
+         false,
+         [this]() {
+             for (QAbstractButton* add : area()->widget()->findChildren<QAbstractButton*>()) {
+                 if (add->isVisible() && add->text() == QStringLiteral("Zum Projekt hinzufügen")) {
+                     add->click();
+                     break;
+                 }
+             }
+             settleEvents();
+         },
+         [this]() { clickWithPointer(QStringLiteral("Kosten in Projekt übernehmen")); }},
         {"GGV ausgeschaltet: die Ansicht bleibt am Haken", 1, 3,
          QStringLiteral("Gemeinschaftliche Gebäudeversorgung planen"), false, nullptr,
          [this]() { clickWithPointer(QStringLiteral("Gemeinschaftliche Gebäudeversorgung planen")); }},
