@@ -2,10 +2,7 @@
 
 #include <QLabel>
 #include <QEvent>
-#include <QStyle>
-#include <QStyleOptionToolButton>
 #include <QToolButton>
-#include <algorithm>
 #include <QVBoxLayout>
 
 #include "shell/field_message.hpp"
@@ -62,7 +59,7 @@ CollapsibleGroup::CollapsibleGroup(const QString& key, const QString& title, QWi
     header_->setText(title);
     header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header_->setAutoRaise(true);
-    // A title longer than a narrow column is shortened there, whole in its tooltip.
+    // A title longer than a narrow column is cut there, whole in its tooltip.
     header_->setMinimumWidth(1);
     header_->installEventFilter(this);
     title_ = title;
@@ -89,25 +86,10 @@ void CollapsibleGroup::setTitle(const QString& title) {
 }
 
 void CollapsibleGroup::fitTitle() {
-    QStyleOptionToolButton option;
-    option.initFrom(header_);
-    option.toolButtonStyle = header_->toolButtonStyle();
-    option.arrowType = header_->arrowType();
-    option.features = QStyleOptionToolButton::Arrow;
-    option.text = title_;
-    const QSize whole = header_->style()->sizeFromContents(
-        QStyle::CT_ToolButton, &option,
-        QSize(header_->fontMetrics().horizontalAdvance(title_) + header_->iconSize().width() + 8,
-              header_->fontMetrics().height()),
-        header_);
-    const int room = header_->width();
-    QString shown = title_;
-    if (room > 1 && whole.width() > room && !title_.contains(QLatin1Char('\n')))
-        shown = header_->fontMetrics().elidedText(title_, Qt::ElideRight,
-                                                  std::max(0, header_->fontMetrics().horizontalAdvance(title_) -
-                                                                  (whole.width() - room)));
-    if (header_->text() != shown) header_->setText(shown);
-    const QString tip = shown == title_ ? QString() : title_;
+    if (header_->text() != title_) header_->setText(title_);
+    // The text stays whole, so the group still asks for its whole width;
+    // where a narrow column cuts it, the tooltip holds it.
+    const QString tip = header_->width() > 1 && header_->width() < header_->sizeHint().width() ? title_ : QString();
     if (header_->toolTip() != tip) header_->setToolTip(tip);
 }
 

@@ -55,7 +55,7 @@ public:
     QString subtitle() const;
     QWidget* content() const { return content_; }
     QToolButton* header() const { return header_; }
-    // The whole title, also while the header shows it shortened.
+    // The whole title, also where a narrow column cuts the header.
     const QString& title() const { return title_; }
 
 protected:
