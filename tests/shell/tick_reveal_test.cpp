@@ -118,10 +118,6 @@ TEST_F(TickReveal, PartsATickShowsAppearBelowItsRowAndItsNeighboursKeepTheirCell
             for (const QString& name : names) {
                 const std::string where = std::string(c.name) + " · " + std::to_string(section) + " · " +
                                           name.toStdString();
-                // Left open: on a balcony plant the phase comparison's tick
-                // grows a part above its card by 62 px.
-                if (std::string(c.name) == "balcony" && name.startsWith(QStringLiteral("Ein- und dreiphasige")))
-                    continue;
                 open(c.project, section);
                 QCheckBox* box = tickNamed(name);
                 if (box == nullptr) continue;

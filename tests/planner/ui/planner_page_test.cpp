@@ -226,8 +226,8 @@ TEST_F(PlannerPageTest, GroundProjectShowsItsOwnTilesAndCards) {
     open();
     page->addressTile()->setOpen(true);
     settle();
-    EXPECT_TRUE(page->addressTile()->header()->text().contains(QStringLiteral("Karten")));
-    EXPECT_FALSE(page->addressTile()->header()->text().contains(QStringLiteral("Gebäude")));
+    EXPECT_TRUE(page->addressTile()->title().contains(QStringLiteral("Karten")));
+    EXPECT_FALSE(page->addressTile()->title().contains(QStringLiteral("Gebäude")));
     EXPECT_TRUE(button(page.get(), QStringLiteral("Adresse suchen")) != nullptr);
     EXPECT_EQ(button(page.get(), QStringLiteral("3D-Dachflächen laden")), nullptr);
     EXPECT_EQ(button(page.get(), QStringLiteral("Gebäude im Kartenausschnitt laden")), nullptr);
