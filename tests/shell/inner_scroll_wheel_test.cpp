@@ -37,21 +37,8 @@ struct WheelRoad {
 
 const WheelRoad kWheelRoads[] = {
     {"Beispielhaus", [](const Json& example) { return example; }},
-    {"GGV-Projekt",
-     [](const Json& example) {
-         Json p = example;
-         Json ggv = defaultGgvSection(p);
-         ggv["enabled"] = true;
-         ggv["unitCount"] = 6.0;
-         ggv["participantCount"] = 6;
-         p["ggv"] = std::move(ggv);
-         return p;
-     }},
-    {"Freiflächenpark",
-     [](const Json& example) {
-         return park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(example),
-                                                  park_fixtures::adoptedGroundField(example));
-     }},
+    {"GGV-Projekt", test::ggvRoadProject},
+    {"Freiflächenpark", test::parkRoadProject},
     // Results show their tables on "Ergebnis", "Verschaltung" and for the GGV.
     {"Dachanlage mit Ergebnis", nullptr, "rooftop"},
     {"GGV mit Ergebnis", nullptr, "ggv"},

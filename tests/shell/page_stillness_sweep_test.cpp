@@ -206,22 +206,8 @@ struct Road {
 
 const Road kRoads[] = {
     {"Beispielhaus", [](const Json& example) { return example; }},
-    {"GGV-Projekt",
-     [](const Json& example) {
-         Json p = example;
-         Json ggv = defaultGgvSection(p);
-         ggv["enabled"] = true;
-         ggv["unitCount"] = 6.0;
-         ggv["participantCount"] = 6;
-         ggv["dataQuality"] = "bill";
-         p["ggv"] = std::move(ggv);
-         return p;
-     }},
-    {"Freiflächenpark",
-     [](const Json& example) {
-         return park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(example),
-                                                  park_fixtures::adoptedGroundField(example));
-     }},
+    {"GGV-Projekt", test::ggvRoadProject},
+    {"Freiflächenpark", test::parkRoadProject},
 };
 
 // Pages whose controls start long work or leave the workspace stay out:

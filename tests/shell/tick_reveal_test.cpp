@@ -49,14 +49,6 @@ protected:
     // keeps across a refresh is the page-place mechanism's own test.
     QPoint shown(const QWidget* w) const { return w->mapTo(area()->widget(), QPoint()); }
 
-    Json fullDocument(const Json& partial) {
-        ProjectDocumentService service(c().referenceData(), c().currentCompanyProfile());
-        const Json& type = jsonAt(jsonAt(partial, "system"), "installationType");
-        Json project = service.createProjectDocument(type.is_string() ? type.get<std::string>() : "rooftop");
-        if (partial.contains("ggv")) project["ggv"] = defaultGgvSection(project);
-        project.merge_patch(partial);
-        return project;
-    }
 
     void open(const Json& project, int section) {
         c().replaceCurrentProject(project);
