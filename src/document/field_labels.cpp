@@ -53,7 +53,7 @@ constexpr LabelEntry kFormFieldLabels[] = {
     {"battery.coupling", "Speicheranbindung"},
     {"battery.usableKwh", "Nutzbare Kapazität"},
     {"battery.powerKw", "Lade-/Entladeleistung"},
-    {"battery.roundTripEff", "Zyklenwirkungsgrad"},
+    {"battery.roundTripEff", "Speicherwirkungsgrad"},
     {"battery.annualDegradation", "Jährliche Speicheralterung"},
     {"economics.invest", "PV-Gesamtpreis"},
     {"economics.investBattery", "Speicherpreis"},
