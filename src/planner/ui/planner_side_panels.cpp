@@ -330,7 +330,8 @@ void PlannerSidePanels::refreshAreasCard() {
         tools.push_back({QStringLiteral("Gaube zeichnen"), idle && dormerable,
                          [this] { run([this] { startDrawing(state_, "dormer"); }); }});
     }
-    keyedButtonRow(body, QStringLiteral("tools"), tools);
+    // Where the planning goes while no roof is drawn yet.
+    setJumpPath(keyedButtonRow(body, QStringLiteral("tools"), tools), QStringLiteral("planner.drawingTools"));
 
     // While drawing.
     if (state_.drawing) {
