@@ -94,6 +94,8 @@ int stepForMissingInput(std::string_view text) {
 
 std::string targetForMissingInput(std::string_view text) {
     static constexpr std::pair<std::string_view, std::string_view> kTargets[] = {
+        // No roof yet: the planner's drawing tools, where the first one is drawn.
+        {"Tatsächliche Dachflächen erfassen", "planner.drawingTools"},
         {"Dachquelle und Quellenstand dokumentieren", "browserWorkflow.source"},
         {"Richtiges Gebäude und Zugehörigkeit der Flächen prüfen", "browserWorkflow.buildingChecked"},
         {"Gauben, Dachfenster und Hindernisse prüfen", "browserWorkflow.obstaclesChecked"},

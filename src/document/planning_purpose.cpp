@@ -136,10 +136,11 @@ Json planningProgressSteps(const Json& project, int errors, bool resultAvailable
                              : hasRoofRecord && !openRoofItems.empty()                   ? "stale"
                              : planner.is_null()                                         ? "open"
                                                                                          : "inProgress";
-    // An open roof item leads to its field; a drawn planner whose layout is
-    // not adopted yet goes to the planner's own next step (its map with the
-    // placing and adopting, shown by the page); a ground area (it has no roof
-    // check) to its placing and adopting; else the roof check's card.
+    // An open roof item leads to its field (no roof yet: to the drawing
+    // tools); a drawn planner whose layout is not adopted yet goes to the
+    // planner's own next step (its map with the placing and adopting, shown
+    // by the page); a ground area (it has no roof check) to its placing and
+    // adopting; else the roof check's card.
     std::string roofTarget = openRoofItems.empty() ? std::string() : targetForMissingInput(project, openRoofItems.front());
     if (roofTarget.empty() && !(planner.is_object() && !layoutAdopted)) {
         roofTarget = isGroundProject(project) ? "planner.layout" : "browserWorkflow";

@@ -19,7 +19,6 @@
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
 #include "shell/keyed_rows.hpp"
-#include "shell/tab_order.hpp"
 #include "shell/wrapping_button.hpp"
 
 namespace vantero {
@@ -261,7 +260,6 @@ void RepeatableEntryList::rebuild() {
         auto* remove = new QToolButton(widget);
         remove->setIcon(appIcon(AppIcon::Remove));
         remove->setToolTip(QStringLiteral("Eintrag entfernen"));
-        makeClickOnlyDelete(remove);
         row->addWidget(open, 1);
         row->addWidget(remove, 0, Qt::AlignTop);
         connect(open, &QPushButton::clicked, this, [this, i] { edit(i); });

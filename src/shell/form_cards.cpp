@@ -20,6 +20,9 @@ FormCard::FormCard(const QString& title, QWidget* parent) : QFrame(parent) {
     layout->setSpacing(10);
     title_ = new QLabel(title, this);
     title_->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 15px;"));
+    // A card without a title (one that holds a group with its own header)
+    // starts with its body, not with a blank band.
+    title_->setHidden(title.isEmpty());
     layout->addWidget(title_);
     body_ = new QVBoxLayout;
     body_->setSpacing(10);
@@ -27,7 +30,9 @@ FormCard::FormCard(const QString& title, QWidget* parent) : QFrame(parent) {
 }
 
 void FormCard::setTitle(const QString& title) {
-    if (title_->text() != title) title_->setText(title);
+    if (title_->text() == title) return;
+    title_->setText(title);
+    title_->setHidden(title.isEmpty());
 }
 
 QString FormCard::title() const { return title_->text(); }

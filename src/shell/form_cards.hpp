@@ -14,7 +14,8 @@ namespace vantero {
 
 class FieldMessageLine;
 
-// A flat white card with a semi-bold title above its body.
+// A flat white card with a semi-bold title above its body; an empty title
+// takes no room.
 class FormCard : public QFrame {
     Q_OBJECT
 public:

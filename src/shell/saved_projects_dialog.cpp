@@ -17,7 +17,6 @@
 #include "shell/feedback.hpp"
 #include "shell/icons.hpp"
 #include "shell/keyed_rows.hpp"
-#include "shell/tab_order.hpp"
 #include "shell/workspace_action.hpp"
 #include "workspace/workspace_controller.hpp"
 
@@ -121,7 +120,6 @@ void SavedProjectsDialog::rebuildRows() {
         remove->setObjectName(QStringLiteral("deleteProject"));
         remove->setIcon(appIcon(AppIcon::Remove));
         remove->setToolTip(QStringLiteral("Projekt löschen"));
-        makeClickOnlyDelete(remove);
         line->addWidget(remove);
         const std::string id = valueText(jsonAt(row, "id"));
         connect(button, &QPushButton::clicked, this, [this, id]() { choose(id); });

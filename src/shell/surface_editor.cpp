@@ -16,7 +16,6 @@
 #include "shell/form_host.hpp"
 #include "shell/icons.hpp"
 #include "shell/keyed_rows.hpp"
-#include "shell/tab_order.hpp"
 #include "workspace/edit_targets.hpp"
 
 namespace vantero {
@@ -67,7 +66,6 @@ void SurfaceEditor::refresh() {
         auto* remove = new QToolButton;
         remove->setIcon(appIcon(AppIcon::Remove));
         remove->setToolTip(QStringLiteral("Dachfläche entfernen"));
-        makeClickOnlyDelete(remove);
         connect(remove, &QToolButton::clicked, this, [this, index] { removeSurface(index); });
         fields->setDefinitions(surfaceFieldDefinitions(index));
         fields->setTrailingWidget(remove);

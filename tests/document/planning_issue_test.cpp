@@ -135,6 +135,7 @@ TEST(PlanningIssue, AMissingInputLeadsToTheFieldThatMendsIt) {
         const char* target;  // the issue's target; "" for none of its own
     };
     const Case cases[] = {
+        {"Tatsächliche Dachflächen erfassen", "planner.drawingTools"},
         {"Dachquelle und Quellenstand dokumentieren", "browserWorkflow.source"},
         {"Richtiges Gebäude und Zugehörigkeit der Flächen prüfen", "browserWorkflow.buildingChecked"},
         {"Gauben, Dachfenster und Hindernisse prüfen", "browserWorkflow.obstaclesChecked"},

@@ -2,7 +2,8 @@
 // the named places has at least the height it needs and lies inside the
 // parts around it, every text is drawn whole (a shortened one keeps its
 // whole text reachable), and a refusal line covers nothing beside or below
-// its field.
+// its field. A card draws from its top margin down: no blank band above
+// its first part.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include "layout/planner_fixture.hpp"
 #include "planner/ui/planner_page.hpp"
 #include "shell/field_message.hpp"
+#include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/workspace_page_frame.hpp"
 #include "support/park_fixtures.hpp"
@@ -47,6 +49,37 @@ bool cutByParents(const QWidget* w, const QWidget* top) {
         if (!parent->rect().contains(r)) return true;
     }
     return false;
+}
+
+// A part a person sees: a control, a text, or a card or hint box with its frame.
+bool drawsSomething(const QWidget* w) {
+    if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w))
+        return true;
+    if (const auto* label = qobject_cast<const QLabel*>(w)) return !label->text().isEmpty() || !label->pixmap().isNull();
+    return qobject_cast<const FormCard*>(w) || qobject_cast<const HintBox*>(w);
+}
+
+// The first part drawn in each shown card stands at the card's top margin;
+// an empty title or a hidden part that keeps its room leaves a band above it.
+std::string blankBandsAtCardTops(QWidget* root) {
+    std::ostringstream out;
+    for (FormCard* card : root->findChildren<FormCard*>()) {
+        if (!card->isVisible() || !card->layout()) continue;
+        const QWidget* first = nullptr;
+        int top = 0;
+        for (QWidget* w : card->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !drawsSomething(w)) continue;
+            const int y = w->mapTo(card, QPoint()).y();
+            if (!first || y < top) {
+                first = w;
+                top = y;
+            }
+        }
+        const int margin = card->layout()->contentsMargins().top();
+        if (first && top > margin + 2)
+            out << "\n  Leerraum über " << nameOf(first) << ": " << top - margin << " px";
+    }
+    return out.str();
 }
 
 // What is not drawn whole under root, one line each.
@@ -89,6 +122,7 @@ std::string notDrawnWhole(QWidget* root) {
             }
         }
     }
+    out << blankBandsAtCardTops(root);
     return out.str();
 }
 

@@ -1,6 +1,7 @@
 // The wheel over each kind of value control inside a page that scrolls:
 // without focus, after a click and after Tab it scrolls the page and leaves
-// the value; only an open drop-down list scrolls its entries.
+// the value; only an open drop-down list scrolls its entries. A button that
+// says it deletes is passed by Tab, however and whenever it comes to say so.
 #include <QComboBox>
 #include <QDialog>
 #include <QDateEdit>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QScrollArea>
@@ -25,6 +28,7 @@
 #include "shell/german_number_field.hpp"
 #include "shell/input_guard.hpp"
 #include "shell/labelled_combo.hpp"
+#include "shell/tab_order.hpp"
 #include "support/wheel_over.hpp"
 
 namespace vantero::test {
@@ -297,6 +301,82 @@ TEST(InputGuard, AnInnerScrollAreaTakesTheWheelOnlyOnceClickedIntoAndWhileItHasR
     wheelFromTheWindow(caption, caption->rect().center(), -120);
     EXPECT_GT(nested->verticalScrollBar()->value(), 0) << "the area clicked into scrolls";
     EXPECT_EQ(pageBar->value(), pageBefore);
+}
+
+// The guard alone keeps a deleting button off the Tab road: no screen
+// marks its own. Tab from the field before it goes to the field after it;
+// a button that deletes nothing, or a tick that says "entfernen", is a stop.
+TEST(InputGuard, TabPassesEveryButtonThatSaysItDeletesHoweverItComesToSaySo) {
+    formsApplication();
+    struct Case {
+        const char* name;
+        std::function<QAbstractButton*()> make;
+        // Applied once the button is shown, as a refresh would.
+        std::function<void(QAbstractButton*)> later;
+        bool deletes;
+    };
+    const auto tool = [](const QString& text) {
+        auto* b = new QToolButton;
+        b->setText(text);
+        return static_cast<QAbstractButton*>(b);
+    };
+    const auto push = [](const QString& text) { return static_cast<QAbstractButton*>(new QPushButton(text)); };
+    const Case cases[] = {
+        {"the row's ✕", [&] { return tool(QStringLiteral("✕")); }, {}, true},
+        {"the row's ×", [&] { return tool(QStringLiteral("×")); }, {}, true},
+        {"its text", [&] { return push(QStringLiteral("Tracker entfernen")); }, {}, true},
+        {"its tool tip",
+         [&] {
+             QAbstractButton* b = tool(QString());
+             b->setToolTip(QStringLiteral("Position entfernen"));
+             return b;
+         },
+         {}, true},
+        {"its accessible name",
+         [&] {
+             QAbstractButton* b = tool(QString());
+             b->setAccessibleName(QStringLiteral("Einheit entfernen"));
+             return b;
+         },
+         {}, true},
+        {"a tool tip given after it was shown", [&] { return tool(QString()); },
+         [](QAbstractButton* b) { b->setToolTip(QStringLiteral("Gaube löschen")); }, true},
+        {"a text given after it was shown", [&] { return push(QStringLiteral("Paket")); },
+         [](QAbstractButton* b) { b->setText(QStringLiteral("Paket löschen")); }, true},
+        {"a button that deletes nothing", [&] { return push(QStringLiteral("Speichergrößen vergleichen")); }, {}, false},
+        {"a tick that removes something",
+         [&] {
+             QAbstractButton* b = push(QStringLiteral("Globale Zusatzmodelle entfernen"));
+             b->setCheckable(true);
+             return b;
+         },
+         {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        // Made in the order shown, so that the focus chain runs that way.
+        auto* before = new QLineEdit(&window);
+        QAbstractButton* button = c.make();
+        button->setParent(&window);
+        auto* after = new QLineEdit(&window);
+        layout->addWidget(before);
+        layout->addWidget(button);
+        layout->addWidget(after);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        if (c.later) c.later(button);
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), c.deletes ? static_cast<QWidget*>(after) : button);
+        EXPECT_EQ(isClickOnlyDelete(button), c.deletes);
+        // Reached by click, it still does its work.
+        int clicks = 0;
+        QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(clicks, 1);
+    }
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "planner/planner_screen_state.hpp"
 #include "planner/ui/building_check_panel.hpp"
 #include "planner/ui/planner_page.hpp"
+#include "planner/ui/planner_side_panels.hpp"
 #include "shell/controller_model.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
@@ -141,6 +142,31 @@ BatterySelectionCard* batteryCard(WorkspaceScreen& screen) {
     return page ? page->batteryCard() : nullptr;
 }
 
+// The planner's card with the drawing tools, and its first tool.
+QWidget* drawingCard(WorkspaceScreen& screen) {
+    auto* planner = qobject_cast<PlannerPage*>(screen.pageFrame()->page());
+    return planner ? planner->sidePanels()->card(QStringLiteral("areas")) : nullptr;
+}
+
+QWidget* firstDrawingTool(WorkspaceScreen& screen) {
+    QWidget* card = drawingCard(screen);
+    if (!card) return nullptr;
+    for (QPushButton* button : card->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Fläche zeichnen")) return button;
+    return nullptr;
+}
+
+// "Fortsetzen" of the planning overview, opened on "Anlage & Verbrauch"
+// while the overview names reason as the next step.
+void continueFromInputs(WorkspaceScreen& screen, const QString& reason) {
+    screen.selectWorkspaceSection(3);
+    vantero::testing::settleEvents();
+    auto* shown = screen.findChild<QLabel*>(QStringLiteral("progressLeadReason"));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->text(), reason);
+    screen.findChild<QPushButton*>(QStringLiteral("progressLeadButton"))->click();
+}
+
 // A field of the roof basis card by its key in the record.
 QWidget* roofField(WorkspaceScreen& screen, const QString& key) {
     const QString prefix = QString::fromStdString(screen.model().projectId()) + QStringLiteral(":browserWorkflow:");
@@ -205,6 +231,21 @@ TEST_F(JumpLanding, EachJumpShowsItsCardAndFocusesTheFieldToMend) {
          [](WorkspaceScreen& s) -> QWidget* {
              return roofBasis(s) ? inputOf(roofField(s, QStringLiteral("source"))) : nullptr;
          }},
+        {"drawing tools of the planner, from \"Fortsetzen\" while no roof is drawn",
+         [](Json& p) { p["planningWorkflow"] = defaultPlanningWorkflow(false); },
+         [](WorkspaceScreen& s) { continueFromInputs(s, QStringLiteral("Tatsächliche Dachflächen erfassen")); },
+         1, drawingCard, firstDrawingTool},
+        {"drawing tools of an opened planner without roofs, from \"Fortsetzen\"",
+         [](Json& p) {
+             p["planningWorkflow"] = defaultPlanningWorkflow(false);
+             p["planner"] = defaultPlannerSection();
+         },
+         [](WorkspaceScreen& s) { continueFromInputs(s, QStringLiteral("Tatsächliche Dachflächen erfassen")); },
+         1, drawingCard, firstDrawingTool},
+        {"drawing tools of the planner, from their finding",
+         [](Json& p) { p["planningWorkflow"] = defaultPlanningWorkflow(false); },
+         [](WorkspaceScreen& s) { openFinding(s, QStringLiteral("Tatsächliche Dachflächen erfassen")); },
+         1, drawingCard, firstDrawingTool},
         {"roof basis with its source given: the source date is the open field",
          [](Json& p) {
              p["planningWorkflow"] = defaultPlanningWorkflow(false);

@@ -4,14 +4,19 @@
 #include <QApplication>
 
 #include "shell/application_setup.hpp"
+#include "shell/input_guard.hpp"
 
 namespace vantero::test {
 
 // Made as the program makes its own: Qt's start takes the C library's
-// locale from the environment, and the program puts numbers back in C form.
+// locale from the environment, and the program puts numbers back in C form;
+// the input guard watches every window the tests show, as it does in the
+// program (a deleting button is reached by click only, the wheel scrolls
+// the page, a dialog opens on its first field).
 inline QApplication* newTestApplication(int& argc, char** argv) {
     auto* app = new QApplication(argc, argv);
     keepFileNumbersInCForm();
+    installInputGuard();
     return app;
 }
 

@@ -23,7 +23,6 @@
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
 #include "shell/labelled_combo.hpp"
-#include "shell/tab_order.hpp"
 
 namespace vantero {
 
@@ -334,7 +333,6 @@ QWidget* ProductDatasheetEditor::buildInverterPart(QWidget* parent) {
         QPushButton* remove = nullptr;
         if (trackers > 1) {
             remove = new QPushButton(appIcon(AppIcon::Remove), QStringLiteral("Tracker entfernen"));
-            makeClickOnlyDelete(remove);
             connect(remove, &QPushButton::clicked, this, [this, k] { removeTracker(k); });
             children.push_back(remove);
         }

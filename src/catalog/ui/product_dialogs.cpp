@@ -16,7 +16,6 @@
 #include "document/german_number.hpp"
 #include "shell/dialog_keys.hpp"
 #include "shell/form_cards.hpp"
-#include "shell/tab_order.hpp"
 #include "shell/text_limit.hpp"
 
 namespace vantero {
@@ -182,7 +181,6 @@ QWidget* SystemPackagesDialog::buildCard(const Json& package, QWidget* parent) {
     }
     if (!isReadyMadePackage(package)) {
         auto* remove = new QPushButton(QStringLiteral("Paket löschen"), content);
-        makeClickOnlyDelete(remove);
         remove->setObjectName(qs("delete:" + id));
         connect(remove, &QPushButton::clicked, this, [this, id] {
             if (source_.deletePackage && source_.deletePackage(id)) QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);

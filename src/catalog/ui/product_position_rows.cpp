@@ -8,7 +8,6 @@
 #include "catalog/catalog_texts.hpp"
 #include "document/german_number.hpp"
 #include "shell/form_cards.hpp"
-#include "shell/tab_order.hpp"
 
 namespace vantero {
 
@@ -39,7 +38,6 @@ PositionRow buildPositionRow(const Json& position, std::size_t index, QWidget* p
     row.remove->setText(QStringLiteral("✕"));
     row.remove->setToolTip(QStringLiteral("Position entfernen"));
     row.remove->setAccessibleName(QStringLiteral("Position entfernen"));
-    makeClickOnlyDelete(row.remove);
     layout->addWidget(row.remove);
     return row;
 }

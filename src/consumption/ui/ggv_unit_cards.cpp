@@ -35,7 +35,6 @@
 #include "shell/icons.hpp"
 #include "shell/keyed_rows.hpp"
 #include "shell/said_edit.hpp"
-#include "shell/tab_order.hpp"
 #include "consumption/ui/ggv_form_parts.hpp"
 
 namespace vantero {
@@ -178,7 +177,6 @@ QWidget* GgvForm::createUnitCard(const QString& qid) {
     remove->setObjectName(QStringLiteral("remove"));
     remove->setIcon(appIcon(AppIcon::Remove));
     remove->setToolTip(QStringLiteral("Einheit entfernen"));
-    makeClickOnlyDelete(remove);
     connect(remove, &QToolButton::clicked, this, [this, id] {
         commitGgvDraft(
             [&id](Json& section) {
@@ -216,7 +214,6 @@ QWidget* GgvForm::createUnitCard(const QString& qid) {
     connect(vehicle, &QPushButton::clicked, this, [this, id] { editUnitVehicle(id); });
     auto* removeVehicle = new QPushButton(QStringLiteral("Fahrzeugmodell entfernen"), buttons);
     removeVehicle->setObjectName(QStringLiteral("removeVehicle"));
-    makeClickOnlyDelete(removeVehicle);
     connect(removeVehicle, &QPushButton::clicked, this, [this, id] {
         commitGgvDraft(
             [&id](Json& section) {

@@ -26,7 +26,6 @@
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
-#include "shell/tab_order.hpp"
 #include "shell/workspace_action.hpp"
 #include "workspace/electrical_revalidation.hpp"
 #include "workspace/text_search.hpp"
@@ -225,7 +224,6 @@ void StorageComparisonPanel::buildSizeRows() {
             row.remove = new QToolButton(row.widget);
             row.remove->setIcon(appIcon(AppIcon::Remove));
             row.remove->setToolTip(QStringLiteral("Größe entfernen"));
-            makeClickOnlyDelete(row.remove);
             const int index = static_cast<int>(i);
             connect(row.remove, &QToolButton::clicked, this,
                     [this, index] { runWorkspaceAction(this, [&] { removeSize(index); }); });

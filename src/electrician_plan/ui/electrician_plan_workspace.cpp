@@ -35,7 +35,6 @@
 #include "shell/icons.hpp"
 #include "shell/jump_place.hpp"
 #include "shell/labelled_combo.hpp"
-#include "shell/tab_order.hpp"
 #include "shell/workspace_model.hpp"
 #include "shell/wrapping_button.hpp"
 #include "shell/keyed_rows.hpp"
@@ -683,7 +682,6 @@ void ElectricianPlanWorkspace::refreshCables() {
         auto* remove = new QPushButton(appIcon(AppIcon::Remove), QString(), row);
         remove->setObjectName(QStringLiteral("removePlanCable"));
         remove->setToolTip(QStringLiteral("Leitung entfernen"));
-        makeClickOnlyDelete(remove);
         remove->setFlat(true);
         connect(remove, &QPushButton::clicked, this, [this, index] {
             runFormAction(*host_, this, [this, index] {

@@ -20,7 +20,6 @@
 #include "shell/form_cards.hpp"
 #include "shell/jump_place.hpp"
 #include "shell/keyed_rows.hpp"
-#include "shell/tab_order.hpp"
 #include "shell/workspace_action.hpp"
 #include "shell/workspace_screen.hpp"
 #include "site_survey/ui/survey_home_entry.hpp"
@@ -290,7 +289,6 @@ void HandoverScreen::refreshAttachments(const Json& attachments) {
                                            QStringLiteral("editAttachment"), entry);
             QToolButton* remove = iconButton(AppIcon::Remove, QStringLiteral("Zuordnung entfernen"),
                                              QStringLiteral("removeAttachment"), entry);
-            makeClickOnlyDelete(remove);
             connect(edit, &QToolButton::clicked, this, [this, key] {
                 runWorkspaceAction(this, [this, key] { editAttachmentAssignment(*this, shownAttachments_.at(key)); });
             });
@@ -330,7 +328,6 @@ void HandoverScreen::refreshPositions(const Json& positions) {
                                            QStringLiteral("editPosition"), entry);
             QToolButton* remove = iconButton(AppIcon::Remove, QStringLiteral("Position entfernen"),
                                              QStringLiteral("removePosition"), entry);
-            makeClickOnlyDelete(remove);
             connect(edit, &QToolButton::clicked, this, [this, key] {
                 runWorkspaceAction(this, [this, key] { editMaterialExtra(*this, shownPositions_.at(key)); });
             });

@@ -25,7 +25,6 @@
 #include "shell/form_cards.hpp"
 #include "shell/icons.hpp"
 #include "shell/keyed_rows.hpp"
-#include "shell/tab_order.hpp"
 
 namespace vantero {
 namespace {
@@ -230,7 +229,6 @@ void GroundParkEditor::buildContent() {
             auto* remove = new QPushButton(line);
             remove->setIcon(appIcon(AppIcon::Remove));
             remove->setToolTip(QStringLiteral("Leitung entfernen"));
-            makeClickOnlyDelete(remove);
             remove->setFlat(true);
             connect(remove, &QPushButton::clicked, this, [this, i] {
                 updateParkFormState([i](Json&, Json& e) { e["cables"].erase(i); });
@@ -270,9 +268,9 @@ void GroundParkEditor::buildContent() {
         addChoice(row.flow, station, "mvCableId", QStringLiteral("MS-Abgang zum Sammelpunkt"), qt(id + ":mvCableId"),
                   [this] { return cableChoices(); });
         card->body()->addWidget(row.box);
-        makeClickOnlyDelete(addButton(card->body(), card, QStringLiteral("Station entfernen"), [this, s] {
+        addButton(card->body(), card, QStringLiteral("Station entfernen"), [this, s] {
             updateParkFormState([s](Json& p, Json&) { p["stations"].erase(s); });
-        }));
+        });
         column->addWidget(card);
     }
     if (textIs(jsonAt(electrical, "voltageLevel"), "mv")) {
@@ -345,7 +343,6 @@ void GroundParkEditor::buildContent() {
                      prefix + "modulesPerString", true);
             lineRow->addWidget(inputs.box, 1);
             auto* remove = new QPushButton(buttonText(QStringLiteral("Zuordnung entfernen")), line);
-            makeClickOnlyDelete(remove);
             connect(remove, &QPushButton::clicked, this, [this, b, k] {
                 updateParkFormState([b, k](Json& p, Json&) { p["blocks"][b]["allocations"].erase(k); });
             });
@@ -364,7 +361,6 @@ void GroundParkEditor::buildContent() {
             });
         });
         auto* removeGroup = new QPushButton(buttonText(QStringLiteral("Gruppe entfernen")), actions);
-        makeClickOnlyDelete(removeGroup);
         connect(removeGroup, &QPushButton::clicked, this, [this, b] {
             updateParkFormState([b](Json& p, Json&) { p["blocks"].erase(b); });
         });

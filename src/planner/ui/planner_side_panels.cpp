@@ -35,7 +35,6 @@
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
 #include "shell/jump_place.hpp"
-#include "shell/tab_order.hpp"
 #include "workspace/workspace_controller.hpp"
 
 namespace vantero {
@@ -93,7 +92,6 @@ public:
         select_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         remove_ = new QToolButton(this);
         remove_->setIcon(appIcon(AppIcon::Remove));
-        makeClickOnlyDelete(remove_);
         layout->addWidget(select_, 1);
         layout->addWidget(remove_);
         connect(select_, &QPushButton::clicked, this, std::move(onSelect));
@@ -330,7 +328,8 @@ void PlannerSidePanels::refreshAreasCard() {
         tools.push_back({QStringLiteral("Gaube zeichnen"), idle && dormerable,
                          [this] { run([this] { startDrawing(state_, "dormer"); }); }});
     }
-    keyedButtonRow(body, QStringLiteral("tools"), tools);
+    // Where the planning goes while no roof is drawn yet.
+    setJumpPath(keyedButtonRow(body, QStringLiteral("tools"), tools), QStringLiteral("planner.drawingTools"));
 
     // While drawing.
     if (state_.drawing) {
