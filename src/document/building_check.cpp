@@ -182,7 +182,7 @@ std::vector<std::string> buildingCheckOpenItems(const Json& project) {
     }
     const Json& meta = jsonAt(project, "meta");
     if (isBlankValue(jsonAt(meta, "customerStreet")) || isBlankValue(jsonAt(meta, "customerCity"))) {
-        items.emplace_back("Gebäudeadresse ergänzen");
+        items.emplace_back(kBuildingAddressMissing);
     }
     const Json& roofs = listOf(plannerOf(project), "roofs");
     if (roofs.empty()) items.emplace_back("Tatsächliche Dachflächen erfassen");

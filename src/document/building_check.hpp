@@ -21,6 +21,9 @@ std::string computeAerialAlignmentStamp(const Json& project);
 // The aerial record without its image data and alignment stamp.
 Json withoutAerialImageData(const Json& aerial);
 
+// The open item of a project whose customer street or city is missing.
+inline constexpr const char* kBuildingAddressMissing = "Gebäudeadresse ergänzen";
+
 std::vector<std::string> buildingCheckOpenItems(const Json& project);
 std::vector<std::string> aerialImageOpenItems(const Json& project);
 

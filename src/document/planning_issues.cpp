@@ -2,6 +2,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "document/blank_text.hpp"
+#include "document/building_check.hpp"
 #include "document/planning_check.hpp"
 #include "parks/ground_evidence.hpp"
 
@@ -84,6 +86,8 @@ int stepForMissingInput(std::string_view text) {
     if (text.size() > areaShort.size() && text.substr(text.size() - areaShort.size()) == areaShort) return 1;
     if (startsWith(text, "Agri-PV:")) return 0;
     if (startsWith(text, "Standort") || startsWith(text, "Freifläche:")) return 0;
+    // The customer's address is typed on the project page, whichever step asks for it.
+    if (text == kBuildingAddressMissing) return 0;
     // The roofs themselves and the aerial image they are drawn on are the planner's too.
     for (std::string_view prefix : {"Dach", "Gebäude", "Richtiges Gebäude", "Gauben", "Quellen", "Flächen",
                                     "Freifläche am", "Gelände", "Tatsächliche Dachflächen", "Luftbild"}) {
@@ -119,6 +123,10 @@ std::string targetForMissingInput(std::string_view text) {
 }
 
 std::string targetForMissingInput(const Json& project, std::string_view text) {
+    if (text == kBuildingAddressMissing) {
+        const Json& meta = jsonAt(project, "meta");
+        return isBlankValue(jsonAt(meta, "customerStreet")) ? "meta.customerStreet" : "meta.customerCity";
+    }
     std::string target = agriPvOpenPointTarget(project, text);
     return target.empty() ? targetForMissingInput(text) : target;
 }

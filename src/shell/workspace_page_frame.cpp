@@ -256,22 +256,23 @@ void WorkspacePageFrame::showNextStep() {
 }
 
 void WorkspacePageFrame::openPlanningStep(int route, const std::string& reason, const std::string& stepTarget) {
-    // The field the reason names, else the place the step is done at.
-    std::string target = targetForMissingInput(model_.project(), reason);
-    if (target.empty()) target = stepTarget;
+    // The field the reason names, on the page it is typed on (a roof step
+    // may ask for the customer's address), else the place the step is done at.
+    const std::string reasonTarget = targetForMissingInput(model_.project(), reason);
+    const std::string target = reasonTarget.empty() ? stepTarget : reasonTarget;
     if (target.empty()) {
         openSection_(route);
         showNextStep();
         return;
     }
-    if (targetForMissingInput(model_.project(), reason).empty()) {
+    if (reasonTarget.empty()) {
         // A place of the step's own: no hint to settle, the step's line above says it.
         jumpTarget_->setJumpTarget(QString::fromStdString(target), std::nullopt);
     } else {
         jumpTarget_->setJumpTarget(QString::fromStdString(target), QString::fromStdString(reason),
                                    missingInputsHint(QString(), {reason}));
     }
-    openSection_(route);
+    openSection_(reasonTarget.empty() ? route : stepForMissingInput(reason));
 }
 
 void WorkspacePageFrame::refresh() {

@@ -158,6 +158,26 @@ TEST(PlanningIssue, AMissingInputLeadsToTheFieldThatMendsIt) {
     }
 }
 
+// The roof check asks for the customer's address: its first missing part,
+// typed on the project page.
+TEST(PlanningIssue, AMissingBuildingAddressLeadsToItsFirstEmptyPartOnTheProjectPage) {
+    struct Case {
+        const char* street;
+        const char* city;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"", "", "meta.customerStreet"},
+        {"  ", "Kassel", "meta.customerStreet"},
+        {"Hauptstraße 1", "", "meta.customerCity"},
+    };
+    for (const Case& c : cases) {
+        const Json project = Json{{"meta", Json{{"customerStreet", c.street}, {"customerCity", c.city}}}};
+        EXPECT_EQ(targetForMissingInput(project, "Gebäudeadresse ergänzen"), c.target) << c.street << "|" << c.city;
+    }
+    EXPECT_EQ(stepForMissingInput("Gebäudeadresse ergänzen"), 0);
+}
+
 TEST(PlanningIssue, ReportCountsErrorsAndWarningsButNotInfo) {
     struct Case {
         std::vector<const char*> severities;

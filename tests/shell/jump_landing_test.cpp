@@ -535,6 +535,15 @@ const StepRoad kStepRoads[] = {
          p["economics"]["priceReview"] = "";
          return p;
      }},
+    // Seen: the roof step asked for the customer's address and "Fortsetzen"
+    // focused the roof check's source, on every page.
+    {"Kundenplanung ohne Straße",
+     [](const Json& example) {
+         Json p = example;
+         p["planningWorkflow"] = defaultPlanningWorkflow(false);
+         p["meta"]["customerStreet"] = "";
+         return p;
+     }},
     {"GGV-Projekt",
      [](const Json& example) {
          Json p = example;
@@ -573,7 +582,10 @@ TEST_F(JumpLanding, EveryPlanningStepLandsOnItsPlaceWithAControlFocused) {
                 screen.pageFrame()->openPlanningStep(route, reason, target);
                 waitForScroll();
                 const std::string at = where + " (von Abschnitt " + std::to_string(from) + ")";
-                if (screen.sectionIndex() != route) {
+                // A missing input is mended on the page it is typed on.
+                const int page =
+                    targetForMissingInput(model.project(), reason).empty() ? route : stepForMissingInput(reason);
+                if (screen.sectionIndex() != page) {
                     findings.push_back(at + ": Abschnitt " + std::to_string(screen.sectionIndex()));
                     continue;
                 }
@@ -626,7 +638,9 @@ TEST_F(JumpLanding, FortsetzenOnEveryPageFocusesTheNextStepsPlace) {
         screen.activateWindow();
         vantero::testing::settleEvents();
         const Json next = nextPlanningStep(planningProgressSteps(model.project(), 0, model.hasResult()));
-        std::string path = targetForMissingInput(model.project(), next["reason"].get<std::string>());
+        const std::string reason = next["reason"].get<std::string>();
+        std::string path = targetForMissingInput(model.project(), reason);
+        const int page = path.empty() ? next["route"].get<int>() : stepForMissingInput(reason);
         if (path.empty()) path = next["target"].get<std::string>();
         for (int section : {0, 3, next["route"].get<int>()}) {
             SCOPED_TRACE(section);
@@ -639,7 +653,7 @@ TEST_F(JumpLanding, FortsetzenOnEveryPageFocusesTheNextStepsPlace) {
             if (button->text() != QStringLiteral("Fortsetzen")) continue;
             button->click();
             waitForScroll();
-            EXPECT_EQ(screen.sectionIndex(), next["route"].get<int>());
+            EXPECT_EQ(screen.sectionIndex(), page);
             QWidget* place = findJumpPlace(screen.pageFrame()->page(), QString::fromStdString(path));
             ASSERT_NE(place, nullptr) << path;
             QWidget* focus = screen.focusWidget();
