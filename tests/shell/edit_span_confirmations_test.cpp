@@ -25,6 +25,7 @@
 #include "design/electrician_plan_defaults.hpp"
 #include "design/optimizer_planning.hpp"
 #include "document/mounting_status.hpp"
+#include "layout/planner_fixture.hpp"
 #include "engine/electrical/pv_response_settings.hpp"
 #include "engine/energy/price_status.hpp"
 #include "document/planning_purpose.hpp"
@@ -75,6 +76,7 @@ constexpr const char* kRoutes = "Koordinaten, Korridore, Stationsflächen und Ko
 constexpr const char* kUncertainty = "Wetterbasis, Budget und Abhängigkeiten fachlich geprüft";
 constexpr const char* kPvResponse = "Modulzuordnung, Parameter und verbleibende Verlustansätze geprüft";
 constexpr const char* kBatteryConditions = "Firmware, Modulanzahl und erforderliches Zubehör am konkreten System geprüft";
+constexpr const char* kBifacial = "Modul, Untergrund und Verluste geprüft";
 constexpr const char* kMounting = "Montagebelegung, Stückliste und erforderliche Nachweise fachlich geprüft";
 
 // A tick of one area counts under its label with the area's name.
@@ -214,6 +216,19 @@ void confirmBatteryConditions(WorkspaceController& c) {
 void reviewMounting(WorkspaceController& c) {
     c.project()["mountingExchange"] = Json{{"reviewed", true}, {"appliedFingerprint", mountingFingerprint(c.project())}};
     c.markProjectChanged(false);
+}
+
+// A flat roof of the planner with its bifacial settings checked.
+void confirmBifacial(Json& project) {
+    project["planner"] = test::basePlanner();
+    Json roof = test::southRoof("f1", 10, 6, "flat", 12);
+    roof["bifacial"] = Json{{"enabled", true},  {"factor", 0.7},
+                            {"albedo", 0.2},    {"rearLoss", 0.1},
+                            {"source", "Datenblatt RM-400 bifazial 2026"}, {"confirmed", true}};
+    project["planner"]["roofs"].push_back(std::move(roof));
+    project["planner"]["shadingEnabled"] = true;
+    project["planner"]["shadingModel"] = "scene3d";
+    project["system"]["installationType"] = "rooftop";
 }
 
 void studyDiode(Json& project) {
@@ -359,6 +374,12 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
          {"Installierte Wechselrichter-Firmware", "Installierte BMS-Firmware",
           "Nachweis der Firmwareprüfung / Prüfer und Quelle"},
          "Installierte BMS-Firmware", "BMS 1.5", confirmBatteryConditions},
+        {"bifacial settings under the planner's fields", confirmBifacial, kBifacial, kPlannerSection,
+         {"Bifazialitätsfaktor (0–1)", "Datenblatt / Quelle und Stand der Annahmen"}, "Bifazialitätsfaktor (0–1)",
+         "0,75"},
+        {"bifacial source under the planner's fields", confirmBifacial, kBifacial, kPlannerSection,
+         {"Datenblatt / Quelle und Stand der Annahmen"}, "Datenblatt / Quelle und Stand der Annahmen",
+         "Datenblatt RM-400 bifazial 2027"},
     };
     const Case parkCases[] = {
         {"site boundary evidence", [](Json&) {}, kSiteBoundary, -1,
