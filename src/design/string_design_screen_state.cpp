@@ -165,23 +165,31 @@ void StringDesignScreenState::selectDesignModule(const std::string& moduleId) {
     // Set first: the store's notice redraws the screen from it.
     moduleId_ = moduleId;
     try {
-        const EditTargetScope target({std::string(kDesignChoicesKey) + ".moduleId"});
-        const Json basis = moduleBasis();
-        controller_.commitProjectEdit(
-            [&](Json& project) {
-                setDesignChoice(project, "moduleId", moduleId);
-                setDesignChoice(project, "moduleBasis", basis);
-            },
-            false);
+        storeChoice(".moduleId", "moduleId", moduleId, "moduleBasis", moduleBasis());
     } catch (...) {
         moduleId_ = before;
         throw;
     }
     // The result and the error spoke of the module chosen before.
+    forgetOutcome();
+    changed();
+}
+
+void StringDesignScreenState::storeChoice(const std::string& targetStep, const char* key, const Json& value,
+                                          const char* basisKey, const Json& basis) {
+    const EditTargetScope target({std::string(kDesignChoicesKey) + targetStep});
+    controller_.commitProjectEdit(
+        [&](Json& project) {
+            setDesignChoice(project, key, value);
+            setDesignChoice(project, basisKey, basis);
+        },
+        false);
+}
+
+void StringDesignScreenState::forgetOutcome() {
     abandonRun();
     errorText_.clear();
     dropLastResult();
-    changed();
 }
 
 Json StringDesignScreenState::moduleBasis() const {
@@ -201,21 +209,12 @@ void StringDesignScreenState::setDesignOption(const std::string& key, const Json
     const Json before = options_;
     options_[key] = value;
     try {
-        const EditTargetScope target({std::string(kDesignChoicesKey) + ".options." + key});
-        const Json basis = adoptedOptions(controller_.project());
-        controller_.commitProjectEdit(
-            [&](Json& project) {
-                setDesignChoice(project, "options", held);
-                setDesignChoice(project, "optionsBasis", basis);
-            },
-            false);
+        storeChoice(".options." + key, "options", held, "optionsBasis", adoptedOptions(controller_.project()));
     } catch (...) {
         options_ = before;
         throw;
     }
-    abandonRun();
-    errorText_.clear();
-    dropLastResult();
+    forgetOutcome();
     changed();
 }
 
@@ -227,9 +226,7 @@ bool StringDesignScreenState::followProject() {
         return false;
     }
     // The result and the error spoke of the choices before.
-    abandonRun();
-    errorText_.clear();
-    dropLastResult();
+    forgetOutcome();
     return true;
 }
 

@@ -88,6 +88,12 @@ private:
     void readChoices();
     // The adopted and the planned module ids a held module choice was made against.
     Json moduleBasis() const;
+    // Stores value under key of the held choices with the basis it was made
+    // against, as the edit of designChoices<targetStep>.
+    void storeChoice(const std::string& targetStep, const char* key, const Json& value, const char* basisKey,
+                     const Json& basis);
+    // The result, the error and a run under way spoke of other choices.
+    void forgetOutcome();
     void finishRun(std::optional<Json> result, std::string error);
     // A run still under way was made for other inputs: its answer is dropped.
     void abandonRun();

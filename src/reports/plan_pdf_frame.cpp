@@ -25,15 +25,57 @@ BlockPtr text(const std::string& value, double size, bool bold, Color color = kB
     return textBlock(value, size, bold, color);
 }
 
-// The sheet's title block cell: three lines of 7.2 pt on the row colour.
-BlockPtr titleCell(const std::string& lines) {
-    BlockPtr cell = boxBlock(text(lines, 7.2, false), Insets::all(5), kPlanRowFill);
+// The sheet's title block cell: its lines on the row colour.
+BlockPtr titleCell(const std::string& lines, double size, int maxLines = 0) {
+    BlockPtr content = text(lines, size, false);
+    content->maxLines = maxLines;
+    BlockPtr cell = boxBlock(content, Insets::all(5), kPlanRowFill);
     cell->expand = true;
     return cell;
 }
 
-std::string field(const Json& record, std::string_view key, std::size_t maxChars) {
-    return cutText(jsonAt(record, key), maxChars);
+// The whole value, white space runs as one blank; "offen" when blank.
+std::string field(const Json& record, std::string_view key) {
+    return cutText(jsonAt(record, key), std::string::npos);
+}
+
+// The room diagramBox leaves the title block below the tallest drawing.
+constexpr double kTitleBlockHeight = 65;
+// The three cells share the table width less its 0.5 pt rules.
+double titleCellWidth(double tableWidth) { return (tableWidth - 2) / 3; }
+
+// One line of a title block cell: its text, and where the whole value
+// stands when the cell cannot hold it ("" when nowhere else).
+struct CellLine {
+    std::string label;
+    std::string value;
+    std::string elsewhere;
+};
+
+// The cell at 7.2 pt, else as large as it fits down to 6 pt, each value
+// wrapped whole; failing that the longest value that stands elsewhere
+// names that place instead, and only past all of them the lines end.
+BlockPtr fittedTitleCell(const PageLayout& layout, std::vector<CellLine> lines, double width) {
+    const double height = kTitleBlockHeight - 1;
+    while (true) {
+        std::string joined;
+        for (const CellLine& line : lines) joined += (joined.empty() ? "" : "\n") + line.label + line.value;
+        for (double size = 7.2; size >= 6 - 1e-9; size -= 0.2) {
+            BlockPtr cell = titleCell(joined, size);
+            if (layout.layout(*cell, width).h <= height) return cell;
+        }
+        CellLine* longest = nullptr;
+        for (CellLine& line : lines) {
+            if (!line.elsewhere.empty() && (!longest || line.value.size() > longest->value.size())) longest = &line;
+        }
+        if (!longest) {
+            int shown = 1;
+            while (layout.layout(*titleCell(joined, 6, shown + 1), width).h <= height) ++shown;
+            return titleCell(joined, 6, shown);
+        }
+        longest->value = std::move(longest->elsewhere);
+        longest->elsewhere.clear();
+    }
 }
 
 }  // namespace
@@ -93,15 +135,16 @@ std::string givenPart(const Json& record, std::string_view key, std::size_t maxC
 }  // namespace
 
 std::string planProjectText(const Json& meta) {
+    constexpr std::size_t whole = std::string::npos;
     const std::string text = joinedParts(
-        {givenPart(meta, "title", 60), givenPart(meta, "projectNo", 40), givenPart(meta, "customerName", 60),
-         joinedParts({givenPart(meta, "customerStreet", 45), givenPart(meta, "customerCity", 45)}, ", ")});
+        {givenPart(meta, "title", whole), givenPart(meta, "projectNo", whole), givenPart(meta, "customerName", whole),
+         joinedParts({givenPart(meta, "customerStreet", whole), givenPart(meta, "customerCity", whole)}, ", ")});
     return text.empty() ? "offen" : text;
 }
 
 std::string planStateText(const PlanPageFrame& frame) {
-    const std::string drawing = givenPart(frame.singleLine, "drawingNo", 40);
-    const std::string revision = givenPart(frame.singleLine, "revision", 15);
+    const std::string drawing = givenPart(frame.singleLine, "drawingNo", std::string::npos);
+    const std::string revision = givenPart(frame.singleLine, "revision", std::string::npos);
     return joinedParts({"ELEKTRISCHE PLANUNG · ENTWURF ZUR ABSTIMMUNG", drawing.empty() ? "" : "PLAN " + drawing,
                         revision.empty() ? "" : "REV. " + revision,
                         frame.buildDate.empty() ? "" : "STAND " + frame.buildDate});
@@ -116,18 +159,35 @@ std::string planTabText(const Json& electricalDesign, std::string_view separator
     return text.empty() ? "offen" : text;
 }
 
-BlockPtr planPageHeader(const PlanPageFrame& frame, const std::string& title) {
+BlockPtr planPageHeader(const PageLayout& layout, const PlanPageFrame& frame, const std::string& title,
+                        double width) {
+    constexpr double kHeight = 60;
+    const std::string project = planProjectText(frame.meta);
+    const std::string state = planStateText(frame);
+    const auto details = [&](double size, int maxLines) {
+        BlockPtr projectLines = text(project, size, false);
+        projectLines->maxLines = maxLines;
+        BlockPtr stateLines = text(state, std::min(7.0, size), false, kPlanNotice);
+        stateLines->maxLines = maxLines;
+        return columnBlock({text(title, 13, true), spacerBlock(4), projectLines, stateLines});
+    };
+    // The project wraps whole in the header's height, at 9 pt or as large as
+    // it fits down to 6.5 pt; only a text that fits at none ends its lines.
+    const double detailsWidth = width - 220 - 24;
+    BlockPtr chosen;
+    for (double size = 9; size >= 6.5 - 1e-9 && !chosen; size -= 0.25) {
+        BlockPtr candidate = details(size, 0);
+        if (layout.layout(*candidate, detailsWidth).h <= kHeight) chosen = candidate;
+    }
+    for (int shown = 4; !chosen; --shown) {
+        BlockPtr candidate = details(6.5, shown);
+        if (shown == 1 || layout.layout(*candidate, detailsWidth).h <= kHeight) chosen = candidate;
+    }
     BlockPtr product = boxBlock(text("Vantero", 19, true));
     product->width = 220;
-    BlockPtr details = columnBlock({
-        text(title, 13, true),
-        spacerBlock(4),
-        text(planProjectText(frame.meta), 9, false),
-        text(planStateText(frame), 7, false, kPlanNotice),
-    });
-    BlockPtr row = rowBlock({product, details}, {ColumnWidth::fixed(220), ColumnWidth::flex(1)}, VAlign::Top, 24);
+    BlockPtr row = rowBlock({product, chosen}, {ColumnWidth::fixed(220), ColumnWidth::flex(1)}, VAlign::Top, 24);
     BlockPtr header = boxBlock(row);
-    header->height = 60;
+    header->height = kHeight;
     header->expand = true;
     return header;
 }
@@ -141,16 +201,28 @@ std::vector<BlockPtr> planPageFooter(const PlanPageFrame& frame, int page, int p
     return {spacerBlock(9), text(planFooterText(frame, page, pages), 8, false)};
 }
 
-BlockPtr planTitleBlock(const PlanPageFrame& frame, const std::string& sheetId) {
+BlockPtr planTitleBlock(const PageLayout& layout, const PlanPageFrame& frame, const std::string& sheetId,
+                        double width) {
     const Json& plan = frame.singleLine;
-    BlockPtr project = titleCell("Projekt: " + field(frame.meta, "projectNo", 35) + "\n" +
-                                 field(frame.meta, "customerStreet", 45) + "\n" + field(frame.meta, "customerCity", 45));
-    BlockPtr drawing = titleCell("Plan: " + field(plan, "drawingNo", 40) + " · Rev. " + field(plan, "revision", 15) +
-                                 "\n" + field(plan, "author", 45) + "\n" + frame.buildDate);
-    // A long operator name wraps onto a second line of its cell; the title
-    // block keeps room for it below the drawing.
-    BlockPtr grid = titleCell("Netzbetreiber: " + field(frame.electricalDesign, "gridOperator", 110) + "\nBlatt " +
-                              sheetId + " · Details / offene Punkte: Anlage\nPlanreferenzen sind keine Zählernummern.");
+    const double cellWidth = titleCellWidth(width);
+    // The header above names the project number and address in full.
+    constexpr std::string_view inHeader = "siehe Kopfzeile";
+    BlockPtr project = fittedTitleCell(layout,
+                                       {{"Projekt: ", field(frame.meta, "projectNo"), std::string(inHeader)},
+                                        {"", field(frame.meta, "customerStreet"), std::string(inHeader)},
+                                        {"", field(frame.meta, "customerCity"), std::string(inHeader)}},
+                                       cellWidth);
+    BlockPtr drawing = fittedTitleCell(
+        layout,
+        {{"Plan: ", field(plan, "drawingNo") + " · Rev. " + field(plan, "revision"), ""},
+         {"", field(plan, "author"), ""},
+         {"", frame.buildDate, ""}},
+        cellWidth);
+    BlockPtr grid = fittedTitleCell(layout,
+                                    {{"Netzbetreiber: ", field(frame.electricalDesign, "gridOperator"), ""},
+                                     {"Blatt ", sheetId + " · Details / offene Punkte: Anlage", ""},
+                                     {"", "Planreferenzen sind keine Zählernummern.", ""}},
+                                    cellWidth);
     // The rule colour shows through the 0.5 pt gaps around and between the cells.
     BlockPtr row = rowBlock({project, drawing, grid},
                             {ColumnWidth::flex(1), ColumnWidth::flex(1), ColumnWidth::flex(1)}, VAlign::Top, 0.5);
@@ -165,7 +237,9 @@ void addPlanSection(PdfDocument& document, const PlanPageFrame& frame, const std
     PageGroupSettings settings;
     settings.size = planPageSize(false);
     settings.margins = kPlanPageMargins;
-    settings.frame.header = [frame, title](int, int) { return std::vector<BlockPtr>{planPageHeader(frame, title)}; };
+    const BlockPtr header =
+        planPageHeader(document.layout(), frame, title, settings.size.width - settings.margins.left - settings.margins.right);
+    settings.frame.header = [header](int, int) { return std::vector<BlockPtr>{header}; };
     settings.frame.footer = [frame](int page, int pages) { return planPageFooter(frame, page, pages); };
     document.addPageGroup(blocks, settings);
 }
@@ -188,9 +262,10 @@ void addDiagramPage(PdfDocument& document, const PlanPageFrame& frame, const std
     PageGroupSettings settings;
     settings.size = box.page;
     settings.margins = kPlanPageMargins;
-    settings.frame.header = [frame, title](int, int) { return std::vector<BlockPtr>{planPageHeader(frame, title)}; };
+    const BlockPtr header = planPageHeader(document.layout(), frame, title, box.width);
+    settings.frame.header = [header](int, int) { return std::vector<BlockPtr>{header}; };
     // Title block and footer stand at the page foot, below the drawing.
-    BlockPtr titleBlock = planTitleBlock(frame, sheetId);
+    BlockPtr titleBlock = planTitleBlock(document.layout(), frame, sheetId, box.width);
     settings.frame.footer = [frame, titleBlock](int page, int pages) {
         std::vector<BlockPtr> foot{spacerBlock(4), titleBlock};
         for (BlockPtr& b : planPageFooter(frame, page, pages)) foot.push_back(std::move(b));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/json.hpp"
+#include "reports/page_layout.hpp"
 #include "reports/pdf_document.hpp"
 
 namespace vantero {
@@ -39,7 +40,7 @@ std::string planDateText(std::int64_t micros);
 std::string cutText(const Json& value, std::size_t maxChars = 95);
 
 // The project as every page of the plan names it: title, number, customer
-// and address, blank parts left out ("PV Schulz Birkenweg · 2026-0142 ·
+// and address, each whole, blank parts left out ("PV Schulz Birkenweg · 2026-0142 ·
 // Familie Schulz · Birkenweg 3, 32839 Steinheim"); "offen" for none.
 std::string planProjectText(const Json& meta);
 // The plan state of the header: "ELEKTRISCHE PLANUNG · ENTWURF ZUR
@@ -50,11 +51,16 @@ std::string planStateText(const PlanPageFrame& frame);
 // separator, the date as TT.MM.JJJJ; "offen" when neither is given.
 std::string planTabText(const Json& electricalDesign, std::string_view separator);
 
-BlockPtr planPageHeader(const PlanPageFrame& frame, const std::string& title);
+// The header of a page width points wide: the project and plan state wrap
+// whole, at a smaller size where the header's height needs it.
+BlockPtr planPageHeader(const PageLayout& layout, const PlanPageFrame& frame, const std::string& title, double width);
 std::string planFooterText(const PlanPageFrame& frame, int page, int pages);
 std::vector<BlockPtr> planPageFooter(const PlanPageFrame& frame, int page, int pages);
-// The three-cell title block of a diagram page.
-BlockPtr planTitleBlock(const PlanPageFrame& frame, const std::string& sheetId);
+// The three-cell title block of a diagram page, width points wide: every
+// value whole, wrapped in its cell at a smaller size where needed, so the
+// block keeps the height the drawing leaves it.
+BlockPtr planTitleBlock(const PageLayout& layout, const PlanPageFrame& frame, const std::string& sheetId,
+                        double width);
 
 // Blocks flowing over A4 landscape pages with the plan header and footer.
 void addPlanSection(PdfDocument& document, const PlanPageFrame& frame, const std::string& title,

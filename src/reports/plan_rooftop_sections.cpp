@@ -151,8 +151,7 @@ void addLegend(PdfDocument& document, const PlanDocumentBuild& build) {
                      "Zählern kennzeichnen die Messung beider Energierichtungen. Gestrichelte Zählerumrisse sind "
                      "Planungsvormerkungen, keine bestätigte Messanordnung. Bei GGV wird ein Erzeugungszähler Z-PV "
                      "sowie ein Zähler je erfasster Nutzungseinheit vorgesehen. Haupt- / Summenmessung wird separat "
-                     "gewählt. Beschriftungen mit ... sind im Verzeichnis vollständig wiedergegeben. Unbestätigte "
-                     "Gebäudeanzahlen bleiben Platzhalter."),
+                     "gewählt. Unbestätigte Gebäudeanzahlen bleiben Platzhalter."),
         planTextLine(build,
                      "Symbolgrundlage: IEC 60617, graphische Symbole für Schaltpläne. Die Symbolverwendung ist keine "
                      "Freigabe der gesamten Anlage. Quellen: https://www.dinmedia.de/de/iec-60617-datenbank und "

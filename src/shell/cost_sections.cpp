@@ -70,6 +70,11 @@ PriceStatusCard::PriceStatusCard(FormHost& host, QWidget* parent)
                                              "erneut prüfen."),
                               this));
     openHint_ = new HintBox(QString(), this);
+    // The hint comes and goes with the confirmation, which a change further
+    // down the page can lift: its room stays, so nothing below moves then.
+    QSizePolicy keepRoom = openHint_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    openHint_->setSizePolicy(keepRoom);
     body()->addWidget(openHint_);
     missing_ = wrapped(QString(), this);
     body()->addWidget(missing_);

@@ -81,6 +81,9 @@ void focusFirstField(QDialog& dialog) {
     // Without a window manager nobody activates the dialog.
     if (!dialog.isActiveWindow()) dialog.activateWindow();
     first->setFocus(Qt::TabFocusReason);
+    // Selected here too: a dialog activated later gets its focus for the
+    // window's activation, which selects nothing, and typing would append.
+    if (auto* line = qobject_cast<QLineEdit*>(first)) line->selectAll();
 }
 
 class DialogKeys final : public QObject {

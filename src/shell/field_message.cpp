@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QLayout>
 #include <QEvent>
 #include <algorithm>
 
@@ -21,6 +22,17 @@ QWidget* fieldMessageHostOf(QWidget* under) {
     return nullptr;
 }
 
+// The bottom of the lowest shown item of w's own layout, in w.
+int contentBottom(QWidget* w) {
+    int bottom = -1;
+    QLayout* layout = w->layout();
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (!item->isEmpty()) bottom = std::max(bottom, item->geometry().bottom());
+    }
+    return bottom >= 0 ? bottom : w->height() - 1;
+}
+
 }  // namespace
 
 FieldMessageLine::FieldMessageLine(QWidget* under, QWidget* widthSource)
@@ -33,7 +45,7 @@ FieldMessageLine::FieldMessageLine(QWidget* under, QWidget* widthSource)
     QLabel::hide();
     watchChain();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (message_.isEmpty() || !under_) return;
+        if (message_.isEmpty() || !under_ || under_->layout()) return;
         const bool was = old && (old == under_ || under_->isAncestorOf(old));
         const bool is = now && (now == under_ || under_->isAncestorOf(now));
         if (was != is) follow();
@@ -48,6 +60,7 @@ FieldMessageLine::FieldMessageLine(QWidget* under, QWidget* widthSource)
 FieldMessageLine::~FieldMessageLine() {
     for (const QPointer<QWidget>& w : watched_)
         if (w) w->removeEventFilter(this);
+    if (under_) reserve(0);
 }
 
 void FieldMessageLine::setMessage(const QString& text) {
@@ -58,6 +71,17 @@ void FieldMessageLine::setMessage(const QString& text) {
 bool FieldMessageLine::focusInside() const {
     QWidget* focus = QApplication::focusWidget();
     return focus && under_ && (focus == under_ || under_->isAncestorOf(focus));
+}
+
+void FieldMessageLine::reserve(int height) {
+    if (height == reserved_ || !under_) return;
+    QLayout* own = under_->layout();
+    if (!own) return;
+    QMargins margins = own->contentsMargins();
+    if (reserved_ == 0) ownBottom_ = margins.bottom();
+    margins.setBottom(ownBottom_ + height);
+    own->setContentsMargins(margins);
+    reserved_ = height;
 }
 
 void FieldMessageLine::watchChain() {
@@ -105,8 +129,16 @@ void FieldMessageLine::follow() {
     }
     const bool wanted = !message_.isEmpty() && parentWidget() && parentWidget()->isAncestorOf(under_) &&
                         under_->isVisibleTo(parentWidget());
-    if (!wanted && !text().isEmpty()) setText(QString());
-    const bool shortened = wanted && !focusInside();
+    if (!wanted) {
+        if (!text().isEmpty()) setText(QString());
+        reserve(0);
+    }
+    // A field of label and input keeps room in its own layout; a bare
+    // control has none, so its line floats over what follows: whole while
+    // the control is in use, its first line otherwise (whole as the
+    // control's tooltip).
+    const bool roomed = under_->layout() != nullptr;
+    const bool shortened = wanted && !roomed && !focusInside();
     if (shortened != tipSet_ || (shortened && under_->toolTip() != message_)) {
         under_->setToolTip(shortened ? message_ : QString());
         tipSet_ = shortened;
@@ -114,18 +146,17 @@ void FieldMessageLine::follow() {
     if (wanted) {
         QWidget* host = parentWidget();
         QWidget* column = widthSource_ ? widthSource_.data() : under_.data();
-        const int y = under_->mapTo(host, QPoint(0, under_->height() + 1)).y();
-        const int x = column->mapTo(host, QPoint()).x();
         const int w = std::max(80, column->width());
-        const bool whole = focusInside();
-        QString shown = message_;
-        if (!whole) {
-            ensurePolished();
-            shown = fontMetrics().elidedText(message_, Qt::ElideRight, w - 2 * 6);
-        }
-        if (wordWrap() != whole) setWordWrap(whole);
+        ensurePolished();
+        const QString shown = shortened ? fontMetrics().elidedText(message_, Qt::ElideRight, w - 2 * 6) : message_;
+        if (wordWrap() == shortened) setWordWrap(!shortened);
         if (shown != text()) setText(shown);
-        setGeometry(x, y, w, whole ? heightForWidth(w) : sizeHint().height());
+        const int h = shortened ? sizeHint().height() : heightForWidth(w);
+        if (roomed) reserve(h + 2);
+        const int bottom = roomed ? contentBottom(under_) : under_->height() - 1;
+        const int y = under_->mapTo(host, QPoint(0, bottom + 2)).y();
+        const int x = column->mapTo(host, QPoint()).x();
+        setGeometry(x, y, w, h);
         raise();
     }
     if (wanted == isHidden()) setVisible(wanted);

@@ -1,15 +1,16 @@
 #pragma once
 // The message line under a field (a refusal, a parse message, a hint that
-// comes and goes with the value). It takes no room in the layout: it floats
-// just below the control it belongs to, over what follows, so that nothing
-// below or beside the field moves when it comes or goes, and clicks go
-// through it to the field underneath. While the focus is elsewhere it
-// shrinks to its first line, so that it covers no more than the gap to the
-// next row (the whole sentence is the control's tooltip then); back in the
-// field, the whole sentence shows again.
+// comes and goes with the value). Under a field made of label and input it
+// stands whole in room reserved for it: the field's own layout grows by its
+// height, so the line covers nothing that follows, nothing above or beside
+// the field moves when it comes or goes, and only what stands below makes
+// way. Under a bare control it floats over what follows, whole while the
+// control is in use and its first line otherwise (the whole sentence is the
+// control's tooltip then). Clicks go through it to what lies underneath.
 #include <QLabel>
 #include <QPointer>
 #include <QVector>
+
 
 namespace vantero {
 
@@ -35,14 +36,20 @@ private:
     void follow();
     void watchChain();
     bool focusInside() const;
+    // Keeps height free below the control in its own layout (0: none).
+    void reserve(int height);
 
     QPointer<QWidget> under_;
     QPointer<QWidget> widthSource_;
     QVector<QPointer<QWidget>> watched_;
     QString message_;
+    bool following_ = false;
     // The control's tooltip is the shortened sentence's, set here.
     bool tipSet_ = false;
-    bool following_ = false;
+    // The room held in the control's own layout's bottom margin, over the
+    // margin it had.
+    int reserved_ = 0;
+    int ownBottom_ = 0;
 };
 
 }  // namespace vantero

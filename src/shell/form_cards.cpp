@@ -1,6 +1,7 @@
 #include "shell/form_cards.hpp"
 
 #include <QLabel>
+#include <QEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,6 +59,10 @@ CollapsibleGroup::CollapsibleGroup(const QString& key, const QString& title, QWi
     header_->setText(title);
     header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header_->setAutoRaise(true);
+    // A title longer than a narrow column is cut there, whole in its tooltip.
+    header_->setMinimumWidth(1);
+    header_->installEventFilter(this);
+    title_ = title;
     layout->addWidget(header_);
     subtitle_ = makeSmallText(QString(), this);
     subtitle_->hide();
@@ -75,7 +80,22 @@ void CollapsibleGroup::setOpen(bool open) {
 }
 
 void CollapsibleGroup::setTitle(const QString& title) {
-    if (header_->text() != title) header_->setText(title);
+    if (title == title_) return;
+    title_ = title;
+    fitTitle();
+}
+
+void CollapsibleGroup::fitTitle() {
+    if (header_->text() != title_) header_->setText(title_);
+    // The text stays whole, so the group still asks for its whole width;
+    // where a narrow column cuts it, the tooltip holds it.
+    const QString tip = header_->width() > 1 && header_->width() < header_->sizeHint().width() ? title_ : QString();
+    if (header_->toolTip() != tip) header_->setToolTip(tip);
+}
+
+bool CollapsibleGroup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == header_ && event->type() == QEvent::Resize) fitTitle();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CollapsibleGroup::setSubtitle(const QString& subtitle) {

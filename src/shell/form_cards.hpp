@@ -55,9 +55,17 @@ public:
     QString subtitle() const;
     QWidget* content() const { return content_; }
     QToolButton* header() const { return header_; }
+    // The whole title, also where a narrow column cuts the header.
+    const QString& title() const { return title_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitTitle();
+
     QString key_;
+    QString title_;
     QToolButton* header_ = nullptr;
     QLabel* subtitle_ = nullptr;
     QWidget* content_ = nullptr;

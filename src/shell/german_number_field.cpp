@@ -198,7 +198,7 @@ void GermanNumberField::resizeEvent(QResizeEvent* event) {
 void GermanNumberField::fitWrappedLines() {
     const int w = width() > 0 ? width() : kFieldWidth;
     QString fitting = QString::number(w);
-    // The message line floats over the layout: it asks for no room.
+    // The message line keeps its own room (in the margin below).
     for (const QLabel* line : {label_, help_}) {
         fitting += QChar(u'\x1f') + (line->wordWrap() ? line->text() : QString()) + QChar(u'\x1e') +
                    line->font().key();

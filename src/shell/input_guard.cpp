@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <cstdlib>
 
 #include "shell/dialog_keys.hpp"
 #include "shell/german_number_field.hpp"
@@ -29,6 +30,38 @@ QWidget* valueControlOf(QWidget* w) {
         if (w->isWindow()) return nullptr;
     }
     return nullptr;
+}
+
+// The innermost scroll area w belongs to (its content, viewport, bars or
+// itself) when that area lies inside another one of the same window: a list,
+// a text box or a scroll area on a page. Null for the page's own area.
+QAbstractScrollArea* innerAreaOf(QWidget* w) {
+    QAbstractScrollArea* inner = nullptr;
+    for (; w != nullptr; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            if (inner != nullptr) return inner;
+            inner = area;
+        }
+        if (w->isWindow()) return nullptr;
+    }
+    return nullptr;
+}
+
+// The user clicked into area (or reached it by Tab): the focus is in it.
+bool clickedInto(const QAbstractScrollArea* area) {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && (focus == area || area->isAncestorOf(focus));
+}
+
+// Whether the wheel would move area's bar: the bar of the wheel's main
+// direction has room left that way (up or left for a positive turn).
+bool scrollsFurther(const QAbstractScrollArea* area, const QWheelEvent& wheel) {
+    const QPoint turn = wheel.angleDelta().isNull() ? wheel.pixelDelta() : wheel.angleDelta();
+    const bool across = std::abs(turn.x()) > std::abs(turn.y());
+    const int delta = across ? turn.x() : turn.y();
+    const QScrollBar* bar = across ? area->horizontalScrollBar() : area->verticalScrollBar();
+    if (delta == 0 || bar == nullptr || !bar->isEnabled()) return false;
+    return delta > 0 ? bar->value() > bar->minimum() : bar->value() < bar->maximum();
 }
 
 }  // namespace
@@ -86,6 +119,14 @@ public:
                         scrollPageAround(control, *static_cast<QWheelEvent*>(event));
                         return true;
                     }
+                    // An inner area passed on the way down the page, or one
+                    // at its end, hands the wheel on to the area around it.
+                    QAbstractScrollArea* inner = innerAreaOf(w);
+                    const auto& wheel = *static_cast<QWheelEvent*>(event);
+                    if (inner != nullptr && !(clickedInto(inner) && scrollsFurther(inner, wheel))) {
+                        scrollPageAround(inner, wheel);
+                        return true;
+                    }
                 }
                 break;
             case QEvent::MouseButtonPress:
@@ -117,8 +158,11 @@ private:
         }
         from->clearFocus();
     }
+    // The wheel never hands out the focus: not to a value control, nor to a
+    // scroll area, which would then keep the wheel.
     static void dropWheelFocus(QWidget* w) {
-        if (valueControlOf(w) == w && (w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus) {
+        const bool takesWheel = valueControlOf(w) == w || qobject_cast<QAbstractScrollArea*>(w) != nullptr;
+        if (takesWheel && (w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus) {
             w->setFocusPolicy(Qt::StrongFocus);
         }
     }

@@ -4,6 +4,9 @@
 //   around it and changes nothing, whether the control has the focus (by
 //   a click or by Tab) or not; values change by click, by keys or in an
 //   open list, and these controls never take focus from the wheel;
+// - a mouse wheel over a scroll area inside another (a list, a text box, a
+//   scroll area on a page) scrolls it only once the user clicked into it
+//   and while it has room that way; else the area around it scrolls;
 // - a button that says it deletes is reached by click only, never by Tab
 //   (saysItDeletes), so a Space meant for the next field removes nothing;
 // - the text being typed in a number or date field is stored before any

@@ -1,5 +1,8 @@
 #include "shell/jump_target.hpp"
 
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -17,7 +20,29 @@ void JumpTarget::setJumpTarget(std::optional<QString> path, std::optional<QStrin
     message_ = std::move(message);
     cause_ = message_ ? std::move(cause) : HintCause();
     ++counter_;
+    ended_ = !path_.has_value();
+    if (!ended_) watchForTheNextInput();
     emit changed();
+}
+
+void JumpTarget::watchForTheNextInput() {
+    if (watching_ || !qApp) return;
+    watching_ = true;
+    // From the next turn: the press that made the jump may still be on its way.
+    QTimer::singleShot(0, this, [this] {
+        if (watching_ && !ended_) qApp->installEventFilter(this);
+    });
+}
+
+bool JumpTarget::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
+        // The first press after the jump ends it.
+        ended_ = true;
+        qApp->removeEventFilter(this);
+        watching_ = false;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void JumpTarget::settleHint(WorkspaceModel& model) {

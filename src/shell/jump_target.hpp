@@ -27,6 +27,9 @@ public:
     const std::optional<QString>& message() const { return message_; }
     bool expertOpen() const { return expertOpen_; }
     int counter() const { return counter_; }
+    // The user pressed a key or a mouse button since the jump: a place that
+    // appears from now on (the fields a tick shows) is not jumped to.
+    bool jumpEnded() const { return ended_; }
 
     // Replaces path and message, raises the counter, notifies. A hint
     // given with its cause goes when the cause goes (settleHint).
@@ -40,12 +43,19 @@ public:
 signals:
     void changed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void watchForTheNextInput();
+
     std::optional<QString> path_;
     std::optional<QString> message_;
     HintCause cause_;
     bool expertOpen_ = false;
     int counter_ = 0;
+    bool ended_ = true;
+    bool watching_ = false;
 };
 
 inline void setJumpTarget(JumpTarget& target, std::optional<QString> path, std::optional<QString> message) {

@@ -183,6 +183,15 @@ public:
         if (suspended_ > 0) --suspended_;
         if (suspended_ == 0) note();
     }
+    // The control that holds the page now and its distance from the top of
+    // the view, when it is still shown on the page.
+    QWidget* heldControl() const {
+        QWidget* content = area_ ? area_->widget() : nullptr;
+        return anchor_ && content && content == content_.data() && content->isAncestorOf(anchor_) && anchor_->isVisible()
+                   ? anchor_.data()
+                   : nullptr;
+    }
+    int heldOffset() const { return offset_; }
     void releaseRoom() {
         QWidget* content = area_ ? area_->widget() : nullptr;
         if (heldRoom_ && content) content->setMinimumHeight(ownMinimum_);
@@ -399,6 +408,16 @@ KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
                 byPointer_ = true;
                 anchorOffset_ = offset;
             }
+        }
+    }
+    // Neither (a dialog just closed, the focus not back yet): the control the
+    // page was held by, the one that opened the dialog.
+    if (!anchorOffset_ && hold_) {
+        auto* hold = static_cast<PagePlaceHold*>(hold_.data());
+        if (QWidget* held = hold->heldControl()) {
+            pointed_ = held;
+            byPointer_ = true;
+            anchorOffset_ = hold->heldOffset();
         }
     }
     // A key that several groups share names none of them.

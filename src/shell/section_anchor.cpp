@@ -46,6 +46,9 @@ void SectionAnchor::refresh() {
     }
     if (!target || handledCounter_ == target_->counter()) return;
     handledCounter_ = target_->counter();
+    // An anchor that shows after the user went on (a tick showed its field)
+    // leaves the page where the user works.
+    if (target_->jumpEnded()) return;
     // After the layout of this frame settled, so the anchor has its final place.
     QTimer::singleShot(0, this, [self = QPointer<SectionAnchor>(this)]() {
         if (!self || !self->target_ || !self->target_->path() || *self->target_->path() != self->name_) return;

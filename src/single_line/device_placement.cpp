@@ -84,6 +84,7 @@ void DiagramSheetCanvas::drawSymbol(const SingleLineDevice& device, double x, do
             w.append(" stroke-dasharray=\"4 3\"");
         }
         w.append("/>");
+        w.reserveDrawn(SheetBox{x - 19, y - 22, x + 19, y + 22});
         w.writeLine(x - 19, y - 9, x + 19, y - 9);
         w.writeText(x - 13, y + 13, "kWh", 11);
         if (dataIsTrue(device, "bidirectional")) {

@@ -117,7 +117,8 @@ DiagramSheet drawHouseConnectionSheet(const DiagramComposer& composer) {
         w.drawTenantContinuation(continuation);
         w.writeJunctionDot(880, 390);
         const std::string count = countText(m.unitMeters.size(), "Einheit", "Einheiten");
-        w.writeTextBlock(760, 335, {std::string_view(count), "einschl. Nichtteilnehmer"}, 190, 3, 10);
+        // Left of the tenant line at 880, which the longest line would cross from 760.
+        w.writeTextBlock(725, 335, {std::string_view(count), "einschl. Nichtteilnehmer"}, 150, 3, 10);
     } else if (!fullFeedIn) {
         // At 820 the labels have 120 units to the frame: "Verbrauchsabgang" and
         // "Übrige Verbraucher · ohne Ersatzstrom" wrap instead of being cut.

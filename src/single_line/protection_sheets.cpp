@@ -45,7 +45,7 @@ DiagramSheet drawGridProtectionSheet(const DiagramComposer& composer) {
         const bool decoupling = relay == "B-EKS";
         const int y = 125 + 95 * j;
         c.placeDevice(relay, 470, y, false, true, 230, decoupling);
-        if (!decoupling) c.drawConnection("X-NAP", relay, {{755 - 15 * j, 55}, {755 - 15 * j, y - 30}, {470, y - 30}});
+        if (!decoupling) c.drawConnection("X-NAP", relay, {{755 - 15 * j, 55}, {755 - 15 * j, y - 28}, {470, y - 28}});
         const int x = 340 - 12 * j;
         for (int k = 1; k <= count; ++k) {
             c.drawConnection(relay, "Q-K" + std::to_string(k), {{x, y}, {x, 160 + 100 * (k - 1)}});
@@ -62,7 +62,9 @@ DiagramSheet drawGridProtectionSheet(const DiagramComposer& composer) {
 DiagramSheet drawRemoteSensingSheet(const DiagramComposer& composer) {
     const SingleLineModel& m = composer.model();
     DiagramSheetCanvas c = composer.newSheetCanvas("S2");
-    c.placeReference("X-NAP", "Externe Messwerterfassung", 110, 65);
+    // The measuring line leaves to the right, so its label stands above it.
+    c.placeReference("X-NAP", "Externe Messwerterfassung", 110, 65, true, false);
+    c.writer().writeTextBlock(138, 58, {"Externe Messwerterfassung"}, 300, 1, 11.0);
     int j = 0;
     for (const SingleLineConnection& connection : m.connections) {
         if (connection.fromDevice != "X-NAP" || connection.toDevice.find("B-NA") == std::string::npos) continue;

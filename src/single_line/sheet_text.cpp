@@ -274,8 +274,8 @@ void SvgSheetWriter::placePendingBlocks() {
     for (PendingBlock& block : pending) {
         buffer_.append(tail, copied - pending.front().offset, block.offset - copied);
         copied = block.offset;
-        // Lines outside the block's own room may take space where the frame
-        // and every other text leave it free.
+        // Lines outside the block's own room may take space where the frame,
+        // every other text and every drawn stroke or symbol leave it free.
         const auto fits = [&](const BlockLayout& l) {
             for (std::size_t i = 0; i < l.lines.size(); ++i) {
                 const SheetBox box = textBox(block.x.value(), block.y + static_cast<double>(i) * (4 + l.fontSize),
@@ -284,6 +284,12 @@ void SvgSheetWriter::placePendingBlocks() {
                 if (box.left < 18 || box.right > width_ - 18 || box.top < 20 || box.bottom > height_ - 22) return false;
                 for (std::size_t t = 0; t < texts_.size(); ++t) {
                     if (t != block.reserved && overlaps(texts_[t], box)) return false;
+                }
+                // Nor may a stroke pass between this line and the one above.
+                SheetBox spread = box;
+                if (i > 0) spread.top -= 4 - 0.05 * l.fontSize;
+                for (const SheetBox& d : drawn_) {
+                    if (overlaps(d, spread)) return false;
                 }
             }
             return true;

@@ -1,5 +1,7 @@
 #include "single_line/svg_sheet_writer.hpp"
 
+#include <algorithm>
+
 namespace vantero {
 
 namespace {
@@ -67,6 +69,7 @@ SvgSheetWriter::SvgSheetWriter(double width, double height) : width_(width), hei
 }
 
 void SvgSheetWriter::writeCircle(SheetNumber cx, SheetNumber cy, int r) {
+    drawn_.push_back(SheetBox{cx.value() - r, cy.value() - r, cx.value() + r, cy.value() + r});
     openTag("circle");
     numberAttribute("cx", cx);
     numberAttribute("cy", cy);
@@ -76,6 +79,8 @@ void SvgSheetWriter::writeCircle(SheetNumber cx, SheetNumber cy, int r) {
 
 void SvgSheetWriter::writeLine(SheetNumber x1, SheetNumber y1, SheetNumber x2, SheetNumber y2,
                                SheetNumber strokeWidth) {
+    drawn_.push_back(SheetBox{std::min(x1.value(), x2.value()), std::min(y1.value(), y2.value()),
+                              std::max(x1.value(), x2.value()), std::max(y1.value(), y2.value())});
     buffer_ += "<path d=\"M ";
     appendSheetNumber(buffer_, x1);
     buffer_ += ' ';
@@ -91,6 +96,8 @@ void SvgSheetWriter::writeLine(SheetNumber x1, SheetNumber y1, SheetNumber x2, S
 }
 
 void SvgSheetWriter::writeRect(SheetNumber x, SheetNumber y, SheetNumber width, SheetNumber height, bool stroked) {
+    // An unstroked rectangle is the sheet's background.
+    if (stroked) drawn_.push_back(SheetBox{x.value(), y.value(), x.value() + width.value(), y.value() + height.value()});
     openTag("rect");
     numberAttribute("x", x);
     numberAttribute("y", y);
@@ -122,6 +129,7 @@ void SvgSheetWriter::writeText(SheetNumber x, SheetNumber y, std::string_view te
 }
 
 void SvgSheetWriter::writeJunctionDot(SheetNumber cx, SheetNumber cy) {
+    drawn_.push_back(SheetBox{cx.value() - 3, cy.value() - 3, cx.value() + 3, cy.value() + 3});
     openTag("circle");
     numberAttribute("cx", cx);
     numberAttribute("cy", cy);

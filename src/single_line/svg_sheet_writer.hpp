@@ -47,6 +47,9 @@ public:
 
     // Appends raw markup; an empty text appends nothing.
     void append(std::string_view markup) { buffer_.append(markup); }
+    // The room of a shape written as raw markup, kept free of growing text
+    // blocks like every line, rectangle and circle the writer draws itself.
+    void reserveDrawn(const SheetBox& box) { drawn_.push_back(box); }
 
     void writeCircle(SheetNumber cx, SheetNumber cy, int r);
     // A one-segment path "M x1 y1 L x2 y2".
@@ -61,9 +64,10 @@ public:
     // maxWidth in sheet units, at least four character widths (0.6 · size
     // each); characters are code points. The text is never cut: past
     // maxLines lines the block grows downwards, or up to twice as wide,
-    // where the frame and the sheet's other texts leave room, else its size
-    // steps down (to 0.7 of it at most) until the lines fit; such a block is placed once the sheet's
-    // texts are known (at text() or closeSvgSheet()). A word longer than a line breaks after a hyphen
+    // where the frame, the sheet's other texts and its drawn strokes and
+    // symbols leave room, else its size steps down (to 0.7 of it at most)
+    // until the lines fit; such a block is placed once the sheet is known
+    // (at text() or closeSvgSheet()). A word longer than a line breaks after a hyphen
     // or slash in it, else between letters, only where no size keeps it whole.
     void writeTextBlock(SheetNumber x, double y, std::span<const std::string_view> paragraphs, double maxWidth,
                         int maxLines = 3, double fontSize = 11, bool bold = false);
@@ -141,6 +145,8 @@ private:
     double width_;
     double height_;
     std::vector<SheetBox> texts_;
+    // Strokes (as their bounding boxes), stroked rectangles and circles.
+    std::vector<SheetBox> drawn_;
     std::vector<PendingBlock> pending_;
 };
 

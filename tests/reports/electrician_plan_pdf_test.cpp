@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
+#include "design/electrical_inputs.hpp"
 #include "design/electrician_plan_defaults.hpp"
 #include "electrician_plan/single_line_settings.hpp"
 #include "exports/export_worker.hpp"
@@ -204,6 +206,46 @@ TEST(PlanPdfFrame, LongGridOperatorNameWrapsInTheTitleBlock) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     EXPECT_NE(text.find("Netzbetreiber: " + name), std::string::npos) << text;
     EXPECT_EQ(text.find("..."), std::string::npos) << text;
+}
+
+// Each title-block cell holds its values whole: at 7.2 pt, else smaller
+// down to 6 pt; a value not even that holds names where it stands whole.
+// The block never grows past the room the drawing leaves it.
+TEST(PlanPdfFrame, TitleBlockCellsWrapWholeAtASmallerSize) {
+    struct Case {
+        const char* name;
+        std::string street;
+        double largest;
+        double smallest;
+        bool whole;
+    };
+    std::string beyond;
+    while (beyond.size() < 900) beyond += "Hinterhaus links Aufgang C ";
+    const Case cases[] = {
+        {"short", "Lindenweg 4", 7.2, 7.2, true},
+        {"long street", "Am Oberen Mühlenbach gegenüber dem Gemeindehaus, Hinterhaus links, Aufgang C 17a, "
+                        "Zufahrt über den Wirtschaftsweg hinter der Scheune, Klingel Werkstatt, Lieferungen bitte nur "
+                        "werktags zwischen sieben und sechzehn Uhr über das Hoftor an der Nordseite",
+         7.0, 6.0, true},
+        {"beyond the cell", beyond, 7.2, 6.0, false},
+    };
+    PdfDocument document = newDocument();
+    const double width = planPageSize(false).width - 90;
+    for (const Case& c : cases) {
+        PlanPageFrame frame;
+        frame.meta = Json::object({{"projectNo", "2027-017"}, {"customerStreet", c.street}, {"customerCity", "48143 Münster"}});
+        frame.buildDate = "07.03.2027";
+        const BlockPtr block = planTitleBlock(document.layout(), frame, "E1", width);
+        EXPECT_LE(document.layout().layout(*block, width).h, 65.0) << c.name;
+        const Block& project = *block->children.at(0)->children.at(0)->children.at(0);
+        EXPECT_LE(project.fontSize, c.largest) << c.name;
+        EXPECT_GE(project.fontSize, c.smallest) << c.name;
+        EXPECT_EQ(project.maxLines, 0) << c.name;
+        EXPECT_EQ(project.text.find(c.street) != std::string::npos, c.whole) << c.name;
+        EXPECT_EQ(project.text.find("siehe Kopfzeile") != std::string::npos, !c.whole) << c.name;
+        EXPECT_NE(project.text.find("Projekt: 2027-017"), std::string::npos) << c.name;
+        EXPECT_NE(project.text.find("48143 Münster"), std::string::npos) << c.name;
+    }
 }
 
 TEST(PlanPdfFrame, CutTextAndFooterText) {
@@ -446,6 +488,57 @@ TEST(ElectricianPlanPdf, FullRooftopPlanTextsFontsAndInk) {
             << line;
         EXPECT_NE(line.find(" yes yes "), std::string::npos) << line;
     }
+}
+
+// Long names stand whole in the header, the title block and the sheets:
+// wrapped, at a smaller size where needed, never cut; the pages keep their size.
+TEST(ElectricianPlanPdf, LongNamesStandWholeOnEveryPage) {
+    const std::string street = "Am Oberen Mühlenbach gegenüber dem Gemeindehaus, Hinterhaus links, Aufgang C 17a";
+    const std::string author = "Dipl.-Ing. (FH) Maximiliane Müller-Lüdenscheidt, Elektrotechnikermeisterin, Planungsbüro Nord";
+    const std::string projectNo = "PV-2027-Nordrhein-Westfalen-Münster-Lindenweg-0017-Nachtrag-B";
+    const std::string operatorName =
+        "Stadtwerke Musterstadt Netzgesellschaft mbH & Co. KG Verteilnetz Nord und Süd, Netzbereich Münsterland";
+    const std::string inverter = "Hybrid-Wechselrichter 10 kW dreiphasig mit Notstromumschaltung";
+    Json project = withMeta(rooftop_sheet_projects::fixtureProject("rooftop-backup-transfer"));
+    project["meta"]["customerStreet"] = street;
+    project["meta"]["projectNo"] = projectNo;
+    project["electricalDesign"]["gridOperator"] = operatorName;
+    project["electricalDesign"]["singleLine"]["author"] = author;
+    project["electrical"]["selected"]["inverter"]["name"] = inverter;
+    project["electrical"]["fingerprint"] = serializeElectricalInputs(project);
+    const Built built = buildPlan(project, "full", "auto");
+    const Built plain = buildPlan(withMeta(rooftop_sheet_projects::fixtureProject("rooftop-backup-transfer")), "full", "auto");
+    const std::vector<std::string> pages = pageTexts(built.pdf);
+    // pdftotext joins a word broken after its hyphen at a line end without the hyphen.
+    const auto squeezed = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == '-' || std::isspace(static_cast<unsigned char>(c)); });
+        return text;
+    };
+    ASSERT_EQ(built.pages.size(), plain.pages.size());
+    bool sawDiagram = false;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::string page = squeezed(pages[i]);
+        EXPECT_EQ(pages[i].find("..."), std::string::npos) << i << "\n" << pages[i];
+        EXPECT_EQ(pages[i].find("…"), std::string::npos) << i << "\n" << pages[i];
+        // The header of every page.
+        for (const std::string& whole : {projectNo, street})
+            EXPECT_NE(page.find(squeezed(whole)), std::string::npos) << i << ": " << whole << "\n" << pages[i];
+        if (pages[i].find("Planreferenzen sind keine Zählernummern.") == std::string::npos) continue;
+        // A diagram page: its title block, the drawing keeping its box.
+        sawDiagram = true;
+        for (const std::string& whole : {"Projekt:" + projectNo, author, "Netzbetreiber:" + operatorName})
+            EXPECT_NE(page.find(squeezed(whole)), std::string::npos) << i << ": " << whole << "\n" << pages[i];
+        EXPECT_EQ(page.find("sieheKopfzeile"), std::string::npos) << i;
+        const auto images = testing_support::itemsOf(built.pages[i].items, PageItem::Kind::Image);
+        const auto plainImages = testing_support::itemsOf(plain.pages[i].items, PageItem::Kind::Image);
+        ASSERT_EQ(images.size(), 1u) << i;
+        ASSERT_EQ(plainImages.size(), 1u) << i;
+        EXPECT_NEAR(images[0]->rect.h, plainImages[0]->rect.h, 0.01) << i;
+        EXPECT_NEAR(images[0]->rect.y, plainImages[0]->rect.y, 0.01) << i;
+        EXPECT_NEAR(built.pages[i].size.height, plain.pages[i].size.height, 0.01) << i;
+    }
+    EXPECT_TRUE(sawDiagram);
+    EXPECT_NE(squeezed(joined(pages)).find(squeezed(inverter)), std::string::npos);
 }
 
 TEST(ElectricianPlanPdf, SignalConnectionHeadingNeverStandsAlone) {

@@ -5,8 +5,11 @@
 #include <QSize>
 #include <memory>
 
+#include "consumption/ggv_section.hpp"
+#include "document/project_document.hpp"
 #include "fake_workspace.hpp"
 #include "shell/app_root.hpp"
+#include "support/park_fixtures.hpp"
 #include "shell/controller_model.hpp"
 #include "shell/workspace_screen.hpp"
 #include "workspace/workspace_fixture.hpp"
@@ -39,6 +42,37 @@ protected:
         WorkspaceFixture::TearDown();
     }
     WorkspaceController& c() { return *model->workspaceController(); }
+
+    // The fixtures keep the sections their tests read; a new document of
+    // their kind gives the rest.
+    Json fullDocument(const Json& partial) {
+        ProjectDocumentService service(c().referenceData(), c().currentCompanyProfile());
+        // jsonAt: a fixture without the key has nothing to read (the const
+        // operator[] on a missing key is undefined).
+        const Json& type = jsonAt(jsonAt(partial, "system"), "installationType");
+        Json project = service.createProjectDocument(type.is_string() ? type.get<std::string>() : "rooftop");
+        if (partial.contains("ggv")) project["ggv"] = defaultGgvSection(project);
+        project.merge_patch(partial);
+        return project;
+    }
 };
+
+// The example house as a shared building supply of six participating units.
+inline Json ggvRoadProject(const Json& example) {
+    Json p = example;
+    Json ggv = defaultGgvSection(p);
+    ggv["enabled"] = true;
+    ggv["unitCount"] = 6.0;
+    ggv["participantCount"] = 6;
+    ggv["dataQuality"] = "bill";
+    p["ggv"] = std::move(ggv);
+    return p;
+}
+
+// A calculable ground park with its field adopted and its inputs reviewed.
+inline Json parkRoadProject(const Json& example) {
+    return park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(example),
+                                             park_fixtures::adoptedGroundField(example));
+}
 
 }  // namespace vantero::test

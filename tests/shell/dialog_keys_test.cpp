@@ -252,13 +252,14 @@ TEST(DialogKeys, AMultiLineTextKeepsEnterForItsLinesAndAcceptsOnCtrlEnter) {
 // The dialogs that open without a project: each shows its accepting button
 // with the default frame, Enter in its first line presses it and Esc
 // closes it unaccepted.
-TEST(DialogKeys, EnterPressesTheAcceptingButtonOfEachDialogAndEscapeCancelsIt) {
-    formsApplication();
-    struct Case {
-        const char* name;
-        std::function<std::unique_ptr<QDialog>()> open;
-    };
-    const Case cases[] = {
+// The dialogs that open without a project, each with a name for the failure.
+struct DialogCase {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>()> open;
+};
+
+std::vector<DialogCase> dialogsWithoutAProject() {
+    return {
         {"fields dialog", [] { return std::make_unique<FieldsDialog>(vehicleFieldSpecs(), newTimelineVehicle(), "Fahrzeug"); }},
         {"variant name", [] { return std::make_unique<VariantNameDialog>(QStringLiteral("Variante 2"), false); }},
         {"package name", [] { return std::make_unique<PackageNameDialog>(); }},
@@ -270,7 +271,11 @@ TEST(DialogKeys, EnterPressesTheAcceptingButtonOfEachDialogAndEscapeCancelsIt) {
         {"inverter curves", [] { return std::make_unique<InverterCurveDialog>(Json::object()); }},
         {"sapm import", [] { return std::make_unique<SapmProfileImportDialog>(); }},
     };
-    for (const Case& c : cases) {
+}
+
+TEST(DialogKeys, EnterPressesTheAcceptingButtonOfEachDialogAndEscapeCancelsIt) {
+    formsApplication();
+    for (const DialogCase& c : dialogsWithoutAProject()) {
         for (const bool escape : {false, true}) {
             std::unique_ptr<QDialog> dialog = c.open();
             showDialogAndWait(*dialog);
@@ -307,24 +312,12 @@ TEST(DialogKeys, EveryDialogOpensWithItsFirstFieldFocused) {
     const std::vector<FieldSpec> meterFields = {
         {"source", "Zähler, Datenquelle und Lastabgrenzung", false, std::nullopt, false},
         {"note", "Hinweis", false, std::nullopt, false}};
-    struct Case {
-        const char* name;
-        std::function<std::unique_ptr<QDialog>()> open;
-    };
-    const Case cases[] = {
-        {"meter source", [&] { return std::make_unique<FieldsDialog>(meterFields, Json::object(), "Messlastgang"); }},
-        {"fields dialog", [] { return std::make_unique<FieldsDialog>(vehicleFieldSpecs(), newTimelineVehicle(), "Fahrzeug"); }},
-        {"variant name", [] { return std::make_unique<VariantNameDialog>(QStringLiteral("Variante 2"), false); }},
-        {"package name", [] { return std::make_unique<PackageNameDialog>(); }},
-        {"material extra", [] { return std::make_unique<MaterialExtraDialog>(Json::object(), false); }},
-        {"site visit sheet", [] { return std::make_unique<SiteVisitSheet>(Json::object()); }},
-        {"csv profile", [] { return std::make_unique<CsvProfileDialog>(Json::object()); }},
-        {"cable editor", [] { return std::make_unique<CableEditorDialog>(Json::object()); }},
-        {"module profile", [] { return std::make_unique<ModuleProfileDialog>(Json::object()); }},
-        {"inverter curves", [] { return std::make_unique<InverterCurveDialog>(Json::object()); }},
-        {"sapm import", [] { return std::make_unique<SapmProfileImportDialog>(); }},
-    };
-    for (const Case& c : cases) {
+    std::vector<DialogCase> cases = dialogsWithoutAProject();
+    cases.insert(cases.begin(), DialogCase{"meter source", [&] {
+                                               return std::make_unique<FieldsDialog>(meterFields, Json::object(),
+                                                                                     "Messlastgang");
+                                           }});
+    for (const DialogCase& c : cases) {
         std::unique_ptr<QDialog> dialog = c.open();
         showDialogAndWait(*dialog);
         QTest::qWait(20);

@@ -103,7 +103,10 @@ void ensureTestApplication() {
         if (message.contains(QLatin1String("propagateSizeHints"))) return;
         if (type != QtDebugMsg) fprintf(stderr, "%s\n", qPrintable(message));
     });
-    app = vantero::test::newTestApplication(argc, argv);
+    // One application for the whole program: a second would leave behind the
+    // guards installed on the first by the tests that ran before.
+    app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app == nullptr) app = vantero::test::newTestApplication(argc, argv);
     installInputGuard();
     loadApplicationFonts(QString::fromStdString(assetsDirectory()));
     applyAppTheme(*app, buildAppTheme());

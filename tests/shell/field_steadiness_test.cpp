@@ -1,6 +1,7 @@
 // Fields stay where the user aims: a refusal or parse message coming and
-// going under a field moves nothing below or beside it, a click on the next
-// field where it was seen lands in it, and Tab after a click on a spot
+// going under a field takes room below that field and leaves the field in
+// use where it was seen, a click on the next field where it was seen lands
+// in it, and Tab after a click on a spot
 // without a field goes on from that spot. Positions are read in the visible
 // part of the page (the viewport), as the user sees them.
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -66,7 +68,7 @@ protected:
     }
 };
 
-TEST_F(FieldSteadiness, AMessageComingAndGoingMovesNothingBelowOrBeside) {
+TEST_F(FieldSteadiness, AMessageComingAndGoingLeavesTheFieldInUseWhereItWasSeen) {
     struct Case {
         const char* name;
         std::function<void(Json& project)> prepare;
@@ -103,16 +105,25 @@ TEST_F(FieldSteadiness, AMessageComingAndGoingMovesNothingBelowOrBeside) {
         for (std::size_t k = 0; k < c.texts.size(); ++k) {
             typeInto(field->lineEdit(), c.texts[k]);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const QPointer<QWidget> next = QApplication::focusWidget();
+            const QPoint nextAt = next ? shown(next) : QPoint();
             settleEvents();
             const bool last = k + 1 == c.texts.size();
             EXPECT_EQ(field->shownError().isEmpty(), last) << c.name << " after " << c.texts[k].toStdString();
-            EXPECT_EQ(places(watched), before) << c.name << " after " << c.texts[k].toStdString();
+            // The field Tab went to stands where Tab showed it.
+            if (next && QApplication::focusWidget() == next) {
+                EXPECT_EQ(shown(next), nextAt) << c.name << " after " << c.texts[k].toStdString();
+            }
+            if (last) {
+                EXPECT_EQ(places(watched), before) << c.name << " once the message went";
+            }
         }
     }
 }
 
-// A refusal line of a switch or a whole editor floats under its control:
-// every field of the page stays where it was seen while it comes and goes.
+// A refusal line of a switch or a whole editor stands under its control in
+// room of its own: the control and every field above or beside it stay where
+// they were seen, what is below makes way, and all is back once it goes.
 TEST_F(FieldSteadiness, ARefusalLineUnderASwitchMovesNoFieldOfThePage) {
     struct Case {
         const char* name;
@@ -162,7 +173,17 @@ TEST_F(FieldSteadiness, ARefusalLineUnderASwitchMovesNoFieldOfThePage) {
         ASSERT_NE(line, nullptr) << c.name;
         EXPECT_FALSE(shownRefusal(line).isEmpty()) << c.name;
         EXPECT_TRUE(line->isVisible()) << c.name;
-        EXPECT_EQ(seen(), before) << c.name << " with the refusal";
+        const std::vector<QPoint> with = seen();
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            if (before[i].y() <= before[0].y()) {
+                EXPECT_EQ(with[i], before[i]) << c.name << " with the refusal";
+            }
+            const QRect field(shown(watched[i]), watched[i]->size());
+            if (i > 0) {
+                EXPECT_FALSE(field.intersects(QRect(line->mapTo(area()->viewport(), QPoint()), line->size())))
+                    << c.name << ": the refusal covers a field";
+            }
+        }
         c.take(this->c());
         settleEvents();
         EXPECT_TRUE(shownRefusal(line).isEmpty()) << c.name;
@@ -172,7 +193,8 @@ TEST_F(FieldSteadiness, ARefusalLineUnderASwitchMovesNoFieldOfThePage) {
 
 // The storage ticked without a capacity: the tick is held and the missing
 // capacity and power are told at their fields; typing them takes the
-// sentences away and stores the tick, and no field of the card moves.
+// sentences away and stores the tick, and the field Tab goes to stands
+// where it was seen.
 TEST_F(FieldSteadiness, TheStoragesMissingValuesGoWithoutMovingItsFields) {
     Json project = c().referenceData()["exampleProject"];
     project["battery"]["enabled"] = false;
@@ -192,20 +214,22 @@ TEST_F(FieldSteadiness, TheStoragesMissingValuesGoWithoutMovingItsFields) {
     ASSERT_NE(capacity, nullptr);
     ASSERT_NE(power, nullptr);
     ASSERT_FALSE(capacity->shownError().isEmpty());
-    const std::vector<std::string> watched = {"battery.enabled", "battery.coupling", "battery.usableKwh",
-                                              "battery.powerKw", "battery.roundTripEff"};
-    const auto before = places(watched);
+    const auto tabHoldsTheNextField = [&](const char* what) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QPointer<QWidget> next = QApplication::focusWidget();
+        const QPoint nextAt = next ? shown(next) : QPoint();
+        settleEvents();
+        if (next && QApplication::focusWidget() == next) {
+            EXPECT_EQ(shown(next), nextAt) << what;
+        }
+    };
     typeInto(capacity->lineEdit(), QStringLiteral("10"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    settleEvents();
+    tabHoldsTheNextField("Kapazität");
     EXPECT_TRUE(capacity->shownError().isEmpty());
-    EXPECT_EQ(places(watched), before) << "Kapazität";
     typeInto(power->lineEdit(), QStringLiteral("5"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    settleEvents();
+    tabHoldsTheNextField("Leistung");
     EXPECT_TRUE(power->shownError().isEmpty());
     EXPECT_EQ(readValueAtPath(c().project(), "battery.enabled"), Json(true));
-    EXPECT_EQ(places(watched), before) << "Leistung";
 }
 
 // After the refusal goes, the next field is clicked where it was seen; Tab
@@ -228,7 +252,6 @@ TEST_F(FieldSteadiness, TheNextClickLandsWhereTheFieldWasSeen) {
     settleEvents();
     ASSERT_FALSE(other->shownError().isEmpty());
     const QPoint seen = shown(rate->lineEdit()) + QPoint(8, 8);
-    int place = area()->verticalScrollBar()->value();
     typeInto(other->lineEdit(), QStringLiteral("750"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     settleEvents();
@@ -237,17 +260,14 @@ TEST_F(FieldSteadiness, TheNextClickLandsWhereTheFieldWasSeen) {
 
     QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(area()->viewport(), seen));
     EXPECT_EQ(QApplication::focusWidget(), rate->lineEdit());
+    EXPECT_EQ(shown(rate->lineEdit()) + QPoint(8, 8), seen);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3,5"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     settleEvents();
     EXPECT_EQ(rate->text(), QStringLiteral("3,5"));
     EXPECT_EQ(readValueAtPath(c().project(), "economics.investOther"), Json(750));
-    // Tab went on to a field below the visible part: the page brings it into view, no further.
-    QWidget* next = QApplication::focusWidget();
-    EXPECT_GE(shown(next).y(), 0);
-    EXPECT_LE(shown(next).y() + next->height(), area()->viewport()->height());
-    place = area()->verticalScrollBar()->value();
+    const QPoint rateAt = shown(rate->lineEdit());
 
     // A click on the label of the field: the page takes the focus.
     const QPoint label = shown(rate) + QPoint(rate->width() - 4, 4);
@@ -259,7 +279,7 @@ TEST_F(FieldSteadiness, TheNextClickLandsWhereTheFieldWasSeen) {
     settleEvents();
 
     EXPECT_EQ(QApplication::focusWidget(), rate->lineEdit());
-    EXPECT_EQ(area()->verticalScrollBar()->value(), place);
+    EXPECT_EQ(shown(rate->lineEdit()), rateAt);
 }
 
 // A line that appears above after a commit (a roof's result over the

@@ -129,7 +129,7 @@ TEST_F(FormBlocksTest, ACardThatNamesItselfKeepsItsFrameAndBackground) {
     }
 }
 
-TEST_F(FormBlocksTest, AWrappedFieldErrorIsShownWholeWithoutMovingTheNextField) {
+TEST_F(FormBlocksTest, AWrappedFieldErrorIsShownWholeInRoomOfItsOwnBelowTheField) {
     QScrollArea scroll;
     scroll.setWidgetResizable(true);
     auto* page = new QWidget;
@@ -150,6 +150,8 @@ TEST_F(FormBlocksTest, AWrappedFieldErrorIsShownWholeWithoutMovingTheNextField) 
     scroll.resize(700, 600);
     scroll.show();
     QApplication::processEvents();
+    const QPoint firstAt = first->mapTo(page, QPoint());
+    const QPoint inputAt = first->lineEdit()->mapTo(page, QPoint());
     const QPoint secondAt = second->mapTo(page, QPoint());
     first->lineEdit()->setFocus();
     // The refusal arrives once the page is laid out, as after a typed value.
@@ -165,25 +167,28 @@ TEST_F(FormBlocksTest, AWrappedFieldErrorIsShownWholeWithoutMovingTheNextField) 
     }
     ASSERT_NE(error, nullptr);
     ASSERT_TRUE(error->isVisible());
-    // Whole while the field is in use, right under it, over what follows.
-    EXPECT_EQ(error->text(), sentence);
-    EXPECT_GE(error->height(), error->heightForWidth(error->width()));
-    EXPECT_GT(error->height(), error->fontMetrics().lineSpacing());
-    EXPECT_EQ(error->y(), first->mapTo(page, QPoint(0, first->height() + 1)).y());
-    EXPECT_EQ(second->mapTo(page, QPoint()), secondAt);
-    // Elsewhere, one line covers no more than the gap to the next field.
+    const auto coversNothing = [&] {
+        // Whole, right under the input, and clear of the next field.
+        EXPECT_EQ(error->text(), sentence);
+        EXPECT_GE(error->height(), error->heightForWidth(error->width()));
+        EXPECT_GT(error->height(), error->fontMetrics().lineSpacing());
+        EXPECT_GE(error->y(), inputAt.y() + first->lineEdit()->height());
+        EXPECT_LE(error->y() + error->height(), second->mapTo(page, QPoint()).y());
+        // Nothing above or at the field moved.
+        EXPECT_EQ(first->mapTo(page, QPoint()), firstAt);
+        EXPECT_EQ(first->lineEdit()->mapTo(page, QPoint()), inputAt);
+    };
+    coversNothing();
+    // With the focus elsewhere the sentence stays whole where it is.
     second->lineEdit()->setFocus();
-    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
     EXPECT_TRUE(error->isVisible());
-    EXPECT_LT(error->height(), 2 * error->fontMetrics().lineSpacing());
-    EXPECT_EQ(error->message(), sentence);
-    EXPECT_EQ(first->toolTip(), sentence);
+    coversNothing();
     // Gone, it leaves nothing behind and the next field where it was.
     config.errorText.clear();
     first->configure(config);
-    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
     EXPECT_FALSE(error->isVisible());
-    EXPECT_TRUE(first->toolTip().isEmpty());
     EXPECT_EQ(second->mapTo(page, QPoint()), secondAt);
 }
 

@@ -6,7 +6,12 @@
 #include <QDateEdit>
 #include <QAbstractItemView>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -187,6 +192,111 @@ TEST(InputGuard, KeysAndAnOpenListStillChangeTheDropDown) {
     EXPECT_GT(listBar->value(), before) << "the open list scrolls";
     EXPECT_EQ(page.area.verticalScrollBar()->value(), 0) << "the page stays while the list is open";
     combo->hidePopup();
+}
+
+// Each kind of scroll area inside a page that scrolls: the wheel passes it
+// by to the page until the user clicks into it (or reaches it by Tab); then
+// it scrolls it while it has room that way, and the page again at its end.
+TEST(InputGuard, AnInnerScrollAreaTakesTheWheelOnlyOnceClickedIntoAndWhileItHasRoom) {
+    formsApplication();
+    QScrollArea page;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    QString lines;
+    for (int i = 0; i < 80; ++i) lines += QStringLiteral("Zeile %1\n").arg(i);
+    auto* nested = new QScrollArea;
+    auto* tall = new QWidget;
+    auto* tallColumn = new QVBoxLayout(tall);
+    auto* caption = new QLabel(QStringLiteral("Hinweis"));
+    tallColumn->addWidget(caption);
+    tallColumn->addSpacing(1500);
+    nested->setWidget(tall);
+    nested->setWidgetResizable(true);
+    auto* list = new QListWidget;
+    for (int i = 0; i < 80; ++i) list->addItem(QStringLiteral("Produkt %1").arg(i));
+    auto* wheelList = new QListWidget;  // asks for the focus by the wheel, as some views do
+    for (int i = 0; i < 80; ++i) wheelList->addItem(QStringLiteral("Gerät %1").arg(i));
+    wheelList->setFocusPolicy(Qt::WheelFocus);
+    auto* plain = new QPlainTextEdit(lines);
+    auto* rich = new QTextEdit;
+    rich->setPlainText(lines);
+    auto* table = new QTableWidget(80, 2);
+    struct Inner {
+        const char* name;
+        QAbstractScrollArea* area;
+        QWidget* under;  // what the pointer is over
+    };
+    const Inner inners[] = {
+        {"scroll area on the page", nested, caption},  {"list", list, list->viewport()},
+        {"list asking for wheel focus", wheelList, wheelList->viewport()},
+        {"text box", plain, plain->viewport()},       {"rich text box", rich, rich->viewport()},
+        {"table", table, table->viewport()},
+    };
+    column->addSpacing(500);  // room for the page to scroll either way
+    for (const Inner& inner : inners) {
+        inner.area->setFixedHeight(160);
+        column->addWidget(inner.area);
+        column->addSpacing(500);
+    }
+    page.setWidget(content);
+    page.setWidgetResizable(true);
+    page.resize(400, 400);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QScrollBar* pageBar = page.verticalScrollBar();
+
+    struct Case {
+        const char* name;
+        FocusBefore focus;
+        int notch;        // -120 down, +120 up
+        bool startAtEnd;  // the area's bar stands at its end that way
+        bool areaScrolls;  // else the page does
+    };
+    const Case cases[] = {
+        {"passed on the way down", FocusBefore::None, -120, false, false},
+        {"passed on the way up", FocusBefore::None, 120, false, false},
+        {"clicked into", FocusBefore::Click, -120, false, true},
+        {"clicked into, up", FocusBefore::Click, 120, false, true},
+        {"reached by Tab", FocusBefore::Tab, -120, false, true},
+        {"clicked into, at its foot", FocusBefore::Click, -120, true, false},
+        {"clicked into, at its top", FocusBefore::Click, 120, true, false},
+    };
+    for (const Inner& inner : inners) {
+        QScrollBar* bar = inner.area->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << inner.name;
+        for (const Case& c : cases) {
+            QApplication::processEvents();
+            pageBar->setValue(inner.area->y() - 100);  // shown, with room either way
+            const bool down = c.notch < 0;
+            if (c.startAtEnd) {
+                bar->setValue(down ? bar->maximum() : bar->minimum());
+            } else {
+                bar->setValue(down ? bar->minimum() : bar->maximum() / 2);
+            }
+            giveFocus(inner.area, c.focus);
+            const int pageBefore = pageBar->value();
+            const int areaBefore = bar->value();
+            const QPoint at = inner.under->rect().center();
+            wheelFromTheWindow(inner.under, at, c.notch);
+            const bool pageMoved = pageBar->value() != pageBefore;
+            const bool areaMoved = bar->value() != areaBefore;
+            EXPECT_EQ(areaMoved, c.areaScrolls) << inner.name << ", " << c.name;
+            EXPECT_EQ(pageMoved, !c.areaScrolls) << inner.name << ", " << c.name;
+            if (c.focus == FocusBefore::None) {
+                EXPECT_FALSE(inner.area->hasFocus()) << inner.name << ": the wheel hands out no focus";
+            }
+        }
+    }
+
+    // A click on a label inside the area enters it, as Tab does.
+    QTest::mouseClick(caption, Qt::LeftButton);
+    EXPECT_TRUE(nested->hasFocus() || nested->isAncestorOf(QApplication::focusWidget()));
+    nested->verticalScrollBar()->setValue(0);
+    const int pageBefore = pageBar->value();
+    wheelFromTheWindow(caption, caption->rect().center(), -120);
+    EXPECT_GT(nested->verticalScrollBar()->value(), 0) << "the area clicked into scrolls";
+    EXPECT_EQ(pageBar->value(), pageBefore);
 }
 
 }  // namespace

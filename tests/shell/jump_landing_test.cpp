@@ -51,6 +51,7 @@
 #include "shell/workspace_page_frame.hpp"
 #include "shell/workspace_screen.hpp"
 #include "support/number_field_typing.hpp"
+#include "controller_screen.hpp"
 #include "support/park_fixtures.hpp"
 #include "workspace/workspace_fixture.hpp"
 
@@ -500,11 +501,7 @@ const StepRoad kStepRoads[] = {
          p["ggv"]["enabled"] = true;
          return p;
      }},
-    {"Freiflächenpark",
-     [](const Json& example) {
-         return park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(example),
-                                                  park_fixtures::adoptedGroundField(example));
-     }},
+    {"Freiflächenpark", test::parkRoadProject},
 };
 
 }  // namespace

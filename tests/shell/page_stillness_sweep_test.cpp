@@ -28,6 +28,8 @@
 #include "controller_screen.hpp"
 #include "scripted_file_dialogs.hpp"
 #include "shell/feedback.hpp"
+#include "shell/form_cards.hpp"
+#include "shell/section_anchor.hpp"
 #include "shell/jump_target.hpp"
 #include "shell/workspace_page_frame.hpp"
 #include "shell/german_number_field.hpp"
@@ -42,16 +44,14 @@ namespace {
 using vantero::testing::settleEvents;
 
 constexpr int kTolerancePx = 2;
+// Longer than an animated scroll of the page.
+constexpr int kAnimatedScrollMs = 2 * kAnchorScrollMs;
 
 // A control the sweep acts on, found again after a refresh by its text.
 bool confirmsOrAdopts(const QString& text) {
     return text.contains(QStringLiteral("bestätig"), Qt::CaseInsensitive) ||
            text.contains(QStringLiteral("übernehmen"), Qt::CaseInsensitive);
 }
-
-// Ticks whose row still reflows when they show their parts: the tick layout
-// mends these, not the page place.
-bool reflowsItsRow(const QString& tick) { return tick == QStringLiteral("Wärmepumpe berücksichtigen"); }
 
 // Answers every modal dialog the action opens: Enter saves it; one that is
 // still up on the next look (its save refused) is cancelled.
@@ -168,6 +168,33 @@ protected:
         settleEvents();
     }
 
+    void untickStorage() {
+        QApplication::setActiveWindow(screen->window());
+        this->c().setProjectField("battery.enabled", Json(false));
+        settleEvents();
+        saveNow();
+    }
+    // Opens the groups around the control with the text.
+    void openGroupsAround(const QString& text) {
+        for (QAbstractButton* b : area()->widget()->findChildren<QAbstractButton*>()) {
+            if (b->text() != text) continue;
+            for (QWidget* w = b; w; w = w->parentWidget()) {
+                if (auto* group = qobject_cast<FormSectionGroup*>(w); group && !group->isOpen()) group->setOpen(true);
+                if (auto* group = qobject_cast<CollapsibleGroup*>(w); group && !group->isOpen()) group->setOpen(true);
+            }
+        }
+        settleEvents();
+    }
+    // Clicks the control with the text where the pointer rests on it.
+    void clickWithPointer(const QString& text) {
+        QAbstractButton* b = buttonWithText(text);
+        ASSERT_NE(b, nullptr) << text.toStdString();
+        const QPoint at(std::min(10, b->width() / 2), b->height() / 2);
+        QCursor::setPos(b->mapToGlobal(at));
+        settleEvents();
+        QTest::mouseClick(b, Qt::LeftButton, {}, at);
+    }
+
     test::TempDir exports;
     test::ScriptedFileDialogs files;
 };
@@ -179,22 +206,8 @@ struct Road {
 
 const Road kRoads[] = {
     {"Beispielhaus", [](const Json& example) { return example; }},
-    {"GGV-Projekt",
-     [](const Json& example) {
-         Json p = example;
-         Json ggv = defaultGgvSection(p);
-         ggv["enabled"] = true;
-         ggv["unitCount"] = 6.0;
-         ggv["participantCount"] = 6;
-         ggv["dataQuality"] = "bill";
-         p["ggv"] = std::move(ggv);
-         return p;
-     }},
-    {"Freiflächenpark",
-     [](const Json& example) {
-         return park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(example),
-                                                  park_fixtures::adoptedGroundField(example));
-     }},
+    {"GGV-Projekt", test::ggvRoadProject},
+    {"Freiflächenpark", test::parkRoadProject},
 };
 
 // Pages whose controls start long work or leave the workspace stay out:
@@ -231,7 +244,7 @@ TEST_F(PageStillnessSweep, EveryControlOfEveryPageKeepsItsPlace) {
                     screen->popFullScreenPage();
                     continue;
                 }
-                if (const std::string m = moved(near, before); !m.empty() && !reflowsItsRow(control->text()))
+                if (const std::string m = moved(near, before); !m.empty())
                     findings.push_back({where, "Klick:" + m});
                 QFrame* snack = currentSnackBar(screen);
                 auto* undo = snack ? snack->findChild<QPushButton*>(QStringLiteral("snackBarAction")) : nullptr;
@@ -333,6 +346,36 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         {"Bericht: Kundenbericht hinter dem Speicherdialog", 0, 9, QStringLiteral("Kundenbericht als PDF speichern"),
          false, nullptr,
          [this]() { buttonWithText(QStringLiteral("Kundenbericht als PDF speichern"))->click(); }},
+        {"Batteriespeicher einplanen im Beispielhaus", 0, 3, QStringLiteral("Batteriespeicher einplanen"), false,
+         [this]() { untickStorage(); }, [this]() { clickWithPointer(QStringLiteral("Batteriespeicher einplanen")); }},
+        {"Batteriespeicher einplanen im GGV-Projekt", 1, 3, QStringLiteral("Batteriespeicher einplanen"), false,
+         [this]() { untickStorage(); },
+         [this]() { clickWithPointer(QStringLiteral("Batteriespeicher einplanen")); }},
+        {"Batteriespeicher einplanen nach einem Sprung zur Kapazität", 0, 3,
+         QStringLiteral("Batteriespeicher einplanen"), false,
+         [this]() {
+             untickStorage();
+             // A jump made earlier names a field the tick shows again.
+             screen->pageFrame()->jumpTarget()->setJumpTarget(QStringLiteral("battery.usableKwh"), std::nullopt);
+             settleEvents();
+         }, [this]() { clickWithPointer(QStringLiteral("Batteriespeicher einplanen")); }},
+        {"Produkte & Preise: „Kosten in Projekt übernehmen“", 0, 4, QStringLiteral("Kosten in Projekt übernehmen"),
+         false,
+         [this]() {
+             for (QAbstractButton* add : area()->widget()->findChildren<QAbstractButton*>()) {
+                 if (add->isVisible() && add->text() == QStringLiteral("Zum Projekt hinzufügen")) {
+                     add->click();
+                     break;
+                 }
+             }
+             settleEvents();
+         },
+         [this]() { clickWithPointer(QStringLiteral("Kosten in Projekt übernehmen")); }},
+        {"GGV ausgeschaltet: die Ansicht bleibt am Haken", 1, 3,
+         QStringLiteral("Gemeinschaftliche Gebäudeversorgung planen"), false, nullptr,
+         [this]() { clickWithPointer(QStringLiteral("Gemeinschaftliche Gebäudeversorgung planen")); }},
+        {"Dachplaner: „Dachfläche über Maße“ hinter dem Dialog", 0, 1, QStringLiteral("Dachfläche über Maße"), false,
+         nullptr, [this]() { clickWithPointer(QStringLiteral("Dachfläche über Maße")); }},
         {"Bericht: Installationsbericht hinter dem Speicherdialog", 0, 9,
          QStringLiteral("Installationsbericht als PDF speichern"), false, nullptr,
          [this]() { buttonWithText(QStringLiteral("Installationsbericht als PDF speichern"))->click(); }},
@@ -358,6 +401,9 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
             c.act();
             settleEvents();
             saveNow();
+            // A scroll that animates (a jump) takes its time.
+            QTest::qWait(kAnimatedScrollMs);
+            settleEvents();
         }
         EXPECT_EQ(moved(held, placed), "") << c.name;
     }

@@ -19,6 +19,7 @@
 #include "engine/electrical/ui/pv_response_section.hpp"
 #include "engine/electrical/ui/surface_pv_response_editor.hpp"
 #include "forms_fixture.hpp"
+#include "shell/wrapping_check_box.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/project_input_form.hpp"
@@ -355,7 +356,7 @@ TEST_F(PvResponseEditorsTest, AnUnnamedSurfaceSwitchEndsInNoSeparator) {
     auto form = plant();
     auto editors = surfaceEditors(*form);
     ASSERT_EQ(editors.size(), 2u);
-    EXPECT_EQ(editors[1]->ownSwitch()->text(), "Eigene Modulparameter");
+    EXPECT_EQ(qobject_cast<WrappingCheckBox*>(editors[1]->ownSwitch())->fullText(), "Eigene Modulparameter");
 }
 
 TEST_F(PvResponseEditorsTest, OwnSurfaceParametersStartFromAFreshSharedCopy) {
@@ -367,7 +368,7 @@ TEST_F(PvResponseEditorsTest, OwnSurfaceParametersStartFromAFreshSharedCopy) {
     auto editors = surfaceEditors(*form);
     ASSERT_EQ(editors.size(), 2u);
     SurfacePvResponseEditor* garage = editors[1];
-    EXPECT_EQ(garage->ownSwitch()->text(), "Eigene Modulparameter · Garage");
+    EXPECT_EQ(qobject_cast<WrappingCheckBox*>(garage->ownSwitch())->fullText(), "Eigene Modulparameter · Garage");
     EXPECT_EQ(garage->subtitle(), "Verwendet die gemeinsamen Modul- und Montageparameter.");
     EXPECT_EQ(garage->editor(), nullptr);
 
@@ -420,13 +421,13 @@ TEST_F(PvResponseEditorsTest, SurfaceListFollowsTheSurfaces) {
     auto editors = surfaceEditors(*form);
     ASSERT_EQ(editors.size(), 3u);
     EXPECT_EQ(editors[0], first);
-    EXPECT_EQ(editors[2]->ownSwitch()->text(), "Eigene Modulparameter · Gaube");
+    EXPECT_EQ(qobject_cast<WrappingCheckBox*>(editors[2]->ownSwitch())->fullText(), "Eigene Modulparameter · Gaube");
     Json surfaces = value("system.surfaces");
     surfaces.erase(surfaces.begin() + 1);
     controller->setProjectField("system.surfaces", surfaces);
     editors = surfaceEditors(*form);
     ASSERT_EQ(editors.size(), 2u);
-    EXPECT_EQ(editors[1]->ownSwitch()->text(), "Eigene Modulparameter · Gaube");
+    EXPECT_EQ(qobject_cast<WrappingCheckBox*>(editors[1]->ownSwitch())->fullText(), "Eigene Modulparameter · Gaube");
     // With a planner the surfaces come from the layout and the card goes.
     controller->project()["planner"] = Json::object();
     controller->markProjectChanged();

@@ -251,18 +251,6 @@ protected:
     // What walk found in number fields that show a figure ungrouped.
     std::vector<std::string> ungrouped;
 
-    // The fixtures keep the sections their tests read; a new document of
-    // their kind gives the rest.
-    Json fullDocument(const Json& partial) {
-        ProjectDocumentService service(c().referenceData(), c().currentCompanyProfile());
-        // jsonAt: a fixture without the key has nothing to read (the const
-        // operator[] on a missing key is undefined).
-        const Json& type = jsonAt(jsonAt(partial, "system"), "installationType");
-        Json project = service.createProjectDocument(type.is_string() ? type.get<std::string>() : "rooftop");
-        if (partial.contains("ggv")) project["ggv"] = defaultGgvSection(project);
-        project.merge_patch(partial);
-        return project;
-    }
 
     // A stored plan holds the whole record, as the plan editor writes it.
     static Json withWholePlan(Json project) {

@@ -49,14 +49,6 @@ protected:
     // keeps across a refresh is the page-place mechanism's own test.
     QPoint shown(const QWidget* w) const { return w->mapTo(area()->widget(), QPoint()); }
 
-    Json fullDocument(const Json& partial) {
-        ProjectDocumentService service(c().referenceData(), c().currentCompanyProfile());
-        const Json& type = jsonAt(jsonAt(partial, "system"), "installationType");
-        Json project = service.createProjectDocument(type.is_string() ? type.get<std::string>() : "rooftop");
-        if (partial.contains("ggv")) project["ggv"] = defaultGgvSection(project);
-        project.merge_patch(partial);
-        return project;
-    }
 
     void open(const Json& project, int section) {
         c().replaceCurrentProject(project);
@@ -118,10 +110,6 @@ TEST_F(TickReveal, PartsATickShowsAppearBelowItsRowAndItsNeighboursKeepTheirCell
             for (const QString& name : names) {
                 const std::string where = std::string(c.name) + " · " + std::to_string(section) + " · " +
                                           name.toStdString();
-                // Left open: on a balcony plant the phase comparison's tick
-                // grows a part above its card by 62 px.
-                if (std::string(c.name) == "balcony" && name.startsWith(QStringLiteral("Ein- und dreiphasige")))
-                    continue;
                 open(c.project, section);
                 QCheckBox* box = tickNamed(name);
                 if (box == nullptr) continue;

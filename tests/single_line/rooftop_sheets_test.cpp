@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -510,6 +511,27 @@ TEST(RooftopSheets, EverySheetIsXmlAndStaysInsideItsFrame) {
 // Long names from the project: every sheet shows each of them whole (no
 // line ends in "..."), and no two texts of a sheet overlap.
 // VANTERO_SHEET_SVG_DIR keeps the sheets there, to look at them.
+// Whether the segment runs through the inside of the box (Liang–Barsky).
+bool crosses(const SheetBox& box, double x1, double y1, double x2, double y2) {
+    double t0 = 0, t1 = 1;
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {x1 - box.left, box.right - x1, y1 - box.top, box.bottom - y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] <= 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) {
+            t0 = std::max(t0, t);
+        } else {
+            t1 = std::min(t1, t);
+        }
+    }
+    return t0 < t1;
+}
+
 TEST(RooftopSheets, LongNamesWrapWholeWithoutOverlap) {
     const std::string inverter = "Hybrid-Wechselrichter 10 kW dreiphasig mit Notstromumschaltung";
     const std::string consumers = "Heizungsumwälzpumpe, Kühl- und Gefriergeräte, Verbrauchsabgang Werkstatt";
@@ -572,6 +594,39 @@ TEST(RooftopSheets, LongNamesWrapWholeWithoutOverlap) {
                     EXPECT_FALSE(overlaps(boxes[a].first, boxes[b].first))
                         << c.name << " " << sheet.id() << ": \"" << boxes[a].second << "\" over \"" << boxes[b].second
                         << "\"";
+                }
+            }
+            // Nor does a label (a text outside a symbol) cross a drawn line or stand on a symbol.
+            std::vector<std::array<double, 4>> segments;
+            for (const pugi::xml_node& path : select(*doc, "//path")) {
+                std::istringstream d(path.attribute("d").as_string());
+                std::string m, l;
+                std::array<double, 4> s{};
+                if (d >> m >> s[0] >> s[1] >> l >> s[2] >> s[3] && m == "M" && l == "L") segments.push_back(s);
+            }
+            std::vector<SheetBox> symbols;
+            for (const pugi::xml_node& r : select(*doc, "//rect[@stroke='#111111']")) {
+                const double x = r.attribute("x").as_double(), y = r.attribute("y").as_double();
+                symbols.push_back({x, y, x + r.attribute("width").as_double(), y + r.attribute("height").as_double()});
+            }
+            for (const pugi::xml_node& r : select(*doc, "//circle")) {
+                const double x = r.attribute("cx").as_double(), y = r.attribute("cy").as_double();
+                const double radius = r.attribute("r").as_double();
+                symbols.push_back({x - radius, y - radius, x + radius, y + radius});
+            }
+            for (const pugi::xml_node& t : select(*doc, "//text[not(ancestor::g[@data-symbol or @data-equipment])]")) {
+                const std::string text = t.child_value();
+                const SheetBox box = textBox(t.attribute("x").as_double(), t.attribute("y").as_double(),
+                                             textLength(text), t.attribute("font-size").as_double());
+                for (const auto& s : segments) {
+                    EXPECT_FALSE(crosses(box, s[0], s[1], s[2], s[3]))
+                        << c.name << " " << sheet.id() << ": \"" << text << "\" across the line " << s[0] << " " << s[1]
+                        << " → " << s[2] << " " << s[3];
+                }
+                for (const SheetBox& symbol : symbols) {
+                    EXPECT_FALSE(overlaps(box, symbol))
+                        << c.name << " " << sheet.id() << ": \"" << text << "\" on the symbol at " << symbol.left << " "
+                        << symbol.top;
                 }
             }
         }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "single_line/diagram_sheet.hpp"
 #include "support/single_line_sheets.hpp"
 
@@ -265,6 +267,50 @@ TEST(TextBlock, LongTextsWrapWholeInsteadOfBeingCut) {
     for (const Case& c : cases) {
         // At the right frame, where the block cannot widen.
         EXPECT_EQ(sizedLines(c.paragraphs, 981 - c.maxWidth, c.y, c.maxWidth, c.maxLines), c.lines) << c.name;
+    }
+}
+
+// A growing block keeps clear of what is drawn, also what is drawn after
+// it: it takes another width or a smaller size rather than a line or symbol
+// across it, or a stroke between two of its lines.
+TEST(TextBlock, GrowingBlocksKeepClearOfDrawnLinesAndSymbols) {
+    const std::string_view name = "Hybrid-Wechselrichter 10 kW dreiphasig mit Notstromumschaltung";
+    struct Case {
+        const char* name;
+        std::function<void(SvgSheetWriter&)> draw;
+        std::vector<std::pair<std::string, std::string>> lines;
+    };
+    const Case cases[] = {
+        {"nothing drawn: it grows downwards", [](SvgSheetWriter&) {},
+         {{"Hybrid-Wechselrichter 10 kW", "10.0"}, {"dreiphasig mit", "10.0"}, {"Notstromumschaltung", "10.0"}}},
+        {"a line below: one wide line", [](SvgSheetWriter& w) { w.writeLine(250, 108, 700, 108); },
+         {{std::string(name), "9.5"}}},
+        {"a line between two lines", [](SvgSheetWriter& w) { w.writeLine(250, 104, 700, 104); },
+         {{std::string(name), "9.5"}}},
+        {"and a line to the right: smaller",
+         [](SvgSheetWriter& w) {
+             w.writeLine(250, 108, 700, 108);
+             w.writeLine(600, 50, 600, 150);
+         },
+         {{std::string(name), "8.0"}}},
+        {"and a symbol to the right",
+         [](SvgSheetWriter& w) {
+             w.writeLine(250, 108, 700, 108);
+             w.reserveDrawn(SheetBox{600, 50, 640, 150});
+         },
+         {{std::string(name), "8.0"}}},
+    };
+    for (const Case& c : cases) {
+        SvgSheetWriter writer(1000.0, 460.0);
+        const std::size_t before = writer.text().size();
+        writer.writeTextBlock(300, 100, {name}, 180, 1, 10.0);
+        c.draw(writer);
+        const auto doc = parseSheet("<svg>" + std::string(writer.text().substr(before)) + "</svg>");
+        std::vector<std::pair<std::string, std::string>> lines;
+        for (const pugi::xml_node& t : select(*doc, "/svg/text")) {
+            lines.emplace_back(t.text().get(), t.attribute("font-size").value());
+        }
+        EXPECT_EQ(lines, c.lines) << c.name;
     }
 }
 

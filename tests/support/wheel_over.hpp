@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace vantero::test {
 
@@ -15,6 +16,16 @@ inline void wheelDownOver(QWidget* target) {
     QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &wheel);
+}
+
+// One notch (-120 down, +120 up) at local in target, as the window hands
+// it on: a wheel the widget there leaves goes on to its parents, which a
+// wheel sent by the program never does.
+inline void wheelFromTheWindow(QWidget* target, QPoint local, int notch) {
+    QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(target, &wheel);
 }
 
 // How the control got the focus before the wheel turns over it.

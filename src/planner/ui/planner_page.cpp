@@ -276,6 +276,11 @@ void PlannerPage::build() {
     place_->setIcon(appIcon(AppIcon::SectionMounting));
     adopt_ = new QPushButton(QStringLiteral("Belegung übernehmen"), actionRow_);
     adopt_->setIcon(appIcon(AppIcon::Next));
+    // Its room stays while it is hidden: the button appearing after the
+    // placing moves none of the panels below it.
+    QSizePolicy keepRoom = adopt_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    adopt_->setSizePolicy(keepRoom);
     actions->addWidget(place_);
     actions->addWidget(adopt_);
     connect(place_, &QPushButton::clicked, this, [this] { run([this] { placeModules(); }); });

@@ -14,6 +14,7 @@
 #include "shell/feedback.hpp"
 #include "shell/flow_layout.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/wrapping_check_box.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/labelled_combo.hpp"
 
@@ -25,43 +26,6 @@ void setTextIfChanged(QLabel* label, const QString& text) {
     if (label->text() != text) label->setText(text);
 }
 
-// A check box whose label breaks into lines at the column's width instead of
-// widening the fixed side column past its edge.
-class WrappingCheckBox final : public QCheckBox {
-public:
-    WrappingCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent), full_(text) {}
-
-    QSize minimumSizeHint() const override { return {0, QCheckBox::minimumSizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        rewrap(event->size().width());
-        QCheckBox::resizeEvent(event);
-    }
-
-private:
-    void rewrap(int width) {
-        const int room = width - style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) -
-                         style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this) - 4;
-        const QFontMetrics metrics = fontMetrics();
-        QStringList lines;
-        QString line;
-        for (const QString& word : full_.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
-                lines.push_back(line);
-                line = word;
-            } else {
-                line = longer;
-            }
-        }
-        if (!line.isEmpty()) lines.push_back(line);
-        const QString wrapped = lines.join(QLatin1Char('\n'));
-        if (wrapped != text()) setText(wrapped);
-    }
-
-    QString full_;
-};
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "consumption/ui/operation_comparison_panel.hpp"
@@ -45,12 +44,10 @@ AnalysisWorkspacePage::AnalysisWorkspacePage(WorkspaceModel& model, OpenSection 
     requirePageController(model_);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    content_ = new QWidget(scroll);
-    scroll->setWidget(content_);
+    // The page frame scrolls the page; an area of its own here would take
+    // the wheel and show a second scroll bar inside the page.
+    content_ = new QWidget(this);
+    outer->addWidget(content_);
     build();
 }
 
@@ -69,7 +66,7 @@ void AnalysisWorkspacePage::setMessage(const QString& text) {
 void AnalysisWorkspacePage::build() {
     projectId_ = model_.projectId();
     column_ = new QVBoxLayout(content_);
-    column_->setContentsMargins(24, 24, 24, 24);
+    column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(16);
     const Json& project = model_.project();
     const Json& section = readAnalysisWorkspace(project);

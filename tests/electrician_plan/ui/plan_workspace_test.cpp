@@ -312,7 +312,7 @@ TEST_F(PlanWorkspaceTest, OpenPointsCountDistinctTextsWhileTheSheetListKeepsRepe
     const std::vector<std::string> all = listElectricianPlanOpenPoints(view);
     const std::vector<std::string> distinct = distinctTexts(all);
     EXPECT_EQ(page->openPointsBlock()->isOpen(), false);
-    EXPECT_TRUE(page->openPointsBlock()->header()->text().startsWith(QString::number(distinct.size()) +
+    EXPECT_TRUE(page->openPointsBlock()->title().startsWith(QString::number(distinct.size()) +
                                                                        " offene Schaltplanangaben"));
     EXPECT_EQ(page->openPointLines().size(), static_cast<int>(distinct.size()));
     EXPECT_EQ(page->singleLineCard()->openPointLines().size(), static_cast<int>(all.size()));

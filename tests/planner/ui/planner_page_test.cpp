@@ -165,12 +165,16 @@ TEST_F(PlannerPageTest, DrawnRectanglePlacedAndAdoptedOpensVerschaltung) {
     EXPECT_TRUE(page->checkCard()->isVisibleTo(page.get()));
     EXPECT_EQ(page->checkCard()->title(), QStringLiteral("Dachprüfung"));
 
+    // "Belegung übernehmen" appearing after the placing moves no panel below it.
+    const QPoint drawAt = button(page.get(), QStringLiteral("Fläche zeichnen"))->mapTo(page.get(), QPoint());
     click(QStringLiteral("Module jetzt platzieren"));
     EXPECT_TRUE(page->busyCard()->isVisibleTo(page.get()));
     EXPECT_FALSE(page->blocks()->isEnabled());
     finishLayout();
     EXPECT_FALSE(page->busyCard()->isVisibleTo(page.get()));
     ASSERT_EQ(page->state()->planner["layoutReady"], Json(true));
+    ASSERT_TRUE(page->adoptButton()->isVisibleTo(page.get()));
+    EXPECT_EQ(button(page.get(), QStringLiteral("Fläche zeichnen"))->mapTo(page.get(), QPoint()), drawAt);
     EXPECT_TRUE(showsText(page.get(), QStringLiteral("Module · 0 erfasste Hindernisse")));
     click(QStringLiteral("Belegung übernehmen"));
     settle();
@@ -226,8 +230,8 @@ TEST_F(PlannerPageTest, GroundProjectShowsItsOwnTilesAndCards) {
     open();
     page->addressTile()->setOpen(true);
     settle();
-    EXPECT_TRUE(page->addressTile()->header()->text().contains(QStringLiteral("Karten")));
-    EXPECT_FALSE(page->addressTile()->header()->text().contains(QStringLiteral("Gebäude")));
+    EXPECT_TRUE(page->addressTile()->title().contains(QStringLiteral("Karten")));
+    EXPECT_FALSE(page->addressTile()->title().contains(QStringLiteral("Gebäude")));
     EXPECT_TRUE(button(page.get(), QStringLiteral("Adresse suchen")) != nullptr);
     EXPECT_EQ(button(page.get(), QStringLiteral("3D-Dachflächen laden")), nullptr);
     EXPECT_EQ(button(page.get(), QStringLiteral("Gebäude im Kartenausschnitt laden")), nullptr);

@@ -7,10 +7,10 @@
 
 #include "document/confirmation_rule.hpp"
 #include "engine/electrical/response_edit_checks.hpp"
-#include "shell/flow_layout.hpp"
 #include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/wrapping_check_box.hpp"
 
 namespace vantero {
 
@@ -38,7 +38,7 @@ BifacialSettingsEditor::BifacialSettingsEditor(Json& roof, std::function<void()>
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    enabled_ = new QCheckBox(QStringLiteral("Bifaziale Module · Rückseitenertrag"), this);
+    enabled_ = new WrappingCheckBox(QStringLiteral("Bifaziale Module · Rückseitenertrag"), this);
     connect(enabled_, &QCheckBox::clicked, this, &BifacialSettingsEditor::switchEnabled);
     layout->addWidget(enabled_);
     layout->addWidget(makeSmallText(
@@ -54,28 +54,29 @@ BifacialSettingsEditor::BifacialSettingsEditor(Json& roof, std::function<void()>
     details->addWidget(makeWrappedText(
         QStringLiteral("Vorbelegte Zahlen sind unbestätigte Planungsannahmen. Änderungen müssen erneut geprüft werden."),
         details_));
-    auto* numbers = new QWidget(details_);
-    auto* flow = new FlowLayout(numbers);
+    // The editor stands in the planner's narrow side column: one field a
+    // line, each as wide as the column, its label wrapped there.
     for (const NumberKey& entry : kNumberKeys) {
         GermanNumberField::Config config;
         config.label = QString::fromUtf8(entry.label);
         config.identity = identity_ + QStringLiteral(".bifacial.") + QLatin1String(entry.key);
-        auto* field = new GermanNumberField(config, numbers);
+        auto* field = new GermanNumberField(config, details_);
+        field->fillColumnWidth();
         const std::string key = entry.key;
         field->onChanged = [this, key](const Json& value) { changeKey(key, value, true); };
-        flow->addWidget(field);
+        details->addWidget(field);
         fields_[key] = field;
     }
-    details->addWidget(numbers);
     GermanNumberField::Config source;
     source.numberMode = false;
     source.label = QStringLiteral("Datenblatt / Quelle und Stand der Annahmen");
     source.identity = identity_ + QStringLiteral(".bifacial.source");
     auto* sourceField = new GermanNumberField(source, details_);
+    sourceField->fillColumnWidth();
     sourceField->onChanged = [this](const Json& text) { changeKey("source", text, true); };
     fields_["source"] = sourceField;
     details->addWidget(sourceField);
-    confirmed_ = new QCheckBox(QStringLiteral("Modul, Untergrund und Verluste geprüft"), details_);
+    confirmed_ = new WrappingCheckBox(QStringLiteral("Modul, Untergrund und Verluste geprüft"), details_);
     connect(confirmed_, &QCheckBox::clicked, this, [this](bool on) { changeKey("confirmed", on, false); });
     details->addWidget(confirmed_);
     details->addWidget(makeWrappedText(QStringLiteral("Der Mehrertrag wird geometrisch berechnet. Erhöhter Modulstrom und "

@@ -10,6 +10,7 @@
 #include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/keyed_rows.hpp"
+#include "shell/wrapping_check_box.hpp"
 
 namespace vantero {
 
@@ -30,7 +31,8 @@ SurfacePvResponseEditor::SurfacePvResponseEditor(Json& record, const Json& share
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    switch_ = new QCheckBox(this);
+    // A long area name wraps the title in a narrow column.
+    switch_ = new WrappingCheckBox(QString(), this);
     connect(switch_, &QCheckBox::clicked, this, &SurfacePvResponseEditor::switchOwnParameters);
     layout->addWidget(switch_);
     subtitle_ = makeSmallText(QString(), this);
@@ -58,7 +60,7 @@ void SurfacePvResponseEditor::render() {
     const QString name = nameOf(*record_);
     const QString title = name.trimmed().isEmpty() ? QStringLiteral("Eigene Modulparameter")
                                                    : QStringLiteral("Eigene Modulparameter · ") + name;
-    if (switch_->text() != title) switch_->setText(title);
+    static_cast<WrappingCheckBox*>(switch_)->setFullText(title);
     if (switch_->isChecked() != on) switch_->setChecked(on);
     const QString subtitle = on ? QStringLiteral("Eigener Parametersatz bleibt mit dieser Fläche verbunden.")
                                 : QStringLiteral("Verwendet die gemeinsamen Modul- und Montageparameter.");
