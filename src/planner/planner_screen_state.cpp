@@ -399,6 +399,28 @@ void showCurrentStep(PlannerScreenState& state, const std::string& text, bool fr
     state.addressText = projectAddressText(controller.project());
 }
 
+// What the user gave the planner: the project with the working copy's
+// inputs as its planner section, without what the layout derives from
+// them (placed modules, their adoption, manual layouts gone stale on the
+// way) and without where the map looks, which every commit stores.
+Json plannerInputView(const Json& project, const Json& planner) {
+    Json view = project;
+    if (!view.is_object()) return view;
+    view.erase("roof");
+    Json inputs = copyPlannerWithoutResults(planner);
+    if (inputs.is_object()) {
+        inputs.erase("layoutReady");
+        inputs.erase("center");
+        if (inputs.contains("roofs") && inputs["roofs"].is_array()) {
+            for (Json& roof : inputs["roofs"]) {
+                if (roof.is_object()) roof.erase("manualLayout");
+            }
+        }
+    }
+    view["planner"] = std::move(inputs);
+    return view;
+}
+
 }  // namespace
 
 void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
@@ -414,6 +436,7 @@ void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
 void beginPlannerFieldEdit(PlannerScreenState& state) {
     state.fieldEditOpen = true;
     state.fieldEditStart.reset();
+    state.fieldEditStartPlanner = copyPlannerWithoutResults(state.planner);
     state.fieldEditStep = -1;
     state.fieldEditSaid.clear();
 }
@@ -422,6 +445,7 @@ void endPlannerFieldEdit(PlannerScreenState& state, bool putBack) {
     const bool own = continuesFieldEdit(state);
     state.fieldEditOpen = false;
     std::optional<Json> start = std::exchange(state.fieldEditStart, std::nullopt);
+    const Json startPlanner = std::exchange(state.fieldEditStartPlanner, Json());
     state.fieldEditStep = -1;
     // Nothing committed, or its step was left already (an undo).
     if (!start || !own) {
@@ -430,13 +454,19 @@ void endPlannerFieldEdit(PlannerScreenState& state, bool putBack) {
     }
     WorkspaceController& controller = state.controller();
     const Json& now = controller.project();
-    if (putBack && changedOnlyConfirmations(*start, now)) {
+    if (putBack && changedOnlyConfirmations(plannerInputView(*start, startPlanner),
+                                            plannerInputView(now, state.planner))) {
         // The keystrokes ended where they began: the step goes, and what
         // they cleared on the way comes back. A value the planner rules
         // refused stays in the working copy with its step.
         if (jsonEquals(*start, now) && !state.storeRefusal.empty()) return;
         runPlannerEdit(state, [&state] {
+            // The map stays where the user moved it; its centre is stored
+            // with the next real edit.
+            const Json camera = jsonAt(state.planner, "center");
             showCurrentStep(state, dropLatestUndoStep(*state.undoHistory), false);
+            state.planner["center"] = camera;
+            state.cameraCenterRequest.reset();
             state.endedConfirmations.clear();
             state.view().redraw();
         });

@@ -115,9 +115,11 @@ public:
     // focus leaving) its commits are one step: the first pushes it, the
     // others replace it, and the notice waits for the edit's end
     // (endPlannerFieldEdit). fieldEditStart is the project before its first
-    // commit; fieldEditPushes the history's push count after it.
+    // commit, fieldEditStartPlanner the working copy (without results) as
+    // the edit began; fieldEditPushes the history's push count after it.
     bool fieldEditOpen = false;
     std::optional<Json> fieldEditStart;
+    Json fieldEditStartPlanner;
     std::uint64_t fieldEditPushes = 0;
     std::ptrdiff_t fieldEditStep = -1;
     // The ended confirmations a notice of the open field edit named already
