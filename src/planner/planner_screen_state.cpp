@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 #include <stdexcept>
 
 #include "document/error_sentence.hpp"
@@ -237,8 +238,22 @@ Json* selectedPlannerItem(PlannerScreenState& state) {
     return &list[static_cast<std::size_t>(state.selected)];
 }
 
+namespace {
+
+// The open field edit's step is still the latest: no other step was pushed
+// or stepped to since its first commit.
+bool continuesFieldEdit(const PlannerScreenState& state) {
+    const PlannerUndoHistory& history = *state.undoHistory;
+    return state.fieldEditOpen && state.fieldEditStart && state.fieldEditStep >= 0 &&
+           history.pushes == state.fieldEditPushes && history.index == state.fieldEditStep;
+}
+
+}  // namespace
+
 void commitPlannerEdit(PlannerScreenState& state, CommitOptions options) {
-    takeOutsideChangesIntoCurrentStep(state);
+    // The commits of one field edit after its first belong to its step.
+    const bool continues = continuesFieldEdit(state);
+    if (!continues) takeOutsideChangesIntoCurrentStep(state);
     if (options.invalidate) {
         state.areaEditCommitted = true;
         dropStaleManualLayouts(state);
@@ -249,17 +264,34 @@ void commitPlannerEdit(PlannerScreenState& state, CommitOptions options) {
     // A confirmation the commit ends is said by the planner, whose
     // "Rückgängig" brings back the working copy with the project.
     std::optional<Json> before;
-    if (!heldConfirmations(controller.project()).empty()) before = controller.project();
+    if (state.fieldEditOpen) {
+        if (!continues) state.fieldEditStart = controller.project();
+    } else if (!heldConfirmations(controller.project()).empty()) {
+        before = controller.project();
+    }
     const ScreenSaysEndedConfirmations said;
-    const auto finish = [&state, &controller, &before, sameStep = options.sameStep] {
-        if (sameStep) {
+    const auto finish = [&state, &controller, &before, continues, sameStep = options.sameStep] {
+        PlannerUndoHistory& history = *state.undoHistory;
+        if (sameStep || continues) {
             replacePlannerSnapshot(state);
         } else {
+            const std::uint64_t pushes = history.pushes;
             pushPlannerSnapshot(state);
+            if (state.fieldEditOpen) {
+                // The field edit's step, when this commit made one.
+                state.fieldEditStep = history.pushes != pushes ? history.index : -1;
+                state.fieldEditPushes = history.pushes;
+            }
         }
+        // Within a field edit the ended confirmations count from its start,
+        // and its end says them.
+        const Json* from = state.fieldEditOpen && state.fieldEditStart ? &*state.fieldEditStart
+                                                                       : (before ? &*before : nullptr);
         state.endedConfirmations =
-            before ? clearedConfirmationsSentence(clearedConfirmations(*before, controller.project())) : std::string();
-        if (!state.endedConfirmations.empty()) state.view().confirmationsEnded(state.endedConfirmations);
+            from ? clearedConfirmationsSentence(clearedConfirmations(*from, controller.project())) : std::string();
+        if (!state.fieldEditOpen && !state.endedConfirmations.empty()) {
+            state.view().confirmationsEnded(state.endedConfirmations);
+        }
         state.view().redraw();
     };
     const bool adopted = !jsonAt(controller.project(), "roof").is_null();
@@ -333,38 +365,118 @@ void adoptOptimizationAnswer(PlannerScreenState& state, const Json& answer, std:
     });
 }
 
-void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
-    runPlannerEdit(state, [&state, direction] {
-        const std::string& text = stepUndoHistoryText(*state.undoHistory, direction);
-        bool projectDiffers = false;
-        Json snapshot = readSteppedSnapshot(text, projectTextOf(state).text, projectDiffers);
-        ++state.geodataRequestGeneration;
-        state.geodataBusy = false;
-        state.addressHits = Json::array();
-        state.buildingCandidates = Json::array();
-        state.selectedBuilding.reset();
+namespace {
 
-        WorkspaceController& controller = state.controller();
-        if (projectDiffers) {
-            // Freshly parsed: the snapshot shares nothing with the history.
-            controller.project() = std::move(snapshot["project"]);
-            // Going back is no edit that ends a confirmation in silence.
-            const ScreenSaysEndedConfirmations quiet;
-            controller.markProjectChanged();
+// Shows the snapshot of text, the current entry's now: the project when it
+// differs, the working copy and the view state.
+void showCurrentStep(PlannerScreenState& state, const std::string& text, bool freshPanels) {
+    bool projectDiffers = false;
+    Json snapshot = readSteppedSnapshot(text, projectTextOf(state).text, projectDiffers);
+    ++state.geodataRequestGeneration;
+    state.geodataBusy = false;
+    state.addressHits = Json::array();
+    state.buildingCandidates = Json::array();
+    state.selectedBuilding.reset();
+
+    WorkspaceController& controller = state.controller();
+    if (projectDiffers) {
+        // Freshly parsed: the snapshot shares nothing with the history.
+        controller.project() = std::move(snapshot["project"]);
+        // Going back is no edit that ends a confirmation in silence.
+        const ScreenSaysEndedConfirmations quiet;
+        controller.markProjectChanged();
+    }
+    restorePlannerViewState(state, snapshot);
+    // A step back or forth is no edit whose areas are placed again.
+    state.areaEditStart = Json();
+    if (jsonAt(state.planner, "layoutReady") == Json(true)) relayoutPlanner(state, RelayoutOptions{true, false});
+    // The field whose edit is ending keeps its widget.
+    if (freshPanels) ++state.panelKey;
+    const Json& center = jsonAt(state.planner, "center");
+    if (state.mapReady && jsonAt(center, "lat").is_number() && jsonAt(center, "lng").is_number()) {
+        state.cameraCenterRequest = LatLng{readNumber(jsonAt(center, "lat")), readNumber(jsonAt(center, "lng"))};
+    }
+    state.addressText = projectAddressText(controller.project());
+}
+
+// What the user gave the planner: the project with the working copy's
+// inputs as its planner section, without what the layout derives from
+// them (placed modules, their adoption, manual layouts gone stale on the
+// way) and without where the map looks, which every commit stores.
+Json plannerInputView(const Json& project, const Json& planner) {
+    Json view = project;
+    if (!view.is_object()) return view;
+    view.erase("roof");
+    Json inputs = copyPlannerWithoutResults(planner);
+    if (inputs.is_object()) {
+        inputs.erase("layoutReady");
+        inputs.erase("center");
+        if (inputs.contains("roofs") && inputs["roofs"].is_array()) {
+            for (Json& roof : inputs["roofs"]) {
+                if (roof.is_object()) roof.erase("manualLayout");
+            }
         }
-        restorePlannerViewState(state, snapshot);
-        // A step back or forth is no edit whose areas are placed again.
-        state.areaEditStart = Json();
-        if (jsonAt(state.planner, "layoutReady") == Json(true)) relayoutPlanner(state, RelayoutOptions{true, false});
-        ++state.panelKey;
-        const Json& center = jsonAt(state.planner, "center");
-        if (state.mapReady && jsonAt(center, "lat").is_number() && jsonAt(center, "lng").is_number()) {
-            state.cameraCenterRequest = LatLng{readNumber(jsonAt(center, "lat")), readNumber(jsonAt(center, "lng"))};
-        }
-        state.addressText = projectAddressText(controller.project());
+    }
+    view["planner"] = std::move(inputs);
+    return view;
+}
+
+}  // namespace
+
+void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
+    // A field edit still open is a step of its own, ended before going back.
+    if (state.fieldEditOpen) endPlannerFieldEdit(state, false);
+    runPlannerEdit(state, [&state, direction] {
+        showCurrentStep(state, stepUndoHistoryText(*state.undoHistory, direction), true);
         state.plannerMessage = direction == UndoDirection::Forward ? kEditRestored : kEditUndone;
         state.view().redraw();
     });
+}
+
+void beginPlannerFieldEdit(PlannerScreenState& state) {
+    state.fieldEditOpen = true;
+    state.fieldEditStart.reset();
+    state.fieldEditStartPlanner = copyPlannerWithoutResults(state.planner);
+    state.fieldEditStep = -1;
+    state.fieldEditSaid.clear();
+}
+
+void endPlannerFieldEdit(PlannerScreenState& state, bool putBack) {
+    const bool own = continuesFieldEdit(state);
+    state.fieldEditOpen = false;
+    std::optional<Json> start = std::exchange(state.fieldEditStart, std::nullopt);
+    const Json startPlanner = std::exchange(state.fieldEditStartPlanner, Json());
+    state.fieldEditStep = -1;
+    // Nothing committed, or its step was left already (an undo).
+    if (!start || !own) {
+        state.fieldEditSaid.clear();
+        return;
+    }
+    WorkspaceController& controller = state.controller();
+    const Json& now = controller.project();
+    if (putBack && changedOnlyConfirmations(plannerInputView(*start, startPlanner),
+                                            plannerInputView(now, state.planner))) {
+        // The keystrokes ended where they began: the step goes, and what
+        // they cleared on the way comes back. A value the planner rules
+        // refused stays in the working copy with its step.
+        if (jsonEquals(*start, now) && !state.storeRefusal.empty()) return;
+        runPlannerEdit(state, [&state] {
+            // The map stays where the user moved it; its centre is stored
+            // with the next real edit.
+            const Json camera = jsonAt(state.planner, "center");
+            showCurrentStep(state, dropLatestUndoStep(*state.undoHistory), false);
+            state.planner["center"] = camera;
+            state.cameraCenterRequest.reset();
+            state.endedConfirmations.clear();
+            state.view().redraw();
+        });
+        return;
+    }
+    state.endedConfirmations = clearedConfirmationsSentence(clearedConfirmations(*start, now));
+    const std::string said = std::exchange(state.fieldEditSaid, std::string());
+    if (!state.endedConfirmations.empty() && state.endedConfirmations != said) {
+        state.view().confirmationsEnded(state.endedConfirmations);
+    }
 }
 
 std::string projectAddressText(const Json& project) {

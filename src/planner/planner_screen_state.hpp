@@ -111,6 +111,20 @@ public:
     Json areaEditStart;
     bool areaEditCommitted = false;
     int editDepth = 0;
+    // While a field's edit is open (its keystrokes, up to Enter, Tab or the
+    // focus leaving) its commits are one step: the first pushes it, the
+    // others replace it, and the notice waits for the edit's end
+    // (endPlannerFieldEdit). fieldEditStart is the project before its first
+    // commit, fieldEditStartPlanner the working copy (without results) as
+    // the edit began; fieldEditPushes the history's push count after it.
+    bool fieldEditOpen = false;
+    std::optional<Json> fieldEditStart;
+    Json fieldEditStartPlanner;
+    std::uint64_t fieldEditPushes = 0;
+    std::ptrdiff_t fieldEditStep = -1;
+    // The ended confirmations a notice of the open field edit named already
+    // (with what its layout dropped); its end does not say them again.
+    std::string fieldEditSaid;
 
 private:
     WorkspaceController& controller_;
@@ -158,6 +172,15 @@ void adoptOptimizationAnswer(PlannerScreenState& state, const Json& answer, std:
 
 // "Rückgängig" (backward) and "Wiederholen" (forward).
 void applyUndoStep(PlannerScreenState& state, UndoDirection direction);
+
+// A field's edit begins (its first keystroke) and ends. An end that
+// differs from the project it began with only in ticks and stamps puts the
+// project and the working copy back and forgets the step, saying nothing;
+// any other end says the confirmations it cleared, once, with the step as
+// its "Rückgängig". Dropped (the field went away): judged as it stands,
+// nothing put back.
+void beginPlannerFieldEdit(PlannerScreenState& state);
+void endPlannerFieldEdit(PlannerScreenState& state, bool putBack = true);
 
 // The customer street and city of the project, the non-empty ones joined.
 std::string projectAddressText(const Json& project);

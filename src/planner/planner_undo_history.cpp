@@ -63,6 +63,7 @@ void pushUndoSnapshot(PlannerUndoHistory& history, const SnapshotText& snapshot)
     history.entries.push_back(UndoEntry{snapshot.pieces});
     if (history.entries.size() > kMaxUndoEntries) history.entries.erase(history.entries.begin());
     history.index = static_cast<std::ptrdiff_t>(history.entries.size()) - 1;
+    ++history.pushes;
     assignText(history.lastText, snapshot);
 }
 
@@ -107,6 +108,12 @@ const std::string& stepUndoHistoryText(PlannerUndoHistory& history, UndoDirectio
     history.lastText = textOfStep(history, direction, next);
     history.index = next;
     return history.lastText;
+}
+
+const std::string& dropLatestUndoStep(PlannerUndoHistory& history) {
+    const std::string& text = stepUndoHistoryText(history, UndoDirection::Backward);
+    history.entries.resize(static_cast<std::size_t>(history.index + 1));
+    return text;
 }
 
 Json stepUndoHistory(PlannerUndoHistory& history, UndoDirection direction) {

@@ -3,6 +3,7 @@
 // snapshots of the planner screen (the project as it stood and the view
 // state), each held as zlib-compressed canonical JSON.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -35,6 +36,9 @@ struct PlannerUndoHistory {
     std::ptrdiff_t index = -1;
     // Canonical text of the snapshot last stored, replaced or stepped to.
     std::string lastText;
+    // Counts the pushes that added an entry: a step is still the latest
+    // pushed while the count stands.
+    std::uint64_t pushes = 0;
     // The text of the project the snapshots are taken of, kept with the
     // history so that a screen opened again finds it written.
     std::shared_ptr<ProjectTextCache> projectText = std::make_shared<ProjectTextCache>();
@@ -62,6 +66,9 @@ void pushUndoSnapshot(PlannerUndoHistory& history, const Json& snapshot);
 void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const SnapshotText& snapshot);
 void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const Json& snapshot);
 std::optional<Json> currentUndoSnapshot(const PlannerUndoHistory& history);
+// Steps back and forgets the step left (no redo to it); its text as
+// stepUndoHistoryText gives it.
+const std::string& dropLatestUndoStep(PlannerUndoHistory& history);
 
 enum class UndoDirection { Backward, Forward };
 // Moves one step and returns the new current snapshot; "Kein weiterer

@@ -25,6 +25,9 @@
 #include "design/electrician_plan_defaults.hpp"
 #include "design/optimizer_planning.hpp"
 #include "document/mounting_status.hpp"
+#include "layout/layout_adoption.hpp"
+#include "layout/planner_fixture.hpp"
+#include "layout/planner_layout.hpp"
 #include "engine/electrical/pv_response_settings.hpp"
 #include "engine/energy/price_status.hpp"
 #include "document/planning_purpose.hpp"
@@ -75,6 +78,10 @@ constexpr const char* kRoutes = "Koordinaten, Korridore, Stationsflächen und Ko
 constexpr const char* kUncertainty = "Wetterbasis, Budget und Abhängigkeiten fachlich geprüft";
 constexpr const char* kPvResponse = "Modulzuordnung, Parameter und verbleibende Verlustansätze geprüft";
 constexpr const char* kBatteryConditions = "Firmware, Modulanzahl und erforderliches Zubehör am konkreten System geprüft";
+// The planner's area ticks, of the area "Dach f1".
+constexpr const char* kBifacial = "Modul, Untergrund und Verluste geprüft · Dach f1";
+constexpr const char* kAreaResponse = "Modulzuordnung, Parameter und verbleibende Verlustansätze geprüft · Dach f1";
+constexpr const char* kTracker = "Trackergeometrie und Schwenkbereich geprüft · Dach f1";
 constexpr const char* kMounting = "Montagebelegung, Stückliste und erforderliche Nachweise fachlich geprüft";
 
 // A tick of one area counts under its label with the area's name.
@@ -214,6 +221,55 @@ void confirmBatteryConditions(WorkspaceController& c) {
 void reviewMounting(WorkspaceController& c) {
     c.project()["mountingExchange"] = Json{{"reviewed", true}, {"appliedFingerprint", mountingFingerprint(c.project())}};
     c.markProjectChanged(false);
+}
+
+// A flat roof of the planner with its bifacial settings checked.
+void confirmBifacial(Json& project) {
+    project["planner"] = test::basePlanner();
+    Json roof = test::southRoof("f1", 10, 6, "flat", 12);
+    roof["bifacial"] = Json{{"enabled", true},  {"factor", 0.7},
+                            {"albedo", 0.2},    {"rearLoss", 0.1},
+                            {"source", "Datenblatt RM-400 bifazial 2026"}, {"confirmed", true}};
+    project["planner"]["roofs"].push_back(std::move(roof));
+    project["planner"]["shadingEnabled"] = true;
+    project["planner"]["shadingModel"] = "scene3d";
+    project["system"]["installationType"] = "rooftop";
+}
+
+// The same area with module parameters of its own, checked.
+void confirmAreaResponse(Json& project) {
+    confirmBifacial(project);
+    Json block = defaultPvResponse();
+    block["enabled"] = true;
+    block["u0"] = 26.5;
+    block["cellDeltaT"] = 3.0;
+    block["source"] = "Datenblatt RM-400, Flachdach 2026";
+    block["confirmed"] = true;
+    project["planner"]["roofs"][0]["pvResponse"] = block;
+}
+
+// The park's field on a single-axis tracker, its geometry checked, placed
+// and adopted: a keystroke on the way drops the placed modules, the same
+// value at the end brings them back.
+void confirmTracker(Json& project) {
+    Json& planner = project["planner"];
+    planner["shadingEnabled"] = true;
+    planner["shadingModel"] = "scene3d";
+    Json& roof = planner["roofs"][0];
+    roof["mounting"] = "ground";
+    roof["tilt"] = 0.0;
+    roof["azimuth"] = -90.0;
+    roof["table"] = defaultTableGrid();
+    roof["rowGap"] = 6.0;
+    Json tracker = defaultTrackerRecord();
+    tracker["maxAngle"] = 55.0;
+    tracker["source"] = "Nachführsystem NX 2026, Höhenplan B";
+    tracker["confirmed"] = true;
+    roof["tracker"] = tracker;
+    roof["tracker"]["review"] = computeTrackerReviewStamp(roof, planner);
+    Json placed = recomputePlannerLayout(planner);
+    placed["layoutReady"] = true;
+    project = adoptLayoutIntoProject(project, placed);
 }
 
 void studyDiode(Json& project) {
@@ -359,6 +415,21 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
          {"Installierte Wechselrichter-Firmware", "Installierte BMS-Firmware",
           "Nachweis der Firmwareprüfung / Prüfer und Quelle"},
          "Installierte BMS-Firmware", "BMS 1.5", confirmBatteryConditions},
+        {"planner area's bifacial factor", confirmBifacial, kBifacial, kPlannerSection,
+         {"Bifazialitätsfaktor (0–1)", "Reflexionsgrad des Untergrunds (0–1)",
+          "Rückseitenverluste, z. B. Gestell/Mismatch (0–1)", "Datenblatt / Quelle und Stand der Annahmen"},
+         "Bifazialitätsfaktor (0–1)", "0,75"},
+        {"planner area's bifacial source", confirmBifacial, kBifacial, kPlannerSection,
+         {"Datenblatt / Quelle und Stand der Annahmen"}, "Datenblatt / Quelle und Stand der Annahmen",
+         "Datenblatt RM-400 bifazial 2027"},
+        {"planner area's albedo", confirmBifacial, kBifacial, kPlannerSection, {"Reflexionsgrad des Untergrunds (0–1)"},
+         "Reflexionsgrad des Untergrunds (0–1)", "0,25"},
+        {"planner area's module parameters", confirmAreaResponse, kAreaResponse, kPlannerSection,
+         {"Pmax-Temperaturkoeffizient (1/K; −0,004 entspricht −0,4 %/K)", "Wärmeverlustfaktor U0 (W/m²K)",
+          "Windfaktor U1 (W·s/m³K)", "Zelle über Rückseite bei 1.000 W/m² (K)", "Modul, Montage, Quelle und Stand"},
+         "Wärmeverlustfaktor U0 (W/m²K)", "27"},
+        {"planner area's module parameter source", confirmAreaResponse, kAreaResponse, kPlannerSection,
+         {"Modul, Montage, Quelle und Stand"}, "Modul, Montage, Quelle und Stand", "Datenblatt RM-400, Flachdach 2027"},
     };
     const Case parkCases[] = {
         {"site boundary evidence", [](Json&) {}, kSiteBoundary, -1,
@@ -375,6 +446,12 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
          "Vermessung, Stand, Bezugspunkt und Genehmigungs-/Kostenquellen", "Vermessung 2027"},
         {"mounting exchange", [](Json&) {}, kMounting, kPlannerSection, {"Modulleistung (Wp)"}, "Modulleistung (Wp)",
          "455", reviewMounting},
+        {"planner area's tracker angle", confirmTracker, kTracker, kPlannerSection,
+         {"Maximaler Trackerschwenkwinkel (°)", "Trackerhersteller / Geometrie- und Höhennachweis"},
+         "Maximaler Trackerschwenkwinkel (°)", "50"},
+        {"planner area's tracker evidence", confirmTracker, kTracker, kPlannerSection,
+         {"Trackerhersteller / Geometrie- und Höhennachweis"}, "Trackerhersteller / Geometrie- und Höhennachweis",
+         "Nachführsystem NX 2027, Höhenplan C"},
     };
     const struct {
         const char* name;
@@ -415,6 +492,10 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
             const std::string name = fixture.first + " · " + k.name;
             Json project = fixture.second(c());
             k.prepare(project);
+            // Each row opens its pages afresh: a page kept for the same project
+            // would show the working copy of the row before.
+            screen->selectWorkspaceSection(0);
+            settleEvents();
             try {
                 c().replaceCurrentProject(project);
                 if (k.opened) k.opened(c());
@@ -424,6 +505,7 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
             }
             settleEvents();
             ASSERT_TRUE(holds(c().project(), k.label)) << name;
+
             const std::string before = canonicalJson(c().project());
             for (const char* label : k.fields) {
                 QWidget* field = shownField(k.section, QString::fromUtf8(label));

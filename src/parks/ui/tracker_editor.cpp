@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <string_view>
 
 #include "document/planner_validation.hpp"
 #include "document/trim_text.hpp"
@@ -27,7 +28,8 @@ std::string textOf(const Json& value) { return value.is_string() ? value.get<std
 
 }  // namespace
 
-TrackerEditor::TrackerEditor(Json& roof, Json& planner, std::function<void()> commit, QWidget* parent)
+TrackerEditor::TrackerEditor(Json& roof, Json& planner, std::function<void(bool movesModules)> commit,
+                             QWidget* parent)
     : QWidget(parent), roof_(&roof), planner_(&planner), commit_(std::move(commit)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -109,7 +111,7 @@ void TrackerEditor::switchEnabled(bool on) {
         (*planner_)["shadingEnabled"] = true;
         (*planner_)["shadingModel"] = "scene3d";
     }
-    if (commit_) commit_();
+    if (commit_) commit_(true);
 }
 
 void TrackerEditor::setTrackerValue(const char* key, const Json& value) {
@@ -118,7 +120,8 @@ void TrackerEditor::setTrackerValue(const char* key, const Json& value) {
     const Json& record = jsonAt(*roof_, "tracker");
     if (record.is_object() && jsonEquals(jsonAt(record, key), value)) return;
     tracker()[key] = value;
-    if (commit_) commit_();
+    // The evidence text places no module: the layout stays while it is typed.
+    if (commit_) commit_(std::string_view(key) != "source");
 }
 
 void TrackerEditor::confirm(bool on) {
@@ -131,7 +134,7 @@ void TrackerEditor::confirm(bool on) {
         record["confirmed"] = false;
         record["review"] = "";
     }
-    if (commit_) commit_();
+    if (commit_) commit_(false);
 }
 
 }  // namespace vantero

@@ -1,8 +1,9 @@
 #pragma once
 // The tracker switch and settings of one planner area of a ground project.
 // It edits the planner's working copies of the area and of the planner in
-// place and then runs the planner's commit step; the owner hands both again
-// (rebind) on every refresh.
+// place and then runs the planner's commit step, told whether the change
+// moves the placed modules (the evidence text and the tick do not); the
+// owner hands both again (rebind) on every refresh.
 #include <QWidget>
 #include <functional>
 
@@ -18,7 +19,8 @@ class GermanNumberField;
 class TrackerEditor final : public QWidget {
     Q_OBJECT
 public:
-    TrackerEditor(Json& roof, Json& planner, std::function<void()> commit, QWidget* parent = nullptr);
+    TrackerEditor(Json& roof, Json& planner, std::function<void(bool movesModules)> commit,
+                  QWidget* parent = nullptr);
     void rebind(Json& roof, Json& planner);
 
     QCheckBox* enabledSwitch() const { return enabled_; }
@@ -36,7 +38,7 @@ private:
 
     Json* roof_;
     Json* planner_;
-    std::function<void()> commit_;
+    std::function<void(bool movesModules)> commit_;
     QCheckBox* enabled_ = nullptr;
     QWidget* details_ = nullptr;
     GermanNumberField* maxAngle_ = nullptr;

@@ -89,6 +89,7 @@ void PlannerSidePanels::changeLayoutSetting(const std::function<void()>& edit, c
     // One notice names both what was dropped and the ticks the edits ended.
     dropNotice_.text = withEnded(dropNotice_.text, state_.endedConfirmations);
     showPlannerUndoNotice(this, state_, qt(dropNotice_.text), dropNotice_.steps);
+    state_.fieldEditSaid = state_.endedConfirmations;
     dropNotice_.bar = currentSnackBar(this);
     dropNotice_.index = history->index;
 }

@@ -39,6 +39,7 @@
 #include "planner/ui/roof_face_selection_dialog.hpp"
 #include "reports/layout_surface_texts.hpp"
 #include "shell/feedback.hpp"
+#include "shell/field_edit_span.hpp"
 #include "shell/said_edit.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/flow_layout.hpp"
@@ -142,6 +143,15 @@ PlannerPage::PlannerPage(WorkspaceModel& model, OpenSection openSection, QWidget
         auto* undo = self->findChild<QPushButton*>(QStringLiteral("undo"));
         if (undo && undo->isEnabled() && undo->isVisible()) undo->click();
     });
+    // The keystrokes of a field are one step, judged when the edit ends.
+    fieldEditListener_ = addFieldEditSpanListener([self](FieldEditSpanEvent event) {
+        if (!self || !self->state_) return;
+        if (event == FieldEditSpanEvent::Begins) {
+            beginPlannerFieldEdit(*self->state_);
+        } else {
+            endPlannerFieldEdit(*self->state_, event == FieldEditSpanEvent::Ends);
+        }
+    });
     build();
     map_ = buildPlannerMap(*state_, tiles_, controller.mapSources(), tileHosts, this);
     built_ = true;
@@ -174,6 +184,8 @@ void PlannerPage::replaceDroppedLayout() {
 }
 
 PlannerPage::~PlannerPage() {
+    // The fields going with the page judge nothing here any more.
+    removeFieldEditSpanListener(fieldEditListener_);
     if (buildingLoad_) buildingLoad_->cancel();
     requests_.reset();
 }

@@ -4,6 +4,7 @@
 // the module selection bar and the address tile, the area check card, the
 // map with the side panels and the action row, and the building check of
 // rooftop projects. Refreshed in place from the planner screen state.
+#include <cstdint>
 #include <QPointer>
 #include <memory>
 
@@ -94,6 +95,8 @@ private:
     std::shared_ptr<BuildingModelLoad> buildingLoad_;
     std::shared_ptr<TextFileDialog> fileDialog_;
     bool built_ = false;
+    // The field edits of the window: one edit is one planner step.
+    std::uint64_t fieldEditListener_ = 0;
     bool wide_ = true;
     bool arranged_ = false;
 

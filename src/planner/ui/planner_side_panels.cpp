@@ -564,7 +564,9 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
     if (ground) {
         Json* item = selectedPlannerItem(state_);
         auto* tracker = body.widget<TrackerEditor>(id + QStringLiteral(":tracker"), [&] {
-            return new TrackerEditor(*item, state_.planner, [this] { run([this] { commitPlannerEdit(state_); }); });
+            return new TrackerEditor(*item, state_.planner, [this](bool movesModules) {
+                run([this, movesModules] { commitPlannerEdit(state_, {.invalidate = movesModules}); });
+            });
         });
         tracker->rebind(*item, state_.planner);
         auto* tableBox = keyedCheck(body, id + QStringLiteral(":table"), QStringLiteral("Zusammenhängende Modultische"), table, !terrain,

@@ -1,8 +1,10 @@
 // The tracker editor of a planner area offscreen: switching on writes the
 // default record and the tracker geometry, the review needs a source and
-// goes stale with the data it confirmed, switching off touches only
-// `enabled`.
+// goes stale with the data it confirmed, only geometry moves the placed
+// modules, switching off touches only `enabled`.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -41,8 +43,11 @@ struct Planner {
     Json roof = area();
     Json planner = plannerRecord();
     int commits = 0;
-    TrackerEditor editor{roof, planner, [this] {
+    // Whether the last commit said it moves the placed modules.
+    bool movesModules = false;
+    TrackerEditor editor{roof, planner, [this](bool moves) {
                              ++commits;
+                             movesModules = moves;
                              editor.rebind(roof, planner);
                          }};
 };
@@ -121,6 +126,33 @@ TEST(TrackerEditor, ReviewNeedsASourceAndGoesStaleAfterAnAngleChange) {
     EXPECT_EQ(p.roof["tracker"]["confirmed"], false);
     EXPECT_EQ(p.roof["tracker"]["review"], "");
     EXPECT_FALSE(confirmed->isChecked());
+}
+
+// The evidence text and the tick place no module: the planner keeps its
+// layout while they are typed and given; geometry places the modules anew.
+TEST(TrackerEditor, OnlyGeometryMovesThePlacedModules) {
+    struct Case {
+        const char* name;
+        std::function<void(TrackerEditor&)> act;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"swing angle", [](TrackerEditor& e) { test::retypeNumberField(e.maxAngleField(), QStringLiteral("50")); }, true},
+        {"backtracking", [](TrackerEditor& e) { e.backtrackSwitch()->click(); }, true},
+        {"evidence text",
+         [](TrackerEditor& e) { test::retypeNumberField(e.sourceField(), QStringLiteral("Hersteller B · 2027")); }, false},
+        {"review tick", [](TrackerEditor& e) { e.confirmedBox()->click(); }, false},
+    };
+    for (const Case& c : cases) {
+        Planner p;
+        p.editor.enabledSwitch()->click();
+        EXPECT_TRUE(p.movesModules) << c.name << ": switching on";
+        test::retypeNumberField(p.editor.sourceField(), QStringLiteral("Hersteller A"));
+        const int commits = p.commits;
+        c.act(p.editor);
+        EXPECT_GT(p.commits, commits) << c.name;
+        EXPECT_EQ(p.movesModules, c.moves) << c.name;
+    }
 }
 
 TEST(TrackerEditor, TheSameValueAgainKeepsTheReviewAndCommitsNothing) {
