@@ -173,7 +173,10 @@ public:
         qApp->installEventFilter(this);
         connect(bar_, &QScrollBar::rangeChanged, this, [this](int, int) { keep(); });
         connect(bar_, &QScrollBar::valueChanged, this, [this](int) { scrolled(); });
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { note(); });
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            keepFocusFromTheChain(old, now);
+            note();
+        });
         watchContent();
     }
     ~PagePlaceHold() override { qApp->removeEventFilter(this); }
@@ -212,7 +215,8 @@ protected:
                 if (insidePage(qobject_cast<QWidget*>(watched))) note();
                 break;
             case QEvent::FocusIn:
-                bringIntoView(qobject_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
+                focusReason_ = static_cast<QFocusEvent*>(event)->reason();
+                bringIntoView(qobject_cast<QWidget*>(watched), focusReason_);
                 break;
             default:
                 break;
@@ -278,6 +282,20 @@ private:
         }
         note();
     }
+    // A focused control of the page that is disabled or hidden (an export
+    // button while it works, a part the refresh retires) makes Qt hand the
+    // focus down the Tab chain and scroll the page to the control it lands
+    // on, one the user never chose. The page's scroll area takes the focus
+    // instead: nothing scrolls, and Tab goes on from the place clicked.
+    void keepFocusFromTheChain(QWidget* old, QWidget* now) {
+        const bool byChain = focusReason_ == Qt::TabFocusReason || focusReason_ == Qt::BacktabFocusReason;
+        if (!byChain || !insidePage(old) || !insidePage(now) || (old->isEnabled() && old->isVisible())) return;
+        if (area_->focusPolicy() != Qt::NoFocus) {
+            area_->setFocus(Qt::OtherFocusReason);
+        } else {
+            now->clearFocus();
+        }
+    }
     // Scrolls so that the anchor stands where it was seen.
     void keep() {
         if (suspended_ || keeping_ || !area_ || !bar_) return;
@@ -321,6 +339,7 @@ private:
     QPointer<QWidget> anchor_;
     QVector<QObject*> chain_;
     int offset_ = 0;
+    Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
     int suspended_ = 0;
     bool keeping_ = false;
     bool heldRoom_ = false;

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
@@ -28,6 +29,7 @@
 #include "controller_screen.hpp"
 #include "scripted_file_dialogs.hpp"
 #include "shell/feedback.hpp"
+#include "shell/file_dialogs.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/section_anchor.hpp"
 #include "shell/jump_target.hpp"
@@ -63,6 +65,8 @@ public:
         timer_.start();
     }
     int saved = 0;
+    // Looks at the page behind the dialog before it is answered.
+    std::function<void()> behind;
 
 private:
     void look() {
@@ -74,6 +78,7 @@ private:
         }
         last_ = dialog;
         ++saved;
+        if (behind) behind();
         QTest::keyClick(dialog, Qt::Key_Return);
     }
     QTimer timer_;
@@ -195,6 +200,26 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton, {}, at);
     }
 
+    // Clicks an export with the pointer on it, behind the program's own save
+    // dialog (which the dialog saver accepts), and waits until the file is
+    // written and the button can be used again.
+    void exportBehindSaveDialog(const QString& text) {
+        setFileDialogs(nullptr);
+        rememberFileDialogFolder(QString::fromStdString(exports.path().string()));
+        const auto written = [this] {
+            return std::distance(std::filesystem::directory_iterator(exports.path()),
+                                 std::filesystem::directory_iterator());
+        };
+        const auto before = written();
+        clickWithPointer(text);
+        QPointer<QAbstractButton> button = buttonWithText(text);
+        EXPECT_TRUE(dispatcher->runUntil([&] {
+            settleEvents();
+            return written() > before && button && button->isEnabled();
+        })) << text.toStdString();
+        setFileDialogs(&files);
+    }
+
     test::TempDir exports;
     test::ScriptedFileDialogs files;
 };
@@ -208,6 +233,14 @@ const Road kRoads[] = {
     {"Beispielhaus", [](const Json& example) { return example; }},
     {"GGV-Projekt", test::ggvRoadProject},
     {"Freiflächenpark", test::parkRoadProject},
+};
+// The seen moves also use the house with its electrical plan in scope,
+// whose page shows the plan's export buttons.
+const Road kSeenRoads[] = {
+    kRoads[0],
+    kRoads[1],
+    kRoads[2],
+    {"Beispielhaus mit Elektroplanung", test::electricalPlanRoadProject},
 };
 
 // Pages whose controls start long work or leave the workspace stay out:
@@ -379,9 +412,21 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         {"Bericht: Installationsbericht hinter dem Speicherdialog", 0, 9,
          QStringLiteral("Installationsbericht als PDF speichern"), false, nullptr,
          [this]() { buttonWithText(QStringLiteral("Installationsbericht als PDF speichern"))->click(); }},
+        {"Elektrische Planung: einpoliger Schaltplan hinter dem Speicherdialog", 3, 10,
+         QStringLiteral("Einpoligen Schaltplan als PDF"), false, nullptr,
+         [this]() { exportBehindSaveDialog(QStringLiteral("Einpoligen Schaltplan als PDF")); }},
+        {"Elektrische Planung: Elektroplanung hinter dem Speicherdialog", 3, 10,
+         QStringLiteral("Elektroplanung als PDF"), false, nullptr,
+         [this]() { exportBehindSaveDialog(QStringLiteral("Elektroplanung als PDF")); }},
+        {"Elektrische Planung: Leitplan-Export hinter dem Speicherdialog", 3, 10,
+         QStringLiteral("Für Leitplan exportieren"), false, nullptr,
+         [this]() { exportBehindSaveDialog(QStringLiteral("Für Leitplan exportieren")); }},
+        {"Elektrische Planung: Leitungsliste hinter dem Speicherdialog", 3, 10,
+         QStringLiteral("Leitungsliste als CSV"), false, nullptr,
+         [this]() { exportBehindSaveDialog(QStringLiteral("Leitungsliste als CSV")); }},
     };
     for (const Case& c : cases) {
-        open(kRoads[c.road].project(this->c().referenceData()["exampleProject"]), c.section);
+        open(kSeenRoads[c.road].project(this->c().referenceData()["exampleProject"]), c.section);
         if (c.before) c.before();
         settleEvents();
         QAbstractButton* watched = buttonWithText(c.watched);
@@ -398,6 +443,7 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         const auto placed = placesOf(held);
         {
             DialogSaver saver;
+            saver.behind = [&]() { EXPECT_EQ(moved(held, placed), "") << c.name << " · hinter dem Dialog"; };
             c.act();
             settleEvents();
             saveNow();
