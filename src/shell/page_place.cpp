@@ -243,17 +243,19 @@ private:
     }
     // The control that holds the page: the focused one of the window in view
     // (also while a dialog of it is up), else the one under the pointer;
-    // while a dialog is up and neither is in view, the one chosen before.
+    // while a dialog is up, or the hand is outside the page (on a notice's
+    // "Rückgängig", a bar of the window) and neither is in view, the one
+    // chosen before.
     void note() {
         if (suspended_ || keeping_ || !area_ || !bar_) return;
         watchContent();
         QWidget* chosen = nullptr;
-        if (QWidget* focus = area_->window()->focusWidget(); shownInView(focus)) chosen = focus;
-        if (!chosen) {
-            QWidget* under = QApplication::widgetAt(QCursor::pos());
-            if (isControl(under) && shownInView(under)) chosen = under;
-        }
-        if (!chosen && QApplication::activeModalWidget() && shownInView(anchor_)) chosen = anchor_;
+        QWidget* focus = area_->window()->focusWidget();
+        if (shownInView(focus)) chosen = focus;
+        QWidget* under = QApplication::widgetAt(QCursor::pos());
+        if (!chosen && isControl(under) && shownInView(under)) chosen = under;
+        const bool handOutside = !insidePage(focus) && !insidePage(under);
+        if (!chosen && (QApplication::activeModalWidget() || handOutside) && shownInView(anchor_)) chosen = anchor_;
         setAnchor(chosen);
     }
     void setAnchor(QWidget* anchor) {

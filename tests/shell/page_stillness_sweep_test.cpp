@@ -25,6 +25,7 @@
 #include <set>
 #include <sstream>
 
+#include "consumption/consumption_timeline.hpp"
 #include "consumption/ggv_section.hpp"
 #include "controller_screen.hpp"
 #include "scripted_file_dialogs.hpp"
@@ -200,6 +201,30 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton, {}, at);
     }
 
+    // Stores the timeline (and the flat car profile, unless null), then
+    // switches the quarter-hour balance with the pointer on it.
+    void switchTimelineWithPointer(const Json& timeline, const Json& ev) {
+        const QString text = QStringLiteral("Durchgängige Viertelstundenbilanz verwenden");
+        if (!ev.is_null()) c().setProjectField("consumption.ev", ev);
+        c().setProjectField("consumption.timeline", timeline);
+        settleEvents();
+        saveNow();
+        openGroupsAround(text);
+        pointAt(buttonWithText(text));
+        clickWithPointer(text);
+        settleEvents();
+        saveNow();
+    }
+    // Clicks "Rückgängig" of the notice shown, with the pointer on it.
+    void clickUndoWithPointer() {
+        QFrame* snack = currentSnackBar(screen);
+        auto* undo = snack ? snack->findChild<QPushButton*>(QStringLiteral("snackBarAction")) : nullptr;
+        ASSERT_TRUE(undo && undo->isVisible() && undo->text() == QStringLiteral("Rückgängig"));
+        const QPoint at(undo->width() / 2, undo->height() / 2);
+        QCursor::setPos(undo->mapToGlobal(at));
+        settleEvents();
+        QTest::mouseClick(undo, Qt::LeftButton, {}, at);
+    }
     // Clicks an export with the pointer on it, behind the program's own save
     // dialog (which the dialog saver accepts), and waits until the file is
     // written and the button can be used again.
@@ -412,6 +437,29 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         {"Bericht: Installationsbericht hinter dem Speicherdialog", 0, 9,
          QStringLiteral("Installationsbericht als PDF speichern"), false, nullptr,
          [this]() { buttonWithText(QStringLiteral("Installationsbericht als PDF speichern"))->click(); }},
+        {"Viertelstundenplanung: „Rückgängig“ des Schalters bringt die Prüfung zurück", 0, 3,
+         QStringLiteral("Durchgängige Viertelstundenbilanz verwenden"), false,
+         [this]() {
+             // A confirmed timeline: switching the balance on lifts its tick.
+             Json timeline = defaultTimelineRecord();
+             timeline["source"] = "Betreiberangaben 2025";
+             timeline["confirmed"] = true;
+             switchTimelineWithPointer(timeline, nullptr);
+         },
+         [this]() { clickUndoWithPointer(); }},
+        {"Viertelstundenplanung: „Rückgängig“ des Schalters bringt das E-Auto darüber zurück", 0, 3,
+         QStringLiteral("Durchgängige Viertelstundenbilanz verwenden"), false,
+         [this]() {
+             // A car of the timeline beside the flat car profile: switching
+             // the balance on turns the flat profile and its fields above off.
+             Json timeline = defaultTimelineRecord();
+             timeline["vehicles"] = Json::array({newTimelineVehicle()});
+             Json ev = this->c().project()["consumption"]["ev"];
+             ev["enabled"] = true;
+             ev["kmPerYear"] = 12000;
+             switchTimelineWithPointer(timeline, ev);
+         },
+         [this]() { clickUndoWithPointer(); }},
         {"Elektrische Planung: einpoliger Schaltplan hinter dem Speicherdialog", 3, 10,
          QStringLiteral("Einpoligen Schaltplan als PDF"), false, nullptr,
          [this]() { exportBehindSaveDialog(QStringLiteral("Einpoligen Schaltplan als PDF")); }},
