@@ -173,7 +173,10 @@ public:
         qApp->installEventFilter(this);
         connect(bar_, &QScrollBar::rangeChanged, this, [this](int, int) { keep(); });
         connect(bar_, &QScrollBar::valueChanged, this, [this](int) { scrolled(); });
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { note(); });
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            keepFocusFromTheChain(old, now);
+            note();
+        });
         watchContent();
     }
     ~PagePlaceHold() override { qApp->removeEventFilter(this); }
@@ -212,7 +215,8 @@ protected:
                 if (insidePage(qobject_cast<QWidget*>(watched))) note();
                 break;
             case QEvent::FocusIn:
-                bringIntoView(qobject_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
+                focusReason_ = static_cast<QFocusEvent*>(event)->reason();
+                bringIntoView(qobject_cast<QWidget*>(watched), focusReason_);
                 break;
             default:
                 break;
@@ -239,17 +243,19 @@ private:
     }
     // The control that holds the page: the focused one of the window in view
     // (also while a dialog of it is up), else the one under the pointer;
-    // while a dialog is up and neither is in view, the one chosen before.
+    // while a dialog is up, or the hand is outside the page (on a notice's
+    // "Rückgängig", a bar of the window) and neither is in view, the one
+    // chosen before.
     void note() {
         if (suspended_ || keeping_ || !area_ || !bar_) return;
         watchContent();
         QWidget* chosen = nullptr;
-        if (QWidget* focus = area_->window()->focusWidget(); shownInView(focus)) chosen = focus;
-        if (!chosen) {
-            QWidget* under = QApplication::widgetAt(QCursor::pos());
-            if (isControl(under) && shownInView(under)) chosen = under;
-        }
-        if (!chosen && QApplication::activeModalWidget() && shownInView(anchor_)) chosen = anchor_;
+        QWidget* focus = area_->window()->focusWidget();
+        if (shownInView(focus)) chosen = focus;
+        QWidget* under = QApplication::widgetAt(QCursor::pos());
+        if (!chosen && isControl(under) && shownInView(under)) chosen = under;
+        const bool handOutside = !insidePage(focus) && !insidePage(under);
+        if (!chosen && (QApplication::activeModalWidget() || handOutside) && shownInView(anchor_)) chosen = anchor_;
         setAnchor(chosen);
     }
     void setAnchor(QWidget* anchor) {
@@ -277,6 +283,20 @@ private:
             }
         }
         note();
+    }
+    // A focused control of the page that is disabled or hidden (an export
+    // button while it works, a part the refresh retires) makes Qt hand the
+    // focus down the Tab chain and scroll the page to the control it lands
+    // on, one the user never chose. The page's scroll area takes the focus
+    // instead: nothing scrolls, and Tab goes on from the place clicked.
+    void keepFocusFromTheChain(QWidget* old, QWidget* now) {
+        const bool byChain = focusReason_ == Qt::TabFocusReason || focusReason_ == Qt::BacktabFocusReason;
+        if (!byChain || !insidePage(old) || !insidePage(now) || (old->isEnabled() && old->isVisible())) return;
+        if (area_->focusPolicy() != Qt::NoFocus) {
+            area_->setFocus(Qt::OtherFocusReason);
+        } else {
+            now->clearFocus();
+        }
     }
     // Scrolls so that the anchor stands where it was seen.
     void keep() {
@@ -321,6 +341,7 @@ private:
     QPointer<QWidget> anchor_;
     QVector<QObject*> chain_;
     int offset_ = 0;
+    Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
     int suspended_ = 0;
     bool keeping_ = false;
     bool heldRoom_ = false;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "consumption/ggv_section.hpp"
+#include "design/electrician_plan_defaults.hpp"
 #include "document/project_document.hpp"
 #include "fake_workspace.hpp"
 #include "shell/app_root.hpp"
@@ -73,6 +74,14 @@ inline Json ggvRoadProject(const Json& example) {
 inline Json parkRoadProject(const Json& example) {
     return park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(example),
                                              park_fixtures::adoptedGroundField(example));
+}
+
+// The example house with its electrical plan taken into scope, so that
+// "Elektrische Planung" shows its cards and export buttons.
+inline Json electricalPlanRoadProject(const Json& example) {
+    Json p = example;
+    p["electricalDesign"] = setElectricalPlanScope(p, true);
+    return p;
 }
 
 }  // namespace vantero::test

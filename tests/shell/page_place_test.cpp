@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "shell/german_number_field.hpp"
 #include "shell/keyed_rows.hpp"
 #include "shell/page_place.hpp"
+#include "shell/tab_order.hpp"
 
 namespace vantero {
 namespace {
@@ -193,6 +195,55 @@ TEST(PagePlace, APartAboveTheFocusedEditorThatGrowsOrShrinksMovesNothingBelow) {
     }
     settleEvents();
     EXPECT_EQ(p.bar()->value(), 0);
+}
+
+// A focused control that is disabled while it works (an export button) or
+// hidden by its refresh hands its focus to the page's scroll area, not down
+// the Tab chain, where Qt would scroll the page to the next control below.
+TEST(PagePlace, AFocusedControlDisabledOrHiddenScrollsNothing) {
+    vantero::testing::ensureTestApplication();
+    struct Case {
+        const char* name;
+        std::function<void(QWidget* control)> act;
+    } cases[] = {
+        {"ausgegraut", [](QWidget* control) { control->setEnabled(false); }},
+        {"verborgen", [](QWidget* control) { control->hide(); }},
+        {"mit seiner Zeile verborgen", [](QWidget* control) { control->parentWidget()->hide(); }},
+    };
+    for (const Case& c : cases) {
+        Page p;
+        // The button in a row of its own at the foot of the view, the next field below it.
+        auto* row = new QWidget(p.section);
+        auto* button = new QPushButton(QStringLiteral("Als PDF speichern"), row);
+        (new QVBoxLayout(row))->addWidget(button);
+        qobject_cast<QVBoxLayout*>(p.section->layout())->insertWidget(12, row);
+        settleEvents();
+        orderTabChain(p.page);
+        holdPagePlace(p.area.get());
+        settleEvents();
+        p.area->activateWindow();
+        QApplication::setActiveWindow(p.area.get());
+        p.bar()->setValue(row->mapTo(p.page, QPoint()).y() + row->height() - p.area->viewport()->height());
+        button->setFocus(Qt::MouseFocusReason);
+        settleEvents();
+        ASSERT_EQ(QApplication::focusWidget(), button) << c.name;
+        const int value = p.bar()->value();
+        c.act(button);
+        settleEvents();
+        EXPECT_EQ(p.bar()->value(), value) << c.name;
+        EXPECT_EQ(QApplication::focusWidget(), p.area.get()) << c.name;
+    }
+    // A Tab of the user's own still goes on and shows the next field.
+    Page p;
+    holdPagePlace(p.area.get());
+    p.area->activateWindow();
+    QApplication::setActiveWindow(p.area.get());
+    QLineEdit* edit = p.field(5)->lineEdit();
+    edit->setFocus(Qt::MouseFocusReason);
+    settleEvents();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    settleEvents();
+    EXPECT_EQ(QApplication::focusWidget(), p.field(6)->lineEdit());
 }
 
 }  // namespace

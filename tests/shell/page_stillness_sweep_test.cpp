@@ -19,15 +19,18 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
 
+#include "consumption/consumption_timeline.hpp"
 #include "consumption/ggv_section.hpp"
 #include "controller_screen.hpp"
 #include "scripted_file_dialogs.hpp"
 #include "shell/feedback.hpp"
+#include "shell/file_dialogs.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/section_anchor.hpp"
 #include "shell/jump_target.hpp"
@@ -63,6 +66,8 @@ public:
         timer_.start();
     }
     int saved = 0;
+    // Looks at the page behind the dialog before it is answered.
+    std::function<void()> behind;
 
 private:
     void look() {
@@ -74,6 +79,7 @@ private:
         }
         last_ = dialog;
         ++saved;
+        if (behind) behind();
         QTest::keyClick(dialog, Qt::Key_Return);
     }
     QTimer timer_;
@@ -195,6 +201,50 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton, {}, at);
     }
 
+    // Stores the timeline (and the flat car profile, unless null), then
+    // switches the quarter-hour balance with the pointer on it.
+    void switchTimelineWithPointer(const Json& timeline, const Json& ev) {
+        const QString text = QStringLiteral("Durchgängige Viertelstundenbilanz verwenden");
+        if (!ev.is_null()) c().setProjectField("consumption.ev", ev);
+        c().setProjectField("consumption.timeline", timeline);
+        settleEvents();
+        saveNow();
+        openGroupsAround(text);
+        pointAt(buttonWithText(text));
+        clickWithPointer(text);
+        settleEvents();
+        saveNow();
+    }
+    // Clicks "Rückgängig" of the notice shown, with the pointer on it.
+    void clickUndoWithPointer() {
+        QFrame* snack = currentSnackBar(screen);
+        auto* undo = snack ? snack->findChild<QPushButton*>(QStringLiteral("snackBarAction")) : nullptr;
+        ASSERT_TRUE(undo && undo->isVisible() && undo->text() == QStringLiteral("Rückgängig"));
+        const QPoint at(undo->width() / 2, undo->height() / 2);
+        QCursor::setPos(undo->mapToGlobal(at));
+        settleEvents();
+        QTest::mouseClick(undo, Qt::LeftButton, {}, at);
+    }
+    // Clicks an export with the pointer on it, behind the program's own save
+    // dialog (which the dialog saver accepts), and waits until the file is
+    // written and the button can be used again.
+    void exportBehindSaveDialog(const QString& text) {
+        setFileDialogs(nullptr);
+        rememberFileDialogFolder(QString::fromStdString(exports.path().string()));
+        const auto written = [this] {
+            return std::distance(std::filesystem::directory_iterator(exports.path()),
+                                 std::filesystem::directory_iterator());
+        };
+        const auto before = written();
+        clickWithPointer(text);
+        QPointer<QAbstractButton> button = buttonWithText(text);
+        EXPECT_TRUE(dispatcher->runUntil([&] {
+            settleEvents();
+            return written() > before && button && button->isEnabled();
+        })) << text.toStdString();
+        setFileDialogs(&files);
+    }
+
     test::TempDir exports;
     test::ScriptedFileDialogs files;
 };
@@ -208,6 +258,14 @@ const Road kRoads[] = {
     {"Beispielhaus", [](const Json& example) { return example; }},
     {"GGV-Projekt", test::ggvRoadProject},
     {"Freiflächenpark", test::parkRoadProject},
+};
+// The seen moves also use the house with its electrical plan in scope,
+// whose page shows the plan's export buttons.
+const Road kSeenRoads[] = {
+    kRoads[0],
+    kRoads[1],
+    kRoads[2],
+    {"Beispielhaus mit Elektroplanung", test::electricalPlanRoadProject},
 };
 
 // Pages whose controls start long work or leave the workspace stay out:
@@ -379,9 +437,44 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         {"Bericht: Installationsbericht hinter dem Speicherdialog", 0, 9,
          QStringLiteral("Installationsbericht als PDF speichern"), false, nullptr,
          [this]() { buttonWithText(QStringLiteral("Installationsbericht als PDF speichern"))->click(); }},
+        {"Viertelstundenplanung: „Rückgängig“ des Schalters bringt die Prüfung zurück", 0, 3,
+         QStringLiteral("Durchgängige Viertelstundenbilanz verwenden"), false,
+         [this]() {
+             // A confirmed timeline: switching the balance on lifts its tick.
+             Json timeline = defaultTimelineRecord();
+             timeline["source"] = "Betreiberangaben 2025";
+             timeline["confirmed"] = true;
+             switchTimelineWithPointer(timeline, nullptr);
+         },
+         [this]() { clickUndoWithPointer(); }},
+        {"Viertelstundenplanung: „Rückgängig“ des Schalters bringt das E-Auto darüber zurück", 0, 3,
+         QStringLiteral("Durchgängige Viertelstundenbilanz verwenden"), false,
+         [this]() {
+             // A car of the timeline beside the flat car profile: switching
+             // the balance on turns the flat profile and its fields above off.
+             Json timeline = defaultTimelineRecord();
+             timeline["vehicles"] = Json::array({newTimelineVehicle()});
+             Json ev = this->c().project()["consumption"]["ev"];
+             ev["enabled"] = true;
+             ev["kmPerYear"] = 12000;
+             switchTimelineWithPointer(timeline, ev);
+         },
+         [this]() { clickUndoWithPointer(); }},
+        {"Elektrische Planung: einpoliger Schaltplan hinter dem Speicherdialog", 3, 10,
+         QStringLiteral("Einpoligen Schaltplan als PDF"), false, nullptr,
+         [this]() { exportBehindSaveDialog(QStringLiteral("Einpoligen Schaltplan als PDF")); }},
+        {"Elektrische Planung: Elektroplanung hinter dem Speicherdialog", 3, 10,
+         QStringLiteral("Elektroplanung als PDF"), false, nullptr,
+         [this]() { exportBehindSaveDialog(QStringLiteral("Elektroplanung als PDF")); }},
+        {"Elektrische Planung: Leitplan-Export hinter dem Speicherdialog", 3, 10,
+         QStringLiteral("Für Leitplan exportieren"), false, nullptr,
+         [this]() { exportBehindSaveDialog(QStringLiteral("Für Leitplan exportieren")); }},
+        {"Elektrische Planung: Leitungsliste hinter dem Speicherdialog", 3, 10,
+         QStringLiteral("Leitungsliste als CSV"), false, nullptr,
+         [this]() { exportBehindSaveDialog(QStringLiteral("Leitungsliste als CSV")); }},
     };
     for (const Case& c : cases) {
-        open(kRoads[c.road].project(this->c().referenceData()["exampleProject"]), c.section);
+        open(kSeenRoads[c.road].project(this->c().referenceData()["exampleProject"]), c.section);
         if (c.before) c.before();
         settleEvents();
         QAbstractButton* watched = buttonWithText(c.watched);
@@ -398,6 +491,7 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         const auto placed = placesOf(held);
         {
             DialogSaver saver;
+            saver.behind = [&]() { EXPECT_EQ(moved(held, placed), "") << c.name << " · hinter dem Dialog"; };
             c.act();
             settleEvents();
             saveNow();
