@@ -90,7 +90,7 @@ TEST(PlanningCheck, NewRooftopProject) {
         EXPECT_EQ(issue["title"], missing[i]);
         EXPECT_EQ(issue["detail"], "Pflichtangabe für eine vollständige Planung ergänzen.");
         EXPECT_EQ(issue["step"], stepForMissingInput(missing[i]));
-        const std::string own = targetForMissingInput(missing[i]);
+        const std::string own = targetForMissingInput(project, missing[i]);
         EXPECT_EQ(issue["target"], own.empty() ? "route." + std::to_string(stepForMissingInput(missing[i])) : own);
         expected.push_back("missing-" + std::to_string(i));
     }
