@@ -277,6 +277,7 @@ private:
                 distance = d;
             }
         }
+        const bool rebuilt = found != nullptr;
         int offset = offset_;
         if (!found && shown(next_)) {
             found = next_;
@@ -287,11 +288,12 @@ private:
         seeking_ = false;
         setAnchor(found, offset);
         scrollToAnchor();
-        // The focus was on the lost control (the dialog's opener): it returns
-        // to the one in its place, not to a control out of view.
+        // The focus was on the lost control (the dialog's opener) and went
+        // nowhere in view since (the window took it back to a control out
+        // of view): it returns to the one made in its stead.
         QWidget* focus = area_->window()->focusWidget();
-        if (hadFocus && !QApplication::activeModalWidget() && found->focusPolicy() != Qt::NoFocus &&
-            (!focus || !shownInView(focus) || !focus->isVisible()))
+        if (rebuilt && hadFocus && !QApplication::activeModalWidget() && found->focusPolicy() != Qt::NoFocus &&
+            (!focus || !focus->isVisible() || !shownInView(focus)))
             found->setFocus(Qt::OtherFocusReason);
         return true;
     }
