@@ -160,6 +160,16 @@ bool isControl(const QWidget* w) {
     return w && (w->focusPolicy() != Qt::NoFocus || qobject_cast<const QAbstractButton*>(w));
 }
 
+// How a control is found again when a refresh rebuilt it: its kind, name
+// and text, and the names of the parts around it up to content.
+QString placeKey(const QWidget* w, const QWidget* content) {
+    QString key = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('|') + w->objectName();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) key += QLatin1Char('|') + button->text();
+    for (const QWidget* part = w->parentWidget(); part && part != content; part = part->parentWidget())
+        if (!part->objectName().isEmpty()) key += QLatin1Char('<') + part->objectName();
+    return key;
+}
+
 // The natural height of area's page at its width, without room held below it.
 int naturalHeight(QWidget* content) {
     if (content->hasHeightForWidth()) return content->heightForWidth(content->width());
@@ -210,8 +220,15 @@ protected:
                 // size; the page itself moves as it scrolls.
                 if (chain_.contains(watched) || (watched == content_.data() && event->type() == QEvent::Resize)) keep();
                 break;
-            case QEvent::Enter:
             case QEvent::MouseButtonPress:
+            case QEvent::KeyPress:
+            case QEvent::Wheel:
+                // The user acts again: a control lost in a rebuild is no longer sought.
+                seeking_ = false;
+                if (lost()) held_ = false;
+                if (event->type() == QEvent::MouseButtonPress && insidePage(qobject_cast<QWidget*>(watched))) note();
+                break;
+            case QEvent::Enter:
                 if (insidePage(qobject_cast<QWidget*>(watched))) note();
                 break;
             case QEvent::FocusIn:
@@ -240,6 +257,61 @@ private:
         releaseRoom();
         content_ = content;
         if (content) ownMinimum_ = content->minimumHeight();
+        held_ = false;
+        seeking_ = false;
+    }
+    bool shown(QWidget* w) const { return w && content_ && area_->widget() == content_.data() && insidePage(w) && w->isVisible(); }
+    // The control that held the page was hidden, retired or rebuilt.
+    bool lost() const { return held_ && !shown(anchor_); }
+    // Takes over the place of the lost control: the control standing for it
+    // after a rebuild (the one of the same key nearest to where it stood),
+    // else the control that followed it, where it was seen.
+    bool recover() {
+        // Measured where the rebuilt parts are laid out, not where they were made.
+        keeping_ = true;
+        settlePendingLayouts();
+        keeping_ = false;
+        QWidget* found = nullptr;
+        int distance = 0;
+        for (QWidget* w : key_.isEmpty() ? QList<QWidget*>() : content_->findChildren<QWidget*>()) {
+            if (!isControl(w) || !w->isVisible() || placeKey(w, content_) != key_) continue;
+            const int d = std::abs(contentTop(area_, w) - anchorTop_);
+            if (!found || d < distance) {
+                found = w;
+                distance = d;
+            }
+        }
+        const bool rebuilt = found != nullptr;
+        int offset = offset_;
+        if (!found && shown(next_)) {
+            found = next_;
+            offset = nextOffset_;
+        }
+        if (!found) return false;
+        const bool hadFocus = focusHeld_;
+        seeking_ = false;
+        setAnchor(found, offset);
+        scrollToAnchor();
+        // The focus was on the lost control (the dialog's opener) and went
+        // nowhere in view since (the window took it back to a control out
+        // of view): it returns to the one made in its stead.
+        QWidget* focus = area_->window()->focusWidget();
+        if (rebuilt && hadFocus && !QApplication::activeModalWidget() && found->focusPolicy() != Qt::NoFocus &&
+            (!focus || !focus->isVisible() || !shownInView(focus)))
+            found->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    // Nothing stands in the lost control's place yet (its part is being
+    // rebuilt): the page keeps its place and its room until it comes.
+    void seek() {
+        seeking_ = true;
+        const int needed = bar_->value() + area_->viewport()->height();
+        if (content_ && needed > content_->minimumHeight() && needed > naturalHeight(content_)) {
+            keeping_ = true;
+            content_->setMinimumHeight(needed);
+            heldRoom_ = true;
+            keeping_ = false;
+        }
     }
     // The control that holds the page: the focused one of the window in view
     // (also while a dialog of it is up), else the one under the pointer;
@@ -249,6 +321,14 @@ private:
     void note() {
         if (suspended_ || keeping_ || !area_ || !bar_) return;
         watchContent();
+        if (lost() || seeking_) {
+            if (recover()) {
+                keep();
+            } else if (held_) {
+                seek();
+            }
+            if (held_) return;
+        }
         QWidget* chosen = nullptr;
         QWidget* focus = area_->window()->focusWidget();
         if (shownInView(focus)) chosen = focus;
@@ -258,14 +338,43 @@ private:
         if (!chosen && (QApplication::activeModalWidget() || handOutside) && shownInView(anchor_)) chosen = anchor_;
         setAnchor(chosen);
     }
-    void setAnchor(QWidget* anchor) {
+    void setAnchor(QWidget* anchor, std::optional<int> offset = std::nullopt) {
         if (anchor != anchor_.data()) {
-            // The anchor and the parts around it up to the page, whose moves the filter on the application sees.
-            chain_.clear();
             anchor_ = anchor;
-            for (QWidget* w = anchor; w && w != content_.data(); w = w->parentWidget()) chain_.push_back(w);
+            // The control after it, which takes its place when it goes.
+            next_ = anchor ? controlAfter(anchor) : nullptr;
+            // The anchor, the control after it and the parts around them up
+            // to the page, whose moves the filter on the application sees.
+            chain_.clear();
+            for (QWidget* from : {anchor, next_.data()})
+                for (QWidget* w = from; w && w != content_.data(); w = w->parentWidget())
+                    if (!chain_.contains(w)) chain_.push_back(w);
         }
-        if (anchor) offset_ = contentTop(area_, anchor) - bar_->value();
+        held_ = anchor != nullptr;
+        if (!anchor) return;
+        offset_ = offset ? *offset : contentTop(area_, anchor) - bar_->value();
+        anchorTop_ = contentTop(area_, anchor);
+        // Only a control with a name or text of its own can be told from its neighbours.
+        const auto* button = qobject_cast<const QAbstractButton*>(anchor);
+        key_ = !anchor->objectName().isEmpty() || (button && !button->text().isEmpty()) ? placeKey(anchor, content_)
+                                                                                       : QString();
+        focusHeld_ = anchor == area_->window()->focusWidget();
+        if (next_) nextOffset_ = contentTop(area_, next_) - bar_->value();
+    }
+    // The first control in view below anchor, outside it.
+    QWidget* controlAfter(QWidget* anchor) const {
+        const int bottom = contentTop(area_, anchor) + anchor->height();
+        QWidget* best = nullptr;
+        int bestTop = 0;
+        for (QWidget* w : content_->findChildren<QWidget*>()) {
+            if (w == anchor || anchor->isAncestorOf(w) || w->isAncestorOf(anchor) || !isControl(w) || !shownInView(w))
+                continue;
+            const int top = contentTop(area_, w);
+            if (top < bottom || (best && top >= bestTop)) continue;
+            best = w;
+            bestTop = top;
+        }
+        return best;
     }
     // A scroll of the user's own, or one the program made on purpose (a
     // jump, Tab into a field below): the page is held where it now stands.
@@ -302,9 +411,16 @@ private:
     void keep() {
         if (suspended_ || keeping_ || !area_ || !bar_) return;
         QWidget* content = area_->widget();
+        if (content && content == content_.data() && (lost() || seeking_)) {
+            if (!recover()) return seek();
+        }
         if (!anchor_ || !content || content != content_.data() || !content->isAncestorOf(anchor_) ||
             !anchor_->isVisible())
             return;
+        scrollToAnchor();
+    }
+    void scrollToAnchor() {
+        QWidget* content = content_.data();
         const int wanted = contentTop(area_, anchor_) - offset_;
         keeping_ = true;
         if (wanted > bar_->maximum()) {
@@ -339,6 +455,17 @@ private:
     QPointer<QScrollBar> bar_;
     QPointer<QWidget> content_;
     QPointer<QWidget> anchor_;
+    // The control after the anchor and its distance from the top of the view.
+    QPointer<QWidget> next_;
+    int nextOffset_ = 0;
+    // The anchor's key and where it stood in the page, to find it again.
+    QString key_;
+    int anchorTop_ = 0;
+    // A control holds the page (gone when another page is shown).
+    bool held_ = false;
+    bool focusHeld_ = false;
+    // The anchor went and nothing stands in its place yet.
+    bool seeking_ = false;
     QVector<QObject*> chain_;
     int offset_ = 0;
     Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
@@ -502,14 +629,18 @@ KeepPagePlace::~KeepPagePlace() {
     const auto watch = QObject::connect(bar_, &QAbstractSlider::actionTriggered, bar_,
                                         [scrolled](int) { *scrolled = true; });
     QTimer::singleShot(0, bar_, [area = area_, bar = bar_, value = value_, scrolled, watch, anchor,
-                                 offset = anchorOffset_.value_or(0), underPointer,
+                                 offset = anchorOffset_.value_or(0), underPointer, hold = hold_, held = anchorOffset_.has_value(),
                                  focus = QPointer<QWidget>(QApplication::focusWidget())] {
         QObject::disconnect(watch);
         // A focus gone to another window (a dialog the action opened)
         // scrolled nothing here; one moved on inside the page did.
         QWidget* now = QApplication::focusWidget();
         const bool movedInPage = now != focus && now && area && area->isAncestorOf(now);
-        if (bar && !*scrolled && !movedInPage) restore(bar, placeFor(area, anchor, offset, value, underPointer));
+        // An anchor the refresh retired: the hold keeps the place of what
+        // stands in for it, and the old bar value would undo that.
+        const bool retired = hold && held && (!anchor || !anchor->isVisible());
+        if (bar && !*scrolled && !movedInPage && !retired)
+            restore(bar, placeFor(area, anchor, offset, value, underPointer));
     });
 }
 

@@ -44,7 +44,13 @@ void releaseFocusFrom(QWidget* part);
 // them (a part laid out a turn later, a bar of the window that changed its
 // height, a page's own change hook), the focused control in view, else the
 // control under the pointer, keeps its place on screen. While a dialog is
-// up, the control that opened it holds the page it returns to. Where the
+// up, the control that opened it holds the page it returns to. A holding
+// control that a refresh hides or rebuilds hands its place on: to the
+// control made in its stead (same kind, name, text and named parts around
+// it), which also takes back a focus it had, else to the control that
+// followed it; while its part is still being rebuilt (a proposal run
+// after a dialog's save), the page keeps its place and room until the
+// part comes back or the user acts. Where the
 // page's end shrinks under it, the room below is held until the user
 // scrolls up or another page is shown. The focus that comes by keyboard is
 // brought into view. Once per area; again does nothing.

@@ -25,9 +25,16 @@
 #include <set>
 #include <sstream>
 
+#include "catalog/ui/editor_test_steps.hpp"
+#include "catalog/ui/product_datasheet_editor.hpp"
+#include "catalog/ui/product_editor_dialog.hpp"
 #include "consumption/consumption_timeline.hpp"
 #include "consumption/ggv_section.hpp"
 #include "controller_screen.hpp"
+#include "design/string_design_screen_state.hpp"
+#include "design/ui/string_design_screen.hpp"
+#include "layout/planner_fixture.hpp"
+#include "layout/planner_layout.hpp"
 #include "scripted_file_dialogs.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
@@ -47,6 +54,7 @@ namespace {
 using vantero::testing::settleEvents;
 
 constexpr int kTolerancePx = 2;
+constexpr const char* kShippedModule = "hk-modul-mono-450";
 // Longer than an animated scroll of the page.
 constexpr int kAnimatedScrollMs = 2 * kAnchorScrollMs;
 
@@ -80,7 +88,20 @@ private:
         last_ = dialog;
         ++saved;
         if (behind) behind();
+        if (auto* product = qobject_cast<ProductEditorDialog*>(dialog)) answerAsPlanner(*product);
         QTest::keyClick(dialog, Qt::Key_Return);
+    }
+    // "Produkt anlegen" as a planner who checked the data sheet answers it:
+    // the values a proposal needs and the review tick.
+    static void answerAsPlanner(ProductEditorDialog& dialog) {
+        ProductDatasheetEditor* sheet = dialog.datasheetEditor();
+        if (!sheet || !sheet->reviewedBox()) return;
+        if (dialog.working()["category"] == "module") {
+            // The shipped data sheet leaves the reverse current out: 0 is "unknown".
+            test::typeInto(sheet->valueField(QStringLiteral("block"), "maxReverseCurrent"), QStringLiteral("0"));
+        }
+        test::typeInto(sheet->valueField(QStringLiteral("block"), "checkedAt"), QStringLiteral("2026-03-15"));
+        if (!sheet->reviewedBox()->isChecked()) sheet->reviewedBox()->click();
     }
     QTimer timer_;
     QPointer<QDialog> last_;
@@ -244,6 +265,39 @@ protected:
         })) << text.toStdString();
         setFileDialogs(&files);
     }
+    StringDesignScreen* strings() const { return screen->findChild<StringDesignScreen*>(); }
+    void waitForProposals() {
+        ASSERT_NE(strings(), nullptr);
+        ASSERT_TRUE(dispatcher->runUntil([this] { return !strings()->state()->busy(); }));
+        settleEvents();
+    }
+    // Verschaltung with the shipped module, which awaits its review.
+    void chooseShippedModule() {
+        ASSERT_NE(strings(), nullptr);
+        strings()->state()->selectDesignModule(kShippedModule);
+        settleEvents();
+        saveNow();
+    }
+    // Its own copy saved and the proposals run for it: the shipped inverters
+    // stand under "Nicht vorgeschlagene Geräte", each with its own-copy offer.
+    void proposeWithAnOwnModule() {
+        // A 10 m × 6 m south roof laid out and adopted: the proposal's ground.
+        Json planner = test::basePlanner(3, "portrait");
+        planner["spec"]["wp"] = 450;
+        planner["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+        c().adoptPlannerResult(recomputePlannerLayout(std::move(planner)));
+        settleEvents();
+        chooseShippedModule();
+        {
+            DialogSaver saver;
+            strings()->ownProductButton()->click();
+            settleEvents();
+        }
+        ASSERT_NE(strings()->state()->moduleId(), kShippedModule);
+        strings()->runButton()->click();
+        waitForProposals();
+        saveNow();
+    }
 
     test::TempDir exports;
     test::ScriptedFileDialogs files;
@@ -382,6 +436,10 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         bool atEnd;
         std::function<void()> before;
         std::function<void()> act;
+        // The control acted on, with the pointer on it, when another is watched.
+        QString pointed = {};
+        // The refresh rebuilt the watched control: the one with its text now.
+        bool rebuilt = false;
     } cases[] = {
         {"Dachprüfung: der Hinweis am Seitenende geht, die erste Prüfung bleibt", 0, 1,
          QStringLiteral("Prüfung für diesen Dachstand bestätigen"), true,
@@ -472,6 +530,18 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         {"Elektrische Planung: Leitungsliste hinter dem Speicherdialog", 3, 10,
          QStringLiteral("Leitungsliste als CSV"), false, nullptr,
          [this]() { exportBehindSaveDialog(QStringLiteral("Leitungsliste als CSV")); }},
+        {"Verschaltung: eigenes Modul gespeichert, „Vorschlagen“ bleibt", 0, 2,
+         QStringLiteral("Verschaltung && Wechselrichter vorschlagen"), false, [this]() { chooseShippedModule(); },
+         [this]() { clickWithPointer(QStringLiteral("Als eigenes Produkt anlegen")); },
+         QStringLiteral("Als eigenes Produkt anlegen")},
+        {"Verschaltung: eigener Wechselrichter gespeichert, die Vorschläge neu", 0, 2,
+         QStringLiteral("Als eigenes Produkt anlegen"), false, [this]() { proposeWithAnOwnModule(); },
+         [this]() {
+             clickWithPointer(QStringLiteral("Als eigenes Produkt anlegen"));
+             settleEvents();
+             waitForProposals();
+         },
+         {}, true},
     };
     for (const Case& c : cases) {
         open(kSeenRoads[c.road].project(this->c().referenceData()["exampleProject"]), c.section);
@@ -479,15 +549,19 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         settleEvents();
         QAbstractButton* watched = buttonWithText(c.watched);
         ASSERT_NE(watched, nullptr) << c.name;
+        QAbstractButton* pointed = c.pointed.isEmpty() ? watched : buttonWithText(c.pointed);
+        ASSERT_NE(pointed, nullptr) << c.name;
         if (c.atEnd) {
             bar()->setValue(bar()->maximum());
             settleEvents();
-            QCursor::setPos(watched->mapToGlobal(QPoint(10, watched->height() / 2)));
+            QCursor::setPos(pointed->mapToGlobal(QPoint(10, pointed->height() / 2)));
             settleEvents();
         } else {
-            pointAt(watched);
+            pointAt(pointed);
         }
-        const std::vector<QPointer<QWidget>> held{watched};
+        std::vector<QPointer<QWidget>> held{watched};
+        if (pointed != watched)
+            for (const auto& w : beside(pointed)) held.push_back(w);
         const auto placed = placesOf(held);
         {
             DialogSaver saver;
@@ -499,7 +573,16 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
             QTest::qWait(kAnimatedScrollMs);
             settleEvents();
         }
+        if (c.rebuilt) {
+            QAbstractButton* again = buttonWithText(c.watched);
+            ASSERT_NE(again, nullptr) << c.name;
+            EXPECT_NE(again, watched) << c.name << ": nicht neu aufgebaut";
+            held[0] = again;
+        }
         EXPECT_EQ(moved(held, placed), "") << c.name;
+        if (QWidget* focus = QApplication::focusWidget(); focus && area()->widget()->isAncestorOf(focus)) {
+            EXPECT_TRUE(inView(focus)) << c.name << ": Fokus außer Sicht (" << focus->metaObject()->className() << ")";
+        }
     }
 }
 
