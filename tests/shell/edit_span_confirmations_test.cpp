@@ -217,6 +217,17 @@ void confirmBatteryConditions(WorkspaceController& c) {
     c.markProjectChanged(false);
 }
 
+// That pair adopted into the plan as "Gerätekombination verwenden" stores
+// it, with nothing else under test.
+void adoptBatteryPair(WorkspaceController& c) {
+    confirmBatteryConditions(c);
+    Json selection = c.project()["designChoices"]["battery"];
+    selection["units"] = 1;
+    c.project()["batterySelection"] = selection;
+    c.project().erase("designChoices");
+    c.markProjectChanged(false);
+}
+
 // The supplier's return matched to the plan as it is, and reviewed.
 void reviewMounting(WorkspaceController& c) {
     c.project()["mountingExchange"] = Json{{"reviewed", true}, {"appliedFingerprint", mountingFingerprint(c.project())}};
@@ -450,6 +461,10 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
          {"Installierte Wechselrichter-Firmware", "Installierte BMS-Firmware",
           "Nachweis der Firmwareprüfung / Prüfer und Quelle"},
          "Installierte BMS-Firmware", "BMS 1.5", confirmBatteryConditions},
+        {"adopted storage pair conditions", [](Json&) {}, kBatteryConditions, kWiringSection,
+         {"Installierte Wechselrichter-Firmware", "Installierte BMS-Firmware",
+          "Nachweis der Firmwareprüfung / Prüfer und Quelle"},
+         "Installierte Wechselrichter-Firmware", "WR 2.2", adoptBatteryPair},
     };
     const Case parkCases[] = {
         {"site boundary evidence", [](Json&) {}, kSiteBoundary, -1,
