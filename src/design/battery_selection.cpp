@@ -87,6 +87,20 @@ Json batteryChoiceRecord(const BatterySelectionCardState& state) {
 void storeBatteryCardState(WorkspaceController& controller, const BatterySelectionCardState& state) {
     Json record = batteryChoiceRecord(state);
     const Json& held = storedDesignChoice(controller.project(), "battery");
+    // While no other pair is under test the card shows the adopted one:
+    // its firmware texts and its tick are those of the plan's system, so a
+    // change there is one of the adopted pair and ends its check.
+    const Json& adopted = jsonAt(controller.project(), "batterySelection");
+    if (!held.is_object() && adopted.is_object() && textIs(jsonAt(adopted, "inverterId"), state.inverterId) &&
+        textIs(jsonAt(adopted, "batteryId"), state.batteryId)) {
+        Json next = deepCopyJson(adopted);
+        const Json texts = emptySelection();
+        for (const auto& [key, value] : texts.items()) next[key] = record[key];
+        if (canonicalJson(next) == canonicalJson(adopted)) return;
+        const EditTargetScope target({"batterySelection"});
+        controller.commitProjectEdit([&](Json& project) { project["batterySelection"] = std::move(next); });
+        return;
+    }
     const Json shown = batteryChoiceRecord(batteryCardState(controller.project()));
     if (held.is_object() ? canonicalJson(held) == canonicalJson(record) : canonicalJson(shown) == canonicalJson(record)) {
         return;

@@ -32,7 +32,9 @@ BatterySelectionCardState batteryCardState(const Json& project);
 // The stored form of a card state.
 Json batteryChoiceRecord(const BatterySelectionCardState& state);
 // Stores the card state as the pair under test, unless the project shows
-// it already; a refusal throws and stores nothing.
+// it already; while the card shows the adopted pair (the same devices, no
+// other under test) its texts and tick go to batterySelection instead. A
+// refusal throws and stores nothing.
 void storeBatteryCardState(WorkspaceController& controller, const BatterySelectionCardState& state);
 // The units of the adopted design's selected proposal, 1 without one.
 int adoptedInverterUnits(const Json& project);

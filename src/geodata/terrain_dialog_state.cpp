@@ -1,8 +1,10 @@
 #include "geodata/terrain_dialog_state.hpp"
 
+#include "consumption/german_number_input.hpp"
 #include "document/error_sentence.hpp"
 #include "document/terrain_review.hpp"
 #include "document/utf8_text.hpp"
+#include "forms/number_field_state.hpp"
 #include "geodata/terrain_model.hpp"
 #include "layout/terrain_grid.hpp"
 #include "layout/terrain_statistics.hpp"
@@ -30,6 +32,34 @@ Json firstAreaVertex(const Json& planner) {
     return Json::array({nullptr, nullptr});
 }
 
+// What the user enters, as one value: the mode and what that mode reads.
+Json dialogInputs(const TerrainModelDialogState& state) {
+    Json base = state.baseRecord;
+    if (base.is_object()) base.erase("review");
+    const auto number = [](const std::optional<double>& value) { return value ? Json(*value) : Json(); };
+    Json inputs = Json{{"mode", state.mode}, {"base", std::move(base)}};
+    if (state.mode == "plane") {
+        inputs["slope"] = number(state.slope);
+        inputs["aspect"] = number(state.aspect);
+        inputs["elevation"] = number(state.elevation);
+    } else {
+        inputs["csv"] = state.csvText;
+    }
+    return inputs;
+}
+
+// A figure derived from the grid as its field shows it: typed again as
+// shown, it is the same figure ("3" for a slope of 2,99999999999).
+std::optional<double> asShown(const std::optional<double>& value) {
+    if (!value) return value;
+    return parseGermanNumber(numberFieldDisplayText(Json(*value), true));
+}
+
+void rememberReview(TerrainModelDialogState& state) {
+    state.reviewedInputs = dialogInputs(state);
+    state.reviewedResult = *state.checkResult;
+}
+
 }  // namespace
 
 TerrainModelDialogState initTerrainDialogState(const Json& planner) {
@@ -51,17 +81,25 @@ TerrainModelDialogState initTerrainDialogState(const Json& planner) {
     state.csvText = exportTerrainCsv(terrain);
     const TerrainGrid grid(terrain);
     const Json statistics = terrainStatistics(grid);
-    state.slope = readNumber(jsonAt(statistics, "slope"));
-    state.aspect = readNumber(jsonAt(statistics, "aspect"));
-    if (originWithinAxes(grid)) state.elevation = terrainHeightAt(grid, LocalPoint{0.0, 0.0});
+    state.slope = asShown(readNumber(jsonAt(statistics, "slope")));
+    state.aspect = asShown(readNumber(jsonAt(statistics, "aspect")));
+    if (originWithinAxes(grid)) state.elevation = asShown(terrainHeightAt(grid, LocalPoint{0.0, 0.0}));
     state.review = isReviewCurrent(terrain);
     state.checkResult = state.baseRecord;
+    state.openedRecord = deepCopyJson(terrain);
+    state.openedInputs = dialogInputs(state);
+    if (state.review) rememberReview(state);
     return state;
 }
 
 Json buildTerrainFromDialog(const TerrainModelDialogState& state) {
     Json record;
-    if (state.mode == "plane") {
+    if (state.openedRecord.is_object() && jsonEquals(dialogInputs(state), state.openedInputs)) {
+        // Rebuilt from the shown inputs, the grid could differ in its last
+        // digits from the one stored: nothing was changed, so nothing is.
+        record = deepCopyJson(state.openedRecord);
+        record["review"] = "";
+    } else if (state.mode == "plane") {
         requireCondition(state.slope && state.aspect && state.elevation,
                          "Bezugshöhe, Neigung und Hangrichtung eingeben.");
         record = buildTerrainPlane(state.planner, state.baseRecord, *state.aspect, *state.elevation, *state.slope);
@@ -99,15 +137,28 @@ std::optional<Json> checkOrApplyTerrain(TerrainModelDialogState& state, bool app
 }
 
 void resetTerrainCheck(TerrainModelDialogState& state) {
+    state.error.reset();
+    // The keystrokes on the way back to the reviewed inputs changed
+    // nothing the review vouches for.
+    if (state.reviewedInputs.is_object() && jsonEquals(dialogInputs(state), state.reviewedInputs)) {
+        state.review = true;
+        state.checkResult = state.reviewedResult;
+        return;
+    }
     state.review = false;
     state.checkResult.reset();
-    state.error.reset();
 }
 
 void setTerrainReview(TerrainModelDialogState& state, bool reviewed) {
     if (!state.checkResult) return;
     state.review = reviewed;
     (*state.checkResult)["review"] = reviewed ? computeTerrainStamp(*state.checkResult) : std::string();
+    if (reviewed) {
+        rememberReview(state);
+    } else {
+        state.reviewedInputs = Json();
+        state.reviewedResult = Json();
+    }
 }
 
 void takePickedTerrainCsv(TerrainModelDialogState& state, const std::string& text) {

@@ -22,6 +22,14 @@ struct TerrainModelDialogState {
     bool review = false;
     std::optional<std::string> error;
     std::optional<Json> checkResult;
+    // The stored record the dialog opened with and its inputs (null
+    // without one): inputs back at them give that record again.
+    Json openedRecord;
+    Json openedInputs;
+    // The inputs the review was given for and the check result it covers
+    // (null while none is given): inputs typed back to them give it back.
+    Json reviewedInputs;
+    Json reviewedResult;
 };
 
 // The state a dialog opens with, from the planner's stored terrain or, without
@@ -29,14 +37,16 @@ struct TerrainModelDialogState {
 TerrainModelDialogState initTerrainDialogState(const Json& planner);
 
 // The record of the current inputs, checked against the planner's areas;
-// review set only with the tick. Throws the first broken rule.
+// review set only with the tick. Inputs as the dialog opened with give the
+// stored record itself. Throws the first broken rule.
 Json buildTerrainFromDialog(const TerrainModelDialogState& state);
 // "Geländedaten prüfen" (apply false) keeps a successful record as the check
 // result; "Gelände übernehmen" (apply true) returns it. A failure becomes
 // the error text and gives none.
 std::optional<Json> checkOrApplyTerrain(TerrainModelDialogState& state, bool apply);
 
-// Every edit of the inputs: the tick goes off, check result and error go.
+// Every edit of the inputs: the tick goes off, check result and error go;
+// inputs back at those the tick was given for bring tick and result back.
 void resetTerrainCheck(TerrainModelDialogState& state);
 // The tick: only with a check result; writes or clears its review stamp.
 void setTerrainReview(TerrainModelDialogState& state, bool reviewed);

@@ -95,7 +95,9 @@ const Json& GroundParkFormState::preview() {
             result["electricalDesign"] = deepCopyJson(electrical_);
             if (isGroundParkProject(result)) {
                 result["system"]["inverterKw"] = sumParkInverterAcKw(park_);
-                result["electrical"] = nullptr;
+                // A missing record reads as none already: the park adds no key
+                // an unchanged form would have to answer for.
+                if (result.contains("electrical")) result["electrical"] = nullptr;
             }
             raiseSchemaVersion(result);
             validateGroundPark(result);

@@ -35,6 +35,8 @@ void adoptTerrainAnswer(PlannerScreenState& state, const Json& terrain, std::int
     copy["terrain"] = terrain;
     copy["shadingModel"] = "scene3d";
     copy["shadingEnabled"] = true;
+    // The terrain taken over as it stood: its placement and results hold.
+    if (jsonEquals(copy, state.planner)) return;
     validatePlannerSection(copy);
     state.planner = std::move(copy);
     state.plannerMessage = kTerrainAdopted;

@@ -125,6 +125,45 @@ TEST_F(BatterySelection, TheInverterMustBeTheAdoptedDesignsOne) {
     EXPECT_EQ(initialBatterySelectionState(project).inverterId, "b");
 }
 
+// Once adopted, the card shows the plan's pair: a firmware changed there
+// is one of that pair, so the plan never keeps a tick the card no longer
+// shows; the same text again writes nothing, and another device goes under
+// test beside the adopted pair.
+TEST_F(BatterySelection, TheAdoptedPairTakesTheCardsTextsAndTick) {
+    applyInverterBatteryCombination(*controller, "a", "bat-9", card.selection);
+    const Json adopted = controller->project()["batterySelection"];
+    ASSERT_EQ(adopted["conditionsConfirmed"], true);
+
+    BatterySelectionCardState shown = batteryCardState(controller->project());
+    const std::int64_t revision = controller->editRevision();
+    setBatteryCardText(shown, "batteryFirmware", "B-4");
+    storeBatteryCardState(*controller, shown);
+    EXPECT_EQ(controller->editRevision(), revision);
+
+    setBatteryCardText(shown, "batteryFirmware", "B-5");
+    storeBatteryCardState(*controller, shown);
+    const Json& project = controller->project();
+    EXPECT_FALSE(project.contains("designChoices"));
+    EXPECT_EQ(project["batterySelection"]["batteryFirmware"], "B-5");
+    EXPECT_EQ(project["batterySelection"]["conditionsConfirmed"], false);
+    // What the adoption set beside the texts stays.
+    EXPECT_EQ(project["batterySelection"]["units"], adopted["units"]);
+    EXPECT_EQ(project["batterySelection"]["ruleStamp"], adopted["ruleStamp"]);
+    EXPECT_EQ(batteryCardState(project).selection, project["batterySelection"]);
+
+    // Ticked again on the card, the adopted pair is checked again.
+    BatterySelectionCardState again = batteryCardState(controller->project());
+    confirmBatteryConditions(again, rule, true);
+    storeBatteryCardState(*controller, again);
+    EXPECT_EQ(controller->project()["batterySelection"]["conditionsConfirmed"], true);
+
+    BatterySelectionCardState other = batteryCardState(controller->project());
+    chooseBatteryCardDevice(other, false, "bat-10");
+    storeBatteryCardState(*controller, other);
+    EXPECT_EQ(controller->project()["designChoices"]["battery"]["batteryId"], "bat-10");
+    EXPECT_EQ(controller->project()["batterySelection"]["conditionsConfirmed"], true);
+}
+
 // What the card chooses is stored as it is chosen, survives a reopening of
 // the project, and counts as no adoption.
 TEST_F(BatterySelection, ThePairUnderTestIsStoredAndReadBack) {

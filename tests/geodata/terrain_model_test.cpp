@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 
@@ -208,6 +209,66 @@ TEST(TerrainDialogState, OpensOnTheStoredTerrain) {
     takePickedTerrainCsv(picked, "east_m,north_m,elevation_m");
     EXPECT_EQ(picked.csvText, "east_m,north_m,elevation_m");
     EXPECT_FALSE(picked.checkResult.has_value());
+}
+
+// The reviewed terrain opened again: keystrokes that end where the review
+// saw the inputs keep it, and applying them gives the stored record byte for
+// byte; a real change lifts it, also when typed back after a new tick.
+TEST(TerrainDialogState, InputsTypedBackKeepTheReviewAndTheStoredRecord) {
+    Json planner = sitePlanner();
+    // A slope the grid gives back only to its last digits.
+    Json terrain = buildTerrainPlane(planner, baseRecord(), 187.3, 101.7, 7.3);
+    terrain["review"] = computeTerrainStamp(terrain);
+    planner["terrain"] = terrain;
+    struct Case {
+        const char* name;
+        std::function<void(TerrainModelDialogState&)> onTheWay;
+        std::function<void(TerrainModelDialogState&)> atTheEnd;
+        bool kept;
+    };
+    const auto field = [](const char* key, Json value) {
+        return [key, value](TerrainModelDialogState& s) { s.baseRecord[key] = value; };
+    };
+    const auto slope = [](double value) { return [value](TerrainModelDialogState& s) { s.slope = value; }; };
+    const Case cases[] = {
+        {"source typed again", field("source", "DGM"), field("source", "DGM1 NRW"), true},
+        {"accuracy typed again", field("accuracyM", Json()), field("accuracyM", 0.2), true},
+        {"slope typed again as shown", slope(7.0), slope(7.3), true},
+        {"source changed", field("source", "DGM"), field("source", "DGM1 NRW 2026"), false},
+        {"slope changed", slope(7.0), slope(7.4), false},
+    };
+    for (const Case& c : cases) {
+        TerrainModelDialogState state = initTerrainDialogState(planner);
+        ASSERT_TRUE(state.review) << c.name;
+        c.onTheWay(state);
+        resetTerrainCheck(state);
+        EXPECT_FALSE(state.review) << c.name;
+        c.atTheEnd(state);
+        resetTerrainCheck(state);
+        EXPECT_EQ(state.review, c.kept) << c.name;
+        EXPECT_EQ(state.checkResult.has_value(), c.kept) << c.name;
+        const std::optional<Json> applied = checkOrApplyTerrain(state, true);
+        ASSERT_TRUE(applied.has_value()) << c.name << ": " << state.error.value_or("");
+        EXPECT_EQ(isReviewCurrent(*applied), c.kept) << c.name;
+        if (c.kept) {
+            EXPECT_EQ(canonicalJson(*applied), canonicalJson(terrain)) << c.name;
+        }
+    }
+
+    // A tick given anew covers the inputs it was given for, not those of
+    // the opened record.
+    TerrainModelDialogState state = initTerrainDialogState(planner);
+    state.baseRecord["source"] = "DGM1 NRW 2026";
+    resetTerrainCheck(state);
+    ASSERT_EQ(checkOrApplyTerrain(state, false), std::nullopt);
+    setTerrainReview(state, true);
+    state.baseRecord["source"] = "DGM1 NRW";
+    resetTerrainCheck(state);
+    EXPECT_FALSE(state.review);
+    state.baseRecord["source"] = "DGM1 NRW 2026";
+    resetTerrainCheck(state);
+    EXPECT_TRUE(state.review);
+    EXPECT_EQ(jsonAt(*checkOrApplyTerrain(state, true), "source"), Json("DGM1 NRW 2026"));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // byte of the document; a real change ends it and the snack bar names it;
 // "Rückgängig" brings the document and the field back.
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +33,8 @@
 #include "layout/planner_layout.hpp"
 #include "engine/electrical/pv_response_settings.hpp"
 #include "engine/energy/price_status.hpp"
+#include "geodata/terrain_model.hpp"
+#include "layout/terrain_grid.hpp"
 #include "document/planning_purpose.hpp"
 #include "electrician_plan/cabinet_assessment.hpp"
 #include "electrician_plan/ui/electrician_plan_workspace.hpp"
@@ -83,6 +88,8 @@ constexpr const char* kBifacial = "Modul, Untergrund und Verluste geprüft · Da
 constexpr const char* kAreaResponse = "Modulzuordnung, Parameter und verbleibende Verlustansätze geprüft · Dach f1";
 constexpr const char* kTracker = "Trackergeometrie und Schwenkbereich geprüft · Dach f1";
 constexpr const char* kMounting = "Montagebelegung, Stückliste und erforderliche Nachweise fachlich geprüft";
+constexpr const char* kTerrain = "Quelle, Höhenbezug, Genauigkeit und Modellabdeckung geprüft";
+constexpr const char* kParkInputs = "Eingaben und Verlustabgrenzung anhand der Quellen geprüft";
 
 // A tick of one area counts under its label with the area's name.
 bool holds(const Json& project, const char* label) {
@@ -217,6 +224,17 @@ void confirmBatteryConditions(WorkspaceController& c) {
     c.markProjectChanged(false);
 }
 
+// That pair adopted into the plan as "Gerätekombination verwenden" stores
+// it, with nothing else under test.
+void adoptBatteryPair(WorkspaceController& c) {
+    confirmBatteryConditions(c);
+    Json selection = c.project()["designChoices"]["battery"];
+    selection["units"] = 1;
+    c.project()["batterySelection"] = selection;
+    c.project().erase("designChoices");
+    c.markProjectChanged(false);
+}
+
 // The supplier's return matched to the plan as it is, and reviewed.
 void reviewMounting(WorkspaceController& c) {
     c.project()["mountingExchange"] = Json{{"reviewed", true}, {"appliedFingerprint", mountingFingerprint(c.project())}};
@@ -270,6 +288,25 @@ void confirmTracker(Json& project) {
     Json placed = recomputePlannerLayout(planner);
     placed["layoutReady"] = true;
     project = adoptLayoutIntoProject(project, placed);
+}
+
+// The park's field on module tables over an even slope, its source
+// reviewed, placed and adopted as the planner would.
+void reviewTerrain(Json& project) {
+    Json planner = project["planner"];
+    planner["roofs"][0] = test::withTable(planner["roofs"][0], 4, 2);
+    const Json base = Json{{"origin", planner["roofs"][0]["polygon"][0]},
+                           {"source", "DGM1 NRW, Bearbeitung Büro Kurz"},
+                           {"sourceDate", "2025-06-01"},
+                           {"datum", "DHHN2016"},
+                           {"accuracyM", 0.2},
+                           {"horizontalAccuracyM", 0.5}};
+    Json terrain = buildTerrainPlane(planner, base, 180.0, 100.0, 3.0);
+    terrain["review"] = computeTerrainStamp(terrain);
+    planner["terrain"] = terrain;
+    planner["shadingModel"] = "scene3d";
+    planner["shadingEnabled"] = true;
+    project = adoptLayoutIntoProject(project, recomputePlannerLayout(planner));
 }
 
 void studyDiode(Json& project) {
@@ -328,6 +365,67 @@ protected:
         return found;
     }
 
+    // Opens the dialog behind the button opener of section and runs act on
+    // it while it is up; a dialog act leaves open is cancelled.
+    void inDialog(int section, const char* opener, const std::function<void(QDialog&)>& act) {
+        screen->selectWorkspaceSection(section);
+        settlePlanner();
+        QPushButton* button = nullptr;
+        for (QPushButton* candidate : screen->findChildren<QPushButton*>()) {
+            // A button's "&" is written "&&".
+            if (candidate->text().replace(QStringLiteral("&&"), QStringLiteral("&")) == QString::fromUtf8(opener)) {
+                button = candidate;
+            }
+        }
+        ASSERT_NE(button, nullptr) << opener;
+        for (QWidget* w = button; w != nullptr; w = w->parentWidget()) {
+            if (auto* group = qobject_cast<CollapsibleGroup*>(w)) group->setOpen(true);
+        }
+        settleEvents();
+        ASSERT_TRUE(button->isVisible()) << opener;
+        ASSERT_TRUE(button->isEnabled()) << opener;
+        bool acted = false;
+        int waits = 0;
+        std::function<void()> answer = [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (++waits < 200) QTimer::singleShot(0, answer);
+                return;
+            }
+            acted = true;
+            act(*dialog);
+            if (dialog->isVisible()) dialog->reject();
+        };
+        QTimer::singleShot(0, answer);
+        button->click();
+        settlePlanner();
+        EXPECT_TRUE(acted) << opener;
+    }
+
+    static QWidget* dialogField(QDialog& dialog, const char* label) {
+        for (GermanNumberField* field : dialog.findChildren<GermanNumberField*>()) {
+            if (field->labelText() == QString::fromUtf8(label) && field->isVisible()) return field->lineEdit();
+        }
+        return nullptr;
+    }
+
+    static QCheckBox* dialogTick(QDialog& dialog, const char* label) {
+        for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+            if (box->text() == QString::fromUtf8(label)) return box;
+        }
+        return nullptr;
+    }
+
+    static void acceptDialog(QDialog& dialog, const char* accept) {
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (button->text() == QString::fromUtf8(accept)) {
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << accept;
+    }
+
     // The planner's panels take input once its layout is placed.
     void settlePlanner() {
         settleEvents();
@@ -374,6 +472,10 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
         const char* changedText;
         // Given once the project is open, for stamps over the whole project.
         std::function<void(WorkspaceController&)> opened = {};
+        // Fields of a dialog: the button on section that opens it, and the
+        // dialog's button that takes its inputs.
+        const char* opener = nullptr;
+        const char* accept = nullptr;
     };
     const Case cases[] = {
         {"timeline source", confirmTimeline, kTimeline, kConsumptionSection,
@@ -430,6 +532,10 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
          "Wärmeverlustfaktor U0 (W/m²K)", "27"},
         {"planner area's module parameter source", confirmAreaResponse, kAreaResponse, kPlannerSection,
          {"Modul, Montage, Quelle und Stand"}, "Modul, Montage, Quelle und Stand", "Datenblatt RM-400, Flachdach 2027"},
+        {"adopted storage pair conditions", [](Json&) {}, kBatteryConditions, kWiringSection,
+         {"Installierte Wechselrichter-Firmware", "Installierte BMS-Firmware",
+          "Nachweis der Firmwareprüfung / Prüfer und Quelle"},
+         "Installierte Wechselrichter-Firmware", "WR 2.2", adoptBatteryPair},
     };
     const Case parkCases[] = {
         {"site boundary evidence", [](Json&) {}, kSiteBoundary, -1,
@@ -452,6 +558,15 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
         {"planner area's tracker evidence", confirmTracker, kTracker, kPlannerSection,
          {"Trackerhersteller / Geometrie- und Höhennachweis"}, "Trackerhersteller / Geometrie- und Höhennachweis",
          "Nachführsystem NX 2027, Höhenplan C"},
+        {"terrain review in its dialog", reviewTerrain, kTerrain, kPlannerSection,
+         {"Höhenquelle · Vermessung / DGM und Bearbeitung", "Höhenbezug (z. B. NHN / DHHN2016 oder benannter Messpunkt)",
+          "Vertikale Unsicherheit ± (m)", "Geländeneigung (°)"},
+         "Höhenbezug (z. B. NHN / DHHN2016 oder benannter Messpunkt)", "NHN", {}, "Gelände erfassen / bearbeiten",
+         "Gelände übernehmen"},
+        {"park input review in the park editor", [](Json&) {}, kParkInputs, kConsumptionSection,
+         {"Netzbetreiber", "Gruppenname", "AC-Leistung je Gerät (kW)", "Anzahl baugleicher Wechselrichter"},
+         "Netzbetreiber", "Netze BW Süd", {}, "Elektrische Infrastruktur & Vermarktung öffnen",
+         "Parkplanung übernehmen"},
     };
     const struct {
         const char* name;
@@ -505,7 +620,54 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
             }
             settleEvents();
             ASSERT_TRUE(holds(c().project(), k.label)) << name;
-
+            if (k.opener) {
+                // Its page is built anew on the project of this row.
+                screen->selectWorkspaceSection(k.section == 0 ? 1 : 0);
+                screen->selectWorkspaceSection(k.section);
+                settlePlanner();
+                delete currentSnackBar(screen);
+                ASSERT_TRUE(holds(c().project(), k.label)) << name;
+                const std::string before = canonicalJson(c().project());
+                QString shown;
+                inDialog(k.section, k.opener, [&](QDialog& dialog) {
+                    for (const char* label : k.fields) {
+                        QWidget* field = dialogField(dialog, label);
+                        ASSERT_NE(field, nullptr) << name << ": " << label;
+                        if (std::string(label) == k.changed) shown = textOf(field);
+                        typeAndTab(field, textOf(field));
+                        QCheckBox* tick = dialogTick(dialog, k.label);
+                        ASSERT_NE(tick, nullptr) << name;
+                        EXPECT_TRUE(tick->isChecked()) << name << ": " << label;
+                    }
+                    acceptDialog(dialog, k.accept);
+                });
+                EXPECT_TRUE(canonicalJson(c().project()) == before) << name;
+                EXPECT_EQ(currentSnackBar(screen), nullptr) << name << " · " << saidText(screen).toStdString();
+                EXPECT_TRUE(holds(c().project(), k.label)) << name;
+                inDialog(k.section, k.opener, [&](QDialog& dialog) {
+                    QWidget* field = dialogField(dialog, k.changed);
+                    ASSERT_NE(field, nullptr) << name;
+                    typeAndTab(field, QString::fromUtf8(k.changedText));
+                    acceptDialog(dialog, k.accept);
+                });
+                EXPECT_FALSE(holds(c().project(), k.label)) << name;
+                const std::string said = saidText(screen).toStdString();
+                EXPECT_NE(said.find(std::string("„") + k.label + "“"), std::string::npos) << name << ": " << said;
+                QFrame* bar = currentSnackBar(screen);
+                ASSERT_NE(bar, nullptr) << name;
+                bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"))->click();
+                settlePlanner();
+                EXPECT_TRUE(canonicalJson(c().project()) == before) << name;
+                inDialog(k.section, k.opener, [&](QDialog& dialog) {
+                    QWidget* field = dialogField(dialog, k.changed);
+                    ASSERT_NE(field, nullptr) << name;
+                    EXPECT_EQ(textOf(field), shown) << name;
+                    QCheckBox* tick = dialogTick(dialog, k.label);
+                    ASSERT_NE(tick, nullptr) << name;
+                    EXPECT_TRUE(tick->isChecked()) << name;
+                });
+                return;
+            }
             const std::string before = canonicalJson(c().project());
             for (const char* label : k.fields) {
                 QWidget* field = shownField(k.section, QString::fromUtf8(label));

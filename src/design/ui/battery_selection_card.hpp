@@ -4,7 +4,8 @@
 // evaluation with the rule facts, the installed firmware and the
 // confirmation of the manufacturer's conditions, and the adoption of the
 // pair. The pair under test is stored as it is chosen; the plan takes it
-// only through "Gerätekombination verwenden".
+// only through "Gerätekombination verwenden". Once adopted, the card shows
+// the plan's pair, and its firmware texts and tick are that pair's.
 #include <QString>
 #include <functional>
 #include <optional>

@@ -103,8 +103,18 @@ public:
     }
     bool stillShown() const override { return !page_.isNull(); }
     void confirmationsEnded(const std::string& sentence) override {
-        if (page_ && page_->state_) showPlannerUndoNotice(page_, *page_->state_, qt(sentence));
+        if (!page_ || !page_->state_) return;
+        if (!deferNotices) {
+            showPlannerUndoNotice(page_, *page_->state_, qt(sentence));
+            return;
+        }
+        QTimer::singleShot(0, page_.data(), [page = page_, text = qt(sentence)] {
+            if (page && page->state_) showPlannerUndoNotice(page, *page->state_, text);
+        });
     }
+    // Set while a field that goes away ends its edit: the window is taking
+    // widgets down, so the notice waits for the next turn.
+    bool deferNotices = false;
     void areasReplaced(const std::string& sentence, int steps) override {
         // After the edit's own notice, which a layout from the cache would
         // otherwise come before.
@@ -148,8 +158,12 @@ PlannerPage::PlannerPage(WorkspaceModel& model, OpenSection openSection, QWidget
         if (!self || !self->state_) return;
         if (event == FieldEditSpanEvent::Begins) {
             beginPlannerFieldEdit(*self->state_);
+        } else if (event == FieldEditSpanEvent::Dropped) {
+            self->view_->deferNotices = true;
+            endPlannerFieldEdit(*self->state_, false);
+            self->view_->deferNotices = false;
         } else {
-            endPlannerFieldEdit(*self->state_, event == FieldEditSpanEvent::Ends);
+            endPlannerFieldEdit(*self->state_, true);
         }
     });
     build();

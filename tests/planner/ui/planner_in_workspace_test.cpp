@@ -45,9 +45,9 @@ protected:
         project["location"]["lon"] = test::kOrigin.lng;
         project["planner"] = test::basePlanner();
         project["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
-        // The customer's address is given, so the roof step goes on at the map.
-        project["meta"]["customerStreet"] = "Hauptstraße 1";
-        project["meta"]["customerCity"] = "34117 Kassel";
+        // A study without a building check: what the roof step has left is
+        // placing and adopting, at the map.
+        project["planningWorkflow"]["purpose"] = "sensitivity";
         controller->markProjectChanged();
         model = std::make_unique<ControllerModel>(std::move(controller));
         screen = std::make_unique<WorkspaceScreen>(*model);
