@@ -1,5 +1,6 @@
 #include "shell/input_guard.hpp"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -7,9 +8,13 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "shell/dialog_keys.hpp"
 #include "shell/german_number_field.hpp"
@@ -110,6 +115,20 @@ public:
                     }
                 }
                 break;
+            case QEvent::FocusOut:
+                // Qt takes the focus from a button that was just disabled
+                // down the window's chain, often far away on the page.
+                if (auto* button = qobject_cast<QAbstractButton*>(watched); button && !button->isEnabled()) {
+                    disabledWithFocus_ = button;
+                }
+                break;
+            case QEvent::EnabledChange:
+                if (watched == disabledWithFocus_.data()) {
+                    auto* button = static_cast<QAbstractButton*>(watched);
+                    disabledWithFocus_ = nullptr;
+                    if (!button->isEnabled()) keepFocusNear(button);
+                }
+                break;
             case QEvent::Wheel:
                 if (auto* w = qobject_cast<QWidget*>(watched)) {
                     QWidget* control = valueControlOf(w);
@@ -147,6 +166,32 @@ public:
     }
 
 private:
+    // A button that disabled itself as it acted ("Kosten in Projekt
+    // übernehmen" once the costs are taken over): the focus goes to the next
+    // control after it in the order its page shows, else the one before it,
+    // so a Space or Enter that follows acts near where the user was.
+    static void keepFocusNear(QWidget* button) {
+        QScrollArea* area = nullptr;
+        for (QWidget* w = button->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+            if ((area = qobject_cast<QScrollArea*>(w))) break;
+        }
+        QWidget* page = area && area->widget() && area->widget()->isAncestorOf(button) ? area->widget() : button->window();
+        const std::vector<QWidget*> stops = tabStopsInShownOrder(page);
+        const auto at = std::find(stops.begin(), stops.end(), button);
+        if (at == stops.end()) return;
+        const auto usable = [](const QWidget* w) { return w->isVisible() && w->isEnabled(); };
+        QWidget* near = nullptr;
+        if (auto after = std::find_if(at + 1, stops.end(), usable); after != stops.end()) {
+            near = *after;
+        } else if (auto before = std::find_if(std::make_reverse_iterator(at), stops.rend(), usable);
+                   before != stops.rend()) {
+            near = *before;
+        }
+        // A focus gone to another window (a dialog the action opened) stays there.
+        QWidget* now = QApplication::focusWidget();
+        if (!near || near == now || (now && now->window() != button->window())) return;
+        near->setFocus(Qt::OtherFocusReason);
+    }
     static void passTabOn(QWidget* from, bool forward) {
         for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
              w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
@@ -183,6 +228,8 @@ private:
             },
             Qt::QueuedConnection);
     }
+
+    QPointer<QAbstractButton> disabledWithFocus_;
 };
 
 }  // namespace

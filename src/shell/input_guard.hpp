@@ -9,6 +9,9 @@
 //   and while it has room that way; else the area around it scrolls;
 // - a button that says it deletes is reached by click only, never by Tab
 //   (saysItDeletes), so a Space meant for the next field removes nothing;
+// - a button that is disabled while it has the focus (it acted and has
+//   nothing left to do) hands the focus to the control next to it in the
+//   order its page shows, not down the window's chain to a far one;
 // - the text being typed in a number or date field is stored before any
 //   other control, shortcut or window close acts on the project.
 
