@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "shell/dialog_keys.hpp"
@@ -118,15 +119,19 @@ public:
             case QEvent::FocusOut:
                 // Qt takes the focus from a button that was just disabled
                 // down the window's chain, often far away on the page.
+                // A scroll area scrolls to that one at once: its place is noted here.
                 if (auto* button = qobject_cast<QAbstractButton*>(watched); button && !button->isEnabled()) {
-                    disabledWithFocus_ = button;
+                    disabledWithFocus_ = {button, pageAreaOf(button), QPoint()};
+                    if (QScrollArea* area = disabledWithFocus_.area) {
+                        disabledWithFocus_.scrolled = {area->horizontalScrollBar()->value(),
+                                                       area->verticalScrollBar()->value()};
+                    }
                 }
                 break;
             case QEvent::EnabledChange:
-                if (watched == disabledWithFocus_.data()) {
-                    auto* button = static_cast<QAbstractButton*>(watched);
-                    disabledWithFocus_ = nullptr;
-                    if (!button->isEnabled()) keepFocusNear(button);
+                if (watched == disabledWithFocus_.button.data()) {
+                    const DisabledWithFocus disabled = std::exchange(disabledWithFocus_, {});
+                    if (!disabled.button->isEnabled()) keepFocusNear(disabled);
                 }
                 break;
             case QEvent::Wheel:
@@ -170,11 +175,23 @@ private:
     // übernehmen" once the costs are taken over): the focus goes to the next
     // control after it in the order its page shows, else the one before it,
     // so a Space or Enter that follows acts near where the user was.
-    static void keepFocusNear(QWidget* button) {
-        QScrollArea* area = nullptr;
-        for (QWidget* w = button->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
-            if ((area = qobject_cast<QScrollArea*>(w))) break;
+    struct DisabledWithFocus {
+        QPointer<QAbstractButton> button;
+        QPointer<QScrollArea> area;
+        QPoint scrolled;
+    };
+    static QScrollArea* pageAreaOf(QWidget* w) {
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(w)) {
+                return area;
+            }
+            if (p->isWindow()) break;
         }
+        return nullptr;
+    }
+    static void keepFocusNear(const DisabledWithFocus& disabled) {
+        QWidget* button = disabled.button;
+        QScrollArea* area = disabled.area;
         QWidget* page = area && area->widget() && area->widget()->isAncestorOf(button) ? area->widget() : button->window();
         const std::vector<QWidget*> stops = tabStopsInShownOrder(page);
         const auto at = std::find(stops.begin(), stops.end(), button);
@@ -189,8 +206,18 @@ private:
         }
         // A focus gone to another window (a dialog the action opened) stays there.
         QWidget* now = QApplication::focusWidget();
-        if (!near || near == now || (now && now->window() != button->window())) return;
-        near->setFocus(Qt::OtherFocusReason);
+        if (!near || (now && now->window() != button->window())) return;
+        if (area) {
+            // Back to where the page stood before Qt scrolled to its own choice.
+            area->horizontalScrollBar()->setValue(disabled.scrolled.x());
+            area->verticalScrollBar()->setValue(disabled.scrolled.y());
+        }
+        if (near != now) near->setFocus(Qt::OtherFocusReason);
+        if (area) {
+            const QRect seen(QPoint(0, 0), area->viewport()->size());
+            const QRect place(near->mapTo(area->viewport(), QPoint(0, 0)), near->size());
+            if (!seen.contains(place)) area->ensureWidgetVisible(near);
+        }
     }
     static void passTabOn(QWidget* from, bool forward) {
         for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
@@ -229,7 +256,7 @@ private:
             Qt::QueuedConnection);
     }
 
-    QPointer<QAbstractButton> disabledWithFocus_;
+    DisabledWithFocus disabledWithFocus_;
 };
 
 }  // namespace

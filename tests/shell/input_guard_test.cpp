@@ -379,5 +379,67 @@ TEST(InputGuard, TabPassesEveryButtonThatSaysItDeletesHoweverItComesToSaySo) {
     }
 }
 
+// A button that disables itself as it acts hands the focus to the control
+// after it in the order its page shows (else the one before), not down
+// Qt's chain to one made earlier elsewhere, and the page does not scroll
+// to that one. The controls are made in another order than shown, as a
+// page that builds its parts at different times makes them.
+TEST(InputGuard, AButtonThatDisablesItselfLeavesTheFocusBesideIt) {
+    formsApplication();
+    struct Case {
+        const char* name;
+        // Shown after the button: an enabled field, a disabled one, nothing.
+        bool fieldAfter;
+        bool disabledAfter;
+        const char* expected;  // object name of the control that takes the focus
+    };
+    const Case cases[] = {
+        {"a field follows", true, false, "after"},
+        {"a disabled control follows, then a field", true, true, "after"},
+        {"the last control of its page", false, false, "before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(400, 300);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        // Made first, so Qt's chain goes there from the button: far at the top.
+        auto* button = new QPushButton(QStringLiteral("Kosten in Projekt übernehmen"), page);
+        auto* far = new QLineEdit(page);
+        far->setObjectName(QStringLiteral("far"));
+        auto* before = new QLineEdit(page);
+        before->setObjectName(QStringLiteral("before"));
+        column->addWidget(far);
+        column->addSpacing(1200);
+        column->addWidget(before);
+        column->addWidget(button);
+        if (c.disabledAfter) {
+            auto* off = new QPushButton(QStringLiteral("Als Paket speichern"), page);
+            off->setEnabled(false);
+            column->addWidget(off);
+        }
+        if (c.fieldAfter) {
+            auto* after = new QLineEdit(page);
+            after->setObjectName(QStringLiteral("after"));
+            column->addWidget(after);
+        }
+        QObject::connect(button, &QPushButton::clicked, button, [button] { button->setEnabled(false); });
+        area.setWidget(page);
+        area.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        button->setFocus(Qt::TabFocusReason);
+        const int scrolled = area.verticalScrollBar()->value();
+        QTest::keyClick(button, Qt::Key_Space);
+        QApplication::processEvents();
+        ASSERT_FALSE(button->isEnabled());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.expected);
+        EXPECT_EQ(area.verticalScrollBar()->value(), scrolled);
+    }
+}
+
 }  // namespace
 }  // namespace vantero::test
