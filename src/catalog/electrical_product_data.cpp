@@ -1,5 +1,6 @@
 #include "catalog/electrical_product_data.hpp"
 
+#include <span>
 #include <string_view>
 
 #include "document/clock.hpp"
@@ -29,6 +30,12 @@ constexpr ValueRule kTrackerRules[] = {
     {"maxIsc", 0.1, 1000.0}, {"inputI", 0.1, 1000.0},   {"inputIsc", 0.1, 1000.0},
     {"inputs", 1.0, 16.0, true}, {"maxPvKw", 0.1, 2000.0},
 };
+
+// In the order the validator checks them.
+constexpr ValueRule kInverterRules[] = {
+    {"acKw", 0.1, 1000.0}, {"maxPvKw", 0.1, 2000.0}, {"maxDcVoltage", 1.0, 1500.0}, {"startVoltage", 1.0, 1500.0}};
+// Optional in every mode, for the inverter and for each tracker.
+constexpr ValueRule kMaxDcKw = {"maxDcKw", 0.1, 2000.0};
 
 // A value rule applies to a present value, and in strict mode to a missing
 // one too (which then fails its range check).
@@ -63,11 +70,11 @@ void validateModuleValues(const Json& e, bool strict) {
 
 void validateInverterValues(const Json& e, bool strict) {
     if (isPresent(e, "backup")) validateBackupPowerData(jsonAt(e, "backup"));
-    checkValue(e, {"acKw", 0.1, 1000.0}, strict);
-    checkValue(e, {"maxPvKw", 0.1, 2000.0}, strict);
-    checkOptional(e, "maxDcKw", 0.1, 2000.0);
-    checkValue(e, {"maxDcVoltage", 1.0, 1500.0}, strict);
-    checkValue(e, {"startVoltage", 1.0, 1500.0}, strict);
+    checkValue(e, kInverterRules[0], strict);
+    checkValue(e, kInverterRules[1], strict);
+    checkOptional(e, kMaxDcKw.key, kMaxDcKw.min, kMaxDcKw.max);
+    checkValue(e, kInverterRules[2], strict);
+    checkValue(e, kInverterRules[3], strict);
     const bool hasMaxDc = isPresent(e, "maxDcVoltage");
     if (isPresent(e, "startVoltage") && hasMaxDc) {
         requireCondition(number(e, "startVoltage") <= number(e, "maxDcVoltage"),
@@ -82,7 +89,7 @@ void validateInverterValues(const Json& e, bool strict) {
     for (const Json& tracker : trackers) {
         requireCondition(tracker.is_object(), "MPP-Tracker ungültig.");
         for (const ValueRule& rule : kTrackerRules) checkValue(tracker, rule, strict);
-        checkOptional(tracker, "maxDcKw", 0.1, 2000.0);
+        checkOptional(tracker, kMaxDcKw.key, kMaxDcKw.min, kMaxDcKw.max);
         if (isPresent(tracker, "minV") && isPresent(tracker, "maxV")) {
             requireCondition(number(tracker, "minV") < number(tracker, "maxV"), "MPP-Spannungsbereich ungültig.");
         }
@@ -110,7 +117,34 @@ constexpr BackupPower kBackupPowers[] = {
     {"peakPhaseKva", "Inselbetrieb: Spitzenscheinleistung je Phase (kVA)", 1000.0},
 };
 
+const ValueRule* ruleOf(std::span<const ValueRule> rules, std::string_view key, bool withMaxDc) {
+    for (const ValueRule& rule : rules) {
+        if (key == rule.key) return &rule;
+    }
+    return withMaxDc && key == kMaxDcKw.key ? &kMaxDcKw : nullptr;
+}
+
 }  // namespace
+
+std::string datasheetValueRefusal(std::string_view record, std::string_view key, const Json& value, bool required) {
+    if (value.is_null() && !required) return {};
+    try {
+        if (record == "backup") {
+            for (const BackupPower& power : kBackupPowers) {
+                if (key == power.key) requireNumberInRange(value, power.label, Json(0.001), Json(power.max));
+            }
+            return {};
+        }
+        const ValueRule* rule = record == "module"     ? ruleOf(kModuleRules, key, false)
+                                : record == "inverter" ? ruleOf(kInverterRules, key, true)
+                                : record == "tracker"  ? ruleOf(kTrackerRules, key, true)
+                                                       : nullptr;
+        if (rule) requireNumberInRange(value, rule->key, Json(rule->min), Json(rule->max), rule->integer);
+    } catch (const FormatError& error) {
+        return error.what();
+    }
+    return {};
+}
 
 void validateBackupPowerData(const Json& backup) {
     requireCondition(backup.is_object(), "Inselbetriebsdaten ungültig.");

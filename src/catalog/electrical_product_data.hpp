@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "document/json.hpp"
 
@@ -13,5 +14,14 @@ void validateElectricalProductData(const Json& electrical, const std::string& ca
 
 // The island-operation record of an inverter (`electrical.backup`).
 void validateBackupPowerData(const Json& backup);
+
+// The range rule the validator applies to one data-sheet value, for the
+// field that edits it: record is "module" or "inverter" (the block's own
+// values), "tracker" or "backup". The refusal sentence as the validator
+// words it, naming the value by its key; empty when the value is taken. An
+// empty value is taken unless required (a confirmed block wants them all;
+// that is judged on saving).
+std::string datasheetValueRefusal(std::string_view record, std::string_view key, const Json& value,
+                                  bool required = false);
 
 }  // namespace vantero

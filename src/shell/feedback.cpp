@@ -9,11 +9,13 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollArea>
 #include <QStyle>
 #include <QSvgRenderer>
 #include <QTimer>
@@ -29,6 +31,7 @@
 #include "shell/file_dialogs.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
+#include "shell/page_place.hpp"
 
 namespace vantero {
 namespace {
@@ -62,6 +65,10 @@ public:
         // Over the window's status line when it has one, so no field and
         // no button is covered; else at the foot of the window.
         if (QWidget* area = snackBarArea(window_); area && area->width() >= 240) {
+            if (qobject_cast<QDialog*>(window_)) {
+                placeInDialog(area);
+                return;
+            }
             // Across the status line, within the bar that holds it.
             const QWidget* band = area->parentWidget() ? area->parentWidget() : area;
             const QRect r(area->mapTo(window_, QPoint(0, 0)), area->size());
@@ -77,6 +84,24 @@ public:
     }
 
 private:
+    // In a dialog the notice stands inside its area beside the buttons. A
+    // notice taller than the area makes it grow, so it covers no field or
+    // button above; the room stays while the dialog is open, so nothing
+    // moves back when the notice goes.
+    void placeInDialog(QWidget* area) {
+        fitWidth(std::min(640, area->width()));
+        if (area->height() < bar_->height() && area->minimumHeight() < bar_->height()) {
+            area->setMinimumHeight(bar_->height());
+            if (QLayout* layout = window_->layout()) layout->activate();
+            // The field in use stays in view above the grown area.
+            if (QWidget* focus = window_->focusWidget()) {
+                if (QScrollArea* scroll = enclosingScrollArea(focus)) scroll->ensureWidgetVisible(focus);
+            }
+        }
+        const QRect r(area->mapTo(window_, QPoint(0, 0)), area->size());
+        bar_->move(r.left(), r.top() + std::max(0, (r.height() - bar_->height()) / 2));
+        bar_->raise();
+    }
     // As tall as the wrapped text needs at this width, not at a guessed one.
     void fitWidth(int width) {
         bar_->setFixedWidth(width);

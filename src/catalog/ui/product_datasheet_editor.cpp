@@ -14,15 +14,19 @@
 #include <algorithm>
 #include <memory>
 
+#include "catalog/electrical_product_data.hpp"
 #include "catalog/product_edit_rules.hpp"
 #include "catalog/product_templates.hpp"
 #include "document/figure_text.hpp"
 #include "document/format_error.hpp"
+#include "forms/field_refusal.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
 #include "shell/labelled_combo.hpp"
+#include "shell/page_place.hpp"
+#include "shell/tab_order.hpp"
 
 namespace vantero {
 
@@ -99,7 +103,7 @@ void DatasheetNumberGroup::arrange(int width) {
 DatasheetNumberGroup* buildDatasheetNumberFields(const std::function<const Json&()>& record,
                                                  std::span<const DatasheetField> fields, const QString& identity,
                                                  std::function<void(const char* key, const Json& value)> changed,
-                                                 QWidget* parent) {
+                                                 QWidget* parent, const char* rules) {
     std::vector<GermanNumberField*> inputs;
     auto shared = std::make_shared<std::function<void(const char*, const Json&)>>(std::move(changed));
     for (const DatasheetField& field : fields) {
@@ -109,7 +113,21 @@ DatasheetNumberGroup* buildDatasheetNumberFields(const std::function<const Json&
         config.identity = identity + QLatin1Char(':') + QLatin1String(field.key);
         auto* input = new GermanNumberField(config);
         const char* key = field.key;
-        input->onChanged = [shared, key](const Json& value) { (*shared)(key, value.is_number() ? value : Json()); };
+        const auto refusalOf = [rules, key, label = std::string(field.label)](const Json& value) {
+            if (!rules) return QString();
+            return QString::fromStdString(labelledRefusal(datasheetValueRefusal(rules, key, value), {{key, label}}));
+        };
+        // A value the rules refuse stays at its field with the sentence and
+        // its bound; the record keeps the value from before.
+        input->onChanged = [shared, key, input, record, refusalOf, shown = config](const Json& value) mutable {
+            const Json entered = value.is_number() ? value : Json();
+            const QString refusal = refusalOf(entered);
+            if (refusal.isEmpty()) (*shared)(key, entered);
+            shown.value = jsonAt(record(), key);
+            shown.errorText = refusal;
+            shown.check = refusal.isEmpty() ? std::function<QString(const Json&)>() : refusalOf;
+            input->configure(shown);
+        };
         // The field shows its own hint; the record holds no value meanwhile.
         input->onInvalid = [shared, key] { (*shared)(key, Json()); };
         inputs.push_back(input);
@@ -183,7 +201,11 @@ GermanNumberField* ProductDatasheetEditor::dateField(const QString& label, const
 }
 
 void ProductDatasheetEditor::rebuild() {
+    // The switch that rebuilds keeps the focus in the content made anew, at
+    // its place, and Tab goes on from it in the order shown.
+    const KeepPagePlace place(this);
     if (content_) {
+        releaseFocusFrom(content_);
         content_->hide();
         content_->deleteLater();
     }
@@ -207,7 +229,8 @@ void ProductDatasheetEditor::rebuild() {
     const auto blockRecord = [this]() -> Json& { return block_(); };
     auto* values = buildDatasheetNumberFields(
         blockRecord, module ? moduleDatasheetFields() : inverterDatasheetFields(), QStringLiteral("block"),
-        [this](const char* key, const Json& value) { change(block_(), key, value); }, content_);
+        [this](const char* key, const Json& value) { change(block_(), key, value); }, content_,
+        module ? "module" : "inverter");
     groups_.push_back(values);
     column->addWidget(values);
     if (textIs(jsonAt(block, "type"), "inverter")) column->addWidget(buildInverterPart(content_));
@@ -247,9 +270,65 @@ void ProductDatasheetEditor::rebuild() {
     refreshMarks();
 }
 
+std::vector<ProductDatasheetEditor::ValueField> ProductDatasheetEditor::valueFields() const {
+    std::vector<ValueField> out;
+    if (!content_) return out;
+    const Json& block = block_();
+    const bool module = textIs(jsonAt(block, "type"), "module");
+    for (QWidget* stop : tabStopsInShownOrder(content_)) {
+        GermanNumberField* field = GermanNumberField::fieldOf(stop);
+        if (!field || field->lineEdit() != stop) continue;
+        const QString identity = field->identity();
+        const qsizetype colon = identity.indexOf(QLatin1Char(':'));
+        if (colon < 0) continue;
+        const QString part = identity.left(colon);
+        ValueField entry{field, identity.mid(colon + 1).toStdString(), module ? "module" : "inverter", nullptr, {}};
+        if (part == QLatin1String("block")) {
+            entry.record = &block;
+        } else if (part == QLatin1String("backup")) {
+            entry.rules = "backup";
+            entry.record = &jsonAt(block, "backup");
+        } else if (part.startsWith(QLatin1String("tracker-"))) {
+            const std::size_t k = part.mid(8).toULongLong();
+            const Json& trackers = jsonAt(block, "trackers");
+            if (!trackers.is_array() || k >= trackers.size()) continue;
+            entry.rules = "tracker";
+            entry.record = &trackers[k];
+            entry.named = QStringLiteral("MPP-Tracker %1: ").arg(k + 1);
+        } else {
+            continue;
+        }
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+std::optional<ProductDatasheetEditor::RefusedValue> ProductDatasheetEditor::shownRefusal() const {
+    for (const ValueField& entry : valueFields()) {
+        const QString shown = entry.field->shownError();
+        if (!shown.isEmpty()) return RefusedValue{entry.field, entry.named + shown};
+    }
+    return std::nullopt;
+}
+
+std::optional<ProductDatasheetEditor::RefusedValue> ProductDatasheetEditor::fieldRefusedWith(
+    const std::string& sentence) const {
+    const bool strict = isOn(jsonAt(block_(), "reviewed"));
+    for (const ValueField& entry : valueFields()) {
+        const std::string label = entry.field->labelText().toStdString();
+        const std::string own = labelledRefusal(
+            datasheetValueRefusal(entry.rules, entry.key, jsonAt(*entry.record, entry.key), strict),
+            {{entry.key, label}});
+        if (!own.empty() && own == sentence) return RefusedValue{entry.field, entry.named + QString::fromStdString(own)};
+    }
+    return std::nullopt;
+}
+
 void ProductDatasheetEditor::focusTracker(std::size_t index) {
-    GermanNumberField* field =
-        valueField(QStringLiteral("tracker-%1").arg(index), trackerDatasheetFields().front().key);
+    focusField(valueField(QStringLiteral("tracker-%1").arg(index), trackerDatasheetFields().front().key));
+}
+
+void ProductDatasheetEditor::focusField(GermanNumberField* field) {
     if (!field) return;
     field->lineEdit()->setFocus(Qt::OtherFocusReason);
     // Shown once the rebuilt cards have their places.
@@ -312,6 +391,7 @@ QWidget* ProductDatasheetEditor::buildInverterPart(QWidget* parent) {
     column->addWidget(hybrid_);
     backupSwitch_ = switchBox(QStringLiteral("Herstellerdaten für Not- / Ersatzstrom hinterlegen"),
                               isPresent(block, "backup"), part);
+    backupSwitch_->setObjectName(QStringLiteral("backupPowerData"));
     connect(backupSwitch_, &QCheckBox::clicked, this, [this](bool on) {
         change(block_(), "backup", on ? newBackupPowerRecord() : Json());
         rebuild();
@@ -324,7 +404,8 @@ QWidget* ProductDatasheetEditor::buildInverterPart(QWidget* parent) {
         const auto record = [this, k]() -> const Json& { return block_()["trackers"][k]; };
         auto* values = buildDatasheetNumberFields(
             record, trackerDatasheetFields(), QStringLiteral("tracker-%1").arg(k),
-            [this, k](const char* key, const Json& value) { change(block_()["trackers"][k], key, value); });
+            [this, k](const char* key, const Json& value) { change(block_()["trackers"][k], key, value); }, nullptr,
+            "tracker");
         groups_.push_back(values);
         std::vector<QWidget*> children = {
             values, makeWrappedText(QStringLiteral(
@@ -340,9 +421,12 @@ QWidget* ProductDatasheetEditor::buildInverterPart(QWidget* parent) {
         column->addWidget(buildSectionCard(QStringLiteral("MPP-Tracker %1").arg(k + 1), children, part));
     }
     addTracker_ = new QPushButton(appIcon(AppIcon::Add), QStringLiteral("MPP-Tracker hinzufügen"), part);
+    addTracker_->setObjectName(QStringLiteral("addTracker"));
     connect(addTracker_, &QPushButton::clicked, this, [this] {
         addDatasheetTracker(block_());
         rebuild();
+        // Typing goes on in the tracker just added.
+        focusTracker(block_()["trackers"].size() - 1);
     });
     column->addWidget(addTracker_, 0, Qt::AlignLeft);
     column->addWidget(buildHintBox(
@@ -373,7 +457,7 @@ QWidget* ProductDatasheetEditor::buildBackupCard(QWidget* parent) {
     children.push_back(requiresBattery_);
     auto* values = buildDatasheetNumberFields(
         record, backupDatasheetFields(), QStringLiteral("backup"),
-        [this, record](const char* key, const Json& value) { change(record(), key, value); });
+        [this, record](const char* key, const Json& value) { change(record(), key, value); }, nullptr, "backup");
     groups_.push_back(values);
     children.push_back(values);
     children.push_back(textField(QStringLiteral("Herstellerquelle zum Inselbetrieb (mit Seite / Revision)"), record,

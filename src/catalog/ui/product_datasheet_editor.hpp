@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "catalog/datasheet_values.hpp"
@@ -48,11 +49,13 @@ private:
 // record gives the edited record afresh each time (the working copy's maps
 // move when keys are added); changed gets the key and the value read (null
 // for empty or unreadable). identity keeps the fields of one record apart
-// from those of another.
+// from those of another. rules names the record's value rules
+// (datasheetValueRefusal): a value they refuse is refused at its field and
+// not reported.
 DatasheetNumberGroup* buildDatasheetNumberFields(const std::function<const Json&()>& record,
                                                  std::span<const DatasheetField> fields, const QString& identity,
                                                  std::function<void(const char* key, const Json& value)> changed,
-                                                 QWidget* parent = nullptr);
+                                                 QWidget* parent = nullptr, const char* rules = nullptr);
 
 class ProductDatasheetEditor final : public QWidget {
     Q_OBJECT
@@ -70,6 +73,20 @@ public:
     // before the refusal (the planner confirmed, then fixed what was refused).
     void keepConfirmationThroughCorrections() { keepConfirmation_ = true; }
 
+    // A value field with its refusal as the planner reads it on saving,
+    // its tracker named ("MPP-Tracker 2: Anzahl Stringanschlüsse: …").
+    struct RefusedValue {
+        GermanNumberField* field = nullptr;
+        QString sentence;
+    };
+    // The first value field, in the order shown, that shows a refusal.
+    std::optional<RefusedValue> shownRefusal() const;
+    // The first value field whose value the rules refuse with sentence (a
+    // refusal of the article's validator, labelled as the dialog shows it).
+    std::optional<RefusedValue> fieldRefusedWith(const std::string& sentence) const;
+    // Brings field into view in the scroll area around the editor and focuses it.
+    void focusField(GermanNumberField* field);
+
     // --- for tests
     GermanNumberField* valueField(const QString& identity, const char* key) const;
     QCheckBox* reviewedBox() const { return reviewed_; }
@@ -84,6 +101,15 @@ public:
     int trackerCards() const { return static_cast<int>(removeTracker_.size()); }
 
 private:
+    struct ValueField {
+        GermanNumberField* field = nullptr;
+        std::string key;
+        const char* rules = nullptr;
+        const Json* record = nullptr;
+        QString named;  // "MPP-Tracker 2: " for a tracker's value
+    };
+    // The number fields of the block, the backup and the trackers, in the order shown.
+    std::vector<ValueField> valueFields() const;
     void rebuild();
     // Removes the tracker, says so with "Rückgängig" and focuses the tracker
     // now in its place (or the one before).

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "catalog/catalog_article.hpp"
@@ -18,6 +20,7 @@
 #include "shell/feedback.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/labelled_combo.hpp"
+#include "shell/page_place.hpp"
 
 namespace vantero {
 
@@ -62,6 +65,7 @@ ProductEditorDialog::ProductEditorDialog(NewArticle article, QWidget* parent)
 ProductEditorDialog::ProductEditorDialog(Json working, const QString& title, QWidget* parent)
     : QDialog(parent), working_(std::move(working)) {
     makerAtOpen_ = working_.contains("manufacturer");
+    atOpen_ = deepCopyJson(working_);
     setWindowTitle(title);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
@@ -92,18 +96,42 @@ GermanNumberField* ProductEditorDialog::field(const char* key) const {
     return nullptr;
 }
 
+void ProductEditorDialog::refuseAt(GermanNumberField* field, const QString& sentence) {
+    if (field) {
+        if (datasheet_ && datasheet_->isAncestorOf(field)) {
+            datasheet_->focusField(field);
+        } else {
+            field->lineEdit()->setFocus(Qt::OtherFocusReason);
+            if (QScrollArea* area = enclosingScrollArea(field)) area->ensureWidgetVisible(field);
+        }
+    }
+    showErrorSnackBar(this, FormatError(sentence.toStdString()));
+}
+
 void ProductEditorDialog::trySave() {
     // A number being typed counts as entered.
     GermanNumberField::finishFocusedEdit();
+    // A value refused at its field is not in the article: saving would store
+    // the one from before it.
+    // What the planner confirmed before a refusal stays confirmed while the
+    // refused value is corrected.
+    const auto keepConfirmation = [this] {
+        if (datasheet_ && jsonAt(jsonAt(working_, "electrical"), "reviewed") == Json(true)) {
+            datasheet_->keepConfirmationThroughCorrections();
+        }
+    };
+    if (datasheet_) {
+        if (const auto refused = datasheet_->shownRefusal()) {
+            keepConfirmation();
+            refuseAt(refused->field, refused->sentence);
+            return;
+        }
+    }
     try {
         validateCatalogArticle(working_);
         accept();
     } catch (const FormatError& error) {
-        // What the planner confirmed before the refusal stays confirmed
-        // while the refused value is corrected.
-        if (datasheet_ && jsonAt(jsonAt(working_, "electrical"), "reviewed") == Json(true)) {
-            datasheet_->keepConfirmationThroughCorrections();
-        }
+        keepConfirmation();
         // The article's rules name its texts by their keys; the dialog by their labels.
         std::vector<FieldLabel> labels;
         for (const TextFieldSpec& entry : kTextFields) labels.push_back({entry.key, entry.label});
@@ -115,14 +143,43 @@ void ProductEditorDialog::trySave() {
         for (const auto fields : own) {
             for (const DatasheetField& entry : fields) labels.push_back({entry.key, entry.label});
         }
-        showErrorSnackBar(this, FormatError(labelledRefusal(error.what(), labels)));
+        const std::string sentence = labelledRefusal(error.what(), labels);
+        // The field the sentence is about takes the focus, its tracker named.
+        if (datasheet_) {
+            if (const auto refused = datasheet_->fieldRefusedWith(sentence)) {
+                refuseAt(refused->field, refused->sentence);
+                return;
+            }
+        }
+        GermanNumberField* named = nullptr;
+        for (const TextFieldSpec& entry : kTextFields) {
+            if (sentence.rfind(refusalLabel(entry.label) + ":", 0) == 0) named = field(entry.key);
+        }
+        refuseAt(named, QString::fromStdString(sentence));
     } catch (const std::exception& error) {
         showErrorSnackBar(this, error);
     }
 }
 
+void ProductEditorDialog::reject() {
+    // A number being typed counts as entered.
+    GermanNumberField::finishFocusedEdit();
+    // The own copy takes what was typed along.
+    if (!ownCopyRequested_ && !jsonEquals(working_, atOpen_) &&
+        !confirmAction(this, QString::fromUtf8(kDiscardProductInput))) {
+        return;
+    }
+    QDialog::reject();
+}
+
 void ProductEditorDialog::rebuild() {
+    // The switch or choice that rebuilds keeps the focus in the content
+    // made anew, at its place on screen, and Tab goes on from it in the
+    // order shown; without this the focus would drop down the window's
+    // chain to "Abbrechen".
+    const KeepPagePlace place(column_->parentWidget());
     if (content_) {
+        releaseFocusFrom(content_);
         content_->hide();
         content_->deleteLater();
     }
@@ -169,6 +226,7 @@ void ProductEditorDialog::rebuild() {
     }
 
     category_ = new LabelledCombo(QStringLiteral("Kostenkategorie"), content_);
+    category_->comboBox()->setObjectName(QStringLiteral("productCategory"));
     category_->setEntries(kCategories);
     category_->setCurrentValue(qs(valueText(jsonAt(working_, "category"))));
     // An article with certificate register data keeps its category.
@@ -197,6 +255,7 @@ void ProductEditorDialog::rebuild() {
     if (textIs(category, "module") || textIs(category, "inverter")) {
         column->addSpacing(18);
         electrical_ = new QCheckBox(QStringLiteral("Elektrische Daten für Verschaltung pflegen"), content_);
+        electrical_->setObjectName(QStringLiteral("productElectricalData"));
         electrical_->setChecked(isPresent(working_, "electrical"));
         connect(electrical_, &QCheckBox::clicked, this, [this](bool on) {
             setElectricalDataEnabled(working_, on);
@@ -209,7 +268,7 @@ void ProductEditorDialog::rebuild() {
             if (const std::optional<std::string> reason = localReviewRefusal(working_)) {
                 lock = ProductDatasheetEditor::ReviewLock{qs(*reason), [this] {
                                                               ownCopyRequested_ = true;
-                                                              reject();
+                                                              QDialog::reject();
                                                           }};
             }
             datasheet_ = new ProductDatasheetEditor([this]() -> Json& { return working_["electrical"]; }, content_,

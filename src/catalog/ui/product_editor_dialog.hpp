@@ -21,6 +21,10 @@ class HintBox;
 class LabelledCombo;
 class ProductDatasheetEditor;
 
+// Asked before "Abbrechen" or Esc throws away what was entered.
+inline constexpr const char* kDiscardProductInput =
+    "Die Eingaben zu diesem Produkt wurden nicht gespeichert. Verwerfen?";
+
 class ProductEditorDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -50,11 +54,19 @@ public:
     // "Speichern": validation, then accept or the error snack bar.
     void trySave();
 
+public slots:
+    // Escape, "Abbrechen" and the window's close button: asks before typed
+    // input is dropped.
+    void reject() override;
+
 private:
     ProductEditorDialog(Json working, const QString& title, QWidget* parent);
     void rebuild();
+    // Focuses field (when known), in view, and says sentence beside the buttons.
+    void refuseAt(GermanNumberField* field, const QString& sentence);
 
     Json working_;
+    Json atOpen_;
     QVBoxLayout* column_ = nullptr;
     QWidget* content_ = nullptr;
     std::vector<std::pair<const char*, GermanNumberField*>> fields_;

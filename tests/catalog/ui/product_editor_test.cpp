@@ -9,7 +9,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
+#include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "catalog/catalog_reload.hpp"
@@ -26,6 +31,7 @@
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/labelled_combo.hpp"
+#include "shell/page_place.hpp"
 #include "support/catalog_samples.hpp"
 #include "workspace/catalog_snapshot.hpp"
 #include "workspace/workspace_controller.hpp"
@@ -252,6 +258,265 @@ TEST_F(ProductEditor, RemovingATrackerIsSaidWithRueckgaengig) {
         EXPECT_EQ(QApplication::focusWidget(),
                   editor->valueField(QStringLiteral("tracker-%1").arg(c.removed), "minV")->lineEdit())
             << c.name;
+    }
+}
+
+// Shows the dialog as a user meets it, laid out and active.
+void showForKeys(ProductEditorDialog& dialog) {
+    dialog.show();
+    dialog.activateWindow();
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+QPoint screenPlace(QWidget* w) { return w->mapToGlobal(QPoint(0, 0)); }
+
+// A switch, a choice or "MPP-Tracker hinzufügen" rebuilds the content: the
+// focus stays on the control acted on (or goes to the first field of what
+// it added) at its place on screen, and Tab goes on to the next control
+// shown, never to "Abbrechen", whose Space would throw the article away.
+TEST_F(ProductEditor, ARebuildKeepsTheFocusWhereTheUserActedAndTabGoesOnFromThere) {
+    struct Case {
+        const char* name;
+        std::optional<Json> article;
+        std::function<void(ProductEditorDialog&)> before;  // steps up to the control
+        std::function<QWidget*(ProductEditorDialog&)> control;
+        std::function<void(QWidget*)> act;
+        // Where the focus stands after the rebuild, and where Tab goes from it.
+        std::function<QWidget*(ProductEditorDialog&)> focused;
+        std::function<QWidget*(ProductEditorDialog&)> next;
+        bool samePlace;  // the acted control itself stands where it stood
+    };
+    const auto space = [](QWidget* w) { QTest::keyClick(w, Qt::Key_Space); };
+    const auto field = [](const char* identity, const char* key) {
+        return [identity, key](ProductEditorDialog& d) -> QWidget* {
+            return d.datasheetEditor()->valueField(identity, key)->lineEdit();
+        };
+    };
+    const Case cases[] = {
+        {"cost category typed as W", std::nullopt, nullptr,
+         [](ProductEditorDialog& d) -> QWidget* { return d.categoryChoice()->comboBox(); },
+         [](QWidget* w) { QTest::keyClicks(w, QStringLiteral("W")); },
+         [](ProductEditorDialog& d) -> QWidget* { return d.categoryChoice()->comboBox(); },
+         [](ProductEditorDialog& d) -> QWidget* { return d.electricalSwitch(); }, true},
+        {"electrical data ticked by Space", std::nullopt,
+         [](ProductEditorDialog& d) { choose(d.categoryChoice(), "inverter"); },
+         [](ProductEditorDialog& d) -> QWidget* { return d.electricalSwitch(); }, space,
+         [](ProductEditorDialog& d) -> QWidget* { return d.electricalSwitch(); }, field("block", "acKw"), true},
+        {"island data ticked by Space", samples::inverterArticle(), nullptr,
+         [](ProductEditorDialog& d) -> QWidget* { return d.datasheetEditor()->backupSwitch(); }, space,
+         [](ProductEditorDialog& d) -> QWidget* { return d.datasheetEditor()->backupSwitch(); },
+         [](ProductEditorDialog& d) -> QWidget* {
+             // The first choice of the island card that appeared below the switch.
+             return d.datasheetEditor()->backupSwitch()->nextInFocusChain();
+         },
+         true},
+        {"MPP tracker added by Space", samples::inverterArticle(), nullptr,
+         [](ProductEditorDialog& d) -> QWidget* { return d.datasheetEditor()->addTrackerButton(); }, space,
+         field("tracker-2", "minV"), field("tracker-2", "maxV"), false},
+    };
+    for (const Case& c : cases) {
+        ProductEditorDialog dialog(c.article);
+        showForKeys(dialog);
+        if (c.before) c.before(dialog);
+        QApplication::processEvents();
+        QWidget* control = c.control(dialog);
+        ASSERT_NE(control, nullptr) << c.name;
+        if (auto* area = enclosingScrollArea(control)) area->ensureWidgetVisible(control);
+        QApplication::processEvents();
+        control->setFocus(Qt::TabFocusReason);
+        const QPoint place = screenPlace(control);
+        c.act(control);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QWidget* focused = c.focused(dialog);
+        ASSERT_NE(focused, nullptr) << c.name;
+        EXPECT_NE(focused, control) << c.name << ": the content was built anew";
+        EXPECT_EQ(QApplication::focusWidget(), focused) << c.name;
+        if (c.samePlace) {
+            EXPECT_LE((screenPlace(focused) - place).manhattanLength(), 2) << c.name;
+        } else {
+            // What was added is shown where the user goes on typing.
+            QScrollArea* area = enclosingScrollArea(focused);
+            ASSERT_NE(area, nullptr) << c.name;
+            const QRect seen(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+            EXPECT_TRUE(seen.contains(QRect(screenPlace(focused), focused->size()))) << c.name;
+        }
+        QWidget* next = c.next(dialog);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << c.name;
+        EXPECT_NE(QApplication::focusWidget(), dialog.cancelButton()) << c.name;
+        EXPECT_TRUE(dialog.isVisible()) << c.name;
+    }
+}
+
+// Answers the next "Bitte bestätigen" with the button of that text, and
+// notes the question.
+void answerNextConfirmation(const QString& button, QString* question) {
+    QTimer::singleShot(0, [button, question] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String("confirmDialog")) return;
+        for (QLabel* label : modal->findChildren<QLabel*>()) {
+            if (label->wordWrap()) *question = label->text();
+        }
+        for (QPushButton* b : modal->findChildren<QPushButton*>()) {
+            if (b->text() == button) b->click();
+        }
+    });
+}
+
+// "Abbrechen", Esc or the window's close after typing ask before the input
+// is thrown away; an untouched dialog closes at once.
+TEST_F(ProductEditor, CancellingTypedInputAsksFirst) {
+    struct Case {
+        const char* name;
+        bool typed;
+        const char* answer;  // the confirmation's button, or none asked
+        bool closes;
+    };
+    const Case cases[] = {
+        {"nothing typed", false, nullptr, true},
+        {"typed, kept", true, "Abbrechen", false},
+        {"typed, discarded", true, "Fortfahren", true},
+    };
+    for (const Case& c : cases) {
+        for (const bool escape : {false, true}) {
+            ProductEditorDialog dialog(std::nullopt);
+            showForKeys(dialog);
+            if (c.typed) {
+                typeInto(dialog.field("name"), "Hybrid 10");
+                choose(dialog.categoryChoice(), "inverter");
+            }
+            QString question;
+            if (c.answer) answerNextConfirmation(QString::fromUtf8(c.answer), &question);
+            if (escape) {
+                QTest::keyClick(dialog.field("sku")->lineEdit(), Qt::Key_Escape);
+            } else {
+                dialog.cancelButton()->click();
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(question.toStdString(), c.answer ? kDiscardProductInput : "") << c.name;
+            EXPECT_EQ(dialog.isVisible(), !c.closes) << c.name << (escape ? " (Esc)" : "");
+            if (!c.closes) {
+                EXPECT_EQ(dialog.working()["name"], "Hybrid 10") << c.name;
+                EXPECT_EQ(dialog.field("name")->text(), "Hybrid 10") << c.name;
+            }
+        }
+    }
+}
+
+// A data-sheet value past its bound is refused where it was typed, with the
+// rule's sentence; the article keeps the value from before. "Speichern"
+// then goes to the first refused field and names its tracker.
+TEST_F(ProductEditor, AValuePastItsBoundIsRefusedAtItsFieldAndNamedOnSaving) {
+    struct Case {
+        const char* name;
+        Json article;
+        const char* identity;
+        const char* key;
+        const char* typed;
+        const char* atField;
+        const char* onSaving;
+        const char* corrected;
+    };
+    const Case cases[] = {
+        {"inputs of the second tracker", samples::inverterArticle(), "tracker-1", "inputs", "20",
+         "Anzahl Stringanschlüsse: gültige Zahl von 1 bis 16 erforderlich.",
+         "MPP-Tracker 2: Anzahl Stringanschlüsse: gültige Zahl von 1 bis 16 erforderlich.", "3"},
+        {"AC power of the inverter", samples::inverterArticle(), "block", "acKw", "5000",
+         "AC-Nennleistung: gültige Zahl von 0,1 bis 1.000 erforderlich.",
+         "AC-Nennleistung: gültige Zahl von 0,1 bis 1.000 erforderlich.", "12"},
+        {"open-circuit voltage of a module", samples::moduleArticle(), "block", "voc", "4800",
+         "Leerlaufspannung Voc: gültige Zahl von 1 bis 200 erforderlich.",
+         "Leerlaufspannung Voc: gültige Zahl von 1 bis 200 erforderlich.", "49,1"},
+    };
+    for (const Case& c : cases) {
+        ProductEditorDialog dialog(c.article);
+        showForKeys(dialog);
+        ProductDatasheetEditor* editor = dialog.datasheetEditor();
+        GermanNumberField* input = editor->valueField(c.identity, c.key);
+        ASSERT_NE(input, nullptr) << c.name;
+        const Json before = dialog.working();
+        typeInto(input, QString::fromUtf8(c.typed));
+        EXPECT_EQ(input->shownError().toStdString(), c.atField) << c.name;
+        EXPECT_EQ(input->text().toStdString(), c.typed) << c.name;
+        EXPECT_EQ(dialog.working(), before) << c.name << ": the refused value is not in the article";
+
+        dialog.saveButton()->setFocus();
+        dialog.trySave();
+        QApplication::processEvents();
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << c.name;
+        EXPECT_EQ(snackText(&dialog), c.onSaving) << c.name;
+        EXPECT_EQ(QApplication::focusWidget(), input->lineEdit()) << c.name;
+
+        typeInto(input, QString::fromUtf8(c.corrected));
+        EXPECT_EQ(input->shownError().toStdString(), "") << c.name;
+        dialog.trySave();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.name;
+    }
+}
+
+// A confirmed block wants every value: the one left empty in a tracker is
+// named with its tracker on saving, and its field takes the focus.
+TEST_F(ProductEditor, AnEmptyValueOfAConfirmedTrackerIsNamedWithItsTracker) {
+    Json article = samples::inverterArticle();
+    article["electrical"]["trackers"][1]["maxI"] = nullptr;
+    ProductEditorDialog dialog(article);
+    showForKeys(dialog);
+    dialog.trySave();
+    QApplication::processEvents();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(snackText(&dialog), "MPP-Tracker 2: Max. Betriebsstrom gesamt: gültige Zahl von 0,1 bis 1.000 erforderlich.");
+    EXPECT_EQ(QApplication::focusWidget(), dialog.datasheetEditor()->valueField("tracker-1", "maxI")->lineEdit());
+}
+
+// A notice beside the buttons, even a long one, covers no control of the
+// dialog: not the buttons, not "MPP-Tracker hinzufügen" nor a field at the
+// foot of the scrolled content.
+TEST_F(ProductEditor, ANoticeCoversNoControl) {
+    struct Case {
+        const char* name;
+        std::function<void(ProductEditorDialog&)> say;
+    };
+    const Case cases[] = {
+        {"tracker removed",
+         [](ProductEditorDialog& d) { d.datasheetEditor()->removeTrackerButtons()[1]->click(); }},
+        {"refusal naming a tracker",
+         [](ProductEditorDialog& d) {
+             typeInto(d.datasheetEditor()->valueField("tracker-1", "inputs"), "20");
+             d.trySave();
+         }},
+    };
+    for (const Case& c : cases) {
+        ProductEditorDialog dialog(samples::inverterArticle());
+        showForKeys(dialog);
+        // The content's foot in view, where the add button stands.
+        QScrollArea* area = enclosingScrollArea(dialog.datasheetEditor());
+        ASSERT_NE(area, nullptr);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        c.say(dialog);
+        QApplication::processEvents();
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        QFrame* bar = currentSnackBar(&dialog);
+        ASSERT_NE(bar, nullptr) << c.name;
+        const QRect notice(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        const QRect seen(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+        int checked = 0;
+        for (QWidget* w : dialog.findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                                 qobject_cast<QComboBox*>(w);
+            if (!control || !w->isVisible() || bar->isAncestorOf(w)) continue;
+            QRect place(w->mapToGlobal(QPoint(0, 0)), w->size());
+            if (area->widget()->isAncestorOf(w)) place &= seen;
+            if (place.isEmpty()) continue;
+            ++checked;
+            EXPECT_FALSE(place.intersects(notice)) << c.name << ": covers \"" << w->objectName().toStdString()
+                                                   << "\" " << w->metaObject()->className();
+        }
+        EXPECT_GT(checked, 3) << c.name;
+        EXPECT_TRUE(dialog.datasheetEditor()->addTrackerButton()->isVisible()) << c.name;
     }
 }
 
