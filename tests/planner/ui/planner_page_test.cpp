@@ -21,6 +21,7 @@
 #include "document/building_check.hpp"
 #include "planner/planner_screen_fixture.hpp"
 #include "planner/ui/building_check_panel.hpp"
+#include "planner/ui/busy_pointer_guard.hpp"
 #include "planner/ui/planner_map_area.hpp"
 #include "planner/ui/planner_page.hpp"
 #include "planner/ui/planner_side_panels.hpp"
@@ -169,7 +170,9 @@ TEST_F(PlannerPageTest, DrawnRectanglePlacedAndAdoptedOpensVerschaltung) {
     const QPoint drawAt = button(page.get(), QStringLiteral("Fläche zeichnen"))->mapTo(page.get(), QPoint());
     click(QStringLiteral("Module jetzt platzieren"));
     EXPECT_TRUE(page->busyCard()->isVisibleTo(page.get()));
-    EXPECT_FALSE(page->blocks()->isEnabled());
+    // Pointer input is absorbed, but nothing is disabled under a field in use.
+    EXPECT_TRUE(page->blocks()->isEnabled());
+    EXPECT_TRUE(page->busyGuard()->busy());
     finishLayout();
     EXPECT_FALSE(page->busyCard()->isVisibleTo(page.get()));
     ASSERT_EQ(page->state()->planner["layoutReady"], Json(true));
@@ -193,8 +196,10 @@ TEST_F(PlannerPageTest, BusyAbsorbsClicksAndDrawingDisablesModesAndActions) {
     const std::size_t roofs = page->state()->planner["roofs"].size();
     QPushButton* draw = button(page.get(), QStringLiteral("Fläche zeichnen"));
     ASSERT_NE(draw, nullptr);
-    EXPECT_FALSE(draw->isEnabled());
-    draw->click();
+    // Neither a click nor Space on the focused button starts drawing.
+    QTest::mouseClick(draw, Qt::LeftButton);
+    draw->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(draw, Qt::Key_Space);
     EXPECT_FALSE(page->state()->drawing.has_value());
     EXPECT_EQ(page->state()->planner["roofs"].size(), roofs);
     finishLayout();
