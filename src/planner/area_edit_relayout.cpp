@@ -102,16 +102,13 @@ std::string replacedAreasText(const Json& start, const Json& planner) {
     return text;
 }
 
-void replaceEditedAreas(PlannerScreenState& state) {
-    const bool committed = std::exchange(state.areaEditCommitted, false);
-    if (jsonAt(state.planner, "layoutReady") == Json(true)) {
-        state.areaEditStart = Json();
-        return;
-    }
-    // Without a commit the layout went in a step of a drag: its end decides.
-    if (!committed) return;
-    Json start = std::exchange(state.areaEditStart, Json());
-    if (start.is_null() || state.layoutBusy || !state.undoHistory) return;
+namespace {
+
+// Places the areas again after the edit that began with start, unless they
+// are placed already or the edit changed a shared setting; outdated by the
+// screen's own later edits, it waits to run again on the newest copy.
+void placeEditedAreasAgain(PlannerScreenState& state, const Json& start) {
+    if (jsonAt(state.planner, "layoutReady") == Json(true) || !state.undoHistory) return;
     const Json& roofs = jsonAt(state.planner, "roofs");
     if (!roofs.is_array() || roofs.empty()) return;
     if (!jsonEquals(sharedLayoutSettings(state.planner), jsonAt(start, "settings"))) return;
@@ -139,11 +136,28 @@ void replaceEditedAreas(PlannerScreenState& state) {
     options.followUp.afterFailed = [tell](const std::string& sentence) {
         tell("Die gesetzten Module wurden verworfen. " + sentence);
     };
-    try {
-        relayoutPlanner(state, std::move(options));
-    } catch (const std::exception& error) {
-        state.view().showError(errorSentence(error));
+    options.followUp.afterOwnEdits = [start](PlannerScreenState& screen) { placeEditedAreasAgain(screen, start); };
+    relayoutPlanner(state, std::move(options));
+}
+
+}  // namespace
+
+void replaceEditedAreas(PlannerScreenState& state) {
+    const bool committed = std::exchange(state.areaEditCommitted, false);
+    if (jsonAt(state.planner, "layoutReady") == Json(true)) {
+        state.areaEditStart = Json();
+    } else if (committed) {
+        // Without a commit the layout went in a step of a drag: its end decides.
+        Json start = std::exchange(state.areaEditStart, Json());
+        // The layout shown before the user's step stays the start while a
+        // field's keystrokes or a running job keep the placement waiting.
+        if (!start.is_null() && !state.pendingPlacement) {
+            state.pendingPlacement = [start = std::move(start)](PlannerScreenState& screen) {
+                placeEditedAreasAgain(screen, start);
+            };
+        }
     }
+    runPendingPlacement(state);
 }
 
 }  // namespace vantero

@@ -1,7 +1,8 @@
 #pragma once
 // An edit of the areas or exclusion areas after the modules were placed
-// keeps what it did not touch: the planner is placed again at once with
-// the same settings, so the untouched areas get their modules back as they
+// keeps what it did not touch: the planner is placed again once the edit
+// ended (a typed field at Enter, Tab or the focus leaving) with the same
+// settings, so the untouched areas get their modules back as they
 // were and the touched ones anew, and the snack bar names what changed.
 // An edit of a shared setting (module, margins, limit, terrain) places
 // nothing; its panel says what it dropped.
@@ -31,10 +32,12 @@ Json sharedLayoutSettings(const Json& planner);
 std::string replacedAreasText(const Json& start, const Json& planner);
 
 // Run once an edit ended: when it committed a change after which placed
-// modules are gone, and left the shared settings as they were, places again and tells the view
-// (areasReplaced) what changed, with the steps its "Rückgängig" goes back.
-// The new placement takes the place of the edit's undo step: one step back
-// shows the areas as placed before the edit.
+// modules are gone, and left the shared settings as they were, places again
+// and tells the view (areasReplaced) what changed, with the steps its
+// "Rückgängig" goes back. While a field's edit is open or a layout job runs
+// the placement waits (pendingPlacement) and then runs once on the newest
+// working copy. The new placement takes the place of the edit's undo step:
+// one step back shows the areas as placed before the edit.
 void replaceEditedAreas(PlannerScreenState& state);
 
 }  // namespace vantero

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "document/error_sentence.hpp"
 #include "layout/adopted_layout.hpp"
@@ -112,6 +113,17 @@ void relayoutPlanner(PlannerScreenState& state, RelayoutOptions options) {
     // Roofs with manual layouts keep the version their stamps were made with.
     if (!options.restoring && !options.keepLayoutVersion && !manual) copy["layoutVersion"] = 3;
 
+    // Outdated by the screen's own edits, the placement runs again on the
+    // newest working copy; a dropped restore places what the edits left.
+    if (!options.followUp.afterOwnEdits) {
+        RelayoutOptions again = options;
+        if (options.restoring) {
+            again = RelayoutOptions{.keepLayoutVersion = true, .sameStep = true};
+        }
+        again.followUp.afterOwnEdits = nullptr;
+        options.followUp.afterOwnEdits = [again](PlannerScreenState& screen) { relayoutPlanner(screen, again); };
+    }
+
     WorkspaceController& controller = state.controller();
     if (auto cached = takeCachedLayout(controller.roofCache, copy)) {
         state.planner = std::move(*cached);
@@ -143,6 +155,7 @@ void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring, Pl
     const std::ptrdiff_t stepIndex = history ? history->index : -1;
     const std::size_t stepEntries = history ? history->entries.size() : 0;
     state.layoutBusy = true;
+    state.editedWhileBusy = false;
     if (restoring) state.planner["layoutReady"] = false;
     state.view().redraw();
 
@@ -169,6 +182,9 @@ void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring, Pl
                 screen->selectedModules.clear();
                 const bool finishesStep = sameStep && screen->undoHistory == history && history &&
                                           history->index == stepIndex && history->entries.size() == stepEntries;
+                // A field entered but not typed in yet: the placement is no
+                // keystroke of its edit, which begins after it.
+                const bool fieldOpen = std::exchange(screen->fieldEditOpen, false);
                 try {
                     if (restoring) {
                         replacePlannerSnapshot(*screen);
@@ -179,9 +195,16 @@ void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring, Pl
                 } catch (const std::exception& error) {
                     screen->view().showError(errorSentence(error));
                 }
+                if (fieldOpen) {
+                    screen->fieldEditOpen = true;
+                    screen->fieldEditStartPlanner = copyPlannerWithoutResults(screen->planner);
+                }
+            } else if (screen->editedWhileBusy && followUp.afterOwnEdits && !screen->pendingPlacement) {
+                screen->pendingPlacement = followUp.afterOwnEdits;
             }
             finish(*screen);
             if (placed && followUp.afterPlaced) followUp.afterPlaced();
+            runPendingPlacement(*screen);
         },
         [current, finish, restoring, followUp](std::exception_ptr error) {
             PlannerScreenState* screen = current();
@@ -194,7 +217,18 @@ void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring, Pl
             } else {
                 screen->view().showError(screen->plannerMessage);
             }
+            runPendingPlacement(*screen);
         });
+}
+
+void runPendingPlacement(PlannerScreenState& state) {
+    if (!state.pendingPlacement || state.fieldEditOpen || state.layoutBusy || state.editDepth > 0) return;
+    const auto placement = std::exchange(state.pendingPlacement, nullptr);
+    try {
+        placement(state);
+    } catch (const std::exception& error) {
+        state.view().showError(errorSentence(error));
+    }
 }
 
 }  // namespace vantero

@@ -48,6 +48,9 @@ void requestRoofEdit(WorkspaceController& controller, const Json& planner, std::
 struct PlacementFollowUp {
     std::function<void()> afterPlaced;
     std::function<void(const std::string& sentence)> afterFailed;
+    // The answer was dropped after this screen's own edits: the placement
+    // to run again on the newest working copy (pendingPlacement).
+    std::function<void(PlannerScreenState&)> afterOwnEdits;
 };
 
 struct RelayoutOptions {
@@ -66,8 +69,13 @@ struct RelayoutOptions {
 // "Module jetzt platzieren" and the restore of a ready layout.
 void relayoutPlanner(PlannerScreenState& state, RelayoutOptions options = {});
 
+// Starts the screen's pending placement once no field edit is open and no
+// layout job runs; until then it waits.
+void runPendingPlacement(PlannerScreenState& state);
+
 // Runs the job unless one runs already and applies its answer under the
-// three drop rules.
+// three drop rules. An answer dropped after the screen's own edits hands
+// afterOwnEdits on as the pending placement, an edit elsewhere drops it.
 void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring = false,
                    PlacementFollowUp followUp = {}, bool sameStep = false);
 

@@ -251,6 +251,7 @@ bool continuesFieldEdit(const PlannerScreenState& state) {
 }  // namespace
 
 void commitPlannerEdit(PlannerScreenState& state, CommitOptions options) {
+    if (state.layoutBusy) state.editedWhileBusy = true;
     // The commits of one field edit after its first belong to its step.
     const bool continues = continuesFieldEdit(state);
     if (!continues) takeOutsideChangesIntoCurrentStep(state);
@@ -389,6 +390,7 @@ void showCurrentStep(PlannerScreenState& state, const std::string& text, bool fr
     restorePlannerViewState(state, snapshot);
     // A step back or forth is no edit whose areas are placed again.
     state.areaEditStart = Json();
+    state.pendingPlacement = nullptr;
     if (jsonAt(state.planner, "layoutReady") == Json(true)) relayoutPlanner(state, RelayoutOptions{true, false});
     // The field whose edit is ending keeps its widget.
     if (freshPanels) ++state.panelKey;
@@ -450,6 +452,7 @@ void endPlannerFieldEdit(PlannerScreenState& state, bool putBack) {
     // Nothing committed, or its step was left already (an undo).
     if (!start || !own) {
         state.fieldEditSaid.clear();
+        runPendingPlacement(state);
         return;
     }
     WorkspaceController& controller = state.controller();
@@ -459,7 +462,10 @@ void endPlannerFieldEdit(PlannerScreenState& state, bool putBack) {
         // The keystrokes ended where they began: the step goes, and what
         // they cleared on the way comes back. A value the planner rules
         // refused stays in the working copy with its step.
-        if (jsonEquals(*start, now) && !state.storeRefusal.empty()) return;
+        if (jsonEquals(*start, now) && !state.storeRefusal.empty()) {
+            state.pendingPlacement = nullptr;
+            return;
+        }
         runPlannerEdit(state, [&state] {
             // The map stays where the user moved it; its centre is stored
             // with the next real edit.
@@ -477,6 +483,8 @@ void endPlannerFieldEdit(PlannerScreenState& state, bool putBack) {
     if (!state.endedConfirmations.empty() && state.endedConfirmations != said) {
         state.view().confirmationsEnded(state.endedConfirmations);
     }
+    // The areas the edit moved are placed once, with the value it ended on.
+    runPendingPlacement(state);
 }
 
 std::string projectAddressText(const Json& project) {

@@ -125,6 +125,14 @@ public:
     // The ended confirmations a notice of the open field edit named already
     // (with what its layout dropped); its end does not say them again.
     std::string fieldEditSaid;
+    // A placement that waits until no field edit is open and no layout job
+    // runs: the areas placed again after an area edit (typed key by key, it
+    // is placed once, with the value the edit ended on), or a placement
+    // whose answer this screen's own edits outdated, run again on the
+    // newest working copy. runPendingPlacement starts it.
+    std::function<void(PlannerScreenState&)> pendingPlacement;
+    // A commit of this screen came while the layout job ran.
+    bool editedWhileBusy = false;
 
 private:
     WorkspaceController& controller_;

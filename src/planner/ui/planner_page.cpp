@@ -31,6 +31,7 @@
 #include "planner/planner_screen_texts.hpp"
 #include "planner/string_colors.hpp"
 #include "planner/ui/building_check_panel.hpp"
+#include "planner/ui/busy_pointer_guard.hpp"
 #include "planner/ui/layout_optimization_entry.hpp"
 #include "planner/ui/planner_map_area.hpp"
 #include "planner/ui/planner_side_panels.hpp"
@@ -238,6 +239,7 @@ void PlannerPage::build() {
     blocks->setContentsMargins(0, 0, 0, 0);
     blocks->setSpacing(16);
     root_->addWidget(blocks_);
+    busyGuard_ = new BusyPointerGuard(blocks_);
 
     toolsCard_ = new FormCard(QStringLiteral("Standort & Werkzeuge"), blocks_);
     toolsCard_->setObjectName(QStringLiteral("plannerToolsCard"));
@@ -418,7 +420,8 @@ void PlannerPage::refresh() {
             });
         }
         if (s.layoutBusy) busyCard_->setTitle(qt(layoutStepName(project) + " wird berechnet"));
-        blocks_->setEnabled(!s.layoutBusy);
+        // Typing in a field goes on while the job runs; its value places again.
+        busyGuard_->setBusy(s.layoutBusy);
         refreshToolsCard();
         const bool roofs = jsonAt(s.planner, "roofs").is_array() && !s.planner["roofs"].empty();
         checkCard_->setVisible(roofs);

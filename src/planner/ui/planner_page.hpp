@@ -27,6 +27,7 @@ class BuildingModelLoad;
 class CollapsibleGroup;
 class FormCard;
 class HttpClient;
+class BusyPointerGuard;
 class PlannerGeodataRequests;
 class PlannerMapArea;
 class PlannerSidePanels;
@@ -54,6 +55,7 @@ public:
     FormCard* toolsCard() const { return toolsCard_; }
     FormCard* checkCard() const { return checkCard_; }
     QWidget* blocks() const { return blocks_; }
+    BusyPointerGuard* busyGuard() const { return busyGuard_; }
     QPushButton* placeButton() const { return place_; }
     QPushButton* adoptButton() const { return adopt_; }
     CollapsibleGroup* addressTile() const { return addressTile_; }
@@ -103,6 +105,8 @@ private:
     QVBoxLayout* root_ = nullptr;
     FormCard* busyCard_ = nullptr;
     QWidget* blocks_ = nullptr;
+    // The blocks while a layout job runs.
+    BusyPointerGuard* busyGuard_ = nullptr;
     FormCard* toolsCard_ = nullptr;
     std::unique_ptr<KeyedColumn> tools_;
     CollapsibleGroup* addressTile_ = nullptr;

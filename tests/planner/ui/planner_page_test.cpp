@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "design/string_design_screen_state.hpp"
 #include "document/schema_version.hpp"
@@ -15,12 +17,14 @@
 #include "geodata/reference_irradiation.hpp"
 #include "layout/geo_fixture.hpp"
 #include "layout/local_projection.hpp"
+#include "parks/ground_site.hpp"
 #include "planner/module_settings.hpp"
 #include "planner/building_check_actions.hpp"
 #include "planner/planner_drawing.hpp"
 #include "document/building_check.hpp"
 #include "planner/planner_screen_fixture.hpp"
 #include "planner/ui/building_check_panel.hpp"
+#include "planner/ui/busy_pointer_guard.hpp"
 #include "planner/ui/planner_map_area.hpp"
 #include "planner/ui/planner_page.hpp"
 #include "planner/ui/planner_side_panels.hpp"
@@ -169,7 +173,9 @@ TEST_F(PlannerPageTest, DrawnRectanglePlacedAndAdoptedOpensVerschaltung) {
     const QPoint drawAt = button(page.get(), QStringLiteral("Fläche zeichnen"))->mapTo(page.get(), QPoint());
     click(QStringLiteral("Module jetzt platzieren"));
     EXPECT_TRUE(page->busyCard()->isVisibleTo(page.get()));
-    EXPECT_FALSE(page->blocks()->isEnabled());
+    // Pointer input is absorbed, but nothing is disabled under a field in use.
+    EXPECT_TRUE(page->blocks()->isEnabled());
+    EXPECT_TRUE(page->busyGuard()->busy());
     finishLayout();
     EXPECT_FALSE(page->busyCard()->isVisibleTo(page.get()));
     ASSERT_EQ(page->state()->planner["layoutReady"], Json(true));
@@ -193,8 +199,10 @@ TEST_F(PlannerPageTest, BusyAbsorbsClicksAndDrawingDisablesModesAndActions) {
     const std::size_t roofs = page->state()->planner["roofs"].size();
     QPushButton* draw = button(page.get(), QStringLiteral("Fläche zeichnen"));
     ASSERT_NE(draw, nullptr);
-    EXPECT_FALSE(draw->isEnabled());
-    draw->click();
+    // Neither a click nor Space on the focused button starts drawing.
+    QTest::mouseClick(draw, Qt::LeftButton);
+    draw->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(draw, Qt::Key_Space);
     EXPECT_FALSE(page->state()->drawing.has_value());
     EXPECT_EQ(page->state()->planner["roofs"].size(), roofs);
     finishLayout();
@@ -912,6 +920,196 @@ TEST_F(PlannerPageTest, ARefusedTiltShowsItsSentenceAtTheFieldAndTheMapKeepsTheS
         EXPECT_EQ(page->state()->planner["roofs"][0]["tilt"], c->project()["planner"]["roofs"][0]["tilt"]) << k.typed;
     }
     EXPECT_EQ(readNumber(c->project()["planner"]["roofs"][0]["tilt"]), 35.0);
+}
+
+// Fields whose value moves the placed modules, typed as a fast typist does:
+// key by key with the event loop and the layout answers running between
+// the keys, then Tab.
+class TypedLayoutFieldTest : public PlannerPageTest {
+protected:
+    // A tracker area beside a fixed table area on a ground project, as the
+    // tracker switch leaves them.
+    void openPark() {
+        c->project()["system"]["installationType"] = "ground";
+        Json planner = test::basePlanner(3);
+        planner["shadingEnabled"] = true;
+        planner["shadingModel"] = "scene3d";
+        Json tracked = test::withTable(test::southRoof("area-0", 30, 20, "ground", 0), 4, 1, 0.5, 5.0);
+        tracked["name"] = "Trackerfeld";
+        tracked["azimuth"] = -90.0;
+        tracked["tracker"] = defaultTrackerRecord();
+        Json fixed = test::withTable(test::southRoof("area-1", 30, 20, "ground", 20, 40, 0), 4, 2, 0.5, 4.0);
+        fixed["name"] = "Festfeld";
+        planner["roofs"].push_back(tracked);
+        planner["roofs"].push_back(fixed);
+        openPlaced(planner);
+    }
+    void openRoof() {
+        c->project()["system"]["installationType"] = "rooftop";
+        openPlaced(flatRoofPlanner());
+    }
+    void openPlaced(const Json& planner) {
+        c->project()["planner"] = planner;
+        raiseSchemaVersion(c->project());
+        c->markProjectChanged();
+        open();
+        page->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page->window()));
+        click(QStringLiteral("Module jetzt platzieren"));
+        finishLayout();
+        ASSERT_EQ(page->state()->planner["layoutReady"], Json(true));
+    }
+    // Entered by Tab, so the value is selected and typing replaces it.
+    // Between the keys the answers of any layout job arrive. False when the
+    // field lost its focus on the way.
+    bool typeKeyByKey(QLineEdit* edit, const QString& text, bool answers = true) {
+        for (const QChar key : text) {
+            if (QApplication::focusWidget() != edit) return false;
+            QTest::keyClicks(edit, QString(key));
+            settle();
+            if (answers) dispatcher->runPending();
+            settle();
+        }
+        return QApplication::focusWidget() == edit;
+    }
+    void tabOn() {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+    }
+};
+
+TEST_F(TypedLayoutFieldTest, EveryKeyArrivesAndTheModulesArePlacedOnceTheEditEnds) {
+    struct Case {
+        const char* name;
+        bool park;
+        const char* label;
+        const char* typed;
+        // The stored value in the project's planner section.
+        std::function<Json(const Json& planner)> stored;
+        Json expected;
+        // Placed again once the edit ended (else the setting drops the
+        // placed modules until "Module jetzt platzieren").
+        bool placesAgain;
+    };
+    const auto area = [](const char* key) {
+        return [key](const Json& planner) { return jsonAt(planner["roofs"][0], key); };
+    };
+    const auto table = [](const char* key) {
+        return [key](const Json& planner) { return jsonAt(planner["roofs"][0]["table"], key); };
+    };
+    const std::vector<Case> cases = {
+        {"tracker swing angle", true, "Maximaler Trackerschwenkwinkel (°)", "52,5",
+         [](const Json& planner) { return planner["roofs"][0]["tracker"]["maxAngle"]; }, Json(52.5), true},
+        {"table rows of the tracker area", true, "Modulreihen übereinander je Tischseite", "2", table("rows"),
+         Json(2), false},
+        {"table columns", true, "Module nebeneinander je Tisch", "16", table("columns"), Json(16), false},
+        {"row gap of the park", true, "Lichter Abstand zwischen Tischreihen (m)", "7,25", area("rowGap"),
+         Json(7.25), false},
+        {"module tilt on the roof", false, "Modulneigung (°)", "17,5", area("tilt"), Json(17.5), false},
+        {"row gap on the roof", false, "Lichter Abstand zwischen Reihen (m)", "2,75", area("rowGap"), Json(2.75),
+         false},
+        {"mounting height", false, "Höhe der Dach-/Grundfläche über Bezugsebene (m)", "12,5", area("baseHeightM"),
+         Json(12.5), false},
+        {"margin", false, "Randabstand (m)", "0,45", [](const Json& planner) { return planner["margin"]; }, Json(0.45),
+         false},
+    };
+    for (const Case& k : cases) {
+        if (k.park) {
+            openPark();
+        } else {
+            openRoof();
+        }
+        const Json placed = page->state()->planner;
+        const std::int64_t jobs = page->state()->layoutJobGeneration;
+        const std::ptrdiff_t step = page->state()->undoHistory->index;
+        GermanNumberField* field = shownNumberField(page->sidePanels(), k.label);
+        ASSERT_NE(field, nullptr) << k.name;
+        field->lineEdit()->setFocus(Qt::TabFocusReason);
+        settle();
+
+        EXPECT_TRUE(typeKeyByKey(field->lineEdit(), QString::fromUtf8(k.typed))) << k.name;
+        // Nothing was placed while the keys came.
+        EXPECT_EQ(page->state()->layoutJobGeneration, jobs) << k.name;
+        tabOn();
+        // The control Tab moved to keeps the focus while the layout runs.
+        QWidget* next = QApplication::focusWidget();
+        EXPECT_NE(next, field->lineEdit()) << k.name;
+        EXPECT_TRUE(next != nullptr && page->isAncestorOf(next)) << k.name;
+        EXPECT_TRUE(next == nullptr || next->isEnabled()) << k.name;
+        finishLayout();
+        EXPECT_EQ(QApplication::focusWidget(), next) << k.name;
+
+        EXPECT_EQ(k.stored(c->project()["planner"]), k.expected) << k.name;
+        EXPECT_EQ(k.stored(page->state()->planner), k.expected) << k.name;
+        EXPECT_EQ(field->text(), QString::fromUtf8(k.typed)) << k.name;
+        if (k.placesAgain) {
+            // One placement, with the value the edit ended on, in the edit's one step.
+            EXPECT_EQ(page->state()->layoutJobGeneration, jobs + 1) << k.name;
+            ASSERT_EQ(page->state()->planner["layoutReady"], Json(true)) << k.name;
+            EXPECT_EQ(c->project()["planner"]["layoutReady"], Json(true)) << k.name;
+            EXPECT_EQ(page->state()->planner["roofs"][1]["result"]["plane"]["modules"],
+                      placed["roofs"][1]["result"]["plane"]["modules"])
+                << k.name;
+            EXPECT_EQ(page->state()->undoHistory->index, step + 1) << k.name;
+        } else {
+            EXPECT_EQ(page->state()->layoutJobGeneration, jobs) << k.name;
+            EXPECT_EQ(page->state()->planner["layoutReady"], Json(false)) << k.name;
+        }
+        page.reset();
+        settle();
+    }
+}
+
+// The swing angle left with Tab starts the placement; the evidence typed in
+// the next field while it runs arrives key by key, and the placement runs
+// again with both values once that edit ended.
+TEST_F(TypedLayoutFieldTest, KeysTypedWhileTheModulesArePlacedArriveAndThePlacementTakesTheNewestValues) {
+    openPark();
+    const Json placed = page->state()->planner;
+    const std::ptrdiff_t step = page->state()->undoHistory->index;
+    GermanNumberField* angle = shownNumberField(page->sidePanels(), "Maximaler Trackerschwenkwinkel (°)");
+    ASSERT_NE(angle, nullptr);
+    angle->lineEdit()->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_TRUE(typeKeyByKey(angle->lineEdit(), QStringLiteral("45")));
+    tabOn();
+    ASSERT_TRUE(page->state()->layoutBusy);
+
+    // On to the evidence field while the layout runs; its answer comes only
+    // after the keys.
+    GermanNumberField* source =
+        shownNumberField(page->sidePanels(), "Trackerhersteller / Geometrie- und Höhennachweis");
+    ASSERT_NE(source, nullptr);
+    while (QApplication::focusWidget() != source->lineEdit() && page->isAncestorOf(QApplication::focusWidget())) {
+        if (QApplication::focusWidget() == angle->lineEdit()) break;
+        tabOn();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), source->lineEdit());
+    ASSERT_TRUE(page->state()->layoutBusy);
+    EXPECT_TRUE(typeKeyByKey(source->lineEdit(), QStringLiteral("Nachweis Hersteller 2025"), false));
+    EXPECT_EQ(c->project()["planner"]["roofs"][0]["tracker"]["source"], "Nachweis Hersteller 2025");
+    finishLayout();
+    EXPECT_EQ(QApplication::focusWidget(), source->lineEdit());
+    tabOn();
+    finishLayout();
+
+    const Json& stored = c->project()["planner"];
+    EXPECT_EQ(stored["roofs"][0]["tracker"]["maxAngle"], 45.0);
+    EXPECT_EQ(stored["roofs"][0]["tracker"]["source"], "Nachweis Hersteller 2025");
+    ASSERT_EQ(page->state()->planner["layoutReady"], Json(true));
+    EXPECT_EQ(stored["layoutReady"], Json(true));
+    EXPECT_EQ(page->state()->planner["roofs"][0]["tracker"]["maxAngle"], 45.0);
+    EXPECT_EQ(page->state()->planner["roofs"][1]["result"]["plane"]["modules"],
+              placed["roofs"][1]["result"]["plane"]["modules"]);
+    // "Rückgängig" of the notice goes back over both edits and the placement.
+    snackAction(page.get(), QStringLiteral("Rückgängig"));
+    finishLayout();
+    EXPECT_EQ(page->state()->undoHistory->index, step);
+    EXPECT_EQ(c->project()["planner"]["roofs"][0]["tracker"]["maxAngle"], 60.0);
+    EXPECT_EQ(c->project()["planner"]["roofs"][0]["tracker"]["source"], "");
+    ASSERT_EQ(page->state()->planner["layoutReady"], Json(true));
+    EXPECT_EQ(page->state()->planner["roofs"][0]["result"]["plane"]["modules"],
+              placed["roofs"][0]["result"]["plane"]["modules"]);
 }
 
 }  // namespace
