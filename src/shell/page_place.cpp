@@ -192,6 +192,16 @@ public:
                    : nullptr;
     }
     int heldOffset() const { return offset_; }
+    // A kept place hands its anchor over: the page stands so that anchor is
+    // offset from the top of the view, with the room held at the page's end
+    // that the refresh took away under it.
+    void placeAt(QWidget* anchor, int offset) {
+        if (!area_ || !bar_ || !anchor) return;
+        watchContent();
+        setAnchor(anchor);
+        offset_ = offset;
+        hold();
+    }
     void releaseRoom() {
         QWidget* content = area_ ? area_->widget() : nullptr;
         if (heldRoom_ && content) content->setMinimumHeight(ownMinimum_);
@@ -249,7 +259,10 @@ private:
             QWidget* under = QApplication::widgetAt(QCursor::pos());
             if (isControl(under) && shownInView(under)) chosen = under;
         }
-        if (!chosen && QApplication::activeModalWidget() && shownInView(anchor_)) chosen = anchor_;
+        // So does a drop-down's open list: the choice made in it refreshes the page.
+        if (!chosen && (QApplication::activeModalWidget() || QApplication::activePopupWidget()) &&
+            shownInView(anchor_))
+            chosen = anchor_;
         setAnchor(chosen);
     }
     void setAnchor(QWidget* anchor) {
@@ -280,7 +293,11 @@ private:
     }
     // Scrolls so that the anchor stands where it was seen.
     void keep() {
-        if (suspended_ || keeping_ || !area_ || !bar_) return;
+        if (suspended_) return;
+        hold();
+    }
+    void hold() {
+        if (keeping_ || !area_ || !bar_) return;
         QWidget* content = area_->widget();
         if (!anchor_ || !content || content != content_.data() || !content->isAncestorOf(anchor_) ||
             !anchor_->isVisible())
@@ -326,6 +343,23 @@ private:
     bool heldRoom_ = false;
     int ownMinimum_ = 0;
 };
+
+// Puts the page back after a refresh: the anchor where it stood, through
+// the area's hold where there is one, which keeps the room a shrunken end
+// took away under it (the bare bar would clamp and move the anchor down);
+// else the old bar value.
+void place(QScrollArea* area, QScrollBar* bar, QObject* hold, QWidget* anchor, int offset, int value,
+           bool underPointer) {
+    const bool anchored = anchor && anchor->isVisible() && area && area->widget() &&
+                          area->widget()->isAncestorOf(anchor) &&
+                          (underPointer || anchor == QApplication::focusWidget());
+    if (auto* h = static_cast<PagePlaceHold*>(hold); h && anchored) {
+        settlePendingLayouts();
+        h->placeAt(anchor, offset);
+        return;
+    }
+    restore(bar, placeFor(area, anchor, offset, value, underPointer));
+}
 
 PagePlaceHold* holdOf(QScrollArea* area) {
     if (!area) return nullptr;
@@ -420,6 +454,23 @@ KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
             anchorOffset_ = hold->heldOffset();
         }
     }
+    // The controls in view around the anchor, nearest first: one of them
+    // stands for it when the refresh makes the anchor anew (a drop-down
+    // bound to its value).
+    if (anchorOffset_ && area_ && area_->widget()) {
+        QWidget* anchor = byPointer_ ? pointed_.data() : focused_.data();
+        const int at = contentTop(area_, anchor);
+        const int shown = area_->viewport()->height();
+        for (QWidget* w : area_->widget()->findChildren<QWidget*>()) {
+            if (w == anchor || !isControl(w) || !w->isVisible() || w->isAncestorOf(anchor) || anchor->isAncestorOf(w))
+                continue;
+            const int top = contentTop(area_, w);
+            if (top - value_ < 0 || top - value_ >= shown) continue;
+            neighbours_.push_back({w, top - value_, std::abs(top - at)});
+        }
+        std::sort(neighbours_.begin(), neighbours_.end(),
+                  [](const Neighbour& a, const Neighbour& b) { return a.distance < b.distance; });
+    }
     // A key that several groups share names none of them.
     QSet<QString> shared;
     for (CollapsibleGroup* group : page->findChildren<CollapsibleGroup*>()) {
@@ -470,9 +521,22 @@ KeepPagePlace::~KeepPagePlace() {
     restoreFocus();
     if (!bar_) return;
     // A pointed widget the refresh retired holds nothing, and neither does the focus then.
-    const bool underPointer = byPointer_;
+    bool underPointer = byPointer_;
     QPointer<QWidget> anchor = anchorOffset_ ? (underPointer ? pointed_ : focused_) : QPointer<QWidget>();
-    restore(bar_, placeFor(area_, anchor, anchorOffset_.value_or(0), value_, underPointer));
+    int offset = anchorOffset_.value_or(0);
+    if (anchorOffset_ && area_ && area_->widget() && (!anchor || !area_->widget()->isAncestorOf(anchor))) {
+        // The anchor went in the refresh: the nearest control that lived
+        // through it holds the page, and the new one stands where it was.
+        anchor = nullptr;
+        for (const Neighbour& n : neighbours_) {
+            if (!n.widget || !n.widget->isVisible()) continue;
+            anchor = n.widget;
+            offset = n.offset;
+            underPointer = true;
+            break;
+        }
+    }
+    place(area_, bar_, hold_, anchor, offset, value_, underPointer);
     // Parts added in the refresh show themselves one turn later; a layout
     // without them pulls the page up once more. A scroll of the user's own
     // in between stands, and so does the place a move of the focus (Tab into
@@ -480,15 +544,15 @@ KeepPagePlace::~KeepPagePlace() {
     auto scrolled = std::make_shared<bool>(false);
     const auto watch = QObject::connect(bar_, &QAbstractSlider::actionTriggered, bar_,
                                         [scrolled](int) { *scrolled = true; });
-    QTimer::singleShot(0, bar_, [area = area_, bar = bar_, value = value_, scrolled, watch, anchor,
-                                 offset = anchorOffset_.value_or(0), underPointer,
+    QTimer::singleShot(0, bar_, [area = area_, bar = bar_, hold = hold_, value = value_, scrolled, watch, anchor,
+                                 offset, underPointer,
                                  focus = QPointer<QWidget>(QApplication::focusWidget())] {
         QObject::disconnect(watch);
         // A focus gone to another window (a dialog the action opened)
         // scrolled nothing here; one moved on inside the page did.
         QWidget* now = QApplication::focusWidget();
         const bool movedInPage = now != focus && now && area && area->isAncestorOf(now);
-        if (bar && !*scrolled && !movedInPage) restore(bar, placeFor(area, anchor, offset, value, underPointer));
+        if (bar && !*scrolled && !movedInPage) place(area, bar, hold, anchor, offset, value, underPointer);
     });
 }
 

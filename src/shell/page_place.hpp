@@ -79,6 +79,13 @@ private:
     QString focusKey_;
     bool focusByIdentity_ = false;
     int caret_ = -1;
+    struct Neighbour {
+        QPointer<QWidget> widget;
+        // From the top of the visible part, and from the anchor.
+        int offset = 0;
+        int distance = 0;
+    };
+    QVector<Neighbour> neighbours_;
     QHash<QString, bool> groupsOpen_;
     QVector<QPointer<CollapsibleGroup>> groups_;
 };
