@@ -21,6 +21,10 @@ namespace vantero {
 
 namespace {
 
+// How far beyond its own height a neighbour may stand from an anchor made
+// anew to hold the page in its stead.
+constexpr int kNeighbourReachPx = 48;
+
 void restore(QScrollBar* bar, int value) {
     if (bar->value() == value) return;
     // The rebuilt parts must be laid out before the old position fits again.
@@ -461,6 +465,7 @@ KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
         QWidget* anchor = byPointer_ ? pointed_.data() : focused_.data();
         const int at = contentTop(area_, anchor);
         const int shown = area_->viewport()->height();
+        anchorHeight_ = anchor->height();
         for (QWidget* w : area_->widget()->findChildren<QWidget*>()) {
             if (w == anchor || !isControl(w) || !w->isVisible() || w->isAncestorOf(anchor) || anchor->isAncestorOf(w))
                 continue;
@@ -525,11 +530,15 @@ KeepPagePlace::~KeepPagePlace() {
     QPointer<QWidget> anchor = anchorOffset_ ? (underPointer ? pointed_ : focused_) : QPointer<QWidget>();
     int offset = anchorOffset_.value_or(0);
     if (anchorOffset_ && area_ && area_->widget() && (!anchor || !area_->widget()->isAncestorOf(anchor))) {
-        // The anchor went in the refresh: the nearest control that lived
-        // through it holds the page, and the new one stands where it was.
+        // The anchor was made anew in the refresh (a drop-down bound to its
+        // value): the nearest control beside it that lived through it holds
+        // the page, so the new one stands where the old one was. Where none
+        // close by lived, a whole part went and the page keeps its value.
         anchor = nullptr;
+        const int close = 2 * anchorHeight_ + kNeighbourReachPx;
         for (const Neighbour& n : neighbours_) {
-            if (!n.widget || !n.widget->isVisible()) continue;
+            if (n.distance > close) break;
+            if (!n.widget || !n.widget->isVisible() || !area_->widget()->isAncestorOf(n.widget)) continue;
             anchor = n.widget;
             offset = n.offset;
             underPointer = true;

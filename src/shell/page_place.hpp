@@ -79,6 +79,7 @@ private:
     QString focusKey_;
     bool focusByIdentity_ = false;
     int caret_ = -1;
+    // The controls in view around the anchor, nearest first.
     struct Neighbour {
         QPointer<QWidget> widget;
         // From the top of the visible part, and from the anchor.
@@ -86,6 +87,7 @@ private:
         int distance = 0;
     };
     QVector<Neighbour> neighbours_;
+    int anchorHeight_ = 0;
     QHash<QString, bool> groupsOpen_;
     QVector<QPointer<CollapsibleGroup>> groups_;
 };
