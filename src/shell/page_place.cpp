@@ -21,6 +21,10 @@ namespace vantero {
 
 namespace {
 
+// How far beyond its own height a neighbour may stand from an anchor made
+// anew to hold the page in its stead.
+constexpr int kNeighbourReachPx = 48;
+
 void restore(QScrollBar* bar, int value) {
     if (bar->value() == value) return;
     // The rebuilt parts must be laid out before the old position fits again.
@@ -29,7 +33,14 @@ void restore(QScrollBar* bar, int value) {
 }
 
 // Where w stands in the scrolled content of area.
-int contentTop(QScrollArea* area, QWidget* w) { return w->mapTo(area->widget(), QPoint(0, 0)).y(); }
+int contentTop(QScrollArea* area, QWidget* w) {
+    QWidget* content = area->widget();
+    if (!content || !w) return 0;
+    // mapTo walks up to the content and fails on a widget outside it (a
+    // page the frame just took down, a control of the frame itself).
+    if (content->isAncestorOf(w)) return w->mapTo(content, QPoint(0, 0)).y();
+    return content->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))).y();
+}
 
 // The bar value that shows the focused editor where it stood, so that a part
 // above it that grew or shrank in the refresh moves neither it nor what
@@ -205,6 +216,16 @@ public:
                    : nullptr;
     }
     int heldOffset() const { return offset_; }
+    // A kept place hands its anchor over: the page stands so that anchor is
+    // offset from the top of the view, with the room held at the page's end
+    // that the refresh took away under it.
+    void placeAt(QWidget* anchor, int offset) {
+        if (!area_ || !bar_ || !anchor) return;
+        watchContent();
+        setAnchor(anchor);
+        offset_ = offset;
+        hold();
+    }
     void releaseRoom() {
         QWidget* content = area_ ? area_->widget() : nullptr;
         if (heldRoom_ && content) content->setMinimumHeight(ownMinimum_);
@@ -335,11 +356,16 @@ private:
         QWidget* under = QApplication::widgetAt(QCursor::pos());
         if (!chosen && isControl(under) && shownInView(under)) chosen = under;
         const bool handOutside = !insidePage(focus) && !insidePage(under);
-        if (!chosen && (QApplication::activeModalWidget() || handOutside) && shownInView(anchor_)) chosen = anchor_;
+        // So does a drop-down's open list: the choice made in it refreshes the page.
+        if (!chosen && (QApplication::activeModalWidget() || QApplication::activePopupWidget() || handOutside) &&
+            shownInView(anchor_))
+            chosen = anchor_;
         setAnchor(chosen);
     }
     void setAnchor(QWidget* anchor, std::optional<int> offset = std::nullopt) {
-        if (anchor != anchor_.data()) {
+        // A control after it that left the page (the page was built anew) is looked for again.
+        const bool nextLeft = next_ && content_ && !content_->isAncestorOf(next_);
+        if (anchor != anchor_.data() || nextLeft) {
             anchor_ = anchor;
             // The control after it, which takes its place when it goes.
             next_ = anchor ? controlAfter(anchor) : nullptr;
@@ -409,7 +435,11 @@ private:
     }
     // Scrolls so that the anchor stands where it was seen.
     void keep() {
-        if (suspended_ || keeping_ || !area_ || !bar_) return;
+        if (suspended_) return;
+        hold();
+    }
+    void hold() {
+        if (keeping_ || !area_ || !bar_) return;
         QWidget* content = area_->widget();
         if (content && content == content_.data() && (lost() || seeking_)) {
             if (!recover()) return seek();
@@ -474,6 +504,23 @@ private:
     bool heldRoom_ = false;
     int ownMinimum_ = 0;
 };
+
+// Puts the page back after a refresh: the anchor where it stood, through
+// the area's hold where there is one, which keeps the room a shrunken end
+// took away under it (the bare bar would clamp and move the anchor down);
+// else the old bar value.
+void place(QScrollArea* area, QScrollBar* bar, QObject* hold, QWidget* anchor, int offset, int value,
+           bool underPointer) {
+    const bool anchored = anchor && anchor->isVisible() && area && area->widget() &&
+                          area->widget()->isAncestorOf(anchor) &&
+                          (underPointer || anchor == QApplication::focusWidget());
+    if (auto* h = static_cast<PagePlaceHold*>(hold); h && anchored) {
+        settlePendingLayouts();
+        h->placeAt(anchor, offset);
+        return;
+    }
+    restore(bar, placeFor(area, anchor, offset, value, underPointer));
+}
 
 PagePlaceHold* holdOf(QScrollArea* area) {
     if (!area) return nullptr;
@@ -568,6 +615,24 @@ KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
             anchorOffset_ = hold->heldOffset();
         }
     }
+    // The controls in view around the anchor, nearest first: one of them
+    // stands for it when the refresh makes the anchor anew (a drop-down
+    // bound to its value).
+    if (anchorOffset_ && area_ && area_->widget()) {
+        QWidget* anchor = byPointer_ ? pointed_.data() : focused_.data();
+        const int at = contentTop(area_, anchor);
+        const int shown = area_->viewport()->height();
+        anchorHeight_ = anchor->height();
+        for (QWidget* w : area_->widget()->findChildren<QWidget*>()) {
+            if (w == anchor || !isControl(w) || !w->isVisible() || w->isAncestorOf(anchor) || anchor->isAncestorOf(w))
+                continue;
+            const int top = contentTop(area_, w);
+            if (top - value_ < 0 || top - value_ >= shown) continue;
+            neighbours_.push_back({w, top - value_, std::abs(top - at)});
+        }
+        std::sort(neighbours_.begin(), neighbours_.end(),
+                  [](const Neighbour& a, const Neighbour& b) { return a.distance < b.distance; });
+    }
     // A key that several groups share names none of them.
     QSet<QString> shared;
     for (CollapsibleGroup* group : page->findChildren<CollapsibleGroup*>()) {
@@ -618,9 +683,26 @@ KeepPagePlace::~KeepPagePlace() {
     restoreFocus();
     if (!bar_) return;
     // A pointed widget the refresh retired holds nothing, and neither does the focus then.
-    const bool underPointer = byPointer_;
+    bool underPointer = byPointer_;
     QPointer<QWidget> anchor = anchorOffset_ ? (underPointer ? pointed_ : focused_) : QPointer<QWidget>();
-    restore(bar_, placeFor(area_, anchor, anchorOffset_.value_or(0), value_, underPointer));
+    int offset = anchorOffset_.value_or(0);
+    if (anchorOffset_ && area_ && area_->widget() && (!anchor || !area_->widget()->isAncestorOf(anchor))) {
+        // The anchor was made anew in the refresh (a drop-down bound to its
+        // value): the nearest control beside it that lived through it holds
+        // the page, so the new one stands where the old one was. Where none
+        // close by lived, a whole part went and the page keeps its value.
+        anchor = nullptr;
+        const int close = 2 * anchorHeight_ + kNeighbourReachPx;
+        for (const Neighbour& n : neighbours_) {
+            if (n.distance > close) break;
+            if (!n.widget || !n.widget->isVisible() || !area_->widget()->isAncestorOf(n.widget)) continue;
+            anchor = n.widget;
+            offset = n.offset;
+            underPointer = true;
+            break;
+        }
+    }
+    place(area_, bar_, hold_, anchor, offset, value_, underPointer);
     // Parts added in the refresh show themselves one turn later; a layout
     // without them pulls the page up once more. A scroll of the user's own
     // in between stands, and so does the place a move of the focus (Tab into
@@ -628,19 +710,19 @@ KeepPagePlace::~KeepPagePlace() {
     auto scrolled = std::make_shared<bool>(false);
     const auto watch = QObject::connect(bar_, &QAbstractSlider::actionTriggered, bar_,
                                         [scrolled](int) { *scrolled = true; });
-    QTimer::singleShot(0, bar_, [area = area_, bar = bar_, value = value_, scrolled, watch, anchor,
-                                 offset = anchorOffset_.value_or(0), underPointer, hold = hold_, held = anchorOffset_.has_value(),
+    QTimer::singleShot(0, bar_, [area = area_, bar = bar_, hold = hold_, value = value_, scrolled, watch, anchor,
+                                 offset, underPointer, held = anchorOffset_.has_value(),
                                  focus = QPointer<QWidget>(QApplication::focusWidget())] {
         QObject::disconnect(watch);
         // A focus gone to another window (a dialog the action opened)
         // scrolled nothing here; one moved on inside the page did.
         QWidget* now = QApplication::focusWidget();
         const bool movedInPage = now != focus && now && area && area->isAncestorOf(now);
-        // An anchor the refresh retired: the hold keeps the place of what
-        // stands in for it, and the old bar value would undo that.
+        // An anchor the refresh retired, with no neighbour to stand in for
+        // it: the hold keeps the place of what stands in for it, and the old
+        // bar value would undo that.
         const bool retired = hold && held && (!anchor || !anchor->isVisible());
-        if (bar && !*scrolled && !movedInPage && !retired)
-            restore(bar, placeFor(area, anchor, offset, value, underPointer));
+        if (bar && !*scrolled && !movedInPage && !retired) place(area, bar, hold, anchor, offset, value, underPointer);
     });
 }
 

@@ -85,6 +85,15 @@ private:
     QString focusKey_;
     bool focusByIdentity_ = false;
     int caret_ = -1;
+    // The controls in view around the anchor, nearest first.
+    struct Neighbour {
+        QPointer<QWidget> widget;
+        // From the top of the visible part, and from the anchor.
+        int offset = 0;
+        int distance = 0;
+    };
+    QVector<Neighbour> neighbours_;
+    int anchorHeight_ = 0;
     QHash<QString, bool> groupsOpen_;
     QVector<QPointer<CollapsibleGroup>> groups_;
 };

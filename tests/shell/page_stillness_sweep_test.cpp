@@ -7,7 +7,9 @@
 // stays in view.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCursor>
 #include <QDialog>
 #include <QKeyEvent>
@@ -35,6 +37,8 @@
 #include "design/ui/string_design_screen.hpp"
 #include "layout/planner_fixture.hpp"
 #include "layout/planner_layout.hpp"
+#include "planner/ui/planner_page.hpp"
+#include "shell/labelled_combo.hpp"
 #include "scripted_file_dialogs.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
@@ -137,6 +141,87 @@ protected:
         return nullptr;
     }
     int top(QWidget* w) const { return w->mapTo(area()->widget(), QPoint()).y(); }
+    // The shown control named by its text: a button's text, a drop-down's
+    // caption or a field's label.
+    QWidget* controlNamed(const QString& name) const {
+        if (QAbstractButton* b = buttonWithText(name)) return b;
+        for (LabelledCombo* combo : area()->widget()->findChildren<LabelledCombo*>())
+            if (combo->isVisible() && combo->findChild<QLabel*>() && combo->findChild<QLabel*>()->text() == name)
+                return combo->comboBox();
+        for (GermanNumberField* f : area()->widget()->findChildren<GermanNumberField*>())
+            if (f->lineEdit()->isVisible() &&
+                (f->labelText() == name || f->labelText().startsWith(name + QStringLiteral(" ("))))
+                return f->lineEdit();
+        return nullptr;
+    }
+    // Where each named control stands on screen; none for one not shown.
+    std::vector<std::optional<QPoint>> placesNamed(const QStringList& names) const {
+        std::vector<std::optional<QPoint>> at;
+        for (const QString& name : names) {
+            QWidget* w = controlNamed(name);
+            at.push_back(w ? std::optional<QPoint>(w->mapToGlobal(QPoint())) : std::nullopt);
+        }
+        return at;
+    }
+    // Names the controls, found again by their names, that moved more than
+    // the tolerance or went.
+    static std::string movedNamed(const QStringList& names, const std::vector<std::optional<QPoint>>& before,
+                                  const std::vector<std::optional<QPoint>>& after) {
+        std::ostringstream out;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const auto& was = before[static_cast<std::size_t>(i)];
+            const auto& now = after[static_cast<std::size_t>(i)];
+            if (!was) continue;
+            if (!now) {
+                out << " [" << names[i].toStdString() << " fehlt]";
+            } else if (std::abs(now->y() - was->y()) > kTolerancePx || std::abs(now->x() - was->x()) > kTolerancePx) {
+                out << " [" << names[i].toStdString() << " (" << was->x() << "," << was->y() << ")→(" << now->x()
+                    << "," << now->y() << ")]";
+            }
+        }
+        return out.str();
+    }
+    PlannerPage* planner() const { return qobject_cast<PlannerPage*>(screen->pageFrame()->page()); }
+    void selectArea(int index) {
+        ASSERT_NE(planner(), nullptr);
+        planner()->prepareJump(QStringLiteral("planner.roofs.%1.name").arg(index));
+        settleEvents();
+    }
+    // Chooses the entry of the drop-down with caption in its open list, as the hand does.
+    void chooseInList(const QString& caption, const QString& entry) {
+        auto* combo = qobject_cast<QComboBox*>(controlNamed(caption));
+        ASSERT_NE(combo, nullptr) << caption.toStdString();
+        const int index = combo->findText(entry);
+        ASSERT_GE(index, 0) << entry.toStdString();
+        QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(10, combo->height() / 2));
+        settleEvents();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(list->isVisible()) << caption.toStdString();
+        const QPoint at = list->visualRect(list->model()->index(index, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        settleEvents();
+    }
+    // Clicks into the field with the label and types text, as the keys come.
+    void typeInto(const QString& label, const QString& text) {
+        QWidget* edit = controlNamed(label);
+        ASSERT_NE(edit, nullptr) << label.toStdString();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+            settleEvents();
+        }
+    }
+    // The same choice made straight, without the open list.
+    void choose(const QString& caption, const QString& value) {
+        for (LabelledCombo* combo : area()->widget()->findChildren<LabelledCombo*>())
+            if (combo->isVisible() && combo->findChild<QLabel*>()->text() == caption) {
+                combo->onChosen(value);
+                settleEvents();
+                return;
+            }
+        FAIL() << caption.toStdString();
+    }
 
     // The acted control and the controls beside it on its row.
     std::vector<QPointer<QWidget>> beside(QWidget* target) const {
@@ -313,6 +398,23 @@ const Road kRoads[] = {
     {"GGV-Projekt", test::ggvRoadProject},
     {"Freiflächenpark", test::parkRoadProject},
 };
+
+// The example house with its faces drawn in the planner: a pitched south
+// face and a flat garage roof.
+Json plannedHouse(const Json& example) {
+    Json house = example;
+    house["location"]["lat"] = test::kOrigin.lat;
+    house["location"]["lon"] = test::kOrigin.lng;
+    house["planner"] = test::basePlanner();
+    Json south = test::southRoof("roof-1", 10, 6);
+    south["name"] = "Süddach Hauptgebäude";
+    house["planner"]["roofs"].push_back(south);
+    Json garage = test::southRoof("roof-2", 6, 5, "flat", 0, 14, 0);
+    garage["name"] = "Flachdach Garage Nord";
+    house["planner"]["roofs"].push_back(garage);
+    return house;
+}
+
 // The seen moves also use the house with its electrical plan in scope,
 // whose page shows the plan's export buttons.
 const Road kSeenRoads[] = {
@@ -320,7 +422,11 @@ const Road kSeenRoads[] = {
     kRoads[1],
     kRoads[2],
     {"Beispielhaus mit Elektroplanung", test::electricalPlanRoadProject},
+    {"Beispielhaus mit gezeichneten Dächern", plannedHouse},
 };
+
+// The road of the planned house among the seen moves' roads.
+constexpr int kPlannedHouse = 4;
 
 // Pages whose controls start long work or leave the workspace stay out:
 // none; every section is swept.
@@ -440,6 +546,8 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         QString pointed = {};
         // The refresh rebuilt the watched control: the one with its text now.
         bool rebuilt = false;
+        // Controls beside it, by their names, that hold their place too.
+        QStringList alsoHeld = {};
     } cases[] = {
         {"Dachprüfung: der Hinweis am Seitenende geht, die erste Prüfung bleibt", 0, 1,
          QStringLiteral("Prüfung für diesen Dachstand bestätigen"), true,
@@ -542,14 +650,57 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
              waitForProposals();
          },
          {}, true},
+        {"Dachplaner: „Montage“ gewählt, der Traufhinweis darüber geht", kPlannedHouse, 1, QStringLiteral("Montage"),
+         false, [this]() { selectArea(0); },
+         [this]() { chooseInList(QStringLiteral("Montage"), QStringLiteral("Flachdach · einseitig")); }},
+        {"Dachplaner: „Dachwerte geprüft“ geht, die Felder darunter bleiben", kPlannedHouse, 1,
+         QStringLiteral("Dachwerte geprüft"), false,
+         [this]() {
+             selectArea(0);
+             choose(QStringLiteral("Montage"), QStringLiteral("flat"));
+         },
+         [this]() { clickWithPointer(QStringLiteral("Dachwerte geprüft")); }, {}, false,
+         {QStringLiteral("Name der Dach- oder Freifläche"), QStringLiteral("Modulneigung (°)"),
+          QStringLiteral("Montage")}},
+        {"Dachprüfung: Quelle und Stand getippt, der Hinweis am Seitenende geht", 0, 1,
+         QStringLiteral("Richtiges Gebäude und Zugehörigkeit aller Flächen geprüft"), true,
+         [this]() {
+             screen->pageFrame()->jumpTarget()->setJumpTarget(
+                 QStringLiteral("browserWorkflow.source"), QStringLiteral("Dachquelle und Quellenstand dokumentieren"),
+                 missingInputsHint(QString(), {"Dachquelle und Quellenstand dokumentieren"}));
+             settleEvents();
+         },
+         [this]() {
+             typeInto(QStringLiteral("Quelle der Gebäudezuordnung / Aufmaß"), QStringLiteral("Aufmaß vor Ort"));
+             typeInto(QStringLiteral("Quellenstand"), QStringLiteral("12.03.2025"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             settleEvents();
+             for (const QChar ch : QStringLiteral("Firstlinie geschätzt")) {
+                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                 QApplication::sendEvent(QApplication::focusWidget(), &press);
+                 settleEvents();
+             }
+         },
+         {}, false,
+         {QStringLiteral("Quellenstand"), QStringLiteral("Genauigkeit und offene Punkte"),
+          QStringLiteral("Prüfung für diesen Dachstand bestätigen")}},
+        {"Dachprüfung: die Bestätigung verweigert, die Haken darüber bleiben", 0, 1,
+         QStringLiteral("Prüfung für diesen Dachstand bestätigen"), true, nullptr,
+         [this]() { clickWithPointer(QStringLiteral("Prüfung für diesen Dachstand bestätigen")); }, {}, false,
+         {QStringLiteral("Richtiges Gebäude und Zugehörigkeit aller Flächen geprüft"),
+          QStringLiteral("Gauben einschließlich nutzbarer Gaubendächer, Dachfenster und Hindernisse geprüft")}},
     };
     for (const Case& c : cases) {
-        open(kSeenRoads[c.road].project(this->c().referenceData()["exampleProject"]), c.section);
+        const Json& example = this->c().referenceData()["exampleProject"];
+        // From another page, so the planner reads the project afresh.
+        screen->selectWorkspaceSection(c.section == 0 ? 2 : 0);
+        settleEvents();
+        open(kSeenRoads[c.road].project(example), c.section);
         if (c.before) c.before();
         settleEvents();
-        QAbstractButton* watched = buttonWithText(c.watched);
+        QWidget* watched = controlNamed(c.watched);
         ASSERT_NE(watched, nullptr) << c.name;
-        QAbstractButton* pointed = c.pointed.isEmpty() ? watched : buttonWithText(c.pointed);
+        QWidget* pointed = c.pointed.isEmpty() ? watched : static_cast<QWidget*>(buttonWithText(c.pointed));
         ASSERT_NE(pointed, nullptr) << c.name;
         if (c.atEnd) {
             bar()->setValue(bar()->maximum());
@@ -563,6 +714,9 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         if (pointed != watched)
             for (const auto& w : beside(pointed)) held.push_back(w);
         const auto placed = placesOf(held);
+        QStringList named{c.watched};
+        named << c.alsoHeld;
+        const auto placedNamed = placesNamed(named);
         {
             DialogSaver saver;
             saver.behind = [&]() { EXPECT_EQ(moved(held, placed), "") << c.name << " · hinter dem Dialog"; };
@@ -583,6 +737,11 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         if (QWidget* focus = QApplication::focusWidget(); focus && area()->widget()->isAncestorOf(focus)) {
             EXPECT_TRUE(inView(focus)) << c.name << ": Fokus außer Sicht (" << focus->metaObject()->className() << ")";
         }
+        // Found again: the refresh may have made them anew. A watched control
+        // that went (a confirmation done) holds nothing.
+        auto after = placesNamed(named);
+        if (!after[0]) after[0] = placedNamed[0];
+        EXPECT_EQ(movedNamed(named, placedNamed, after), "") << c.name;
     }
 }
 

@@ -99,15 +99,17 @@ void BuildingCheckPanel::refresh() {
                                   });
         setJumpPath(box, path + QString::fromUtf8(c.key));
     }
-    if (error_) {
-        QLabel* label = keyedText(body, QStringLiteral("error"), qt(*error_));
-        label->setStyleSheet(QStringLiteral("color: rgb(244, 67, 54);"));
-    }
     confirm_ = keyedButton(body, QStringLiteral("confirm"), QStringLiteral("Prüfung für diesen Dachstand bestätigen"),
                            true, [this] { confirm(); });
     confirm_->setIcon(appIcon(AppIcon::Confirmed));
     // The confirmation stores the stamp of the checked roof state.
     setJumpPath(confirm_, path + QStringLiteral("stamp"));
+    // Below the button: a refusal makes its room there, and the button
+    // under the hand and the ticks above it stay where they are.
+    if (error_) {
+        QLabel* label = keyedText(body, QStringLiteral("error"), qt(*error_));
+        label->setStyleSheet(QStringLiteral("color: rgb(244, 67, 54);"));
+    }
     body.end();
 }
 

@@ -485,11 +485,9 @@ void PlannerSidePanels::refreshRoofEditor(KeyedColumn& body, const QString& id, 
                        QStringLiteral("° · Modulneigung separat wählbar");
     }
     keyedHint(body, QStringLiteral("summary"), summary.join(QLatin1Char('\n')));
-    if (!roofValuesConfirmed(roof)) {
-        keyedButton(body, QStringLiteral("confirmValues"),
-                    ground ? QStringLiteral("Modulwerte geprüft") : QStringLiteral("Dachwerte geprüft"), true,
-                    [this] { run([this] { confirmRoofValues(state_); }); }, true);
-    }
+    keyedConfirmation(body, id + QStringLiteral(":confirmValues"),
+                      ground ? QStringLiteral("Modulwerte geprüft") : QStringLiteral("Dachwerte geprüft"),
+                      !roofValuesConfirmed(roof), [this] { run([this] { confirmRoofValues(state_); }); });
     keyedTextField(body, id + QStringLiteral(":name"), ground ? QStringLiteral("Name der Fläche") : QStringLiteral("Name der Dach- oder Freifläche"),
                    textOf(jsonAt(roof, "name")),
                    [this](const std::string& text) { run([this, text] { renameRoof(state_, text); }); });

@@ -17,6 +17,7 @@
 #include "shell/wrapping_check_box.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/labelled_combo.hpp"
+#include "shell/page_place.hpp"
 
 namespace vantero {
 
@@ -76,6 +77,32 @@ QPushButton* keyedButton(KeyedColumn& column, const QString& key, const QString&
     });
     if (button->text() != buttonText(text)) button->setText(buttonText(text));
     button->setEnabled(enabled);
+    return button;
+}
+
+QPushButton* keyedConfirmation(KeyedColumn& column, const QString& key, const QString& text, bool open,
+                               const std::function<void()>& action) {
+    if (!open && !column.find(key)) return nullptr;
+    // The column shows what it takes; the button inside the host is what goes.
+    auto* host = column.widget<QWidget>(key, [&] {
+        auto* w = new QWidget;
+        auto* layout = new QVBoxLayout(w);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* b = new QPushButton(buttonText(text), w);
+        b->setFlat(true);
+        QSizePolicy keepRoom = b->sizePolicy();
+        keepRoom.setRetainSizeWhenHidden(true);
+        b->setSizePolicy(keepRoom);
+        QObject::connect(b, &QPushButton::clicked, b, [action] {
+            if (action) action();
+        });
+        layout->addWidget(b, 0, Qt::AlignLeft);
+        return w;
+    });
+    auto* button = host->findChild<QPushButton*>();
+    if (button->text() != buttonText(text)) button->setText(buttonText(text));
+    if (!open) releaseFocusFrom(button);
+    button->setVisible(open);
     return button;
 }
 

@@ -33,6 +33,12 @@ QWidget* keyedButtonRow(KeyedColumn& column, const QString& key, const std::vect
                         int spacing = 8);
 QPushButton* keyedButton(KeyedColumn& column, const QString& key, const QString& text, bool enabled,
                          const std::function<void()>& action, bool flat = false);
+// A confirming button shown while open holds: once done under the hand its
+// room stays (the button hidden) for as long as the column shows it again,
+// so nothing below it moves; one already done when first asked for takes
+// no room. Null while it takes none.
+QPushButton* keyedConfirmation(KeyedColumn& column, const QString& key, const QString& text, bool open,
+                               const std::function<void()>& action);
 // What keyedNumber configures its field with.
 GermanNumberField::Config keyedNumberConfig(const QString& key, const QString& label, const Json& value,
                                             const QString& errorText = {});
