@@ -795,5 +795,23 @@ TEST_F(PageStillnessSweep, TabNeverLandsOnAControlThatDeletes) {
     EXPECT_TRUE(findings.empty()) << findings.size() << " Löschknöpfe per Tab erreicht:" << all.str();
 }
 
+// Seen: a mode chip above the page clicked, then another page chosen: the
+// page's hold measured a control of the page just taken down, and the
+// program crashed.
+TEST_F(PageStillnessSweep, AnotherPageAfterAModeChipOpensInItsPlace) {
+    for (const QString chip : {QStringLiteral("Fachoptionen geöffnet"), QStringLiteral("Geführt")}) {
+        for (int section : {3, 1, 0}) {
+            open(c().referenceData()["exampleProject"], 0);
+            clickWithPointer(chip);
+            settleEvents();
+            screen->selectWorkspaceSection(section);
+            settleEvents();
+            bar()->setValue(bar()->maximum() / 2);
+            settleEvents();
+            EXPECT_EQ(screen->sectionIndex(), section) << chip.toStdString();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vantero
