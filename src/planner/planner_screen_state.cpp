@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "document/error_sentence.hpp"
 #include "document/format_error.hpp"
+#include "document/json_change_carry.hpp"
 #include "document/planning_workflow.hpp"
 #include "layout/layout_stamp.hpp"
 #include "layout/planner_copy.hpp"
@@ -123,6 +125,16 @@ void takeOutsideChangesIntoCurrentStep(PlannerScreenState& state) {
     if (!current || !current->is_object()) return;
     (*current)["project"] = state.controller().project();
     replaceCurrentUndoSnapshot(history, *current);
+}
+
+// The project of an undo or redo step from the entry holding `from` to the
+// one holding `to`, with what changed beside the planner since carried over.
+Json carriedStep(PlannerScreenState& state, const Json& from, const Json& to, UndoDirection direction) {
+    Json carried = state.controller().project();
+    if (!carryChangeOver(carried, from, to)) {
+        throw FormatError(direction == UndoDirection::Forward ? kRedoMeetsLaterEdit : kUndoMeetsLaterEdit);
+    }
+    return carried;
 }
 
 // The plain store; a planner the rules refuse stays in the working copy.
@@ -335,9 +347,27 @@ void adoptOptimizationAnswer(PlannerScreenState& state, const Json& answer, std:
 
 void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
     runPlannerEdit(state, [&state, direction] {
-        const std::string& text = stepUndoHistoryText(*state.undoHistory, direction);
+        PlannerUndoHistory& history = *state.undoHistory;
+        // Edits made beside the planner since its current step (the building
+        // check, a form field) stand: the step changes only what it changed.
+        std::optional<Json> stepFrom;
+        std::optional<std::pair<std::ptrdiff_t, std::string>> position;
+        if (history.index >= 0 && !snapshotHoldsProject(history.lastText, projectTextOf(state).text)) {
+            stepFrom = std::move((*currentUndoSnapshot(history))["project"]);
+            position.emplace(history.index, history.lastText);
+        }
+        const std::string& text = stepUndoHistoryText(history, direction);
         bool projectDiffers = false;
         Json snapshot = readSteppedSnapshot(text, projectTextOf(state).text, projectDiffers);
+        if (stepFrom) {
+            try {
+                if (projectDiffers) snapshot["project"] = carriedStep(state, *stepFrom, snapshot["project"], direction);
+            } catch (...) {
+                history.index = position->first;
+                history.lastText = std::move(position->second);
+                throw;
+            }
+        }
         ++state.geodataRequestGeneration;
         state.geodataBusy = false;
         state.addressHits = Json::array();
@@ -345,7 +375,11 @@ void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
         state.selectedBuilding.reset();
 
         WorkspaceController& controller = state.controller();
-        if (projectDiffers) {
+        if (projectDiffers && stepFrom) {
+            // A project no entry holds: checked like every edit.
+            const ScreenSaysEndedConfirmations quiet;
+            controller.commitProjectEdit([&snapshot](Json& project) { project = std::move(snapshot["project"]); });
+        } else if (projectDiffers) {
             // Freshly parsed: the snapshot shares nothing with the history.
             controller.project() = std::move(snapshot["project"]);
             // Going back is no edit that ends a confirmation in silence.

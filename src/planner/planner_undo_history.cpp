@@ -60,7 +60,7 @@ std::string joinedText(const SnapshotText& snapshot) {
 void pushUndoSnapshot(PlannerUndoHistory& history, const SnapshotText& snapshot) {
     if (equalsText(snapshot, history.lastText)) return;
     history.entries.resize(static_cast<std::size_t>(history.index + 1));
-    history.entries.push_back(UndoEntry{snapshot.pieces});
+    history.entries.push_back(UndoEntry{snapshot.pieces, ++history.lastStep});
     if (history.entries.size() > kMaxUndoEntries) history.entries.erase(history.entries.begin());
     history.index = static_cast<std::ptrdiff_t>(history.entries.size()) - 1;
     assignText(history.lastText, snapshot);
@@ -75,12 +75,17 @@ void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const SnapshotText&
         pushUndoSnapshot(history, snapshot);
         return;
     }
-    history.entries[static_cast<std::size_t>(history.index)] = UndoEntry{snapshot.pieces};
+    UndoEntry& entry = history.entries[static_cast<std::size_t>(history.index)];
+    entry.pieces = snapshot.pieces;
     assignText(history.lastText, snapshot);
 }
 
 void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const Json& snapshot) {
     replaceCurrentUndoSnapshot(history, snapshotTextOf(snapshot));
+}
+
+std::uint64_t currentUndoStep(const PlannerUndoHistory& history) {
+    return history.index < 0 ? 0 : history.entries[static_cast<std::size_t>(history.index)].step;
 }
 
 std::optional<Json> currentUndoSnapshot(const PlannerUndoHistory& history) {

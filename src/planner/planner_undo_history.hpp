@@ -3,6 +3,7 @@
 // snapshots of the planner screen (the project as it stood and the view
 // state), each held as zlib-compressed canonical JSON.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -24,6 +25,9 @@ inline constexpr const char* kNoFurtherEditStep = "Kein weiterer Bearbeitungssch
 // shared between entries instead of being held once per entry.
 struct UndoEntry {
     std::vector<std::shared_ptr<const DeflatedPiece>> pieces;
+    // Names the step, so the window can tell whether the planner stepped
+    // since another edit; a replaced entry keeps it.
+    std::uint64_t step = 0;
 };
 
 // The entry's zlib stream.
@@ -38,7 +42,12 @@ struct PlannerUndoHistory {
     // The text of the project the snapshots are taken of, kept with the
     // history so that a screen opened again finds it written.
     std::shared_ptr<ProjectTextCache> projectText = std::make_shared<ProjectTextCache>();
+    // The step name the last pushed entry took.
+    std::uint64_t lastStep = 0;
 };
+
+// The current entry's step name; 0 while empty.
+std::uint64_t currentUndoStep(const PlannerUndoHistory& history);
 
 // A snapshot's canonical text in parts, and the deflated pieces that join
 // to the same text. The parts point into `owned` or into a text that
