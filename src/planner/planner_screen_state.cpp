@@ -124,7 +124,7 @@ void takeOutsideChangesIntoCurrentStep(PlannerScreenState& state) {
     std::optional<Json> current = currentUndoSnapshot(history);
     if (!current || !current->is_object()) return;
     (*current)["project"] = state.controller().project();
-    replaceCurrentUndoSnapshot(history, *current);
+    takeIntoCurrentUndoSnapshot(history, snapshotTextOf(*current));
 }
 
 // The project of an undo or redo step from the entry holding `from` to the
@@ -218,6 +218,13 @@ void pushPlannerSnapshot(PlannerScreenState& state) { pushUndoSnapshot(*state.un
 
 void replacePlannerSnapshot(PlannerScreenState& state) {
     replaceCurrentUndoSnapshot(*state.undoHistory, plannerViewSnapshotText(state));
+}
+
+void refreshRestoredPlannerSnapshot(PlannerScreenState& state) {
+    // An entry a step reached while carrying later edits over stays the
+    // step's own: the next step carries them again.
+    if (!snapshotHoldsProject(state.undoHistory->lastText, projectTextOf(state).text)) return;
+    replacePlannerSnapshot(state);
 }
 
 void restorePlannerViewState(PlannerScreenState& state, const Json& snapshot) {
@@ -350,10 +357,14 @@ void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
         PlannerUndoHistory& history = *state.undoHistory;
         // Edits made beside the planner since its current step (the building
         // check, a form field) stand: the step changes only what it changed.
+        // Going back, the step is what it changed itself, without the edits
+        // taken into its entry since.
+        const bool backward = direction == UndoDirection::Backward;
         std::optional<Json> stepFrom;
         std::optional<std::pair<std::ptrdiff_t, std::string>> position;
-        if (history.index >= 0 && !snapshotHoldsProject(history.lastText, projectTextOf(state).text)) {
-            stepFrom = std::move((*currentUndoSnapshot(history))["project"]);
+        if (history.index >= 0 && (!snapshotHoldsProject(history.lastText, projectTextOf(state).text) ||
+                                   (backward && currentUndoEntryTookEdits(history)))) {
+            stepFrom = std::move((*(backward ? currentUndoStepResult(history) : currentUndoSnapshot(history)))["project"]);
             position.emplace(history.index, history.lastText);
         }
         const std::string& text = stepUndoHistoryText(history, direction);

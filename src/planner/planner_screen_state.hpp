@@ -135,6 +135,9 @@ SnapshotText plannerViewSnapshotText(PlannerScreenState& state);
 // Pushes the present state onto the screen's undo history.
 void pushPlannerSnapshot(PlannerScreenState& state);
 void replacePlannerSnapshot(PlannerScreenState& state);
+// The view state of a layout restored from the cache into the current
+// entry, while that entry holds the project.
+void refreshRestoredPlannerSnapshot(PlannerScreenState& state);
 void restorePlannerViewState(PlannerScreenState& state, const Json& snapshot);
 
 // The roof or obstacle at `selected`, or null when outside the list.
