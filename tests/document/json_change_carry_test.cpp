@@ -45,7 +45,9 @@ TEST(ChangeCarry, TakesOverWhatTheStepSetAndKeepsTheLaterEdits) {
         Json now = parsed(c.now);
         const bool carried = carryChangeOver(now, parsed(c.from), parsed(c.to));
         EXPECT_EQ(carried, c.carried != nullptr) << c.name;
-        if (carried && c.carried) EXPECT_EQ(canonicalJson(now), canonicalJson(parsed(c.carried))) << c.name;
+        if (carried && c.carried) {
+            EXPECT_EQ(canonicalJson(now), canonicalJson(parsed(c.carried))) << c.name;
+        }
     }
 }
 
