@@ -128,7 +128,7 @@ void relayoutPlanner(PlannerScreenState& state, RelayoutOptions options) {
     if (auto cached = takeCachedLayout(controller.roofCache, copy)) {
         state.planner = std::move(*cached);
         if (options.restoring) {
-            replacePlannerSnapshot(state);
+            refreshRestoredPlannerSnapshot(state);
         } else {
             commitPlannerEdit(state, CommitOptions{.invalidate = false, .sameStep = options.sameStep});
         }
@@ -187,7 +187,7 @@ void runPlannerJob(PlannerScreenState& state, PlannerJob job, bool restoring, Pl
                 const bool fieldOpen = std::exchange(screen->fieldEditOpen, false);
                 try {
                     if (restoring) {
-                        replacePlannerSnapshot(*screen);
+                        refreshRestoredPlannerSnapshot(*screen);
                     } else {
                         commitPlannerEdit(*screen, CommitOptions{.invalidate = false, .sameStep = finishesStep});
                     }

@@ -4,9 +4,11 @@
 #include <exception>
 #include <utility>
 #include <stdexcept>
+#include <utility>
 
 #include "document/error_sentence.hpp"
 #include "document/format_error.hpp"
+#include "document/json_change_carry.hpp"
 #include "document/planning_workflow.hpp"
 #include "layout/layout_stamp.hpp"
 #include "layout/planner_copy.hpp"
@@ -123,7 +125,17 @@ void takeOutsideChangesIntoCurrentStep(PlannerScreenState& state) {
     std::optional<Json> current = currentUndoSnapshot(history);
     if (!current || !current->is_object()) return;
     (*current)["project"] = state.controller().project();
-    replaceCurrentUndoSnapshot(history, *current);
+    takeIntoCurrentUndoSnapshot(history, snapshotTextOf(*current));
+}
+
+// The project of an undo or redo step from the entry holding `from` to the
+// one holding `to`, with what changed beside the planner since carried over.
+Json carriedStep(PlannerScreenState& state, const Json& from, const Json& to, UndoDirection direction) {
+    Json carried = state.controller().project();
+    if (!carryChangeOver(carried, from, to)) {
+        throw FormatError(direction == UndoDirection::Forward ? kRedoMeetsLaterEdit : kUndoMeetsLaterEdit);
+    }
+    return carried;
 }
 
 // The plain store; a planner the rules refuse stays in the working copy.
@@ -207,6 +219,13 @@ void pushPlannerSnapshot(PlannerScreenState& state) { pushUndoSnapshot(*state.un
 
 void replacePlannerSnapshot(PlannerScreenState& state) {
     replaceCurrentUndoSnapshot(*state.undoHistory, plannerViewSnapshotText(state));
+}
+
+void refreshRestoredPlannerSnapshot(PlannerScreenState& state) {
+    // An entry a step reached while carrying later edits over stays the
+    // step's own: the next step carries them again.
+    if (!snapshotHoldsProject(state.undoHistory->lastText, projectTextOf(state).text)) return;
+    replacePlannerSnapshot(state);
 }
 
 void restorePlannerViewState(PlannerScreenState& state, const Json& snapshot) {
@@ -368,11 +387,33 @@ void adoptOptimizationAnswer(PlannerScreenState& state, const Json& answer, std:
 
 namespace {
 
+// Where an undo or redo step starts from when edits were made beside the
+// planner since its current step: the project the step itself left.
+struct StepCarry {
+    Json from;
+    UndoDirection direction = UndoDirection::Backward;
+    std::ptrdiff_t index = -1;
+    std::string lastText;
+};
+
 // Shows the snapshot of text, the current entry's now: the project when it
-// differs, the working copy and the view state.
-void showCurrentStep(PlannerScreenState& state, const std::string& text, bool freshPanels) {
+// differs, the working copy and the view state. With a carry, the project
+// keeps the edits made beside the planner since and changes only what the
+// step changed; a step that meets such an edit is refused and the history
+// stays where it was.
+void showCurrentStep(PlannerScreenState& state, const std::string& text, bool freshPanels,
+                     std::optional<StepCarry> carry = std::nullopt) {
     bool projectDiffers = false;
     Json snapshot = readSteppedSnapshot(text, projectTextOf(state).text, projectDiffers);
+    if (carry && projectDiffers) {
+        try {
+            snapshot["project"] = carriedStep(state, carry->from, snapshot["project"], carry->direction);
+        } catch (...) {
+            state.undoHistory->index = carry->index;
+            state.undoHistory->lastText = std::move(carry->lastText);
+            throw;
+        }
+    }
     ++state.geodataRequestGeneration;
     state.geodataBusy = false;
     state.addressHits = Json::array();
@@ -380,7 +421,11 @@ void showCurrentStep(PlannerScreenState& state, const std::string& text, bool fr
     state.selectedBuilding.reset();
 
     WorkspaceController& controller = state.controller();
-    if (projectDiffers) {
+    if (projectDiffers && carry) {
+        // A project no entry holds: checked like every edit.
+        const ScreenSaysEndedConfirmations quiet;
+        controller.commitProjectEdit([&snapshot](Json& project) { project = std::move(snapshot["project"]); });
+    } else if (projectDiffers) {
         // Freshly parsed: the snapshot shares nothing with the history.
         controller.project() = std::move(snapshot["project"]);
         // Going back is no edit that ends a confirmation in silence.
@@ -429,7 +474,19 @@ void applyUndoStep(PlannerScreenState& state, UndoDirection direction) {
     // A field edit still open is a step of its own, ended before going back.
     if (state.fieldEditOpen) endPlannerFieldEdit(state, false);
     runPlannerEdit(state, [&state, direction] {
-        showCurrentStep(state, stepUndoHistoryText(*state.undoHistory, direction), true);
+        PlannerUndoHistory& history = *state.undoHistory;
+        // Edits made beside the planner since its current step (the building
+        // check, a form field) stand: the step changes only what it changed.
+        // Going back, the step is what it changed itself, without the edits
+        // taken into its entry since.
+        const bool backward = direction == UndoDirection::Backward;
+        std::optional<StepCarry> carry;
+        if (history.index >= 0 && (!snapshotHoldsProject(history.lastText, projectTextOf(state).text) ||
+                                   (backward && currentUndoEntryTookEdits(history)))) {
+            Json from = std::move((*(backward ? currentUndoStepResult(history) : currentUndoSnapshot(history)))["project"]);
+            carry = StepCarry{std::move(from), direction, history.index, history.lastText};
+        }
+        showCurrentStep(state, stepUndoHistoryText(history, direction), true, std::move(carry));
         state.plannerMessage = direction == UndoDirection::Forward ? kEditRestored : kEditUndone;
         state.view().redraw();
     });

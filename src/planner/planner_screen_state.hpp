@@ -25,6 +25,14 @@ inline constexpr const char* kManualLayoutReset =
 inline constexpr const char* kProjectChangedRecalculate = "Projekt verändert. Alternativen erneut berechnen.";
 inline constexpr const char* kEditRestored = "Bearbeitung wiederhergestellt.";
 inline constexpr const char* kEditUndone = "Bearbeitung rückgängig gemacht.";
+// A step of the planner's history whose values were changed beside the
+// planner since: taking it back (or again) would undo that later edit.
+inline constexpr const char* kUndoMeetsLaterEdit =
+    "„Rückgängig“ ist hier nicht möglich: Werte, die dieser Planungsschritt geändert hat, wurden seither außerhalb "
+    "des Planers geändert. Zuerst die spätere Änderung zurücknehmen.";
+inline constexpr const char* kRedoMeetsLaterEdit =
+    "„Wiederholen“ ist hier nicht möglich: Werte, die dieser Planungsschritt ändert, wurden seither außerhalb des "
+    "Planers geändert.";
 
 // What the state needs of its screen.
 class PlannerView {
@@ -149,6 +157,9 @@ SnapshotText plannerViewSnapshotText(PlannerScreenState& state);
 // Pushes the present state onto the screen's undo history.
 void pushPlannerSnapshot(PlannerScreenState& state);
 void replacePlannerSnapshot(PlannerScreenState& state);
+// The view state of a layout restored from the cache into the current
+// entry, while that entry holds the project.
+void refreshRestoredPlannerSnapshot(PlannerScreenState& state);
 void restorePlannerViewState(PlannerScreenState& state, const Json& snapshot);
 
 // The roof or obstacle at `selected`, or null when outside the list.
@@ -178,7 +189,9 @@ void adoptPlannerLayout(PlannerScreenState& state);
 // revision from before the dialog opened.
 void adoptOptimizationAnswer(PlannerScreenState& state, const Json& answer, std::int64_t revision);
 
-// "Rückgängig" (backward) and "Wiederholen" (forward).
+// "Rückgängig" (backward) and "Wiederholen" (forward). What changed beside
+// the planner since its current step stays; a step whose values it changed
+// is refused (kUndoMeetsLaterEdit) and the history stays where it was.
 void applyUndoStep(PlannerScreenState& state, UndoDirection direction);
 
 // A field's edit begins (its first keystroke) and ends. An end that

@@ -60,7 +60,7 @@ std::string joinedText(const SnapshotText& snapshot) {
 void pushUndoSnapshot(PlannerUndoHistory& history, const SnapshotText& snapshot) {
     if (equalsText(snapshot, history.lastText)) return;
     history.entries.resize(static_cast<std::size_t>(history.index + 1));
-    history.entries.push_back(UndoEntry{snapshot.pieces});
+    history.entries.push_back(UndoEntry{snapshot.pieces, ++history.lastStep, {}});
     if (history.entries.size() > kMaxUndoEntries) history.entries.erase(history.entries.begin());
     history.index = static_cast<std::ptrdiff_t>(history.entries.size()) - 1;
     ++history.pushes;
@@ -76,12 +76,40 @@ void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const SnapshotText&
         pushUndoSnapshot(history, snapshot);
         return;
     }
-    history.entries[static_cast<std::size_t>(history.index)] = UndoEntry{snapshot.pieces};
+    UndoEntry& entry = history.entries[static_cast<std::size_t>(history.index)];
+    entry.pieces = snapshot.pieces;
+    entry.stepPieces.clear();
     assignText(history.lastText, snapshot);
 }
 
 void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const Json& snapshot) {
     replaceCurrentUndoSnapshot(history, snapshotTextOf(snapshot));
+}
+
+void takeIntoCurrentUndoSnapshot(PlannerUndoHistory& history, const SnapshotText& snapshot) {
+    if (history.index < 0) {
+        pushUndoSnapshot(history, snapshot);
+        return;
+    }
+    UndoEntry& entry = history.entries[static_cast<std::size_t>(history.index)];
+    if (entry.stepPieces.empty()) entry.stepPieces = std::move(entry.pieces);
+    entry.pieces = snapshot.pieces;
+    assignText(history.lastText, snapshot);
+}
+
+std::optional<Json> currentUndoStepResult(const PlannerUndoHistory& history) {
+    if (history.index < 0) return std::nullopt;
+    const UndoEntry& entry = history.entries[static_cast<std::size_t>(history.index)];
+    if (entry.stepPieces.empty()) return decodeEntry(entry);
+    return decodeEntry(UndoEntry{entry.stepPieces, entry.step, {}});
+}
+
+bool currentUndoEntryTookEdits(const PlannerUndoHistory& history) {
+    return history.index >= 0 && !history.entries[static_cast<std::size_t>(history.index)].stepPieces.empty();
+}
+
+std::uint64_t currentUndoStep(const PlannerUndoHistory& history) {
+    return history.index < 0 ? 0 : history.entries[static_cast<std::size_t>(history.index)].step;
 }
 
 std::optional<Json> currentUndoSnapshot(const PlannerUndoHistory& history) {
@@ -130,8 +158,10 @@ std::size_t undoHistoryBytes(const PlannerUndoHistory& history) {
     std::size_t total = 0;
     for (const UndoEntry& entry : history.entries) {
         total += 2 + 2 + 4;  // header, final block, Adler-32
-        for (const auto& piece : entry.pieces) {
-            if (counted.insert(piece.get()).second) total += piece->bytes.size();
+        for (const auto* pieces : {&entry.pieces, &entry.stepPieces}) {
+            for (const auto& piece : *pieces) {
+                if (counted.insert(piece.get()).second) total += piece->bytes.size();
+            }
         }
     }
     return total;

@@ -25,6 +25,12 @@ inline constexpr const char* kNoFurtherEditStep = "Kein weiterer Bearbeitungssch
 // shared between entries instead of being held once per entry.
 struct UndoEntry {
     std::vector<std::shared_ptr<const DeflatedPiece>> pieces;
+    // Names the step, so the window can tell whether the planner stepped
+    // since another edit; a replaced entry keeps it.
+    std::uint64_t step = 0;
+    // The snapshot as the planner's own step left it, where edits made
+    // beside the planner were taken into the entry since; else empty.
+    std::vector<std::shared_ptr<const DeflatedPiece>> stepPieces;
 };
 
 // The entry's zlib stream.
@@ -42,7 +48,12 @@ struct PlannerUndoHistory {
     // The text of the project the snapshots are taken of, kept with the
     // history so that a screen opened again finds it written.
     std::shared_ptr<ProjectTextCache> projectText = std::make_shared<ProjectTextCache>();
+    // The step name the last pushed entry took.
+    std::uint64_t lastStep = 0;
 };
+
+// The current entry's step name; 0 while empty.
+std::uint64_t currentUndoStep(const PlannerUndoHistory& history);
 
 // A snapshot's canonical text in parts, and the deflated pieces that join
 // to the same text. The parts point into `owned` or into a text that
@@ -62,13 +73,22 @@ std::string joinedText(const SnapshotText& snapshot);
 // the snapshot is appended and the oldest entry past 40 is dropped.
 void pushUndoSnapshot(PlannerUndoHistory& history, const SnapshotText& snapshot);
 void pushUndoSnapshot(PlannerUndoHistory& history, const Json& snapshot);
-// Overwrites the current entry (a push while empty); the redo steps stay.
+// Overwrites the current entry with what its step made (a push while
+// empty); the redo steps stay.
 void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const SnapshotText& snapshot);
 void replaceCurrentUndoSnapshot(PlannerUndoHistory& history, const Json& snapshot);
+// Takes edits made beside the planner into the current entry (a push while
+// empty); the entry keeps what its own step left.
+void takeIntoCurrentUndoSnapshot(PlannerUndoHistory& history, const SnapshotText& snapshot);
 std::optional<Json> currentUndoSnapshot(const PlannerUndoHistory& history);
 // Steps back and forgets the step left (no redo to it); its text as
 // stepUndoHistoryText gives it.
 const std::string& dropLatestUndoStep(PlannerUndoHistory& history);
+// The current entry as its own step left it: without the edits beside the
+// planner taken into it since.
+std::optional<Json> currentUndoStepResult(const PlannerUndoHistory& history);
+// True when edits beside the planner were taken into the current entry.
+bool currentUndoEntryTookEdits(const PlannerUndoHistory& history);
 
 enum class UndoDirection { Backward, Forward };
 // Moves one step and returns the new current snapshot; "Kein weiterer

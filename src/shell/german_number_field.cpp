@@ -99,7 +99,17 @@ GermanNumberField::GermanNumberField(const Config& config, QWidget* parent)
     showText(false);
     connect(edit_, &QLineEdit::textEdited, this, &GermanNumberField::handleEdited);
     connect(edit_, &QLineEdit::editingFinished, this, &GermanNumberField::finishEdit);
+    noteOwnerError();
     showState();
+}
+
+void GermanNumberField::noteOwnerError() {
+    if (config_.errorText.isEmpty()) {
+        errorGivenFor_.reset();
+    } else if (!state_.pending()) {
+        // Typing still under way is not what the owner judged.
+        errorGivenFor_ = state_.text();
+    }
 }
 
 GermanNumberField::~GermanNumberField() {
@@ -118,6 +128,7 @@ void GermanNumberField::configure(const Config& config) {
     }
     state_.setDateName(refusalLabel(config.label.toStdString()));
     if (!state_.pending()) errorSettled_ = false;
+    noteOwnerError();
     showText(edit_->hasFocus());
     showState();
 }
@@ -139,6 +150,15 @@ void GermanNumberField::handleEdited(const QString& text) {
 
 void GermanNumberField::finishEdit() {
     const auto finished = state_.finish();
+    // The refusal was of another text: the owner, told the new one, says
+    // again what it refuses, and an accepted value (the stored one typed
+    // back, which changes nothing and redraws nothing) leaves no refusal.
+    if (errorGivenFor_ && state_.parseMessage().empty() && state_.text() != *errorGivenFor_) {
+        config_.errorText.clear();
+        errorGivenFor_.reset();
+        errorSettled_ = false;
+        showState();
+    }
     if (finished) {
         const FieldEditSpanReport reporting(this);
         report(*finished);

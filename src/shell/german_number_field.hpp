@@ -5,11 +5,15 @@
 // A number field reports its value when the edit ends (Enter, focus
 // leaving, a click elsewhere, a shortcut, closing the window), never the
 // partial texts on the way ("4.8" while "4.800" is being typed); a text it
-// refuses reports nothing, so the value from before the edit stays.
+// refuses reports nothing, so the value from before the edit stays. The
+// owner's refusal goes when an edit ends on another readable text, changed
+// from the stored value or not; an owner that refuses that text gives its
+// sentence again.
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "document/json.hpp"
 #include "forms/number_field_state.hpp"
@@ -119,6 +123,10 @@ private:
     // The text being typed passes the owner's check, so its error is not
     // shown until the edit ends.
     bool errorSettled_ = false;
+    // The text the field held when the owner gave its error: an edit that
+    // ends on another readable text ends that refusal.
+    std::optional<std::string> errorGivenFor_;
+    void noteOwnerError();
 };
 
 }  // namespace vantero

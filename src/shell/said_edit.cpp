@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QList>
 #include <QVariant>
 #include <QFrame>
 #include <QPushButton>
@@ -62,6 +63,43 @@ void forgetWindowUndo(const std::shared_ptr<std::function<void()>>& undo) {
               all.end());
 }
 
+// The widget that keeps its own history (the planner) and its undo.
+constexpr const char* kOwnUndoName = "ownUndo";
+
+class OwnUndo final : public QObject {
+public:
+    OwnUndo(QWidget* area, std::function<void()> undo, std::function<std::uint64_t()> step)
+        : QObject(area), area_(area), undo_(std::move(undo)), step_(std::move(step)) {
+        setObjectName(QString::fromLatin1(kOwnUndoName));
+        stepAtSaidEdit_ = stepNow();
+    }
+    void run() const {
+        try {
+            undo_();
+        } catch (const std::exception& error) {
+            showErrorSnackBar(area_, error);
+        } catch (...) {
+            // Ctrl+Z never lets an error out of the key press.
+        }
+    }
+    bool shown() const { return area_ && area_->isVisible(); }
+    // A said edit of the window: the area's steps from now on are newer.
+    void noteSaidEdit() { stepAtSaidEdit_ = stepNow(); }
+    bool steppedSinceSaidEdit() const { return stepNow() != stepAtSaidEdit_; }
+
+private:
+    std::uint64_t stepNow() const { return step_ ? step_() : 0; }
+
+    QPointer<QWidget> area_;
+    std::function<void()> undo_;
+    std::function<std::uint64_t()> step_;
+    std::uint64_t stepAtSaidEdit_ = 0;
+};
+
+QList<OwnUndo*> ownUndosOf(QWidget* window) {
+    return window ? window->findChildren<OwnUndo*>(QString::fromLatin1(kOwnUndoName)) : QList<OwnUndo*>();
+}
+
 void showNotice(QWidget* context, Door door, Json before, const QString& text) {
     if (!context || !context->window()) return;
     // What the edit left: a later write of the same values (a field left
@@ -86,6 +124,8 @@ void showNotice(QWidget* context, Door door, Json before, const QString& text) {
     all.erase(std::remove_if(all.begin(), all.end(), [window](const WindowUndo& entry) { return entry.window == window; }),
               all.end());
     all.push_back(WindowUndo{window, undo});
+    // The steps the areas with their own history take from now on come after it.
+    for (OwnUndo* own : ownUndosOf(window)) own->noteSaidEdit();
     // The snack bar lives with the window: the page that made the edit may
     // be rebuilt meanwhile. It stays until the next edit.
     showUndoSnackBar(context, text, QStringLiteral("Rückgängig"), [undo] { (*undo)(); }, offered);
@@ -98,23 +138,11 @@ QString joinSentences(const std::string& a, const std::string& b) {
     return QString::fromStdString(a + " " + b);
 }
 
-// The widget that keeps its own history (the planner) and its undo.
-constexpr const char* kOwnUndoName = "ownUndo";
-
-class OwnUndo final : public QObject {
-public:
-    OwnUndo(QWidget* area, std::function<void()> undo) : QObject(area), undo_(std::move(undo)) {
-        setObjectName(QString::fromLatin1(kOwnUndoName));
-    }
-    void run() const { undo_(); }
-
-private:
-    std::function<void()> undo_;
-};
-
 }  // namespace
 
-void keepOwnUndo(QWidget* area, std::function<void()> undo) { new OwnUndo(area, std::move(undo)); }
+void keepOwnUndo(QWidget* area, std::function<void()> undo, std::function<std::uint64_t()> step) {
+    new OwnUndo(area, std::move(undo), std::move(step));
+}
 
 bool undoLastSaidEdit(QWidget* window) {
     if (!window) return false;
@@ -193,19 +221,28 @@ void installWindowUndo(QWidget* window) {
 
 void undoInWindow(QWidget* window) {
     if (!window) return;
-    // Inside a widget with a history of its own, Ctrl+Z is its own.
-    for (QWidget* w = QApplication::focusWidget(); w && w->window() == window->window(); w = w->parentWidget()) {
-        if (auto* own = w->findChild<OwnUndo*>(QString::fromLatin1(kOwnUndoName), Qt::FindDirectChildrenOnly)) {
-            try {
-                own->run();
-            } catch (const std::exception& error) {
-                showErrorSnackBar(window, error);
-            } catch (...) {
-            }
-            return;
-        }
+    window = window->window();
+    // The area with a history of its own that holds the focus.
+    OwnUndo* focused = nullptr;
+    for (QWidget* w = QApplication::focusWidget(); w && w->window() == window && !focused; w = w->parentWidget()) {
+        focused = w->findChild<OwnUndo*>(QString::fromLatin1(kOwnUndoName), Qt::FindDirectChildrenOnly);
     }
-    undoLastSaidEdit(window);
+    // A shown area that stepped since the last said edit holds the latest step.
+    OwnUndo* stepped = focused && focused->steppedSinceSaidEdit() ? focused : nullptr;
+    for (OwnUndo* own : ownUndosOf(window)) {
+        if (!stepped && own->shown() && own->steppedSinceSaidEdit()) stepped = own;
+    }
+    if (stepped) {
+        stepped->run();
+        return;
+    }
+    if (undoLastSaidEdit(window)) return;
+    // No said edit to take back: the shown area's own latest step.
+    OwnUndo* own = focused;
+    for (OwnUndo* shown : ownUndosOf(window)) {
+        if (!own && shown->shown()) own = shown;
+    }
+    if (own) own->run();
 }
 
 DocumentEditWatch::DocumentEditWatch(WorkspaceModel& model, QWidget* context)

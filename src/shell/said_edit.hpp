@@ -89,14 +89,18 @@ void showDocumentUndoNotice(QWidget* context, WorkspaceModel& model, Json before
 // said edit's notice does (also once the notice went), taken up once;
 // false when the window said no edit since.
 bool undoLastSaidEdit(QWidget* window);
-// Ctrl+Z of window: the own undo of the focused widget's nearest area that
-// keeps its own history (keepOwnUndo), else undoLastSaidEdit.
+// Ctrl+Z of window takes back the user's latest step, whichever holds it:
+// the own history of a shown area (keepOwnUndo) that stepped since the last
+// said edit, else that said edit (undoLastSaidEdit); without a said edit,
+// the own history of the area that holds the focus, else of a shown one.
 void undoInWindow(QWidget* window);
 // Gives window its Ctrl+Z (undoInWindow); a focused text field with typing
 // to take back keeps its own text undo.
 void installWindowUndo(QWidget* window);
-// area keeps its own history (the planner): Ctrl+Z inside it runs undo.
-void keepOwnUndo(QWidget* area, std::function<void()> undo);
+// area keeps its own history (the planner's map and tools): undo takes its
+// latest step back, and step names that step (it changes with every step
+// the history takes, its own undo included).
+void keepOwnUndo(QWidget* area, std::function<void()> undo, std::function<std::uint64_t()> step);
 
 // Runs edit as one document edit. When it changed the project and replaced
 // typed input or ended a confirmation, the snack bar says so with

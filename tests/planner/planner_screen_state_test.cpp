@@ -4,9 +4,12 @@
 #include "planner/planner_screen_fixture.hpp"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "document/format_error.hpp"
 #include "layout/planner_copy.hpp"
+#include "planner/building_check_actions.hpp"
 #include "planner/module_settings.hpp"
 #include "planner/planner_roof_edits.hpp"
 
@@ -102,6 +105,66 @@ TEST_F(PlannerScreen, UndoingAViewStateStepLeavesTheProjectAlone) {
     EXPECT_EQ(screen->draft.size(), 2u);
     EXPECT_EQ(controller->editRevision(), revision);
     EXPECT_EQ(canonicalJson(storedPlanner()), canonicalJson(copyPlannerWithoutResults(screen->planner)));
+}
+
+TEST_F(PlannerScreen, AStepTakenBackOrAgainKeepsWhatWasChangedBesideThePlannerSince) {
+    struct Case {
+        const char* name;
+        std::function<void(WorkspaceController&)> besideThePlanner;
+        // Null where the step is taken back whole with the edit kept.
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"the building check confirmed and its notes changed",
+         [](WorkspaceController& c) {
+             for (const auto& [field, value] :
+                  std::vector<std::pair<std::string, Json>>{{"source", "Aufmaß vor Ort"},
+                                                            {"sourceDate", "2025-03-01"},
+                                                            {"method", "measured"},
+                                                            {"notes", "Traufe +-5 cm"},
+                                                            {"buildingChecked", true},
+                                                            {"obstaclesChecked", true},
+                                                            // No address nor roof sources in this fixture.
+                                                            {"demonstration", true}}) {
+                 setBuildingCheckField(c, field, value);
+             }
+             const std::optional<std::string> refused = confirmBuildingCheck(c);
+             ASSERT_FALSE(refused.has_value()) << *refused;
+             setBuildingCheckField(c, "notes", "Traufe +-3 cm");
+         },
+         nullptr},
+        {"the module count the adoption set, changed since",
+         [](WorkspaceController& c) { c.commitProjectEdit([](Json& project) { project["system"]["moduleCount"] = 20; }); },
+         kUndoMeetsLaterEdit},
+    };
+    const Json fresh = controller->project();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        controller->project() = fresh;
+        openAdopted();
+        const std::string adopted = canonicalJson(controller->project());
+        k.besideThePlanner(*controller);
+        const Json edited = controller->project();
+        const std::ptrdiff_t index = screen->undoHistory->index;
+        applyUndoStep(*screen, UndoDirection::Backward);
+        if (k.refusal) {
+            ASSERT_FALSE(view.errors.empty());
+            EXPECT_EQ(view.errors.back(), k.refusal);
+            EXPECT_EQ(canonicalJson(controller->project()), canonicalJson(edited));
+            EXPECT_EQ(screen->undoHistory->index, index);
+            continue;
+        }
+        ASSERT_TRUE(view.errors.empty()) << view.errors.front();
+        // The adoption is taken back; what was edited beside it stays.
+        EXPECT_TRUE(controller->project()["roof"].is_null());
+        EXPECT_EQ(canonicalJson(controller->project()["browserWorkflow"]), canonicalJson(edited["browserWorkflow"]));
+        EXPECT_EQ(screen->undoHistory->index, index - 1);
+        // Again: the adoption and the edits after it, as they stood.
+        applyUndoStep(*screen, UndoDirection::Forward);
+        ASSERT_TRUE(view.errors.empty()) << view.errors.front();
+        EXPECT_EQ(canonicalJson(controller->project()), canonicalJson(edited));
+        EXPECT_NE(canonicalJson(controller->project()), adopted);
+    }
 }
 
 TEST_F(PlannerScreen, RenamingAfterAdoptionReadoptsAndBeforeOnlyStores) {

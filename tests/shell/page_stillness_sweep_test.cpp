@@ -799,7 +799,7 @@ TEST_F(PageStillnessSweep, TabNeverLandsOnAControlThatDeletes) {
 // page's hold measured a control of the page just taken down, and the
 // program crashed.
 TEST_F(PageStillnessSweep, AnotherPageAfterAModeChipOpensInItsPlace) {
-    for (const QString chip : {QStringLiteral("Fachoptionen geöffnet"), QStringLiteral("Geführt")}) {
+    for (const QString& chip : {QStringLiteral("Fachoptionen geöffnet"), QStringLiteral("Geführt")}) {
         for (int section : {3, 1, 0}) {
             open(c().referenceData()["exampleProject"], 0);
             clickWithPointer(chip);

@@ -501,23 +501,50 @@ TEST_F(SaidUndo, CtrlZUndoesTheLastSaidEditOnceAndFieldsWithTypingKeepTheirOwn) 
     }
 }
 
-TEST_F(SaidUndo, AnAreaWithItsOwnHistoryKeepsItsCtrlZ) {
+TEST_F(SaidUndo, CtrlZTakesBackTheLatestStepOfTheAreaWithItsOwnHistoryOrTheSaidEdit) {
     auto* area = new QWidget(screen.get());
     auto* inside = new QPushButton(QStringLiteral("Karte"), area);
-    int ownUndos = 0;
-    keepOwnUndo(area, [&ownUndos] { ++ownUndos; });
-    area->show();
-    const std::string before = takeOverCosts();
-    const std::string after = canonicalJson(c().project());
-    ctrlZ(inside);
-    EXPECT_EQ(ownUndos, 1);
-    EXPECT_EQ(canonicalJson(c().project()), after);
-    // Outside the area the window's Ctrl+Z takes the said edit back.
     auto* outside = new QPushButton(QStringLiteral("x"), screen.get());
     outside->show();
+    int ownUndos = 0;
+    std::uint64_t ownStep = 1;
+    keepOwnUndo(area, [&ownUndos] { ++ownUndos; }, [&ownStep] { return ownStep; });
+    area->show();
+    struct Case {
+        const char* name;
+        bool areaStepsAfterTheSaidEdit;
+        QWidget* focus;
+        // Whose step the Ctrl+Z takes back.
+        bool own;
+    };
+    const Case cases[] = {
+        {"said edit last, focus in the area", false, inside, false},
+        {"said edit last, focus outside", false, outside, false},
+        {"area step last, focus in the area", true, inside, true},
+        {"area step last, focus outside", true, outside, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ownUndos = 0;
+        const std::string before = takeOverCosts();
+        const std::string after = canonicalJson(c().project());
+        if (k.areaStepsAfterTheSaidEdit) ++ownStep;
+        ctrlZ(k.focus);
+        EXPECT_EQ(ownUndos, k.own ? 1 : 0);
+        EXPECT_EQ(canonicalJson(c().project()), k.own ? after : before);
+        if (!k.own) {
+            // The said edit was taken up; the next Ctrl+Z belongs to the area.
+            ctrlZ(k.focus);
+            EXPECT_EQ(ownUndos, 1);
+            EXPECT_EQ(canonicalJson(c().project()), before);
+        }
+    }
+    // Hidden, the area takes no Ctrl+Z from outside it.
+    area->hide();
+    ownUndos = 0;
+    ++ownStep;
     ctrlZ(outside);
-    EXPECT_EQ(ownUndos, 1);
-    EXPECT_EQ(canonicalJson(c().project()), before);
+    EXPECT_EQ(ownUndos, 0);
 }
 
 }  // namespace

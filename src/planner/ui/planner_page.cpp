@@ -148,12 +148,6 @@ PlannerPage::PlannerPage(WorkspaceModel& model, OpenSection openSection, QWidget
         tileHosts = readMapTileHosts(controller.store());
     }
     requests_ = std::make_unique<PlannerGeodataRequests>(*state_, http_, hosts);
-    // The planner keeps its own history: Ctrl+Z inside it is its "Rückgängig".
-    keepOwnUndo(this, [self] {
-        if (!self) return;
-        auto* undo = self->findChild<QPushButton*>(QStringLiteral("undo"));
-        if (undo && undo->isEnabled() && undo->isVisible()) undo->click();
-    });
     // The keystrokes of a field are one step, judged when the edit ends.
     fieldEditListener_ = addFieldEditSpanListener([self](FieldEditSpanEvent event) {
         if (!self || !self->state_) return;
@@ -168,6 +162,17 @@ PlannerPage::PlannerPage(WorkspaceModel& model, OpenSection openSection, QWidget
         }
     });
     build();
+    // The map and its tools keep their own history: Ctrl+Z there is their
+    // "Rückgängig" unless a said edit came after their last step. The
+    // building check below is a form like the others.
+    keepOwnUndo(
+        blocks_,
+        [self] {
+            if (self && !self->state_->layoutBusy) {
+                self->run([self] { applyUndoStep(*self->state_, UndoDirection::Backward); });
+            }
+        },
+        [self] { return self ? currentUndoStep(*self->state_->undoHistory) : std::uint64_t{0}; });
     map_ = buildPlannerMap(*state_, tiles_, controller.mapSources(), tileHosts, this);
     built_ = true;
     arrangeMainArea();

@@ -1,7 +1,11 @@
 // The planner inside the workspace window at 1440 × 900: one scrolling page,
-// the wheel over the map, "Belegung übernehmen" in view and "Fortsetzen"
-// leading to the map and its action row.
+// the wheel over the map, "Belegung übernehmen" in view, "Fortsetzen"
+// leading to the map and its action row, and Ctrl+Z taking back the latest
+// step, the planner's or the building check's.
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -9,7 +13,12 @@
 #include <QWheelEvent>
 
 #include "layout/geo_fixture.hpp"
+#include "planner/building_check_actions.hpp"
+#include "planner/module_settings.hpp"
 #include "planner/planner_screen_fixture.hpp"
+#include "shell/feedback.hpp"
+#include "shell/german_number_field.hpp"
+#include "shell/said_edit.hpp"
 #include "planner/ui/planner_map_area.hpp"
 #include "planner/ui/planner_page.hpp"
 #include "shell/controller_model.hpp"
@@ -145,6 +154,116 @@ TEST_F(PlannerInWorkspaceTest, FortsetzenShowsTheMapWithItsActionRow) {
         EXPECT_TRUE(fullyShown(p->adoptButton())) << from;
         EXPECT_GT(bar->value(), 0) << from;
     }
+}
+
+TEST_F(PlannerInWorkspaceTest, CtrlZTakesBackTheLatestStepWhicheverHoldsItAndTheRoofCheckStays) {
+    struct Case {
+        const char* name;
+        bool plannerStepsAfterTheNotes;
+        bool focusOnTheMap;
+    };
+    const Case cases[] = {
+        {"notes last, focus in the building check", false, false},
+        {"notes last, focus on the map", false, true},
+        {"planner step last, focus in the building check", true, false},
+        {"planner step last, focus on the map", true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PlannerPage* p = openPlacedPlanner();
+        ASSERT_NE(p, nullptr);
+        WorkspaceController& c = *model->workspaceController();
+        if (c.project()["roof"].is_null()) {
+            p->adoptButton()->click();
+            settle();
+            screen->selectWorkspaceSection(1);
+            settle();
+            p = planner();
+            dispatcher->runUntil([p] { return !p->state()->layoutBusy; });
+            settle();
+        }
+        for (const auto& [field, value] : std::vector<std::pair<std::string, Json>>{
+                 {"demonstration", true}, {"source", "Aufmaß"}, {"sourceDate", "2025-03-01"}, {"method", "measured"},
+                 {"notes", "Traufe +-5 cm"}, {"buildingChecked", true}, {"obstaclesChecked", true}}) {
+            setBuildingCheckField(c, field, value);
+        }
+        ASSERT_FALSE(confirmBuildingCheck(c).has_value());
+        settle();
+        const Json confirmed = c.project();
+        ASSERT_FALSE(confirmed["browserWorkflow"]["stamp"].get<std::string>().empty());
+        // "Traufe +-3 cm" typed into the notes, then Tab.
+        GermanNumberField* notes = nullptr;
+        for (GermanNumberField* f : p->findChildren<GermanNumberField*>()) {
+            if (f->labelText() == QStringLiteral("Genauigkeit und offene Punkte")) notes = f;
+        }
+        ASSERT_NE(notes, nullptr);
+        notes->lineEdit()->setFocus();
+        notes->lineEdit()->selectAll();
+        QTest::keyClicks(notes->lineEdit(), QStringLiteral("Traufe +-3 cm"));
+        notes->finishEdit();
+        settle();
+        ASSERT_EQ(c.project()["browserWorkflow"]["notes"], Json("Traufe +-3 cm"));
+        ASSERT_EQ(c.project()["browserWorkflow"]["stamp"], Json(""));
+        const Json noted = c.project();
+        if (k.plannerStepsAfterTheNotes) {
+            runPlannerEdit(*p->state(), [p] { setPlannerSpacing(*p->state(), "margin", 0.4); });
+            dispatcher->runUntil([p] { return !p->state()->layoutBusy; });
+            settle();
+        }
+        const Json stepped = c.project();
+        QComboBox* basis = nullptr;
+        for (QComboBox* combo : p->findChildren<QComboBox*>()) {
+            if (p->blocks()->isAncestorOf(combo)) continue;
+            basis = combo;
+        }
+        ASSERT_NE(basis, nullptr);
+        QWidget* focus = k.focusOnTheMap ? static_cast<QWidget*>(&p->mapArea()->map()) : basis;
+        focus->setFocus();
+        settle();
+        QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+        dispatcher->runUntil([p] { return !p->state()->layoutBusy; });
+        settle();
+        if (k.plannerStepsAfterTheNotes) {
+            // The planner's step goes; the notes stay as typed.
+            EXPECT_EQ(canonicalJson(c.project()["browserWorkflow"]), canonicalJson(noted["browserWorkflow"]));
+            EXPECT_EQ(c.project()["planner"]["margin"], noted["planner"]["margin"]);
+            EXPECT_TRUE(c.project()["roof"].is_object());
+            QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+            settle();
+        }
+        // The notes go back with the confirmation they lifted; the adoption stays.
+        EXPECT_EQ(canonicalJson(c.project()), canonicalJson(confirmed));
+        EXPECT_TRUE(c.project()["roof"].is_object());
+    }
+}
+
+TEST_F(PlannerInWorkspaceTest, TheNoticesRueckgaengigAfterAPlannerUndoSaysWhyItCannot) {
+    PlannerPage* p = openPlacedPlanner();
+    ASSERT_NE(p, nullptr);
+    WorkspaceController& c = *model->workspaceController();
+    setBuildingCheckField(c, "notes", "Traufe +-5 cm");
+    settle();
+    // A said edit: the notice's offer, then the planner's own "Rückgängig".
+    showDocumentUndoNotice(p, *model, c.project(), QStringLiteral("Geändert."));
+    setBuildingCheckField(c, "notes", "Traufe +-3 cm");
+    const Json noted = c.project();
+    QFrame* bar = currentSnackBar(screen.get());
+    ASSERT_NE(bar, nullptr);
+    QPushButton* offer = bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(offer, nullptr);
+    applyUndoStep(*p->state(), UndoDirection::Backward);
+    dispatcher->runUntil([p] { return !p->state()->layoutBusy; });
+    settle();
+    // The placing is taken back; the notes typed after it stay.
+    EXPECT_EQ(c.project()["browserWorkflow"]["notes"], Json("Traufe +-3 cm"));
+    EXPECT_NE(p->state()->planner["layoutReady"], Json(true));
+    const std::string undone = canonicalJson(c.project());
+    offer->click();
+    settle();
+    QFrame* said = currentSnackBar(screen.get());
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->findChild<QLabel*>(QStringLiteral("snackBarText"))->text().toStdString(), kDocumentUndoStale);
+    EXPECT_EQ(canonicalJson(c.project()), undone);
 }
 
 }  // namespace

@@ -423,6 +423,59 @@ void chooseEntry(LabelledCombo* combo, const std::string& value) {
     settle();
 }
 
+TEST_F(PlannerPageTest, ARefusedValueThenTheStoredOneTypedBackLeavesNoRefusalAndChangesNothing) {
+    struct Case {
+        const char* label;
+        const char* refused;
+        const char* storedText;
+    };
+    const Case cases[] = {
+        {"Maximale Anlagenleistung (kWp)", "2150", "14,7"},
+        {"Randabstand (m)", "12", "0,3"},
+        {"Modulabstand (m)", "2,5", "0,02"},
+    };
+    Json planner = test::basePlanner();
+    planner["roofs"].push_back(test::southRoof("roof-1", 10, 6));
+    planner["maxKwp"] = 14.7;
+    c->project()["planner"] = planner;
+    c->markProjectChanged();
+    open();
+    const auto field = [this](const char* label) -> GermanNumberField* {
+        for (GermanNumberField* f : page->sidePanels()->findChildren<GermanNumberField*>()) {
+            if (f->labelText() == QString::fromUtf8(label) && f->isVisibleTo(page.get())) return f;
+        }
+        return nullptr;
+    };
+    const auto typeAndLeave = [this](GermanNumberField* f, const char* text) {
+        f->lineEdit()->setFocus();
+        f->lineEdit()->selectAll();
+        QTest::keyClicks(f->lineEdit(), QString::fromUtf8(text));
+        f->finishEdit();
+        settle();
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        const std::string stored = canonicalJson(c->project());
+        GermanNumberField* f = field(k.label);
+        ASSERT_NE(f, nullptr);
+        typeAndLeave(f, k.refused);
+        f = field(k.label);
+        ASSERT_NE(f, nullptr);
+        EXPECT_FALSE(f->shownError().isEmpty());
+        EXPECT_EQ(canonicalJson(c->project()), stored);
+        typeAndLeave(f, k.storedText);
+        f = field(k.label);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->shownError(), QString());
+        EXPECT_EQ(f->text(), QString::fromUtf8(k.storedText));
+        EXPECT_EQ(canonicalJson(c->project()), stored);
+        // Refused again after that: the sentence comes back.
+        typeAndLeave(f, k.refused);
+        EXPECT_FALSE(field(k.label)->shownError().isEmpty());
+        typeAndLeave(field(k.label), k.storedText);
+    }
+}
+
 TEST_F(PlannerPageTest, AnotherModuleAfterPlacingIsPlacedAgainAndSaysSo) {
     c->project()["planner"] = test::basePlanner();
     c->project()["planner"]["roofs"].push_back(test::southRoof("roof-1", 10, 6));
