@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "document/planning_check.hpp"
+#include "document/planning_workflow.hpp"
 #include "parks/ground_evidence.hpp"
 
 namespace vantero {
@@ -116,9 +117,20 @@ std::string targetForMissingInput(std::string_view text) {
     return {};
 }
 
+int stepForMissingInput(const Json& project, std::string_view text) {
+    for (const RefusedSectionRule& rule : refusedSectionRules(project)) {
+        if (rule.item == text) return rule.step;
+    }
+    return stepForMissingInput(text);
+}
+
 std::string targetForMissingInput(const Json& project, std::string_view text) {
     std::string target = agriPvOpenPointTarget(project, text);
-    return target.empty() ? targetForMissingInput(text) : target;
+    if (!target.empty()) return target;
+    for (const RefusedSectionRule& rule : refusedSectionRules(project)) {
+        if (rule.item == text) return rule.target;
+    }
+    return targetForMissingInput(text);
 }
 
 Json planningCheckReport(Json issues) {

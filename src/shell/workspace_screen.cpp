@@ -367,7 +367,7 @@ void WorkspaceScreen::calculateFromWorkspace() {
                                                 missingInputsHint(QStringLiteral("Für die Berechnung noch ergänzen: "),
                                                                   missing));
         }
-        selectWorkspaceSection(stepForMissingInput(missing.front()));
+        selectWorkspaceSection(stepForMissingInput(model_.project(), missing.front()));
         showSnackBar(this, text);
         return;
     }
