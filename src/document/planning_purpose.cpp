@@ -169,9 +169,11 @@ Json planningProgressSteps(const Json& project, int errors, bool resultAvailable
     // A rule the calculation holds a card of this page to (operating rules,
     // shared supply, …) keeps the step open: else "Berechnen" is refused.
     std::string refusedTarget;
-    for (const RefusedSectionRule& rule : refusedSectionRules(project)) {
+    std::string refusedItem;
+    for (RefusedSectionRule& rule : refusedSectionRules(project)) {
         if (rule.step == 3) {
-            refusedTarget = rule.target;
+            refusedTarget = std::move(rule.target);
+            refusedItem = std::move(rule.item);
             break;
         }
     }
@@ -182,10 +184,14 @@ Json planningProgressSteps(const Json& project, int errors, bool resultAvailable
                                : !commissioned           ? "system.commissioningDate"
                                : !refusedTarget.empty()  ? refusedTarget
                                                          : "prices-confirmation";
-    // A park supplies no consumption of its own: only its commissioning and costs remain to confirm.
+    // A park supplies no consumption of its own: only its commissioning and
+    // costs remain to confirm. A refused rule says itself, as an open roof
+    // item does.
+    const bool refusalFirst = inputsTarget == refusedTarget;
     steps.push_back(step("inputs", park ? "Inbetriebnahme und Kosten" : "Verbrauch und Kosten",
-                         park ? "Inbetriebnahme und vollständige Kosten bestätigen."
-                              : "Verbrauch, Inbetriebnahme und vollständige Kosten bestätigen.",
+                         refusalFirst ? refusedItem
+                         : park       ? "Inbetriebnahme und vollständige Kosten bestätigen."
+                                      : "Verbrauch, Inbetriebnahme und vollständige Kosten bestätigen.",
                          3, inputsDone                    ? "confirmed"
                             : readNumber(annualKwh) > 0 ? "inProgress"
                                                         : "open",

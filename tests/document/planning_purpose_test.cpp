@@ -353,8 +353,10 @@ TEST_F(PlanningProgress, ARuleTheCalculationRefusesKeepsItsStepOpenAndLeadsToIts
         const Json steps = planningProgressSteps(project, 0, false);
         const Json next = nextPlanningStep(steps);
         if (c.step == 3) {
-            // The inputs step, not "Berechnen", is the next one, and it leads to the card.
+            // The inputs step, not "Berechnen", is the next one; it says the
+            // rule and leads to the card.
             EXPECT_EQ(steps[4]["status"], "inProgress");
+            EXPECT_EQ(steps[4]["reason"], c.item);
             EXPECT_EQ(steps[4]["target"], c.target);
             EXPECT_EQ(next["id"], "inputs");
         } else {
@@ -367,6 +369,8 @@ TEST_F(PlanningProgress, ARuleTheCalculationRefusesKeepsItsStepOpenAndLeadsToIts
         open["system"]["commissioningDate"] = "";
         if (c.step == 3) {
             EXPECT_EQ(planningProgressSteps(open, 0, false)[4]["target"], "system.commissioningDate");
+            EXPECT_EQ(planningProgressSteps(open, 0, false)[4]["reason"],
+                      "Verbrauch, Inbetriebnahme und vollständige Kosten bestätigen.");
         }
     }
 }
