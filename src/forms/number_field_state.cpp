@@ -126,7 +126,12 @@ NumberFieldReport NumberFieldState::edit(const std::string& text) {
 std::optional<NumberFieldReport> NumberFieldState::finish() {
     if (!pending_) return std::nullopt;
     pending_ = false;
-    return report();
+    NumberFieldReport ended = report();
+    // The figure read reads as a stored one does ("9 000" → "9000", "1.50" →
+    // "1,5"), whether or not its owner redraws the field after storing it;
+    // the digits typed stay.
+    if (numberMode_ && ended.valid && ended.value.is_number()) text_ = numberFieldDisplayText(ended.value, true);
+    return ended;
 }
 
 NumberFieldReport NumberFieldState::report() {

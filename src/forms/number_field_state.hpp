@@ -64,7 +64,9 @@ public:
     // a field that stores only at the end of an edit keeps it pending.
     NumberFieldReport edit(const std::string& text);
     // The end of an edit (Enter, focus leaving): the report of the text
-    // typed since the last end, or nothing when it was not changed.
+    // typed since the last end, or nothing when it was not changed. A
+    // figure read is then held as the text of that figure (at the
+    // significant digits, not the field's decimals), however it was typed.
     std::optional<NumberFieldReport> finish();
     bool pending() const { return pending_; }
 
