@@ -52,6 +52,10 @@ std::string targetForMissingInput(std::string_view text);
 // plan's, the planner area's that falls short of it and the card of a
 // refused section rule.
 std::string targetForMissingInput(const Json& project, std::string_view text);
+// The finding (error or warning) of a planning check report whose sentence a refusal
+// carries (the calculation's or an export's): its step and target are
+// where that refusal is mended. Null when no finding gives it.
+Json findingOfRefusal(const Json& report, std::string_view refusal);
 // {issues, errors, warnings, status} over the collected issues.
 Json planningCheckReport(Json issues);
 

@@ -133,6 +133,19 @@ std::string targetForMissingInput(const Json& project, std::string_view text) {
     return targetForMissingInput(text);
 }
 
+Json findingOfRefusal(const Json& report, std::string_view refusal) {
+    const Json& issues = jsonAt(report, "issues");
+    if (!issues.is_array()) return Json();
+    for (const Json& issue : issues) {
+        // A warning the refusal carries blocks too (a storage only assumed).
+        if (textIs(jsonAt(issue, "severity"), "info")) continue;
+        const Json& detail = jsonAt(issue, "detail");
+        if (!detail.is_string() || detail.get_ref<const std::string&>().empty()) continue;
+        if (refusal.find(detail.get_ref<const std::string&>()) != std::string_view::npos) return issue;
+    }
+    return Json();
+}
+
 Json planningCheckReport(Json issues) {
     int errors = 0;
     int warnings = 0;

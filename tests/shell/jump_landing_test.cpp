@@ -374,6 +374,24 @@ TEST_F(JumpLanding, EachJumpShowsItsCardAndFocusesTheFieldToMend) {
          },
          3, [](WorkspaceScreen& s) -> QWidget* { return operatingRules(s) ? operatingRules(s)->group() : nullptr; },
          operatingRulesSource},
+        {"storage card at the foot of Verschaltung, from a calculation its pair check refuses",
+         [](Json& p) {
+             p["planningWorkflow"] = defaultPlanningWorkflow(true);
+             p["battery"]["enabled"] = true;
+             p["batterySelection"] = Json{{"inverterId", "nicht-im-katalog"},
+                                          {"batteryId", "nicht-im-katalog"},
+                                          {"conditionsConfirmed", false}};
+         },
+         [this](WorkspaceScreen& s) {
+             s.selectWorkspaceSection(5);
+             vantero::testing::settleEvents();
+             s.calculateButton()->click();
+             ASSERT_TRUE(dispatcher->runUntil([&] { return s.sectionIndex() == 2; }));
+         },
+         2, [](WorkspaceScreen& s) -> QWidget* { return batteryCard(s); },
+         [](WorkspaceScreen& s) -> QWidget* {
+             return batteryCard(s) ? batteryCard(s)->batteryChoice()->comboBox() : nullptr;
+         }},
         {"commissioning month of the input form, from a refused calculation",
          [](Json& p) {
              p["planningWorkflow"] = defaultPlanningWorkflow(true);
