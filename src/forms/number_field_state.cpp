@@ -126,12 +126,15 @@ NumberFieldReport NumberFieldState::edit(const std::string& text) {
 std::optional<NumberFieldReport> NumberFieldState::finish() {
     if (!pending_) return std::nullopt;
     pending_ = false;
-    NumberFieldReport ended = report();
-    // The figure read reads as a stored one does ("9 000" → "9000", "1.50" →
-    // "1,5"), whether or not its owner redraws the field after storing it;
-    // the digits typed stay.
-    if (numberMode_ && ended.valid && ended.value.is_number()) text_ = numberFieldDisplayText(ended.value, true);
-    return ended;
+    return report();
+}
+
+void NumberFieldState::leave() {
+    if (!numberMode_ || pending_ || !parseMessage_.empty() || isBlankText(text_)) return;
+    // Read as a stored figure reads ("9 000" → "9000", "1.50" → "1,5"),
+    // whether or not the owner redraws the field after storing it; the
+    // digits typed stay.
+    if (const auto parsed = parseGermanNumber(text_)) text_ = numberFieldDisplayText(Json(*parsed), true);
 }
 
 NumberFieldReport NumberFieldState::report() {

@@ -148,11 +148,11 @@ TEST(NumberFieldState, AnEditEndsOnceWithWhatItsTextStandsFor) {
     EXPECT_FALSE(state.finish().has_value());
 }
 
-// Seen in the shared supply cards: "9 000" and "1.50" were stored but kept
-// showing as typed, since the card does not redraw the field it wrote from.
-// Once read, the figure is the field's own text in its one form, so left it
-// shows grouped like every other; what cannot be read stays as typed.
-TEST(NumberFieldState, AnEndedEditHoldsTheFigureItReadInItsOneForm) {
+// Seen: "9 000" and "1.50" were stored but kept showing as typed after the
+// field was left. Left, the figure read is the field's own text in its one
+// form, so it shows grouped like every other; while the field keeps the
+// focus the writing stays, and what cannot be read stays as typed.
+TEST(NumberFieldState, ALeftFieldHoldsTheFigureItReadInItsOneForm) {
     struct Case {
         const char* name;
         const char* typed;
@@ -177,11 +177,17 @@ TEST(NumberFieldState, AnEndedEditHoldsTheFigureItReadInItsOneForm) {
         NumberFieldState state(Json(7), true, c.decimals);
         state.edit(c.typed);
         ASSERT_TRUE(state.finish().has_value()) << c.name;
+        EXPECT_EQ(state.text(), c.typed) << c.name;
+        state.leave();
         EXPECT_EQ(state.text(), c.held) << c.name;
         EXPECT_EQ(numberFieldLeftText(state.text(), false), c.left) << c.name;
         // The owner's rebuild with what it stored keeps that text.
         const NumberFieldReport read = state.edit(c.typed);
+        // Left before the edit ended (the text not yet reported), it stays.
+        state.leave();
+        EXPECT_EQ(state.text(), c.typed) << c.name;
         state.finish();
+        state.leave();
         if (read.valid && read.value.is_number()) {
             EXPECT_FALSE(state.reconfigure(read.value, true, Json(), c.decimals)) << c.name;
             EXPECT_EQ(state.text(), c.held) << c.name;
