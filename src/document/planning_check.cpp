@@ -70,7 +70,7 @@ void checkElectricianPlan(Json& issues, const Json& project) {
 void checkGgv(Json& issues, const Json& project) {
     const Json& ggv = jsonAt(project, "ggv");
     if (!isTrue(jsonAt(ggv, "enabled"))) return;
-    runGuardedCheck(issues, "ggv", "GGV-Eingaben prüfen", 3, [&] { validateGgvSection(ggv, true); });
+    // What the calculation refuses of the section is among the missing inputs.
     const Json& checks = jsonAt(ggv, "checks");
     for (const GgvCheck& check : kGgvChecks) {
         if (!isTrue(jsonAt(checks, check.key))) {
@@ -280,7 +280,7 @@ Json buildPlanningCheck(const Json& project, const ProjectDocumentService& servi
                     [&] { service.validateProjectDocument(project, false); });
     for (const std::string& missing : missingPlanningInputs(project)) {
         addPlanningIssue(issues, numbered("missing-", issues), "error", missing,
-                         "Pflichtangabe für eine vollständige Planung ergänzen.", stepForMissingInput(missing),
+                         "Pflichtangabe für eine vollständige Planung ergänzen.", stepForMissingInput(project, missing),
                          targetForMissingInput(project, missing));
     }
     if (isGroundProject(project) && !isGroundSiteReviewCurrent(project, "grid")) {

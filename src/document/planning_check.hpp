@@ -42,12 +42,20 @@ void runGuardedCheck(Json& issues, const std::string& id, const std::string& tit
 std::string planningIssueTarget(std::string_view id, int step);
 // The workspace step that fixes a missing planning input, by its text.
 int stepForMissingInput(std::string_view text);
+// The same with the section rules the project breaks (refusedSectionRules),
+// whose steps only the project names.
+int stepForMissingInput(const Json& project, std::string_view text);
 // The field path that mends a missing planning input, by its text; empty
 // when it has none of its own (the jump then opens the step's page).
 std::string targetForMissingInput(std::string_view text);
 // The same with the fields that only the project names: the agri-PV
-// plan's and the planner area's that falls short of it.
+// plan's, the planner area's that falls short of it and the card of a
+// refused section rule.
 std::string targetForMissingInput(const Json& project, std::string_view text);
+// The finding (error or warning) of a planning check report whose sentence a refusal
+// carries (the calculation's or an export's): its step and target are
+// where that refusal is mended. Null when no finding gives it.
+Json findingOfRefusal(const Json& report, std::string_view refusal);
 // {issues, errors, warnings, status} over the collected issues.
 Json planningCheckReport(Json issues);
 

@@ -5,6 +5,7 @@
 #include "document/blank_text.hpp"
 #include "document/building_check.hpp"
 #include "document/planning_check.hpp"
+#include "document/planning_workflow.hpp"
 #include "parks/ground_evidence.hpp"
 
 namespace vantero {
@@ -122,13 +123,37 @@ std::string targetForMissingInput(std::string_view text) {
     return {};
 }
 
+int stepForMissingInput(const Json& project, std::string_view text) {
+    for (const RefusedSectionRule& rule : refusedSectionRules(project)) {
+        if (rule.item == text) return rule.step;
+    }
+    return stepForMissingInput(text);
+}
+
 std::string targetForMissingInput(const Json& project, std::string_view text) {
     if (text == kBuildingAddressMissing) {
         const Json& meta = jsonAt(project, "meta");
         return isBlankValue(jsonAt(meta, "customerStreet")) ? "meta.customerStreet" : "meta.customerCity";
     }
     std::string target = agriPvOpenPointTarget(project, text);
-    return target.empty() ? targetForMissingInput(text) : target;
+    if (!target.empty()) return target;
+    for (const RefusedSectionRule& rule : refusedSectionRules(project)) {
+        if (rule.item == text) return rule.target;
+    }
+    return targetForMissingInput(text);
+}
+
+Json findingOfRefusal(const Json& report, std::string_view refusal) {
+    const Json& issues = jsonAt(report, "issues");
+    if (!issues.is_array()) return Json();
+    for (const Json& issue : issues) {
+        // A warning the refusal carries blocks too (a storage only assumed).
+        if (textIs(jsonAt(issue, "severity"), "info")) continue;
+        const Json& detail = jsonAt(issue, "detail");
+        if (!detail.is_string() || detail.get_ref<const std::string&>().empty()) continue;
+        if (refusal.find(detail.get_ref<const std::string&>()) != std::string_view::npos) return issue;
+    }
+    return Json();
 }
 
 Json planningCheckReport(Json issues) {

@@ -167,17 +167,32 @@ Json planningProgressSteps(const Json& project, int errors, bool resultAvailable
     const Json& annualKwh = jsonAt(jsonAt(project, "consumption"), "annualKwh");
     const bool consumptionDone = isTrue(jsonAt(jsonAt(project, "economics"), "fullFeedIn")) ||
                                  (annualKwh.is_number() && readNumber(annualKwh) >= 0);
-    const bool inputsDone = isNonEmptyText(jsonAt(jsonAt(project, "system"), "commissioningDate")) &&
-                            consumptionDone && arePricesConfirmed(project);
-    // The first of the three still open, in the order the page shows them.
+    // A rule the calculation holds a card of this page to (operating rules,
+    // shared supply, …) keeps the step open: else "Berechnen" is refused.
+    std::string refusedTarget;
+    std::string refusedItem;
+    for (RefusedSectionRule& rule : refusedSectionRules(project)) {
+        if (rule.step == 3) {
+            refusedTarget = std::move(rule.target);
+            refusedItem = std::move(rule.item);
+            break;
+        }
+    }
     const bool commissioned = isNonEmptyText(jsonAt(jsonAt(project, "system"), "commissioningDate"));
+    const bool inputsDone = commissioned && consumptionDone && arePricesConfirmed(project) && refusedTarget.empty();
+    // The first still open, in the order the page shows them.
     std::string inputsTarget = !park && !consumptionDone ? "consumption.annualKwh"
                                : !commissioned           ? "system.commissioningDate"
+                               : !refusedTarget.empty()  ? refusedTarget
                                                          : "prices-confirmation";
-    // A park supplies no consumption of its own: only its commissioning and costs remain to confirm.
+    // A park supplies no consumption of its own: only its commissioning and
+    // costs remain to confirm. A refused rule says itself, as an open roof
+    // item does.
+    const bool refusalFirst = inputsTarget == refusedTarget;
     steps.push_back(step("inputs", park ? "Inbetriebnahme und Kosten" : "Verbrauch und Kosten",
-                         park ? "Inbetriebnahme und vollständige Kosten bestätigen."
-                              : "Verbrauch, Inbetriebnahme und vollständige Kosten bestätigen.",
+                         refusalFirst ? refusedItem
+                         : park       ? "Inbetriebnahme und vollständige Kosten bestätigen."
+                                      : "Verbrauch, Inbetriebnahme und vollständige Kosten bestätigen.",
                          3, inputsDone                    ? "confirmed"
                             : readNumber(annualKwh) > 0 ? "inProgress"
                                                         : "open",

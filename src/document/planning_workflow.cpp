@@ -1,9 +1,14 @@
 #include "document/planning_workflow.hpp"
 
+#include "consumption/consumption_timeline.hpp"
+#include "consumption/ggv_section.hpp"
+#include "consumption/operating_rules.hpp"
 #include "document/building_check.hpp"
+#include "document/format_error.hpp"
 #include "document/schema_version.hpp"
 #include "document/terrain_review.hpp"
 #include "parks/park_infrastructure.hpp"
+#include "engine/electrical/yield_uncertainty.hpp"
 #include "engine/energy/ground_park.hpp"
 #include "parks/ground_evidence.hpp"
 #include "layout/adopted_layout.hpp"
@@ -31,7 +36,45 @@ bool anySurfaceHasPower(const Json& project) {
     return false;
 }
 
+// The calculation's own checks of these sections, each with the card that
+// mends what it refuses.
+struct SectionRule {
+    const char* target;
+    int step;
+    void (*check)(const Json& project);
+};
+
+constexpr SectionRule kSectionRules[] = {
+    {"ggv", 3,
+     [](const Json& p) {
+         if (jsonAt(p, "ggv").is_object()) validateGgvSection(jsonAt(p, "ggv"), true);
+     }},
+    {"consumption.management", 3, [](const Json& p) { validateOperatingRules(p, true); }},
+    {"consumption.timeline", 3, [](const Json& p) { validateConsumptionTimeline(p, true); }},
+    {"yieldUncertainty", 11, [](const Json& p) { validateYieldUncertainty(p, true); }},
+};
+
+std::string withoutFullStop(std::string sentence) {
+    if (!sentence.empty() && sentence.back() == '.') sentence.pop_back();
+    return sentence;
+}
+
 }  // namespace
+
+std::vector<RefusedSectionRule> refusedSectionRules(const Json& project) {
+    std::vector<RefusedSectionRule> refused;
+    for (const SectionRule& rule : kSectionRules) {
+        try {
+            rule.check(project);
+        } catch (const FormatError& error) {
+            refused.push_back({withoutFullStop(error.sentence()), rule.target, rule.step});
+        } catch (const std::exception&) {
+            // A section of another shape is no rule a card mends; the
+            // document check names it.
+        }
+    }
+    return refused;
+}
 
 bool isHypotheticalPlanning(const Json& project) {
     return textIs(jsonAt(jsonAt(project, "planningWorkflow"), "purpose"), "sensitivity") ||
@@ -113,6 +156,7 @@ std::vector<std::string> missingPlanningInputs(const Json& project) {
     if (textIs(jsonAt(jsonAt(project, "system"), "commissioningDate"), "")) {
         items.emplace_back("Inbetriebnahmemonat eintragen");
     }
+    for (RefusedSectionRule& rule : refusedSectionRules(project)) items.push_back(std::move(rule.item));
     return items;
 }
 

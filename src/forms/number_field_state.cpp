@@ -129,6 +129,14 @@ std::optional<NumberFieldReport> NumberFieldState::finish() {
     return report();
 }
 
+void NumberFieldState::leave() {
+    if (!numberMode_ || pending_ || !parseMessage_.empty() || isBlankText(text_)) return;
+    // Read as a stored figure reads ("9 000" → "9000", "1.50" → "1,5"),
+    // whether or not the owner redraws the field after storing it; the
+    // digits typed stay.
+    if (const auto parsed = parseGermanNumber(text_)) text_ = numberFieldDisplayText(Json(*parsed), true);
+}
+
 NumberFieldReport NumberFieldState::report() {
     const std::string& text = text_;
     if (date_ && !numberMode_) {

@@ -64,9 +64,14 @@ public:
     // a field that stores only at the end of an edit keeps it pending.
     NumberFieldReport edit(const std::string& text);
     // The end of an edit (Enter, focus leaving): the report of the text
-    // typed since the last end, or nothing when it was not changed.
+    // typed since the last end, or nothing when it was not changed. While
+    // the field keeps the focus the user's writing stays as typed.
     std::optional<NumberFieldReport> finish();
     bool pending() const { return pending_; }
+    // The field was left with its edit ended: a figure it reads is held as
+    // the text of that figure (at the significant digits, not the field's
+    // decimals), however it was typed; what it cannot read stays.
+    void leave();
 
     // The owner rebuilt the field with a value. emptyMeans is the value the
     // owner stores for an emptied number field (null unless the owner writes

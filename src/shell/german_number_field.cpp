@@ -44,6 +44,7 @@ protected:
         selectOnPress_ = false;
         held_ = false;
         QLineEdit::focusOutEvent(event);
+        owner_->state_.leave();
         owner_->showText(false);
     }
     void mousePressEvent(QMouseEvent* event) override {

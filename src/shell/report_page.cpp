@@ -1,5 +1,7 @@
 #include "shell/report_page.hpp"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -186,13 +188,17 @@ std::function<void(std::exception_ptr)> ReportPage::exportDone() {
     return [page = QPointer<ReportPage>(this), done](std::exception_ptr error) {
         if (!page || !error) return done(error);
         try {
-            // The strict check refuses with the missing inputs joined; the
-            // first one is where the planner goes to mend it.
+            // The strict check refuses with the missing inputs joined, or
+            // with the sentence of a section rule among them; the first one
+            // it names is where the planner goes to mend it.
             const std::vector<std::string> missing = missingPlanningInputs(page->model_.project());
             const QString text = errorSnackBarText(error);
-            if (missing.empty() || !text.contains(QString::fromStdString(missing.front()))) return done(error);
+            const auto named = std::find_if(missing.begin(), missing.end(), [&text](const std::string& item) {
+                return text.contains(QString::fromStdString(item));
+            });
+            if (named == missing.end()) return done(error);
             showSnackBarWithAction(page, text, QStringLiteral("Öffnen"),
-                                   [page, open = page->openSection_, first = missing.front()] {
+                                   [page, open = page->openSection_, first = *named] {
                                        if (page) jumpToMissingInput(page, open, page->model_.project(), first);
                                    });
         } catch (...) {

@@ -272,7 +272,7 @@ void WorkspacePageFrame::openPlanningStep(int route, const std::string& reason, 
         jumpTarget_->setJumpTarget(QString::fromStdString(target), QString::fromStdString(reason),
                                    missingInputsHint(QString(), {reason}));
     }
-    openSection_(reasonTarget.empty() ? route : stepForMissingInput(reason));
+    openSection_(reasonTarget.empty() ? route : stepForMissingInput(model_.project(), reason));
 }
 
 void WorkspacePageFrame::refresh() {

@@ -21,6 +21,7 @@
 #include "document/planning_check.hpp"
 #include "document/project_document.hpp"
 #include "document/schema_version.hpp"
+#include "document/trim_text.hpp"
 #include "document/planning_workflow.hpp"
 #include "document/ui/planning_progress_overview.hpp"
 #include "shell/catalog_draft_adoption.hpp"
@@ -367,7 +368,7 @@ void WorkspaceScreen::calculateFromWorkspace() {
                                                 missingInputsHint(QStringLiteral("Für die Berechnung noch ergänzen: "),
                                                                   missing));
         }
-        selectWorkspaceSection(stepForMissingInput(missing.front()));
+        selectWorkspaceSection(stepForMissingInput(model_.project(), missing.front()));
         showSnackBar(this, text);
         return;
     }
@@ -390,7 +391,7 @@ void WorkspaceScreen::calculateFromWorkspace() {
         }
         const std::optional<std::string> field = fieldMendingCalculationError(error);
         if (!field) {
-            showErrorSnackBar(self, error);
+            if (!self->jumpToFindingOfRefusal(error)) showErrorSnackBar(self, error);
             return;
         }
         // A refusal that one field mends leads there.
@@ -402,6 +403,24 @@ void WorkspaceScreen::calculateFromWorkspace() {
             self->selectWorkspaceSection(kMendingSection);
         });
     });
+}
+
+bool WorkspaceScreen::jumpToFindingOfRefusal(std::exception_ptr error) {
+    const QString text = errorSnackBarText(error);
+    Json finding;
+    try {
+        const Json report = buildPlanningCheck(model_.project(), model_.referenceData(), model_.catalog(),
+                                               model_.hasResult());
+        finding = findingOfRefusal(report, text.toStdString());
+    } catch (...) {
+        return false;  // a project the check cannot read: the refusal as it came
+    }
+    if (finding.is_null()) return false;
+    // The finding's card, as its "Öffnen" in "Planungsprüfung" opens it.
+    frame_->jumpTarget()->setJumpTarget(QString::fromStdString(valueText(jsonAt(finding, "target"))), text);
+    selectWorkspaceSection(static_cast<int>(readNumber(jsonAt(finding, "step"))));
+    showSnackBar(this, text);
+    return true;
 }
 
 void WorkspaceScreen::saveShortcut() {

@@ -5,6 +5,7 @@
 // "Berechnen". Full-screen pages (backups, program update) stack over it.
 #include <QMainWindow>
 #include <QPointer>
+#include <exception>
 
 class QLabel;
 class QPushButton;
@@ -77,6 +78,9 @@ private:
     void applyWidth(int width);
     void startExit();
     void saveShortcut();
+    // A refused calculation whose sentence a finding of the planning check
+    // gives leads where that finding's "Öffnen" leads; false for none.
+    bool jumpToFindingOfRefusal(std::exception_ptr error);
 
     WorkspaceModel& model_;
     int sectionIndex_ = 0;

@@ -302,10 +302,18 @@ TEST(PlanningCheck, SharedBuildingSupplyRecords) {
     const Json strict = check(project);
     EXPECT_EQ(findIssue(strict, "input"), nullptr);
     EXPECT_EQ(findIssue(strict, "ggv-prices"), nullptr);
-    const Json* invalid = findIssue(strict, "ggv");
+    // Listed once, among the inputs the calculation misses, leading to the card.
+    const Json* invalid = nullptr;
+    int listed = 0;
+    for (const Json& issue : strict["issues"]) {
+        if (issue["title"] != "Gebäudeverbrauch ergänzen oder schätzen") continue;
+        invalid = &issue;
+        ++listed;
+    }
     ASSERT_NE(invalid, nullptr);
-    EXPECT_EQ(invalid->at("detail"), "Gebäudeverbrauch ergänzen oder schätzen.");
-    EXPECT_EQ(invalid->at("title"), "GGV-Eingaben prüfen");
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(invalid->at("severity"), "error");
+    EXPECT_EQ(invalid->at("target"), "ggv");
     EXPECT_EQ(invalid->at("step"), 3);
     // A disabled section is not looked at.
     project["ggv"]["enabled"] = false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "document/format_error.hpp"
 #include "document/planning_check.hpp"
 
 using namespace vantero;
@@ -176,6 +177,50 @@ TEST(PlanningIssue, AMissingBuildingAddressLeadsToItsFirstEmptyPartOnTheProjectP
         EXPECT_EQ(targetForMissingInput(project, "Gebäudeadresse ergänzen"), c.target) << c.street << "|" << c.city;
     }
     EXPECT_EQ(stepForMissingInput("Gebäudeadresse ergänzen"), 0);
+}
+
+// A refused calculation says only its sentence; the finding that gives
+// that sentence says where it is mended. Notes and the missing inputs'
+// shared detail lead nowhere.
+TEST(PlanningIssue, ARefusalIsFoundByTheErrorFindingThatGivesItsSentence) {
+    Json issues = Json::array();
+    addPlanningIssue(issues, "missing-0", "error", "Inbetriebnahmemonat eintragen",
+                     "Pflichtangabe für eine vollständige Planung ergänzen.", 3, "system.commissioningDate");
+    addPlanningIssue(issues, "battery-open", "warning", "Speicher nur als Annahme",
+                     "Speichermodell noch nicht gewählt.", 2);
+    runGuardedCheck(issues, "battery", "Speicherzuordnung prüfen", 2,
+                    [] { throw FormatError("Speicher und Wechselrichter sind nicht als kompatibel freigegeben."); });
+    addPlanningIssue(issues, "empty", "error", "Ohne Satz", "", 4);
+    addPlanningIssue(issues, "weather", "info", "Hinterlegte Monatswerte", "Monatswerte aus der Referenz.", 0);
+    const Json report = planningCheckReport(issues);
+    struct Case {
+        const char* name;
+        const char* refusal;
+        const char* id;  // "" for no finding
+        const char* target;
+    };
+    const Case cases[] = {
+        {"the sentence itself", "Speicher und Wechselrichter sind nicht als kompatibel freigegeben.", "battery",
+         "batterySelection"},
+        {"the sentence inside a longer refusal",
+         "Speicherprüfung: Speicher und Wechselrichter sind nicht als kompatibel freigegeben.", "battery",
+         "batterySelection"},
+        {"a warning's sentence", "Speicherprüfung: Speichermodell noch nicht gewählt.", "battery-open",
+         "batterySelection.batteryId"},
+        {"a note's sentence", "Monatswerte aus der Referenz.", "", ""},
+        {"a sentence no finding gives", "Temperaturmodell benötigt Stundenwetter mit Temperatur und Wind.", "", ""},
+    };
+    for (const Case& c : cases) {
+        const Json finding = findingOfRefusal(report, c.refusal);
+        if (*c.id == '\0') {
+            EXPECT_TRUE(finding.is_null()) << c.name << ": " << writeJson(finding);
+            continue;
+        }
+        ASSERT_FALSE(finding.is_null()) << c.name;
+        EXPECT_EQ(finding["id"], c.id) << c.name;
+        EXPECT_EQ(finding["target"], c.target) << c.name;
+        EXPECT_EQ(finding["step"], 2) << c.name;
+    }
 }
 
 TEST(PlanningIssue, ReportCountsErrorsAndWarningsButNotInfo) {

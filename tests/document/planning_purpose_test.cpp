@@ -4,8 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "consumption/consumption_timeline.hpp"
+#include "consumption/ggv_section.hpp"
+#include "consumption/operating_rules.hpp"
 #include "document/clock.hpp"
+#include "document/planning_check.hpp"
 #include "document/planning_purpose.hpp"
+#include "document/planning_workflow.hpp"
+#include "document/schema_version.hpp"
+#include "results/yield_uncertainty_edits.hpp"
 #include "engine/energy/price_status.hpp"
 #include "exports/handoff_section.hpp"
 #include "workspace/reference_data.hpp"
@@ -264,6 +271,108 @@ TEST_F(PlanningProgress, WeatherAndInputsSteps) {
     EXPECT_EQ(planningStepStatusLabel("inProgress"), "In Bearbeitung");
     EXPECT_EQ(planningStepStatusLabel("stale"), "Erneut prüfen");
     EXPECT_EQ(planningStepStatusLabel("ready"), "Prüfbereit");
+}
+
+// Seen: operating rules switched on without their confirmation refused
+// "Berechnen", while the steps held every input as done and "Fortsetzen"
+// led to "Berechnen" again and again. A rule the calculation holds a card
+// to keeps that card's step open, leads to the card, and is among the
+// inputs "Berechnen" names; the refusal the calculation gives is that same
+// sentence.
+TEST_F(PlanningProgress, ARuleTheCalculationRefusesKeepsItsStepOpenAndLeadsToItsCard) {
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> prepare;
+        const char* item;
+        const char* target;
+        int step;
+    };
+    const Case cases[] = {
+        {"operating rules switched on, unconfirmed",
+         [](Json& p) {
+             p["consumption"]["management"] = defaultOperatingRules();
+             p["consumption"]["management"]["enabled"] = true;
+         },
+         "Tarif, Betriebsregeln und verschiebbare Verbrauchsanteile mit Quelle bestätigen", "consumption.management", 3},
+        {"operating rules confirmed without a source",
+         [](Json& p) {
+             p["consumption"]["management"] = defaultOperatingRules();
+             p["consumption"]["management"]["enabled"] = true;
+             p["consumption"]["management"]["confirmed"] = true;
+         },
+         "Tarif, Betriebsregeln und verschiebbare Verbrauchsanteile mit Quelle bestätigen", "consumption.management", 3},
+        {"operating rules with a reserve above the storage",
+         [](Json& p) {
+             p["consumption"]["management"] = defaultOperatingRules();
+             p["consumption"]["management"]["enabled"] = true;
+             p["consumption"]["management"]["confirmed"] = true;
+             p["consumption"]["management"]["source"] = "Tarifblatt 2026";
+             p["consumption"]["management"]["reserveKwh"] = 5000;
+         },
+         "Reserve überschreitet die Nutzkapazität", "consumption.management", 3},
+        {"quarter-hour planning switched on, unconfirmed",
+         [](Json& p) {
+             p["consumption"]["timeline"] = defaultTimelineRecord();
+             p["consumption"]["timeline"]["enabled"] = true;
+         },
+         "Viertelstunden-Betriebsannahmen prüfen und bestätigen", "consumption.timeline", 3},
+        {"shared supply without the building's consumption",
+         [](Json& p) {
+             p["ggv"] = defaultGgvSection(p);
+             p["ggv"]["enabled"] = true;
+             p["ggv"]["annualBuildingKwh"] = 0;
+         },
+         "Gebäudeverbrauch ergänzen oder schätzen", "ggv", 3},
+        {"yield uncertainty switched on, unconfirmed (on the analysis page)",
+         [](Json& p) {
+             p["yieldUncertainty"] = defaultYieldUncertainty();
+             p["yieldUncertainty"]["enabled"] = true;
+         },
+         "Wetterbasis, Normierung, Korrelationsannahmen und Unsicherheitsbudget belegen und bestätigen",
+         "yieldUncertainty", 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json project = sensitivity();
+        project["schemaVersion"] = kLatestSchemaVersion;
+        ASSERT_EQ(planningProgressSteps(project, 0, false)[4]["status"], "confirmed");
+        ASSERT_TRUE(refusedSectionRules(project).empty());
+        c.prepare(project);
+
+        const std::vector<RefusedSectionRule> refused = refusedSectionRules(project);
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(refused[0].item, c.item);
+        EXPECT_EQ(refused[0].target, c.target);
+        EXPECT_EQ(refused[0].step, c.step);
+        const std::vector<std::string> missing = missingPlanningInputs(project);
+        ASSERT_FALSE(missing.empty());
+        EXPECT_EQ(missing.back(), c.item);
+        EXPECT_EQ(targetForMissingInput(project, c.item), c.target);
+        EXPECT_EQ(stepForMissingInput(project, c.item), c.step);
+
+        const Json steps = planningProgressSteps(project, 0, false);
+        const Json next = nextPlanningStep(steps);
+        if (c.step == 3) {
+            // The inputs step, not "Berechnen", is the next one; it says the
+            // rule and leads to the card.
+            EXPECT_EQ(steps[4]["status"], "inProgress");
+            EXPECT_EQ(steps[4]["reason"], c.item);
+            EXPECT_EQ(steps[4]["target"], c.target);
+            EXPECT_EQ(next["id"], "inputs");
+        } else {
+            // No step of its own: "Berechnen" leads there, as it does for every missing input.
+            EXPECT_EQ(steps[4]["status"], "confirmed");
+            EXPECT_EQ(next["id"], "result");
+        }
+        // An input still missing comes first, the card after it.
+        Json open = project;
+        open["system"]["commissioningDate"] = "";
+        if (c.step == 3) {
+            EXPECT_EQ(planningProgressSteps(open, 0, false)[4]["target"], "system.commissioningDate");
+            EXPECT_EQ(planningProgressSteps(open, 0, false)[4]["reason"],
+                      "Verbrauch, Inbetriebnahme und vollständige Kosten bestätigen.");
+        }
+    }
 }
 
 }  // namespace

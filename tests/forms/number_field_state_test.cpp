@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "forms/number_field_state.hpp"
 
 namespace vantero {
@@ -144,6 +146,53 @@ TEST(NumberFieldState, AnEditEndsOnceWithWhatItsTextStandsFor) {
     state.edit("12");
     EXPECT_TRUE(state.reconfigure(Json(7), true));
     EXPECT_FALSE(state.finish().has_value());
+}
+
+// Seen: "9 000" and "1.50" were stored but kept showing as typed after the
+// field was left. Left, the figure read is the field's own text in its one
+// form, so it shows grouped like every other; while the field keeps the
+// focus the writing stays, and what cannot be read stays as typed.
+TEST(NumberFieldState, ALeftFieldHoldsTheFigureItReadInItsOneForm) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        std::optional<int> decimals;
+        const char* held;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"thousands with a space", "9 000", std::nullopt, "9000", "9.000"},
+        {"a point read as the decimal mark", "1.50", std::nullopt, "1,5", "1,5"},
+        {"grouped with points", "1.234.567", std::nullopt, "1234567", "1.234.567"},
+        {"grouped with a decimal comma", "1.234,5", std::nullopt, "1234,5", "1.234,5"},
+        {"trailing zero", "12,50", std::nullopt, "12,5", "12,5"},
+        {"minus sign", "\xE2\x88\x92" "5", std::nullopt, "-5", "\xE2\x88\x92" "5"},
+        {"typed decimals beyond the field's", "0,025", 2, "0,025", "0,025"},
+        {"plain figure", "4500", std::nullopt, "4500", "4.500"},
+        {"ambiguous point, refused", "1.234", std::nullopt, "1.234", "1.234"},
+        {"no figure, refused", "abc", std::nullopt, "abc", "abc"},
+        {"emptied", "", std::nullopt, "", ""},
+    };
+    for (const Case& c : cases) {
+        NumberFieldState state(Json(7), true, c.decimals);
+        state.edit(c.typed);
+        ASSERT_TRUE(state.finish().has_value()) << c.name;
+        EXPECT_EQ(state.text(), c.typed) << c.name;
+        state.leave();
+        EXPECT_EQ(state.text(), c.held) << c.name;
+        EXPECT_EQ(numberFieldLeftText(state.text(), false), c.left) << c.name;
+        // The owner's rebuild with what it stored keeps that text.
+        const NumberFieldReport read = state.edit(c.typed);
+        // Left before the edit ended (the text not yet reported), it stays.
+        state.leave();
+        EXPECT_EQ(state.text(), c.typed) << c.name;
+        state.finish();
+        state.leave();
+        if (read.valid && read.value.is_number()) {
+            EXPECT_FALSE(state.reconfigure(read.value, true, Json(), c.decimals)) << c.name;
+            EXPECT_EQ(state.text(), c.held) << c.name;
+        }
+    }
 }
 
 TEST(NumberFieldState, RefusedWriteKeepsTheTypedText) {

@@ -19,7 +19,9 @@
 #include <QComboBox>
 
 #include "consumption/ggv_section.hpp"
+#include "consumption/operating_rules.hpp"
 #include "consumption/ui/ggv_form.hpp"
+#include "consumption/ui/operating_rules_editor.hpp"
 #include "design/backup_power_requirements.hpp"
 #include "design/electrician_plan_defaults.hpp"
 #include "design/ui/battery_selection_card.hpp"
@@ -30,6 +32,7 @@
 #include "document/planning_workflow.hpp"
 #include "document/mounting_status.hpp"
 #include "document/schema_version.hpp"
+#include "engine/energy/price_status.hpp"
 #include "exports/ui/handover_screen.hpp"
 #include "parks/ground_evidence.hpp"
 #include "parks/ground_site.hpp"
@@ -181,6 +184,24 @@ void addSurveyedRoof(Json& project) {
         "polygon": [[52.52, 13.405], [52.52, 13.4052], [52.5201, 13.4052], [52.5201, 13.405]],
         "tilt": 35, "azimuth": 0, "mounting": "pitched", "azimuthSource": "manual",
         "tiltSource": "manual", "tiltConfirmed": true, "dataSource": "Aufmaß vor Ort"})")});
+}
+
+// Seen on the example house: the operating rules switched on, the prices
+// confirmed, and the calculation refuses "Tarif, Betriebsregeln und
+// verschiebbare Verbrauchsanteile mit Quelle bestätigen.".
+void switchOnUnconfirmedOperatingRules(Json& project) {
+    project["planningWorkflow"] = defaultPlanningWorkflow(true);
+    raiseSchemaVersion(project);
+    project["consumption"]["management"] = defaultOperatingRules();
+    project["consumption"]["management"]["enabled"] = true;
+    project["economics"]["priceReview"] = computeCostFingerprint(project);
+}
+
+OperatingRulesEditor* operatingRules(WorkspaceScreen& screen) { return screen.findChild<OperatingRulesEditor*>(); }
+
+QWidget* operatingRulesSource(WorkspaceScreen& screen) {
+    OperatingRulesEditor* rules = operatingRules(screen);
+    return rules ? inputOf(rules->mainFields()->control("source")) : nullptr;
 }
 
 }  // namespace
@@ -370,6 +391,48 @@ TEST_F(JumpLanding, EachJumpShowsItsCardAndFocusesTheFieldToMend) {
          3,
          [](WorkspaceScreen& s) { return anchoredCard(s, QStringLiteral("economics.manualTariffEnabled")); },
          [](WorkspaceScreen& s) { return anchoredInput(s, QStringLiteral("economics.manualTariffEnabled")); }},
+        {"operating rules source, from \"Fortsetzen\" on Verschaltung",
+         switchOnUnconfirmedOperatingRules,
+         [](WorkspaceScreen& s) {
+             s.selectWorkspaceSection(2);
+             vantero::testing::settleEvents();
+             QLabel* line = nullptr;
+             for (QLabel* l : s.findChildren<QLabel*>(QStringLiteral("progressLeadLine")))
+                 if (l->isVisible()) line = l;
+             ASSERT_NE(line, nullptr);
+             ASSERT_EQ(line->text(), QStringLiteral("Nächster Schritt: Verbrauch und Kosten"));
+             for (QPushButton* b : s.findChildren<QPushButton*>(QStringLiteral("progressLeadButton")))
+                 if (b->isVisible()) b->click();
+         },
+         3, [](WorkspaceScreen& s) -> QWidget* { return operatingRules(s) ? operatingRules(s)->group() : nullptr; },
+         operatingRulesSource},
+        {"operating rules source, from a refused calculation on Ergebnis",
+         switchOnUnconfirmedOperatingRules,
+         [](WorkspaceScreen& s) {
+             s.selectWorkspaceSection(5);
+             vantero::testing::settleEvents();
+             s.calculateButton()->click();
+         },
+         3, [](WorkspaceScreen& s) -> QWidget* { return operatingRules(s) ? operatingRules(s)->group() : nullptr; },
+         operatingRulesSource},
+        {"storage card at the foot of Verschaltung, from a calculation its pair check refuses",
+         [](Json& p) {
+             p["planningWorkflow"] = defaultPlanningWorkflow(true);
+             p["battery"]["enabled"] = true;
+             p["batterySelection"] = Json{{"inverterId", "nicht-im-katalog"},
+                                          {"batteryId", "nicht-im-katalog"},
+                                          {"conditionsConfirmed", false}};
+         },
+         [this](WorkspaceScreen& s) {
+             s.selectWorkspaceSection(5);
+             vantero::testing::settleEvents();
+             s.calculateButton()->click();
+             ASSERT_TRUE(dispatcher->runUntil([&] { return s.sectionIndex() == 2; }));
+         },
+         2, [](WorkspaceScreen& s) -> QWidget* { return batteryCard(s); },
+         [](WorkspaceScreen& s) -> QWidget* {
+             return batteryCard(s) ? batteryCard(s)->batteryChoice()->comboBox() : nullptr;
+         }},
         {"commissioning month of the input form, from a refused calculation",
          [](Json& p) {
              p["planningWorkflow"] = defaultPlanningWorkflow(true);
@@ -552,6 +615,12 @@ const StepRoad kStepRoads[] = {
          return p;
      }},
     {"Freiflächenpark", test::parkRoadProject},
+    {"Beispielhaus mit Betriebsregeln ohne Bestätigung",
+     [](const Json& example) {
+         Json p = example;
+         switchOnUnconfirmedOperatingRules(p);
+         return p;
+     }},
 };
 
 }  // namespace
@@ -584,7 +653,7 @@ TEST_F(JumpLanding, EveryPlanningStepLandsOnItsPlaceWithAControlFocused) {
                 const std::string at = where + " (von Abschnitt " + std::to_string(from) + ")";
                 // A missing input is mended on the page it is typed on.
                 const int page =
-                    targetForMissingInput(model.project(), reason).empty() ? route : stepForMissingInput(reason);
+                    targetForMissingInput(model.project(), reason).empty() ? route : stepForMissingInput(model.project(), reason);
                 if (screen.sectionIndex() != page) {
                     findings.push_back(at + ": Abschnitt " + std::to_string(screen.sectionIndex()));
                     continue;
@@ -640,7 +709,7 @@ TEST_F(JumpLanding, FortsetzenOnEveryPageFocusesTheNextStepsPlace) {
         const Json next = nextPlanningStep(planningProgressSteps(model.project(), 0, model.hasResult()));
         const std::string reason = next["reason"].get<std::string>();
         std::string path = targetForMissingInput(model.project(), reason);
-        const int page = path.empty() ? next["route"].get<int>() : stepForMissingInput(reason);
+        const int page = path.empty() ? next["route"].get<int>() : stepForMissingInput(model.project(), reason);
         if (path.empty()) path = next["target"].get<std::string>();
         for (int section : {0, 3, next["route"].get<int>()}) {
             SCOPED_TRACE(section);

@@ -21,6 +21,7 @@
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
 #include "shell/icons.hpp"
+#include "shell/jump_place.hpp"
 
 namespace vantero {
 namespace {
@@ -120,6 +121,8 @@ OperatingRulesEditor::OperatingRulesEditor(FormHost& host, QWidget* parent) : Fo
                                   QStringLiteral("Intervalltarife, Lastspitzen und Betriebsregeln"), content, false,
                                   this);
     group_->setSubtitle(QStringLiteral("Originale Viertelstundenlastgänge werden automatisch in 15 Minuten bilanziert."));
+    // What the calculation refuses of the rules leads here.
+    setJumpPath(group_, QString::fromLatin1(kPath));
     body()->addWidget(group_);
     working_ = operatingRulesWorkingRecord(host_.project());
     const auto refusal = [this, column](const std::string& control) {

@@ -18,6 +18,7 @@
 #include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
+#include "shell/jump_place.hpp"
 #include "shell/said_edit.hpp"
 
 namespace vantero {
@@ -183,6 +184,8 @@ TimelineEditor::TimelineEditor(FormHost& host, QWidget* parent) : FormHostCard(h
     column->setSpacing(10);
     group_ = new CollapsibleGroup(QStringLiteral("consumption.timeline"),
                                   QStringLiteral("Viertelstundenplanung · Fahrzeuge und Wärme"), content, false, this);
+    // What the calculation refuses of the planning leads here.
+    setJumpPath(group_, QStringLiteral("consumption.timeline"));
     body()->addWidget(group_);
     const auto refusal = [this](QWidget*, QVBoxLayout* layout, const std::string& control) {
         messages_[control] = makeRefusalLineAfter(layout);

@@ -66,7 +66,7 @@ void jumpToIssueTarget(QWidget* context, const OpenSection& openSection, int ste
 
 void jumpToMissingInput(QWidget* context, const OpenSection& openSection, const Json& project,
                         const std::string& missing) {
-    const int step = stepForMissingInput(missing);
+    const int step = stepForMissingInput(project, missing);
     const std::string field = targetForMissingInput(project, missing);
     jumpToIssueTarget(context, openSection, step, QString::fromStdString(missing),
                       QString::fromStdString(field.empty() ? planningIssueTarget("", step) : field));

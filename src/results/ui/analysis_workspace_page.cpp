@@ -87,7 +87,9 @@ void AnalysisWorkspacePage::build() {
     refreshNextSteps();
 
     uncertainty_ = new YieldUncertaintyEditor(model_, content_);
-    tile(QStringLiteral("yieldUncertainty"), QStringLiteral("Ertragsunsicherheit · P50/P90"), uncertainty_);
+    // What the calculation refuses of the budget leads here.
+    setJumpPath(tile(QStringLiteral("yieldUncertainty"), QStringLiteral("Ertragsunsicherheit · P50/P90"), uncertainty_),
+                QStringLiteral("yieldUncertainty"));
 
     QPointer<AnalysisWorkspacePage> self(this);
     auto writer = [self](const char* key) {
