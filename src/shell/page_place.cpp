@@ -365,6 +365,15 @@ void releaseHeldRoom(QScrollArea* area) {
     if (PagePlaceHold* hold = holdOf(area)) hold->releaseRoom();
 }
 
+void showPageTop(QScrollArea* area) {
+    if (!area) return;
+    releaseHeldRoom(area);
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setSliderPosition(bar->minimum());
+    // Told as a scroll of the user's own, which a kept place leaves standing.
+    bar->triggerAction(QAbstractSlider::SliderMove);
+}
+
 void releaseFocusFrom(QWidget* part) {
     QWidget* focus = QApplication::focusWidget();
     if (!part || !focus || !(focus == part || part->isAncestorOf(focus))) return;

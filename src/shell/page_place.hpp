@@ -51,6 +51,10 @@ void releaseFocusFrom(QWidget* part);
 void holdPagePlace(QScrollArea* area);
 // Another page is shown in area: the room held below the last one goes.
 void releaseHeldRoom(QScrollArea* area);
+// A page opened afresh (another section, another project) shows its top:
+// the room held below goes, and a place kept across the refresh that
+// opened it does not scroll the page back.
+void showPageTop(QScrollArea* area);
 
 class KeepPagePlace {
 public:
