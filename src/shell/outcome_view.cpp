@@ -1,6 +1,9 @@
 #include "shell/outcome_view.hpp"
 
+#include <QDialog>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QScrollBar>
@@ -40,10 +43,43 @@ bool shownWhole(const Span& outcome, const Span& view) {
     return outcome.top >= view.top - kMargin && outcome.bottom <= view.bottom + kMargin;
 }
 
+// The lowest screen row a dialog may grow down to: the foot of the window
+// it stands over, else of its screen.
+int dialogFloor(const QWidget* dialog) {
+    if (const QWidget* parent = dialog->parentWidget()) {
+        const QWidget* over = parent->window();
+        return over->mapToGlobal(QPoint(0, over->height())).y();
+    }
+    const QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().bottom() : dialog->frameGeometry().bottom();
+}
+
+// A dialog whose page a control under the hand holds shows an outcome below
+// its view by growing downward, as far as there is room, instead of
+// scrolling that control away. Returns how far it grew.
+int growDialogToShow(QScrollArea* area, int missing) {
+    QWidget* dialog = area->window();
+    if (missing <= 0 || !qobject_cast<QDialog*>(dialog) || !dialog->isVisible() || dialog->isMaximized() ||
+        !controlHeldStill(area))
+        return 0;
+    const int grow = std::min(missing, dialogFloor(dialog) - dialog->frameGeometry().bottom());
+    if (grow <= 0) return 0;
+    const int height = area->height() + grow;
+    area->setMinimumHeight(height);
+    if (area->maximumHeight() < height) area->setMaximumHeight(height);
+    dialog->resize(dialog->width(), dialog->height() + grow);
+    settlePendingLayouts();
+    return grow;
+}
+
 void scrollToShow(QScrollArea* area, QWidget* outcome) {
     Span spot;
     Span view;
     if (!spansIn(area, outcome, spot, view) || shownWhole(spot, view)) return;
+    if (spot.bottom - spot.top + 2 * kMargin <= view.bottom - view.top &&
+        growDialogToShow(area, spot.bottom + kMargin - view.bottom) > 0 &&
+        (!spansIn(area, outcome, spot, view) || shownWhole(spot, view)))
+        return;
     const int height = view.bottom - view.top;
     QScrollBar* bar = area->verticalScrollBar();
     // Content rows and bar values differ by a constant.

@@ -195,6 +195,11 @@ public:
                    : nullptr;
     }
     int heldOffset() const { return offset_; }
+    // The control chosen afresh from the focus and the pointer as they are now.
+    QWidget* heldNow() {
+        note();
+        return heldControl();
+    }
     void releaseRoom() {
         QWidget* content = area_ ? area_->widget() : nullptr;
         if (heldRoom_ && content) content->setMinimumHeight(ownMinimum_);
@@ -359,6 +364,11 @@ PagePlaceHold* holdOf(QScrollArea* area) {
 
 void holdPagePlace(QScrollArea* area) {
     if (area && !holdOf(area)) new PagePlaceHold(area);
+}
+
+QWidget* controlHeldStill(QScrollArea* area) {
+    PagePlaceHold* hold = holdOf(area);
+    return hold ? hold->heldNow() : nullptr;
 }
 
 void releaseHeldRoom(QScrollArea* area) {
