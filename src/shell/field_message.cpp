@@ -92,9 +92,16 @@ bool FieldMessageLine::focusInside() const {
     return focus && under_ && (focus == under_ || under_->isAncestorOf(focus));
 }
 
+void FieldMessageLine::floatOverWhatFollows() {
+    reserve(0);
+    floats_ = true;
+    follow();
+}
+
 bool FieldMessageLine::hasRoom() const {
     if (!under_) return false;
     if (under_->layout()) return true;
+    if (floats_) return false;
     int index = -1;
     return under_->parentWidget() && columnHolding(under_->parentWidget()->layout(), under_, index);
 }

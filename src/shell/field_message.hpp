@@ -31,6 +31,10 @@ public:
     void setMessage(const QString& text);
     // The whole sentence, also while the line shows it shortened.
     const QString& message() const { return message_; }
+    // Floats over what follows even under a bare control in a column: for
+    // a card whose inputs stay where they were seen while the line comes
+    // and goes as the user types.
+    void floatOverWhatFollows();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,6 +65,7 @@ private:
     // The spacer holding the room below a bare control, in column_.
     QSpacerItem* spacer_ = nullptr;
     QPointer<QBoxLayout> column_;
+    bool floats_ = false;
 };
 
 }  // namespace vantero
