@@ -72,6 +72,7 @@ FieldMessageLine::FieldMessageLine(QWidget* under, QWidget* widthSource)
     // The line lives outside its control's parents: it goes with the control.
     connect(under, &QObject::destroyed, this, [this] {
         QLabel::hide();
+        dropSpacer();
         deleteLater();
     });
 }
@@ -79,7 +80,11 @@ FieldMessageLine::FieldMessageLine(QWidget* under, QWidget* widthSource)
 FieldMessageLine::~FieldMessageLine() {
     for (const QPointer<QWidget>& w : watched_)
         if (w) w->removeEventFilter(this);
-    if (under_) reserve(0);
+    if (under_) {
+        reserve(0);
+    } else {
+        dropSpacer();
+    }
 }
 
 void FieldMessageLine::setMessage(const QString& text) {
@@ -90,6 +95,19 @@ void FieldMessageLine::setMessage(const QString& text) {
 bool FieldMessageLine::focusInside() const {
     QWidget* focus = QApplication::focusWidget();
     return focus && under_ && (focus == under_ || under_->isAncestorOf(focus));
+}
+
+bool FieldMessageLine::spacerHeld() const {
+    // The column may have been emptied by its page since.
+    return spacer_ && column_ && column_->indexOf(spacer_) >= 0;
+}
+
+void FieldMessageLine::dropSpacer() {
+    if (spacerHeld()) {
+        column_->removeItem(spacer_);
+        delete spacer_;
+    }
+    spacer_ = nullptr;
 }
 
 void FieldMessageLine::floatOverWhatFollows() {
@@ -118,27 +136,18 @@ void FieldMessageLine::reserve(int height) {
         return;
     }
     // A bare control in a column: a spacer right below it in the column
-    // holds the room. The column may have been emptied by its page since.
-    const bool spacerHeld = spacer_ && column_ && column_->indexOf(spacer_) >= 0;
-    if (!spacerHeld) spacer_ = nullptr;
+    // holds the room.
     if (height == 0) {
-        if (spacerHeld) {
-            column_->removeItem(spacer_);
-            delete spacer_;
-        }
-        spacer_ = nullptr;
+        dropSpacer();
         reserved_ = 0;
         return;
     }
+    if (!spacerHeld()) spacer_ = nullptr;
     if (spacer_ && height == reserved_) return;
     int index = -1;
     QBoxLayout* column = under_->parentWidget() ? columnHolding(under_->parentWidget()->layout(), under_, index) : nullptr;
     if (!column) return;
-    if (spacer_ && column != column_.data()) {
-        column_->removeItem(spacer_);
-        delete spacer_;
-        spacer_ = nullptr;
-    }
+    if (spacer_ && column != column_.data()) dropSpacer();
     if (!spacer_) {
         spacer_ = new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
         column->insertItem(index + 1, spacer_);

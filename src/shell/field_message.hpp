@@ -16,7 +16,6 @@
 class QBoxLayout;
 class QSpacerItem;
 
-
 namespace vantero {
 
 class FieldMessageLine final : public QLabel {
@@ -50,6 +49,8 @@ private:
     bool hasRoom() const;
     // Keeps height free below the control (0: none).
     void reserve(int height);
+    bool spacerHeld() const;
+    void dropSpacer();
 
     QPointer<QWidget> under_;
     QPointer<QWidget> widthSource_;
