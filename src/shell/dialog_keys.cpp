@@ -10,12 +10,14 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QTimer>
 
 #include <vector>
 
 #include "shell/german_number_field.hpp"
+#include "shell/page_place.hpp"
 
 namespace vantero {
 
@@ -86,6 +88,15 @@ void focusFirstField(QDialog& dialog) {
     if (auto* line = qobject_cast<QLineEdit*>(first)) line->selectAll();
 }
 
+// A dialog's own scroll area holds its page still under the hand as the
+// window's page does.
+void holdScrolledPages(QDialog& dialog) {
+    for (QScrollArea* area : dialog.findChildren<QScrollArea*>()) {
+        QScrollArea* around = enclosingScrollArea(area);
+        if (area->window() == &dialog && (around == nullptr || around->window() != &dialog)) holdPagePlace(area);
+    }
+}
+
 class DialogKeys final : public QObject {
 public:
     using QObject::QObject;
@@ -96,6 +107,7 @@ public:
             if (dialog != nullptr && dialog->isWindow()) {
                 settleDefaultButton(*dialog);
                 rememberOpener(*dialog);
+                holdScrolledPages(*dialog);
                 // After the dialog laid itself out and took the focus Qt gives it.
                 QTimer::singleShot(0, dialog, [shown = QPointer<QDialog>(dialog)] {
                     if (shown) focusFirstField(*shown);

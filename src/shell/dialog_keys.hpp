@@ -25,6 +25,9 @@ QPushButton* acceptingButtonOf(const QDialog& dialog);
 // A dialog opens with its first field (a text, number or date input, a
 // drop-down) focused, its value selected, unless it focused one itself.
 //
+// A dialog's own scroll area holds its page still under the hand
+// (holdPagePlace), as the window's page does.
+//
 // When a dialog closes, the focus goes back to the widget that had it when
 // the dialog opened (mostly the button that opened it), while that is still
 // shown, unless code placed the focus elsewhere meanwhile.

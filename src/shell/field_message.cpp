@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QEvent>
 #include <algorithm>
@@ -33,6 +34,24 @@ int contentBottom(QWidget* w) {
     return bottom >= 0 ? bottom : w->height() - 1;
 }
 
+// The column (a top-to-bottom box layout) that holds w as one of its own
+// items, searched through the layouts nested in layout; index is w's place.
+QBoxLayout* columnHolding(QLayout* layout, const QWidget* w, int& index) {
+    if (!layout) return nullptr;
+    auto* box = qobject_cast<QBoxLayout*>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w) {
+            index = i;
+            const bool column = box && (box->direction() == QBoxLayout::TopToBottom ||
+                                        box->direction() == QBoxLayout::BottomToTop);
+            return column ? box : nullptr;
+        }
+        if (QBoxLayout* found = columnHolding(item->layout(), w, index)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 FieldMessageLine::FieldMessageLine(QWidget* under, QWidget* widthSource)
@@ -53,6 +72,7 @@ FieldMessageLine::FieldMessageLine(QWidget* under, QWidget* widthSource)
     // The line lives outside its control's parents: it goes with the control.
     connect(under, &QObject::destroyed, this, [this] {
         QLabel::hide();
+        dropSpacer();
         deleteLater();
     });
 }
@@ -60,7 +80,11 @@ FieldMessageLine::FieldMessageLine(QWidget* under, QWidget* widthSource)
 FieldMessageLine::~FieldMessageLine() {
     for (const QPointer<QWidget>& w : watched_)
         if (w) w->removeEventFilter(this);
-    if (under_) reserve(0);
+    if (under_) {
+        reserve(0);
+    } else {
+        dropSpacer();
+    }
 }
 
 void FieldMessageLine::setMessage(const QString& text) {
@@ -73,14 +97,65 @@ bool FieldMessageLine::focusInside() const {
     return focus && under_ && (focus == under_ || under_->isAncestorOf(focus));
 }
 
+bool FieldMessageLine::spacerHeld() const {
+    // The column may have been emptied by its page since.
+    return spacer_ && column_ && column_->indexOf(spacer_) >= 0;
+}
+
+void FieldMessageLine::dropSpacer() {
+    if (spacerHeld()) {
+        column_->removeItem(spacer_);
+        delete spacer_;
+    }
+    spacer_ = nullptr;
+}
+
+void FieldMessageLine::floatOverWhatFollows() {
+    reserve(0);
+    floats_ = true;
+    follow();
+}
+
+bool FieldMessageLine::hasRoom() const {
+    if (!under_) return false;
+    if (under_->layout()) return true;
+    if (floats_) return false;
+    int index = -1;
+    return under_->parentWidget() && columnHolding(under_->parentWidget()->layout(), under_, index);
+}
+
 void FieldMessageLine::reserve(int height) {
-    if (height == reserved_ || !under_) return;
-    QLayout* own = under_->layout();
-    if (!own) return;
-    QMargins margins = own->contentsMargins();
-    if (reserved_ == 0) ownBottom_ = margins.bottom();
-    margins.setBottom(ownBottom_ + height);
-    own->setContentsMargins(margins);
+    if (!under_) return;
+    if (QLayout* own = under_->layout()) {
+        if (height == reserved_) return;
+        QMargins margins = own->contentsMargins();
+        if (reserved_ == 0) ownBottom_ = margins.bottom();
+        margins.setBottom(ownBottom_ + height);
+        own->setContentsMargins(margins);
+        reserved_ = height;
+        return;
+    }
+    // A bare control in a column: a spacer right below it in the column
+    // holds the room.
+    if (height == 0) {
+        dropSpacer();
+        reserved_ = 0;
+        return;
+    }
+    if (!spacerHeld()) spacer_ = nullptr;
+    if (spacer_ && height == reserved_) return;
+    int index = -1;
+    QBoxLayout* column = under_->parentWidget() ? columnHolding(under_->parentWidget()->layout(), under_, index) : nullptr;
+    if (!column) return;
+    if (spacer_ && column != column_.data()) dropSpacer();
+    if (!spacer_) {
+        spacer_ = new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        column->insertItem(index + 1, spacer_);
+        column_ = column;
+    } else {
+        spacer_->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        column->invalidate();
+    }
     reserved_ = height;
 }
 
@@ -133,11 +208,11 @@ void FieldMessageLine::follow() {
         if (!text().isEmpty()) setText(QString());
         reserve(0);
     }
-    // A field of label and input keeps room in its own layout; a bare
-    // control has none, so its line floats over what follows: whole while
-    // the control is in use, its first line otherwise (whole as the
-    // control's tooltip).
-    const bool roomed = under_->layout() != nullptr;
+    // A field of label and input keeps room in its own layout, a bare
+    // control in a column a spacer below it; one outside a column has
+    // none, so its line floats over what follows: whole while the control
+    // is in use, its first line otherwise (whole as the control's tooltip).
+    const bool roomed = hasRoom();
     const bool shortened = wanted && !roomed && !focusInside();
     if (shortened != tipSet_ || (shortened && under_->toolTip() != message_)) {
         under_->setToolTip(shortened ? message_ : QString());
@@ -153,7 +228,7 @@ void FieldMessageLine::follow() {
         if (shown != text()) setText(shown);
         const int h = shortened ? sizeHint().height() : heightForWidth(w);
         if (roomed) reserve(h + 2);
-        const int bottom = roomed ? contentBottom(under_) : under_->height() - 1;
+        const int bottom = under_->layout() ? contentBottom(under_) : under_->height() - 1;
         const int y = under_->mapTo(host, QPoint(0, bottom + 2)).y();
         const int x = column->mapTo(host, QPoint()).x();
         setGeometry(x, y, w, h);

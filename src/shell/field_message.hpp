@@ -1,16 +1,20 @@
 #pragma once
 // The message line under a field (a refusal, a parse message, a hint that
-// comes and goes with the value). Under a field made of label and input it
-// stands whole in room reserved for it: the field's own layout grows by its
-// height, so the line covers nothing that follows, nothing above or beside
-// the field moves when it comes or goes, and only what stands below makes
-// way. Under a bare control it floats over what follows, whole while the
-// control is in use and its first line otherwise (the whole sentence is the
-// control's tooltip then). Clicks go through it to what lies underneath.
+// comes and goes with the value). It stands whole in room reserved for it:
+// under a field made of label and input the field's own layout grows by
+// its height, under a bare control in a column a spacer right below the
+// control holds it; so the line covers nothing that follows, nothing above
+// or beside the field moves when it comes or goes, and only what stands
+// below makes way. Under a bare control outside a column (a grid cell) it
+// floats over what follows, whole while the control is in use and its
+// first line otherwise (the whole sentence is the control's tooltip then).
+// Clicks go through it to what lies underneath.
 #include <QLabel>
 #include <QPointer>
 #include <QVector>
 
+class QBoxLayout;
+class QSpacerItem;
 
 namespace vantero {
 
@@ -26,6 +30,10 @@ public:
     void setMessage(const QString& text);
     // The whole sentence, also while the line shows it shortened.
     const QString& message() const { return message_; }
+    // Floats over what follows even under a bare control in a column: for
+    // a card whose inputs stay where they were seen while the line comes
+    // and goes as the user types.
+    void floatOverWhatFollows();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,8 +44,13 @@ private:
     void follow();
     void watchChain();
     bool focusInside() const;
-    // Keeps height free below the control in its own layout (0: none).
+    // Whether room can be kept for the line: the control's own layout, or
+    // the column that holds the control.
+    bool hasRoom() const;
+    // Keeps height free below the control (0: none).
     void reserve(int height);
+    bool spacerHeld() const;
+    void dropSpacer();
 
     QPointer<QWidget> under_;
     QPointer<QWidget> widthSource_;
@@ -50,6 +63,10 @@ private:
     // margin it had.
     int reserved_ = 0;
     int ownBottom_ = 0;
+    // The spacer holding the room below a bare control, in column_.
+    QSpacerItem* spacer_ = nullptr;
+    QPointer<QBoxLayout> column_;
+    bool floats_ = false;
 };
 
 }  // namespace vantero

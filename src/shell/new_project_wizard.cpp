@@ -50,7 +50,7 @@ QLineEdit* NewProjectWizard::addField(QVBoxLayout* layout, QLabel* label, const 
     label->setBuddy(field);
     layout->addWidget(label);
     layout->addWidget(field);
-    // A refused answer floats right under its field, over the fields after it.
+    // A refused answer stands right under its field; the fields after it make way.
     QLabel* error = new FieldMessageLine(field);
     error->setObjectName(objectName + QStringLiteral("Error"));
     fieldErrors_[answerKey] = error;

@@ -226,6 +226,11 @@ public:
         offset_ = offset;
         hold();
     }
+    // The control chosen afresh from the focus and the pointer as they are now.
+    QWidget* heldNow() {
+        note();
+        return heldControl();
+    }
     void releaseRoom() {
         QWidget* content = area_ ? area_->widget() : nullptr;
         if (heldRoom_ && content) content->setMinimumHeight(ownMinimum_);
@@ -355,7 +360,9 @@ private:
         if (shownInView(focus)) chosen = focus;
         QWidget* under = QApplication::widgetAt(QCursor::pos());
         if (!chosen && isControl(under) && shownInView(under)) chosen = under;
-        const bool handOutside = !insidePage(focus) && !insidePage(under);
+        // The hand is outside when the pointer rests on something outside the
+        // page (not merely when nothing answers where it is).
+        const bool handOutside = under && !insidePage(under) && !insidePage(focus);
         // So does a drop-down's open list: the choice made in it refreshes the page.
         if (!chosen && (QApplication::activeModalWidget() || QApplication::activePopupWidget() || handOutside) &&
             shownInView(anchor_))
@@ -535,8 +542,22 @@ void holdPagePlace(QScrollArea* area) {
     if (area && !holdOf(area)) new PagePlaceHold(area);
 }
 
+QWidget* controlHeldStill(QScrollArea* area) {
+    PagePlaceHold* hold = holdOf(area);
+    return hold ? hold->heldNow() : nullptr;
+}
+
 void releaseHeldRoom(QScrollArea* area) {
     if (PagePlaceHold* hold = holdOf(area)) hold->releaseRoom();
+}
+
+void showPageTop(QScrollArea* area) {
+    if (!area) return;
+    releaseHeldRoom(area);
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setSliderPosition(bar->minimum());
+    // Told as a scroll of the user's own, which a kept place leaves standing.
+    bar->triggerAction(QAbstractSlider::SliderMove);
 }
 
 void releaseFocusFrom(QWidget* part) {

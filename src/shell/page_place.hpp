@@ -55,8 +55,16 @@ void releaseFocusFrom(QWidget* part);
 // scrolls up or another page is shown. The focus that comes by keyboard is
 // brought into view. Once per area; again does nothing.
 void holdPagePlace(QScrollArea* area);
+// The control that holds the page of area still now (the focused one in
+// view, else the one under the pointer), or null when none does or the
+// area has no hold.
+QWidget* controlHeldStill(QScrollArea* area);
 // Another page is shown in area: the room held below the last one goes.
 void releaseHeldRoom(QScrollArea* area);
+// A page opened afresh (another section, another project) shows its top:
+// the room held below goes, and a place kept across the refresh that
+// opened it does not scroll the page back.
+void showPageTop(QScrollArea* area);
 
 class KeepPagePlace {
 public:

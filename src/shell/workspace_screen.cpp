@@ -305,7 +305,7 @@ void WorkspaceScreen::selectWorkspaceSection(int index) {
     if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
     sectionIndex_ = index;
     refresh();
-    pageArea_->verticalScrollBar()->setValue(0);
+    showPageTop(pageArea_);
 }
 
 void WorkspaceScreen::refresh() {

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -24,6 +25,7 @@
 #include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/new_project_wizard.hpp"
 #include "shell/workspace_page_frame.hpp"
 #include "support/park_fixtures.hpp"
 
@@ -200,6 +202,24 @@ TEST_F(DrawnWhole, EveryControlAndTextOfTheNamedPlacesIsDrawnWhole) {
                 b->click();
         settleEvents();
     };
+    // The new-project wizard over the window, its month refused.
+    std::unique_ptr<NewProjectWizard> wizard;
+    const auto refusedMonth = [&] {
+        wizard = std::make_unique<NewProjectWizard>(c().documents(), screen);
+        wizard->show();
+        settleEvents();
+        wizard->primaryButton()->click();
+        wizard->nameField()->setText(QStringLiteral("Familie Sonne"));
+        wizard->consumptionField()->setText(QStringLiteral("4500"));
+        wizard->priceField()->setText(QStringLiteral("0,35"));
+        wizard->monthField()->setText(QStringLiteral("13.2026"));
+        wizard->primaryButton()->click();
+        settleEvents();
+        auto* line = qobject_cast<FieldMessageLine*>(wizard->fieldErrorLabel("month"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_TRUE(line->message().startsWith(QStringLiteral("Inbetriebnahmemonat: "))) << line->message().toStdString();
+    };
     struct Case {
         const char* name;
         Json project;
@@ -207,6 +227,8 @@ TEST_F(DrawnWhole, EveryControlAndTextOfTheNamedPlacesIsDrawnWhole) {
         std::function<void()> act;
         // The part checked: the planner's side column, else the whole page.
         bool sideColumn;
+        // A dialog the action opened, checked instead of the page.
+        std::function<QWidget*()> dialog = nullptr;
     } cases[] = {
         {"Flächenplaner: Bifaziale Module mit ihren drei Zahlen", withBifacial(park, 0), 1, [&] { bifacialOn(0); }, true},
         {"Dachplaner: Bifaziale Module auf dem Flachdach", withBifacial(house, 1), 1, [&] { bifacialOn(1); }, true},
@@ -224,12 +246,14 @@ TEST_F(DrawnWhole, EveryControlAndTextOfTheNamedPlacesIsDrawnWhole) {
                  << invest->shownError().toStdString();
          },
          false},
+        {"Neues Projekt: der abgelehnte Monat über dem Hinweis darunter", example, 0, refusedMonth, false,
+         [&]() -> QWidget* { return wizard.get(); }},
     };
     for (const Case& k : cases) {
         open(k.project, k.section);
         k.act();
         settleEvents();
-        QWidget* root = area()->widget();
+        QWidget* root = k.dialog ? k.dialog() : area()->widget();
         if (k.sideColumn) root = root->findChild<QWidget*>(QStringLiteral("plannerSideColumn"));
         ASSERT_NE(root, nullptr) << k.name;
         EXPECT_EQ(notDrawnWhole(root), "") << k.name;

@@ -2,10 +2,13 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
 
 #include "consumption/ui/load_profile_import_dialog.hpp"
 #include "forms_fixture.hpp"
@@ -190,6 +193,59 @@ TEST_F(FormBlocksTest, AWrappedFieldErrorIsShownWholeInRoomOfItsOwnBelowTheField
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     EXPECT_FALSE(error->isVisible());
     EXPECT_EQ(second->mapTo(page, QPoint()), secondAt);
+}
+
+// A bare input in a column (as the new-project wizard builds its fields)
+// gets room of its own below it for its refusal: the line covers nothing
+// that follows, nothing above moves, and however the line goes, the note
+// after the input comes back to where it stood.
+TEST_F(FormBlocksTest, ARefusalUnderABareInputInAColumnTakesRoomAndGivesItBack) {
+    struct Case {
+        const char* name;
+        std::function<void(FieldMessageLine&, QLineEdit*&)> away;
+        // The input no longer takes its place: the note moves up to it.
+        bool inputGone;
+    } cases[] = {
+        {"cleared", [](FieldMessageLine& line, QLineEdit*&) { line.setMessage(QString()); }, false},
+        {"its input hidden", [](FieldMessageLine&, QLineEdit*& input) { input->hide(); }, true},
+        {"its input removed",
+         [](FieldMessageLine&, QLineEdit*& input) {
+             delete input;
+             input = nullptr;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        auto* label = new QLabel(QStringLiteral("Geplante Inbetriebnahme (MM.JJJJ)"), page);
+        auto* input = new QLineEdit(page);
+        auto* note = new QLabel(QStringLiteral("Strompreis ohne Grundgebühr."), page);
+        column->addWidget(label);
+        column->addWidget(input);
+        column->addWidget(note);
+        column->addStretch();
+        QPointer<FieldMessageLine> line = new FieldMessageLine(input);
+        scroll.setWidget(page);
+        scroll.resize(500, 400);
+        scroll.show();
+        QApplication::processEvents();
+        const QPoint inputAt = input->mapTo(page, QPoint());
+        const QPoint noteAt = note->mapTo(page, QPoint());
+        line->setMessage(QStringLiteral("Inbetriebnahmemonat: Monat als JJJJ-MM oder MM.JJJJ eintragen."));
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        ASSERT_TRUE(line->isVisible()) << c.name;
+        EXPECT_EQ(input->mapTo(page, QPoint()), inputAt) << c.name;
+        EXPECT_GE(line->y(), inputAt.y() + input->height()) << c.name;
+        EXPECT_LE(line->y() + line->height(), note->mapTo(page, QPoint()).y()) << c.name;
+        c.away(*line, input);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        EXPECT_TRUE(!line || !line->isVisible()) << c.name;
+        // No room is left behind.
+        EXPECT_EQ(note->mapTo(page, QPoint()), c.inputGone ? inputAt : noteAt) << c.name;
+    }
 }
 
 // Counts the layout runs the event loop has been asked for.

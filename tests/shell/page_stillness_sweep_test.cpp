@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -32,6 +33,9 @@
 #include "catalog/ui/product_editor_dialog.hpp"
 #include "consumption/consumption_timeline.hpp"
 #include "consumption/ggv_section.hpp"
+#include "parks/ui/ground_park_editor.hpp"
+#include "shell/new_project_wizard.hpp"
+#include "shell/outcome_view.hpp"
 #include "controller_screen.hpp"
 #include "design/string_design_screen_state.hpp"
 #include "design/ui/string_design_screen.hpp"
@@ -742,6 +746,93 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         auto after = placesNamed(named);
         if (!after[0]) after[0] = placedNamed[0];
         EXPECT_EQ(movedNamed(named, placedNamed, after), "") << c.name;
+    }
+}
+
+// Dialogs with a scroll area of their own hold still under the hand as the
+// page does: each case opens its dialog over the window at 1366 × 768, puts
+// the pointer on the watched control and acts; the watched control stays
+// within 2 px on screen, and the refusal the action brings is shown.
+TEST_F(PageStillnessSweep, SeenMovesInDialogsHoldStill) {
+    // Types text into the field and leaves it by Tab.
+    const auto typeAndTab = [](QLineEdit* edit, const QString& text) {
+        edit->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+        }
+        QTest::keyClick(edit, Qt::Key_Tab);
+        settleEvents();
+    };
+    // The park with a house storage planned: its checks report a point open.
+    const auto park = [this] {
+        Json project = c().project();
+        project["battery"]["enabled"] = true;
+        project["groundPark"]["inputReview"] = "";
+        return std::make_unique<GroundParkEditor>(project, c().editRevision(), screen);
+    };
+    const auto wizard = [this] { return std::make_unique<NewProjectWizard>(c().documents(), screen); };
+    struct Case {
+        const char* name;
+        int road;
+        std::function<std::unique_ptr<QDialog>()> open;
+        // Readies the dialog; gives the control the pointer rests on, then
+        // the controls that stay beside it.
+        std::function<std::vector<QWidget*>(QDialog&)> prepare;
+        // The refusal the action brings, shown once it is done.
+        std::function<QWidget*(QDialog&)> refusal;
+    } cases[] = {
+        {"Parkplanung: Prüfhaken am Ende mit offenen Punkten und einem abgelehnten Wert", 2, park,
+         [&](QDialog& d) -> std::vector<QWidget*> {
+             auto& editor = static_cast<GroundParkEditor&>(d);
+             typeAndTab(editor.field(QStringLiteral("g1:units"))->lineEdit(), QStringLiteral("11"));
+             EXPECT_FALSE(editor.field(QStringLiteral("g1:units"))->shownError().isEmpty());
+             EXPECT_FALSE(editor.reviewBox()->isChecked());
+             // The dialog grows below to show the refusal: its own buttons make way.
+             return {editor.reviewBox()};
+         },
+         [](QDialog& d) -> QWidget* { return static_cast<GroundParkEditor&>(d).errorBox(); }},
+        {"Neues Projekt: ein abgelehnter Inbetriebnahmemonat", 0, wizard,
+         [&](QDialog& d) -> std::vector<QWidget*> {
+             auto& w = static_cast<NewProjectWizard&>(d);
+             w.primaryButton()->click();
+             settleEvents();
+             w.nameField()->setText(QStringLiteral("Familie Sonne"));
+             w.consumptionField()->setText(QStringLiteral("4500"));
+             w.priceField()->setText(QStringLiteral("0,35"));
+             typeAndTab(w.monthField(), QStringLiteral("13.2026"));
+             return {w.primaryButton(), w.monthField(), w.priceField(), w.nameField()};
+         },
+         [](QDialog& d) -> QWidget* { return static_cast<NewProjectWizard&>(d).fieldErrorLabel("month"); }},
+    };
+    for (const Case& k : cases) {
+        open(kSeenRoads[k.road].project(c().referenceData()["exampleProject"]), 3);
+        std::unique_ptr<QDialog> dialog = k.open();
+        dialog->show();
+        settleEvents();
+        const std::vector<QWidget*> prepared = k.prepare(*dialog);
+        ASSERT_FALSE(prepared.empty()) << k.name;
+        QWidget* watched = prepared.front();
+        settleEvents();
+        auto* scroll = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr) << k.name;
+        // The dialog read to its end, where the page's end is under the hand.
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        settleEvents();
+        const QPoint at(std::min(10, watched->width() / 2), watched->height() / 2);
+        QCursor::setPos(watched->mapToGlobal(at));
+        settleEvents();
+        const std::vector<QPointer<QWidget>> held(prepared.begin(), prepared.end());
+        const auto placed = placesOf(held);
+        QTest::mouseClick(watched, Qt::LeftButton, {}, at);
+        settleEvents();
+        QTest::qWait(kAnimatedScrollMs);
+        settleEvents();
+        EXPECT_EQ(moved(held, placed), "") << k.name;
+        QWidget* refusal = k.refusal(*dialog);
+        ASSERT_NE(refusal, nullptr) << k.name;
+        EXPECT_TRUE(isInView(refusal)) << k.name;
     }
 }
 

@@ -6,10 +6,14 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QCursor>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "fake_workspace.hpp"
@@ -210,6 +214,58 @@ TEST_F(ProjectMenuDialogs, TheMenuOfTheWorkspaceScreenCreatesANewProject) {
     EXPECT_NE(c.projectId(), old);
     EXPECT_EQ(c.project()["system"]["installationType"], Json("balcony"));
     EXPECT_EQ(screen.sectionIndex(), 0);
+}
+
+// A project made from the menu opens its first page at the top, not at the
+// place the previous project's page was read at; with the pointer resting
+// on the page, where the page place would hold the control under it.
+TEST_F(ProjectMenuDialogs, ANewOrExampleProjectOpensItsPageAtTheTop) {
+    useShippedFormFields();
+    controller->saveProjectNow();
+    ControllerModel model(std::move(controller));
+    WorkspaceScreen screen(model);
+    screen.resize(1366, 768);
+    screen.show();
+    vantero::testing::settleEvents();
+    auto* area = screen.findChild<QScrollArea*>(QStringLiteral("pageArea"));
+    ASSERT_NE(area, nullptr);
+    QScrollBar* bar = area->verticalScrollBar();
+    struct Case {
+        const char* name;
+        int section;
+        QString key;
+        std::function<void()> answer;
+    } cases[] = {
+        {"Beispielprojekt vom Projekt aus", 0, QStringLiteral("example"), nullptr},
+        {"Beispielprojekt von Anlage & Verbrauch aus", 3, QStringLiteral("example"), nullptr},
+        {"Leeres Projekt aus dem Assistenten", 0, QStringLiteral("new"),
+         [] {
+             QTimer::singleShot(20, [] {
+                 auto* wizard = qobject_cast<NewProjectWizard*>(QApplication::activeModalWidget());
+                 ASSERT_NE(wizard, nullptr);
+                 wizard->emptyProjectButton()->click();
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        screen.selectWorkspaceSection(c.section);
+        vantero::testing::settleEvents();
+        ASSERT_GT(bar->maximum(), 200) << c.name;
+        bar->setValue(bar->maximum() / 2);
+        vantero::testing::settleEvents();
+        QCursor::setPos(area->viewport()->mapToGlobal(area->viewport()->rect().center()));
+        vantero::testing::settleEvents();
+        const std::string before = model.workspaceController()->projectId();
+        tick();
+        if (c.answer) c.answer();
+        runProjectMenuAction(screen, c.key);
+        vantero::testing::settleEvents();
+        QTest::qWait(50);
+        vantero::testing::settleEvents();
+        EXPECT_NE(model.workspaceController()->projectId(), before) << c.name;
+        EXPECT_EQ(screen.sectionIndex(), 0) << c.name;
+        EXPECT_EQ(bar->value(), 0) << c.name;
+    }
 }
 
 // "Projekte öffnen" from the menu of the top bar and Control + O: the

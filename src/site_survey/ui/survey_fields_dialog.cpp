@@ -51,8 +51,8 @@ SurveyFieldsDialog::SurveyFieldsDialog(QWidget* parent, const std::string& title
         field.edit->setMaximumHeight(5 * line + 14);
         field.counter = new QLabel(column);
         field.counter->setAlignment(Qt::AlignRight);
-        // Floats under the counter, over the next field's caption: the
-        // fields after it stay where they were seen.
+        // Stands under the counter in room of its own: the fields after it
+        // make way, and nothing above it moves.
         field.error = new FieldMessageLine(field.counter, field.edit);
         field.error->setObjectName(QString::fromStdString("error-" + key));
         columnLayout->addWidget(caption);

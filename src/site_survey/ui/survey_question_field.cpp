@@ -53,8 +53,9 @@ QPlainTextEdit* textInput(int minLines, int maxLines, QWidget* parent) {
     return edit;
 }
 
-// A refusal floats under its input, so the answers after it stay where
-// they were seen.
+// A refusal stands under its input, in room of its own where the input
+// sits in a column: nothing above or beside it moves, and it covers no
+// answer after it.
 FieldMessageLine* surveyErrorLine(QWidget* input) {
     auto* line = new FieldMessageLine(input);
     line->setObjectName(QStringLiteral("fieldError"));

@@ -59,6 +59,7 @@ QLabel* wrapped(const QString& text, const char* name, QWidget* parent) {
 // Floats under its input, so the inputs after it stay where they were seen.
 QLabel* errorLine(QWidget* input) {
     auto* line = new FieldMessageLine(input);
+    line->floatOverWhatFollows();
     line->setObjectName(QStringLiteral("fieldError"));
     return line;
 }
