@@ -686,37 +686,6 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
              settleEvents();
          },
          [this]() { clickWithPointer(QStringLiteral("Kosten in Projekt übernehmen")); }},
-        {"Produkte & Preise: übernommen am Seitenanfang, der Entwurfshinweis darüber geht", 0, 4,
-         QStringLiteral("Kosten in Projekt übernehmen"), false,
-         [this]() {
-             enterPrice(kGlassModule, QStringLiteral("150"));
-             addPosition(kGlassModule, QStringLiteral("24"));
-         },
-         [this]() { clickWithPointer(QStringLiteral("Kosten in Projekt übernehmen")); }, {}, false,
-         {QStringLiteral("Menge"), QStringLiteral("Als eigenes Systempaket speichern")}, 0},
-        {"Produkte & Preise: die Menge getippt, dann übernommen", 0, 4, QStringLiteral("Kosten in Projekt übernehmen"),
-         false,
-         [this]() {
-             enterPrice(kGlassModule, QStringLiteral("150"));
-             addPosition(kGlassModule, QStringLiteral("1"));
-         },
-         [this]() {
-             typeInto(QStringLiteral("Menge"), QStringLiteral("24"));
-             clickWithPointer(QStringLiteral("Kosten in Projekt übernehmen"));
-         },
-         {}, false, {QStringLiteral("Menge")}},
-        {"Produkte & Preise: der Produktdialog aus dem Menü der Zeile gespeichert", 0, 4,
-         QString(kGlassModule) + QStringLiteral(" › …"), false, nullptr,
-         [this]() { enterPrice(kGlassModule, QStringLiteral("150")); }, {}, false,
-         {QStringLiteral("Katalog verwalten"), QString(kGlassModule) + QStringLiteral(" › Zum Projekt hinzufügen")}},
-        {"Produkte & Preise: der Produktdialog gespeichert, eine Position darüber", 0, 4,
-         QString(kGlassModule) + QStringLiteral(" › …"), false,
-         [this]() {
-             enterPrice(kGlassModule, QStringLiteral("150"));
-             addPosition(kGlassModule, QStringLiteral("24"));
-         },
-         [this]() { enterPrice(kGlassModule, QStringLiteral("160")); }, {}, false,
-         {QStringLiteral("Katalog verwalten"), QStringLiteral("Kosten in Projekt übernehmen")}},
         {"GGV ausgeschaltet: die Ansicht bleibt am Haken", 1, 3,
          QStringLiteral("Gemeinschaftliche Gebäudeversorgung planen"), false, nullptr,
          [this]() { clickWithPointer(QStringLiteral("Gemeinschaftliche Gebäudeversorgung planen")); }},
@@ -811,6 +780,37 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
          [this]() { clickWithPointer(QStringLiteral("Prüfung für diesen Dachstand bestätigen")); }, {}, false,
          {QStringLiteral("Richtiges Gebäude und Zugehörigkeit aller Flächen geprüft"),
           QStringLiteral("Gauben einschließlich nutzbarer Gaubendächer, Dachfenster und Hindernisse geprüft")}},
+        {"Produkte & Preise: übernommen am Seitenanfang, der Entwurfshinweis darüber geht", 0, 4,
+         QStringLiteral("Kosten in Projekt übernehmen"), false,
+         [this]() {
+             enterPrice(kGlassModule, QStringLiteral("150"));
+             addPosition(kGlassModule, QStringLiteral("24"));
+         },
+         [this]() { clickWithPointer(QStringLiteral("Kosten in Projekt übernehmen")); }, {}, false,
+         {QStringLiteral("Menge"), QStringLiteral("Als eigenes Systempaket speichern")}, 0},
+        {"Produkte & Preise: die Menge getippt, dann übernommen", 0, 4, QStringLiteral("Kosten in Projekt übernehmen"),
+         false,
+         [this]() {
+             enterPrice(kGlassModule, QStringLiteral("150"));
+             addPosition(kGlassModule, QStringLiteral("1"));
+         },
+         [this]() {
+             typeInto(QStringLiteral("Menge"), QStringLiteral("24"));
+             clickWithPointer(QStringLiteral("Kosten in Projekt übernehmen"));
+         },
+         {}, false, {QStringLiteral("Menge")}},
+        {"Produkte & Preise: der Produktdialog aus dem Menü der Zeile gespeichert", 0, 4,
+         QString(kGlassModule) + QStringLiteral(" › …"), false, nullptr,
+         [this]() { enterPrice(kGlassModule, QStringLiteral("150")); }, {}, false,
+         {QStringLiteral("Katalog verwalten"), QString(kGlassModule) + QStringLiteral(" › Zum Projekt hinzufügen")}},
+        {"Produkte & Preise: der Produktdialog gespeichert, eine Position darüber", 0, 4,
+         QString(kGlassModule) + QStringLiteral(" › …"), false,
+         [this]() {
+             enterPrice(kGlassModule, QStringLiteral("150"));
+             addPosition(kGlassModule, QStringLiteral("24"));
+         },
+         [this]() { enterPrice(kGlassModule, QStringLiteral("160")); }, {}, false,
+         {QStringLiteral("Katalog verwalten"), QStringLiteral("Kosten in Projekt übernehmen")}},
     };
     for (const Case& c : cases) {
         const Json& example = this->c().referenceData()["exampleProject"];
