@@ -235,6 +235,8 @@ public:
         QWidget* content = area_ ? area_->widget() : nullptr;
         if (heldRoom_ && content) content->setMinimumHeight(ownMinimum_);
         heldRoom_ = false;
+        if (topRoom_ > 0 && content_) content_->setContentsMargins(ownMargins_);
+        topRoom_ = 0;
     }
 
 protected:
@@ -282,7 +284,10 @@ private:
         if (content == content_.data()) return;
         releaseRoom();
         content_ = content;
-        if (content) ownMinimum_ = content->minimumHeight();
+        if (content) {
+            ownMinimum_ = content->minimumHeight();
+            ownMargins_ = content->contentsMargins();
+        }
         held_ = false;
         seeking_ = false;
     }
@@ -413,6 +418,15 @@ private:
     // jump, Tab into a field below): the page is held where it now stands.
     void scrolled() {
         if (keeping_ || suspended_) return;
+        if (topRoom_ > 0 && content_ && bar_->value() >= topRoom_) {
+            // The room held above is scrolled out of view: it goes, and the
+            // page stands as it is seen.
+            keeping_ = true;
+            const int room = topRoom_;
+            setTopRoom(0);
+            bar_->setValue(bar_->value() - room);
+            keeping_ = false;
+        }
         if (heldRoom_ && content_) {
             // The room held below goes as far as the user scrolled up from it.
             const int needed = bar_->value() + area_->viewport()->height();
@@ -456,10 +470,24 @@ private:
             return;
         scrollToAnchor();
     }
+    // Room above the page, for a part above the anchor that went while the
+    // page stood at its top.
+    void setTopRoom(int room) {
+        topRoom_ = room;
+        content_->setContentsMargins(ownMargins_.left(), ownMargins_.top() + room, ownMargins_.right(),
+                                     ownMargins_.bottom());
+        settlePendingLayouts();
+    }
     void scrollToAnchor() {
         QWidget* content = content_.data();
-        const int wanted = contentTop(area_, anchor_) - offset_;
+        int wanted = contentTop(area_, anchor_) - offset_;
         keeping_ = true;
+        if (wanted < 0) {
+            // A part above went at the page's top: the room it took is held
+            // above until the user scrolls it out of view.
+            setTopRoom(topRoom_ - wanted);
+            wanted = contentTop(area_, anchor_) - offset_;
+        }
         if (wanted > bar_->maximum()) {
             // The page's end came up under the hand: hold the room it lost.
             const int needed = wanted + area_->viewport()->height();
@@ -471,8 +499,12 @@ private:
         if (bar_->value() != std::max(wanted, 0)) bar_->setValue(wanted);
         keeping_ = false;
     }
+    // Not a focus that comes back where it was: from a closed menu, or with
+    // the window after a dialog (the opener holds the page then, and what
+    // the user last worked on stays where it is seen).
     void bringIntoView(QWidget* w, Qt::FocusReason reason) {
-        if (reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason || !insidePage(w) || !w->isVisible())
+        if (reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason ||
+            reason == Qt::ActiveWindowFocusReason || !insidePage(w) || !w->isVisible())
             return;
         const int top = contentTop(area_, w) - bar_->value();
         if (top >= 0 && top + w->height() <= area_->viewport()->height()) return;
@@ -510,6 +542,9 @@ private:
     bool keeping_ = false;
     bool heldRoom_ = false;
     int ownMinimum_ = 0;
+    // Room held above the page, and the page's own margins without it.
+    int topRoom_ = 0;
+    QMargins ownMargins_;
 };
 
 // Puts the page back after a refresh: the anchor where it stood, through
@@ -707,6 +742,10 @@ KeepPagePlace::~KeepPagePlace() {
     bool underPointer = byPointer_;
     QPointer<QWidget> anchor = anchorOffset_ ? (underPointer ? pointed_ : focused_) : QPointer<QWidget>();
     int offset = anchorOffset_.value_or(0);
+    // A focused control that the refresh disabled (the button whose own
+    // click did it) gave its focus away, but it still stands under the hand
+    // and holds the page.
+    if (!underPointer && anchor && anchor->isVisible() && !anchor->isEnabled()) underPointer = true;
     if (anchorOffset_ && area_ && area_->widget() && (!anchor || !area_->widget()->isAncestorOf(anchor))) {
         // The anchor was made anew in the refresh (a drop-down bound to its
         // value): the nearest control beside it that lived through it holds

@@ -52,8 +52,11 @@ void releaseFocusFrom(QWidget* part);
 // after a dialog's save), the page keeps its place and room until the
 // part comes back or the user acts. Where the
 // page's end shrinks under it, the room below is held until the user
-// scrolls up or another page is shown. The focus that comes by keyboard is
-// brought into view. Once per area; again does nothing.
+// scrolls up or another page is shown; where a part above it goes while the
+// page stands at its top, the room above is held until it is scrolled out
+// of view. The focus that comes by keyboard is brought into view, not one
+// that comes back with the window after a dialog. Once per area; again does
+// nothing.
 void holdPagePlace(QScrollArea* area);
 // The control that holds the page of area still now (the focused one in
 // view, else the one under the pointer), or null when none does or the

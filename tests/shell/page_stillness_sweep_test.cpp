@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,8 +30,10 @@
 #include <set>
 #include <sstream>
 
+#include "catalog/ui/catalog_product_list.hpp"
 #include "catalog/ui/editor_test_steps.hpp"
 #include "catalog/ui/product_datasheet_editor.hpp"
+#include "catalog/ui/product_catalog_screen.hpp"
 #include "catalog/ui/product_editor_dialog.hpp"
 #include "consumption/consumption_timeline.hpp"
 #include "consumption/ggv_section.hpp"
@@ -63,6 +67,8 @@ using vantero::testing::settleEvents;
 
 constexpr int kTolerancePx = 2;
 constexpr const char* kShippedModule = "hk-modul-mono-450";
+// A module of the shipped catalog, by the name its list row shows.
+constexpr const char* kGlassModule = "Glas-Glas-Modul 430 Wp bifazial";
 // Longer than an animated scroll of the page.
 constexpr int kAnimatedScrollMs = 2 * kAnchorScrollMs;
 
@@ -77,13 +83,22 @@ bool confirmsOrAdopts(const QString& text) {
 class DialogSaver final : public QObject {
 public:
     DialogSaver() {
+        if (!current) current = this;
         timer_.setInterval(15);
         connect(&timer_, &QTimer::timeout, this, [this]() { look(); });
         timer_.start();
     }
+    ~DialogSaver() override {
+        if (current == this) current = nullptr;
+    }
+    // The saver that answers now; a step that opens a dialog inside a case
+    // hands its answer to it.
+    static inline DialogSaver* current = nullptr;
     int saved = 0;
     // Looks at the page behind the dialog before it is answered.
     std::function<void()> behind;
+    // Types what the case enters before the dialog is saved.
+    std::function<void(QDialog&)> answer;
 
 private:
     void look() {
@@ -97,6 +112,7 @@ private:
         ++saved;
         if (behind) behind();
         if (auto* product = qobject_cast<ProductEditorDialog*>(dialog)) answerAsPlanner(*product);
+        if (answer) answer(*dialog);
         QTest::keyClick(dialog, Qt::Key_Return);
     }
     // "Produkt anlegen" as a planner who checked the data sheet answers it:
@@ -147,7 +163,16 @@ protected:
     int top(QWidget* w) const { return w->mapTo(area()->widget(), QPoint()).y(); }
     // The shown control named by its text: a button's text, a drop-down's
     // caption or a field's label.
+    // A control of a catalog row is named by its product: „Produkt › …“.
     QWidget* controlNamed(const QString& name) const {
+        if (const qsizetype cut = name.indexOf(QStringLiteral(" › ")); cut > 0) {
+            CatalogProductRow* row = catalogRow(name.left(cut));
+            for (QWidget* w : row ? row->controls() : std::vector<QWidget*>()) {
+                const auto* b = qobject_cast<QAbstractButton*>(w);
+                if (b && b->isVisible() && b->text() == name.mid(cut + 3)) return w;
+            }
+            return nullptr;
+        }
         if (QAbstractButton* b = buttonWithText(name)) return b;
         for (LabelledCombo* combo : area()->widget()->findChildren<LabelledCombo*>())
             if (combo->isVisible() && combo->findChild<QLabel*>() && combo->findChild<QLabel*>()->text() == name)
@@ -309,6 +334,70 @@ protected:
         QCursor::setPos(b->mapToGlobal(at));
         settleEvents();
         QTest::mouseClick(b, Qt::LeftButton, {}, at);
+    }
+
+    // The row of the catalog list that shows the product, in view.
+    CatalogProductRow* catalogRow(const QString& product) const {
+        auto* catalog = screen->findChild<ProductCatalogScreen*>();
+        if (!catalog) return nullptr;
+        for (CatalogProductRow* row : catalog->productList()->rowsInView())
+            if (row->isVisible() && row->title->text() == product) return row;
+        return nullptr;
+    }
+    // Opens the "…" menu of the product's row with the pointer on it and
+    // clicks its entry, as the hand goes: the pointer leaves the page for
+    // the menu, which runs its own loop until the entry is chosen.
+    void chooseInRowMenu(const QString& product, const QString& entry) {
+        CatalogProductRow* row = catalogRow(product);
+        ASSERT_NE(row, nullptr) << product.toStdString();
+        QTimer pick;
+        pick.setInterval(10);
+        QObject::connect(&pick, &QTimer::timeout, &pick, [&pick, entry] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* action : menu->actions()) {
+                if (action->text() != entry) continue;
+                pick.stop();
+                const QPoint at = menu->actionGeometry(action).center();
+                QCursor::setPos(menu->mapToGlobal(at));
+                QTest::mouseMove(menu, at);
+                QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+                return;
+            }
+        });
+        pick.start();
+        QToolButton* more = row->more;
+        const QPoint at(more->width() / 2, more->height() / 2);
+        QCursor::setPos(more->mapToGlobal(at));
+        settleEvents();
+        QTest::mouseClick(more, Qt::LeftButton, {}, at);
+        settleEvents();
+        EXPECT_FALSE(pick.isActive()) << entry.toStdString() << " nicht gewählt";
+    }
+    // The product's price entered as the user does: "…", "Bearbeiten",
+    // "Preis (€)" typed, "Speichern".
+    void enterPrice(const QString& product, const QString& price) {
+        std::optional<DialogSaver> own;
+        DialogSaver* saver = DialogSaver::current ? DialogSaver::current : &own.emplace();
+        saver->answer = [price](QDialog& dialog) {
+            if (auto* editor = qobject_cast<ProductEditorDialog*>(&dialog)) test::typeInto(editor->field("price"), price);
+        };
+        chooseInRowMenu(product, QStringLiteral("Bearbeiten"));
+        saver->answer = nullptr;
+        settleEvents();
+        saveNow();
+    }
+    // The product taken into the positions with its quantity typed.
+    void addPosition(const QString& product, const QString& quantity) {
+        CatalogProductRow* row = catalogRow(product);
+        ASSERT_NE(row, nullptr) << product.toStdString();
+        row->add->click();
+        settleEvents();
+        auto* catalog = screen->findChild<ProductCatalogScreen*>();
+        ASSERT_NE(catalog->quantityField(0), nullptr);
+        test::typeInto(catalog->quantityField(0), quantity);
+        settleEvents();
+        saveNow();
     }
 
     // Stores the timeline (and the flat car profile, unless null), then
@@ -552,6 +641,8 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         bool rebuilt = false;
         // Controls beside it, by their names, that hold their place too.
         QStringList alsoHeld = {};
+        // Where the page stands instead, as a bar value (0: at its top).
+        std::optional<int> scrolledTo = {};
     } cases[] = {
         {"Dachprüfung: der Hinweis am Seitenende geht, die erste Prüfung bleibt", 0, 1,
          QStringLiteral("Prüfung für diesen Dachstand bestätigen"), true,
@@ -693,6 +784,37 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
          [this]() { clickWithPointer(QStringLiteral("Prüfung für diesen Dachstand bestätigen")); }, {}, false,
          {QStringLiteral("Richtiges Gebäude und Zugehörigkeit aller Flächen geprüft"),
           QStringLiteral("Gauben einschließlich nutzbarer Gaubendächer, Dachfenster und Hindernisse geprüft")}},
+        {"Produkte & Preise: übernommen am Seitenanfang, der Entwurfshinweis darüber geht", 0, 4,
+         QStringLiteral("Kosten in Projekt übernehmen"), false,
+         [this]() {
+             enterPrice(kGlassModule, QStringLiteral("150"));
+             addPosition(kGlassModule, QStringLiteral("24"));
+         },
+         [this]() { clickWithPointer(QStringLiteral("Kosten in Projekt übernehmen")); }, {}, false,
+         {QStringLiteral("Menge"), QStringLiteral("Als eigenes Systempaket speichern")}, 0},
+        {"Produkte & Preise: die Menge getippt, dann übernommen", 0, 4, QStringLiteral("Kosten in Projekt übernehmen"),
+         false,
+         [this]() {
+             enterPrice(kGlassModule, QStringLiteral("150"));
+             addPosition(kGlassModule, QStringLiteral("1"));
+         },
+         [this]() {
+             typeInto(QStringLiteral("Menge"), QStringLiteral("24"));
+             clickWithPointer(QStringLiteral("Kosten in Projekt übernehmen"));
+         },
+         {}, false, {QStringLiteral("Menge")}},
+        {"Produkte & Preise: der Produktdialog aus dem Menü der Zeile gespeichert", 0, 4,
+         QString(kGlassModule) + QStringLiteral(" › …"), false, nullptr,
+         [this]() { enterPrice(kGlassModule, QStringLiteral("150")); }, {}, false,
+         {QStringLiteral("Katalog verwalten"), QString(kGlassModule) + QStringLiteral(" › Zum Projekt hinzufügen")}},
+        {"Produkte & Preise: der Produktdialog gespeichert, eine Position darüber", 0, 4,
+         QString(kGlassModule) + QStringLiteral(" › …"), false,
+         [this]() {
+             enterPrice(kGlassModule, QStringLiteral("150"));
+             addPosition(kGlassModule, QStringLiteral("24"));
+         },
+         [this]() { enterPrice(kGlassModule, QStringLiteral("160")); }, {}, false,
+         {QStringLiteral("Katalog verwalten"), QStringLiteral("Kosten in Projekt übernehmen")}},
     };
     for (const Case& c : cases) {
         const Json& example = this->c().referenceData()["exampleProject"];
@@ -708,6 +830,11 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         ASSERT_NE(pointed, nullptr) << c.name;
         if (c.atEnd) {
             bar()->setValue(bar()->maximum());
+            settleEvents();
+            QCursor::setPos(pointed->mapToGlobal(QPoint(10, pointed->height() / 2)));
+            settleEvents();
+        } else if (c.scrolledTo) {
+            bar()->setValue(*c.scrolledTo);
             settleEvents();
             QCursor::setPos(pointed->mapToGlobal(QPoint(10, pointed->height() / 2)));
             settleEvents();
