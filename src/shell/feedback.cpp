@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
@@ -183,6 +184,74 @@ private:
     QPointer<QFrame> bar_;
 };
 
+// An offer to undo holds only while it can be taken up: after each input
+// of the user (the edit it may have made is done by then) and each second,
+// it is asked again, and at the first no its button goes for good, so the
+// notice offers nothing it cannot do. The text stays for its time.
+class UndoOfferWatch final : public QObject {
+public:
+    UndoOfferWatch(QFrame* bar, QPushButton* button, std::function<bool()> offered)
+        : QObject(bar), bar_(bar), button_(button), offered_(std::move(offered)) {
+        setObjectName(QStringLiteral("undoOfferWatch"));
+        auto* poll = new QTimer(this);
+        poll->setInterval(kUndoSnackBarRecheckMs);
+        QObject::connect(poll, &QTimer::timeout, this, [this] { stillOffered(); });
+        poll->start();
+        qApp->installEventFilter(this);
+    }
+
+    // Whether the offer can still be taken up; withdraws the button when not.
+    bool stillOffered() {
+        queued_ = false;
+        if (!button_) return false;
+        bool offered = false;
+        try {
+            offered = offered_();
+        } catch (...) {
+            offered = false;
+        }
+        if (!offered) withdraw();
+        return offered;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonRelease:
+        case QEvent::FocusIn:
+            if (!queued_ && button_) {
+                queued_ = true;
+                QTimer::singleShot(0, this, [this] { stillOffered(); });
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void withdraw() {
+        QPushButton* button = button_.data();
+        button_.clear();
+        qApp->removeEventFilter(this);
+        if (auto* poll = findChild<QTimer*>()) poll->stop();
+        if (!button || !bar_) return;
+        button->setObjectName(QString());
+        button->hide();
+        button->deleteLater();
+        // The text takes the button's room; the bar keeps its place.
+        if (QLayout* layout = bar_->layout()) layout->activate();
+        if (auto* placer = bar_->findChild<SnackBarPlacer*>()) placer->place();
+    }
+
+    QPointer<QFrame> bar_;
+    QPointer<QPushButton> button_;
+    std::function<bool()> offered_;
+    bool queued_ = false;
+};
+
 void showHeldSnackBar(QWidget* context, const QString& text, const QString& actionLabel,
                       std::function<void()> action, int durationMs, std::function<bool()> offered);
 
@@ -245,8 +314,10 @@ void showHeldSnackBar(QWidget* context, const QString& text, const QString& acti
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(label, 1);
+    QPushButton* actionButton = nullptr;
     if (action) {
         auto* button = new QPushButton(actionLabel, bar);
+        actionButton = button;
         button->setObjectName(QStringLiteral("snackBarAction"));
         button->setFlat(true);
         layout->addWidget(button, 0, Qt::AlignVCenter);
@@ -266,21 +337,15 @@ void showHeldSnackBar(QWidget* context, const QString& text, const QString& acti
     }
     new SnackBarPlacer(window, bar);
     bar->show();
+    UndoOfferWatch* watch = offered && actionButton ? new UndoOfferWatch(bar, actionButton, std::move(offered)) : nullptr;
     auto* timer = new QTimer(bar);
     timer->setObjectName(QStringLiteral("snackBarTimer"));
     timer->setSingleShot(true);
     timer->setInterval(durationMs);
-    QObject::connect(timer, &QTimer::timeout, bar, [bar, timer, offered = std::move(offered)]() {
+    QObject::connect(timer, &QTimer::timeout, bar, [bar, timer, watch]() {
         // A held offer stays while it can still be taken up and while the
         // pointer rests on it (the planner reads it, reaching for the button).
-        bool held = false;
-        if (offered) {
-            try {
-                held = bar->underMouse() || offered();
-            } catch (...) {
-                held = false;
-            }
-        }
+        const bool held = watch && (watch->stillOffered() || bar->underMouse());
         if (held) {
             timer->start(kUndoSnackBarRecheckMs);
             return;
