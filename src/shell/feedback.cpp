@@ -190,13 +190,12 @@ private:
 // notice offers nothing it cannot do. The text stays for its time.
 class UndoOfferWatch final : public QObject {
 public:
-    UndoOfferWatch(QFrame* bar, QPushButton* button, std::function<bool()> offered)
-        : QObject(bar), bar_(bar), button_(button), offered_(std::move(offered)) {
-        setObjectName(QStringLiteral("undoOfferWatch"));
-        auto* poll = new QTimer(this);
-        poll->setInterval(kUndoSnackBarRecheckMs);
-        QObject::connect(poll, &QTimer::timeout, this, [this] { stillOffered(); });
-        poll->start();
+    UndoOfferWatch(QFrame* bar, SnackBarPlacer* placer, QPushButton* button, std::function<bool()> offered)
+        : QObject(bar), bar_(bar), placer_(placer), button_(button), offered_(std::move(offered)) {
+        poll_ = new QTimer(this);
+        poll_->setInterval(kUndoSnackBarRecheckMs);
+        QObject::connect(poll_, &QTimer::timeout, this, [this] { stillOffered(); });
+        poll_->start();
         qApp->installEventFilter(this);
     }
 
@@ -236,19 +235,21 @@ private:
         QPushButton* button = button_.data();
         button_.clear();
         qApp->removeEventFilter(this);
-        if (auto* poll = findChild<QTimer*>()) poll->stop();
+        poll_->stop();
         if (!button || !bar_) return;
         button->setObjectName(QString());
         button->hide();
         button->deleteLater();
         // The text takes the button's room; the bar keeps its place.
         if (QLayout* layout = bar_->layout()) layout->activate();
-        if (auto* placer = bar_->findChild<SnackBarPlacer*>()) placer->place();
+        if (placer_) placer_->place();
     }
 
     QPointer<QFrame> bar_;
+    QPointer<SnackBarPlacer> placer_;
     QPointer<QPushButton> button_;
     std::function<bool()> offered_;
+    QTimer* poll_ = nullptr;
     bool queued_ = false;
 };
 
@@ -335,9 +336,10 @@ void showHeldSnackBar(QWidget* context, const QString& text, const QString& acti
             }
         });
     }
-    new SnackBarPlacer(window, bar);
+    auto* placer = new SnackBarPlacer(window, bar);
     bar->show();
-    UndoOfferWatch* watch = offered && actionButton ? new UndoOfferWatch(bar, actionButton, std::move(offered)) : nullptr;
+    UndoOfferWatch* watch =
+        offered && actionButton ? new UndoOfferWatch(bar, placer, actionButton, std::move(offered)) : nullptr;
     auto* timer = new QTimer(bar);
     timer->setObjectName(QStringLiteral("snackBarTimer"));
     timer->setSingleShot(true);
