@@ -184,32 +184,37 @@ private:
     QPointer<QFrame> bar_;
 };
 
-// An offer to undo holds only while it can be taken up: after each input
-// of the user (the edit it may have made is done by then) and each second,
-// it is asked again, and at the first no its button goes for good, so the
-// notice offers nothing it cannot do. The text stays for its time.
+// An offer to undo shows its button only while it can be taken up: after
+// each input of the user (the edit it may have made is done by then) and
+// each second it is asked again, so the notice never offers what it cannot
+// do. The text stays for its time either way.
 class UndoOfferWatch final : public QObject {
 public:
     UndoOfferWatch(QFrame* bar, SnackBarPlacer* placer, QPushButton* button, std::function<bool()> offered)
         : QObject(bar), bar_(bar), placer_(placer), button_(button), offered_(std::move(offered)) {
-        poll_ = new QTimer(this);
-        poll_->setInterval(kUndoSnackBarRecheckMs);
-        QObject::connect(poll_, &QTimer::timeout, this, [this] { stillOffered(); });
-        poll_->start();
+        auto* poll = new QTimer(this);
+        poll->setObjectName(QStringLiteral("undoOfferPoll"));
+        poll->setInterval(kUndoSnackBarRecheckMs);
+        QObject::connect(poll, &QTimer::timeout, this, [this] { stillOffered(); });
+        poll->start();
         qApp->installEventFilter(this);
     }
 
-    // Whether the offer can still be taken up; withdraws the button when not.
+    // Whether the offer can still be taken up; its button shows just then.
     bool stillOffered() {
         queued_ = false;
-        if (!button_) return false;
         bool offered = false;
         try {
             offered = offered_();
         } catch (...) {
             offered = false;
         }
-        if (!offered) withdraw();
+        if (button_ && bar_ && button_->isHidden() == offered) {
+            button_->setVisible(offered);
+            // The text takes the button's room, or gives it back; the bar keeps its place.
+            if (QLayout* layout = bar_->layout()) layout->activate();
+            if (placer_) placer_->place();
+        }
         return offered;
     }
 
@@ -219,7 +224,7 @@ public:
         case QEvent::KeyRelease:
         case QEvent::MouseButtonRelease:
         case QEvent::FocusIn:
-            if (!queued_ && button_) {
+            if (!queued_) {
                 queued_ = true;
                 QTimer::singleShot(0, this, [this] { stillOffered(); });
             }
@@ -231,25 +236,10 @@ public:
     }
 
 private:
-    void withdraw() {
-        QPushButton* button = button_.data();
-        button_.clear();
-        qApp->removeEventFilter(this);
-        poll_->stop();
-        if (!button || !bar_) return;
-        button->setObjectName(QString());
-        button->hide();
-        button->deleteLater();
-        // The text takes the button's room; the bar keeps its place.
-        if (QLayout* layout = bar_->layout()) layout->activate();
-        if (placer_) placer_->place();
-    }
-
     QPointer<QFrame> bar_;
     QPointer<SnackBarPlacer> placer_;
     QPointer<QPushButton> button_;
     std::function<bool()> offered_;
-    QTimer* poll_ = nullptr;
     bool queued_ = false;
 };
 

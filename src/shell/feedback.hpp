@@ -40,8 +40,8 @@ void showSnackBarWithAction(QWidget* context, const QString& text, const QString
 // (until the next edit makes the offer stale), and in any case for
 // kUndoSnackBarMs and while the pointer is over it; another snack bar
 // takes its place as always. offered() is asked after each input and each
-// second: at its first false the action's button goes for good, and the
-// text stays for its time.
+// second: the action's button shows only while it holds; the text stays
+// for its time.
 inline constexpr int kUndoSnackBarMs = 30000;
 // How often a held offer is looked at again once its time is up.
 inline constexpr int kUndoSnackBarRecheckMs = 1000;

@@ -112,17 +112,12 @@ void showNotice(QWidget* context, Door door, Json before, const QString& text) {
     const std::string projectId = door.projectId();
     const std::int64_t revision = door.revision();
     auto shared = std::make_shared<const Door>(std::move(door));
-    // Once the project changed after the edit, the offer is gone for good:
-    // the notice withdraws its button then, and Ctrl+Z says why.
-    auto lapsed = std::make_shared<bool>(false);
-    const auto offered = [shared, after, projectId, revision, lapsed] {
-        if (*lapsed) return false;
-        if (shared->projectId() == projectId &&
-            (shared->revision() == revision || jsonEquals(shared->project(), *after))) {
-            return true;
-        }
-        *lapsed = true;
-        return false;
+    // While the project changed after the edit, the notice withholds its
+    // button and Ctrl+Z says why; an undo elsewhere that brings the project
+    // back to what the edit left makes the offer good again.
+    const auto offered = [shared, after, projectId, revision] {
+        return shared->projectId() == projectId &&
+               (shared->revision() == revision || jsonEquals(shared->project(), *after));
     };
     auto undo = std::make_shared<std::function<void()>>();
     // Taken up once, by the button or by Ctrl+Z.

@@ -627,9 +627,11 @@ protected:
         vantero::testing::settleEvents();
     }
     const Json& rules() { return c().project()["consumption"]["management"]; }
+    // The notice's "Rückgängig", while it offers one.
     QPushButton* offer() {
         QFrame* bar = currentSnackBar(screen);
-        return bar ? bar->findChild<QPushButton*>(QStringLiteral("snackBarAction")) : nullptr;
+        auto* button = bar ? bar->findChild<QPushButton*>(QStringLiteral("snackBarAction")) : nullptr;
+        return button && !button->isHidden() ? button : nullptr;
     }
 };
 
