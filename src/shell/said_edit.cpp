@@ -192,7 +192,8 @@ QWidget* textFieldOf(QObject* object) {
     return nullptr;
 }
 
-// Whether the focused text field has typing of its own to take back.
+// Whether the focused text field has typing of its open edit to take back
+// (its history is forgotten when an edit ends).
 bool fieldUndoes(QObject* watched) {
     if (const auto* line = qobject_cast<QLineEdit*>(watched)) return !line->isReadOnly() && line->isUndoAvailable();
     if (const auto* text = qobject_cast<QTextEdit*>(watched)) {

@@ -644,12 +644,15 @@ TEST_F(WindowUndoOrder, CtrlZTakesBackTheSaidEditWhereverTheFocusAndAFieldOnlyIt
         const char* focus;
         // Typing of the focused field's open edit before Ctrl+Z.
         const char* openTyping;
+        // The said edit ended by Enter: its field keeps the focus.
+        bool enter = false;
     };
     const Case cases[] = {
         {"fresh page, Ctrl+Z in the next field", false, kDischarge, ""},
         {"field typed earlier, Ctrl+Z in it", true, kDischarge, ""},
         {"field typed earlier, Ctrl+Z in another field", true, kPeakPrice, ""},
         {"field typed earlier, Ctrl+Z in the field the said edit was typed in", true, kReserve, ""},
+        {"said edit ended by Enter, Ctrl+Z in its field", true, kReserve, "", true},
         {"typing of the field's open edit", true, kDischarge, "5"},
     };
     for (const Case& k : cases) {
@@ -663,7 +666,16 @@ TEST_F(WindowUndoOrder, CtrlZTakesBackTheSaidEditWhereverTheFocusAndAFieldOnlyIt
         delete currentSnackBar(screen);
         const std::string before = canonicalJson(c().project());
 
-        typeAndTab(field(kReserve), QStringLiteral("3"));
+        if (k.enter) {
+            QLineEdit* reserve = field(kReserve);
+            reserve->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(reserve, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(reserve, QStringLiteral("3"));
+            QTest::keyClick(reserve, Qt::Key_Return);
+            vantero::testing::settleEvents();
+        } else {
+            typeAndTab(field(kReserve), QStringLiteral("3"));
+        }
         ASSERT_EQ(rules()["reserveKwh"], Json(3.0));
         ASSERT_EQ(rules()["confirmed"], Json(false));
         ASSERT_NE(offer(), nullptr);
