@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
@@ -183,6 +184,65 @@ private:
     QPointer<QFrame> bar_;
 };
 
+// An offer to undo shows its button only while it can be taken up: after
+// each input of the user (the edit it may have made is done by then) and
+// each second it is asked again, so the notice never offers what it cannot
+// do. The text stays for its time either way.
+class UndoOfferWatch final : public QObject {
+public:
+    UndoOfferWatch(QFrame* bar, SnackBarPlacer* placer, QPushButton* button, std::function<bool()> offered)
+        : QObject(bar), bar_(bar), placer_(placer), button_(button), offered_(std::move(offered)) {
+        auto* poll = new QTimer(this);
+        poll->setObjectName(QStringLiteral("undoOfferPoll"));
+        poll->setInterval(kUndoSnackBarRecheckMs);
+        QObject::connect(poll, &QTimer::timeout, this, [this] { stillOffered(); });
+        poll->start();
+        qApp->installEventFilter(this);
+    }
+
+    // Whether the offer can still be taken up; its button shows just then.
+    bool stillOffered() {
+        queued_ = false;
+        bool offered = false;
+        try {
+            offered = offered_();
+        } catch (...) {
+            offered = false;
+        }
+        if (button_ && bar_ && button_->isHidden() == offered) {
+            button_->setVisible(offered);
+            // The text takes the button's room, or gives it back; the bar keeps its place.
+            if (QLayout* layout = bar_->layout()) layout->activate();
+            if (placer_) placer_->place();
+        }
+        return offered;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonRelease:
+        case QEvent::FocusIn:
+            if (!queued_) {
+                queued_ = true;
+                QTimer::singleShot(0, this, [this] { stillOffered(); });
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QFrame> bar_;
+    QPointer<SnackBarPlacer> placer_;
+    QPointer<QPushButton> button_;
+    std::function<bool()> offered_;
+    bool queued_ = false;
+};
+
 void showHeldSnackBar(QWidget* context, const QString& text, const QString& actionLabel,
                       std::function<void()> action, int durationMs, std::function<bool()> offered);
 
@@ -245,8 +305,10 @@ void showHeldSnackBar(QWidget* context, const QString& text, const QString& acti
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(label, 1);
+    QPushButton* actionButton = nullptr;
     if (action) {
         auto* button = new QPushButton(actionLabel, bar);
+        actionButton = button;
         button->setObjectName(QStringLiteral("snackBarAction"));
         button->setFlat(true);
         layout->addWidget(button, 0, Qt::AlignVCenter);
@@ -264,23 +326,18 @@ void showHeldSnackBar(QWidget* context, const QString& text, const QString& acti
             }
         });
     }
-    new SnackBarPlacer(window, bar);
+    auto* placer = new SnackBarPlacer(window, bar);
     bar->show();
+    UndoOfferWatch* watch =
+        offered && actionButton ? new UndoOfferWatch(bar, placer, actionButton, std::move(offered)) : nullptr;
     auto* timer = new QTimer(bar);
     timer->setObjectName(QStringLiteral("snackBarTimer"));
     timer->setSingleShot(true);
     timer->setInterval(durationMs);
-    QObject::connect(timer, &QTimer::timeout, bar, [bar, timer, offered = std::move(offered)]() {
+    QObject::connect(timer, &QTimer::timeout, bar, [bar, timer, watch]() {
         // A held offer stays while it can still be taken up and while the
         // pointer rests on it (the planner reads it, reaching for the button).
-        bool held = false;
-        if (offered) {
-            try {
-                held = bar->underMouse() || offered();
-            } catch (...) {
-                held = false;
-            }
-        }
+        const bool held = watch && (watch->stillOffered() || bar->underMouse());
         if (held) {
             timer->start(kUndoSnackBarRecheckMs);
             return;

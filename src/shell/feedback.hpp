@@ -39,7 +39,9 @@ void showSnackBarWithAction(QWidget* context, const QString& text, const QString
 // An offer to undo: the snack bar with action stays while offered() holds
 // (until the next edit makes the offer stale), and in any case for
 // kUndoSnackBarMs and while the pointer is over it; another snack bar
-// takes its place as always.
+// takes its place as always. offered() is asked after each input and each
+// second: the action's button shows only while it holds; the text stays
+// for its time.
 inline constexpr int kUndoSnackBarMs = 30000;
 // How often a held offer is looked at again once its time is up.
 inline constexpr int kUndoSnackBarRecheckMs = 1000;

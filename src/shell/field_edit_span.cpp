@@ -55,6 +55,8 @@ void endOpenFieldEditSpan() { closeFieldEditSpan(FieldEditSpanEvent::Ends); }
 
 bool fieldEditSpanOpen() { return fieldEditSpans().open != nullptr; }
 
+const void* openFieldEditSpan() { return fieldEditSpans().open; }
+
 FieldEditSpanReport::FieldEditSpanReport(const void* field) {
     FieldEditSpans& spans = fieldEditSpans();
     if (spans.open != nullptr && spans.open == field) {

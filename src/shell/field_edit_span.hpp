@@ -20,6 +20,8 @@ void dropFieldEditSpan(const void* field);
 // Ends whichever edit is open.
 void endOpenFieldEditSpan();
 bool fieldEditSpanOpen();
+// The field whose edit is open, or null.
+const void* openFieldEditSpan();
 
 // While one lives, the open edit's field is storing what was typed.
 class FieldEditSpanReport {

@@ -7,6 +7,8 @@
 #include <QShortcut>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
+#include <QFocusEvent>
 #include <QList>
 #include <QVariant>
 #include <QFrame>
@@ -14,6 +16,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "document/format_error.hpp"
@@ -39,6 +42,7 @@ struct Door {
     std::function<const Json&()> project;
     std::function<std::string()> projectId;
     std::function<void(Json)> restore;
+    std::function<std::int64_t()> revision;
 };
 
 // The notice's offer, to close it when Ctrl+Z takes the offer up.
@@ -106,9 +110,14 @@ void showNotice(QWidget* context, Door door, Json before, const QString& text) {
     // unchanged) does not count as a change since.
     auto after = std::make_shared<const Json>(door.project());
     const std::string projectId = door.projectId();
+    const std::int64_t revision = door.revision();
     auto shared = std::make_shared<const Door>(std::move(door));
-    const auto offered = [shared, after, projectId] {
-        return shared->projectId() == projectId && jsonEquals(shared->project(), *after);
+    // While the project changed after the edit, the notice withholds its
+    // button and Ctrl+Z says why; an undo elsewhere that brings the project
+    // back to what the edit left makes the offer good again.
+    const auto offered = [shared, after, projectId, revision] {
+        return shared->projectId() == projectId &&
+               (shared->revision() == revision || jsonEquals(shared->project(), *after));
     };
     auto undo = std::make_shared<std::function<void()>>();
     // Taken up once, by the button or by Ctrl+Z.
@@ -176,7 +185,15 @@ bool isUndoKey(const QEvent* event) {
     return key->matches(QKeySequence::Undo);
 }
 
-// Whether the focused text field has typing of its own to take back.
+QWidget* textFieldOf(QObject* object) {
+    if (qobject_cast<QLineEdit*>(object) || qobject_cast<QTextEdit*>(object) || qobject_cast<QPlainTextEdit*>(object)) {
+        return static_cast<QWidget*>(object);
+    }
+    return nullptr;
+}
+
+// Whether the focused text field has typing of its open edit to take back
+// (its history is forgotten when an edit ends).
 bool fieldUndoes(QObject* watched) {
     if (const auto* line = qobject_cast<QLineEdit*>(watched)) return !line->isReadOnly() && line->isUndoAvailable();
     if (const auto* text = qobject_cast<QTextEdit*>(watched)) {
@@ -188,9 +205,44 @@ bool fieldUndoes(QObject* watched) {
     return true;
 }
 
-// Ctrl+Z of the window. A text field with typing of its own to take back
-// keeps the key (the text undo a user expects there); one without, just
-// entered by Tab after the edit the notice names, passes it to the window.
+// A field's text undo holds the typing of its open edit only: once the edit
+// ended it would bring back text the project no longer holds (or never
+// held) while the store keeps another value.
+void forgetTyping(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        if (!line->isUndoAvailable() && !line->isRedoAvailable()) return;
+        const int cursor = line->cursorPosition();
+        const int start = line->selectionStart();
+        const int length = line->selectionLength();
+        // Setting the same text clears the history and changes nothing else.
+        line->setText(line->text());
+        if (start >= 0 && length > 0) {
+            // The caret stays at the end of the selection it stood at.
+            if (cursor == start) {
+                line->setSelection(start + length, -length);
+            } else {
+                line->setSelection(start, length);
+            }
+        } else {
+            line->setCursorPosition(cursor);
+        }
+    } else if (auto* text = qobject_cast<QTextEdit*>(field)) {
+        text->document()->clearUndoRedoStacks();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
+        plain->document()->clearUndoRedoStacks();
+    }
+}
+
+bool isEnterKey(const QEvent* event) {
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Ctrl+Z of the window. A text field with typing of its open edit to take
+// back keeps the key (the text undo a user expects there); one whose edit
+// ended, or just entered by Tab after the edit the notice names, passes it
+// to the window. A field's typing is forgotten when its edit ends: when the
+// field's edit span ends, when the field is left, and at Enter.
 class WindowUndoKeys final : public QObject {
 public:
     explicit WindowUndoKeys(QWidget* window) : QObject(window), window_(window) {
@@ -198,19 +250,65 @@ public:
         shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, window, [window] { undoInWindow(window); });
         qApp->installEventFilter(this);
+        spanListener_ = addFieldEditSpanListener([this](FieldEditSpanEvent event) { spanEvent(event); });
     }
+    ~WindowUndoKeys() override { removeFieldEditSpanListener(spanListener_); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType() || !isUndoKey(event)) return false;
-        const auto* widget = static_cast<QWidget*>(watched);
-        if (!window_ || widget->window() != window_.data() || fieldUndoes(watched)) return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::FocusOut && type != QEvent::KeyPress) return false;
+        if (!window_ || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_.data()) {
+            return false;
+        }
+        if (type == QEvent::FocusOut) {
+            // A context menu or completer leaves the edit open.
+            if (QWidget* field = textFieldOf(watched);
+                field && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+                forgetTyping(field);
+            }
+            return false;
+        }
+        if (type == QEvent::KeyPress) {
+            // Enter ends a line's edit; the field keeps its focus.
+            if (auto* line = qobject_cast<QLineEdit*>(watched); line && isEnterKey(event)) {
+                const QPointer<QLineEdit> entered(line);
+                QTimer::singleShot(0, line, [entered] {
+                    if (entered && !entered->hasFocus()) return;
+                    forgetTyping(entered);
+                });
+            }
+            return false;
+        }
+        if (!isUndoKey(event) || fieldUndoes(watched)) return false;
         // Not taken by the field: the window's shortcut answers.
         event->ignore();
         return true;
     }
 
 private:
+    void spanEvent(FieldEditSpanEvent event) {
+        if (event == FieldEditSpanEvent::Begins) {
+            // The focused text field of the edit now open (the field itself or its input).
+            spanField_ = nullptr;
+            const void* open = openFieldEditSpan();
+            QWidget* focus = QApplication::focusWidget();
+            if (!window_ || !focus || focus->window() != window_.data() || !textFieldOf(focus)) return;
+            for (QWidget* w = focus; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+                if (static_cast<const void*>(w) == open) {
+                    spanField_ = focus;
+                    return;
+                }
+            }
+            return;
+        }
+        QPointer<QWidget> ended = std::exchange(spanField_, nullptr);
+        // A field going away needs no clean history.
+        if (event == FieldEditSpanEvent::Ends && ended) forgetTyping(ended);
+    }
+
     QPointer<QWidget> window_;
+    QPointer<QWidget> spanField_;
+    std::uint64_t spanListener_ = 0;
 };
 
 }  // namespace
@@ -396,7 +494,8 @@ void showDocumentUndoNotice(QWidget* context, FormHost& host, Json before, const
                     [door](Json project) {
                         door->editableProject() = std::move(project);
                         door->markProjectChanged(true);
-                    }},
+                    },
+                    [guard, door]() -> std::int64_t { return guard ? door->editRevision() : -1; }},
                std::move(before), text);
 }
 
@@ -407,7 +506,8 @@ void showDocumentUndoNotice(QWidget* context, WorkspaceModel& model, Json before
                     [door](Json project) {
                         door->editableProject() = std::move(project);
                         door->markProjectChanged(true);
-                    }},
+                    },
+                    [door] { return door->editRevision(); }},
                std::move(before), text);
 }
 

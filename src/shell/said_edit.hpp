@@ -81,7 +81,8 @@ private:
 // The snack bar over context with text and "Rückgängig", which stores before
 // as the project again while the same project is open and holds what it
 // holds now; else it says kDocumentUndoStale. It stays until the next edit
-// (at least 30 s and while the pointer is over it); Ctrl+Z does the same.
+// (at least 30 s and while the pointer is over it), and shows "Rückgängig"
+// only while the project holds what the edit left; Ctrl+Z does the same.
 void showDocumentUndoNotice(QWidget* context, FormHost& host, Json before, const QString& text);
 void showDocumentUndoNotice(QWidget* context, WorkspaceModel& model, Json before, const QString& text);
 
@@ -94,8 +95,9 @@ bool undoLastSaidEdit(QWidget* window);
 // said edit, else that said edit (undoLastSaidEdit); without a said edit,
 // the own history of the area that holds the focus, else of a shown one.
 void undoInWindow(QWidget* window);
-// Gives window its Ctrl+Z (undoInWindow); a focused text field with typing
-// to take back keeps its own text undo.
+// Gives window its Ctrl+Z (undoInWindow); a focused text field keeps its own
+// text undo for the typing of its open edit only: a field's history is
+// forgotten when its edit ends (its edit span ends, it is left, Enter).
 void installWindowUndo(QWidget* window);
 // area keeps its own history (the planner's map and tools): undo takes its
 // latest step back, and step names that step (it changes with every step

@@ -6,8 +6,10 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -112,6 +114,77 @@ TEST(WorkspaceAction, AnExportRefusedForOpenFindingsOffersTheJumpToThem) {
         if (!action) continue;
         action->click();
         EXPECT_EQ(opened, std::vector<int>{kPlanningCheckSection});
+    }
+}
+
+// An offer to undo shows its button only while it can be taken up, looked at
+// again after each input and each second; the text stays for its time, and
+// an offer that holds is held past it and works.
+TEST(UndoSnackBar, TheButtonShowsOnlyWhileTheOfferHoldsAndTheTextStaysForItsTime) {
+    ensureTestApplication();
+    struct Case {
+        const char* name;
+        bool lapses;
+        // How the offer is looked at again: a key pressed, else the second's look.
+        bool byInput;
+        bool comesBack;  // the offer can be taken up again (an undo elsewhere went back)
+    };
+    const Case cases[] = {
+        {"nothing since, a key pressed", false, true, false},
+        {"nothing since, the second's look", false, false, false},
+        {"lapsed, a key pressed", true, true, false},
+        {"lapsed, the second's look", true, false, false},
+        {"lapsed and possible again", true, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QWidget window;
+        window.resize(800, 600);
+        auto* field = new QLineEdit(&window);
+        window.show();
+        bool offered = true;
+        int undone = 0;
+        showUndoSnackBar(&window, QStringLiteral("„Prüfung“ aufgehoben."), QStringLiteral("Rückgängig"),
+                         [&undone] { ++undone; }, [&offered] { return offered; });
+        QFrame* bar = currentSnackBar(&window);
+        ASSERT_NE(bar, nullptr);
+        QPushButton* button = bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+        ASSERT_NE(button, nullptr);
+        offered = !k.lapses;
+        if (k.byInput) {
+            QTest::keyClick(field, Qt::Key_5);
+        } else {
+            auto* poll = bar->findChild<QTimer*>(QStringLiteral("undoOfferPoll"));
+            ASSERT_NE(poll, nullptr);
+            EXPECT_EQ(poll->interval(), kUndoSnackBarRecheckMs);
+            QMetaObject::invokeMethod(poll, "timeout");
+        }
+        settleEvents();
+        if (k.comesBack) {
+            offered = true;
+            QTest::keyClick(field, Qt::Key_6);
+            settleEvents();
+        }
+        ASSERT_EQ(currentSnackBar(&window), bar);
+        EXPECT_EQ(snackText(&window), QStringLiteral("„Prüfung“ aufgehoben."));
+        const bool holds = !k.lapses || k.comesBack;
+        EXPECT_EQ(button->isHidden(), !holds);
+        auto* timer = bar->findChild<QTimer*>(QStringLiteral("snackBarTimer"));
+        ASSERT_NE(timer, nullptr);
+        QMetaObject::invokeMethod(timer, "timeout");
+        settleEvents();
+        if (!holds) {
+            // Its time is up and it offers nothing: it goes.
+            EXPECT_EQ(currentSnackBar(&window), nullptr);
+            EXPECT_EQ(undone, 0);
+            continue;
+        }
+        // Held past its time while it can be taken up, and taken up once.
+        ASSERT_EQ(currentSnackBar(&window), bar);
+        button->click();
+        settleEvents();
+        EXPECT_EQ(undone, 1);
+        EXPECT_EQ(currentSnackBar(&window), nullptr);
     }
 }
 

@@ -3,6 +3,7 @@
 // was and says nothing; a real change names every confirmation it ends and
 // every value it changes outside its target; "Rückgängig" brings back the
 // document byte for byte, and the switches on screen with it.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "consumption/operating_rules.hpp"
 #include "design/electrical_inputs.hpp"
 #include "design/electrician_plan_defaults.hpp"
 #include "document/site_weather.hpp"
@@ -26,11 +28,14 @@
 #include "layout/planner_fixture.hpp"
 #include "layout/planner_layout.hpp"
 #include "planner/building_check_actions.hpp"
+#include "controller_screen.hpp"
 #include "shell/controller_model.hpp"
 #include "shell/cost_sections.hpp"
 #include "shell/feedback.hpp"
 #include "shell/form_fields.hpp"
+#include "shell/form_cards.hpp"
 #include "shell/form_host.hpp"
+#include "shell/german_number_field.hpp"
 #include "shell/said_edit.hpp"
 #include "shell/workspace_screen.hpp"
 #include "single_line/metering_stamp.hpp"
@@ -545,6 +550,217 @@ TEST_F(SaidUndo, CtrlZTakesBackTheLatestStepOfTheAreaWithItsOwnHistoryOrTheSaidE
     ++ownStep;
     ctrlZ(outside);
     EXPECT_EQ(ownUndos, 0);
+}
+
+// The window's Ctrl+Z over the order of edits in the operating rules: a
+// field keeps its own undo only for the typing of its open edit, so the
+// said edit is taken back, the document and every shown field as they were
+// before it; an edit after the said one withdraws its offer, and Ctrl+Z says
+// why it cannot.
+class WindowUndoOrder : public test::ControllerScreenFixture {
+protected:
+    void SetUp() override {
+        showScreen(QSize(1366, 768), true);
+        Json house = c().referenceData()["exampleProject"];
+        house["battery"]["enabled"] = true;
+        house["battery"]["usableKwh"] = 10.2;
+        c().replaceCurrentProject(house);
+        screen->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    }
+    void ctrlZ(QWidget* focus) {
+        focus->setFocus(Qt::TabFocusReason);
+        vantero::testing::settleEvents();
+        QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+        vantero::testing::settleEvents();
+    }
+
+    static constexpr const char* kRulesTick = "Tarif, Reserve und täglich verschiebbare Anteile geprüft";
+    static constexpr const char* kReserve = "Speicherreserve für Spitzen kWh";
+    static constexpr const char* kDischarge = "Normale Entladung ab Bezugspreis ct/kWh";
+    static constexpr const char* kPeakPrice = "Jährlicher Leistungspreis €/kW";
+
+    // The rules of the house, its reserve 2,5 kWh, not yet confirmed; the
+    // consumption page shown afresh with its rules open.
+    void openRules() {
+        Json house = c().project();
+        Json rules = defaultOperatingRules();
+        rules["source"] = "Tarifblatt 2026";
+        rules["reserveKwh"] = 2.5;
+        rules["dischargeAboveCt"] = 0.0;
+        house["consumption"]["management"] = rules;
+        screen->selectWorkspaceSection(0);
+        vantero::testing::settleEvents();
+        c().replaceCurrentProject(house);
+        screen->selectWorkspaceSection(3);
+        vantero::testing::settleEvents();
+        for (QCheckBox* box : screen->findChildren<QCheckBox*>()) {
+            for (QWidget* w = box; w; w = w->parentWidget()) {
+                if (auto* group = qobject_cast<CollapsibleGroup*>(w)) group->setOpen(true);
+            }
+        }
+        vantero::testing::settleEvents();
+        delete currentSnackBar(screen);
+    }
+    QLineEdit* field(const char* label) {
+        for (GermanNumberField* f : screen->findChildren<GermanNumberField*>()) {
+            if (f->labelText() == QString::fromUtf8(label)) return f->lineEdit();
+        }
+        ADD_FAILURE() << label;
+        return nullptr;
+    }
+    QCheckBox* tick() {
+        for (QCheckBox* box : screen->findChildren<QCheckBox*>()) {
+            if (box->text() == QString::fromUtf8(kRulesTick)) return box;
+        }
+        ADD_FAILURE() << kRulesTick;
+        return nullptr;
+    }
+    // As a user: into the field by Tab, the text typed over its selection,
+    // then Tab (offscreen the Tab may find nowhere to go: the edit ends anyway).
+    void typeAndTab(QLineEdit* edit, const QString& text) {
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        if (edit->hasFocus()) edit->clearFocus();
+        vantero::testing::settleEvents();
+    }
+    const Json& rules() { return c().project()["consumption"]["management"]; }
+    // The notice's "Rückgängig", while it offers one.
+    QPushButton* offer() {
+        QFrame* bar = currentSnackBar(screen);
+        auto* button = bar ? bar->findChild<QPushButton*>(QStringLiteral("snackBarAction")) : nullptr;
+        return button && !button->isHidden() ? button : nullptr;
+    }
+};
+
+TEST_F(WindowUndoOrder, CtrlZTakesBackTheSaidEditWhereverTheFocusAndAFieldOnlyItsOpenTyping) {
+    struct Case {
+        const char* name;
+        // 28 typed into "Normale Entladung" earlier on the same page visit.
+        bool typedEarlier;
+        // Where the focus is at Ctrl+Z: in that field, entered by Tab, or in another.
+        const char* focus;
+        // Typing of the focused field's open edit before Ctrl+Z.
+        const char* openTyping;
+        // The said edit ended by Enter: its field keeps the focus.
+        bool enter = false;
+    };
+    const Case cases[] = {
+        {"fresh page, Ctrl+Z in the next field", false, kDischarge, ""},
+        {"field typed earlier, Ctrl+Z in it", true, kDischarge, ""},
+        {"field typed earlier, Ctrl+Z in another field", true, kPeakPrice, ""},
+        {"field typed earlier, Ctrl+Z in the field the said edit was typed in", true, kReserve, ""},
+        {"said edit ended by Enter, Ctrl+Z in its field", true, kReserve, "", true},
+        {"typing of the field's open edit", true, kDischarge, "5"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        openRules();
+        const QString discharge = k.typedEarlier ? QStringLiteral("28") : QStringLiteral("0");
+        if (k.typedEarlier) typeAndTab(field(kDischarge), discharge);
+        tick()->click();
+        vantero::testing::settleEvents();
+        ASSERT_EQ(rules()["confirmed"], Json(true));
+        delete currentSnackBar(screen);
+        const std::string before = canonicalJson(c().project());
+
+        if (k.enter) {
+            QLineEdit* reserve = field(kReserve);
+            reserve->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(reserve, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(reserve, QStringLiteral("3"));
+            QTest::keyClick(reserve, Qt::Key_Return);
+            vantero::testing::settleEvents();
+        } else {
+            typeAndTab(field(kReserve), QStringLiteral("3"));
+        }
+        ASSERT_EQ(rules()["reserveKwh"], Json(3.0));
+        ASSERT_EQ(rules()["confirmed"], Json(false));
+        ASSERT_NE(offer(), nullptr);
+        const std::string said = canonicalJson(c().project());
+        QLineEdit* focus = field(k.focus);
+        focus->setFocus(Qt::TabFocusReason);
+        if (*k.openTyping != 0) QTest::keyClicks(focus, QString::fromUtf8(k.openTyping));
+        vantero::testing::settleEvents();
+        QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+        vantero::testing::settleEvents();
+
+        if (*k.openTyping != 0) {
+            // The field's own typing goes, the said edit stays.
+            EXPECT_EQ(focus->text(), discharge);
+            EXPECT_EQ(canonicalJson(c().project()), said);
+            focus->clearFocus();
+            vantero::testing::settleEvents();
+            EXPECT_EQ(rules()["dischargeAboveCt"], Json(discharge.toDouble()));
+            EXPECT_EQ(rules()["reserveKwh"], Json(3.0));
+            continue;
+        }
+        // The said edit is taken back: the document and every field as before it.
+        EXPECT_EQ(canonicalJson(c().project()), before);
+        EXPECT_EQ(offer(), nullptr);
+        EXPECT_EQ(field(kDischarge)->text(), discharge);
+        EXPECT_EQ(field(kReserve)->text(), QStringLiteral("2,5"));
+        EXPECT_TRUE(tick()->isChecked());
+        // Leaving the field stores nothing: it showed what the project holds.
+        focus->clearFocus();
+        vantero::testing::settleEvents();
+        EXPECT_EQ(canonicalJson(c().project()), before);
+    }
+}
+
+TEST_F(WindowUndoOrder, AnEditAfterTheSaidOneWithdrawsItsOfferAndCtrlZSaysWhy) {
+    struct Case {
+        const char* name;
+        std::function<void()> next;
+        // Whether the project changed: the same value again is no change.
+        bool changes;
+    };
+    const Case cases[] = {
+        {"a figure typed into the next field",
+         [this] { typeAndTab(field(kDischarge), QStringLiteral("30")); }, true},
+        {"a switch of the same rules",
+         [this] {
+             for (QCheckBox* box : screen->findChildren<QCheckBox*>()) {
+                 if (box->text() == QStringLiteral("AC-Speicher bei niedrigem Preis aus dem Netz laden")) {
+                     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+                 }
+             }
+             vantero::testing::settleEvents();
+         },
+         true},
+        {"the same figure typed again", [this] { typeAndTab(field(kDischarge), QStringLiteral("0")); }, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        openRules();
+        tick()->click();
+        vantero::testing::settleEvents();
+        delete currentSnackBar(screen);
+        const std::string before = canonicalJson(c().project());
+        typeAndTab(field(kReserve), QStringLiteral("5"));
+        ASSERT_EQ(rules()["confirmed"], Json(false));
+        const QString notice = saidText(screen);
+        ASSERT_NE(notice.indexOf(QString::fromUtf8(kRulesTick)), -1);
+        ASSERT_NE(offer(), nullptr);
+
+        k.next();
+        const std::string after = canonicalJson(c().project());
+        if (!k.changes) {
+            // Nothing changed since: the offer stands and takes the edit back.
+            ASSERT_NE(offer(), nullptr);
+            ctrlZ(field(kPeakPrice));
+            EXPECT_EQ(canonicalJson(c().project()), before);
+            continue;
+        }
+        // The notice stays as text for its time; it offers nothing it cannot do.
+        EXPECT_EQ(saidText(screen), notice);
+        EXPECT_EQ(offer(), nullptr);
+        ctrlZ(field(kPeakPrice));
+        EXPECT_EQ(saidText(screen).toStdString(), kDocumentUndoStale);
+        EXPECT_EQ(canonicalJson(c().project()), after);
+    }
 }
 
 }  // namespace

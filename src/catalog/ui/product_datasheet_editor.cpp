@@ -358,8 +358,15 @@ void ProductDatasheetEditor::removeTracker(std::size_t index) {
                                            .arg(QString::fromStdString(figureText(Json(values), Figure::Count)))
                                            .arg(values == 1 ? QStringLiteral("Wert") : QStringLiteral("Werten"));
     const QPointer<ProductDatasheetEditor> self(this);
-    // The offer stays as every undo offer does: until the next edit, and at least 30 s.
-    const auto offered = [self, after] { return self && jsonEquals(self->block_(), after); };
+    // Offered while it can be taken up: the tracker's values come back into
+    // an edited block too, while there is room for them.
+    const auto offered = [self, after] {
+        if (!self) return false;
+        const Json& block = self->block_();
+        if (jsonEquals(block, after)) return true;
+        const Json& now = jsonAt(block, "trackers");
+        return now.is_array() && now.size() < kMaxDatasheetTrackers;
+    };
     showUndoSnackBar(this, text, QStringLiteral("Rückgängig"), [self, before, after, removed, index] {
         if (!self) throw FormatError(kTrackerUndoStale);
         Json& block = self->block_();

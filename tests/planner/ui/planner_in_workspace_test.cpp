@@ -4,8 +4,10 @@
 // step, the planner's or the building check's.
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -249,7 +251,7 @@ TEST_F(PlannerInWorkspaceTest, TheNoticesRueckgaengigAfterAPlannerUndoSaysWhyItC
     const Json noted = c.project();
     QFrame* bar = currentSnackBar(screen.get());
     ASSERT_NE(bar, nullptr);
-    QPushButton* offer = bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    const QPointer<QPushButton> offer = bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
     ASSERT_NE(offer, nullptr);
     applyUndoStep(*p->state(), UndoDirection::Backward);
     dispatcher->runUntil([p] { return !p->state()->layoutBusy; });
@@ -258,7 +260,15 @@ TEST_F(PlannerInWorkspaceTest, TheNoticesRueckgaengigAfterAPlannerUndoSaysWhyItC
     EXPECT_EQ(c.project()["browserWorkflow"]["notes"], Json("Traufe +-3 cm"));
     EXPECT_NE(p->state()->planner["layoutReady"], Json(true));
     const std::string undone = canonicalJson(c.project());
-    offer->click();
+    // At the next input the notice keeps its text and withholds its offer.
+    QTest::keyClick(screen.get(), Qt::Key_Shift);
+    settle();
+    ASSERT_FALSE(offer.isNull());
+    EXPECT_TRUE(offer->isHidden());
+    ASSERT_EQ(currentSnackBar(screen.get()), bar);
+    EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("snackBarText"))->text(), QStringLiteral("Geändert."));
+    // The window's undo of that edit says why it cannot.
+    EXPECT_TRUE(undoLastSaidEdit(screen.get()));
     settle();
     QFrame* said = currentSnackBar(screen.get());
     ASSERT_NE(said, nullptr);

@@ -917,7 +917,8 @@ TEST_F(PlannerPageTest, ADeletedAreaIsNamedInTheSnackBarAndComesBackWithUndo) {
     EXPECT_EQ(page->state()->planner["roofs"][0]["name"], Json("Süddach"));
 
     // With a step in between, the snack bar's undo would take back that
-    // step instead: it only says how to go back.
+    // step instead: the notice withholds it at the next input, and a click
+    // that came first only says how to go back.
     QPointer<QFrame> notice;
     for (QToolButton* b : page->sidePanels()->findChildren<QToolButton*>()) {
         if (b->toolTip() == QStringLiteral("Fläche einschließlich Gauben löschen") && b->isVisibleTo(page.get())) remove = b;
@@ -931,6 +932,10 @@ TEST_F(PlannerPageTest, ADeletedAreaIsNamedInTheSnackBarAndComesBackWithUndo) {
     ASSERT_TRUE(page->state()->drawing.has_value());
     auto* action = notice->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
     ASSERT_NE(action, nullptr);
+    QTest::keyClick(page.get(), Qt::Key_Shift);
+    settle();
+    EXPECT_TRUE(action->isHidden());
+    EXPECT_EQ(snackText(page.get()), QStringLiteral("„Süddach“ gelöscht."));
     action->click();
     settle();
     EXPECT_TRUE(page->state()->planner["roofs"].empty());
