@@ -365,9 +365,12 @@ private:
         if (shownInView(focus)) chosen = focus;
         QWidget* under = QApplication::widgetAt(QCursor::pos());
         if (!chosen && isControl(under) && shownInView(under)) chosen = under;
-        // The hand is outside when the pointer rests on something outside the
-        // page (not merely when nothing answers where it is).
-        const bool handOutside = under && !insidePage(under) && !insidePage(focus);
+        // The hand is outside when the focus stands outside the page (a
+        // notice's "Rückgängig", the window taking it back) and the pointer
+        // is not in the page either; no focus at all, or the page's own area
+        // holding it, is no hand outside.
+        const bool handOutside =
+            focus && focus != area_.data() && !insidePage(focus) && !insidePage(under);
         // So does a drop-down's open list: the choice made in it refreshes the page.
         if (!chosen && (QApplication::activeModalWidget() || QApplication::activePopupWidget() || handOutside) &&
             shownInView(anchor_))

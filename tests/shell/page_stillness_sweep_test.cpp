@@ -817,6 +817,8 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
          {QStringLiteral("Katalog verwalten"), QStringLiteral("Kosten in Projekt übernehmen")}},
     };
     for (const Case& c : cases) {
+        // A notice the row before left up is no part of this row.
+        while (QFrame* notice = currentSnackBar(screen)) delete notice;
         const Json& example = this->c().referenceData()["exampleProject"];
         // From another page, so the planner reads the project afresh.
         screen->selectWorkspaceSection(c.section == 0 ? 2 : 0);
