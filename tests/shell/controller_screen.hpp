@@ -9,6 +9,7 @@
 #include "design/electrician_plan_defaults.hpp"
 #include "document/project_document.hpp"
 #include "fake_workspace.hpp"
+#include "layout/planner_fixture.hpp"
 #include "shell/app_root.hpp"
 #include "support/park_fixtures.hpp"
 #include "shell/controller_model.hpp"
@@ -82,6 +83,22 @@ inline Json electricalPlanRoadProject(const Json& example) {
     Json p = example;
     p["electricalDesign"] = setElectricalPlanScope(p, true);
     return p;
+}
+
+// The example house with its faces drawn in the planner: a pitched south
+// face and a flat garage roof.
+inline Json plannedHouseProject(const Json& example) {
+    Json house = example;
+    house["location"]["lat"] = kOrigin.lat;
+    house["location"]["lon"] = kOrigin.lng;
+    house["planner"] = basePlanner();
+    Json south = southRoof("roof-1", 10, 6);
+    south["name"] = "Süddach Hauptgebäude";
+    house["planner"]["roofs"].push_back(south);
+    Json garage = southRoof("roof-2", 6, 5, "flat", 0, 14, 0);
+    garage["name"] = "Flachdach Garage Nord";
+    house["planner"]["roofs"].push_back(garage);
+    return house;
 }
 
 }  // namespace vantero::test

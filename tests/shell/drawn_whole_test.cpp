@@ -176,16 +176,7 @@ TEST_F(DrawnWhole, EveryControlAndTextOfTheNamedPlacesIsDrawnWhole) {
     const Json park = park_fixtures::reviewedGroundPark(park_fixtures::calculableGroundPark(example),
                                                         park_fixtures::adoptedGroundField(example));
     // The house with a drawn pitched face and a flat garage roof.
-    Json house = example;
-    house["location"]["lat"] = test::kOrigin.lat;
-    house["location"]["lon"] = test::kOrigin.lng;
-    house["planner"] = test::basePlanner();
-    Json south = test::southRoof("roof-1", 10, 6);
-    south["name"] = "Süddach Hauptgebäude";
-    house["planner"]["roofs"].push_back(south);
-    Json garage = test::southRoof("roof-2", 6, 5, "flat", 0, 14, 0);
-    garage["name"] = "Flachdach Garage Nord";
-    house["planner"]["roofs"].push_back(garage);
+    const Json house = test::plannedHouseProject(example);
     const auto withBifacial = [](Json project, int index) {
         project["planner"]["roofs"][index]["bifacial"] = Json{{"enabled", true}, {"factor", 0.7}, {"albedo", 0.2},
                                                               {"rearLoss", 0.1}, {"source", ""}, {"confirmed", false}};

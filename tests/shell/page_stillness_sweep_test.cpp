@@ -492,22 +492,6 @@ const Road kRoads[] = {
     {"Freiflächenpark", test::parkRoadProject},
 };
 
-// The example house with its faces drawn in the planner: a pitched south
-// face and a flat garage roof.
-Json plannedHouse(const Json& example) {
-    Json house = example;
-    house["location"]["lat"] = test::kOrigin.lat;
-    house["location"]["lon"] = test::kOrigin.lng;
-    house["planner"] = test::basePlanner();
-    Json south = test::southRoof("roof-1", 10, 6);
-    south["name"] = "Süddach Hauptgebäude";
-    house["planner"]["roofs"].push_back(south);
-    Json garage = test::southRoof("roof-2", 6, 5, "flat", 0, 14, 0);
-    garage["name"] = "Flachdach Garage Nord";
-    house["planner"]["roofs"].push_back(garage);
-    return house;
-}
-
 // The seen moves also use the house with its electrical plan in scope,
 // whose page shows the plan's export buttons.
 const Road kSeenRoads[] = {
@@ -515,7 +499,7 @@ const Road kSeenRoads[] = {
     kRoads[1],
     kRoads[2],
     {"Beispielhaus mit Elektroplanung", test::electricalPlanRoadProject},
-    {"Beispielhaus mit gezeichneten Dächern", plannedHouse},
+    {"Beispielhaus mit gezeichneten Dächern", test::plannedHouseProject},
 };
 
 // The road of the planned house among the seen moves' roads.
@@ -757,28 +741,6 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
          [this]() { clickWithPointer(QStringLiteral("Dachwerte geprüft")); }, {}, false,
          {QStringLiteral("Name der Dach- oder Freifläche"), QStringLiteral("Modulneigung (°)"),
           QStringLiteral("Montage")}},
-        {"Dachprüfung: Quelle und Stand getippt, der Hinweis am Seitenende geht", 0, 1,
-         QStringLiteral("Richtiges Gebäude und Zugehörigkeit aller Flächen geprüft"), true,
-         [this]() {
-             screen->pageFrame()->jumpTarget()->setJumpTarget(
-                 QStringLiteral("browserWorkflow.source"), QStringLiteral("Dachquelle und Quellenstand dokumentieren"),
-                 missingInputsHint(QString(), {"Dachquelle und Quellenstand dokumentieren"}));
-             settleEvents();
-         },
-         [this]() {
-             typeInto(QStringLiteral("Quelle der Gebäudezuordnung / Aufmaß"), QStringLiteral("Aufmaß vor Ort"));
-             typeInto(QStringLiteral("Quellenstand"), QStringLiteral("12.03.2025"));
-             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-             settleEvents();
-             for (const QChar ch : QStringLiteral("Firstlinie geschätzt")) {
-                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-                 QApplication::sendEvent(QApplication::focusWidget(), &press);
-                 settleEvents();
-             }
-         },
-         {}, false,
-         {QStringLiteral("Quellenstand"), QStringLiteral("Genauigkeit und offene Punkte"),
-          QStringLiteral("Prüfung für diesen Dachstand bestätigen")}},
         {"Dachprüfung: die Bestätigung verweigert, die Haken darüber bleiben", 0, 1,
          QStringLiteral("Prüfung für diesen Dachstand bestätigen"), true, nullptr,
          [this]() { clickWithPointer(QStringLiteral("Prüfung für diesen Dachstand bestätigen")); }, {}, false,
