@@ -137,10 +137,13 @@ std::string targetForMissingInput(const Json& project, std::string_view text) {
     }
     std::string target = agriPvOpenPointTarget(project, text);
     if (!target.empty()) return target;
+    // The fixed items first: the section rules run their validators.
+    target = targetForMissingInput(text);
+    if (!target.empty()) return target;
     for (const RefusedSectionRule& rule : refusedSectionRules(project)) {
         if (rule.item == text) return rule.target;
     }
-    return targetForMissingInput(text);
+    return {};
 }
 
 Json findingOfRefusal(const Json& report, std::string_view refusal) {

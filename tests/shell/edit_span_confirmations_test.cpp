@@ -435,6 +435,24 @@ protected:
         }
     }
 
+    // The real change just made lifted the tick and named it; its
+    // "Rückgängig" brings the document back as it was before.
+    // False when there was no notice to take it back with.
+    bool expectNamedAndTakenBack(const std::string& name, const char* label, const std::string& before) {
+        EXPECT_FALSE(holds(c().project(), label)) << name;
+        const std::string said = saidText(screen).toStdString();
+        EXPECT_NE(said.find(std::string("„") + label + "“"), std::string::npos) << name << ": " << said;
+        QFrame* bar = currentSnackBar(screen);
+        if (!bar) {
+            ADD_FAILURE() << name << ": kein Hinweis";
+            return false;
+        }
+        bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"))->click();
+        settlePlanner();
+        EXPECT_TRUE(canonicalJson(c().project()) == before) << name;
+        return true;
+    }
+
     static QString textOf(QWidget* input) {
         if (auto* line = qobject_cast<QLineEdit*>(input)) return line->text();
         if (auto* box = qobject_cast<QPlainTextEdit*>(input)) return box->toPlainText();
@@ -650,14 +668,7 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
                     typeAndTab(field, QString::fromUtf8(k.changedText));
                     acceptDialog(dialog, k.accept);
                 });
-                EXPECT_FALSE(holds(c().project(), k.label)) << name;
-                const std::string said = saidText(screen).toStdString();
-                EXPECT_NE(said.find(std::string("„") + k.label + "“"), std::string::npos) << name << ": " << said;
-                QFrame* bar = currentSnackBar(screen);
-                ASSERT_NE(bar, nullptr) << name;
-                bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"))->click();
-                settlePlanner();
-                EXPECT_TRUE(canonicalJson(c().project()) == before) << name;
+                if (!expectNamedAndTakenBack(name, k.label, before)) return;
                 inDialog(k.section, k.opener, [&](QDialog& dialog) {
                     QWidget* field = dialogField(dialog, k.changed);
                     ASSERT_NE(field, nullptr) << name;
@@ -681,14 +692,7 @@ TEST_F(EditSpanConfirmations, TheSameValueKeepsItsConfirmationAndARealChangeIsNa
             ASSERT_NE(field, nullptr) << name;
             const QString shown = textOf(field);
             typeAndTab(field, QString::fromUtf8(k.changedText));
-            EXPECT_FALSE(holds(c().project(), k.label)) << name;
-            const std::string said = saidText(screen).toStdString();
-            EXPECT_NE(said.find(std::string("„") + k.label + "“"), std::string::npos) << name << ": " << said;
-            QFrame* bar = currentSnackBar(screen);
-            ASSERT_NE(bar, nullptr) << name;
-            bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"))->click();
-            settleEvents();
-            EXPECT_TRUE(canonicalJson(c().project()) == before) << name;
+            if (!expectNamedAndTakenBack(name, k.label, before)) return;
             field = shownField(k.section, QString::fromUtf8(k.changed));
             ASSERT_NE(field, nullptr) << name;
             EXPECT_EQ(textOf(field), shown) << name;
