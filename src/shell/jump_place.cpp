@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -126,7 +127,10 @@ QWidget* shownPartOf(QWidget* place) {
 
 // Scrolls one area to its place, animated, and holds it there while the page
 // settles: a part above that grows late (a map notice, an answer) would
-// push the card out of view again. A scroll of the user's own ends it.
+// push the card out of view again. A scroll of the user's own ends it, and
+// so does the user's next key, click or wheel: from then on the page holds
+// what the user works on, and a settle that chased the card would move the
+// field being typed into (a hint at the page's foot going).
 class JumpScroll final : public QObject {
 public:
     JumpScroll(QScrollArea* area, QWidget* place, QWidget* card)
@@ -146,6 +150,28 @@ public:
         timer->setInterval(kSettleTickMs);
         connect(timer, &QTimer::timeout, this, [this] { hold(); });
         timer->start();
+        qApp->installEventFilter(this);
+    }
+    ~JumpScroll() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                // A key lets the way end where it leads, with no settle after.
+                userActed_ = true;
+                if (animation_->state() != QAbstractAnimation::Running) deleteLater();
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::Wheel:
+                // The hand goes elsewhere: the page stops where it stands.
+                animation_->stop();
+                deleteLater();
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -185,9 +211,10 @@ private:
         QScrollBar* bar = area_->verticalScrollBar();
         if (animation_->state() == QAbstractAnimation::Running) {
             // Moved while on the way: the way ends at the new place.
-            animation_->setEndValue(wantedValue());
+            if (!userActed_) animation_->setEndValue(wantedValue());
             return;
         }
+        if (userActed_) return deleteLater();
         const int shown = animation_->endValue().toInt();
         if (bar->value() != shown) return deleteLater();
         const int wanted = wantedValue();
@@ -201,6 +228,7 @@ private:
     QPointer<QWidget> card_;
     QPropertyAnimation* animation_ = nullptr;
     int elapsed_ = 0;
+    bool userActed_ = false;
 };
 
 }  // namespace

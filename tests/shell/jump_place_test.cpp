@@ -1,7 +1,12 @@
 // Which place a jump's path names on a page, and which control it focuses.
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -146,4 +151,60 @@ TEST(JumpPlace, TheFocusGoesToTheFieldToMend) {
     QWidget* first = jumpFocusField(page.cardA);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(page.cardA->isAncestorOf(first));
+}
+
+// After a jump the page holds its card while parts around it settle; once
+// the user types or clicks, the page is the user's again and a part that
+// grows late no longer scrolls it.
+TEST(JumpPlace, TheSettleAfterAJumpEndsWithTheUsersFirstKeyOrClick) {
+    ensureTestApplication();
+    struct Case {
+        const char* what;
+        std::function<void(QWidget* field)> act;
+        bool followed;
+    } cases[] = {
+        {"nobody acts: the card is followed", [](QWidget*) {}, true},
+        {"a key typed into the field",
+         [](QWidget* field) {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("A"));
+             QApplication::sendEvent(field, &press);
+         },
+         false},
+        {"a click into the field", [](QWidget* field) { QTest::mouseClick(field, Qt::LeftButton); }, false},
+    };
+    for (const Case& c : cases) {
+        QScrollArea area;
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* above = new QWidget;
+        above->setFixedHeight(900);
+        auto* card = new FormCard(QStringLiteral("Karte"));
+        auto* field = new QLineEdit;
+        card->body()->addWidget(field);
+        column->addWidget(above);
+        column->addWidget(card);
+        column->addSpacing(900);
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.resize(500, 400);
+        area.show();
+        settleEvents();
+        revealJumpPlace(field);
+        QTest::qWait(2 * kAnchorScrollMs);
+        settleEvents();
+        const int jumped = area.verticalScrollBar()->value();
+        ASSERT_GT(jumped, 0) << c.what;
+        c.act(field);
+        settleEvents();
+        above->setFixedHeight(1000);
+        // The settle looks every few ticks.
+        QTest::qWait(200);
+        settleEvents();
+        const int now = area.verticalScrollBar()->value();
+        if (c.followed) {
+            EXPECT_EQ(now, jumped + 100) << c.what;
+        } else {
+            EXPECT_EQ(now, jumped) << c.what;
+        }
+    }
 }

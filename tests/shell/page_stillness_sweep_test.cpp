@@ -741,6 +741,30 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
          [this]() { clickWithPointer(QStringLiteral("Dachwerte geprüft")); }, {}, false,
          {QStringLiteral("Name der Dach- oder Freifläche"), QStringLiteral("Modulneigung (°)"),
           QStringLiteral("Montage")}},
+        {"Dachprüfung: Quelle und Stand getippt, der Hinweis am Seitenende geht", 0, 1,
+         QStringLiteral("Richtiges Gebäude und Zugehörigkeit aller Flächen geprüft"), true,
+         [this]() {
+             screen->pageFrame()->jumpTarget()->setJumpTarget(
+                 QStringLiteral("browserWorkflow.source"), QStringLiteral("Dachquelle und Quellenstand dokumentieren"),
+                 missingInputsHint(QString(), {"Dachquelle und Quellenstand dokumentieren"}));
+             // The jump's way ends before the page is put at its end.
+             QTest::qWait(kAnimatedScrollMs);
+             settleEvents();
+         },
+         [this]() {
+             typeInto(QStringLiteral("Quelle der Gebäudezuordnung / Aufmaß"), QStringLiteral("Aufmaß vor Ort"));
+             typeInto(QStringLiteral("Quellenstand"), QStringLiteral("12.03.2025"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             settleEvents();
+             for (const QChar ch : QStringLiteral("Firstlinie geschätzt")) {
+                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                 QApplication::sendEvent(QApplication::focusWidget(), &press);
+                 settleEvents();
+             }
+         },
+         {}, false,
+         {QStringLiteral("Quellenstand"), QStringLiteral("Genauigkeit und offene Punkte"),
+          QStringLiteral("Prüfung für diesen Dachstand bestätigen")}},
         {"Dachprüfung: die Bestätigung verweigert, die Haken darüber bleiben", 0, 1,
          QStringLiteral("Prüfung für diesen Dachstand bestätigen"), true, nullptr,
          [this]() { clickWithPointer(QStringLiteral("Prüfung für diesen Dachstand bestätigen")); }, {}, false,
