@@ -364,7 +364,9 @@ QFrame* currentSnackBar(QWidget* widget) {
     return widget->window()->findChild<QFrame*>(kSnackBarName, Qt::FindDirectChildrenOnly);
 }
 
-bool confirmAction(QWidget* context, const QString& message) {
+namespace {
+
+bool askToConfirm(QWidget* context, const QString& message, bool yesLosesData) {
     QDialog dialog(context ? context->window() : nullptr);
     dialog.setObjectName(QStringLiteral("confirmDialog"));
     dialog.setWindowTitle(QStringLiteral("Bitte bestätigen"));
@@ -383,7 +385,12 @@ bool confirmAction(QWidget* context, const QString& message) {
     cancel->setFlat(true);
     auto* proceed = new QPushButton(QStringLiteral("Fortfahren"), &dialog);
     proceed->setProperty("primary", true);
-    setAcceptingButton(proceed);
+    // Enter answers yes only where nothing is lost by it.
+    if (yesLosesData) {
+        setKeepingButton(cancel);
+    } else {
+        setAcceptingButton(proceed);
+    }
     buttons->addWidget(cancel);
     buttons->addWidget(proceed);
     layout->addLayout(buttons);
@@ -392,6 +399,12 @@ bool confirmAction(QWidget* context, const QString& message) {
     fitDialogToText(dialog, 440);
     return dialog.exec() == QDialog::Accepted;
 }
+
+}  // namespace
+
+bool confirmAction(QWidget* context, const QString& message) { return askToConfirm(context, message, false); }
+
+bool confirmLoss(QWidget* context, const QString& message) { return askToConfirm(context, message, true); }
 
 bool saveBytesWithDialog(QWidget* context, const QString& suggestedName, const std::string& bytes,
                          const QString& mimeType) {

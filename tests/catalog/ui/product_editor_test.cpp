@@ -350,14 +350,20 @@ TEST_F(ProductEditor, ARebuildKeepsTheFocusWhereTheUserActedAndTabGoesOnFromTher
     }
 }
 
-// Answers the next "Bitte bestätigen" with the button of that text, and
-// notes the question.
+// Answers the next "Bitte bestätigen" with the button of that text, or
+// with Enter once it took its focus, and notes the question.
 void answerNextConfirmation(const QString& button, QString* question) {
     QTimer::singleShot(0, [button, question] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal->objectName() != QLatin1String("confirmDialog")) return;
         for (QLabel* label : modal->findChildren<QLabel*>()) {
             if (label->wordWrap()) *question = label->text();
+        }
+        if (button == QLatin1String("Enter")) {
+            QTimer::singleShot(30, modal, [modal] {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : modal, Qt::Key_Return);
+            });
+            return;
         }
         for (QPushButton* b : modal->findChildren<QPushButton*>()) {
             if (b->text() == button) b->click();
@@ -366,7 +372,8 @@ void answerNextConfirmation(const QString& button, QString* question) {
 }
 
 // "Abbrechen", Esc or the window's close after typing ask before the input
-// is thrown away; an untouched dialog closes at once.
+// is thrown away; an untouched dialog closes at once. Enter on the question
+// keeps the input: only "Fortfahren" itself throws it away.
 TEST_F(ProductEditor, CancellingTypedInputAsksFirst) {
     struct Case {
         const char* name;
@@ -378,6 +385,7 @@ TEST_F(ProductEditor, CancellingTypedInputAsksFirst) {
         {"nothing typed", false, nullptr, true},
         {"typed, kept", true, "Abbrechen", false},
         {"typed, discarded", true, "Fortfahren", true},
+        {"typed, Enter on the question", true, "Enter", false},
     };
     for (const Case& c : cases) {
         for (const bool escape : {false, true}) {
