@@ -382,13 +382,14 @@ bool askToConfirm(QWidget* context, const QString& message, bool yesLosesData) {
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), &dialog);
-    cancel->setFlat(true);
     auto* proceed = new QPushButton(QStringLiteral("Fortfahren"), &dialog);
-    proceed->setProperty("primary", true);
-    // Enter answers yes only where nothing is lost by it.
+    // Enter answers yes only where nothing is lost by it; the button Enter
+    // presses is the one drawn as the default.
     if (yesLosesData) {
         setKeepingButton(cancel);
     } else {
+        cancel->setFlat(true);
+        proceed->setProperty("primary", true);
         setAcceptingButton(proceed);
     }
     buttons->addWidget(cancel);
