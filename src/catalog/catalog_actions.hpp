@@ -44,6 +44,8 @@ public:
                                                     std::uintmax_t limitBytes) = 0;
     // "Fortfahren" answers true.
     virtual bool confirmAction(const std::string& message) = 0;
+    // The same where "Fortfahren" deletes or replaces: Enter keeps all.
+    virtual bool confirmLoss(const std::string& message) { return confirmAction(message); }
     // "Geprüftes Katalogupdate": true for "Update übernehmen".
     virtual bool confirmCatalogUpdate(const std::string& releasedAt, const Json& rows) = 0;
     // "Lieferantenpreise importieren": the choice for "CSV auswählen".

@@ -47,7 +47,7 @@ void unsignedCatalogImport(WorkspaceController& controller, CatalogActionHost& h
         return;
     }
     if (!host.screenShown()) return;
-    if (!host.confirmAction("Aktuellen Produktkatalog durch die importierte Datei ersetzen? Enthaltene zentrale "
+    if (!host.confirmLoss("Aktuellen Produktkatalog durch die importierte Datei ersetzen? Enthaltene zentrale "
                             "Freigaben werden als ungeprüfte Entwürfe übernommen; technische Freigaben benötigen ein "
                             "signiertes Update.")) {
         return;

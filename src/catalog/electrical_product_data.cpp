@@ -51,21 +51,61 @@ void checkOptional(const Json& block, const char* key, double min, double max) {
 
 double number(const Json& block, const char* key) { return readNumber(jsonAt(block, key)); }
 
+bool both(const Json& values, const char* a, const char* b) { return isPresent(values, a) && isPresent(values, b); }
+
+// The rules between two values, each said at the later of its fields in
+// the order the editor shows them (the MPP maximum, not the minimum).
+// values is the record the field edits, block the whole `electrical`.
+struct PairRule {
+    std::string_view record;
+    std::string_view key;
+    const char* sentence;
+    bool (*broken)(const Json& values, const Json& block);
+};
+
+constexpr PairRule kPairRules[] = {
+    {"module", "vmp", "MPP-Spannung muss unter Voc liegen.",
+     [](const Json& e, const Json&) { return both(e, "vmp", "voc") && !(number(e, "vmp") < number(e, "voc")); }},
+    {"module", "imp", "MPP-Strom darf Isc nicht überschreiten.",
+     [](const Json& e, const Json&) { return both(e, "imp", "isc") && !(number(e, "imp") <= number(e, "isc")); }},
+    {"module", "imp",
+     "Modulleistung passt nicht zu MPP-Spannung × MPP-Strom (höchstens 3 % Rundungsabweichung). Datenblatt prüfen.",
+     [](const Json& e, const Json&) {
+         if (!both(e, "wp", "vmp") || !isPresent(e, "imp")) return false;
+         const double wp = number(e, "wp");
+         const double diff = number(e, "vmp") * number(e, "imp") - wp;
+         return !((diff < 0 ? -diff : diff) <= 0.03 * wp);
+     }},
+    {"inverter", "startVoltage", "Startspannung überschreitet die maximale DC-Spannung.",
+     [](const Json& e, const Json&) {
+         return both(e, "startVoltage", "maxDcVoltage") && !(number(e, "startVoltage") <= number(e, "maxDcVoltage"));
+     }},
+    {"tracker", "maxV", "MPP-Spannungsbereich ungültig.",
+     [](const Json& t, const Json&) { return both(t, "minV", "maxV") && !(number(t, "minV") < number(t, "maxV")); }},
+    {"tracker", "maxV", "MPP-Obergrenze überschreitet maximale DC-Spannung.",
+     [](const Json& t, const Json& e) {
+         return isPresent(t, "maxV") && isPresent(e, "maxDcVoltage") && !(number(t, "maxV") <= number(e, "maxDcVoltage"));
+     }},
+    {"backup", "continuousKva", "Inselbetrieb: kVA muss mindestens kW entsprechen.",
+     [](const Json& b, const Json&) {
+         return both(b, "continuousKw", "continuousKva") && !(number(b, "continuousKw") <= number(b, "continuousKva"));
+     }},
+    {"backup", "phaseKva", "Inselbetrieb: kVA muss mindestens kW entsprechen.",
+     [](const Json& b, const Json&) { return both(b, "phaseKw", "phaseKva") && !(number(b, "phaseKw") <= number(b, "phaseKva")); }},
+    {"backup", "peakKva", "Inselbetrieb: kVA muss mindestens kW entsprechen.",
+     [](const Json& b, const Json&) { return both(b, "peakKw", "peakKva") && !(number(b, "peakKw") <= number(b, "peakKva")); }},
+};
+
+// The record's rules between two values, in the order above.
+void checkPairs(std::string_view record, const Json& values, const Json& block) {
+    for (const PairRule& rule : kPairRules) {
+        if (rule.record == record) requireCondition(!rule.broken(values, block), rule.sentence);
+    }
+}
+
 void validateModuleValues(const Json& e, bool strict) {
     for (const ValueRule& rule : kModuleRules) checkValue(e, rule, strict);
-    if (isPresent(e, "vmp") && isPresent(e, "voc")) {
-        requireCondition(number(e, "vmp") < number(e, "voc"), "MPP-Spannung muss unter Voc liegen.");
-    }
-    if (isPresent(e, "imp") && isPresent(e, "isc")) {
-        requireCondition(number(e, "imp") <= number(e, "isc"), "MPP-Strom darf Isc nicht überschreiten.");
-    }
-    if (isPresent(e, "wp") && isPresent(e, "vmp") && isPresent(e, "imp")) {
-        const double wp = number(e, "wp");
-        const double diff = number(e, "vmp") * number(e, "imp") - wp;
-        requireCondition((diff < 0 ? -diff : diff) <= 0.03 * wp,
-                         "Modulleistung passt nicht zu MPP-Spannung × MPP-Strom (höchstens 3 % "
-                         "Rundungsabweichung). Datenblatt prüfen.");
-    }
+    checkPairs("module", e, e);
 }
 
 void validateInverterValues(const Json& e, bool strict) {
@@ -75,11 +115,7 @@ void validateInverterValues(const Json& e, bool strict) {
     checkOptional(e, kMaxDcKw.key, kMaxDcKw.min, kMaxDcKw.max);
     checkValue(e, kInverterRules[2], strict);
     checkValue(e, kInverterRules[3], strict);
-    const bool hasMaxDc = isPresent(e, "maxDcVoltage");
-    if (isPresent(e, "startVoltage") && hasMaxDc) {
-        requireCondition(number(e, "startVoltage") <= number(e, "maxDcVoltage"),
-                         "Startspannung überschreitet die maximale DC-Spannung.");
-    }
+    checkPairs("inverter", e, e);
     const Json& phases = jsonAt(e, "phases");
     requireCondition((numberIs(phases, 1) || numberIs(phases, 3)) && jsonAt(e, "hybrid").is_boolean(),
                      "Phasen / Hybridangabe ungültig.");
@@ -90,13 +126,7 @@ void validateInverterValues(const Json& e, bool strict) {
         requireCondition(tracker.is_object(), "MPP-Tracker ungültig.");
         for (const ValueRule& rule : kTrackerRules) checkValue(tracker, rule, strict);
         checkOptional(tracker, kMaxDcKw.key, kMaxDcKw.min, kMaxDcKw.max);
-        if (isPresent(tracker, "minV") && isPresent(tracker, "maxV")) {
-            requireCondition(number(tracker, "minV") < number(tracker, "maxV"), "MPP-Spannungsbereich ungültig.");
-        }
-        if (isPresent(tracker, "maxV") && hasMaxDc) {
-            requireCondition(number(tracker, "maxV") <= number(e, "maxDcVoltage"),
-                             "MPP-Obergrenze überschreitet maximale DC-Spannung.");
-        }
+        checkPairs("tracker", tracker, e);
     }
 }
 
@@ -146,6 +176,14 @@ std::string datasheetValueRefusal(std::string_view record, std::string_view key,
     return {};
 }
 
+std::string datasheetPairRefusal(std::string_view record, std::string_view key, const Json& values,
+                                 const Json& block) {
+    for (const PairRule& rule : kPairRules) {
+        if (rule.record == record && rule.key == key && rule.broken(values, block)) return rule.sentence;
+    }
+    return {};
+}
+
 void validateBackupPowerData(const Json& backup) {
     requireCondition(backup.is_object(), "Inselbetriebsdaten ungültig.");
     const Json& mode = jsonAt(backup, "mode");
@@ -174,13 +212,7 @@ void validateBackupPowerData(const Json& backup) {
         if (!isPresent(backup, power.key) && !required) continue;
         requireNumberInRange(jsonAt(backup, power.key), power.label, Json(0.001), Json(power.max));
     }
-    for (auto [kw, kva] : {std::pair{"continuousKw", "continuousKva"}, std::pair{"phaseKw", "phaseKva"},
-                           std::pair{"peakKw", "peakKva"}}) {
-        if (isPresent(backup, kw) && isPresent(backup, kva)) {
-            requireCondition(readNumber(jsonAt(backup, kw)) <= readNumber(jsonAt(backup, kva)),
-                             "Inselbetrieb: kVA muss mindestens kW entsprechen.");
-        }
-    }
+    checkPairs("backup", backup, Json());
 }
 
 void validateElectricalProductData(const Json& electrical, const std::string& category,

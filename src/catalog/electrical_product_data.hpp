@@ -24,4 +24,12 @@ void validateBackupPowerData(const Json& backup);
 std::string datasheetValueRefusal(std::string_view record, std::string_view key, const Json& value,
                                   bool required = false);
 
+// A rule between two values that the validator says at the later of the
+// two fields as shown (the MPP maximum against the minimum and against the
+// maximum DC voltage, Vmp against Voc, …): its sentence when key is that
+// field and values (the record of record, as above) break it; block is the
+// whole `electrical` the tracker's rule reads. Empty otherwise.
+std::string datasheetPairRefusal(std::string_view record, std::string_view key, const Json& values,
+                                 const Json& block);
+
 }  // namespace vantero

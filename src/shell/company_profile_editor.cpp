@@ -294,7 +294,7 @@ void CompanyProfileEditor::setLogo(const std::string& logo) {
 }
 
 void CompanyProfileEditor::reject() {
-    if (hasChanges() && !confirmAction(this, QString::fromUtf8(kDiscardCompanyChanges))) return;
+    if (hasChanges() && !confirmLoss(this, QString::fromUtf8(kDiscardCompanyChanges))) return;
     QDialog::reject();
 }
 

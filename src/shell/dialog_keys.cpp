@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -25,6 +26,9 @@ namespace {
 
 constexpr const char* kAcceptingProperty = "vanteroAccepting";
 constexpr const char* kWithoutAcceptingProperty = "vanteroWithoutAccepting";
+constexpr const char* kKeepingProperty = "vanteroKeeping";
+// Set once the dialog took its first focus; pages shown before belong to its opening.
+constexpr const char* kOpenedProperty = "vanteroDialogOpened";
 
 // The dialog whose window holds w, or null.
 QDialog* dialogAround(QWidget* w) {
@@ -39,11 +43,20 @@ bool isMultiLineEditor(QWidget* w) {
     return false;
 }
 
+QPushButton* keepingButtonOf(const QDialog& dialog) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->property(kKeepingProperty).toBool() && button->window() == &dialog) return button;
+    }
+    return nullptr;
+}
+
 // Nothing in a dialog defaults to a button that throws the input away:
-// the accepting one carries the default, and without one no button does
-// until it has the focus.
+// the accepting one carries the default (in a question whose yes loses
+// data, the keeping one), and without one no button does until it has
+// the focus.
 void settleDefaultButton(QDialog& dialog) {
-    QPushButton* accepting = acceptingButtonOf(dialog);
+    QPushButton* keeping = keepingButtonOf(dialog);
+    QPushButton* accepting = keeping != nullptr ? keeping : acceptingButtonOf(dialog);
     for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
         if (button != accepting && button->isDefault() && !button->hasFocus()) button->setDefault(false);
     }
@@ -79,13 +92,34 @@ void focusFirstField(QDialog& dialog) {
             break;
         }
     }
-    if (first == nullptr) return;
+    if (first == nullptr) {
+        // A question without fields: Enter there must not answer yes
+        // where yes loses data.
+        first = keepingButtonOf(dialog);
+        if (first == nullptr || !first->isVisible() || !first->isEnabled()) return;
+    }
     // Without a window manager nobody activates the dialog.
     if (!dialog.isActiveWindow()) dialog.activateWindow();
     first->setFocus(Qt::TabFocusReason);
     // Selected here too: a dialog activated later gets its focus for the
     // window's activation, which selects nothing, and typing would append.
     if (auto* line = qobject_cast<QLineEdit*>(first)) line->selectAll();
+}
+
+// A page switched to later (a wizard's next step, a tab) focuses its first
+// field as the dialog did on opening: the focus stood on the button that
+// switched, or on a field of the page now hidden, and typing would go
+// nowhere. A user who stands in a field still shown (a choice that
+// switched the page below it) keeps it.
+void focusFirstFieldOfPage(QDialog& dialog, QWidget& page) {
+    if (!dialog.isVisible() || !page.isVisible() || !dialog.property(kOpenedProperty).toBool()) return;
+    if (isFieldOf(dialog, dialog.focusWidget())) return;
+    for (QWidget* w = dialog.nextInFocusChain(); w != nullptr && w != &dialog; w = w->nextInFocusChain()) {
+        if (!page.isAncestorOf(w) || !isFieldOf(dialog, w)) continue;
+        w->setFocus(Qt::TabFocusReason);
+        if (auto* line = qobject_cast<QLineEdit*>(w)) line->selectAll();
+        return;
+    }
 }
 
 // A dialog's own scroll area holds its page still under the hand as the
@@ -110,14 +144,27 @@ public:
                 holdScrolledPages(*dialog);
                 // After the dialog laid itself out and took the focus Qt gives it.
                 QTimer::singleShot(0, dialog, [shown = QPointer<QDialog>(dialog)] {
-                    if (shown) focusFirstField(*shown);
+                    if (!shown) return;
+                    focusFirstField(*shown);
+                    shown->setProperty(kOpenedProperty, true);
                 });
+            } else if (auto* page = qobject_cast<QWidget*>(watched);
+                       page != nullptr && qobject_cast<QStackedWidget*>(page->parentWidget()) != nullptr) {
+                if (QDialog* around = dialogAround(page); around != nullptr && around->property(kOpenedProperty).toBool()) {
+                    // After the switch settled, as on opening.
+                    QTimer::singleShot(0, page, [shown = QPointer<QDialog>(around), switched = QPointer<QWidget>(page)] {
+                        if (shown && switched) focusFirstFieldOfPage(*shown, *switched);
+                    });
+                }
             }
             return false;
         }
         if (event->type() == QEvent::Hide) {
             auto* dialog = qobject_cast<QDialog*>(watched);
-            if (dialog != nullptr && dialog->isWindow()) returnFocusToOpener(*dialog);
+            if (dialog != nullptr && dialog->isWindow()) {
+                dialog->setProperty(kOpenedProperty, false);
+                returnFocusToOpener(*dialog);
+            }
             return false;
         }
         if (event->type() != QEvent::KeyPress) return false;
@@ -191,6 +238,11 @@ private:
 void setAcceptingButton(QPushButton* button) {
     button->setProperty(kAcceptingProperty, true);
     button->setDefault(true);
+}
+
+void setKeepingButton(QPushButton* keep) {
+    keep->setProperty(kKeepingProperty, true);
+    keep->setDefault(true);
 }
 
 void setWithoutAcceptingButton(QDialog& dialog) { dialog.setProperty(kWithoutAcceptingProperty, true); }

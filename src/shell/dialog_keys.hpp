@@ -12,6 +12,11 @@ namespace vantero {
 // frame. Every dialog that takes input names one.
 void setAcceptingButton(QPushButton* button);
 
+// A question whose yes throws typed input away or deletes: Enter presses
+// keep (its "Abbrechen"), which carries the default frame and the focus;
+// the yes button answers only a click or a key on it.
+void setKeepingButton(QPushButton* keep);
+
 // A dialog to read or to pick from by click (a preview, a help page, a
 // list of projects): it has no button that accepts input, and Enter
 // presses only the focused button.
@@ -24,6 +29,8 @@ QPushButton* acceptingButtonOf(const QDialog& dialog);
 
 // A dialog opens with its first field (a text, number or date input, a
 // drop-down) focused, its value selected, unless it focused one itself.
+// A page the dialog switches to later (a wizard's next step, a tab) does
+// the same, unless the focus stands in a field still shown.
 //
 // A dialog's own scroll area holds its page still under the hand
 // (holdPagePlace), as the window's page does.

@@ -364,7 +364,9 @@ QFrame* currentSnackBar(QWidget* widget) {
     return widget->window()->findChild<QFrame*>(kSnackBarName, Qt::FindDirectChildrenOnly);
 }
 
-bool confirmAction(QWidget* context, const QString& message) {
+namespace {
+
+bool askToConfirm(QWidget* context, const QString& message, bool yesLosesData) {
     QDialog dialog(context ? context->window() : nullptr);
     dialog.setObjectName(QStringLiteral("confirmDialog"));
     dialog.setWindowTitle(QStringLiteral("Bitte bestätigen"));
@@ -380,10 +382,16 @@ bool confirmAction(QWidget* context, const QString& message) {
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), &dialog);
-    cancel->setFlat(true);
     auto* proceed = new QPushButton(QStringLiteral("Fortfahren"), &dialog);
-    proceed->setProperty("primary", true);
-    setAcceptingButton(proceed);
+    // Enter answers yes only where nothing is lost by it; the button Enter
+    // presses is the one drawn as the default.
+    if (yesLosesData) {
+        setKeepingButton(cancel);
+    } else {
+        cancel->setFlat(true);
+        proceed->setProperty("primary", true);
+        setAcceptingButton(proceed);
+    }
     buttons->addWidget(cancel);
     buttons->addWidget(proceed);
     layout->addLayout(buttons);
@@ -392,6 +400,12 @@ bool confirmAction(QWidget* context, const QString& message) {
     fitDialogToText(dialog, 440);
     return dialog.exec() == QDialog::Accepted;
 }
+
+}  // namespace
+
+bool confirmAction(QWidget* context, const QString& message) { return askToConfirm(context, message, false); }
+
+bool confirmLoss(QWidget* context, const QString& message) { return askToConfirm(context, message, true); }
 
 bool saveBytesWithDialog(QWidget* context, const QString& suggestedName, const std::string& bytes,
                          const QString& mimeType) {

@@ -59,8 +59,12 @@ void runBusyPageAction(QWidget* page, bool& busy, const std::function<void()>& r
 QFrame* currentSnackBar(QWidget* widget);
 
 // "Bitte bestätigen" with "Abbrechen" (false) and "Fortfahren" (true);
-// any other way of closing answers false.
+// any other way of closing answers false. Enter answers "Fortfahren".
 bool confirmAction(QWidget* context, const QString& message);
+// The same for a question whose yes throws typed input away or deletes:
+// "Abbrechen" has the focus and the default, so Enter keeps everything;
+// only a click on "Fortfahren" (or a key on it) answers yes.
+bool confirmLoss(QWidget* context, const QString& message);
 
 // The save dialog with the suggested name, showing files of its kind (by
 // its extension, else the MIME type), then the bytes into the chosen file

@@ -134,6 +134,12 @@ void GermanNumberField::configure(const Config& config) {
     showState();
 }
 
+void GermanNumberField::showOwnerError(const QString& sentence) {
+    Config config = config_;
+    config.errorText = sentence;
+    configure(config);
+}
+
 void GermanNumberField::handleEdited(const QString& text) {
     // The keystrokes until the edit ends are judged as one edit.
     beginFieldEditSpan(this);

@@ -61,6 +61,10 @@ public:
 
     // The owner's rebuild: keeps the typed text where the rules say so.
     void configure(const Config& config);
+    // The owner's error for the value shown, given later than configure
+    // (a rule between this value and another, said on saving); empty
+    // drops it. It goes as that of configure does.
+    void showOwnerError(const QString& sentence);
 
     // A number, null (emptied number field) or the text (text mode).
     std::function<void(const Json&)> onChanged;

@@ -37,6 +37,9 @@ public:
     bool confirmAction(const std::string& message) override {
         return vantero::confirmAction(screen_.data(), QString::fromStdString(message));
     }
+    bool confirmLoss(const std::string& message) override {
+        return vantero::confirmLoss(screen_.data(), QString::fromStdString(message));
+    }
     bool saveJsonWithDialog(const std::string& suggestedName, const Json& object) override {
         return vantero::saveJsonWithDialog(screen_.data(), QString::fromStdString(suggestedName), object);
     }

@@ -144,7 +144,7 @@ void SavedProjectsDialog::rebuildRows() {
 
 void SavedProjectsDialog::confirmDeleteSavedProject(const Json& row) {
     QPointer<SavedProjectsDialog> self(this);
-    if (!confirmAction(this, qs(deleteProjectQuestion(row)))) return;
+    if (!confirmLoss(this, qs(deleteProjectQuestion(row)))) return;
     if (!self) return;
     try {
         list_->deleteProject(valueText(jsonAt(row, "id")));

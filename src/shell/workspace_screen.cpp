@@ -492,7 +492,7 @@ void WorkspaceScreen::startExit() {
     };
     auto ask = [self, closeNow](const QString& question) {
         if (!self) return;  // the window is gone: the program ends anyway
-        const bool discard = confirmAction(self.data(), question);
+        const bool discard = confirmLoss(self.data(), question);
         if (!self) return;
         if (discard) closeNow();
         else self->exiting_ = false;

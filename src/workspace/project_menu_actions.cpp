@@ -46,7 +46,7 @@ void newProject(WorkspaceController& controller, const ScreenRef& ref) {
             controller.saveProjectNow();
         } catch (const std::exception&) {
             auto screen = shownScreen(ref);
-            if (!screen || !screen->confirmAction(kDiscardUnsavedForNewProject)) return;
+            if (!screen || !screen->confirmLoss(kDiscardUnsavedForNewProject)) return;
         }
     }
     auto screen = shownScreen(ref);

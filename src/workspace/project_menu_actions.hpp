@@ -58,6 +58,8 @@ public:
     virtual void selectWorkspaceSection(int index) = 0;
     // "Bitte bestätigen" with "Abbrechen" / "Fortfahren".
     virtual bool confirmAction(const std::string& message) = 0;
+    // The same where "Fortfahren" throws input away: Enter keeps it.
+    virtual bool confirmLoss(const std::string& message) { return confirmAction(message); }
     // The object as indented JSON through the save dialog; false when the
     // user cancelled.
     virtual bool saveJsonWithDialog(const std::string& suggestedName, const Json& object) = 0;

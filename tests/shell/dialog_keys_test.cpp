@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -34,12 +35,14 @@
 #include "exports/ui/csv_profile_dialog.hpp"
 #include "exports/ui/material_extra_dialog.hpp"
 #include "exports/ui/site_visit_sheet.hpp"
+#include "fake_workspace.hpp"
 #include "forms_fixture.hpp"
 #include "results/ui/variant_name_dialog.hpp"
 #include "shell/dialog_keys.hpp"
 #include "shell/field_list.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/form_cards.hpp"
+#include "shell/new_project_wizard.hpp"
 
 namespace vantero::test {
 namespace {
@@ -343,6 +346,79 @@ TEST(DialogKeys, EveryDialogOpensWithItsFirstFieldFocused) {
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Netzbetreiber"));
     EXPECT_EQ(qobject_cast<QLineEdit*>(fieldLine(dialog.fieldList(), "source"))->text().toStdString(),
               "Netzbetreiber");
+}
+
+// A page a dialog switches to later focuses its first field as the dialog
+// did on opening: the wizard's second step, however it is reached, takes
+// what is typed into "Kunde / Projektname" at once, its shown name
+// replaced. A choice that switches the page below it keeps the focus.
+TEST(DialogKeys, APageSwitchedToFocusesItsFirstFieldUnlessTheUserStandsInAField) {
+    formsApplication();
+    vantero::testing::FakeWorkspace workspace;
+    const ProjectDocumentService service(workspace.referenceData(), workspace.currentCompanyProfile());
+    struct Case {
+        const char* name;
+        std::function<void(NewProjectWizard&)> toSecondStep;
+    };
+    const auto weiter = [](NewProjectWizard& w) {
+        QTest::mouseClick(w.primaryButton(), Qt::LeftButton);
+    };
+    const Case cases[] = {
+        {"\"Weiter\" clicked", weiter},
+        {"Enter on the first step", [](NewProjectWizard& w) { QTest::keyClick(&w, Qt::Key_Return); }},
+        {"a kind card, then \"Weiter\"",
+         [&](NewProjectWizard& w) {
+             QTest::mouseClick(w.kindCard("ground"), Qt::LeftButton);
+             weiter(w);
+         }},
+        {"back from the second step and on again",
+         [&](NewProjectWizard& w) {
+             weiter(w);
+             QTest::qWait(20);
+             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Alt"));
+             QTest::mouseClick(w.backButton(), Qt::LeftButton);
+             QTest::qWait(20);
+             weiter(w);
+         }},
+    };
+    for (const Case& c : cases) {
+        NewProjectWizard wizard(service);
+        showDialogAndWait(wizard);
+        QTest::qWait(20);
+        c.toSecondStep(wizard);
+        QTest::qWait(20);
+        ASSERT_TRUE(wizard.nameField()->isVisible()) << c.name;
+        EXPECT_EQ(QApplication::focusWidget(), wizard.nameField())
+            << c.name << ": focus on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Familie Sonne"));
+        EXPECT_EQ(wizard.nameField()->text().toStdString(), "Familie Sonne") << c.name;
+    }
+
+    // A choice above a switched part keeps the focus where the user is.
+    QDialog dialog;
+    auto* column = new QVBoxLayout(&dialog);
+    auto* choice = new QComboBox(&dialog);
+    choice->addItems({QStringLiteral("Modul"), QStringLiteral("Wechselrichter")});
+    column->addWidget(choice);
+    auto* pages = new QStackedWidget(&dialog);
+    for (const QString& label : {QStringLiteral("Nennleistung"), QStringLiteral("AC-Nennleistung")}) {
+        auto* page = new QWidget(pages);
+        (new QVBoxLayout(page))->addWidget(new QLineEdit(label, page));
+        pages->addWidget(page);
+    }
+    column->addWidget(pages);
+    QObject::connect(choice, &QComboBox::currentIndexChanged, pages, &QStackedWidget::setCurrentIndex);
+    auto* take = new QPushButton(QStringLiteral("Übernehmen"), &dialog);
+    column->addWidget(take);
+    setAcceptingButton(take);
+    showDialogAndWait(dialog);
+    QTest::qWait(20);
+    ASSERT_EQ(QApplication::focusWidget(), choice);
+    QTest::keyClick(choice, Qt::Key_Down);
+    QTest::qWait(20);
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), choice);
 }
 
 // Every dialog built in the sources (a class over QDialog, a QDialog made

@@ -203,6 +203,59 @@ TEST(ConfirmAction, AnswersByButtonAndCountsEscapeAsNo) {
     EXPECT_FALSE(confirmAction(&window, QStringLiteral("Wirklich?")));
 }
 
+// Presses key in the next modal dialog once it took its focus.
+void pressInNextDialog(Qt::Key key, QString* focused) {
+    QTimer::singleShot(10, [=]() {
+        if (!qobject_cast<QDialog*>(QApplication::activeModalWidget())) return pressInNextDialog(key, focused);
+        QTimer::singleShot(30, [=]() {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeModalWidget();
+            if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget())) *focused = button->text();
+            if (key == Qt::Key_Tab) {
+                QTest::keyClick(target, Qt::Key_Tab);
+                target = QApplication::focusWidget();
+                if (auto* button = qobject_cast<QPushButton*>(target)) *focused = button->text();
+                QTest::keyClick(target, Qt::Key_Return);
+                return;
+            }
+            QTest::keyClick(target, key);
+        });
+    });
+}
+
+// Enter answers yes only where yes loses nothing: a question whose yes
+// throws input away or deletes opens on "Abbrechen", so Enter and Esc keep
+// everything, and only a key on "Fortfahren" itself answers yes.
+TEST(ConfirmAction, EnterAnswersYesOnlyWhereNothingIsLost) {
+    ensureTestApplication();
+    QWidget window;
+    window.show();
+    struct Case {
+        const char* name;
+        bool losesData;
+        Qt::Key key;  // Tab: to the next button, then Enter there
+        bool answer;
+        const char* focused;  // the button with the focus, where it matters
+    };
+    const Case cases[] = {
+        {"harmless, Enter", false, Qt::Key_Return, true, nullptr},
+        {"harmless, Esc", false, Qt::Key_Escape, false, nullptr},
+        {"loses data, Enter", true, Qt::Key_Return, false, "Abbrechen"},
+        {"loses data, keypad Enter", true, Qt::Key_Enter, false, "Abbrechen"},
+        {"loses data, Esc", true, Qt::Key_Escape, false, "Abbrechen"},
+        {"loses data, Tab to Fortfahren and Enter", true, Qt::Key_Tab, true, "Fortfahren"},
+    };
+    for (const Case& c : cases) {
+        QString focused;
+        pressInNextDialog(c.key, &focused);
+        const QString question = QStringLiteral("Die Eingaben wurden nicht gespeichert. Verwerfen?");
+        const bool answer = c.losesData ? confirmLoss(&window, question) : confirmAction(&window, question);
+        EXPECT_EQ(answer, c.answer) << c.name;
+        if (c.focused) {
+            EXPECT_EQ(focused.toStdString(), c.focused) << c.name;
+        }
+    }
+}
+
 TEST(CompanyLogoPreview, SunBrokenOrPicture) {
     ensureTestApplication();
     struct Case {

@@ -158,6 +158,10 @@ bool ScreenCatalogActionHost::confirmAction(const std::string& message) {
     return screen_ && vantero::confirmAction(screen_, qt(message));
 }
 
+bool ScreenCatalogActionHost::confirmLoss(const std::string& message) {
+    return screen_ && vantero::confirmLoss(screen_, qt(message));
+}
+
 bool ScreenCatalogActionHost::confirmCatalogUpdate(const std::string& releasedAt, const Json& rows) {
     CatalogUpdatePreviewDialog dialog(releasedAt, rows, screen_);
     return exec(dialog) == QDialog::Accepted;

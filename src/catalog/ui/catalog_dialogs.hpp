@@ -74,6 +74,7 @@ public:
     std::optional<std::string> pickTextFile(const std::string& typeLabel, const std::vector<std::string>& extensions,
                                             std::uintmax_t limitBytes) override;
     bool confirmAction(const std::string& message) override;
+    bool confirmLoss(const std::string& message) override;
     bool confirmCatalogUpdate(const std::string& releasedAt, const Json& rows) override;
     std::optional<SupplierPriceChoice> askSupplierPriceOptions(const std::string& catalogBasis) override;
     bool confirmPriceUpdates(const Json& preview) override;

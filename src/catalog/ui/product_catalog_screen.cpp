@@ -673,7 +673,7 @@ void ProductCatalogScreen::deleteProduct(std::size_t index) {
         if (!article) return;
         const std::string id = textOr(jsonAt(*article, "id"));
         const std::string name = textOr(jsonAt(*article, "name"));
-        if (!host_->confirmAction("Produkt " + name + " aus dem Katalog löschen?")) return;
+        if (!host_->confirmLoss("Produkt " + name + " aus dem Katalog löschen?")) return;
         if (!controller_) throw FormatError("Katalog ist nicht geöffnet.");
         deleteCatalogArticle(requireStore(model_), id);
         std::erase(comparison_, id);
@@ -767,7 +767,7 @@ void ProductCatalogScreen::addPackage() {
         source.deletePackage = [this, &store](const std::string& id) {
             bool deleted = false;
             runWorkspaceAction(this, [&] {
-                if (!host_->confirmAction("Eigenes Paket löschen?")) return;
+                if (!host_->confirmLoss("Eigenes Paket löschen?")) return;
                 deleteOwnPackage(store, id);
                 deleted = true;
             });

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "catalog/electrical_product_data.hpp"
 #include "catalog/product_edit_rules.hpp"
@@ -152,6 +153,11 @@ GermanNumberField* ProductDatasheetEditor::valueField(const QString& identity, c
 }
 
 void ProductDatasheetEditor::change(Json& record, const char* key, Json value) {
+    // A rule between two values said on saving is judged again then; the
+    // value that mends it may be the other one.
+    for (const auto& [field, sentence] : std::exchange(pairRefused_, {})) {
+        if (field && field->shownError() == sentence) field->showOwnerError(QString());
+    }
     if (!keepConfirmation_) {
         updateDatasheetValue(block_(), record, key, std::move(value));
         refreshMarks();
@@ -320,8 +326,24 @@ std::optional<ProductDatasheetEditor::RefusedValue> ProductDatasheetEditor::fiel
             datasheetValueRefusal(entry.rules, entry.key, jsonAt(*entry.record, entry.key), strict),
             {{entry.key, label}});
         if (!own.empty() && own == sentence) return RefusedValue{entry.field, entry.named + QString::fromStdString(own)};
+        const std::string pair =
+            labelledRefusal(datasheetPairRefusal(entry.rules, entry.key, *entry.record, block_()), {{entry.key, label}});
+        if (!pair.empty() && pair == sentence) {
+            return RefusedValue{entry.field, entry.named + QString::fromStdString(pair)};
+        }
     }
     return std::nullopt;
+}
+
+std::optional<ProductDatasheetEditor::RefusedValue> ProductDatasheetEditor::refuseOnSaving(
+    const std::string& sentence) {
+    std::optional<RefusedValue> refused = fieldRefusedWith(sentence);
+    if (!refused) return refused;
+    // At the field without its tracker: the card around it names that.
+    const QString atField = QString::fromStdString(sentence);
+    refused->field->showOwnerError(atField);
+    pairRefused_.emplace_back(refused->field, atField);
+    return refused;
 }
 
 void ProductDatasheetEditor::focusTracker(std::size_t index) {

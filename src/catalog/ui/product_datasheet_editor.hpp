@@ -5,6 +5,7 @@
 // place and checks nothing; the dialog validates the article on saving.
 // Values change in place; only a structural change (trackers, the backup
 // switch) rebuilds the content, so a field being typed in survives.
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -82,8 +83,12 @@ public:
     // The first value field, in the order shown, that shows a refusal.
     std::optional<RefusedValue> shownRefusal() const;
     // The first value field whose value the rules refuse with sentence (a
-    // refusal of the article's validator, labelled as the dialog shows it).
+    // refusal of the article's validator, labelled as the dialog shows it):
+    // by its own bound, or by a rule between it and an earlier value.
     std::optional<RefusedValue> fieldRefusedWith(const std::string& sentence) const;
+    // The same, and the sentence then stands at that field: until the field
+    // is edited, or, for a rule between two values, any value changes.
+    std::optional<RefusedValue> refuseOnSaving(const std::string& sentence);
     // Brings field into view in the scroll area around the editor and focuses it.
     void focusField(GermanNumberField* field);
 
@@ -141,6 +146,8 @@ private:
     LabelledCombo* phases_ = nullptr;
     QPushButton* addTracker_ = nullptr;
     std::vector<QPushButton*> removeTracker_;
+    // The fields that show a rule between two values since the last save.
+    std::vector<std::pair<QPointer<GermanNumberField>, QString>> pairRefused_;
 };
 
 }  // namespace vantero

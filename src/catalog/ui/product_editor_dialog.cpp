@@ -146,7 +146,7 @@ void ProductEditorDialog::trySave() {
         const std::string sentence = labelledRefusal(error.what(), labels);
         // The field the sentence is about takes the focus, its tracker named.
         if (datasheet_) {
-            if (const auto refused = datasheet_->fieldRefusedWith(sentence)) {
+            if (const auto refused = datasheet_->refuseOnSaving(sentence)) {
                 refuseAt(refused->field, refused->sentence);
                 return;
             }
@@ -166,7 +166,7 @@ void ProductEditorDialog::reject() {
     GermanNumberField::finishFocusedEdit();
     // The own copy takes what was typed along.
     if (!ownCopyRequested_ && !jsonEquals(working_, atOpen_) &&
-        !confirmAction(this, QString::fromUtf8(kDiscardProductInput))) {
+        !confirmLoss(this, QString::fromUtf8(kDiscardProductInput))) {
         return;
     }
     QDialog::reject();

@@ -118,7 +118,7 @@ ElectricalStudiesPanel::ElectricalStudiesPanel(Json project, SaveJson saveJson, 
         return self && saveJson && saveJson(qt(name), value);
     };
     callbacks.pickCurveFile = std::move(pickCurveFile);
-    callbacks.confirm = [self](const std::string& question) { return self && confirmAction(self, qt(question)); };
+    callbacks.confirm = [self](const std::string& question) { return self && confirmLoss(self, qt(question)); };
     std::weak_ptr<bool> alive = alive_;
     callbacks.shown = [alive] { return !alive.expired(); };
     state_ = std::make_unique<GridStudiesPanelState>(std::move(project), std::move(callbacks));

@@ -247,7 +247,7 @@ void PlannerSidePanels::refreshModuleCard() {
                [this](bool on) {
                    // Only a limit below the placed power takes modules away; that is asked first.
                    if (on && powerLimitDropsLayout(state_.planner) &&
-                       !confirmAction(this, QString::fromUtf8(kPowerLimitDropsLayout))) {
+                       !confirmLoss(this, QString::fromUtf8(kPowerLimitDropsLayout))) {
                        state_.view().redraw();
                        return;
                    }

@@ -599,7 +599,7 @@ void PlannerPage::refreshAddressTile(bool ground) {
                         [this, hit] {
                             QPointer<PlannerPage> self(this);
                             confirmSiteChangeForAddressHit(*state_, hit, [self](const std::string& message) {
-                                return self && confirmAction(self, qt(message));
+                                return self && confirmLoss(self, qt(message));
                             });
                         },
                         true);

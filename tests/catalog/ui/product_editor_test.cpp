@@ -350,14 +350,20 @@ TEST_F(ProductEditor, ARebuildKeepsTheFocusWhereTheUserActedAndTabGoesOnFromTher
     }
 }
 
-// Answers the next "Bitte bestätigen" with the button of that text, and
-// notes the question.
+// Answers the next "Bitte bestätigen" with the button of that text, or
+// with Enter once it took its focus, and notes the question.
 void answerNextConfirmation(const QString& button, QString* question) {
     QTimer::singleShot(0, [button, question] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal->objectName() != QLatin1String("confirmDialog")) return;
         for (QLabel* label : modal->findChildren<QLabel*>()) {
             if (label->wordWrap()) *question = label->text();
+        }
+        if (button == QLatin1String("Enter")) {
+            QTimer::singleShot(30, modal, [modal] {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : modal, Qt::Key_Return);
+            });
+            return;
         }
         for (QPushButton* b : modal->findChildren<QPushButton*>()) {
             if (b->text() == button) b->click();
@@ -366,7 +372,8 @@ void answerNextConfirmation(const QString& button, QString* question) {
 }
 
 // "Abbrechen", Esc or the window's close after typing ask before the input
-// is thrown away; an untouched dialog closes at once.
+// is thrown away; an untouched dialog closes at once. Enter on the question
+// keeps the input: only "Fortfahren" itself throws it away.
 TEST_F(ProductEditor, CancellingTypedInputAsksFirst) {
     struct Case {
         const char* name;
@@ -378,6 +385,7 @@ TEST_F(ProductEditor, CancellingTypedInputAsksFirst) {
         {"nothing typed", false, nullptr, true},
         {"typed, kept", true, "Abbrechen", false},
         {"typed, discarded", true, "Fortfahren", true},
+        {"typed, Enter on the question", true, "Enter", false},
     };
     for (const Case& c : cases) {
         for (const bool escape : {false, true}) {
@@ -451,6 +459,69 @@ TEST_F(ProductEditor, AValuePastItsBoundIsRefusedAtItsFieldAndNamedOnSaving) {
 
         typeInto(input, QString::fromUtf8(c.corrected));
         EXPECT_EQ(input->shownError().toStdString(), "") << c.name;
+        dialog.trySave();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.name;
+    }
+}
+
+// A rule between two values is said on "Speichern" at the later of its two
+// fields, whichever of them was typed, with its tracker named, and that
+// field takes the focus; mending either value takes the sentence away.
+TEST_F(ProductEditor, ARuleBetweenTwoValuesIsSaidAtTheLaterFieldOnSaving) {
+    struct Place {
+        const char* identity;
+        const char* key;
+    };
+    struct Case {
+        const char* name;
+        Json article;
+        Place typedAt;
+        const char* typed;
+        Place saidAt;
+        const char* sentence;
+        const char* onSaving;
+        Place mendedAt;
+        const char* mended;
+    };
+    const Case cases[] = {
+        {"MPP minimum above the maximum in the second tracker", samples::inverterArticle(), {"tracker-1", "minV"},
+         "960", {"tracker-1", "maxV"}, "MPP-Spannungsbereich ungültig.",
+         "MPP-Tracker 2: MPP-Spannungsbereich ungültig.", {"tracker-1", "minV"}, "200"},
+        {"MPP maximum of the first tracker above the maximum DC voltage", samples::inverterArticle(),
+         {"tracker-0", "maxV"}, "1100", {"tracker-0", "maxV"}, "MPP-Obergrenze überschreitet maximale DC-Spannung.",
+         "MPP-Tracker 1: MPP-Obergrenze überschreitet maximale DC-Spannung.", {"block", "maxDcVoltage"}, "1200"},
+        {"start voltage above the maximum DC voltage", samples::inverterArticle(), {"block", "maxDcVoltage"}, "120",
+         {"block", "startVoltage"}, "Startspannung überschreitet die maximale DC-Spannung.",
+         "Startspannung überschreitet die maximale DC-Spannung.", {"block", "maxDcVoltage"}, "1000"},
+        {"module Vmp not below Voc", samples::moduleArticle(), {"block", "voc"}, "39", {"block", "vmp"},
+         "MPP-Spannung muss unter Voc liegen.", "MPP-Spannung muss unter Voc liegen.", {"block", "voc"}, "48"},
+        {"module Imp above Isc", samples::moduleArticle(), {"block", "isc"}, "9,5", {"block", "imp"},
+         "MPP-Strom darf Isc nicht überschreiten.", "MPP-Strom darf Isc nicht überschreiten.", {"block", "isc"},
+         "10,8"},
+    };
+    for (const Case& c : cases) {
+        ProductEditorDialog dialog(c.article);
+        showForKeys(dialog);
+        ProductDatasheetEditor* editor = dialog.datasheetEditor();
+        GermanNumberField* typedField = editor->valueField(c.typedAt.identity, c.typedAt.key);
+        GermanNumberField* said = editor->valueField(c.saidAt.identity, c.saidAt.key);
+        GermanNumberField* mend = editor->valueField(c.mendedAt.identity, c.mendedAt.key);
+        ASSERT_TRUE(typedField && said && mend) << c.name;
+        typeInto(typedField, QString::fromUtf8(c.typed));
+        // Typed in either order, so not refused while typing.
+        EXPECT_EQ(typedField->shownError().toStdString(), "") << c.name;
+        EXPECT_EQ(said->shownError().toStdString(), "") << c.name;
+
+        dialog.saveButton()->setFocus();
+        dialog.trySave();
+        QApplication::processEvents();
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << c.name;
+        EXPECT_EQ(snackText(&dialog), c.onSaving) << c.name;
+        EXPECT_EQ(said->shownError().toStdString(), c.sentence) << c.name;
+        EXPECT_EQ(QApplication::focusWidget(), said->lineEdit()) << c.name;
+
+        typeInto(mend, QString::fromUtf8(c.mended));
+        EXPECT_EQ(said->shownError().toStdString(), "") << c.name << ": mended by the other value";
         dialog.trySave();
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.name;
     }
