@@ -1,7 +1,9 @@
 #include "shell/outcome_view.hpp"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QScrollBar>
@@ -14,6 +16,8 @@ namespace {
 
 // Room kept between the outcome and the edge of the view.
 constexpr int kMargin = 8;
+// How much of an outcome shown in a grown dialog is enough to begin reading it.
+constexpr int kReadableStart = 48;
 
 struct Span {
     int top = 0;
@@ -41,21 +45,49 @@ bool shownWhole(const Span& outcome, const Span& view) {
     return outcome.top >= view.top - kMargin && outcome.bottom <= view.bottom + kMargin;
 }
 
+// The lowest screen row a dialog may grow down to: the foot of the window
+// it stands over, else of its screen.
+int dialogFloor(const QWidget* dialog) {
+    if (const QWidget* parent = dialog->parentWidget()) {
+        const QWidget* over = parent->window();
+        return over->mapToGlobal(QPoint(0, over->height())).y();
+    }
+    const QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().bottom() : dialog->frameGeometry().bottom();
+}
+
 // Whether area is the page of a dialog that a control under the hand holds.
 bool heldInDialog(QScrollArea* area) {
     QWidget* dialog = area->window();
     return qobject_cast<QDialog*>(dialog) && dialog->isVisible() && !dialog->isMaximized() && controlHeldStill(area);
 }
 
+// Grows the dialog of area downward by up to missing rows, as far as there
+// is room below it.
+void growDialog(QScrollArea* area, int missing) {
+    QWidget* dialog = area->window();
+    const int grow = std::min(missing, dialogFloor(dialog) - dialog->frameGeometry().bottom());
+    if (grow <= 0) return;
+    const int height = area->height() + grow;
+    area->setMinimumHeight(height);
+    if (area->maximumHeight() < height) area->setMaximumHeight(height);
+    dialog->resize(dialog->width(), dialog->height() + grow);
+    settlePendingLayouts();
+}
+
 void scrollToShow(QScrollArea* area, QWidget* outcome) {
     Span spot;
     Span view;
     if (!spansIn(area, outcome, spot, view) || shownWhole(spot, view)) return;
-    // A dialog held by the control under the hand keeps that control and
-    // its own buttons where they are: an outcome below its view is reached
-    // by scrolling the dialog's page, not by scrolling the control away nor
-    // by growing the dialog under the buttons.
-    if (spot.top >= view.top && heldInDialog(area)) return;
+    // A dialog held by the control under the hand grows downward to show
+    // an outcome below its view instead of scrolling that control away; an
+    // outcome whose beginning shows then is read on from there.
+    if (spot.top >= view.top && heldInDialog(area)) {
+        growDialog(area, spot.bottom + kMargin - view.bottom);
+        if (!spansIn(area, outcome, spot, view) || shownWhole(spot, view) ||
+            spot.top + std::min(spot.bottom - spot.top, kReadableStart) <= view.bottom)
+            return;
+    }
     const int height = view.bottom - view.top;
     QScrollBar* bar = area->verticalScrollBar();
     // Content rows and bar values differ by a constant.

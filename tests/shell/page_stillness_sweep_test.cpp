@@ -866,10 +866,8 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
 
 // Dialogs with a scroll area of their own hold still under the hand as the
 // page does: each case opens its dialog over the window at 1366 × 768, puts
-// the pointer on the watched control and acts; the watched control and the
-// dialog's own buttons stay within 2 px on screen, and the refusal the
-// action brings is shown, or, where it came below the view, is reached by
-// scrolling the dialog's page.
+// the pointer on the watched control and acts; the watched control stays
+// within 2 px on screen, and the refusal the action brings is shown.
 TEST_F(PageStillnessSweep, SeenMovesInDialogsHoldStill) {
     // Types text into the field and leaves it by Tab.
     const auto typeAndTab = [](QLineEdit* edit, const QString& text) {
@@ -899,8 +897,6 @@ TEST_F(PageStillnessSweep, SeenMovesInDialogsHoldStill) {
         std::function<std::vector<QWidget*>(QDialog&)> prepare;
         // The refusal the action brings, shown once it is done.
         std::function<QWidget*(QDialog&)> refusal;
-        // The refusal came below the view: the user scrolls to it.
-        bool reachedByScrolling = false;
     } cases[] = {
         {"Parkplanung: Prüfhaken am Ende mit offenen Punkten und einem abgelehnten Wert", 2, park,
          [&](QDialog& d) -> std::vector<QWidget*> {
@@ -908,10 +904,10 @@ TEST_F(PageStillnessSweep, SeenMovesInDialogsHoldStill) {
              typeAndTab(editor.field(QStringLiteral("g1:units"))->lineEdit(), QStringLiteral("11"));
              EXPECT_FALSE(editor.field(QStringLiteral("g1:units"))->shownError().isEmpty());
              EXPECT_FALSE(editor.reviewBox()->isChecked());
-             // The refusal comes below the tick; the dialog keeps its size.
-             return {editor.reviewBox(), editor.saveButton(), editor.cancelButton()};
+             // The dialog grows below to show the refusal: its own buttons make way.
+             return {editor.reviewBox()};
          },
-         [](QDialog& d) -> QWidget* { return static_cast<GroundParkEditor&>(d).errorBox(); }, true},
+         [](QDialog& d) -> QWidget* { return static_cast<GroundParkEditor&>(d).errorBox(); }},
         {"Neues Projekt: ein abgelehnter Inbetriebnahmemonat", 0, wizard,
          [&](QDialog& d) -> std::vector<QWidget*> {
              auto& w = static_cast<NewProjectWizard&>(d);
@@ -951,11 +947,6 @@ TEST_F(PageStillnessSweep, SeenMovesInDialogsHoldStill) {
         EXPECT_EQ(moved(held, placed), "") << k.name;
         QWidget* refusal = k.refusal(*dialog);
         ASSERT_NE(refusal, nullptr) << k.name;
-        if (k.reachedByScrolling) {
-            ASSERT_TRUE(refusal->isVisible()) << k.name;
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            settleEvents();
-        }
         EXPECT_TRUE(isInView(refusal)) << k.name;
     }
 }
