@@ -165,6 +165,8 @@ public:
                 break;
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
+                // A key is the hand acting anew.
+                if (event->type() == QEvent::KeyPress) removedAt_.reset();
                 // Space clicks a button at its release, Enter at its press.
                 if (auto* w = qobject_cast<QWidget*>(watched); w && saysItDeletes(w)) {
                     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -201,7 +203,8 @@ private:
     }
     // After a removal by click the next row's control that deletes may stand
     // where the removed one stood: until the pointer moves, a press there
-    // removes nothing more. The same control pressed again (it stayed) acts.
+    // removes nothing more (nor until a key is pressed). The same control
+    // pressed again (it stayed) acts.
     bool slidUnderAfterRemoval(QWidget* w, const QMouseEvent& press) const {
         if (!removedAt_ || w == remover_.data() || !saysItDeletes(w)) return false;
         return (press.globalPosition().toPoint() - *removedAt_).manhattanLength() <= QApplication::startDragDistance();

@@ -121,7 +121,17 @@ TEST_F(RemovalSweep, EveryRemovalIsSaidAndItsRueckgaengigBringsTheProjectBack) {
     };
     const Json example = c().referenceData()["exampleProject"];
     const Road roads[] = {
-        {"Beispielhaus", [&] { return example; }},
+        {"Beispielhaus mit zwei Dachflächen",
+         [&] {
+             Json house = example;
+             Json west = house["system"]["surfaces"][0];
+             west["name"] = "Westdach";
+             west["azimuth"] = 90;
+             house["system"]["surfaces"].push_back(west);
+             return house;
+         }},
+        {"Beispielhaus mit Elektroplanung", [&] { return test::electricalPlanRoadProject(example); }},
+        {"Beispielhaus mit gezeichneten Dächern", [&] { return test::plannedHouseProject(example); }},
         {"GGV-Projekt je Wohneinheit", [this] { return ggvUnitsProject(); }},
         {"Freiflächenpark", [&] { return test::parkRoadProject(example); }},
     };
@@ -148,6 +158,8 @@ TEST_F(RemovalSweep, EveryRemovalIsSaidAndItsRueckgaengigBringsTheProjectBack) {
                 const std::string where =
                     std::string(road.name) + " · Abschnitt " + std::to_string(section) + " · " + words.toStdString();
                 const std::string before = canonicalJson(project());
+                // The hand comes from elsewhere, as for a first removal.
+                QTest::mouseMove(area()->viewport(), QPoint(1, 1));
                 clickWithPointer(control);
                 saveNow();
                 if (screen->currentFullScreenPage()) screen->popFullScreenPage();
