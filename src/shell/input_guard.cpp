@@ -9,10 +9,15 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <optional>
 #include <cstdlib>
 
 #include "shell/dialog_keys.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/said_edit.hpp"
 #include "shell/tab_order.hpp"
 
 namespace vantero {
@@ -130,7 +135,45 @@ public:
                 }
                 break;
             case QEvent::MouseButtonPress:
-                if (auto* w = qobject_cast<QWidget*>(watched)) finishOnPressOutside(w);
+            case QEvent::MouseButtonDblClick:
+                if (auto* w = qobject_cast<QWidget*>(watched)) {
+                    if (slidUnderAfterRemoval(w, *static_cast<QMouseEvent*>(event))) {
+                        swallowedPress_ = w;
+                        return true;
+                    }
+                    if (event->type() == QEvent::MouseButtonPress) finishOnPressOutside(w);
+                }
+                break;
+            case QEvent::MouseButtonRelease:
+                if (auto* w = qobject_cast<QWidget*>(watched)) {
+                    if (swallowedPress_ == w) {
+                        swallowedPress_ = nullptr;
+                        return true;
+                    }
+                    const auto* mouse = static_cast<QMouseEvent*>(event);
+                    if (mouse->button() == Qt::LeftButton && w->isEnabled() && w->rect().contains(mouse->position().toPoint()) &&
+                        saysItDeletes(w)) {
+                        noteClick(w, mouse->globalPosition().toPoint());
+                    }
+                }
+                break;
+            case QEvent::MouseMove:
+                if (removedAt_ && (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - *removedAt_)
+                                          .manhattanLength() > QApplication::startDragDistance()) {
+                    removedAt_.reset();
+                }
+                break;
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+                // A key is the hand acting anew.
+                if (event->type() == QEvent::KeyPress) removedAt_.reset();
+                // Space clicks a button at its release, Enter at its press.
+                if (auto* w = qobject_cast<QWidget*>(watched); w && saysItDeletes(w)) {
+                    const int key = static_cast<QKeyEvent*>(event)->key();
+                    const bool space = key == Qt::Key_Space && event->type() == QEvent::KeyRelease;
+                    const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter) && event->type() == QEvent::KeyPress;
+                    if (space || enter) noteClick(w, std::nullopt);
+                }
                 break;
             case QEvent::Shortcut:
                 GermanNumberField::finishFocusedEdit();
@@ -147,6 +190,30 @@ public:
     }
 
 private:
+    // The click of a control that deletes is said as its removal; the note
+    // ends once the click has acted.
+    void noteClick(QWidget* control, std::optional<QPoint> at) {
+        noteDeletingClick(control);
+        const QPointer<QWidget> remover(control);
+        QTimer::singleShot(0, this, [this, remover, at] {
+            if (!endDeletingClick() || !at) return;
+            removedAt_ = at;
+            remover_ = remover;
+        });
+    }
+    // After a removal by click the next row's control that deletes may stand
+    // where the removed one stood: until the pointer moves, a press there
+    // removes nothing more (nor until a key is pressed). The same control
+    // pressed again (it stayed) acts.
+    bool slidUnderAfterRemoval(QWidget* w, const QMouseEvent& press) const {
+        if (!removedAt_ || w == remover_.data() || !saysItDeletes(w)) return false;
+        return (press.globalPosition().toPoint() - *removedAt_).manhattanLength() <= QApplication::startDragDistance();
+    }
+
+    std::optional<QPoint> removedAt_;
+    QPointer<QWidget> remover_;
+    QPointer<QWidget> swallowedPress_;
+
     static void passTabOn(QWidget* from, bool forward) {
         for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
              w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {

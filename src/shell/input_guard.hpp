@@ -9,6 +9,9 @@
 //   and while it has room that way; else the area around it scrolls;
 // - a button that says it deletes is reached by click only, never by Tab
 //   (saysItDeletes), so a Space meant for the next field removes nothing;
+//   its click is said as a removal with "Rückgängig" (noteDeletingClick),
+//   and the next row's such button that the removal brought under the
+//   pointer takes no press until the pointer moves or a key is pressed;
 // - the text being typed in a number or date field is stored before any
 //   other control, shortcut or window close acts on the project.
 

@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <QFrame>
 #include <QPushButton>
+#include <QAbstractButton>
+#include <QStringList>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -130,8 +132,13 @@ void showNotice(QWidget* context, Door door, Json before, const QString& text) {
     QWidget* window = context->window();
     forgetWindowUndo(nullptr);
     auto& all = windowUndos();
-    all.erase(std::remove_if(all.begin(), all.end(), [window](const WindowUndo& entry) { return entry.window == window; }),
-              all.end());
+    // Ctrl+Z takes the said edits back one by one, the latest first; an
+    // offer the project moved past says so when its turn comes.
+    constexpr std::ptrdiff_t kKeptPerWindow = 50;
+    const auto ofWindow = [window](const WindowUndo& entry) { return entry.window == window; };
+    if (std::count_if(all.begin(), all.end(), ofWindow) >= kKeptPerWindow) {
+        all.erase(std::find_if(all.begin(), all.end(), ofWindow));
+    }
     all.push_back(WindowUndo{window, undo});
     // The steps the areas with their own history take from now on come after it.
     for (OwnUndo* own : ownUndosOf(window)) own->noteSaidEdit();
@@ -141,6 +148,28 @@ void showNotice(QWidget* context, Door door, Json before, const QString& text) {
     if (QFrame* bar = currentSnackBar(window)) bar->setProperty(kSaidUndoProperty, QVariant::fromValue(quintptr(undo.get())));
 }
 
+// The click of a control that deletes, while it acts.
+struct DeletingClick {
+    bool open = false;
+    QString said;
+    // The project edit it made was said as its removal.
+    bool removed = false;
+};
+
+DeletingClick& deletingClick() {
+    static DeletingClick click;
+    return click;
+}
+
+// The removal sentence of the click under way, once: the first project
+// edit it makes is the removal.
+std::string takeRemovalSentence() {
+    DeletingClick& click = deletingClick();
+    if (!click.open || click.removed) return {};
+    click.removed = true;
+    return click.said.toStdString();
+}
+
 QString joinSentences(const std::string& a, const std::string& b) {
     if (a.empty()) return QString::fromStdString(b);
     if (b.empty()) return QString::fromStdString(a);
@@ -148,6 +177,43 @@ QString joinSentences(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+QString removalSentence(const QWidget* control) {
+    if (!control) return {};
+    const QString own = control->property(kRemovalSaid).toString();
+    if (!own.isEmpty()) return own;
+    const auto* button = qobject_cast<const QAbstractButton*>(control);
+    QStringList said = {control->toolTip(), control->accessibleName()};
+    if (button) said.prepend(button->text());
+    for (QString words : said) {
+        words = words.trimmed();
+        words.remove(QChar(u'…'));
+        for (const auto& [verb, done] : {std::pair{QStringLiteral(" entfernen"), QStringLiteral(" entfernt.")},
+                                         std::pair{QStringLiteral(" löschen"), QStringLiteral(" gelöscht.")}}) {
+            if (words.endsWith(verb, Qt::CaseInsensitive)) return words.left(words.size() - verb.size()) + done;
+        }
+    }
+    return QStringLiteral("Eintrag entfernt.");
+}
+
+void noteDeletingClick(QWidget* control) {
+    if (!control) return;
+    // The planner's own history brings back what its controls delete.
+    for (QWidget* w = control; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->findChild<OwnUndo*>(QString::fromLatin1(kOwnUndoName), Qt::FindDirectChildrenOnly)) return;
+    }
+    DeletingClick& click = deletingClick();
+    click.open = true;
+    click.said = removalSentence(control);
+    click.removed = false;
+}
+
+bool endDeletingClick() {
+    DeletingClick& click = deletingClick();
+    const bool removed = click.open && click.removed;
+    click = DeletingClick{};
+    return removed;
+}
 
 void keepOwnUndo(QWidget* area, std::function<void()> undo, std::function<std::uint64_t()> step) {
     new OwnUndo(area, std::move(undo), std::move(step));
@@ -463,6 +529,8 @@ void DocumentEditWatch::judge(std::vector<std::string> targets, bool targetsKnow
         if (!before || !sameProject) return;
         const Json& now = model_.project();
         const std::vector<std::string> cleared = clearedConfirmations(*before, now);
+        // A control that deletes says its removal first.
+        const std::string removal = jsonEquals(*before, now) ? std::string() : takeRemovalSentence();
         // The editor's own sentence names what its keystrokes replaced;
         // without one the changed values are named.
         std::string what = replaced ? replaced(*before, now) : std::string();
@@ -470,8 +538,9 @@ void DocumentEditWatch::judge(std::vector<std::string> targets, bool targetsKnow
             what = userValueChangesSentence(
                 changedUserValues(*before, now, targets, watchedValues(), model_.referenceData()));
         }
-        if (cleared.empty() && what.empty()) return;
-        const QString text = joinSentences(what, clearedConfirmationsSentence(cleared));
+        if (cleared.empty() && what.empty() && removal.empty()) return;
+        const QString text =
+            joinSentences(joinSentences(removal, what).toStdString(), clearedConfirmationsSentence(cleared));
         showDocumentUndoNotice(context_, model_, std::move(*before), text);
     } catch (...) {
         // A project the rules cannot read is no reason to refuse the edit.
@@ -531,6 +600,7 @@ bool runSaidEdit(FormHost& host, QWidget* context, const std::function<void()>& 
     const Json& after = host.project();
     if (jsonEquals(before, after)) return true;
     try {
+        const std::string removal = takeRemovalSentence();
         std::string what = replaced ? replaced(before, after) : std::string();
         // The caller's own sentence names what it replaced; without one the
         // changed values are named.
@@ -539,7 +609,7 @@ bool runSaidEdit(FormHost& host, QWidget* context, const std::function<void()>& 
                 before, after, targets.paths, watchedUserValues(host.fieldDefinitions()), host.referenceData()));
         }
         const std::string ended = clearedConfirmationsSentence(clearedConfirmations(before, after));
-        const QString text = joinSentences(what, ended);
+        const QString text = joinSentences(joinSentences(removal, what).toStdString(), ended);
         if (!text.isEmpty() && guard) showDocumentUndoNotice(guard, host, std::move(before), text);
     } catch (...) {
         // The edit stands; only its notice could not be worded.

@@ -104,6 +104,22 @@ void installWindowUndo(QWidget* window);
 // the history takes, its own undo included).
 void keepOwnUndo(QWidget* area, std::function<void()> undo, std::function<std::uint64_t()> step);
 
+// A control that deletes (tab_order.hpp: saysItDeletes) may carry the
+// sentence its removal is said with ("„Wohneinheit 8“ entfernt."); without
+// it the sentence comes from what the control says ("Einheit entfernen" →
+// "Einheit entfernt.").
+inline constexpr char kRemovalSaid[] = "removalSaid";
+// The input guard notes the click (or Space, Enter) of a control that
+// deletes as it acts: the project edit it makes is said as that removal,
+// with "Rückgängig", by whichever door it takes (the watch or
+// runSaidEdit). A control inside an area with its own history says its
+// removals there. The note ends with endDeletingClick, which tells whether
+// the click removed something from the project.
+void noteDeletingClick(QWidget* control);
+bool endDeletingClick();
+// The sentence a removal by control is said with.
+QString removalSentence(const QWidget* control);
+
 // Runs edit as one document edit. When it changed the project and replaced
 // typed input or ended a confirmation, the snack bar says so with
 // "Rückgängig"; an edit that changed nothing says nothing. A failure goes to

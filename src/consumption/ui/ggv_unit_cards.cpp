@@ -329,6 +329,12 @@ void GgvForm::updateUnitCard(QWidget* card, const Json& unit) {
     vehicle->setText(hasVehicle ? QStringLiteral("Fahrzeugmodell bearbeiten") : QStringLiteral("Fahrzeug mit Abfahrtsziel"));
     vehicle->setEnabled(!hasMeasured);
     card->findChild<QPushButton*>(QStringLiteral("removeVehicle"))->setVisible(hasVehicle);
+    // A removal names the unit it took: the next one may stand in its place.
+    const QString name = qt(textOf(jsonAt(unit, "name")));
+    card->findChild<QToolButton*>(QStringLiteral("remove"))
+        ->setProperty(kRemovalSaid, QStringLiteral("„%1“ entfernt.").arg(name));
+    card->findChild<QPushButton*>(QStringLiteral("removeVehicle"))
+        ->setProperty(kRemovalSaid, QStringLiteral("Fahrzeugmodell von „%1“ entfernt.").arg(name));
     auto* lines = card->findChild<QLabel*>(QStringLiteral("lines"));
     const QString measuredLine =
         hasMeasured ? qt(formatGermanNumber(jsonAt(measured, "intervalMinutes"), 0) + "-Minuten-Einzelmessung · " +
