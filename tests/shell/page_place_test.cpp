@@ -254,7 +254,10 @@ TEST(PagePlace, AFocusedControlDisabledOrHiddenScrollsNothing) {
 // "Hilfe" above the button in use, a hint line right above and right below
 // it, the buttons after it, and a long tail that keeps the scroll range.
 // Every refresh also grows the preamble at the top, so a page that only
-// kept its scroll value would move everything the user looks at.
+// kept its scroll value would move everything the user looks at. "Hilfe"
+// stands nearer the anchor than the button after it, so a search that
+// asked the nearest neighbour before the next control would hold the
+// wrong one.
 struct Column {
     std::unique_ptr<QScrollArea> area = std::make_unique<QScrollArea>();
     QWidget* page = new QWidget;
@@ -351,8 +354,9 @@ TEST(PagePlace, TheControlInUseOrWhatStandsForItKeepsItsPlaceUnderEveryHold) {
     };
     // The refresh inside a kept place, with or without the page's hold, or
     // outside one while the hold alone watches; the control in use focused
-    // or under the pointer. A focus that the refresh hands to the page's
-    // area lets the hold alone go, as a page is refreshed inside a kept place.
+    // or under the pointer. Not the hold alone with the focus: a focus the
+    // refresh hands to the page's area lets it go, and pages refresh their
+    // focused parts inside a kept place.
     struct Hold {
         const char* name;
         bool keptPlace;
