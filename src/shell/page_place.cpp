@@ -15,31 +15,18 @@
 
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/place_mark.hpp"
 #include "shell/tab_order.hpp"
 
 namespace vantero {
 
 namespace {
 
-// How far beyond its own height a neighbour may stand from an anchor made
-// anew to hold the page in its stead.
-constexpr int kNeighbourReachPx = 48;
-
 void restore(QScrollBar* bar, int value) {
     if (bar->value() == value) return;
     // The rebuilt parts must be laid out before the old position fits again.
     settlePendingLayouts();
     bar->setValue(value);
-}
-
-// Where w stands in the scrolled content of area.
-int contentTop(QScrollArea* area, QWidget* w) {
-    QWidget* content = area->widget();
-    if (!content || !w) return 0;
-    // mapTo walks up to the content and fails on a widget outside it (a
-    // page the frame just took down, a control of the frame itself).
-    if (content->isAncestorOf(w)) return w->mapTo(content, QPoint(0, 0)).y();
-    return content->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))).y();
 }
 
 // The bar value that shows the focused editor where it stood, so that a part
@@ -167,20 +154,6 @@ private:
     quint64 lastStamp_ = 0;
 };
 
-bool isControl(const QWidget* w) {
-    return w && (w->focusPolicy() != Qt::NoFocus || qobject_cast<const QAbstractButton*>(w));
-}
-
-// How a control is found again when a refresh rebuilt it: its kind, name
-// and text, and the names of the parts around it up to content.
-QString placeKey(const QWidget* w, const QWidget* content) {
-    QString key = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('|') + w->objectName();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) key += QLatin1Char('|') + button->text();
-    for (const QWidget* part = w->parentWidget(); part && part != content; part = part->parentWidget())
-        if (!part->objectName().isEmpty()) key += QLatin1Char('<') + part->objectName();
-    return key;
-}
-
 // The natural height of area's page at its width, without room held below it.
 int naturalHeight(QWidget* content) {
     if (content->hasHeightForWidth()) return content->heightForWidth(content->width());
@@ -218,12 +191,16 @@ public:
     int heldOffset() const { return offset_; }
     // A kept place hands its anchor over: the page stands so that anchor is
     // offset from the top of the view, with the room held at the page's end
-    // that the refresh took away under it.
+    // that the refresh took away under it. An anchor that stands in for the
+    // control this hold lost takes it over as a recovery here would.
     void placeAt(QWidget* anchor, int offset) {
         if (!area_ || !bar_ || !anchor) return;
         watchContent();
-        setAnchor(anchor);
-        offset_ = offset;
+        if (lost() || seeking_) {
+            const StandIn found = standInFor(area_, mark_);
+            if (found.control == anchor) return takeOver(found, offset);
+        }
+        setAnchor(anchor, offset);
         hold();
     }
     // The control chosen afresh from the focus and the pointer as they are now.
@@ -274,11 +251,7 @@ private:
         const QWidget* content = area_ ? area_->widget() : nullptr;
         return w && content && content->isAncestorOf(w);
     }
-    bool shownInView(QWidget* w) const {
-        if (!insidePage(w) || !w->isVisible()) return false;
-        const int top = contentTop(area_, w) - bar_->value();
-        return top > -w->height() && top < area_->viewport()->height();
-    }
+    bool shownInView(QWidget* w) const { return seenInView(area_, w); }
     void watchContent() {
         QWidget* content = area_ ? area_->widget() : nullptr;
         if (content == content_.data()) return;
@@ -294,43 +267,31 @@ private:
     bool shown(QWidget* w) const { return w && content_ && area_->widget() == content_.data() && insidePage(w) && w->isVisible(); }
     // The control that held the page was hidden, retired or rebuilt.
     bool lost() const { return held_ && !shown(anchor_); }
-    // Takes over the place of the lost control: the control standing for it
-    // after a rebuild (the one of the same key nearest to where it stood),
-    // else the control that followed it, where it was seen.
+    // Takes over the place of the lost control: what stands in for it (the
+    // one search every kept place makes too), where it was seen.
     bool recover() {
         // Measured where the rebuilt parts are laid out, not where they were made.
         keeping_ = true;
         settlePendingLayouts();
         keeping_ = false;
-        QWidget* found = nullptr;
-        int distance = 0;
-        for (QWidget* w : key_.isEmpty() ? QList<QWidget*>() : content_->findChildren<QWidget*>()) {
-            if (!isControl(w) || !w->isVisible() || placeKey(w, content_) != key_) continue;
-            const int d = std::abs(contentTop(area_, w) - anchorTop_);
-            if (!found || d < distance) {
-                found = w;
-                distance = d;
-            }
-        }
-        const bool rebuilt = found != nullptr;
-        int offset = offset_;
-        if (!found && shown(next_)) {
-            found = next_;
-            offset = nextOffset_;
-        }
-        if (!found) return false;
+        const StandIn found = standInFor(area_, mark_);
+        if (!found.control) return false;
+        takeOver(found, found.offset);
+        return true;
+    }
+    // The lost control's place goes to found, offset from the top of the view.
+    void takeOver(const StandIn& found, int offset) {
         const bool hadFocus = focusHeld_;
         seeking_ = false;
-        setAnchor(found, offset);
+        setAnchor(found.control, offset);
         scrollToAnchor();
         // The focus was on the lost control (the dialog's opener) and went
         // nowhere in view since (the window took it back to a control out
         // of view): it returns to the one made in its stead.
         QWidget* focus = area_->window()->focusWidget();
-        if (rebuilt && hadFocus && !QApplication::activeModalWidget() && found->focusPolicy() != Qt::NoFocus &&
-            (!focus || !focus->isVisible() || !shownInView(focus)))
-            found->setFocus(Qt::OtherFocusReason);
-        return true;
+        if (found.same && hadFocus && !QApplication::activeModalWidget() &&
+            found.control->focusPolicy() != Qt::NoFocus && (!focus || !focus->isVisible() || !shownInView(focus)))
+            found.control->setFocus(Qt::OtherFocusReason);
     }
     // Nothing stands in the lost control's place yet (its part is being
     // rebuilt): the page keeps its place and its room until it comes.
@@ -364,7 +325,7 @@ private:
         QWidget* focus = area_->window()->focusWidget();
         if (shownInView(focus)) chosen = focus;
         QWidget* under = QApplication::widgetAt(QCursor::pos());
-        if (!chosen && isControl(under) && shownInView(under)) chosen = under;
+        if (!chosen && isPageControl(under) && shownInView(under)) chosen = under;
         // The hand is outside when the focus stands outside the page (a
         // notice's "Rückgängig", the window taking it back) and the pointer
         // is not in the page either; no focus at all, or the page's own area
@@ -379,43 +340,31 @@ private:
     }
     void setAnchor(QWidget* anchor, std::optional<int> offset = std::nullopt) {
         // A control after it that left the page (the page was built anew) is looked for again.
-        const bool nextLeft = next_ && content_ && !content_->isAncestorOf(next_);
-        if (anchor != anchor_.data() || nextLeft) {
-            anchor_ = anchor;
-            // The control after it, which takes its place when it goes.
-            next_ = anchor ? controlAfter(anchor) : nullptr;
+        const bool nextLeft = mark_.next && content_ && !content_->isAncestorOf(mark_.next);
+        const bool anew = anchor != anchor_.data() || nextLeft;
+        anchor_ = anchor;
+        held_ = anchor != nullptr;
+        if (!anchor) {
+            if (anew) {
+                mark_ = PlaceMark();
+                chain_.clear();
+            }
+            return;
+        }
+        offset_ = offset ? *offset : contentTop(area_, anchor) - bar_->value();
+        if (anew) {
+            // The controls that take its place when it goes.
+            mark_ = markPlace(area_, anchor, offset_);
             // The anchor, the control after it and the parts around them up
             // to the page, whose moves the filter on the application sees.
             chain_.clear();
-            for (QWidget* from : {anchor, next_.data()})
+            for (QWidget* from : {anchor, mark_.next.data()})
                 for (QWidget* w = from; w && w != content_.data(); w = w->parentWidget())
                     if (!chain_.contains(w)) chain_.push_back(w);
+        } else {
+            measurePlace(area_, mark_, offset_);
         }
-        held_ = anchor != nullptr;
-        if (!anchor) return;
-        offset_ = offset ? *offset : contentTop(area_, anchor) - bar_->value();
-        anchorTop_ = contentTop(area_, anchor);
-        // Only a control with a name or text of its own can be told from its neighbours.
-        const auto* button = qobject_cast<const QAbstractButton*>(anchor);
-        key_ = !anchor->objectName().isEmpty() || (button && !button->text().isEmpty()) ? placeKey(anchor, content_)
-                                                                                       : QString();
         focusHeld_ = anchor == area_->window()->focusWidget();
-        if (next_) nextOffset_ = contentTop(area_, next_) - bar_->value();
-    }
-    // The first control in view below anchor, outside it.
-    QWidget* controlAfter(QWidget* anchor) const {
-        const int bottom = contentTop(area_, anchor) + anchor->height();
-        QWidget* best = nullptr;
-        int bestTop = 0;
-        for (QWidget* w : content_->findChildren<QWidget*>()) {
-            if (w == anchor || anchor->isAncestorOf(w) || w->isAncestorOf(anchor) || !isControl(w) || !shownInView(w))
-                continue;
-            const int top = contentTop(area_, w);
-            if (top < bottom || (best && top >= bestTop)) continue;
-            best = w;
-            bestTop = top;
-        }
-        return best;
     }
     // A scroll of the user's own, or one the program made on purpose (a
     // jump, Tab into a field below): the page is held where it now stands.
@@ -527,12 +476,8 @@ private:
     QPointer<QScrollBar> bar_;
     QPointer<QWidget> content_;
     QPointer<QWidget> anchor_;
-    // The control after the anchor and its distance from the top of the view.
-    QPointer<QWidget> next_;
-    int nextOffset_ = 0;
-    // The anchor's key and where it stood in the page, to find it again.
-    QString key_;
-    int anchorTop_ = 0;
+    // Where the anchor stood, to find what stands for it when it goes.
+    PlaceMark mark_;
     // A control holds the page (gone when another page is shown).
     bool held_ = false;
     bool focusHeld_ = false;
@@ -674,24 +619,11 @@ KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
             anchorOffset_ = hold->heldOffset();
         }
     }
-    // The controls in view around the anchor, nearest first: one of them
-    // stands for it when the refresh makes the anchor anew (a drop-down
-    // bound to its value).
-    if (anchorOffset_ && area_ && area_->widget()) {
-        QWidget* anchor = byPointer_ ? pointed_.data() : focused_.data();
-        const int at = contentTop(area_, anchor);
-        const int shown = area_->viewport()->height();
-        anchorHeight_ = anchor->height();
-        for (QWidget* w : area_->widget()->findChildren<QWidget*>()) {
-            if (w == anchor || !isControl(w) || !w->isVisible() || w->isAncestorOf(anchor) || anchor->isAncestorOf(w))
-                continue;
-            const int top = contentTop(area_, w);
-            if (top - value_ < 0 || top - value_ >= shown) continue;
-            neighbours_.push_back({w, top - value_, std::abs(top - at)});
-        }
-        std::sort(neighbours_.begin(), neighbours_.end(),
-                  [](const Neighbour& a, const Neighbour& b) { return a.distance < b.distance; });
-    }
+    // What stands for the anchor when the refresh makes it anew (a
+    // drop-down bound to its value) or takes it away.
+    if (anchorOffset_ && area_ && area_->widget())
+        mark_ = std::make_unique<PlaceMark>(
+            markPlace(area_, byPointer_ ? pointed_.data() : focused_.data(), *anchorOffset_));
     // A key that several groups share names none of them.
     QSet<QString> shared;
     for (CollapsibleGroup* group : page->findChildren<CollapsibleGroup*>()) {
@@ -749,21 +681,15 @@ KeepPagePlace::~KeepPagePlace() {
     // click did it) gave its focus away, but it still stands under the hand
     // and holds the page.
     if (!underPointer && anchor && anchor->isVisible() && !anchor->isEnabled()) underPointer = true;
-    if (anchorOffset_ && area_ && area_->widget() && (!anchor || !area_->widget()->isAncestorOf(anchor))) {
-        // The anchor was made anew in the refresh (a drop-down bound to its
-        // value): the nearest control beside it that lived through it holds
-        // the page, so the new one stands where the old one was. Where none
-        // close by lived, a whole part went and the page keeps its value.
-        anchor = nullptr;
-        const int close = 2 * anchorHeight_ + kNeighbourReachPx;
-        for (const Neighbour& n : neighbours_) {
-            if (n.distance > close) break;
-            if (!n.widget || !n.widget->isVisible() || !area_->widget()->isAncestorOf(n.widget)) continue;
-            anchor = n.widget;
-            offset = n.offset;
-            underPointer = true;
-            break;
-        }
+    if (mark_ && area_ && !shownOnPage(area_, anchor)) {
+        // The anchor was hidden, taken away or made anew in the refresh:
+        // what stands for it holds the page. Where nothing does, a whole
+        // part went and the page keeps its value.
+        settlePendingLayouts();
+        const StandIn found = standInFor(area_, *mark_);
+        anchor = found.control;
+        offset = found.offset;
+        underPointer = true;
     }
     place(area_, bar_, hold_, anchor, offset, value_, underPointer);
     // Parts added in the refresh show themselves one turn later; a layout

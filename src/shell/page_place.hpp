@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVector>
+#include <memory>
 #include <optional>
 
 class QScrollArea;
@@ -21,6 +22,7 @@ class QWidget;
 namespace vantero {
 
 class CollapsibleGroup;
+struct PlaceMark;
 
 // The nearest scroll area around widget, or null.
 QScrollArea* enclosingScrollArea(QWidget* widget);
@@ -45,12 +47,14 @@ void releaseFocusFrom(QWidget* part);
 // height, a page's own change hook), the focused control in view, else the
 // control under the pointer, keeps its place on screen. While a dialog is
 // up, the control that opened it holds the page it returns to. A holding
-// control that a refresh hides or rebuilds hands its place on: to the
-// control made in its stead (same kind, name, text and named parts around
-// it), which also takes back a focus it had, else to the control that
-// followed it; while its part is still being rebuilt (a proposal run
-// after a dialog's save), the page keeps its place and room until the
-// part comes back or the user acts. Where the
+// control that a refresh hides or rebuilds hands its place on, here and in
+// a kept place alike: to the control made in its stead (same kind, name,
+// text and named parts around it; a named one also with another text),
+// which also takes back a focus it had, else to the control that followed
+// it, else to the nearest control close beside it that lived through; while
+// its part is still being rebuilt (a proposal run after a dialog's save),
+// the page keeps its place and room until the part comes back or the user
+// acts. Where the
 // page's end shrinks under it, the room below is held until the user
 // scrolls up or another page is shown; where a part above it goes while the
 // page stands at its top, the room above is held until it is scrolled out
@@ -96,15 +100,8 @@ private:
     QString focusKey_;
     bool focusByIdentity_ = false;
     int caret_ = -1;
-    // The controls in view around the anchor, nearest first.
-    struct Neighbour {
-        QPointer<QWidget> widget;
-        // From the top of the visible part, and from the anchor.
-        int offset = 0;
-        int distance = 0;
-    };
-    QVector<Neighbour> neighbours_;
-    int anchorHeight_ = 0;
+    // What stands in the anchor's place when the refresh retires it.
+    std::unique_ptr<PlaceMark> mark_;
     QHash<QString, bool> groupsOpen_;
     QVector<QPointer<CollapsibleGroup>> groups_;
 };

@@ -2,6 +2,9 @@
 // groups and the focused editor, also where the refresh rebuilt the part
 // that held them (a section whose structure changed).
 #include <QApplication>
+#include <QCursor>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -11,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 #include "fake_workspace.hpp"
 #include "shell/form_cards.hpp"
@@ -244,6 +248,169 @@ TEST(PagePlace, AFocusedControlDisabledOrHiddenScrollsNothing) {
     QTest::keyClick(edit, Qt::Key_Tab);
     settleEvents();
     EXPECT_EQ(QApplication::focusWidget(), p.field(6)->lineEdit());
+}
+
+// A column of buttons in a view of 400 px: an explanation and a small
+// "Hilfe" above the button in use, a hint line right above and right below
+// it, the buttons after it, and a long tail that keeps the scroll range.
+// Every refresh also grows the preamble at the top, so a page that only
+// kept its scroll value would move everything the user looks at. "Hilfe"
+// stands nearer the anchor than the button after it, so a search that
+// asked the nearest neighbour before the next control would hold the
+// wrong one.
+struct Column {
+    std::unique_ptr<QScrollArea> area = std::make_unique<QScrollArea>();
+    QWidget* page = new QWidget;
+    QVBoxLayout* layout = new QVBoxLayout(page);
+    QLabel* preamble = nullptr;
+    QLabel* hintAbove = nullptr;
+    QLabel* hintBelow = nullptr;
+    QVector<QPushButton*> after;
+
+    Column() {
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        preamble = label(100);
+        for (int i = 0; i < 14; ++i) button(QStringLiteral("Knopf %1").arg(i), QStringLiteral("knopf%1").arg(i), 30);
+        label(80);
+        button(QStringLiteral("Hilfe"), QStringLiteral("hilfe"), 20);
+        hintAbove = label(20);
+        button(QStringLiteral("Anker"), QStringLiteral("anker"), 30);
+        hintBelow = label(20);
+        for (int i = 0; i < 14; ++i)
+            after.push_back(button(QStringLiteral("Weiter %1").arg(i), QStringLiteral("weiter%1").arg(i), 30));
+        label(600);
+        area->setWidgetResizable(true);
+        area->resize(700, 400);
+        area->move(50, 50);
+        area->setWidget(page);
+        area->show();
+        settleEvents();
+    }
+    QLabel* label(int height) {
+        auto* l = new QLabel(QStringLiteral("Erläuterung"), page);
+        l->setFixedHeight(height);
+        layout->addWidget(l);
+        return l;
+    }
+    QPushButton* button(const QString& text, const QString& name, int height, int index = -1) {
+        auto* b = new QPushButton(text, page);
+        b->setObjectName(name);
+        b->setFixedHeight(height);
+        layout->insertWidget(index, b);
+        return b;
+    }
+    QPushButton* anchor() const { return page->findChild<QPushButton*>(QStringLiteral("anker")); }
+    // The anchor made anew in its place, shown as its layout would show it.
+    void rebuildAnchor(const QString& text) {
+        QPushButton* old = anchor();
+        button(text, old->objectName(), old->height(), layout->indexOf(old))->show();
+        discardWidget(old);
+    }
+    // Where each named control stands in the view.
+    QHash<QString, int> places() const {
+        QHash<QString, int> at;
+        for (QPushButton* b : page->findChildren<QPushButton*>())
+            if (b->isVisible()) at.insert(b->objectName(), b->mapTo(area->viewport(), QPoint()).y());
+        return at;
+    }
+};
+
+// A kept place and the page's hold find what stands for the control in
+// use the same way, whether the refresh runs inside a kept place, with or
+// without the hold, or outside one while the hold alone watches.
+TEST(PagePlace, TheControlInUseOrWhatStandsForItKeepsItsPlaceUnderEveryHold) {
+    vantero::testing::ensureTestApplication();
+    struct Case {
+        const char* name;
+        std::function<void(Column&)> refresh;
+        // The control standing in view afterwards where `place` stood before.
+        const char* standing;
+        const char* place;
+        bool focusBack;
+    } cases[] = {
+        {"der Knopf lebt, der Hinweis darüber geht", [](Column& c) { discardWidget(c.hintAbove); }, "anker",
+         "anker", false},
+        {"neu gebaut mit demselben Schlüssel, der Hinweis darüber geht",
+         [](Column& c) {
+             c.rebuildAnchor(QStringLiteral("Anker"));
+             discardWidget(c.hintAbove);
+         },
+         "anker", "anker", true},
+        {"neu gebaut mit anderem Text und demselben Namen",
+         [](Column& c) {
+             c.rebuildAnchor(QStringLiteral("Anker geändert"));
+             discardWidget(c.hintAbove);
+         },
+         "anker", "anker", true},
+        {"weg, der folgende lebt", [](Column& c) { discardWidget(c.anchor()); }, "weiter0", "weiter0", false},
+        {"weg mit allem danach, ein Nachbar davor lebt",
+         [](Column& c) {
+             discardWidget(c.anchor());
+             discardWidget(c.hintBelow);
+             for (QPushButton* b : c.after) discardWidget(b);
+         },
+         "hilfe", "hilfe", false},
+    };
+    // The refresh inside a kept place, with or without the page's hold, or
+    // outside one while the hold alone watches; the control in use focused
+    // or under the pointer. Not the hold alone with the focus: a focus the
+    // refresh hands to the page's area lets it go, and pages refresh their
+    // focused parts inside a kept place.
+    struct Hold {
+        const char* name;
+        bool keptPlace;
+        bool pageHold;
+        bool focus;
+    } holds[] = {
+        {"im gehaltenen Platz, fokussiert", true, false, true},
+        {"im gehaltenen Platz mit Halt der Seite, fokussiert", true, true, true},
+        {"im gehaltenen Platz, unter dem Zeiger", true, false, false},
+        {"im gehaltenen Platz mit Halt der Seite, unter dem Zeiger", true, true, false},
+        {"nur der Halt der Seite, unter dem Zeiger", false, true, false},
+    };
+    for (const Case& k : cases) {
+        for (const Hold& h : holds) {
+            Column c;
+            if (h.pageHold) holdPagePlace(c.area.get());
+            c.area->activateWindow();
+            QApplication::setActiveWindow(c.area.get());
+            c.area->verticalScrollBar()->setValue(c.anchor()->mapTo(c.page, QPoint()).y() - 200);
+            settleEvents();
+            const QPoint middle = c.anchor()->rect().center();
+            if (h.focus) {
+                QCursor::setPos(0, 0);
+                c.anchor()->setFocus(Qt::MouseFocusReason);
+            } else {
+                QCursor::setPos(c.anchor()->mapToGlobal(middle));
+                QTest::mouseMove(c.anchor(), middle);
+            }
+            settleEvents();
+            if (h.focus) {
+                ASSERT_EQ(QApplication::focusWidget(), c.anchor()) << k.name << ", " << h.name;
+            } else {
+                ASSERT_EQ(QApplication::widgetAt(QCursor::pos()), c.anchor()) << k.name << ", " << h.name;
+                ASSERT_TRUE(c.area->viewport()->underMouse()) << k.name << ", " << h.name;
+            }
+            const QHash<QString, int> before = c.places();
+            ASSERT_EQ(before.value(QStringLiteral("anker")), 200) << k.name << ", " << h.name;
+            if (h.keptPlace) {
+                const KeepPagePlace keep(c.page);
+                c.preamble->setFixedHeight(140);
+                k.refresh(c);
+            } else {
+                c.preamble->setFixedHeight(140);
+                k.refresh(c);
+            }
+            settleEvents();
+            const QHash<QString, int> now = c.places();
+            EXPECT_EQ(now.value(QString::fromLatin1(k.standing), -1), before.value(QString::fromLatin1(k.place)))
+                << k.name << ", " << h.name;
+            if (k.focusBack && h.focus) {
+                EXPECT_EQ(QApplication::focusWidget(), c.anchor()) << k.name << ", " << h.name;
+            }
+        }
+    }
 }
 
 }  // namespace
