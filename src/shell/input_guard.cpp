@@ -6,14 +6,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QPointer>
-#include <QScrollBar>
-#include <QWheelEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
-#include <optional>
+#include <QWheelEvent>
 #include <cstdlib>
+#include <optional>
 
 #include "shell/dialog_keys.hpp"
 #include "shell/german_number_field.hpp"
