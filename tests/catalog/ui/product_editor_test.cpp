@@ -377,7 +377,7 @@ TEST_F(ProductEditor, CancellingTypedInputAsksFirst) {
     const Case cases[] = {
         {"nothing typed", false, nullptr, true},
         {"typed, kept", true, "Abbrechen", false},
-        {"typed, discarded", true, "Fortfahren", true},
+        {"typed, discarded", true, "Verwerfen", true},
     };
     for (const Case& c : cases) {
         for (const bool escape : {false, true}) {
