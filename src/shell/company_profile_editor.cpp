@@ -185,7 +185,9 @@ CompanyProfileEditor::CompanyProfileEditor(const Json& profile, Save save, QWidg
     buttons->addWidget(save_);
     layout->addLayout(buttons);
 
-    connect(cancel_, &QPushButton::clicked, this, &CompanyProfileEditor::reject);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    // The logo is no field: the profile tells whether anything changed.
+    setDiscardQuestion(*this, QString::fromUtf8(kDiscardCompanyChanges), [this] { return hasChanges(); });
     connect(save_, &QPushButton::clicked, this, &CompanyProfileEditor::trySave);
     connect(chooseLogo_, &QPushButton::clicked, this, &CompanyProfileEditor::chooseLogo);
     connect(removeLogo_, &QPushButton::clicked, this, [this]() {
@@ -291,11 +293,6 @@ void CompanyProfileEditor::setLogo(const std::string& logo) {
     logoPreview_->setObjectName(QStringLiteral("companyLogoPreview"));
     logoBox_->addWidget(logoPreview_);
     if (removeLogo_) removeLogo_->setEnabled(!logo_.empty());
-}
-
-void CompanyProfileEditor::reject() {
-    if (hasChanges() && !confirmLoss(this, QString::fromUtf8(kDiscardCompanyChanges))) return;
-    QDialog::reject();
 }
 
 bool showCompanyProfileEditor(QWidget* context, WorkspaceModel& model) {

@@ -49,11 +49,6 @@ public:
     // "Logo wählen …": an image file through the file dialog.
     void chooseLogo();
 
-public slots:
-    // Escape, "Abbrechen" and the window's close button: asks before
-    // changed input is dropped.
-    void reject() override;
-
 private:
     void setLogo(const std::string& logo);
     // Shows the sentences of every field (or only key's); true when any field is refused.

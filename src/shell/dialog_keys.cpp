@@ -2,21 +2,27 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
+#include "shell/feedback.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/page_place.hpp"
 
@@ -29,6 +35,10 @@ constexpr const char* kWithoutAcceptingProperty = "vanteroWithoutAccepting";
 constexpr const char* kKeepingProperty = "vanteroKeeping";
 // Set once the dialog took its first focus; pages shown before belong to its opening.
 constexpr const char* kOpenedProperty = "vanteroDialogOpened";
+constexpr const char* kCancelRoutedProperty = "vanteroCancelRouted";
+// The result a shown dialog holds until done() gives it one: a close that
+// arrives with it comes from the window or close(), not from accept or reject.
+constexpr int kNotDone = -0x5d1a;
 
 // The dialog whose window holds w, or null.
 QDialog* dialogAround(QWidget* w) {
@@ -131,6 +141,136 @@ void holdScrolledPages(QDialog& dialog) {
     }
 }
 
+// The dialog's own question, a child of the dialog.
+class DiscardQuestion final : public QObject {
+public:
+    DiscardQuestion(QDialog& dialog, QString text, std::function<bool()> test)
+        : QObject(&dialog), sentence(std::move(text)), changed(std::move(test)) {
+        setObjectName(QLatin1String(kName));
+    }
+    static constexpr const char* kName = "vanteroDiscardQuestion";
+    QString sentence;
+    std::function<bool()> changed;
+};
+
+DiscardQuestion* discardQuestionOf(const QDialog& dialog) {
+    // Without a meta object of its own it is found by its name.
+    QObject* named = dialog.findChild<QObject*>(QLatin1String(DiscardQuestion::kName), Qt::FindDirectChildrenOnly);
+    return dynamic_cast<DiscardQuestion*>(named);
+}
+
+// The input a user event goes to: a spin box or drop-down as a whole, else
+// the text or tick itself.
+QWidget* inputAround(QWidget* w) {
+    QWidget* input = nullptr;
+    for (; w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w)) return w;
+        if (input == nullptr && (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                                 qobject_cast<QTextEdit*>(w) || qobject_cast<QCheckBox*>(w) ||
+                                 qobject_cast<QRadioButton*>(w))) {
+            input = w;
+        }
+    }
+    return input;
+}
+
+QString inputValue(const QWidget* w) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(w)) return line->text();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return plain->toPlainText();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(w)) return rich->toPlainText();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) return spin->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+        return QString::number(combo->currentIndex()) + QLatin1Char('|') + combo->currentText();
+    }
+    if (const auto* tick = qobject_cast<const QAbstractButton*>(w)) return tick->isChecked() ? "1" : "0";
+    return {};
+}
+
+// What each input of a shown dialog held when the user first touched it.
+struct TouchedInputs {
+    QPointer<QDialog> dialog;
+    std::vector<std::pair<QPointer<QWidget>, QString>> inputs;
+};
+
+std::vector<TouchedInputs>& touchedDialogs() {
+    static std::vector<TouchedInputs> touched;
+    return touched;
+}
+
+void forgetTouches(const QDialog& dialog) {
+    auto& touched = touchedDialogs();
+    std::erase_if(touched, [&](const TouchedInputs& t) { return t.dialog == nullptr || t.dialog == &dialog; });
+}
+
+// Before a key, click or drop reaches an input of a dialog: its value as it
+// was, the first time only.
+void noteTouch(QObject* watched) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w == nullptr || w->isWindow()) return;
+    auto* dialog = qobject_cast<QDialog*>(w->window());
+    if (dialog == nullptr) return;
+    QWidget* input = inputAround(w);
+    if (input == nullptr) return;
+    auto& touched = touchedDialogs();
+    auto it = std::find_if(touched.begin(), touched.end(), [&](const TouchedInputs& t) { return t.dialog == dialog; });
+    if (it == touched.end()) {
+        touched.push_back({dialog, {}});
+        it = touched.end() - 1;
+    }
+    for (const auto& [seen, value] : it->inputs) {
+        if (seen == input) return;
+    }
+    it->inputs.emplace_back(input, inputValue(input));
+}
+
+bool fieldsChanged(const QDialog& dialog) {
+    for (const TouchedInputs& t : touchedDialogs()) {
+        if (t.dialog != &dialog) continue;
+        for (const auto& [input, value] : t.inputs) {
+            // A touched input taken down was rebuilt by what the user did.
+            if (input == nullptr || inputValue(input) != value) return true;
+        }
+    }
+    return false;
+}
+
+// Whether the input of dialog may go: nothing changed, or the user said so.
+bool mayDropInput(QDialog& dialog) {
+    if (isWithoutAcceptingButton(dialog) || qobject_cast<QFileDialog*>(&dialog)) return true;
+    // A number being typed counts as entered.
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus->window() == &dialog) {
+        GermanNumberField::finishFocusedEdit();
+    }
+    const DiscardQuestion* own = discardQuestionOf(dialog);
+    const bool changed = own != nullptr && own->changed ? own->changed() : fieldsChanged(dialog);
+    if (!changed) return true;
+    const QString sentence =
+        own != nullptr && !own->sentence.isEmpty() ? own->sentence : QString::fromUtf8(kDiscardTypedInput);
+    return askDiscardTypedInput(&dialog, sentence);
+}
+
+// "Abbrechen" (a button or a button box's reject) reaches reject() through
+// the question. Only the plain connection to QDialog::reject is taken over:
+// a button with its own slot does more than cancel.
+void routeCancelThroughQuestion(QDialog& dialog) {
+    if (dialog.property(kCancelRoutedProperty).toBool()) return;
+    dialog.setProperty(kCancelRoutedProperty, true);
+    const QPointer<QDialog> guarded(&dialog);
+    const auto cancel = [guarded] {
+        if (guarded && mayDropInput(*guarded)) guarded->reject();
+    };
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        if (button->window() == &dialog && QObject::disconnect(button, &QAbstractButton::clicked, &dialog, &QDialog::reject)) {
+            QObject::connect(button, &QAbstractButton::clicked, &dialog, cancel);
+        }
+    }
+    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
+        if (box->window() == &dialog && QObject::disconnect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject)) {
+            QObject::connect(box, &QDialogButtonBox::rejected, &dialog, cancel);
+        }
+    }
+}
+
 class DialogKeys final : public QObject {
 public:
     using QObject::QObject;
@@ -142,6 +282,9 @@ public:
                 settleDefaultButton(*dialog);
                 rememberOpener(*dialog);
                 holdScrolledPages(*dialog);
+                forgetTouches(*dialog);
+                routeCancelThroughQuestion(*dialog);
+                dialog->setResult(kNotDone);
                 // After the dialog laid itself out and took the focus Qt gives it.
                 QTimer::singleShot(0, dialog, [shown = QPointer<QDialog>(dialog)] {
                     if (!shown) return;
@@ -163,12 +306,35 @@ public:
             auto* dialog = qobject_cast<QDialog*>(watched);
             if (dialog != nullptr && dialog->isWindow()) {
                 dialog->setProperty(kOpenedProperty, false);
+                // Hidden without done(): closed as not accepted.
+                if (dialog->result() == kNotDone) dialog->setResult(QDialog::Rejected);
+                forgetTouches(*dialog);
                 returnFocusToOpener(*dialog);
             }
             return false;
         }
+        if (event->type() == QEvent::Close) {
+            // The window's close or close(); done() has given its result before.
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog == nullptr || !dialog->isVisible() || dialog->result() != kNotDone || mayDropInput(*dialog)) {
+                return false;
+            }
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
+            event->type() == QEvent::InputMethod || event->type() == QEvent::Drop) {
+            noteTouch(watched);
+            return false;
+        }
         if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        noteTouch(watched);
+        if (key->matches(QKeySequence::Cancel)) {
+            // Where QDialog takes Esc as reject(): the question first.
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            return dialog != nullptr && dialog->isWindow() && !mayDropInput(*dialog);
+        }
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (w == nullptr || w != QApplication::focusWidget()) return false;
@@ -264,6 +430,15 @@ QPushButton* acceptingButtonOf(const QDialog& dialog) {
         }
     }
     return nullptr;
+}
+
+void setDiscardQuestion(QDialog& dialog, const QString& sentence, std::function<bool()> changed) {
+    delete discardQuestionOf(dialog);
+    new DiscardQuestion(dialog, sentence, std::move(changed));
+}
+
+bool askDiscardTypedInput(QWidget* context, const QString& sentence) {
+    return confirmLoss(context, sentence, QStringLiteral("Verwerfen"));
 }
 
 void installDialogKeys() {

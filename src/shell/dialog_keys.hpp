@@ -3,8 +3,12 @@
 // accepting button (never "Abbrechen"), Esc cancels. A focused button is
 // pressed by Enter as the user aimed at it. In a multi-line text Enter
 // starts a new line and Ctrl+Enter accepts.
+#include <QString>
+#include <functional>
+
 class QDialog;
 class QPushButton;
+class QWidget;
 
 namespace vantero {
 
@@ -39,8 +43,27 @@ QPushButton* acceptingButtonOf(const QDialog& dialog);
 // the dialog opened (mostly the button that opened it), while that is still
 // shown, unless code placed the focus elsewhere meanwhile.
 //
+// Typed input never goes unasked: Esc, "Abbrechen" and the window's close of
+// every dialog ask kDiscardTypedInput (or the dialog's own sentence) once
+// the user typed, chose or ticked something there that differs from what
+// the field held when the user first touched it; the safe answer keeps the
+// input and is what Enter and Esc give. A dialog with nothing changed
+// closes at once. Code that calls reject() itself is not asked.
+//
 // Installs the keys on the running application once; called with the
 // input guard.
 void installDialogKeys();
+
+inline constexpr const char* kDiscardTypedInput = "Die Eingaben wurden nicht gespeichert. Verwerfen?";
+
+// The dialog's own question before its input goes, and whether its input
+// changed, where the dialog knows that better than its fields show (a
+// content that is rebuilt, an input taken along elsewhere). An empty
+// changed keeps the comparison of the fields.
+void setDiscardQuestion(QDialog& dialog, const QString& sentence, std::function<bool()> changed = {});
+
+// Asks sentence over context with "Abbrechen" (keeps the input, Enter's and
+// Esc's answer) and "Verwerfen"; true when the user chose "Verwerfen".
+bool askDiscardTypedInput(QWidget* context, const QString& sentence);
 
 }  // namespace vantero

@@ -366,7 +366,7 @@ QFrame* currentSnackBar(QWidget* widget) {
 
 namespace {
 
-bool askToConfirm(QWidget* context, const QString& message, bool yesLosesData) {
+bool askToConfirm(QWidget* context, const QString& message, bool yesLosesData, const QString& yes) {
     QDialog dialog(context ? context->window() : nullptr);
     dialog.setObjectName(QStringLiteral("confirmDialog"));
     dialog.setWindowTitle(QStringLiteral("Bitte bestätigen"));
@@ -382,7 +382,7 @@ bool askToConfirm(QWidget* context, const QString& message, bool yesLosesData) {
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), &dialog);
-    auto* proceed = new QPushButton(QStringLiteral("Fortfahren"), &dialog);
+    auto* proceed = new QPushButton(yes, &dialog);
     // Enter answers yes only where nothing is lost by it; the button Enter
     // presses is the one drawn as the default.
     if (yesLosesData) {
@@ -403,9 +403,13 @@ bool askToConfirm(QWidget* context, const QString& message, bool yesLosesData) {
 
 }  // namespace
 
-bool confirmAction(QWidget* context, const QString& message) { return askToConfirm(context, message, false); }
+bool confirmAction(QWidget* context, const QString& message) {
+    return askToConfirm(context, message, false, QStringLiteral("Fortfahren"));
+}
 
-bool confirmLoss(QWidget* context, const QString& message) { return askToConfirm(context, message, true); }
+bool confirmLoss(QWidget* context, const QString& message, const QString& yes) {
+    return askToConfirm(context, message, true, yes);
+}
 
 bool saveBytesWithDialog(QWidget* context, const QString& suggestedName, const std::string& bytes,
                          const QString& mimeType) {

@@ -63,8 +63,9 @@ QFrame* currentSnackBar(QWidget* widget);
 bool confirmAction(QWidget* context, const QString& message);
 // The same for a question whose yes throws typed input away or deletes:
 // "Abbrechen" has the focus and the default, so Enter keeps everything;
-// only a click on "Fortfahren" (or a key on it) answers yes.
-bool confirmLoss(QWidget* context, const QString& message);
+// only a click on its yes button (or a key on it) answers yes. The yes
+// button says "Fortfahren" unless the question names its loss ("Verwerfen").
+bool confirmLoss(QWidget* context, const QString& message, const QString& yes = QStringLiteral("Fortfahren"));
 
 // The save dialog with the suggested name, showing files of its kind (by
 // its extension, else the MIME type), then the bytes into the chosen file

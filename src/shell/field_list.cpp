@@ -5,8 +5,11 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSpacerItem>
+#include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,6 +22,7 @@
 #include "shell/german_number_field.hpp"
 #include "shell/icons.hpp"
 #include "shell/keyed_rows.hpp"
+#include "shell/page_place.hpp"
 #include "shell/wrapping_button.hpp"
 
 namespace vantero {
@@ -44,6 +48,33 @@ QWidget* dropDown(const FieldSpec& field, QWidget* parent) {
     layout->addWidget(combo);
     return box;
 }
+
+// Room kept below the fields that shrinks by what refusal lines add to
+// them, so the content asks for the same height with or without lines.
+class RefusalRoom final : public QSpacerItem {
+public:
+    RefusalRoom(QWidget* fields, int room)
+        : QSpacerItem(0, room, QSizePolicy::Minimum, QSizePolicy::Preferred), fields_(fields), room_(room) {}
+    QSize sizeHint() const override {
+        if (!fields_) return {0, room_};
+        const int width = fields_->width();
+        const int height = fields_->hasHeightForWidth() && width > 0 ? fields_->heightForWidth(width)
+                                                                     : fields_->sizeHint().height();
+        // At another width the fields flow anew: measured from there.
+        if (width != plainWidth_ || height < plain_) {
+            plainWidth_ = width;
+            plain_ = height;
+        }
+        return {0, std::max(0, room_ - (height - plain_))};
+    }
+    QSize minimumSize() const override { return {0, 0}; }
+
+private:
+    QPointer<QWidget> fields_;
+    int room_;
+    mutable int plainWidth_ = -1;
+    mutable int plain_ = 0;
+};
 
 }  // namespace
 
@@ -132,7 +163,11 @@ void FieldList::refreshControls() {
 void FieldList::setFieldError(const std::string& key, const QString& sentence) {
     const QString shown = labelledSentence(sentence);
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (fields_[i].key != key || errors_[i] == shown) continue;
+        if (fields_[i].key != key) continue;
+        // A field drops a refusal of another text when its edit ends; said
+        // again, it shows again.
+        auto* input = qobject_cast<GermanNumberField*>(controls_[i]);
+        if (errors_[i] == shown && (input == nullptr || input->shownError() == shown)) continue;
         errors_[i] = shown;
         refreshControls();
     }
@@ -143,6 +178,30 @@ QString FieldList::labelledSentence(const QString& sentence) const {
     labels.reserve(fields_.size());
     for (const FieldSpec& field : fields_) labels.push_back({field.key, field.label});
     return qt(labelledRefusal(sentence.toStdString(), labels));
+}
+
+std::optional<std::string> FieldList::fieldNamedBy(const QString& shownSentence) const {
+    const std::string sentence = shownSentence.toStdString();
+    for (const FieldSpec& field : fields_) {
+        const std::string label = refusalLabel(field.label);
+        if (!label.empty() && sentence.rfind(label + ":", 0) == 0) return field.key;
+    }
+    if (fields_.size() == 1) return fields_.front().key;
+    return std::nullopt;
+}
+
+void FieldList::focusField(const std::string& key) {
+    QWidget* field = control(key);
+    if (field == nullptr) return;
+    QWidget* input = field;
+    if (auto* number = qobject_cast<GermanNumberField*>(field)) {
+        input = number->lineEdit();
+    } else if (auto* combo = field->findChild<QComboBox*>()) {
+        input = combo;
+    }
+    input->setFocus(Qt::TabFocusReason);
+    if (auto* line = qobject_cast<QLineEdit*>(input)) line->selectAll();
+    if (QScrollArea* area = enclosingScrollArea(field)) area->ensureWidgetVisible(field);
 }
 
 QWidget* FieldList::control(const std::string& key) const {
@@ -168,6 +227,9 @@ FieldsDialog::FieldsDialog(std::vector<FieldSpec> fields, const Json& initial, c
     error_ = new HintBox(QString(), content);
     error_->hide();
     column->addWidget(error_);
+    // Room for a refusal line of two rows below the fields, given up as a
+    // line takes it: the dialog and its buttons keep their place.
+    column->addItem(new RefusalRoom(list_, 2 * fontMetrics().height() + 8));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
@@ -189,12 +251,20 @@ QString FieldsDialog::refusal() const {
     }
 }
 
+void FieldsDialog::showRefusal(const QString& sentence) {
+    const std::optional<std::string> at = sentence.isEmpty() ? std::nullopt : list_->fieldNamedBy(sentence);
+    if (!refusedAt_.empty() && (!at || *at != refusedAt_)) list_->setFieldError(refusedAt_, QString());
+    refusedAt_ = at.value_or(std::string());
+    if (at) list_->setFieldError(*at, sentence);
+    const QString boxed = at ? QString() : sentence;
+    error_->setText(boxed);
+    error_->setVisible(!boxed.isEmpty());
+}
+
 void FieldsDialog::settleError() {
-    if (error_->isHidden()) return;
+    if (error_->isHidden() && refusedAt_.empty()) return;
     // The refusal goes once the values pass; until then it follows them.
-    const QString sentence = refusal();
-    error_->setText(sentence);
-    error_->setVisible(!sentence.isEmpty());
+    showRefusal(refusal());
 }
 
 void FieldsDialog::tryAccept() {
@@ -204,8 +274,9 @@ void FieldsDialog::tryAccept() {
         accept();
         return;
     }
-    error_->setText(sentence);
-    error_->show();
+    showRefusal(sentence);
+    // Enter in another field takes the user to the one to mend.
+    if (!refusedAt_.empty()) list_->focusField(refusedAt_);
 }
 
 std::optional<Json> showFieldsDialog(QWidget* context, const std::vector<FieldSpec>& fields, const Json& initial,

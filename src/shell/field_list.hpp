@@ -40,6 +40,11 @@ public:
     // sentence that names a field by its key names it by its label.
     void setFieldError(const std::string& key, const QString& sentence);
     QString labelledSentence(const QString& sentence) const;
+    // The key of the field a shown refusal is about: the one its label
+    // begins, else the only field; nothing when it names none of several.
+    std::optional<std::string> fieldNamedBy(const QString& shownSentence) const;
+    // Focuses the field of key, its text selected, in view.
+    void focusField(const std::string& key);
     // Width of one field for the list's width: whole rows below 600 px.
     static int fieldWidth(int available);
 
@@ -66,6 +71,8 @@ public:
                  QWidget* parent = nullptr);
     const std::optional<Json>& result() const { return result_; }
     FieldList* fieldList() const { return list_; }
+    // The check's refusal that names no field of several; a refusal about
+    // one field stands at that field.
     HintBox* errorBox() const { return error_; }
     QPushButton* acceptButton() const { return accept_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -73,12 +80,17 @@ public:
 private:
     // The check's sentence for the values, empty when they pass.
     QString refusal() const;
+    // Shows sentence at the field it is about, else in the dialog's box;
+    // empty clears both.
+    void showRefusal(const QString& sentence);
     void settleError();
     void tryAccept();
 
     Json working_;
     FieldsCheck check_;
     std::optional<Json> result_;
+    // The field that shows the check's refusal, empty when none does.
+    std::string refusedAt_;
     FieldList* list_ = nullptr;
     HintBox* error_ = nullptr;
     QPushButton* accept_ = nullptr;

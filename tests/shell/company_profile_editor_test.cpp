@@ -218,8 +218,7 @@ TEST_F(CompanyEditor, EachRefusedFieldShowsItsSentenceAtTheFieldAndNothingIsWrit
             QApplication::sendEvent(editor.field(c.key), &back);
             EXPECT_TRUE(editor.fieldError(c.key).isEmpty()) << c.name;
         }
-        QString question;
-        answerConfirmation(QStringLiteral("Fortfahren"), &question);
+        // Code that closes the editor is not asked.
         editor.reject();
     }
 }
@@ -250,7 +249,7 @@ TEST_F(CompanyEditor, ChangedInputIsDroppedOnlyAfterAskingAndAnUnchangedEditorCl
     EXPECT_EQ(question.toStdString(), kDiscardCompanyChanges);
     EXPECT_TRUE(editor.isVisible());
 
-    answerConfirmation(QStringLiteral("Fortfahren"), &question);
+    answerConfirmation(QStringLiteral("Verwerfen"), &question);
     editor.cancelButton()->click();
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(setting("reportInstaller"), std::nullopt);

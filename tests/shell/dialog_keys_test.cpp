@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "catalog/ui/product_dialogs.hpp"
+#include "catalog/ui/product_editor_dialog.hpp"
 #include "consumption/consumption_timeline.hpp"
 #include "consumption/ui/timeline_editor.hpp"
 #include "catalog/ui/sapm_profile_import_dialog.hpp"
@@ -133,9 +135,9 @@ TEST(DialogKeys, EnterInAnyFieldOfTheVehicleDialogTakesEveryTypedValue) {
 TEST(DialogKeys, EscapeCancelsAFieldsDialogAndEnterOnAFocusedButtonPressesIt) {
     formsApplication();
     {
+        // Untouched, it closes at once; typed input is asked for (below).
         FieldsDialog dialog(vehicleFieldSpecs(), newTimelineVehicle(), QStringLiteral("Kommentar"));
         showDialogAndWait(dialog);
-        typeIntoLine(fieldLine(dialog.fieldList(), "source"), QStringLiteral("Fahrtenbuch"));
         QTest::keyClick(fieldLine(dialog.fieldList(), "source"), Qt::Key_Escape);
         EXPECT_EQ(dialog.QDialog::result(), QDialog::Rejected);
         EXPECT_FALSE(dialog.isVisible());
@@ -302,6 +304,151 @@ TEST(DialogKeys, EnterPressesTheAcceptingButtonOfEachDialogAndEscapeCancelsIt) {
                 EXPECT_EQ(dialog->result(), QDialog::Rejected) << c.name;
             } else {
                 EXPECT_EQ(pressed, 1) << c.name << ": Enter presses \"" << accepting->text().toStdString() << "\"";
+            }
+        }
+    }
+}
+
+// The discard question over a dialog, answered once it shows.
+struct Question {
+    bool asked = false;
+    QString sentence;
+    QString defaultButton;
+    bool stop = false;  // no longer waited for
+};
+
+// Answers the next question: by Enter, or by the button named.
+std::shared_ptr<Question> answerQuestion(const QString& button) {
+    auto seen = std::make_shared<Question>();
+    auto attempt = std::make_shared<std::function<void(int)>>();
+    *attempt = [seen, attempt, button](int left) {
+        if (seen->stop) return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal->objectName() != QLatin1String("confirmDialog")) {
+            if (left > 0) QTimer::singleShot(10, [attempt, left] { (*attempt)(left - 1); });
+            return;
+        }
+        seen->asked = true;
+        for (QLabel* label : modal->findChildren<QLabel*>()) {
+            if (label->wordWrap()) seen->sentence = label->text();
+        }
+        for (QPushButton* b : modal->findChildren<QPushButton*>()) {
+            if (b->isDefault()) seen->defaultButton = b->text();
+        }
+        if (button.isEmpty()) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus != nullptr && focus->window() == modal ? focus : modal, Qt::Key_Return);
+        } else {
+            for (QPushButton* b : modal->findChildren<QPushButton*>()) {
+                if (b->text() == button) return b->click();
+            }
+        }
+    };
+    QTimer::singleShot(10, [attempt] { (*attempt)(200); });
+    return seen;
+}
+
+// Esc, "Abbrechen" and the window's close of every dialog that takes typed
+// input: untouched, the dialog closes at once; typed, it asks, Enter on
+// the question keeps the input, and "Verwerfen" closes it with nothing taken.
+TEST(DialogKeys, TypedInputInEveryDialogIsAskedForBeforeItGoes) {
+    formsApplication();
+    const std::vector<FieldSpec> meterFields = {
+        {"source", "Zähler, Datenquelle und Lastabgrenzung", false, std::nullopt, false}};
+    struct Kind {
+        DialogCase dialog;
+        const char* sentence;
+    };
+    std::vector<Kind> kinds;
+    kinds.push_back({{"meter source", [&] {
+                          return std::make_unique<FieldsDialog>(meterFields, Json::object(),
+                                                                "Messlastgang dieses Teilnehmerzählers");
+                      }},
+                     kDiscardTypedInput});
+    kinds.push_back({{"product", [] { return std::make_unique<ProductEditorDialog>(std::nullopt); }},
+                     kDiscardProductInput});
+    for (const DialogCase& c : dialogsWithoutAProject()) {
+        // Its one input is a file choice, nothing typed.
+        if (std::string_view(c.name) != "sapm import") kinds.push_back({c, kDiscardTypedInput});
+    }
+    enum class Way { Escape, Cancel, Close };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::Escape, "Esc"}, {Way::Cancel, "Abbrechen"}, {Way::Close, "the window's close"}};
+    const QString typed = QStringLiteral("Zaehler WE1 MSB");
+    for (const Kind& kind : kinds) {
+        for (const auto& [way, wayName] : ways) {
+            const std::string name = std::string(kind.dialog.name) + ", " + wayName;
+            std::unique_ptr<QDialog> dialog = kind.dialog.open();
+            showDialogAndWait(*dialog);
+            QTest::qWait(20);
+            QLineEdit* line = nullptr;
+            for (QLineEdit* candidate : dialog->findChildren<QLineEdit*>()) {
+                if (!line && candidate->isVisible() && candidate->isEnabled() && !candidate->isReadOnly()) line = candidate;
+            }
+            ASSERT_NE(line, nullptr) << name;
+            QPushButton* cancel = nullptr;
+            for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+                if (b->text() == QStringLiteral("Abbrechen")) cancel = b;
+            }
+            if (way == Way::Cancel && cancel == nullptr) continue;
+            const auto leave = [&] {
+                if (way == Way::Escape) {
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog.get(),
+                                    Qt::Key_Escape);
+                } else if (way == Way::Cancel) {
+                    cancel->click();
+                } else {
+                    dialog->close();
+                }
+                QApplication::processEvents();
+            };
+            line->setFocus(Qt::TabFocusReason);
+            line->selectAll();
+            QTest::keyClicks(line, typed);
+            const QString shown = line->text();
+
+            auto kept = answerQuestion(QString());
+            leave();
+            EXPECT_TRUE(kept->asked) << name << ": nothing asked";
+            EXPECT_EQ(kept->sentence.toStdString(), kind.sentence) << name;
+            EXPECT_EQ(kept->defaultButton.toStdString(), "Abbrechen") << name;
+            EXPECT_TRUE(dialog->isVisible()) << name << ": Enter on the question dropped the input";
+            EXPECT_EQ(line->text(), shown) << name;
+
+            auto dropped = answerQuestion(QStringLiteral("Verwerfen"));
+            leave();
+            EXPECT_TRUE(dropped->asked) << name;
+            EXPECT_FALSE(dialog->isVisible()) << name;
+            EXPECT_EQ(dialog->result(), QDialog::Rejected) << name;
+            if (auto* fields = dynamic_cast<FieldsDialog*>(dialog.get())) {
+                EXPECT_FALSE(fields->result().has_value()) << name;
+            }
+
+            // Untouched, or typed back to what it held: closed at once.
+            for (const bool typedBack : {false, true}) {
+                std::unique_ptr<QDialog> again = kind.dialog.open();
+                dialog = std::move(again);
+                showDialogAndWait(*dialog);
+                QTest::qWait(20);
+                line = nullptr;
+                for (QLineEdit* candidate : dialog->findChildren<QLineEdit*>()) {
+                    if (!line && candidate->isVisible() && candidate->isEnabled() && !candidate->isReadOnly()) line = candidate;
+                }
+                cancel = nullptr;
+                for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+                    if (b->text() == QStringLiteral("Abbrechen")) cancel = b;
+                }
+                if (typedBack) {
+                    line->setFocus(Qt::TabFocusReason);
+                    line->end(false);
+                    QTest::keyClicks(line, QStringLiteral("x"));
+                    QTest::keyClick(line, Qt::Key_Backspace);
+                }
+                auto unasked = answerQuestion(QStringLiteral("Verwerfen"));
+                leave();
+                EXPECT_FALSE(unasked->asked) << name << (typedBack ? " (typed back)" : " (untouched)");
+                EXPECT_FALSE(dialog->isVisible()) << name << (typedBack ? " (typed back)" : " (untouched)");
+                unasked->stop = true;
             }
         }
     }

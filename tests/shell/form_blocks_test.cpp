@@ -11,6 +11,8 @@
 #include <functional>
 
 #include "consumption/ui/load_profile_import_dialog.hpp"
+#include "document/format_error.hpp"
+#include "document/trim_text.hpp"
 #include "forms_fixture.hpp"
 #include "shell/cost_sections.hpp"
 #include "shell/field_list.hpp"
@@ -87,23 +89,84 @@ TEST_F(FormBlocksTest, FieldsDialogChecksAndNeverChangesItsInput) {
     EXPECT_EQ(initial["kwh"], Json(1));
 }
 
-TEST_F(FormBlocksTest, AFieldsDialogRefusalNamesTheFieldAndGoesOnceTheValuesPass) {
-    FieldsDialog dialog(meterColumns(), Json{{"name", "A"}, {"kwh", 50}}, QStringLiteral("Zähler"),
-                        [](const Json& v) { requireNumberInRange(jsonAt(v, "kwh"), "kwh", Json(10.0), Json(100.0)); });
-    auto* kwh = qobject_cast<GermanNumberField*>(dialog.fieldList()->control("kwh"));
-    pasteText(kwh->lineEdit(), "5");
-    dialog.acceptButton()->click();
-    EXPECT_FALSE(dialog.result().has_value());
-    EXPECT_EQ(dialog.errorBox()->text(), QStringLiteral("Jahresmenge: gültige Zahl von 10 bis 100 erforderlich."));
-    EXPECT_FALSE(dialog.errorBox()->isHidden());
-    // Still refused, the sentence stays; mended, it goes before the next click.
-    pasteText(kwh->lineEdit(), "500");
-    EXPECT_FALSE(dialog.errorBox()->isHidden());
-    pasteText(kwh->lineEdit(), "20");
-    EXPECT_TRUE(dialog.errorBox()->isHidden());
-    // A new refusal waits for the click.
-    pasteText(kwh->lineEdit(), "7");
-    EXPECT_TRUE(dialog.errorBox()->isHidden());
+// A refusal about one field stands as a line at that field, and Enter in
+// another field takes the user there; the dialog and its buttons keep their
+// place. Only a sentence that names no field of several stays in the box.
+TEST_F(FormBlocksTest, AFieldsDialogRefusalStandsAtItsFieldAndGoesOnceTheValuesPass) {
+    const std::vector<FieldSpec> meter = {{"source", "Zähler, Datenquelle und Lastabgrenzung", false, std::nullopt, false}};
+    struct Case {
+        const char* name;
+        std::vector<FieldSpec> fields;
+        Json initial;
+        FieldsCheck check;
+        const char* typedIn;  // the field Enter is pressed in
+        const char* refused;  // the field that shows it, or none: the box
+        const char* typed;
+        const char* sentence;
+        const char* stillRefused;
+        const char* mended;
+        const char* kwh;  // typed into "Jahresmenge" first, or nothing
+    };
+    const Case cases[] = {
+        {"the only field, a sentence without its name", meter, Json{{"source", ""}},
+         [](const Json& v) {
+             const Json& source = jsonAt(v, "source");
+             if (!source.is_string() || isBlankText(source.get<std::string>())) throw FormatError("Quelle angeben.");
+         },
+         "source", "source", "   ", "Quelle angeben.", " ", "Zaehler WE1 MSB", nullptr},
+        {"a sentence that names its field by key", meterColumns(), Json{{"name", "A"}, {"kwh", 50}},
+         [](const Json& v) { requireNumberInRange(jsonAt(v, "kwh"), "kwh", Json(10.0), Json(100.0)); }, "name", "kwh",
+         nullptr, "Jahresmenge: gültige Zahl von 10 bis 100 erforderlich.", nullptr, nullptr, "5"},
+        {"a sentence that names none of several fields", meterColumns(), Json{{"name", "A"}, {"kwh", 5}},
+         [](const Json& v) {
+             requireCondition(readNumber(jsonAt(v, "kwh")) > 10, "Jahresmenge über 10 kWh eingeben.");
+         },
+         "name", nullptr, nullptr, "Jahresmenge über 10 kWh eingeben.", nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        FieldsDialog dialog(c.fields, c.initial, QStringLiteral("Messlastgang"), c.check);
+        dialog.show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const auto lineOf = [&](const char* key) {
+            return qobject_cast<GermanNumberField*>(dialog.fieldList()->control(key))->lineEdit();
+        };
+        if (c.kwh) pasteText(lineOf("kwh"), QString::fromUtf8(c.kwh));
+        if (c.typed) pasteText(lineOf(c.typedIn), QString::fromUtf8(c.typed));
+        QApplication::processEvents();
+        const QSize size = dialog.size();
+        const QPoint accept = dialog.acceptButton()->mapTo(&dialog, QPoint());
+        const QPoint cancel = dialog.cancelButton()->mapTo(&dialog, QPoint());
+        lineOf(c.typedIn)->setFocus(Qt::TabFocusReason);
+        dialog.acceptButton()->click();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog.result().has_value()) << c.name;
+        if (c.refused) {
+            auto* field = qobject_cast<GermanNumberField*>(dialog.fieldList()->control(c.refused));
+            EXPECT_EQ(field->shownError().toStdString(), c.sentence) << c.name;
+            EXPECT_TRUE(dialog.errorBox()->isHidden()) << c.name;
+            EXPECT_EQ(QApplication::focusWidget(), field->lineEdit()) << c.name;
+            // The dialog keeps its size and its buttons their place.
+            EXPECT_EQ(dialog.size(), size) << c.name;
+            EXPECT_EQ(dialog.acceptButton()->mapTo(&dialog, QPoint()), accept) << c.name;
+            EXPECT_EQ(dialog.cancelButton()->mapTo(&dialog, QPoint()), cancel) << c.name;
+        } else {
+            EXPECT_EQ(dialog.errorBox()->text().toStdString(), c.sentence) << c.name;
+            EXPECT_FALSE(dialog.errorBox()->isHidden()) << c.name;
+            continue;
+        }
+        auto* field = qobject_cast<GermanNumberField*>(dialog.fieldList()->control(c.refused));
+        // Still refused, the sentence stays; mended, it goes before the next click.
+        pasteText(field->lineEdit(), c.stillRefused ? QString::fromUtf8(c.stillRefused) : QStringLiteral("500"));
+        EXPECT_EQ(field->shownError().toStdString(), c.sentence) << c.name;
+        pasteText(field->lineEdit(), c.mended ? QString::fromUtf8(c.mended) : QStringLiteral("20"));
+        EXPECT_TRUE(field->shownError().isEmpty()) << c.name;
+        EXPECT_TRUE(dialog.errorBox()->isHidden()) << c.name;
+        // A new refusal waits for the click.
+        pasteText(field->lineEdit(), c.mended ? QStringLiteral("  ") : QStringLiteral("7"));
+        EXPECT_TRUE(field->shownError().isEmpty()) << c.name;
+    }
 }
 
 TEST_F(FormBlocksTest, AFieldsDialogOpensShowingAllItsFields) {

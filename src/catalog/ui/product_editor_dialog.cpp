@@ -85,6 +85,10 @@ ProductEditorDialog::ProductEditorDialog(Json working, const QString& title, QWi
     layout->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, &ProductEditorDialog::trySave);
+    // Its fields are rebuilt: the article tells whether anything changed.
+    // The own copy takes what was typed along.
+    setDiscardQuestion(*this, QString::fromUtf8(kDiscardProductInput),
+                       [this] { return !ownCopyRequested_ && !jsonEquals(working_, atOpen_); });
     resize(560, 720);
     rebuild();
 }
@@ -159,17 +163,6 @@ void ProductEditorDialog::trySave() {
     } catch (const std::exception& error) {
         showErrorSnackBar(this, error);
     }
-}
-
-void ProductEditorDialog::reject() {
-    // A number being typed counts as entered.
-    GermanNumberField::finishFocusedEdit();
-    // The own copy takes what was typed along.
-    if (!ownCopyRequested_ && !jsonEquals(working_, atOpen_) &&
-        !confirmLoss(this, QString::fromUtf8(kDiscardProductInput))) {
-        return;
-    }
-    QDialog::reject();
 }
 
 void ProductEditorDialog::rebuild() {

@@ -21,7 +21,8 @@ class HintBox;
 class LabelledCombo;
 class ProductDatasheetEditor;
 
-// Asked before "Abbrechen" or Esc throws away what was entered.
+// Asked before Esc, "Abbrechen" or the window's close throws away what was
+// entered (the dialogs' discard question).
 inline constexpr const char* kDiscardProductInput =
     "Die Eingaben zu diesem Produkt wurden nicht gespeichert. Verwerfen?";
 
@@ -53,11 +54,6 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
     // "Speichern": validation, then accept or the error snack bar.
     void trySave();
-
-public slots:
-    // Escape, "Abbrechen" and the window's close button: asks before typed
-    // input is dropped.
-    void reject() override;
 
 private:
     ProductEditorDialog(Json working, const QString& title, QWidget* parent);

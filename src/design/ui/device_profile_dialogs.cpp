@@ -67,7 +67,10 @@ ModuleProfileDialog::ModuleProfileDialog(const Json& profile, QWidget* parent) :
                                     designFieldSpec("rows", "Zellreihen entlang der langen Modulkante"),
                                     designFieldSpec("columns", "Zellspalten entlang der kurzen Kante")},
                                    [this](const Json& values) {
-                                       for (const char* key : {"source", "rows", "columns"}) working_[key] = values[key];
+                                       // A key the profile never had is not in values: reading it would crash.
+                                       for (const char* key : {"source", "rows", "columns"}) {
+                                           if (values.contains(key)) working_[key] = values.at(key);
+                                       }
                                    },
                                    content);
     column->addWidget(profileFields_);
@@ -146,8 +149,9 @@ InverterCurveDialog::InverterCurveDialog(const Json& profile, QWidget* parent)
                                     designFieldSpec("standbyW", "Nachtverbrauch AC (W)"),
                                     designFieldSpec("startupW", "Einschaltleistung DC (W)")},
                                    [this](const Json& values) {
+                                       // As above: only the keys the values hold.
                                        for (const char* key : {"source", "standbyW", "startupW"}) {
-                                           working_[key] = values[key];
+                                           if (values.contains(key)) working_[key] = values.at(key);
                                        }
                                    },
                                    content);

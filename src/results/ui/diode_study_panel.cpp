@@ -93,7 +93,10 @@ DiodeStudyPanel::DiodeStudyPanel(WorkspaceModel& model, WorkspaceController& con
         this));
     record_ = new FieldList(record, diodeRecordFields(), [this](const Json& values) {
         Json changed = shownRecord();
-        for (const char* key : {"object", "source", "temperature", "sections"}) changed[key] = values[key];
+        // Reading a key values lacks from a const object would crash.
+        for (const char* key : {"object", "source", "temperature", "sections"}) {
+            if (values.contains(key)) changed[key] = values.at(key);
+        }
         writeRecord(std::move(changed));
     }, this);
     layout->addWidget(record_);

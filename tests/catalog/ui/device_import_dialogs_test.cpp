@@ -85,8 +85,10 @@ TEST_F(DeviceImport, PanFileOpensInTheEditorAndIsRecognisedAgain) {
         if (auto* fields = dynamic_cast<FieldsDialog*>(&d)) {
             seen.push_back(fields->windowTitle().toStdString());
             fields->acceptButton()->click();  // empty entry
-            sourceRefusal = fields->errorBox()->text().toStdString();
             auto* input = fields->fieldList()->findChild<GermanNumberField*>();
+            // Said at the one field it is about.
+            sourceRefusal = input->shownError().toStdString();
+            EXPECT_TRUE(fields->errorBox()->isHidden());
             typeInto(input, "Sonnwerk, SW-400.PAN, Stand 2026-02");
             fields->acceptButton()->click();
             return fields->result() ? int(QDialog::Accepted) : int(QDialog::Rejected);

@@ -384,7 +384,7 @@ TEST_F(ProductEditor, CancellingTypedInputAsksFirst) {
     const Case cases[] = {
         {"nothing typed", false, nullptr, true},
         {"typed, kept", true, "Abbrechen", false},
-        {"typed, discarded", true, "Fortfahren", true},
+        {"typed, discarded", true, "Verwerfen", true},
         {"typed, Enter on the question", true, "Enter", false},
     };
     for (const Case& c : cases) {
