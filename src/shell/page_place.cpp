@@ -172,13 +172,38 @@ bool isControl(const QWidget* w) {
 }
 
 // How a control is found again when a refresh rebuilt it: its kind, name
-// and text, and the names of the parts around it up to content.
+// and text (a drop-down or field without text of its own: the caption it is
+// read by), and the names of the parts around it up to content.
 QString placeKey(const QWidget* w, const QWidget* content) {
     QString key = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('|') + w->objectName();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) key += QLatin1Char('|') + button->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        key += QLatin1Char('|') + button->text();
+    } else {
+        key += QLatin1Char('|') + w->accessibleName();
+    }
     for (const QWidget* part = w->parentWidget(); part && part != content; part = part->parentWidget())
         if (!part->objectName().isEmpty()) key += QLatin1Char('<') + part->objectName();
     return key;
+}
+
+// Only a control with a name, text or caption of its own can be told from
+// its neighbours by its key.
+bool toldApart(const QWidget* w) {
+    const auto* button = qobject_cast<const QAbstractButton*>(w);
+    return !w->objectName().isEmpty() || (button && !button->text().isEmpty()) ||
+           (!button && !w->accessibleName().isEmpty());
+}
+
+// The one control of page, shown or about to show itself, with the key, or
+// null when none or several have it.
+QWidget* sameControl(QWidget* page, const QString& key) {
+    QWidget* found = nullptr;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!isControl(w) || !shownSoon(w, page) || placeKey(w, page) != key) continue;
+        if (found) return nullptr;
+        found = w;
+    }
+    return found;
 }
 
 // The natural height of area's page at its width, without room held below it.
@@ -395,10 +420,7 @@ private:
         if (!anchor) return;
         offset_ = offset ? *offset : contentTop(area_, anchor) - bar_->value();
         anchorTop_ = contentTop(area_, anchor);
-        // Only a control with a name or text of its own can be told from its neighbours.
-        const auto* button = qobject_cast<const QAbstractButton*>(anchor);
-        key_ = !anchor->objectName().isEmpty() || (button && !button->text().isEmpty()) ? placeKey(anchor, content_)
-                                                                                       : QString();
+        key_ = toldApart(anchor) ? placeKey(anchor, content_) : QString();
         focusHeld_ = anchor == area_->window()->focusWidget();
         if (next_) nextOffset_ = contentTop(area_, next_) - bar_->value();
     }
@@ -645,8 +667,12 @@ KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
         if (GermanNumberField* field = GermanNumberField::fieldOf(focus); field && !field->identity().isEmpty()) {
             focusKey_ = field->identity();
             focusByIdentity_ = true;
-        } else {
+        } else if (!focus->objectName().isEmpty()) {
             focusKey_ = focus->objectName();
+        } else if (toldApart(focus)) {
+            // A drop-down without a name of its own: by its kind and caption.
+            focusKey_ = placeKey(focus, page);
+            focusByPlaceKey_ = true;
         }
         if (auto* edit = qobject_cast<QLineEdit*>(focus)) caret_ = edit->cursorPosition();
     }
@@ -713,22 +739,24 @@ void KeepPagePlace::restoreGroups() {
     }
 }
 
-void KeepPagePlace::restoreFocus() {
+QWidget* KeepPagePlace::restoreFocus() {
     // An editor that lived through the refresh keeps the focus it had.
     if (focused_ && canTakeFocus(focused_)) {
         if (QApplication::focusWidget() != focused_) focused_->setFocus(Qt::OtherFocusReason);
-        return;
+        return nullptr;
     }
-    if (!page_ || focusKey_.isEmpty()) return;
+    if (!page_ || focusKey_.isEmpty()) return nullptr;
     // Where the retired editor's focus went on its own (the next control of
     // the tab chain) keys typed on would be lost: the new editor of the
     // same field takes it.
-    QWidget* editor = sameEditor(page_, focusKey_, focusByIdentity_);
-    if (!editor) return;
+    QWidget* editor =
+        focusByPlaceKey_ ? sameControl(page_, focusKey_) : sameEditor(page_, focusKey_, focusByIdentity_);
+    if (!editor) return nullptr;
     showUpTo(editor, page_);
     editor->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && caret_ >= 0)
         edit->setCursorPosition(std::min(caret_, static_cast<int>(edit->text().size())));
+    return editor;
 }
 
 KeepPagePlace::~KeepPagePlace() {
@@ -739,11 +767,17 @@ KeepPagePlace::~KeepPagePlace() {
     // Parts the refresh made would be reached last by Tab, after the page.
     if (page_) orderTabChain(page_);
     restoreGroups();
-    restoreFocus();
+    QWidget* madeAnew = restoreFocus();
     if (!bar_) return;
     // A pointed widget the refresh retired holds nothing, and neither does the focus then.
     bool underPointer = byPointer_;
     QPointer<QWidget> anchor = anchorOffset_ ? (underPointer ? pointed_ : focused_) : QPointer<QWidget>();
+    // The focused editor made anew in the refresh (a drop-down rebuilt for
+    // its new value) is the one the user works in: it stands where the old
+    // one stood, whatever its neighbours did.
+    if (anchorOffset_ && !underPointer && madeAnew && area_ && area_->widget() &&
+        area_->widget()->isAncestorOf(madeAnew))
+        anchor = madeAnew;
     int offset = anchorOffset_.value_or(0);
     // A focused control that the refresh disabled (the button whose own
     // click did it) gave its focus away, but it still stands under the hand

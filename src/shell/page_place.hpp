@@ -6,7 +6,8 @@
 // its collapsible groups and the editor that has the focus. A part rebuilt
 // in the refresh (its structure changed) gets the state of the part it
 // replaces: a new group that of the retired group with its key, a new editor
-// of the same field (GermanNumberField identity, else object name) the focus
+// of the same field (GermanNumberField identity, else object name, else the
+// same kind and caption, a drop-down rebuilt for its new value) the focus
 // and caret; Tab goes through the parts made in the refresh in the order shown.
 #include <QHash>
 #include <QPointer>
@@ -78,7 +79,8 @@ public:
 
 private:
     void restoreGroups();
-    void restoreFocus();
+    // The editor made anew that took the focus in the retired one's stead, if any.
+    QWidget* restoreFocus();
 
     QPointer<QWidget> page_;
     QPointer<QScrollArea> area_;
@@ -95,6 +97,8 @@ private:
     // How the focused editor is found again when the refresh replaced it.
     QString focusKey_;
     bool focusByIdentity_ = false;
+    // focusKey_ is the control's kind, caption and named parts around it.
+    bool focusByPlaceKey_ = false;
     int caret_ = -1;
     // The controls in view around the anchor, nearest first.
     struct Neighbour {

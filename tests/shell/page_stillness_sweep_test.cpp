@@ -69,6 +69,8 @@ constexpr int kTolerancePx = 2;
 constexpr const char* kShippedModule = "hk-modul-mono-450";
 // A module of the shipped catalog, by the name its list row shows.
 constexpr const char* kGlassModule = "Glas-Glas-Modul 430 Wp bifazial";
+// Names the page's own area where a seen move names the control that holds the focus.
+const QString kThePage = QStringLiteral("(die Seite)");
 // Longer than an animated scroll of the page.
 constexpr int kAnimatedScrollMs = 2 * kAnchorScrollMs;
 
@@ -627,6 +629,10 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         QStringList alsoHeld = {};
         // Where the page stands instead, as a bar value (0: at its top).
         std::optional<int> scrolledTo = {};
+        // Where the focus stands once done: on the control of this name (made
+        // anew or not), or on the page itself (kThePage), no control that a
+        // key or the wheel would change.
+        QString focusOn = {};
     } cases[] = {
         {"Dachprüfung: der Hinweis am Seitenende geht, die erste Prüfung bleibt", 0, 1,
          QStringLiteral("Prüfung für diesen Dachstand bestätigen"), true,
@@ -741,6 +747,25 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
          [this]() { clickWithPointer(QStringLiteral("Dachwerte geprüft")); }, {}, false,
          {QStringLiteral("Name der Dach- oder Freifläche"), QStringLiteral("Modulneigung (°)"),
           QStringLiteral("Montage")}},
+        {"Dachplaner: „Montage“ mit der Tastatur gewählt, der Fokus steht am neuen Feld", kPlannedHouse, 1,
+         QStringLiteral("Montage"), false,
+         [this]() {
+             selectArea(0);
+             controlNamed(QStringLiteral("Montage"))->setFocus(Qt::TabFocusReason);
+         },
+         // Pitched to east/west: the fields above it are made anew and shorter.
+         [this]() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); }, {}, false, {}, {},
+         QStringLiteral("Montage")},
+        {"Dachplaner: „Fläche zeichnen“ mit der Leertaste, die gesperrten Werkzeuge geben den Fokus der Seite",
+         kPlannedHouse, 1, QStringLiteral("Fläche zeichnen"), false,
+         [this]() {
+             selectArea(0);
+             buttonWithText(QStringLiteral("Fläche zeichnen"))->setFocus(Qt::TabFocusReason);
+         },
+         [this]() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }, {}, false, {}, {}, kThePage},
+        {"Freiflächenpark: „Wartungsweg zeichnen“ geklickt, der Fokus geht nicht zum nächsten Feld", 2, 1,
+         QStringLiteral("Wartungsweg zeichnen"), false, [this]() { selectArea(0); },
+         [this]() { clickWithPointer(QStringLiteral("Wartungsweg zeichnen")); }, {}, false, {}, {}, kThePage},
         {"Dachprüfung: die Bestätigung verweigert, die Haken darüber bleiben", 0, 1,
          QStringLiteral("Prüfung für diesen Dachstand bestätigen"), true, nullptr,
          [this]() { clickWithPointer(QStringLiteral("Prüfung für diesen Dachstand bestätigen")); }, {}, false,
@@ -837,6 +862,13 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         auto after = placesNamed(named);
         if (!after[0]) after[0] = placedNamed[0];
         EXPECT_EQ(movedNamed(named, placedNamed, after), "") << c.name;
+        if (!c.focusOn.isEmpty()) {
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* wanted = c.focusOn == kThePage ? area() : controlNamed(c.focusOn);
+            EXPECT_TRUE(focus && focus == wanted)
+                << c.name << ": Fokus auf " << (focus ? focus->metaObject()->className() : "nichts") << " "
+                << (focus ? focus->accessibleName().toStdString() : "");
+        }
     }
 }
 
@@ -997,3 +1029,4 @@ TEST_F(PageStillnessSweep, AnotherPageAfterAModeChipOpensInItsPlace) {
 
 }  // namespace
 }  // namespace vantero
+
