@@ -218,6 +218,18 @@ protected:
         planner()->prepareJump(QStringLiteral("planner.roofs.%1.name").arg(index));
         settleEvents();
     }
+    // A building outline away from the drawn roofs chosen on the map, with
+    // its address tile open: its roofs wait to be taken over.
+    void selectOutline() {
+        ASSERT_NE(planner(), nullptr);
+        PlannerScreenState& state = *planner()->state();
+        state.selectedBuilding = Json{{"id", "way/1"},
+                                      {"polygon", test::geoPolygon({{-200, 0}, {-190, 0}, {-190, 6}, {-200, 6}})},
+                                      {"tags", Json::object()}};
+        state.view().redraw();
+        planner()->addressTile()->setOpen(true);
+        settleEvents();
+    }
     // Chooses the entry of the drop-down with caption in its open list, as the hand does.
     void chooseInList(const QString& caption, const QString& entry) {
         auto* combo = qobject_cast<QComboBox*>(controlNamed(caption));
@@ -766,6 +778,10 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         {"Freiflächenpark: „Wartungsweg zeichnen“ geklickt, der Fokus geht nicht zum nächsten Feld", 2, 1,
          QStringLiteral("Wartungsweg zeichnen"), false, [this]() { selectArea(0); },
          [this]() { clickWithPointer(QStringLiteral("Wartungsweg zeichnen")); }, {}, false, {}, {}, kThePage},
+        {"Dachplaner: „Als Flachdach übernehmen“ geht, die Karte darunter bleibt", kPlannedHouse, 1,
+         QStringLiteral("Als Flachdach übernehmen"), false, [this]() { selectOutline(); },
+         [this]() { clickWithPointer(QStringLiteral("Als Flachdach übernehmen")); }, {}, false,
+         {QStringLiteral("Kartenhintergrund"), QStringLiteral("Fläche zeichnen")}},
         {"Dachprüfung: die Bestätigung verweigert, die Haken darüber bleiben", 0, 1,
          QStringLiteral("Prüfung für diesen Dachstand bestätigen"), true, nullptr,
          [this]() { clickWithPointer(QStringLiteral("Prüfung für diesen Dachstand bestätigen")); }, {}, false,
