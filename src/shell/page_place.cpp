@@ -339,6 +339,13 @@ private:
         }
         const bool rebuilt = found != nullptr;
         int offset = offset_;
+        // A control hidden with its room kept (a confirmation done) holds
+        // the page through that room: a part that appears below it moves
+        // what follows, not what stands above it.
+        if (QWidget* room = !found && insidePage(anchor_) ? keptRoomOf(anchor_) : nullptr) {
+            found = room;
+            offset = offset_ + contentTop(area_, room) - contentTop(area_, anchor_);
+        }
         if (!found && shown(next_)) {
             found = next_;
             offset = nextOffset_;
@@ -356,6 +363,17 @@ private:
             (!focus || !focus->isVisible() || !shownInView(focus)))
             found->setFocus(Qt::OtherFocusReason);
         return true;
+    }
+    // The shown part around w whose hidden child keeps its room (w or a
+    // part around it, hidden on purpose), or null.
+    QWidget* keptRoomOf(QWidget* w) const {
+        for (; w && w != content_.data(); w = w->parentWidget()) {
+            QWidget* around = w->parentWidget();
+            if (w->isHidden() && w->sizePolicy().retainSizeWhenHidden() && around && around != content_.data() &&
+                around->isVisible())
+                return around;
+        }
+        return nullptr;
     }
     // Nothing stands in the lost control's place yet (its part is being
     // rebuilt): the page keeps its place and its room until it comes.

@@ -46,7 +46,9 @@ void releaseFocusFrom(QWidget* part);
 // height, a page's own change hook), the focused control in view, else the
 // control under the pointer, keeps its place on screen. While a dialog is
 // up, the control that opened it holds the page it returns to. A holding
-// control that a refresh hides or rebuilds hands its place on: to the
+// control hidden with its room kept (a confirmation done) holds it through
+// that room. A holding control that a refresh hides or rebuilds hands its
+// place on otherwise: to the
 // control made in its stead (same kind, name, text and named parts around
 // it), which also takes back a focus it had, else to the control that
 // followed it; while its part is still being rebuilt (a proposal run

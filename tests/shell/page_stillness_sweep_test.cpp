@@ -43,6 +43,8 @@
 #include "controller_screen.hpp"
 #include "design/string_design_screen_state.hpp"
 #include "design/ui/string_design_screen.hpp"
+#include "geodata/citygml_fixtures.hpp"
+#include "geodata/citygml_reader.hpp"
 #include "layout/planner_fixture.hpp"
 #include "layout/planner_layout.hpp"
 #include "planner/ui/planner_page.hpp"
@@ -218,17 +220,25 @@ protected:
         planner()->prepareJump(QStringLiteral("planner.roofs.%1.name").arg(index));
         settleEvents();
     }
-    // A building outline away from the drawn roofs chosen on the map, with
-    // its address tile open: its roofs wait to be taken over.
-    void selectOutline() {
+    // A building chosen on the map, with the address tile open: its roofs
+    // wait to be taken over.
+    void selectBuilding(const Json& building) {
         ASSERT_NE(planner(), nullptr);
         PlannerScreenState& state = *planner()->state();
-        state.selectedBuilding = Json{{"id", "way/1"},
-                                      {"polygon", test::geoPolygon({{-200, 0}, {-190, 0}, {-190, 6}, {-200, 6}})},
-                                      {"tags", Json::object()}};
+        state.selectedBuilding = building;
         state.view().redraw();
         planner()->addressTile()->setOpen(true);
         settleEvents();
+    }
+    // An outline away from the drawn roofs.
+    static Json outlineBuilding() {
+        return Json{{"id", "way/1"},
+                    {"polygon", test::geoPolygon({{-200, 0}, {-190, 0}, {-190, 6}, {-200, 6}})},
+                    {"tags", Json::object()}};
+    }
+    // A 3D model with one flat roof face, far from the drawn roofs.
+    static Json modelBuilding() {
+        return parseCityGmlBuildings(test::cityGmlFixture("flat_roof"), std::nullopt, "CityGML · flat_roof.gml").at(0);
     }
     // Chooses the entry of the drop-down with caption in its open list, as the hand does.
     void chooseInList(const QString& caption, const QString& entry) {
@@ -779,9 +789,14 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
          QStringLiteral("Wartungsweg zeichnen"), false, [this]() { selectArea(0); },
          [this]() { clickWithPointer(QStringLiteral("Wartungsweg zeichnen")); }, {}, false, {}, {}, kThePage},
         {"Dachplaner: „Als Flachdach übernehmen“ geht, die Karte darunter bleibt", kPlannedHouse, 1,
-         QStringLiteral("Als Flachdach übernehmen"), false, [this]() { selectOutline(); },
+         QStringLiteral("Als Flachdach übernehmen"), false, [this]() { selectBuilding(outlineBuilding()); },
          [this]() { clickWithPointer(QStringLiteral("Als Flachdach übernehmen")); }, {}, false,
          {QStringLiteral("Kartenhintergrund"), QStringLiteral("Fläche zeichnen")}},
+        // Its sentence appears below the room the block keeps: what follows makes way down.
+        {"Dachplaner: „3D-Dachflächen übernehmen“ geht hinter dem Dialog, was darüber steht, bleibt", kPlannedHouse,
+         1, QStringLiteral("3D-Dachflächen übernehmen"), false, [this]() { selectBuilding(modelBuilding()); },
+         [this]() { clickWithPointer(QStringLiteral("3D-Dachflächen übernehmen")); }, {}, false,
+         {QStringLiteral("Kartenhintergrund"), QStringLiteral("3D-Datei importieren")}},
         {"Dachprüfung: die Bestätigung verweigert, die Haken darüber bleiben", 0, 1,
          QStringLiteral("Prüfung für diesen Dachstand bestätigen"), true, nullptr,
          [this]() { clickWithPointer(QStringLiteral("Prüfung für diesen Dachstand bestätigen")); }, {}, false,
