@@ -14,6 +14,8 @@ LabelledCombo::LabelledCombo(const QString& caption, QWidget* parent) : QWidget(
     layout->setSpacing(2);
     caption_ = new QLabel(caption, this);
     combo_ = new QComboBox(this);
+    // Read by its caption; the page's place also finds a rebuilt one by it.
+    combo_->setAccessibleName(caption);
     // Long article names are cut with an ellipsis instead of widening the page.
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo_->setMinimumContentsLength(12);

@@ -154,6 +154,18 @@ private:
     quint64 lastStamp_ = 0;
 };
 
+// The one control of page, shown or about to show itself, with the key, or
+// null when none or several have it.
+QWidget* sameControl(QWidget* page, const QString& key) {
+    QWidget* found = nullptr;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!isPageControl(w) || !shownSoon(w, page) || placeKey(w, page) != key) continue;
+        if (found) return nullptr;
+        found = w;
+    }
+    return found;
+}
+
 // The natural height of area's page at its width, without room held below it.
 int naturalHeight(QWidget* content) {
     if (content->hasHeightForWidth()) return content->heightForWidth(content->width());
@@ -590,8 +602,12 @@ KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
         if (GermanNumberField* field = GermanNumberField::fieldOf(focus); field && !field->identity().isEmpty()) {
             focusKey_ = field->identity();
             focusByIdentity_ = true;
-        } else {
+        } else if (!focus->objectName().isEmpty()) {
             focusKey_ = focus->objectName();
+        } else if (toldApart(focus)) {
+            // A drop-down without a name of its own: by its kind and caption.
+            focusKey_ = placeKey(focus, page);
+            focusByPlaceKey_ = true;
         }
         if (auto* edit = qobject_cast<QLineEdit*>(focus)) caret_ = edit->cursorPosition();
     }
@@ -645,22 +661,24 @@ void KeepPagePlace::restoreGroups() {
     }
 }
 
-void KeepPagePlace::restoreFocus() {
+QWidget* KeepPagePlace::restoreFocus() {
     // An editor that lived through the refresh keeps the focus it had.
     if (focused_ && canTakeFocus(focused_)) {
         if (QApplication::focusWidget() != focused_) focused_->setFocus(Qt::OtherFocusReason);
-        return;
+        return nullptr;
     }
-    if (!page_ || focusKey_.isEmpty()) return;
+    if (!page_ || focusKey_.isEmpty()) return nullptr;
     // Where the retired editor's focus went on its own (the next control of
     // the tab chain) keys typed on would be lost: the new editor of the
     // same field takes it.
-    QWidget* editor = sameEditor(page_, focusKey_, focusByIdentity_);
-    if (!editor) return;
+    QWidget* editor =
+        focusByPlaceKey_ ? sameControl(page_, focusKey_) : sameEditor(page_, focusKey_, focusByIdentity_);
+    if (!editor) return nullptr;
     showUpTo(editor, page_);
     editor->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && caret_ >= 0)
         edit->setCursorPosition(std::min(caret_, static_cast<int>(edit->text().size())));
+    return editor;
 }
 
 KeepPagePlace::~KeepPagePlace() {
@@ -671,11 +689,17 @@ KeepPagePlace::~KeepPagePlace() {
     // Parts the refresh made would be reached last by Tab, after the page.
     if (page_) orderTabChain(page_);
     restoreGroups();
-    restoreFocus();
+    QWidget* madeAnew = restoreFocus();
     if (!bar_) return;
     // A pointed widget the refresh retired holds nothing, and neither does the focus then.
     bool underPointer = byPointer_;
     QPointer<QWidget> anchor = anchorOffset_ ? (underPointer ? pointed_ : focused_) : QPointer<QWidget>();
+    // The focused editor made anew in the refresh (a drop-down rebuilt for
+    // its new value) is the one the user works in: it stands where the old
+    // one stood, whatever its neighbours did.
+    if (anchorOffset_ && !underPointer && madeAnew && area_ && area_->widget() &&
+        area_->widget()->isAncestorOf(madeAnew))
+        anchor = madeAnew;
     int offset = anchorOffset_.value_or(0);
     // A focused control that the refresh disabled (the button whose own
     // click did it) gave its focus away, but it still stands under the hand

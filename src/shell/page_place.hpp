@@ -6,7 +6,8 @@
 // its collapsible groups and the editor that has the focus. A part rebuilt
 // in the refresh (its structure changed) gets the state of the part it
 // replaces: a new group that of the retired group with its key, a new editor
-// of the same field (GermanNumberField identity, else object name) the focus
+// of the same field (GermanNumberField identity, else object name, else the
+// same kind and caption, a drop-down rebuilt for its new value) the focus
 // and caret; Tab goes through the parts made in the refresh in the order shown.
 #include <QHash>
 #include <QPointer>
@@ -47,14 +48,15 @@ void releaseFocusFrom(QWidget* part);
 // height, a page's own change hook), the focused control in view, else the
 // control under the pointer, keeps its place on screen. While a dialog is
 // up, the control that opened it holds the page it returns to. A holding
-// control that a refresh hides or rebuilds hands its place on, here and in
-// a kept place alike: to the control made in its stead (same kind, name,
-// text and named parts around it; a named one also with another text),
-// which also takes back a focus it had, else to the control that followed
-// it, else to the nearest control close beside it that lived through; while
-// its part is still being rebuilt (a proposal run after a dialog's save),
-// the page keeps its place and room until the part comes back or the user
-// acts. Where the
+// control hidden with its room kept (a confirmation done) holds it through
+// that room. A holding control that a refresh hides or rebuilds hands its
+// place on otherwise, here and in a kept place alike: to the control made
+// in its stead (same kind, name, text and named parts around it; a named
+// one also with another text), which also takes back a focus it had, else
+// to the control that followed it, else to the nearest control close beside
+// it that lived through; while its part is still being rebuilt (a proposal
+// run after a dialog's save), the page keeps its place and room until the
+// part comes back or the user acts. Where the
 // page's end shrinks under it, the room below is held until the user
 // scrolls up or another page is shown; where a part above it goes while the
 // page stands at its top, the room above is held until it is scrolled out
@@ -82,7 +84,8 @@ public:
 
 private:
     void restoreGroups();
-    void restoreFocus();
+    // The editor made anew that took the focus in the retired one's stead, if any.
+    QWidget* restoreFocus();
 
     QPointer<QWidget> page_;
     QPointer<QScrollArea> area_;
@@ -99,6 +102,8 @@ private:
     // How the focused editor is found again when the refresh replaced it.
     QString focusKey_;
     bool focusByIdentity_ = false;
+    // focusKey_ is the control's kind, caption and named parts around it.
+    bool focusByPlaceKey_ = false;
     int caret_ = -1;
     // What stands in the anchor's place when the refresh retires it.
     std::unique_ptr<PlaceMark> mark_;

@@ -14,18 +14,6 @@ namespace {
 // to hold the page in its stead.
 constexpr int kNeighbourReachPx = 48;
 
-// How a control is found again when a refresh rebuilt it: its kind, name
-// and text (unless withText is false), and the names of the parts around it
-// up to content.
-QString placeKey(const QWidget* w, const QWidget* content, bool withText = true) {
-    QString key = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('|') + w->objectName();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(w); button && withText)
-        key += QLatin1Char('|') + button->text();
-    for (const QWidget* part = w->parentWidget(); part && part != content; part = part->parentWidget())
-        if (!part->objectName().isEmpty()) key += QLatin1Char('<') + part->objectName();
-    return key;
-}
-
 // The first control in view below anchor, outside it.
 QWidget* controlAfter(QScrollArea* area, QWidget* anchor) {
     const int bottom = contentTop(area, anchor) + anchor->height();
@@ -42,7 +30,38 @@ QWidget* controlAfter(QScrollArea* area, QWidget* anchor) {
     return best;
 }
 
+// The shown part around w whose hidden child keeps its room (w or a part
+// around it, hidden on purpose: a confirmation done), or null.
+QWidget* keptRoomOf(QWidget* content, QWidget* w) {
+    for (; w && w != content; w = w->parentWidget()) {
+        QWidget* around = w->parentWidget();
+        if (w->isHidden() && w->sizePolicy().retainSizeWhenHidden() && around && around != content && around->isVisible())
+            return around;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+QString placeKey(const QWidget* w, const QWidget* content, bool withText) {
+    QString key = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('|') + w->objectName();
+    if (withText) {
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+            key += QLatin1Char('|') + button->text();
+        } else {
+            key += QLatin1Char('|') + w->accessibleName();
+        }
+    }
+    for (const QWidget* part = w->parentWidget(); part && part != content; part = part->parentWidget())
+        if (!part->objectName().isEmpty()) key += QLatin1Char('<') + part->objectName();
+    return key;
+}
+
+bool toldApart(const QWidget* w) {
+    const auto* button = qobject_cast<const QAbstractButton*>(w);
+    return !w->objectName().isEmpty() || (button && !button->text().isEmpty()) ||
+           (!button && !w->accessibleName().isEmpty());
+}
 
 int contentTop(QScrollArea* area, QWidget* w) {
     QWidget* content = area->widget();
@@ -75,10 +94,8 @@ void measurePlace(QScrollArea* area, PlaceMark& mark, int offset) {
     mark.offset = offset;
     mark.top = contentTop(area, anchor);
     mark.height = anchor->height();
-    // Only a control with a name or text of its own can be told from its neighbours.
-    const auto* button = qobject_cast<const QAbstractButton*>(anchor);
     const bool named = !anchor->objectName().isEmpty();
-    mark.key = named || (button && !button->text().isEmpty()) ? placeKey(anchor, content) : QString();
+    mark.key = toldApart(anchor) ? placeKey(anchor, content) : QString();
     mark.nameKey = named ? placeKey(anchor, content, false) : QString();
     if (mark.next) mark.nextOffset = contentTop(area, mark.next) - value;
     for (PlaceMark::Neighbour& n : mark.neighbours) {
@@ -133,6 +150,12 @@ StandIn standInFor(QScrollArea* area, const PlaceMark& mark) {
             }
         }
         if (QWidget* found = byKey ? byKey : byName) return {found, mark.offset, true};
+    }
+    // A control hidden with its room kept holds the page through that room:
+    // a part that appears below it moves what follows, not what stands above.
+    if (mark.anchor && content->isAncestorOf(mark.anchor)) {
+        if (QWidget* room = keptRoomOf(content, mark.anchor))
+            return {room, mark.offset + contentTop(area, room) - contentTop(area, mark.anchor), false};
     }
     if (shownOnPage(area, mark.next)) return {mark.next, mark.nextOffset, false};
     const int close = 2 * mark.height + kNeighbourReachPx;

@@ -13,6 +13,14 @@ namespace vantero {
 
 // Where w stands in the scrolled content of area, in px from its top.
 int contentTop(QScrollArea* area, QWidget* w);
+// How a control is found again when a refresh rebuilt it: its kind, name
+// and text (a drop-down or field without text of its own: the caption it is
+// read by; none unless withText), and the names of the parts around it up
+// to content.
+QString placeKey(const QWidget* w, const QWidget* content, bool withText = true);
+// Only a control with a name, text or caption of its own can be told from
+// its neighbours by its key.
+bool toldApart(const QWidget* w);
 // w takes the focus or is a button: a control the hand acts on.
 bool isPageControl(const QWidget* w);
 // w is shown on area's page.
@@ -64,7 +72,8 @@ struct StandIn {
 
 // The anchor while it is shown; else the control made in its stead (the
 // one of its key, else of a named anchor's name with another text, nearest
-// to where it stood) where the anchor was; else the control that followed
+// to where it stood) where the anchor was; else, for an anchor hidden with
+// its room kept, the part holding that room; else the control that followed
 // it where that was seen; else the nearest control close beside it that
 // lived through. None where a whole part went.
 StandIn standInFor(QScrollArea* area, const PlaceMark& mark);

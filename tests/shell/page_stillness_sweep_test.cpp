@@ -43,6 +43,8 @@
 #include "controller_screen.hpp"
 #include "design/string_design_screen_state.hpp"
 #include "design/ui/string_design_screen.hpp"
+#include "geodata/citygml_fixtures.hpp"
+#include "geodata/citygml_reader.hpp"
 #include "layout/planner_fixture.hpp"
 #include "layout/planner_layout.hpp"
 #include "planner/ui/planner_page.hpp"
@@ -69,6 +71,8 @@ constexpr int kTolerancePx = 2;
 constexpr const char* kShippedModule = "hk-modul-mono-450";
 // A module of the shipped catalog, by the name its list row shows.
 constexpr const char* kGlassModule = "Glas-Glas-Modul 430 Wp bifazial";
+// Names the page's own area where a seen move names the control that holds the focus.
+const QString kThePage = QStringLiteral("(die Seite)");
 // Longer than an animated scroll of the page.
 constexpr int kAnimatedScrollMs = 2 * kAnchorScrollMs;
 
@@ -215,6 +219,26 @@ protected:
         ASSERT_NE(planner(), nullptr);
         planner()->prepareJump(QStringLiteral("planner.roofs.%1.name").arg(index));
         settleEvents();
+    }
+    // A building chosen on the map, with the address tile open: its roofs
+    // wait to be taken over.
+    void selectBuilding(const Json& building) {
+        ASSERT_NE(planner(), nullptr);
+        PlannerScreenState& state = *planner()->state();
+        state.selectedBuilding = building;
+        state.view().redraw();
+        planner()->addressTile()->setOpen(true);
+        settleEvents();
+    }
+    // An outline away from the drawn roofs.
+    static Json outlineBuilding() {
+        return Json{{"id", "way/1"},
+                    {"polygon", test::geoPolygon({{-200, 0}, {-190, 0}, {-190, 6}, {-200, 6}})},
+                    {"tags", Json::object()}};
+    }
+    // A 3D model with one flat roof face, far from the drawn roofs.
+    static Json modelBuilding() {
+        return parseCityGmlBuildings(test::cityGmlFixture("flat_roof"), std::nullopt, "CityGML · flat_roof.gml").at(0);
     }
     // Chooses the entry of the drop-down with caption in its open list, as the hand does.
     void chooseInList(const QString& caption, const QString& entry) {
@@ -627,6 +651,10 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         QStringList alsoHeld = {};
         // Where the page stands instead, as a bar value (0: at its top).
         std::optional<int> scrolledTo = {};
+        // Where the focus stands once done: on the control of this name (made
+        // anew or not), or on the page itself (kThePage), no control that a
+        // key or the wheel would change.
+        QString focusOn = {};
     } cases[] = {
         {"Dachprüfung: der Hinweis am Seitenende geht, die erste Prüfung bleibt", 0, 1,
          QStringLiteral("Prüfung für diesen Dachstand bestätigen"), true,
@@ -765,6 +793,34 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
          {}, false,
          {QStringLiteral("Quellenstand"), QStringLiteral("Genauigkeit und offene Punkte"),
           QStringLiteral("Prüfung für diesen Dachstand bestätigen")}},
+        {"Dachplaner: „Montage“ mit der Tastatur gewählt, der Fokus steht am neuen Feld", kPlannedHouse, 1,
+         QStringLiteral("Montage"), false,
+         [this]() {
+             selectArea(0);
+             controlNamed(QStringLiteral("Montage"))->setFocus(Qt::TabFocusReason);
+         },
+         // Pitched to east/west: the fields above it are made anew and shorter.
+         [this]() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); }, {}, false, {}, {},
+         QStringLiteral("Montage")},
+        {"Dachplaner: „Fläche zeichnen“ mit der Leertaste, die gesperrten Werkzeuge geben den Fokus der Seite",
+         kPlannedHouse, 1, QStringLiteral("Fläche zeichnen"), false,
+         [this]() {
+             selectArea(0);
+             buttonWithText(QStringLiteral("Fläche zeichnen"))->setFocus(Qt::TabFocusReason);
+         },
+         [this]() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }, {}, false, {}, {}, kThePage},
+        {"Freiflächenpark: „Wartungsweg zeichnen“ geklickt, der Fokus geht nicht zum nächsten Feld", 2, 1,
+         QStringLiteral("Wartungsweg zeichnen"), false, [this]() { selectArea(0); },
+         [this]() { clickWithPointer(QStringLiteral("Wartungsweg zeichnen")); }, {}, false, {}, {}, kThePage},
+        {"Dachplaner: „Als Flachdach übernehmen“ geht, die Karte darunter bleibt", kPlannedHouse, 1,
+         QStringLiteral("Als Flachdach übernehmen"), false, [this]() { selectBuilding(outlineBuilding()); },
+         [this]() { clickWithPointer(QStringLiteral("Als Flachdach übernehmen")); }, {}, false,
+         {QStringLiteral("Kartenhintergrund"), QStringLiteral("Fläche zeichnen")}},
+        // Its sentence appears below the room the block keeps: what follows makes way down.
+        {"Dachplaner: „3D-Dachflächen übernehmen“ geht hinter dem Dialog, was darüber steht, bleibt", kPlannedHouse,
+         1, QStringLiteral("3D-Dachflächen übernehmen"), false, [this]() { selectBuilding(modelBuilding()); },
+         [this]() { clickWithPointer(QStringLiteral("3D-Dachflächen übernehmen")); }, {}, false,
+         {QStringLiteral("Kartenhintergrund"), QStringLiteral("3D-Datei importieren")}},
         {"Dachprüfung: die Bestätigung verweigert, die Haken darüber bleiben", 0, 1,
          QStringLiteral("Prüfung für diesen Dachstand bestätigen"), true, nullptr,
          [this]() { clickWithPointer(QStringLiteral("Prüfung für diesen Dachstand bestätigen")); }, {}, false,
@@ -861,6 +917,13 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         auto after = placesNamed(named);
         if (!after[0]) after[0] = placedNamed[0];
         EXPECT_EQ(movedNamed(named, placedNamed, after), "") << c.name;
+        if (!c.focusOn.isEmpty()) {
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* wanted = c.focusOn == kThePage ? area() : controlNamed(c.focusOn);
+            EXPECT_TRUE(focus && focus == wanted)
+                << c.name << ": Fokus auf " << (focus ? focus->metaObject()->className() : "nichts") << " "
+                << (focus ? focus->accessibleName().toStdString() : "");
+        }
     }
 }
 
@@ -1021,3 +1084,4 @@ TEST_F(PageStillnessSweep, AnotherPageAfterAModeChipOpensInItsPlace) {
 
 }  // namespace
 }  // namespace vantero
+

@@ -631,36 +631,7 @@ void PlannerPage::refreshAddressTile(bool ground) {
                        state_->view().redraw();
                    });
                });
-    if (s.selectedBuilding) {
-        const Json& building = *s.selectedBuilding;
-        const bool idle = !s.drawing.has_value();
-        if (jsonAt(building, "roofs").is_array()) {
-            keyedText(col, QStringLiteral("buildingInfo"),
-                      qt(countText(building["roofs"].size(), "erkannte Dachfläche", "erkannte Dachflächen") + " · ") +
-                          qt(textOf(jsonAt(building, "id"))));
-            const Json& warnings = jsonAt(building, "warnings");
-            if (warnings.is_array() && !warnings.empty()) {
-                std::string joined;
-                for (const Json& w : warnings) {
-                    if (!joined.empty()) joined += ' ';
-                    joined += textOf(w);
-                }
-                keyedHint(col, QStringLiteral("buildingWarnings"), qt(joined));
-            }
-            keyedButton(col, QStringLiteral("adoptFaces"), QStringLiteral("3D-Dachflächen übernehmen"), idle, [this] {
-                run([this] {
-                    DialogRoofFaceChooser chooser{QPointer<QWidget>(this)};
-                    chooseRoofFacesFromBuilding(*state_, chooser);
-                });
-            });
-        } else {
-            keyedButtonRow(col, QStringLiteral("outlineButtons"),
-                           {{QStringLiteral("Satteldach vorschlagen"), idle,
-                             [this] { run([this] { adoptOutlineRoofs(*state_, false); }); }},
-                            {QStringLiteral("Als Flachdach übernehmen"), idle,
-                             [this] { run([this] { adoptOutlineRoofs(*state_, true); }); }}});
-        }
-    }
+    refreshBuildingBlock(col);
     keyedText(col, QStringLiteral("note"),
               ground ? QStringLiteral("Adresssuche und Karten benötigen Internet. Übertragen werden Suchadresse bzw. "
                                       "Kartenausschnitt. Grundstücksdateien werden lokal eingelesen.")
@@ -669,6 +640,65 @@ void PlannerPage::refreshAddressTile(bool ground) {
                                       "CityGML-Dateien lassen sich auch offline importieren."),
               true);
     col.end();
+}
+
+void PlannerPage::refreshBuildingBlock(KeyedColumn& col) {
+    PlannerScreenState& s = *state_;
+    // The chosen building with its adopting buttons keeps its room once its
+    // roofs are taken over (the block hidden), so nothing below it moves
+    // under the hand; the next search or load gives the room back.
+    const QString generation = QStringLiteral("building:%1:").arg(s.geodataRequestGeneration);
+    if (s.selectedBuilding) {
+        shownBuildingKey_ = generation + qt(textOf(jsonAt(*s.selectedBuilding, "id"))) +
+                            (jsonAt(*s.selectedBuilding, "roofs").is_array() ? QStringLiteral(":3d") : QString());
+    } else if (!shownBuildingKey_.startsWith(generation)) {
+        shownBuildingKey_.clear();
+    }
+    if (shownBuildingKey_.isEmpty()) return;
+    QWidget* block = keyedKeptRoom(col, shownBuildingKey_, s.selectedBuilding.has_value(), [this, &s] {
+        const Json& building = *s.selectedBuilding;
+        auto* w = new QWidget;
+        auto* layout = new QVBoxLayout(w);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(12);
+        const auto button = [this](QWidget* parent, const QString& text, std::function<void()> action) {
+            auto* b = new QPushButton(buttonText(text), parent);
+            connect(b, &QPushButton::clicked, this, [this, action = std::move(action)] { run(action); });
+            return b;
+        };
+        if (jsonAt(building, "roofs").is_array()) {
+            layout->addWidget(makeWrappedText(
+                qt(countText(building["roofs"].size(), "erkannte Dachfläche", "erkannte Dachflächen") + " · ") +
+                    qt(textOf(jsonAt(building, "id"))),
+                w));
+            const Json& warnings = jsonAt(building, "warnings");
+            if (warnings.is_array() && !warnings.empty()) {
+                std::string joined;
+                for (const Json& warning : warnings) {
+                    if (!joined.empty()) joined += ' ';
+                    joined += textOf(warning);
+                }
+                layout->addWidget(new HintBox(qt(joined), w));
+            }
+            layout->addWidget(button(w, QStringLiteral("3D-Dachflächen übernehmen"), [this] {
+                                  DialogRoofFaceChooser chooser{QPointer<QWidget>(this)};
+                                  chooseRoofFacesFromBuilding(*state_, chooser);
+                              }),
+                              0, Qt::AlignLeft);
+        } else {
+            auto* row = new QWidget(w);
+            auto* flow = new FlowLayout(row, 8);
+            flow->addWidget(button(row, QStringLiteral("Satteldach vorschlagen"),
+                                   [this] { adoptOutlineRoofs(*state_, false); }));
+            flow->addWidget(button(row, QStringLiteral("Als Flachdach übernehmen"),
+                                   [this] { adoptOutlineRoofs(*state_, true); }));
+            layout->addWidget(row);
+        }
+        return w;
+    });
+    const bool idle = !s.drawing.has_value();
+    if (block)
+        for (QPushButton* b : block->findChildren<QPushButton*>()) b->setEnabled(idle);
 }
 
 void PlannerPage::startBuildingLoad(bool fromFile) {

@@ -75,6 +75,8 @@ private:
     void arrangeMainArea();
     void refreshToolsCard();
     void refreshAddressTile(bool ground);
+    // The chosen building and its buttons that take its roofs over.
+    void refreshBuildingBlock(KeyedColumn& col);
     void refreshCheckCard();
     void refreshActions();
     void run(const std::function<void()>& action);
@@ -101,6 +103,9 @@ private:
     std::uint64_t fieldEditListener_ = 0;
     bool wide_ = true;
     bool arranged_ = false;
+    // The key of the chosen building's block last shown, whose room stays
+    // once it goes.
+    QString shownBuildingKey_;
 
     QVBoxLayout* root_ = nullptr;
     FormCard* busyCard_ = nullptr;

@@ -80,29 +80,39 @@ QPushButton* keyedButton(KeyedColumn& column, const QString& key, const QString&
     return button;
 }
 
-QPushButton* keyedConfirmation(KeyedColumn& column, const QString& key, const QString& text, bool open,
-                               const std::function<void()>& action) {
+QWidget* keyedKeptRoom(KeyedColumn& column, const QString& key, bool open, const std::function<QWidget*()>& create,
+                       Qt::Alignment alignment) {
     if (!open && !column.find(key)) return nullptr;
-    // The column shows what it takes; the button inside the host is what goes.
+    // The column shows the host; the part inside it is what goes.
     auto* host = column.widget<QWidget>(key, [&] {
         auto* w = new QWidget;
         auto* layout = new QVBoxLayout(w);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* b = new QPushButton(buttonText(text), w);
-        b->setFlat(true);
-        QSizePolicy keepRoom = b->sizePolicy();
+        QWidget* part = create();
+        part->setParent(w);
+        QSizePolicy keepRoom = part->sizePolicy();
         keepRoom.setRetainSizeWhenHidden(true);
-        b->setSizePolicy(keepRoom);
+        part->setSizePolicy(keepRoom);
+        layout->addWidget(part, 0, alignment);
+        return w;
+    });
+    QWidget* part = host->layout()->itemAt(0)->widget();
+    if (!open) releaseFocusFrom(part);
+    part->setVisible(open);
+    return part;
+}
+
+QPushButton* keyedConfirmation(KeyedColumn& column, const QString& key, const QString& text, bool open,
+                               const std::function<void()>& action) {
+    auto* button = static_cast<QPushButton*>(keyedKeptRoom(column, key, open, [&] {
+        auto* b = new QPushButton(buttonText(text));
+        b->setFlat(true);
         QObject::connect(b, &QPushButton::clicked, b, [action] {
             if (action) action();
         });
-        layout->addWidget(b, 0, Qt::AlignLeft);
-        return w;
-    });
-    auto* button = host->findChild<QPushButton*>();
-    if (button->text() != buttonText(text)) button->setText(buttonText(text));
-    if (!open) releaseFocusFrom(button);
-    button->setVisible(open);
+        return b;
+    }, Qt::AlignLeft));
+    if (button && button->text() != buttonText(text)) button->setText(buttonText(text));
     return button;
 }
 

@@ -33,6 +33,12 @@ QWidget* keyedButtonRow(KeyedColumn& column, const QString& key, const std::vect
                         int spacing = 8);
 QPushButton* keyedButton(KeyedColumn& column, const QString& key, const QString& text, bool enabled,
                          const std::function<void()>& action, bool flat = false);
+// A part shown while open holds (made once by create): once it goes, its
+// room stays (the part hidden) for as long as the column asks for its key
+// again, so nothing below it moves; one not shown when first asked for
+// takes no room. Null while it takes none.
+QWidget* keyedKeptRoom(KeyedColumn& column, const QString& key, bool open, const std::function<QWidget*()>& create,
+                       Qt::Alignment alignment = {});
 // A confirming button shown while open holds: once done under the hand its
 // room stays (the button hidden) for as long as the column shows it again,
 // so nothing below it moves; one already done when first asked for takes
