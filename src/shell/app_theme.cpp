@@ -68,6 +68,10 @@ AppTheme buildAppTheme() {
         " background: #ffffff; }"
         "QPushButton#choiceChip:checked { background: #dce8fb; border-color: %1; color: %1; }"
         "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus { border: 1px solid %1; }"
+        // The focus border replaces the line's native frame, which is 2 px
+        // thicker: the padding keeps its height, so the field and all below
+        // it stay put once a layout pass (its clear button showing) reads it.
+        "QLineEdit:focus { padding: 2px 0px; }"
         "QFrame#navigation { background: #ffffff; border-right: 1px solid #d9dde3; }"
         "QFrame#topBar, QFrame#bottomBar { background: #ffffff; }"
         "QFrame#topBar { border-bottom: 1px solid #d9dde3; }"

@@ -71,7 +71,7 @@ bool adoptCatalogDraftCosts(QWidget* context, WorkspaceModel& model, const Dialo
     // named before the calculation or the report goes on with them.
     if (screen && !catalogAdoptionSideChanges(before, model.project()).empty()) {
         const QString text = QString::fromStdString(catalogAdoptionNotice(before, model.project()));
-        showDocumentUndoNotice(context, model, std::move(before), text);
+        showDocumentUndoNotice(context, model, std::move(before), text, text);
     }
     return true;
 }

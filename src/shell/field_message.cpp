@@ -116,6 +116,17 @@ void FieldMessageLine::floatOverWhatFollows() {
     follow();
 }
 
+void FieldMessageLine::letKeptRoomGo() {
+    lettingRoomGo_ = true;
+    follow();
+    lettingRoomGo_ = false;
+}
+
+void letKeptMessageRoomGo(QWidget* page) {
+    if (!page) return;
+    for (FieldMessageLine* line : page->findChildren<FieldMessageLine*>()) line->letKeptRoomGo();
+}
+
 bool FieldMessageLine::hasRoom() const {
     if (!under_) return false;
     if (under_->layout()) return true;
@@ -185,7 +196,7 @@ bool FieldMessageLine::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::Hide:
-            if (!message_.isEmpty()) follow();
+            if (!message_.isEmpty() || reserved_ > 0) follow();
             break;
         default:
             break;
@@ -202,11 +213,13 @@ void FieldMessageLine::follow() {
         setParent(host);
         if (shown) QLabel::show();
     }
-    const bool wanted = !message_.isEmpty() && parentWidget() && parentWidget()->isAncestorOf(under_) &&
-                        under_->isVisibleTo(parentWidget());
+    const bool onPage = parentWidget() && parentWidget()->isAncestorOf(under_) && under_->isVisibleTo(parentWidget());
+    const bool wanted = !message_.isEmpty() && onPage;
     if (!wanted) {
         if (!text().isEmpty()) setText(QString());
-        reserve(0);
+        // A line that went keeps its room while its control is shown, so
+        // nothing around the user's place closes up under the hand.
+        if (!onPage || lettingRoomGo_ || !hasRoom()) reserve(0);
     }
     // A field of label and input keeps room in its own layout, a bare
     // control in a column a spacer below it; one outside a column has
@@ -227,7 +240,8 @@ void FieldMessageLine::follow() {
         if (wordWrap() == shortened) setWordWrap(!shortened);
         if (shown != text()) setText(shown);
         const int h = shortened ? sizeHint().height() : heightForWidth(w);
-        if (roomed) reserve(h + 2);
+        // A shorter sentence keeps the room of the longer one before it.
+        if (roomed) reserve(lettingRoomGo_ ? h + 2 : std::max(h + 2, reserved_));
         const int bottom = under_->layout() ? contentBottom(under_) : under_->height() - 1;
         const int y = under_->mapTo(host, QPoint(0, bottom + 2)).y();
         const int x = column->mapTo(host, QPoint()).x();

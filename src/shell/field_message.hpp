@@ -8,6 +8,9 @@
 // below makes way. Under a bare control outside a column (a grid cell) it
 // floats over what follows, whole while the control is in use and its
 // first line otherwise (the whole sentence is the control's tooltip then).
+// Once the line goes (or shortens), its room stays empty while the control
+// is shown, so nothing around the place the user works at closes up; it
+// goes when the control is hidden or its page is shown anew.
 // Clicks go through it to what lies underneath.
 #include <QLabel>
 #include <QPointer>
@@ -34,6 +37,9 @@ public:
     // a card whose inputs stay where they were seen while the line comes
     // and goes as the user types.
     void floatOverWhatFollows();
+    // The room kept for a line that went or shortened goes: the page is
+    // shown anew, so nothing moves under the hand.
+    void letKeptRoomGo();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +73,10 @@ private:
     QSpacerItem* spacer_ = nullptr;
     QPointer<QBoxLayout> column_;
     bool floats_ = false;
+    bool lettingRoomGo_ = false;
 };
+
+// letKeptRoomGo for every message line on page.
+void letKeptMessageRoomGo(QWidget* page);
 
 }  // namespace vantero

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "shell/form_cards.hpp"
+#include "shell/field_message.hpp"
 #include "shell/german_number_field.hpp"
 #include "shell/place_mark.hpp"
 #include "shell/tab_order.hpp"
@@ -544,6 +545,8 @@ QWidget* controlHeldStill(QScrollArea* area) {
 
 void releaseHeldRoom(QScrollArea* area) {
     if (PagePlaceHold* hold = holdOf(area)) hold->releaseRoom();
+    // So does the room kept under fields whose message went.
+    if (area) letKeptMessageRoomGo(area->widget());
 }
 
 void showPageTop(QScrollArea* area) {

@@ -68,7 +68,8 @@ void holdPagePlace(QScrollArea* area);
 // view, else the one under the pointer), or null when none does or the
 // area has no hold.
 QWidget* controlHeldStill(QScrollArea* area);
-// Another page is shown in area: the room held below the last one goes.
+// Another page is shown in area: the room held below the last one goes, and
+// the room kept under its fields whose message went.
 void releaseHeldRoom(QScrollArea* area);
 // A page opened afresh (another section, another project) shows its top:
 // the room held below goes, and a place kept across the refresh that

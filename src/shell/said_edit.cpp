@@ -55,7 +55,18 @@ constexpr const char* kSaidUndoProperty = "saidEditUndo";
 struct WindowUndo {
     QPointer<QWidget> window;
     std::shared_ptr<std::function<void()>> undo;
+    // Said once Ctrl+Z took the edit back.
+    QString undone;
 };
+
+// What Ctrl+Z says it took back: the first sentence of the step's own
+// words ("Kosten übernommen."), else the step in general.
+QString undoneSentence(const QString& step) {
+    const QString words = step.trimmed();
+    if (words.isEmpty()) return QStringLiteral("Letzte Änderung rückgängig gemacht.");
+    const qsizetype end = words.indexOf(QStringLiteral(". "));
+    return QStringLiteral("Rückgängig gemacht: ") + (end < 0 ? words : words.left(end + 1));
+}
 
 std::vector<WindowUndo>& windowUndos() {
     static std::vector<WindowUndo> all;
@@ -106,7 +117,7 @@ QList<OwnUndo*> ownUndosOf(QWidget* window) {
     return window ? window->findChildren<OwnUndo*>(QString::fromLatin1(kOwnUndoName)) : QList<OwnUndo*>();
 }
 
-void showNotice(QWidget* context, Door door, Json before, const QString& text) {
+void showNotice(QWidget* context, Door door, Json before, const QString& text, const QString& step) {
     if (!context || !context->window()) return;
     // What the edit left: a later write of the same values (a field left
     // unchanged) does not count as a change since.
@@ -139,7 +150,7 @@ void showNotice(QWidget* context, Door door, Json before, const QString& text) {
     if (std::count_if(all.begin(), all.end(), ofWindow) >= kKeptPerWindow) {
         all.erase(std::find_if(all.begin(), all.end(), ofWindow));
     }
-    all.push_back(WindowUndo{window, undo});
+    all.push_back(WindowUndo{window, undo, undoneSentence(step)});
     // The steps the areas with their own history take from now on come after it.
     for (OwnUndo* own : ownUndosOf(window)) own->noteSaidEdit();
     // The snack bar lives with the window: the page that made the edit may
@@ -223,8 +234,12 @@ bool undoLastSaidEdit(QWidget* window) {
     if (!window) return false;
     window = window->window();
     std::shared_ptr<std::function<void()>> undo;
+    QString undone;
     for (const WindowUndo& entry : windowUndos()) {
-        if (entry.window == window) undo = entry.undo;
+        if (entry.window == window) {
+            undo = entry.undo;
+            undone = entry.undone;
+        }
     }
     if (!undo) return false;
     // The notice goes with the offer it made.
@@ -236,6 +251,8 @@ bool undoLastSaidEdit(QWidget* window) {
     }
     try {
         (*undo)();
+        // Said where the notice stood, unless the undo's refresh says more.
+        if (!currentSnackBar(window)) showSnackBar(window, undone);
     } catch (const std::exception& error) {
         showErrorSnackBar(window, error);
     } catch (...) {
@@ -534,6 +551,7 @@ void DocumentEditWatch::judge(std::vector<std::string> targets, bool targetsKnow
         // The editor's own sentence names what its keystrokes replaced;
         // without one the changed values are named.
         std::string what = replaced ? replaced(*before, now) : std::string();
+        const QString step = QString::fromStdString(what);
         if (what.empty() && targetsKnown) {
             what = userValueChangesSentence(
                 changedUserValues(*before, now, targets, watchedValues(), model_.referenceData()));
@@ -541,16 +559,17 @@ void DocumentEditWatch::judge(std::vector<std::string> targets, bool targetsKnow
         if (cleared.empty() && what.empty() && removal.empty()) return;
         const QString text =
             joinSentences(joinSentences(removal, what).toStdString(), clearedConfirmationsSentence(cleared));
-        showDocumentUndoNotice(context_, model_, std::move(*before), text);
+        showDocumentUndoNotice(context_, model_, std::move(*before), text,
+                               removal.empty() ? step : QString::fromStdString(removal));
     } catch (...) {
         // A project the rules cannot read is no reason to refuse the edit.
     }
 }
 
-void showDocumentUndoNotice(QWidget* context, FormHost& host, Json before, const QString& text) {
+void showDocumentUndoNotice(QWidget* context, FormHost& host, Json before, const QString& text, const QString& step) {
     // The screens' model outlives a page and its host; the host serves screens without one.
     if (WorkspaceModel* model = host.workspaceModel()) {
-        showDocumentUndoNotice(context, *model, std::move(before), text);
+        showDocumentUndoNotice(context, *model, std::move(before), text, step);
         return;
     }
     // Without a model the host lives as long as the screen that holds it.
@@ -565,10 +584,11 @@ void showDocumentUndoNotice(QWidget* context, FormHost& host, Json before, const
                         door->markProjectChanged(true);
                     },
                     [guard, door]() -> std::int64_t { return guard ? door->editRevision() : -1; }},
-               std::move(before), text);
+               std::move(before), text, step);
 }
 
-void showDocumentUndoNotice(QWidget* context, WorkspaceModel& model, Json before, const QString& text) {
+void showDocumentUndoNotice(QWidget* context, WorkspaceModel& model, Json before, const QString& text,
+                            const QString& step) {
     WorkspaceModel* door = &model;
     showNotice(context,
                Door{[door]() -> const Json& { return door->project(); }, [door] { return door->projectId(); },
@@ -577,7 +597,7 @@ void showDocumentUndoNotice(QWidget* context, WorkspaceModel& model, Json before
                         door->markProjectChanged(true);
                     },
                     [door] { return door->editRevision(); }},
-               std::move(before), text);
+               std::move(before), text, step);
 }
 
 bool runSaidEdit(FormHost& host, QWidget* context, const std::function<void()>& edit, const ReplacedInput& replaced) {
@@ -602,6 +622,7 @@ bool runSaidEdit(FormHost& host, QWidget* context, const std::function<void()>& 
     try {
         const std::string removal = takeRemovalSentence();
         std::string what = replaced ? replaced(before, after) : std::string();
+        const QString step = QString::fromStdString(what);
         // The caller's own sentence names what it replaced; without one the
         // changed values are named.
         if (what.empty() && targets.known) {
@@ -610,7 +631,9 @@ bool runSaidEdit(FormHost& host, QWidget* context, const std::function<void()>& 
         }
         const std::string ended = clearedConfirmationsSentence(clearedConfirmations(before, after));
         const QString text = joinSentences(joinSentences(removal, what).toStdString(), ended);
-        if (!text.isEmpty() && guard) showDocumentUndoNotice(guard, host, std::move(before), text);
+        if (!text.isEmpty() && guard)
+            showDocumentUndoNotice(guard, host, std::move(before), text,
+                                   removal.empty() ? step : QString::fromStdString(removal));
     } catch (...) {
         // The edit stands; only its notice could not be worded.
     }

@@ -82,13 +82,19 @@ private:
 // as the project again while the same project is open and holds what it
 // holds now; else it says kDocumentUndoStale. It stays until the next edit
 // (at least 30 s and while the pointer is over it), and shows "Rückgängig"
-// only while the project holds what the edit left; Ctrl+Z does the same.
-void showDocumentUndoNotice(QWidget* context, FormHost& host, Json before, const QString& text);
-void showDocumentUndoNotice(QWidget* context, WorkspaceModel& model, Json before, const QString& text);
+// only while the project holds what the edit left; Ctrl+Z does the same and
+// then says what it took back: "Rückgängig gemacht: " with the first
+// sentence of step (the edit's own words), without one "Letzte Änderung
+// rückgängig gemacht."
+void showDocumentUndoNotice(QWidget* context, FormHost& host, Json before, const QString& text,
+                            const QString& step = {});
+void showDocumentUndoNotice(QWidget* context, WorkspaceModel& model, Json before, const QString& text,
+                            const QString& step = {});
 
 // Ctrl+Z in the workspace window: exactly what "Rückgängig" of the last
-// said edit's notice does (also once the notice went), taken up once;
-// false when the window said no edit since.
+// said edit's notice does (also once the notice went), taken up once, and
+// the snack bar says what it took back; false when the window said no edit
+// since.
 bool undoLastSaidEdit(QWidget* window);
 // Ctrl+Z of window takes back the user's latest step, whichever holds it:
 // the own history of a shown area (keepOwnUndo) that stepped since the last

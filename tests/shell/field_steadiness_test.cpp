@@ -1,6 +1,7 @@
-// Fields stay where the user aims: a refusal or parse message coming and
-// going under a field takes room below that field and leaves the field in
-// use where it was seen, a click on the next field where it was seen lands
+// Fields stay where the user aims: a refusal or parse message coming under
+// a field takes room below that field and leaves the field in use where it
+// was seen; once it goes its room stays while the page is shown, so nothing
+// closes up under the hand; a click on the next field where it was seen lands
 // in it, and Tab after a click on a spot
 // without a field goes on from that spot. Positions are read in the visible
 // part of the page (the viewport), as the user sees them.
@@ -101,8 +102,10 @@ TEST_F(FieldSteadiness, AMessageComingAndGoingLeavesTheFieldInUseWhereItWasSeen)
         std::vector<std::string> watched = c.around;
         watched.push_back(c.path);
         const auto before = places(watched);
+        const int fieldHeight = field->height();
         for (const auto& [path, at] : before) ASSERT_NE(at, QPoint(-1, -1)) << c.name << " " << path;
         for (std::size_t k = 0; k < c.texts.size(); ++k) {
+            const auto withMessage = places(watched);
             typeInto(field->lineEdit(), c.texts[k]);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             const QPointer<QWidget> next = QApplication::focusWidget();
@@ -115,15 +118,22 @@ TEST_F(FieldSteadiness, AMessageComingAndGoingLeavesTheFieldInUseWhereItWasSeen)
                 EXPECT_EQ(shown(next), nextAt) << c.name << " after " << c.texts[k].toStdString();
             }
             if (last) {
-                EXPECT_EQ(places(watched), before) << c.name << " once the message went";
+                EXPECT_EQ(places(watched), withMessage) << c.name << " once the message went";
             }
         }
+        // The page shown anew: the empty room is gone.
+        screen->selectWorkspaceSection(4);
+        settleEvents();
+        screen->selectWorkspaceSection(3);
+        settleEvents();
+        ASSERT_NE(numberField(c.path), nullptr) << c.name;
+        EXPECT_EQ(numberField(c.path)->height(), fieldHeight) << c.name << " shown anew";
     }
 }
 
 // A refusal line of a switch or a whole editor stands under its control in
 // room of its own: the control and every field above or beside it stay where
-// they were seen, what is below makes way, and all is back once it goes.
+// they were seen, what is below makes way, and nothing moves once it goes.
 TEST_F(FieldSteadiness, ARefusalLineUnderASwitchMovesNoFieldOfThePage) {
     struct Case {
         const char* name;
@@ -187,7 +197,7 @@ TEST_F(FieldSteadiness, ARefusalLineUnderASwitchMovesNoFieldOfThePage) {
         c.take(this->c());
         settleEvents();
         EXPECT_TRUE(shownRefusal(line).isEmpty()) << c.name;
-        EXPECT_EQ(seen(), before) << c.name << " after the refusal";
+        EXPECT_EQ(seen(), with) << c.name << " after the refusal";
     }
 }
 

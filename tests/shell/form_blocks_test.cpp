@@ -250,18 +250,23 @@ TEST_F(FormBlocksTest, AWrappedFieldErrorIsShownWholeInRoomOfItsOwnBelowTheField
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     EXPECT_TRUE(error->isVisible());
     coversNothing();
-    // Gone, it leaves nothing behind and the next field where it was.
+    // Gone, its room stays empty while the page is shown, so the next field
+    // stays where it was seen; shown anew, the page has nothing left behind.
+    const QPoint secondWith = second->mapTo(page, QPoint());
     config.errorText.clear();
     first->configure(config);
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     EXPECT_FALSE(error->isVisible());
+    EXPECT_EQ(second->mapTo(page, QPoint()), secondWith);
+    letKeptMessageRoomGo(page);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
     EXPECT_EQ(second->mapTo(page, QPoint()), secondAt);
 }
 
 // A bare input in a column (as the new-project wizard builds its fields)
 // gets room of its own below it for its refusal: the line covers nothing
-// that follows, nothing above moves, and however the line goes, the note
-// after the input comes back to where it stood.
+// that follows and nothing above moves. Cleared, its room stays until the
+// page is shown anew; with its input hidden or removed no room is left.
 TEST_F(FormBlocksTest, ARefusalUnderABareInputInAColumnTakesRoomAndGivesItBack) {
     struct Case {
         const char* name;
@@ -303,9 +308,15 @@ TEST_F(FormBlocksTest, ARefusalUnderABareInputInAColumnTakesRoomAndGivesItBack) 
         EXPECT_EQ(input->mapTo(page, QPoint()), inputAt) << c.name;
         EXPECT_GE(line->y(), inputAt.y() + input->height()) << c.name;
         EXPECT_LE(line->y() + line->height(), note->mapTo(page, QPoint()).y()) << c.name;
+        const QPoint noteWith = note->mapTo(page, QPoint());
         c.away(*line, input);
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
         EXPECT_TRUE(!line || !line->isVisible()) << c.name;
+        if (!c.inputGone) {
+            EXPECT_EQ(note->mapTo(page, QPoint()), noteWith) << c.name << ": kept while the page is shown";
+            letKeptMessageRoomGo(page);
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        }
         // No room is left behind.
         EXPECT_EQ(note->mapTo(page, QPoint()), c.inputGone ? inputAt : noteAt) << c.name;
     }

@@ -13,6 +13,8 @@
 #include <QCursor>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -185,6 +187,9 @@ protected:
             if (f->lineEdit()->isVisible() &&
                 (f->labelText() == name || f->labelText().startsWith(name + QStringLiteral(" ("))))
                 return f->lineEdit();
+        // A line without a label of its own (a search) by the name it is read out by.
+        for (QLineEdit* e : area()->widget()->findChildren<QLineEdit*>())
+            if (e->isVisible() && e->accessibleName() == name) return e;
         return nullptr;
     }
     // Where each named control stands on screen; none for one not shown.
@@ -259,9 +264,13 @@ protected:
         QWidget* edit = controlNamed(label);
         ASSERT_NE(edit, nullptr) << label.toStdString();
         QTest::mouseClick(edit, Qt::LeftButton);
+        typeOn(text, edit);
+    }
+    // Types text into the control (the focused one when none is given), as the keys come.
+    void typeOn(const QString& text, QWidget* into = nullptr) {
         for (const QChar ch : text) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(edit, &press);
+            QApplication::sendEvent(into ? into : QApplication::focusWidget(), &press);
             settleEvents();
         }
     }
@@ -778,17 +787,16 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
              // The jump's way ends before the page is put at its end.
              QTest::qWait(kAnimatedScrollMs);
              settleEvents();
+             // The date's first key is refused below its field at once; the
+             // room that line took stays once the whole date is typed.
+             typeInto(QStringLiteral("Quelle der Gebäudezuordnung / Aufmaß"), QStringLiteral("Aufmaß vor Ort"));
+             typeInto(QStringLiteral("Quellenstand"), QStringLiteral("1"));
          },
          [this]() {
-             typeInto(QStringLiteral("Quelle der Gebäudezuordnung / Aufmaß"), QStringLiteral("Aufmaß vor Ort"));
-             typeInto(QStringLiteral("Quellenstand"), QStringLiteral("12.03.2025"));
+             typeOn(QStringLiteral("2.03.2025"));
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
              settleEvents();
-             for (const QChar ch : QStringLiteral("Firstlinie geschätzt")) {
-                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-                 QApplication::sendEvent(QApplication::focusWidget(), &press);
-                 settleEvents();
-             }
+             typeOn(QStringLiteral("Firstlinie geschätzt"));
          },
          {}, false,
          {QStringLiteral("Quellenstand"), QStringLiteral("Genauigkeit und offene Punkte"),
@@ -845,6 +853,51 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
              clickWithPointer(QStringLiteral("Kosten in Projekt übernehmen"));
          },
          {}, false, {QStringLiteral("Menge")}},
+        {"Anlage & Verbrauch: Kapazität und Leistung getippt, ihre Verweigerungen gehen", 0, 3,
+         QStringLiteral("Speicherwirkungsgrad"), false,
+         [this]() {
+             untickStorage();
+             this->c().setProjectField("battery.usableKwh", Json(0));
+             this->c().setProjectField("battery.powerKw", Json(0));
+             settleEvents();
+             // Ticked without a capacity: the capacity and the power are refused at once.
+             clickWithPointer(QStringLiteral("Batteriespeicher einplanen"));
+             settleEvents();
+         },
+         [this]() {
+             typeInto(QStringLiteral("Nutzbare Kapazität"), QStringLiteral("10"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             settleEvents();
+             typeOn(QStringLiteral("5"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             settleEvents();
+             EXPECT_EQ(this->c().project()["battery"]["powerKw"], Json(5));
+         },
+         {}, false,
+         {QStringLiteral("Batteriespeicher einplanen"), QStringLiteral("Nutzbare Kapazität"),
+          QStringLiteral("Lade-/Entladeleistung"), QStringLiteral("Jährliche Speicheralterung"),
+          QStringLiteral("Speichergrößen vergleichen")}},
+        {"Produkte & Preise: die Suche getippt, ihr Löschknopf erscheint", 0, 4, QStringLiteral("Produkte suchen"),
+         false, nullptr, [this]() { typeInto(QStringLiteral("Produkte suchen"), QStringLiteral("Glas")); }, {}, false,
+         {QString(kGlassModule) + QStringLiteral(" › Zum Projekt hinzufügen")}},
+        {"Produkte & Preise: übernommen, dann Strg+Z", 0, 4, QStringLiteral("Kosten in Projekt übernehmen"), false,
+         [this]() {
+             enterPrice(kGlassModule, QStringLiteral("150"));
+             addPosition(kGlassModule, QStringLiteral("24"));
+         },
+         [this]() {
+             clickWithPointer(QStringLiteral("Kosten in Projekt übernehmen"));
+             settleEvents();
+             QWidget* focus = QApplication::focusWidget();
+             QTest::keyClick(focus ? focus : screen, Qt::Key_Z, Qt::ControlModifier);
+             settleEvents();
+             // Said where the notice stood, in the step's own words.
+             QFrame* said = currentSnackBar(screen);
+             auto* text = said ? said->findChild<QLabel*>(QStringLiteral("snackBarText")) : nullptr;
+             ASSERT_NE(text, nullptr);
+             EXPECT_EQ(text->text().toStdString(), "Rückgängig gemacht: Kosten übernommen.");
+         },
+         {}, false, {QStringLiteral("Menge"), QStringLiteral("Als eigenes Systempaket speichern")}},
         {"Produkte & Preise: der Produktdialog aus dem Menü der Zeile gespeichert", 0, 4,
          QString(kGlassModule) + QStringLiteral(" › …"), false, nullptr,
          [this]() { enterPrice(kGlassModule, QStringLiteral("150")); }, {}, false,

@@ -321,6 +321,8 @@ namespace {
 
 // An action run through runSaidEdit: its own sentence is said as given;
 // without one the values it changed outside the paths it wrote are named.
+// Ctrl+Z says what it took back, in the step's own first sentence where it
+// has one.
 TEST_F(SaidWriters, ASaidEditSaysItsOwnSentenceElseTheChangedValues) {
     ControllerModel model(std::move(controller));
     WorkspaceController& c = *model.workspaceController();
@@ -340,15 +342,27 @@ TEST_F(SaidWriters, ASaidEditSaysItsOwnSentenceElseTheChangedValues) {
         host.setProjectField("battery.enabled", Json(false));
         host.setProjectField("economics.investBattery", Json(0));
     };
+    const auto adopted = [](const Json&, const Json&) {
+        return std::string("Kosten übernommen. Technische Anlagendaten separat prüfen. Batteriespeicher ausgeschaltet.");
+    };
     struct Case {
         const char* name;
         ReplacedInput replaced;
         const char* said;
+        // Taken back by Ctrl+Z, and what it says then; else by the notice's button.
+        const char* undone = nullptr;
     };
     const Case cases[] = {
         {"own sentence", [](const Json&, const Json&) { return std::string("Kosten übernommen."); },
          "Kosten übernommen."},
         {"no sentence", {}, "Ebenfalls geändert: Batteriespeicher ausgeschaltet und Speicherpreis 7.200 € → 0 €."},
+        {"own sentence, Ctrl+Z", [](const Json&, const Json&) { return std::string("Kosten übernommen."); },
+         "Kosten übernommen.", "Rückgängig gemacht: Kosten übernommen."},
+        {"own sentences, Ctrl+Z names the first", adopted,
+         "Kosten übernommen. Technische Anlagendaten separat prüfen. Batteriespeicher ausgeschaltet.",
+         "Rückgängig gemacht: Kosten übernommen."},
+        {"no sentence, Ctrl+Z", {}, "Ebenfalls geändert: Batteriespeicher ausgeschaltet und Speicherpreis 7.200 € → 0 €.",
+         "Letzte Änderung rückgängig gemacht."},
     };
     for (const Case& k : cases) {
         ASSERT_TRUE(runSaidEdit(host, &screen, takeOver, k.replaced)) << k.name;
@@ -356,8 +370,18 @@ TEST_F(SaidWriters, ASaidEditSaysItsOwnSentenceElseTheChangedValues) {
         EXPECT_EQ(saidText(&screen).toStdString(), k.said) << k.name;
         QFrame* bar = currentSnackBar(&screen);
         ASSERT_NE(bar, nullptr) << k.name;
-        bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"))->click();
-        vantero::testing::settleEvents();
+        if (k.undone) {
+            undoInWindow(&screen);
+            vantero::testing::settleEvents();
+            EXPECT_EQ(saidText(&screen).toStdString(), k.undone) << k.name;
+            QFrame* said = currentSnackBar(&screen);
+            ASSERT_NE(said, nullptr) << k.name;
+            EXPECT_EQ(said->findChild<QPushButton*>(QStringLiteral("snackBarAction")), nullptr) << k.name;
+            delete said;
+        } else {
+            bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"))->click();
+            vantero::testing::settleEvents();
+        }
         EXPECT_EQ(canonicalJson(c.project()), before) << k.name;
     }
 }
@@ -485,14 +509,21 @@ TEST_F(SaidUndo, CtrlZUndoesTheLastSaidEditOnceAndFieldsWithTypingKeepTheirOwn) 
         typed->setFocus();
         QTest::keyClicks(typed, QStringLiteral("Notiz"));
         untouched->setText(QStringLiteral("fest"));
+        QFrame* notice = currentSnackBar(screen.get());
         ctrlZ(k.focus);
         if (k.windowUndoes) {
             EXPECT_EQ(canonicalJson(c().project()), before);
-            EXPECT_EQ(currentSnackBar(screen.get()), nullptr);
-            // Taken up once: a second Ctrl+Z has nothing left to take back.
+            // The notice went with its offer; what was taken back is said.
+            QFrame* said = currentSnackBar(screen.get());
+            ASSERT_NE(said, nullptr);
+            EXPECT_NE(said, notice);
+            EXPECT_EQ(saidText(screen.get()).toStdString(), "Letzte Änderung rückgängig gemacht.");
+            EXPECT_EQ(said->findChild<QPushButton*>(QStringLiteral("snackBarAction")), nullptr);
+            // Taken up once: a second Ctrl+Z has nothing left to take back, and says nothing more.
             ctrlZ(k.focus);
             EXPECT_EQ(canonicalJson(c().project()), before);
-            EXPECT_EQ(currentSnackBar(screen.get()), nullptr);
+            EXPECT_EQ(currentSnackBar(screen.get()), said);
+            delete said;
         } else {
             EXPECT_EQ(canonicalJson(c().project()), after);
             EXPECT_NE(typed->text(), QStringLiteral("Notiz"));
@@ -700,6 +731,7 @@ TEST_F(WindowUndoOrder, CtrlZTakesBackTheSaidEditWhereverTheFocusAndAFieldOnlyIt
         // The said edit is taken back: the document and every field as before it.
         EXPECT_EQ(canonicalJson(c().project()), before);
         EXPECT_EQ(offer(), nullptr);
+        EXPECT_EQ(saidText(screen).toStdString(), "Letzte Änderung rückgängig gemacht.");
         EXPECT_EQ(field(kDischarge)->text(), discharge);
         EXPECT_EQ(field(kReserve)->text(), QStringLiteral("2,5"));
         EXPECT_TRUE(tick()->isChecked());
