@@ -141,9 +141,11 @@ NumberFieldReport NumberFieldState::report() {
     const std::string& text = text_;
     if (date_ && !numberMode_) {
         DateEntry entry = readDateEntry(text, *date_);
-        parseMessage_ = std::move(entry.refusal);
-        if (!parseMessage_.empty()) {
-            if (!dateName_.empty()) parseMessage_ = dateName_ + ": " + parseMessage_;
+        // A date still being typed ("12.0") is refused once its edit ends:
+        // a line that came with the first key would push down what follows.
+        parseMessage_ = pending_ ? std::string() : entry.refusal;
+        if (!entry.refusal.empty()) {
+            if (!parseMessage_.empty() && !dateName_.empty()) parseMessage_ = dateName_ + ": " + parseMessage_;
             return {false, Json()};
         }
         return {true, Json(std::move(entry.iso))};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/count_text.hpp"
 #include "document/format_error.hpp"
 #include "layout/roof_validation.hpp"
 #include "planner/planner_screen_state.hpp"
@@ -79,8 +80,8 @@ void adoptBuildingRoofFaces(PlannerScreenState& state, const Json& building, con
     state.planner = std::move(planner);
     state.selected = roofCount - static_cast<std::int64_t>(added);
     state.obstacle = false;
-    state.plannerMessage = std::to_string(added) +
-                           " Dachflächen aus 3D-Daten übernommen. Ausrichtung und Neigung je Fläche prüfen. " +
+    state.plannerMessage = countText(added, "Dachfläche", "Dachflächen") +
+                           " aus 3D-Daten übernommen. Ausrichtung und Neigung je Fläche prüfen. " +
                            joinedWarnings(building);
     state.selectedBuilding.reset();
     state.buildingCandidates = Json::array();

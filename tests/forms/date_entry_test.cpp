@@ -99,7 +99,13 @@ TEST(DateEntry, TheFieldStateReportsTheStoredFormAndKeepsTheTypedText) {
     EXPECT_FALSE(state.reconfigure(Json("2026-12-12"), false, Json(), std::nullopt, DateKind::Day));
     EXPECT_EQ(state.text(), "12.12.2026");
 
+    // Refused when the edit ends, not while the date is being typed.
+    for (const char* typed : {"3", "31.0", "31.02.202"}) {
+        EXPECT_FALSE(state.edit(typed).valid) << typed;
+        EXPECT_EQ(state.parseMessage(), "") << typed;
+    }
     state.edit("31.02.2027");
+    EXPECT_EQ(state.parseMessage(), "");
     const auto refused = state.finish();
     ASSERT_TRUE(refused.has_value());
     EXPECT_FALSE(refused->valid);

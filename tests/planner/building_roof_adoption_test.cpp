@@ -148,6 +148,8 @@ TEST_F(BuildingRoofAdoptionTest, FirstAdoptionSetsTheDatumAndSelectsTheFirstFace
 TEST_F(BuildingRoofAdoptionTest, ALowerBuildingLowersTheDatumAndRaisesEverythingBefore) {
     const Json flat = fixtureBuilding("flat_roof");
     adoptBuildingRoofFaces(*screen, flat, {0});
+    // One face is said in the singular.
+    EXPECT_EQ(screen->plannerMessage.rfind("1 Dachfläche aus 3D-Daten übernommen.", 0), 0u);
     ASSERT_EQ(screen->planner["obstacles"].size(), 1u);
     EXPECT_EQ(screen->planner["heightDatumM"], Json(309.0));
     EXPECT_EQ(screen->planner["roofs"][1]["baseHeightM"], Json(0.0));
