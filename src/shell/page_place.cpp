@@ -605,7 +605,12 @@ PagePlaceHold* holdOf(QScrollArea* area) {
 }  // namespace
 
 void holdPagePlace(QScrollArea* area) {
-    if (area && !holdOf(area)) new PagePlaceHold(area);
+    if (!area || holdOf(area)) return;
+    // A bar that came and went as the page grew and shrank would move every
+    // control by its width sideways.
+    if (area->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded)
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    new PagePlaceHold(area);
 }
 
 QWidget* controlHeldStill(QScrollArea* area) {
