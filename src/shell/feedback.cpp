@@ -364,6 +364,14 @@ QFrame* currentSnackBar(QWidget* widget) {
     return widget->window()->findChild<QFrame*>(kSnackBarName, Qt::FindDirectChildrenOnly);
 }
 
+void dropNoticeOfLeftProject(QWidget* widget) {
+    QFrame* bar = currentSnackBar(widget);
+    if (!bar || !bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"))) return;
+    bar->setObjectName(QString());
+    bar->hide();
+    bar->deleteLater();
+}
+
 namespace {
 
 bool askToConfirm(QWidget* context, const QString& message, bool yesLosesData, const QString& yes) {

@@ -57,6 +57,10 @@ void runBusyPageAction(QWidget* page, bool& busy, const std::function<void()>& r
                        const std::function<void()>& action);
 // The snack bar currently shown in the window of widget, or null.
 QFrame* currentSnackBar(QWidget* widget);
+// Another project was opened in the window of widget: a notice with an
+// action (an undo, a jump to a page) acted on the project left and goes,
+// shown with its action or not; a plain word stays its time.
+void dropNoticeOfLeftProject(QWidget* widget);
 
 // "Bitte bestätigen" with "Abbrechen" (false) and "Fortfahren" (true);
 // any other way of closing answers false. Enter answers "Fortfahren".

@@ -5,9 +5,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QListView>
 #include <QLocale>
+#include <QSplitter>
 #include <QStandardPaths>
+#include <QTreeView>
+#include <algorithm>
 
 #include "document/format_error.hpp"
 #include "shell/file_kinds.hpp"
@@ -36,10 +41,35 @@ public:
     }
 };
 
+// Within 1366 × 768 with room for the window's frame.
+constexpr int kDialogWidthPx = 1040;
+constexpr int kDialogHeightPx = 600;
+
+// Qt sizes its columns for English words: the German places ("Computer"),
+// sizes ("60,5 KiB") and kinds ("Verzeichnis", "PDF-Dokument") were cut.
+// The places get the width of their longest name, the columns after the
+// name that of their longest entry, and the name the rest.
+void fitGermanTexts(QFileDialog& dialog) {
+    dialog.resize(kDialogWidthPx, kDialogHeightPx);
+    auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (places != nullptr && splitter != nullptr && splitter->count() == 2) {
+        const int placesWidth = places->sizeHintForColumn(0) + 2 * places->frameWidth() + 16;
+        splitter->setSizes({placesWidth, std::max(0, kDialogWidthPx - placesWidth)});
+    }
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+}
+
 // Qt's own dialog in the program's language, over parent.
 void useOwnDialog(QFileDialog& dialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     showGermanFileColumns(dialog);
+    fitGermanTexts(dialog);
     dialog.setDirectory(fileDialogStartFolder());
 }
 

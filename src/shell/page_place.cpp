@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -419,9 +420,35 @@ private:
             now->clearFocus();
         }
     }
+    // A page that grew is laid out in steps: its parts first in the old
+    // size, squeezed, then the area gives it its new size, and its layout
+    // places them there. A part measured in between looks moved, and room
+    // held for that move would squeeze the page for good.
+    bool layoutUnsettled() const {
+        QWidget* content = content_.data();
+        if (!content || !content->layout() || content != area_->widget()) return false;
+        return content->layout()->geometry() != content->contentsRect() ||
+               content->height() < naturalHeight(content) - 1;
+    }
     // Scrolls so that the anchor stands where it was seen.
     void keep() {
         if (suspended_) return;
+        if (layoutUnsettled()) {
+            // Once the page is laid out in its size; then as it stands.
+            if (!keepQueued_) {
+                keepQueued_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    keepQueued_ = false;
+                    if (suspended_) return;
+                    // Measured once the layouts ran, not while they move the parts.
+                    keeping_ = true;
+                    settlePendingLayouts();
+                    keeping_ = false;
+                    hold();
+                });
+            }
+            return;
+        }
         hold();
     }
     void hold() {
@@ -501,6 +528,7 @@ private:
     Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
     int suspended_ = 0;
     bool keeping_ = false;
+    bool keepQueued_ = false;
     bool heldRoom_ = false;
     int ownMinimum_ = 0;
     // Room held above the page, and the page's own margins without it.
@@ -535,7 +563,12 @@ PagePlaceHold* holdOf(QScrollArea* area) {
 }  // namespace
 
 void holdPagePlace(QScrollArea* area) {
-    if (area && !holdOf(area)) new PagePlaceHold(area);
+    if (!area || holdOf(area)) return;
+    // A bar that came and went as the page grew and shrank would move every
+    // control by its width sideways.
+    if (area->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded)
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    new PagePlaceHold(area);
 }
 
 QWidget* controlHeldStill(QScrollArea* area) {

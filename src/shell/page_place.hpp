@@ -62,7 +62,8 @@ void releaseFocusFrom(QWidget* part);
 // page stands at its top, the room above is held until it is scrolled out
 // of view. The focus that comes by keyboard is brought into view, not one
 // that comes back with the window after a dialog. Once per area; again does
-// nothing.
+// nothing. Its vertical bar is shown always, so the page keeps its width
+// whether it needs the bar or not.
 void holdPagePlace(QScrollArea* area);
 // The control that holds the page of area still now (the focused one in
 // view, else the one under the pointer), or null when none does or the

@@ -309,6 +309,11 @@ void WorkspaceScreen::selectWorkspaceSection(int index) {
 }
 
 void WorkspaceScreen::refresh() {
+    if (model_.projectId() != shownProjectId_) {
+        // A notice about the project left goes with it; its text would stand on the next one's pages.
+        if (!shownProjectId_.empty()) dropNoticeOfLeftProject(this);
+        shownProjectId_ = model_.projectId();
+    }
     runWorkspaceAction(this, [this]() {
         const Json& project = model_.project();
         const QStringList labels = workspaceSectionLabels(project);

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <exception>
+#include <string>
 
 class QLabel;
 class QPushButton;
@@ -90,6 +91,8 @@ private:
     bool exiting_ = false;
     bool focusTaken_ = false;
     int appliedWidth_ = -1;
+    // The project whose pages are shown, to tell when another one is opened.
+    std::string shownProjectId_;
 
     QStackedWidget* stack_ = nullptr;
     QWidget* workspace_ = nullptr;

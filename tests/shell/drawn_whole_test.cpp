@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -22,6 +25,7 @@
 #include "controller_screen.hpp"
 #include "layout/planner_fixture.hpp"
 #include "planner/ui/planner_page.hpp"
+#include "planner/ui/terrain_model_dialog.hpp"
 #include "shell/field_message.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
@@ -211,6 +215,41 @@ TEST_F(DrawnWhole, EveryControlAndTextOfTheNamedPlacesIsDrawnWhole) {
         EXPECT_TRUE(line->isVisible());
         EXPECT_TRUE(line->message().startsWith(QStringLiteral("Inbetriebnahmemonat: "))) << line->message().toStdString();
     };
+    // The terrain dialog over the window, in each of its two modes.
+    std::unique_ptr<TerrainModelDialog> terrain;
+    const auto openTerrain = [&](const Json& planner) {
+        terrain = std::make_unique<TerrainModelDialog>(planner, screen);
+        terrain->show();
+        settleEvents();
+    };
+    const auto typeTerrain = [&](TerrainModelDialog::Field f, const QString& text) {
+        QLineEdit* edit = terrain->field(f)->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        settleEvents();
+    };
+    // An even slope with its sources, and its check, as the planner enters it.
+    const auto checkedSlope = [&] {
+        openTerrain(jsonAt(c().project(), "planner"));
+        terrain->planeChoice()->click();
+        settleEvents();
+        typeTerrain(TerrainModelDialog::kSource, QStringLiteral("DGM1 NRW"));
+        typeTerrain(TerrainModelDialog::kSourceDate, QStringLiteral("01.06.2025"));
+        typeTerrain(TerrainModelDialog::kDatum, QStringLiteral("DHHN2016"));
+        typeTerrain(TerrainModelDialog::kAccuracy, QStringLiteral("0,2"));
+        typeTerrain(TerrainModelDialog::kHorizontalAccuracy, QStringLiteral("0,5"));
+        typeTerrain(TerrainModelDialog::kElevation, QStringLiteral("100"));
+        typeTerrain(TerrainModelDialog::kSlope, QStringLiteral("5"));
+        typeTerrain(TerrainModelDialog::kAspect, QStringLiteral("180"));
+        QPushButton* check = terrain->checkButton();
+        QCursor::setPos(check->mapToGlobal(check->rect().center()));
+        QTest::mouseClick(check, Qt::LeftButton);
+        settleEvents();
+        EXPECT_TRUE(terrain->summaryLabel()->isVisible()) << terrain->errorLabel()->text().toStdString();
+    };
+    const auto terrainPage = [&]() -> QWidget* { return terrain->findChild<QScrollArea*>()->widget(); };
     struct Case {
         const char* name;
         Json project;
@@ -239,6 +278,26 @@ TEST_F(DrawnWhole, EveryControlAndTextOfTheNamedPlacesIsDrawnWhole) {
          false},
         {"Neues Projekt: der abgelehnte Monat über dem Hinweis darunter", example, 0, refusedMonth, false,
          [&]() -> QWidget* { return wizard.get(); }},
+        {"Gelände: Höhenraster", park, 1, [&] { openTerrain(jsonAt(c().project(), "planner")); }, false, terrainPage},
+        {"Gelände: „Gleichmäßiger Hang“ gewählt", park, 1,
+         [&] {
+             openTerrain(jsonAt(c().project(), "planner"));
+             terrain->planeChoice()->click();
+         },
+         false, terrainPage},
+        // The page grows under the pointer on the button: nothing above it is squeezed.
+        {"Gelände: Hang nach „Geländedaten prüfen“", park, 1, checkedSlope, false, terrainPage},
+        {"Gelände: gespeicherter Hang wieder geöffnet", park, 1,
+         [&] {
+             checkedSlope();
+             terrain->applyTerrain();
+             ASSERT_TRUE(terrain->record().has_value()) << terrain->errorLabel()->text().toStdString();
+             Json planner = jsonAt(c().project(), "planner");
+             planner["terrain"] = *terrain->record();
+             openTerrain(planner);
+             EXPECT_TRUE(terrain->planeChoice()->isChecked());
+         },
+         false, terrainPage},
     };
     for (const Case& k : cases) {
         open(k.project, k.section);

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QTreeView>
 #include <QApplication>
 #include <QTest>
 #include <clocale>
@@ -130,6 +133,58 @@ TEST(QtGermanTexts, TheFileDialogsListShowsGermanDatesAndSizes) {
     EXPECT_EQ(shown(3), "18.12.26 09:12");
     EXPECT_EQ(shown(1), "1,50 KiB");
     EXPECT_EQ(list->headerData(3, Qt::Horizontal).toString().toStdString(), "Änderungsdatum");
+}
+
+// Qt's save dialog at 1366 × 768 draws its German texts whole: the places
+// beside the list ("Computer"), and each entry's size and kind
+// ("Verzeichnis", "PDF-Dokument") and date.
+TEST(SaveDialog, ItsGermanTextsAreDrawnWhole) {
+    testing::ensureTestApplication();
+    ASSERT_TRUE(loadQtGermanTexts(*qApp));
+    useGermanLocale();
+    test::TempDir dir;
+    const QString folder = QString::fromStdString(dir.path().string());
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("Angebote")));
+    {
+        QFile file(QDir(folder).filePath(QStringLiteral("Bericht.pdf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(61952, 'x'));
+    }
+    QFileDialog dialog;
+    prepareSaveDialog(dialog, QStringLiteral("Vantero-Kurzbericht.pdf"), QStringLiteral("application/pdf"));
+    dialog.setDirectory(folder);
+    auto* files = qobject_cast<QFileSystemModel*>(dialog.proxyModel()->sourceModel());
+    ASSERT_NE(files, nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->rowCount(files->index(folder)) == 2; }));
+    QTest::qWait(50);
+    EXPECT_LE(dialog.width(), 1366);
+    EXPECT_LE(dialog.height(), 768);
+
+    auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    ASSERT_NE(places, nullptr);
+    bool computer = false;
+    for (int row = 0; row < places->model()->rowCount(); ++row) {
+        const QModelIndex place = places->model()->index(row, 0);
+        const QString text = place.data().toString();
+        computer = computer || text == QStringLiteral("Computer");
+        EXPECT_GE(places->viewport()->width(), places->sizeHintForIndex(place).width()) << text.toStdString();
+    }
+    EXPECT_TRUE(computer);
+
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(details, nullptr);
+    details->setVisible(true);
+    QTest::qWait(20);
+    const QModelIndex root = dialog.proxyModel()->mapFromSource(files->index(folder));
+    for (int column = 1; column < 4; ++column) {
+        for (int row = 0; row < dialog.proxyModel()->rowCount(root); ++row) {
+            const QModelIndex entry = dialog.proxyModel()->index(row, column, root);
+            const QString text = entry.data().toString();
+            const int needed = details->fontMetrics().horizontalAdvance(text);
+            EXPECT_GE(details->header()->sectionSize(column), needed) << column << " " << text.toStdString();
+        }
+    }
 }
 
 // Return in the file name completer accepts Qt's dialog while Qt still

@@ -177,10 +177,11 @@ TEST_F(FormBlocksTest, AFieldsDialogOpensShowingAllItsFields) {
     auto* scroll = dialog.findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
     const QWidget* content = scroll->widget();
-    // The whole content is in view: no scrolling, no bar, nothing cut.
+    // The whole content is in view: no scrolling, nothing cut. The held
+    // page shows its vertical bar always, with nothing to scroll.
     EXPECT_GE(scroll->viewport()->width(), content->width());
     EXPECT_GE(scroll->viewport()->height(), content->height());
-    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
 }
 

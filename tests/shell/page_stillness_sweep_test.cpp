@@ -711,6 +711,11 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
              settleEvents();
          },
          [this]() { clickWithPointer(QStringLiteral("Kosten in Projekt übernehmen")); }},
+        // The page grows past the window: its bar must not push the page aside.
+        {"Elektrische Planung: der Haken verlängert die Seite, nichts rückt seitwärts", 0, 10,
+         QStringLiteral("Elektrikerplan einbeziehen · optional"), false, nullptr,
+         [this]() { clickWithPointer(QStringLiteral("Elektrikerplan einbeziehen · optional")); }, {}, false,
+         {QStringLiteral("Fachoptionen geöffnet"), QStringLiteral("Fortsetzen")}},
         {"GGV ausgeschaltet: die Ansicht bleibt am Haken", 1, 3,
          QStringLiteral("Gemeinschaftliche Gebäudeversorgung planen"), false, nullptr,
          [this]() { clickWithPointer(QStringLiteral("Gemeinschaftliche Gebäudeversorgung planen")); }},

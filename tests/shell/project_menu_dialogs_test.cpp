@@ -19,6 +19,7 @@
 #include "fake_workspace.hpp"
 #include "modal_dialog_answers.hpp"
 #include "shell/controller_model.hpp"
+#include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/new_project_wizard.hpp"
 #include "shell/project_menu.hpp"
@@ -265,6 +266,51 @@ TEST_F(ProjectMenuDialogs, ANewOrExampleProjectOpensItsPageAtTheTop) {
         EXPECT_NE(model.workspaceController()->projectId(), before) << c.name;
         EXPECT_EQ(screen.sectionIndex(), 0) << c.name;
         EXPECT_EQ(bar->value(), 0) << c.name;
+    }
+}
+
+// A notice with an action acts on the project it was shown for: it goes
+// when another project is opened, its undo offer still held or lapsed,
+// and stays while the same project is edited on.
+TEST_F(ProjectMenuDialogs, ANoticeAboutTheProjectGoesWhenAnotherProjectOpens) {
+    controller->saveProjectNow();
+    ControllerModel model(std::move(controller));
+    WorkspaceScreen screen(model);
+    screen.resize(1366, 768);
+    screen.show();
+    vantero::testing::settleEvents();
+    const QString text = QStringLiteral("Ebenfalls geändert: Wechselrichterleistung AC 900 kW → 0 kW.");
+    struct Case {
+        const char* name;
+        bool offerHolds;
+        // Another project is opened; else the open one is edited.
+        bool anotherProject;
+    } cases[] = {
+        {"„Rückgängig“ noch angeboten, Beispielprojekt angelegt", true, true},
+        {"„Rückgängig“ verfallen, Beispielprojekt angelegt", false, true},
+        {"dasselbe Projekt weiter bearbeitet", true, false},
+    };
+    for (const Case& c : cases) {
+        showUndoSnackBar(&screen, text, QStringLiteral("Rückgängig"), [] {},
+                         [holds = c.offerHolds] { return holds; });
+        vantero::testing::settleEvents();
+        QFrame* shown = currentSnackBar(&screen);
+        ASSERT_NE(shown, nullptr) << c.name;
+        tick();
+        if (c.anotherProject) {
+            runProjectMenuAction(screen, QStringLiteral("example"));
+        } else {
+            model.workspaceController()->setProjectField("meta.customerName", Json("Familie Weiter"));
+        }
+        vantero::testing::settleEvents();
+        QFrame* now = currentSnackBar(&screen);
+        const bool stays = now == shown && now->isVisible();
+        EXPECT_EQ(stays, !c.anotherProject) << c.name;
+        // Nothing else in the window still reads the notice either.
+        bool readable = false;
+        for (QLabel* label : screen.findChildren<QLabel*>(QStringLiteral("snackBarText")))
+            readable = readable || (label->isVisible() && label->text() == text);
+        EXPECT_EQ(readable, !c.anotherProject) << c.name;
     }
 }
 

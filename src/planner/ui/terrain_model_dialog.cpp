@@ -194,11 +194,16 @@ TerrainModelDialog::TerrainModelDialog(const Json& plannerCopy, QWidget* parent)
     planePanel_ = new QWidget(content);
     auto* planeColumn = new QVBoxLayout(planePanel_);
     planeColumn->setContentsMargins(0, 0, 0, 0);
-    auto* planeFields = new QHBoxLayout();
-    for (int i = kElevation; i <= kAspect; ++i) {
-        fields_[static_cast<std::size_t>(i)]->setParent(planePanel_);
-        planeFields->addWidget(fields_[static_cast<std::size_t>(i)]);
-    }
+    // In the two columns of the fields above: three fields of their width
+    // side by side run past the column and squeeze its rows.
+    auto* planeFields = new QGridLayout();
+    planeFields->setHorizontalSpacing(grid->horizontalSpacing());
+    planeFields->setVerticalSpacing(grid->verticalSpacing());
+    for (int i = kElevation; i <= kAspect; ++i) fields_[static_cast<std::size_t>(i)]->setParent(planePanel_);
+    // The slope beside the direction it falls in.
+    planeFields->addWidget(fields_[static_cast<std::size_t>(kElevation)], 0, 0);
+    planeFields->addWidget(fields_[static_cast<std::size_t>(kSlope)], 1, 0);
+    planeFields->addWidget(fields_[static_cast<std::size_t>(kAspect)], 1, 1);
     planeColumn->addLayout(planeFields);
     planeColumn->addWidget(wrappedLabel(
         QStringLiteral("Vereinfachte Ebene nur bei nachgewiesen gleichmäßigem Gelände verwenden. Die Höhe gilt am "
