@@ -647,6 +647,19 @@ KeepPagePlace::KeepPagePlace(QWidget* page) : page_(page) {
         }
         if (auto* edit = qobject_cast<QLineEdit*>(focus)) caret_ = edit->cursorPosition();
     }
+    // No focus in the page and the window not active again yet (a dialog
+    // just closed, its accepting button over another control): the
+    // window's focused control, mostly the dialog's opener, holds the page
+    // it returns to, not the control the hand came to rest on.
+    if (!anchorOffset_ && !focused_ && area_ && area_->widget()) {
+        QWidget* kept = area_->window()->focusWidget();
+        if (kept && kept != QApplication::focusWidget() && page->isAncestorOf(kept) && seenInView(area_, kept)) {
+            pointed_ = kept;
+            byPointer_ = true;
+            byWindowFocus_ = true;
+            anchorOffset_ = contentTop(area_, kept) - value_;
+        }
+    }
     // Without an editor in view, the control under the pointer stays where it
     // is seen: it is the one about to be clicked.
     if (!anchorOffset_ && area_ && area_->widget() && area_->viewport()->underMouse()) {
@@ -750,6 +763,11 @@ KeepPagePlace::~KeepPagePlace() {
         anchor = found.control;
         offset = found.offset;
         underPointer = true;
+        // The window's focus goes back to the opener made anew, where the
+        // window's activation gives it.
+        QWidget* now = area_->window()->focusWidget();
+        if (byWindowFocus_ && found.same && found.control->focusPolicy() != Qt::NoFocus && (!now || !seenInView(area_, now)))
+            found.control->setFocus(Qt::OtherFocusReason);
     }
     place(area_, bar_, hold_, anchor, offset, value_, underPointer);
     // Parts added in the refresh show themselves one turn later; a layout
@@ -761,7 +779,8 @@ KeepPagePlace::~KeepPagePlace() {
                                         [scrolled](int) { *scrolled = true; });
     QTimer::singleShot(0, bar_, [area = area_, bar = bar_, hold = hold_, value = value_, scrolled, watch, anchor,
                                  offset, underPointer, held = anchorOffset_.has_value(),
-                                 focus = QPointer<QWidget>(QApplication::focusWidget())] {
+                                 focus = QPointer<QWidget>(byWindowFocus_ && area_ ? area_->window()->focusWidget()
+                                                                                   : QApplication::focusWidget())] {
         QObject::disconnect(watch);
         // A focus gone to another window (a dialog the action opened)
         // scrolled nothing here; one moved on inside the page did.

@@ -99,6 +99,9 @@ private:
     // The widget under the pointer, when no focused editor in view holds the page.
     QPointer<QWidget> pointed_;
     bool byPointer_ = false;
+    // The anchor is the window's focused control while the application's
+    // focus stands elsewhere (a dialog just closed).
+    bool byWindowFocus_ = false;
     // The focused editor's distance from the top of the visible part.
     std::optional<int> anchorOffset_;
     // How the focused editor is found again when the refresh replaced it.

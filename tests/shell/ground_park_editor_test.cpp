@@ -2,7 +2,9 @@
 // the accepted project, with scripted file dialogs and cable editor.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,6 +23,7 @@
 #include "parks/ui/ground_park_editor.hpp"
 #include "parks/ui/ground_park_infrastructure_card.hpp"
 #include "scripted_file_dialogs.hpp"
+#include "shell/feedback.hpp"
 #include "shell/form_cards.hpp"
 #include "shell/german_number_field.hpp"
 
@@ -360,6 +363,86 @@ TEST_F(GroundParkEditorTest, RooftopProjectCanOnlyBeCancelled) {
     f.saveButton()->click();
     EXPECT_EQ(f.errorBox()->text(), "Elektrische Infrastruktur benötigt eine Freifläche im Projektformat 16.");
     EXPECT_FALSE(f.result().has_value());
+}
+
+// Every removal in the park editor changes only its working copies: it is
+// said in the dialog with "Rückgängig", which puts the park back as it was;
+// once the park was changed since, the offer goes.
+TEST_F(GroundParkEditorTest, EveryRemovalIsSaidWithRueckgaengigThatPutsTheParkBack) {
+    const struct Case {
+        const char* name;
+        const char* remove;
+        std::function<void(GroundParkEditor&)> prepare;
+        QString said;
+    } cases[] = {
+        {"group", "Gruppe entfernen",
+         [](GroundParkEditor& f) { retype(f.field("g1:model")->lineEdit(), "SMA Sunny Tripower CORE2"); },
+         QStringLiteral("Wechselrichtergruppe „%1“ entfernt.")},
+        {"station", "Station entfernen",
+         [](GroundParkEditor& f) {
+             emit f.choice("Anschlussebene:voltageLevel")->activated(2);
+             f.contentButton("Trafostation hinzufügen")->click();
+         },
+         QStringLiteral("Station „%1“ entfernt.")},
+        {"cable", "Leitung entfernen",
+         [](GroundParkEditor& f) {
+             f.setCableEditor([](const Json& cable, QWidget*) {
+                 Json edited = cable;
+                 edited["name"] = "Sammelleitung Nord";
+                 return std::optional<Json>(edited);
+             });
+             f.contentButton("Leitung / Trasse hinzufügen")->click();
+         },
+         QStringLiteral("Leitung „Sammelleitung Nord“ entfernt.")},
+        {"allocation", "Zuordnung entfernen", [](GroundParkEditor& f) { f.contentButton("Teilfläche zuordnen")->click(); },
+         QStringLiteral("Zuordnung 1 der Gruppe „%1“ entfernt.")},
+    };
+    for (const Case& k : cases) {
+        auto f = form();
+        f->show();
+        k.prepare(*f);
+        QApplication::processEvents();
+        delete currentSnackBar(f.get());
+        const Json park = deepCopyJson(f->formState().park());
+        const Json electrical = deepCopyJson(f->formState().electrical());
+        const QString group = QString::fromStdString(park["blocks"][0]["name"].get<std::string>());
+        const QString station =
+            park["stations"].empty() ? QString() : QString::fromStdString(park["stations"][0]["name"].get<std::string>());
+        QPushButton* remove = f->contentButton(k.remove);
+        ASSERT_NE(remove, nullptr) << k.name;
+        remove->click();
+        QApplication::processEvents();
+        EXPECT_FALSE(jsonEquals(f->formState().park(), park) && jsonEquals(f->formState().electrical(), electrical))
+            << k.name;
+        QFrame* bar = currentSnackBar(f.get());
+        ASSERT_NE(bar, nullptr) << k.name;
+        const QString expected = k.said.contains(QStringLiteral("%1"))
+                                     ? k.said.arg(std::string(k.name) == "station" ? station : group)
+                                     : k.said;
+        EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("snackBarText"))->text(), expected) << k.name;
+        auto* undo = bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+        ASSERT_NE(undo, nullptr) << k.name;
+        EXPECT_EQ(undo->text(), QStringLiteral("Rückgängig")) << k.name;
+        undo->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(jsonEquals(f->formState().park(), park)) << k.name;
+        EXPECT_TRUE(jsonEquals(f->formState().electrical(), electrical)) << k.name;
+        EXPECT_NE(f->contentButton(k.remove), nullptr) << k.name;
+    }
+    // Changed since, the removal is not put back over the change.
+    auto f = form();
+    f->show();
+    f->contentButton("Gruppe entfernen")->click();
+    QApplication::processEvents();
+    QFrame* bar = currentSnackBar(f.get());
+    ASSERT_NE(bar, nullptr);
+    const QPointer<QPushButton> undo = bar->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+    ASSERT_NE(undo, nullptr);
+    f->parkSwitch()->click();
+    const Json changed = deepCopyJson(f->formState().park());
+    if (undo && undo->isVisible()) undo->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(jsonEquals(f->formState().park(), changed));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // that held them (a section whose structure changed).
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -410,6 +411,54 @@ TEST(PagePlace, TheControlInUseOrWhatStandsForItKeepsItsPlaceUnderEveryHold) {
                 EXPECT_EQ(QApplication::focusWidget(), c.anchor()) << k.name << ", " << h.name;
             }
         }
+    }
+}
+
+// A dialog's opener holds the page it returns to, also when the hand rests
+// on another control of the page as the dialog goes (its accepting button
+// stood over it) and the window has no focus yet: the accept rebuilds the
+// opener, the one made in its stead stands where the opener stood and
+// takes the focus back. Without the page's hold, and with it.
+TEST(PagePlace, TheOpenerOfADialogHoldsThePageItReturnsToWhereverTheHandRests) {
+    vantero::testing::ensureTestApplication();
+    for (const bool pageHold : {false, true}) {
+        Column c;
+        if (pageHold) holdPagePlace(c.area.get());
+        QApplication::setActiveWindow(c.area.get());
+        c.area->verticalScrollBar()->setValue(c.anchor()->mapTo(c.page, QPoint()).y() - 200);
+        settleEvents();
+        QPushButton* opener = c.anchor();
+        QCursor::setPos(opener->mapToGlobal(opener->rect().center()));
+        QTest::mouseMove(opener, opener->rect().center());
+        opener->setFocus(Qt::MouseFocusReason);
+        settleEvents();
+        const QHash<QString, int> before = c.places();
+        ASSERT_EQ(before.value(QStringLiteral("anker")), 200) << pageHold;
+
+        QDialog dialog(c.area.get());
+        dialog.setModal(true);
+        dialog.resize(200, 100);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        settleEvents();
+        // The hand on the accepting button, over a control of the page below.
+        QPushButton* below = c.after[1];
+        QCursor::setPos(below->mapToGlobal(below->rect().center()));
+        dialog.accept();
+        // The window below has the pointer back and no focus yet.
+        QApplication::setActiveWindow(nullptr);
+        for (QWidget* w = below; w; w = w->parentWidget()) w->setAttribute(Qt::WA_UnderMouse, true);
+        ASSERT_EQ(QApplication::widgetAt(QCursor::pos()), below) << pageHold;
+        {
+            const KeepPagePlace keep(c.page);
+            c.rebuildAnchor(QStringLiteral("Anker"));
+            discardWidget(c.hintAbove);
+            discardWidget(c.hintBelow);
+        }
+        settleEvents();
+        EXPECT_EQ(c.places().value(QStringLiteral("anker"), -1), 200) << pageHold;
+        EXPECT_NE(c.anchor(), opener) << pageHold;
+        EXPECT_EQ(c.area->window()->focusWidget(), c.anchor()) << pageHold;
     }
 }
 

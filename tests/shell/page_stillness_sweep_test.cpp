@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -47,6 +48,7 @@
 #include "design/ui/string_design_screen.hpp"
 #include "geodata/citygml_fixtures.hpp"
 #include "geodata/citygml_reader.hpp"
+#include "layout/layout_adoption.hpp"
 #include "layout/planner_fixture.hpp"
 #include "layout/planner_layout.hpp"
 #include "planner/ui/planner_page.hpp"
@@ -510,6 +512,58 @@ protected:
         saveNow();
     }
 
+    // The park's field on module tables, placed and adopted, so that its
+    // terrain can be taken; the planner reads it afresh.
+    void putTablesOnTheField() {
+        Json project = c().project();
+        Json planner = project["planner"];
+        planner["roofs"][0] = test::withTable(planner["roofs"][0], 4, 2);
+        c().replaceCurrentProject(adoptLayoutIntoProject(project, recomputePlannerLayout(planner)));
+        screen->selectWorkspaceSection(0);
+        settleEvents();
+        screen->selectWorkspaceSection(1);
+        settleEvents();
+        saveNow();
+    }
+    // An even slope with its source, typed into the terrain dialog; then the
+    // hand goes to a control below the opener, where the dialog's button
+    // stands over the page.
+    void answerTerrainWithTheHandBelow(QDialog& dialog) {
+        for (QRadioButton* mode : dialog.findChildren<QRadioButton*>())
+            if (mode->text() == QStringLiteral("Gleichmäßiger Hang")) mode->click();
+        const std::pair<const char*, const char*> typed[] = {
+            {"Höhenquelle · Vermessung / DGM und Bearbeitung", "DGM1 NRW"},
+            {"Stand der Höhendaten (TT.MM.JJJJ)", "01.06.2025"},
+            {"Höhenbezug (z. B. NHN / DHHN2016 oder benannter Messpunkt)", "DHHN2016"},
+            {"Vertikale Unsicherheit ± (m)", "0,2"},
+            {"Lageunsicherheit ± (m)", "0,5"},
+            {"Geländehöhe am Bezugspunkt (m)", "100"},
+            {"Geländeneigung (°)", "3"},
+            {"Hangrichtung talwärts (° ab Nord)", "180"},
+        };
+        for (const auto& [label, text] : typed) {
+            GermanNumberField* field = nullptr;
+            for (GermanNumberField* f : dialog.findChildren<GermanNumberField*>())
+                if (f->labelText() == QString::fromUtf8(label)) field = f;
+            ASSERT_NE(field, nullptr) << label;
+            test::typeInto(field, QString::fromUtf8(text));
+        }
+        settleEvents();
+        // The first control in view well below the opener.
+        QAbstractButton* opener = buttonWithText(QStringLiteral("Gelände erfassen / bearbeiten"));
+        ASSERT_NE(opener, nullptr);
+        QAbstractButton* below = nullptr;
+        for (QAbstractButton* b : area()->widget()->findChildren<QAbstractButton*>()) {
+            const int y = top(b);
+            if (b->isVisible() && inView(b) && y > top(opener) + 3 * opener->height() &&
+                y + b->height() < bar()->value() + area()->viewport()->height() && (!below || y < top(below)))
+                below = b;
+        }
+        ASSERT_NE(below, nullptr);
+        QCursor::setPos(below->mapToGlobal(QPoint(10, below->height() / 2)));
+        settleEvents();
+    }
+
     test::TempDir exports;
     test::ScriptedFileDialogs files;
 };
@@ -664,6 +718,8 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         // anew or not), or on the page itself (kThePage), no control that a
         // key or the wheel would change.
         QString focusOn = {};
+        // Fills the dialog the action opens before it is saved.
+        std::function<void(QDialog&)> answer = {};
     } cases[] = {
         {"Dachprüfung: der Hinweis am Seitenende geht, die erste Prüfung bleibt", 0, 1,
          QStringLiteral("Prüfung für diesen Dachstand bestätigen"), true,
@@ -915,6 +971,10 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
          },
          [this]() { enterPrice(kGlassModule, QStringLiteral("160")); }, {}, false,
          {QStringLiteral("Katalog verwalten"), QStringLiteral("Kosten in Projekt übernehmen")}},
+        {"Flächenplaner: „Gelände übernehmen“ mit der Hand über der Seite darunter", 2, 1,
+         QStringLiteral("Gelände erfassen / bearbeiten"), false, [this]() { putTablesOnTheField(); },
+         [this]() { clickWithPointer(QStringLiteral("Gelände erfassen / bearbeiten")); }, {}, true, {}, {}, {},
+         [this](QDialog& dialog) { answerTerrainWithTheHandBelow(dialog); }},
     };
     for (const Case& c : cases) {
         // A notice the row before left up is no part of this row.
@@ -953,6 +1013,7 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
         {
             DialogSaver saver;
             saver.behind = [&]() { EXPECT_EQ(moved(held, placed), "") << c.name << " · hinter dem Dialog"; };
+            saver.answer = c.answer;
             c.act();
             settleEvents();
             saveNow();
@@ -965,6 +1026,13 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
             ASSERT_NE(again, nullptr) << c.name;
             EXPECT_NE(again, watched) << c.name << ": nicht neu aufgebaut";
             held[0] = again;
+        }
+        // A dialog the row answers gives the focus back to its opener, the
+        // watched control, made anew where the refresh rebuilt it.
+        if (c.answer) {
+            EXPECT_EQ(QApplication::focusWidget(), held[0].data())
+                << c.name << ": Fokus auf "
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nichts");
         }
         EXPECT_EQ(moved(held, placed), "") << c.name;
         if (QWidget* focus = QApplication::focusWidget(); focus && area()->widget()->isAncestorOf(focus)) {
@@ -1016,8 +1084,13 @@ TEST_F(PageStillnessSweep, SeenMovesInDialogsHoldStill) {
         // Readies the dialog; gives the control the pointer rests on, then
         // the controls that stay beside it.
         std::function<std::vector<QWidget*>(QDialog&)> prepare;
-        // The refusal the action brings, shown once it is done.
+        // The refusal the action brings, shown once it is done; none without.
         std::function<QWidget*(QDialog&)> refusal;
+        // Where the dialog is read: the watched control in the middle of its
+        // view; else at its end.
+        bool watchedMidView = false;
+        // The watched control made anew by the refresh, where it is.
+        std::function<QWidget*(QDialog&)> rebuilt = {};
     } cases[] = {
         {"Parkplanung: Prüfhaken am Ende mit offenen Punkten und einem abgelehnten Wert", 2, park,
          [&](QDialog& d) -> std::vector<QWidget*> {
@@ -1041,6 +1114,15 @@ TEST_F(PageStillnessSweep, SeenMovesInDialogsHoldStill) {
              return {w.primaryButton(), w.monthField(), w.priceField(), w.nameField()};
          },
          [](QDialog& d) -> QWidget* { return static_cast<NewProjectWizard&>(d).fieldErrorLabel("month"); }},
+        {"Parkplanung: „Wechselrichtergruppe hinzufügen“, die neue Gruppe erscheint darüber", 2, park,
+         [](QDialog& d) -> std::vector<QWidget*> {
+             auto& editor = static_cast<GroundParkEditor&>(d);
+             return {editor.contentButton(QStringLiteral("Wechselrichtergruppe hinzufügen"))};
+         },
+         nullptr, true,
+         [](QDialog& d) -> QWidget* {
+             return static_cast<GroundParkEditor&>(d).contentButton(QStringLiteral("Wechselrichtergruppe hinzufügen"));
+         }},
     };
     for (const Case& k : cases) {
         open(kSeenRoads[k.road].project(c().referenceData()["exampleProject"]), 3);
@@ -1053,8 +1135,13 @@ TEST_F(PageStillnessSweep, SeenMovesInDialogsHoldStill) {
         settleEvents();
         auto* scroll = dialog->findChild<QScrollArea*>();
         ASSERT_NE(scroll, nullptr) << k.name;
-        // The dialog read to its end, where the page's end is under the hand.
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        if (k.watchedMidView) {
+            scroll->verticalScrollBar()->setValue(watched->mapTo(scroll->widget(), QPoint()).y() -
+                                                  scroll->viewport()->height() / 2);
+        } else {
+            // The dialog read to its end, where the page's end is under the hand.
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        }
         settleEvents();
         const QPoint at(std::min(10, watched->width() / 2), watched->height() / 2);
         QCursor::setPos(watched->mapToGlobal(at));
@@ -1065,7 +1152,14 @@ TEST_F(PageStillnessSweep, SeenMovesInDialogsHoldStill) {
         settleEvents();
         QTest::qWait(kAnimatedScrollMs);
         settleEvents();
-        EXPECT_EQ(moved(held, placed), "") << k.name;
+        std::vector<QPointer<QWidget>> now = held;
+        if (k.rebuilt) {
+            ASSERT_EQ(now[0], nullptr) << k.name << ": nicht neu aufgebaut";
+            now[0] = k.rebuilt(*dialog);
+            ASSERT_NE(now[0], nullptr) << k.name;
+        }
+        EXPECT_EQ(moved(now, placed), "") << k.name;
+        if (!k.refusal) continue;
         QWidget* refusal = k.refusal(*dialog);
         ASSERT_NE(refusal, nullptr) << k.name;
         EXPECT_TRUE(isInView(refusal)) << k.name;

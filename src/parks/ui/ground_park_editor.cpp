@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -21,6 +22,7 @@
 #include "design/ui/cable_editor_dialog.hpp"
 #include "document/clock.hpp"
 #include "document/error_sentence.hpp"
+#include "document/format_error.hpp"
 #include "parks/market_profile_csv.hpp"
 #include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
@@ -36,6 +38,8 @@ namespace vantero {
 namespace {
 
 constexpr int kInputWidth = 290;
+constexpr const char* kRemovalUndoStale =
+    "Die Parkplanung wurde seither geändert. „Rückgängig“ ist nicht mehr möglich.";
 constexpr int kContentWidth = 1000;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
@@ -68,7 +72,10 @@ GroundParkEditor::GroundParkEditor(const Json& project, std::int64_t editRevisio
                           static_cast<int>(std::lround(windowHeight * 0.73)));
     layout->addWidget(scroll_);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    // The dialog's notices ("Rückgängig" of a removal) stand beside its buttons.
+    auto* notices = new QWidget(this);
+    notices->setProperty(kSnackBarAreaProperty, true);
+    buttons->addWidget(notices, 1);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     save_ = new QPushButton(QStringLiteral("Parkplanung übernehmen"), this);
     save_->setObjectName(QStringLiteral("park-save"));
@@ -120,6 +127,30 @@ void GroundParkEditor::updateParkFormState(const std::function<void(Json& park, 
     }
     fieldRefusals_.erase(field);
     if (guarded([&] { state_.update(change); })) rebuild();
+}
+
+void GroundParkEditor::removeSaid(const QString& said, const std::function<void(Json& park, Json& electrical)>& change) {
+    const Json parkBefore = deepCopyJson(state_.park());
+    const Json electricalBefore = deepCopyJson(state_.electrical());
+    updateParkFormState(change);
+    // A removal refused changed nothing and says only its refusal.
+    if (jsonEquals(parkBefore, state_.park()) && jsonEquals(electricalBefore, state_.electrical())) return;
+    const Json parkAfter = deepCopyJson(state_.park());
+    const Json electricalAfter = deepCopyJson(state_.electrical());
+    const QPointer<GroundParkEditor> self(this);
+    const auto unchangedSince = [self, parkAfter, electricalAfter] {
+        return self && jsonEquals(self->state_.park(), parkAfter) && jsonEquals(self->state_.electrical(), electricalAfter);
+    };
+    showUndoSnackBar(
+        this, said, QStringLiteral("Rückgängig"),
+        [self, unchangedSince, parkBefore, electricalBefore] {
+            if (!unchangedSince()) throw FormatError(kRemovalUndoStale);
+            self->updateParkFormState([&](Json& park, Json& electrical) {
+                park = parkBefore;
+                electrical = electricalBefore;
+            });
+        },
+        unchangedSince);
 }
 
 void GroundParkEditor::setParkInputReview(bool on) {

@@ -61,6 +61,11 @@ public:
     // else built anew.
     void rebuild();
 
+    // A removal from the working copies, said with "Rückgängig" in the
+    // dialog's notice; the undo puts back the park as it was while nothing
+    // was changed since.
+    void removeSaid(const QString& said, const std::function<void(Json& park, Json& electrical)>& change);
+
     // Inputs by identity ("<record id or label>:<key>"), or null.
     GermanNumberField* field(const QString& identity) const;
     QComboBox* choice(const QString& identity) const;

@@ -76,6 +76,12 @@ std::string shownNumber(const Json& value) {
     return formatGermanNumber(number, number == std::floor(number) ? 0 : 1);
 }
 
+// "Station „Trafo 1“ entfernt.", without a name "Station 2 entfernt.".
+QString removedText(const char* what, const std::string& name, std::size_t index) {
+    if (name.empty()) return QStringLiteral("%1 %2 entfernt.").arg(utf8(what)).arg(index + 1);
+    return QStringLiteral("%1 „%2“ entfernt.").arg(utf8(what), qt(name));
+}
+
 struct Row {
     FlowLayout* flow;
     QWidget* box;
@@ -231,7 +237,8 @@ void GroundParkEditor::buildContent() {
             remove->setToolTip(QStringLiteral("Leitung entfernen"));
             remove->setFlat(true);
             connect(remove, &QPushButton::clicked, this, [this, i] {
-                updateParkFormState([i](Json&, Json& e) { e["cables"].erase(i); });
+                const std::string name = textOf(jsonAt(jsonAt(state_.electrical(), "cables")[i], "name"));
+                removeSaid(removedText("Leitung", name, i), [i](Json&, Json& e) { e["cables"].erase(i); });
             });
             lineRow->addWidget(edit);
             lineRow->addWidget(remove);
@@ -269,7 +276,8 @@ void GroundParkEditor::buildContent() {
                   [this] { return cableChoices(); });
         card->body()->addWidget(row.box);
         addButton(card->body(), card, QStringLiteral("Station entfernen"), [this, s] {
-            updateParkFormState([s](Json& p, Json&) { p["stations"].erase(s); });
+            const std::string name = textOf(jsonAt(jsonAt(state_.park(), "stations")[s], "name"));
+            removeSaid(removedText("Station", name, s), [s](Json& p, Json&) { p["stations"].erase(s); });
         });
         column->addWidget(card);
     }
@@ -343,8 +351,9 @@ void GroundParkEditor::buildContent() {
                      prefix + "modulesPerString", true);
             lineRow->addWidget(inputs.box, 1);
             auto* remove = new QPushButton(buttonText(QStringLiteral("Zuordnung entfernen")), line);
-            connect(remove, &QPushButton::clicked, this, [this, b, k] {
-                updateParkFormState([b, k](Json& p, Json&) { p["blocks"][b]["allocations"].erase(k); });
+            connect(remove, &QPushButton::clicked, this, [this, b, k, groupName] {
+                const QString said = QStringLiteral("Zuordnung %1 der Gruppe „%2“ entfernt.").arg(k + 1).arg(qt(groupName()));
+                removeSaid(said, [b, k](Json& p, Json&) { p["blocks"][b]["allocations"].erase(k); });
             });
             lineRow->addWidget(remove, 0, Qt::AlignBottom);
             card->body()->addWidget(line);
@@ -361,8 +370,8 @@ void GroundParkEditor::buildContent() {
             });
         });
         auto* removeGroup = new QPushButton(buttonText(QStringLiteral("Gruppe entfernen")), actions);
-        connect(removeGroup, &QPushButton::clicked, this, [this, b] {
-            updateParkFormState([b](Json& p, Json&) { p["blocks"].erase(b); });
+        connect(removeGroup, &QPushButton::clicked, this, [this, b, groupName] {
+            removeSaid(removedText("Wechselrichtergruppe", groupName(), b), [b](Json& p, Json&) { p["blocks"].erase(b); });
         });
         actionRow->addWidget(assign);
         actionRow->addWidget(removeGroup);
