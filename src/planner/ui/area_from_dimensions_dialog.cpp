@@ -89,6 +89,7 @@ AreaFromDimensionsDialog::AreaFromDimensionsDialog(LatLng centre, const std::str
         const std::optional<double>& value = state_.*members[i];
         config.value = value ? Json(*value) : Json();
         config.identity = QStringLiteral("dim-%1").arg(i);
+        if (i == 4) centreConfig_ = config;
         auto* field = new GermanNumberField(config, content);
         field->setFixedWidth(260);
         const auto member = members[i];
@@ -144,19 +145,30 @@ AreaFromDimensionsDialog::AreaFromDimensionsDialog(LatLng centre, const std::str
 void AreaFromDimensionsDialog::submit() {
     GermanNumberField::finishFocusedEdit();
     record_ = submitAreaFromDimensions(state_);
+    if (record_ && planner_ && !areaFitsPlanner(state_, *planner_, *record_)) record_.reset();
     if (record_) {
         accept();
         return;
     }
     rebuild();
+    // The refusal of where the area lies stands at the centre, which moves it.
+    if (state_.errorAtCentre) fields_[4]->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 void AreaFromDimensionsDialog::rebuild() {
     const std::optional<std::string> preview = describeAreaPreview(state_);
     preview_->setVisible(preview.has_value());
     preview_->setText(preview ? q(*preview) : QString());
-    errorBox_->setVisible(state_.error.has_value());
-    if (errorText_) errorText_->setText(state_.error ? q(*state_.error) : QString());
+    const bool atCentre = state_.error && state_.errorAtCentre;
+    errorBox_->setVisible(state_.error.has_value() && !atCentre);
+    if (errorText_) errorText_->setText(state_.error && !atCentre ? q(*state_.error) : QString());
+    const QString centreError = atCentre ? q(*state_.error) : QString();
+    if (centreError != centreError_) {
+        centreError_ = centreError;
+        centreConfig_.errorText = centreError;
+        centreConfig_.value = state_.centreLat ? Json(*state_.centreLat) : Json();
+        fields_[4]->configure(centreConfig_);
+    }
 }
 
 void openAreaFromDimensionsDialog(PlannerScreenState& state, PlannerMapArea* map, QWidget* parent) {
@@ -171,6 +183,7 @@ void openAreaFromDimensionsDialog(PlannerScreenState& state, PlannerMapArea* map
     const std::weak_ptr<PlannerScreenState*> alive = state.aliveToken();
     AreaFromDimensionsDialog dialog(centre, proposedAreaName(state), isGroundProject(state.controller().project()),
                                     parent);
+    dialog.setPlanner(state.planner);
     dialog.exec();
     if (!dialog.record() || alive.expired()) return;
     const Json record = *dialog.record();

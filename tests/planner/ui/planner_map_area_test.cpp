@@ -2,6 +2,8 @@
 // notice strip, layers brought up to date in place, tile failures, the two
 // dialogs and screenshots of a drawing and of a gable dormer.
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -257,6 +259,55 @@ TEST_F(PlannerMapAreaTest, AreaDialogPreviewsAndKeepsRefusedInput) {
     dialog.submit();
     ASSERT_TRUE(dialog.record());
     EXPECT_EQ((*dialog.record())["name"], Json("Dachfläche 2"));
+}
+
+// Seen: the typed area overlapped the face at the map's centre; the dialog
+// closed, said the overlap in a notice, and every typed value was gone.
+TEST_F(PlannerMapAreaTest, AnAreaThatOverlapsKeepsTheDialogOpenWithItsValuesAndSaysItAtTheCentre) {
+    controller->project()["location"] = Json{{"lat", 51.0}, {"lon", 7.0}};
+    Json planner = test::basePlanner();
+    planner["roofs"].push_back(buildAreaFromDimensions(LatLng{51.0, 7.0}, "Dachfläche 1", true, 0, 6, 35, 10));
+    openWith(planner);
+    const QString typed[6] = {QStringLiteral("8"), QStringLiteral("5"), QStringLiteral("40"), QStringLiteral("-90")};
+    bool answered = false;
+    test::answerNextModal<AreaFromDimensionsDialog>([&](AreaFromDimensionsDialog& dialog) {
+        answered = true;
+        auto* name = dialog.findChild<QLineEdit*>();
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Ostdach"));
+        for (int i = 0; i < 4; ++i) {
+            QLineEdit* edit = dialog.field(i)->lineEdit();
+            edit->setFocus(Qt::TabFocusReason);
+            edit->selectAll();
+            QTest::keyClicks(edit, typed[i]);
+            QTest::keyClick(edit, Qt::Key_Tab);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(dialog.record());
+        const QString said = QStringLiteral("„Ostdach“ überlappt „Dachfläche 1“. Mittelpunkt verschieben oder Maße verkleinern.");
+        EXPECT_EQ(dialog.field(4)->shownError(), said);
+        EXPECT_EQ(QApplication::focusWidget(), dialog.field(4)->lineEdit());
+        // Said once, at its field: the hint box stays shut.
+        EXPECT_TRUE(dialog.errorLabel()->text().isEmpty());
+        EXPECT_EQ(name->text(), QStringLiteral("Ostdach"));
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(dialog.field(i)->text(), typed[i]) << i;
+
+        // 20 m further south, the centre takes the refusal away and the area is made.
+        QLineEdit* lat = dialog.field(4)->lineEdit();
+        lat->selectAll();
+        QTest::keyClicks(lat, QStringLiteral("50,9998"));
+        QTest::keyClick(lat, Qt::Key_Tab);
+        EXPECT_TRUE(dialog.field(4)->shownError().isEmpty());
+        dialog.createButton()->click();
+    });
+    openAreaFromDimensionsDialog(*screen, nullptr, nullptr);
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(storedPlanner()["roofs"].size(), 2u);
+    EXPECT_EQ(storedPlanner()["roofs"][1]["name"], Json("Ostdach"));
+    EXPECT_EQ(storedPlanner()["roofs"][1]["azimuth"], Json(-90.0));
 }
 
 }  // namespace
