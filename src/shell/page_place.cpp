@@ -318,7 +318,19 @@ private:
             found = next_;
             offset = nextOffset_;
         }
-        if (!found) return false;
+        if (!found) {
+            // Nothing stands in its place yet, or ever (the part around both
+            // changed its mode): the nearest control seen beside it that
+            // lived through stands where it was, while the lost one is sought.
+            for (const Around& near : around_) {
+                if (!shown(near.widget)) continue;
+                keeping_ = true;
+                scrollToKeep(near.widget, near.offset);
+                keeping_ = false;
+                break;
+            }
+            return false;
+        }
         const bool hadFocus = focusHeld_;
         seeking_ = false;
         setAnchor(found, offset);
@@ -382,8 +394,11 @@ private:
         const bool nextLeft = next_ && content_ && !content_->isAncestorOf(next_);
         if (anchor != anchor_.data() || nextLeft) {
             anchor_ = anchor;
-            // The control after it, which takes its place when it goes.
-            next_ = anchor ? controlAfter(anchor) : nullptr;
+            // The control after it, which takes its place when it goes, and
+            // the controls in view around it, nearest first.
+            next_ = nullptr;
+            around_.clear();
+            if (anchor) controlsAround(anchor);
             // The anchor, the control after it and the parts around them up
             // to the page, whose moves the filter on the application sees.
             chain_.clear();
@@ -401,21 +416,28 @@ private:
                                                                                        : QString();
         focusHeld_ = anchor == area_->window()->focusWidget();
         if (next_) nextOffset_ = contentTop(area_, next_) - bar_->value();
+        for (Around& near : around_)
+            if (near.widget) near.offset = contentTop(area_, near.widget) - bar_->value();
     }
-    // The first control in view below anchor, outside it.
-    QWidget* controlAfter(QWidget* anchor) const {
-        const int bottom = contentTop(area_, anchor) + anchor->height();
-        QWidget* best = nullptr;
-        int bestTop = 0;
+    // The first control in view below anchor, outside it, as next_, and the
+    // nearest controls in view around it as around_.
+    void controlsAround(QWidget* anchor) {
+        constexpr qsizetype kAroundKept = 6;
+        const int anchorTop = contentTop(area_, anchor);
+        const int bottom = anchorTop + anchor->height();
+        int nextTop = 0;
+        QVector<std::pair<int, QWidget*>> near;
         for (QWidget* w : content_->findChildren<QWidget*>()) {
             if (w == anchor || anchor->isAncestorOf(w) || w->isAncestorOf(anchor) || !isControl(w) || !shownInView(w))
                 continue;
             const int top = contentTop(area_, w);
-            if (top < bottom || (best && top >= bestTop)) continue;
-            best = w;
-            bestTop = top;
+            near.push_back({std::abs(top - anchorTop), w});
+            if (top < bottom || (next_ && top >= nextTop)) continue;
+            next_ = w;
+            nextTop = top;
         }
-        return best;
+        std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (qsizetype i = 0; i < std::min(kAroundKept, near.size()); ++i) around_.push_back({near[i].second, 0});
     }
     // A scroll of the user's own, or one the program made on purpose (a
     // jump, Tab into a field below): the page is held where it now stands.
@@ -482,14 +504,19 @@ private:
         settlePendingLayouts();
     }
     void scrollToAnchor() {
-        QWidget* content = content_.data();
-        int wanted = contentTop(area_, anchor_) - offset_;
         keeping_ = true;
+        scrollToKeep(anchor_, offset_);
+        keeping_ = false;
+    }
+    // Scrolls so that w stands offset from the top of the view.
+    void scrollToKeep(QWidget* w, int offset) {
+        QWidget* content = content_.data();
+        int wanted = contentTop(area_, w) - offset;
         if (wanted < 0) {
             // A part above went at the page's top: the room it took is held
             // above until the user scrolls it out of view.
             setTopRoom(topRoom_ - wanted);
-            wanted = contentTop(area_, anchor_) - offset_;
+            wanted = contentTop(area_, w) - offset;
         }
         if (wanted > bar_->maximum()) {
             // The page's end came up under the hand: hold the room it lost.
@@ -500,7 +527,6 @@ private:
             }
         }
         if (bar_->value() != std::max(wanted, 0)) bar_->setValue(wanted);
-        keeping_ = false;
     }
     // Not a focus that comes back where it was: from a closed menu, or with
     // the window after a dialog (the opener holds the page then, and what
@@ -530,6 +556,13 @@ private:
     // The control after the anchor and its distance from the top of the view.
     QPointer<QWidget> next_;
     int nextOffset_ = 0;
+    // The controls in view around the anchor, nearest first, with their
+    // distances from the top of the view.
+    struct Around {
+        QPointer<QWidget> widget;
+        int offset = 0;
+    };
+    QVector<Around> around_;
     // The anchor's key and where it stood in the page, to find it again.
     QString key_;
     int anchorTop_ = 0;
