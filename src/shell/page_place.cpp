@@ -512,18 +512,33 @@ private:
     void scrollToKeep(QWidget* w, int offset) {
         QWidget* content = content_.data();
         int wanted = contentTop(area_, w) - offset;
+        if (topRoom_ > 0 && wanted >= topRoom_) {
+            // The control stands where it was seen without the room above
+            // (the part came back): the room goes, so no blank band stays.
+            setTopRoom(0);
+            wanted = contentTop(area_, w) - offset;
+        }
         if (wanted < 0) {
             // A part above went at the page's top: the room it took is held
             // above until the user scrolls it out of view.
             setTopRoom(topRoom_ - wanted);
             wanted = contentTop(area_, w) - offset;
         }
+        const int needed = wanted + area_->viewport()->height();
         if (wanted > bar_->maximum()) {
             // The page's end came up under the hand: hold the room it lost.
-            const int needed = wanted + area_->viewport()->height();
             if (needed > content->minimumHeight()) {
                 content->setMinimumHeight(needed);
                 heldRoom_ = true;
+            }
+        } else if (heldRoom_) {
+            // Room held below that the page fills again goes as far as it
+            // does: a page that fits its view shows no scroll bar for it.
+            if (needed <= std::max(naturalHeight(content), ownMinimum_)) {
+                content->setMinimumHeight(ownMinimum_);
+                heldRoom_ = false;
+            } else if (needed < content->minimumHeight()) {
+                content->setMinimumHeight(needed);
             }
         }
         if (bar_->value() != std::max(wanted, 0)) bar_->setValue(wanted);

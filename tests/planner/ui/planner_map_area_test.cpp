@@ -3,6 +3,8 @@
 // dialogs and screenshots of a drawing and of a gable dormer.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QDir>
 #include <QLabel>
@@ -308,6 +310,32 @@ TEST_F(PlannerMapAreaTest, AnAreaThatOverlapsKeepsTheDialogOpenWithItsValuesAndS
     ASSERT_EQ(storedPlanner()["roofs"].size(), 2u);
     EXPECT_EQ(storedPlanner()["roofs"][1]["name"], Json("Ostdach"));
     EXPECT_EQ(storedPlanner()["roofs"][1]["azimuth"], Json(-90.0));
+}
+
+// Seen: while the values were typed, the dialog showed a scroll bar though
+// half of it was empty. Each value typed key by key and left by Tab, the
+// dialog still shows all of itself without one.
+TEST_F(PlannerMapAreaTest, TheAreaDialogTypedIntoNeedsNoScrollBar) {
+    AreaFromDimensionsDialog dialog(LatLng{51.0, 7.0}, "Dachfläche 2", false);
+    dialog.show();
+    QApplication::processEvents();
+    auto* scroll = dialog.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const QString typed[4] = {QStringLiteral("8"), QStringLiteral("5"), QStringLiteral("40"), QStringLiteral("−90")};
+    for (int i = 0; i < 4; ++i) {
+        QLineEdit* edit = dialog.field(i)->lineEdit();
+        edit->setFocus(Qt::TabFocusReason);
+        edit->selectAll();
+        for (const QChar ch : typed[i]) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+            QApplication::processEvents();
+        }
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << i;
+    }
+    EXPECT_EQ(dialog.dialogState().azimuth, -90.0);
 }
 
 }  // namespace
