@@ -16,6 +16,7 @@
 #include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/page_place.hpp"
 #include "shell/map/map_view.hpp"
 #include "workspace/workspace_controller.hpp"
 
@@ -104,7 +105,8 @@ AreaFromDimensionsDialog::AreaFromDimensionsDialog(LatLng centre, const std::str
             rebuild();
         };
         fields_[static_cast<std::size_t>(i)] = field;
-        grid->addWidget(field, i / 2, i % 2);
+        // Top-aligned: a message under one field leaves its neighbour in place.
+        grid->addWidget(field, i / 2, i % 2, Qt::AlignTop);
     }
     column->addLayout(grid);
     column->addSpacing(12);
@@ -151,8 +153,13 @@ void AreaFromDimensionsDialog::submit() {
         return;
     }
     rebuild();
-    // The refusal of where the area lies stands at the centre, which moves it.
-    if (state_.errorAtCentre) fields_[4]->lineEdit()->setFocus(Qt::OtherFocusReason);
+    // The refusal of where the area lies stands at the centre, which moves
+    // it; focused once the line has its room, so the field is held where it
+    // then stands.
+    if (state_.errorAtCentre) {
+        settlePendingLayouts();
+        fields_[4]->lineEdit()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void AreaFromDimensionsDialog::rebuild() {

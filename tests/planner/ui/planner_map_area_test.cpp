@@ -285,13 +285,23 @@ TEST_F(PlannerMapAreaTest, AnAreaThatOverlapsKeepsTheDialogOpenWithItsValuesAndS
             QTest::keyClicks(edit, typed[i]);
             QTest::keyClick(edit, Qt::Key_Tab);
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QApplication::processEvents();
+        // The dialog fits its view with the message too: nothing moves, no scroll bar comes.
+        auto* scroll = dialog.findChild<QScrollArea*>();
+        QWidget* title = scroll->widget()->findChildren<QLabel*>().front();
+        const QPoint titleAt = title->mapToGlobal(QPoint());
+        const QPoint centreAt = dialog.field(4)->lineEdit()->mapToGlobal(QPoint());
+        const QPoint besideAt = dialog.field(5)->lineEdit()->mapToGlobal(QPoint());
+        QTest::keyClick(dialog.field(3)->lineEdit(), Qt::Key_Return);
+        QTest::qWait(50);
+        EXPECT_EQ(title->mapToGlobal(QPoint()), titleAt);
+        EXPECT_EQ(dialog.field(4)->lineEdit()->mapToGlobal(QPoint()), centreAt);
+        EXPECT_EQ(dialog.field(5)->lineEdit()->mapToGlobal(QPoint()), besideAt);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(dialog.record());
         const QString said = QStringLiteral("„Ostdach“ überlappt „Dachfläche 1“. Mittelpunkt verschieben oder Maße verkleinern.");
         EXPECT_EQ(dialog.field(4)->shownError(), said);
-        EXPECT_EQ(QApplication::focusWidget(), dialog.field(4)->lineEdit());
+        EXPECT_EQ(dialog.focusWidget(), dialog.field(4)->lineEdit());
         // Said once, at its field: the hint box stays shut.
         EXPECT_TRUE(dialog.errorLabel()->text().isEmpty());
         EXPECT_EQ(name->text(), QStringLiteral("Ostdach"));
