@@ -153,16 +153,13 @@ void AreaFromDimensionsDialog::submit() {
         return;
     }
     rebuild();
-    // The refusal of where the area lies stands at the centre, which moves
-    // it; focused once the line has its room, so the field is held where it
-    // then stands.
-    if (state_.errorAtCentre) {
-        settlePendingLayouts();
-        fields_[4]->lineEdit()->setFocus(Qt::OtherFocusReason);
-    }
+    // The refusal of where the area lies stands at the centre, which moves it.
+    if (state_.errorAtCentre) fields_[4]->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 void AreaFromDimensionsDialog::rebuild() {
+    // A message coming or going under a field moves nothing under the hand.
+    const KeepPagePlace place(preview_->parentWidget());
     const std::optional<std::string> preview = describeAreaPreview(state_);
     preview_->setVisible(preview.has_value());
     preview_->setText(preview ? q(*preview) : QString());
