@@ -32,6 +32,11 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+std::string nameOf(const Json& record) {
+    const Json& name = jsonAt(record, "name");
+    return name.is_string() ? name.get<std::string>() : std::string();
+}
+
 }  // namespace
 
 Json newGroundAreaFromPolygon(const Json& polygon, const std::string& name) {
@@ -122,6 +127,7 @@ std::optional<std::string> describeAreaPreview(const AreaFromDimensionsDialogSta
 }
 
 std::optional<Json> submitAreaFromDimensions(AreaFromDimensionsDialogState& state) {
+    state.errorAtCentre = false;
     try {
         requireCondition(state.width && state.length && state.tilt && state.azimuth && state.centreLat &&
                              state.centreLng,
@@ -145,6 +151,37 @@ std::optional<Json> submitAreaFromDimensions(AreaFromDimensionsDialogState& stat
     }
 }
 
+Json plannerWithArea(const Json& planner, const Json& area) {
+    requireCondition(jsonAt(planner, "roofs").size() < 20, "Höchstens 20 Flächen.");
+    Json copy = deepCopyJson(planner);
+    if (!copy["roofs"].is_array()) copy["roofs"] = Json::array();
+    copy["roofs"].push_back(area);
+    checkRoofsDoNotOverlap(copy);
+    return copy;
+}
+
+bool areaFitsPlanner(AreaFromDimensionsDialogState& state, const Json& planner, const Json& area) {
+    state.errorAtCentre = false;
+    // An overlap is said in the dialog's words: the centre or the sizes move
+    // the rectangle, there are no drawn edges to mend.
+    const Json& roofs = jsonAt(planner, "roofs");
+    for (std::size_t i = 0; roofs.is_array() && i < roofs.size(); ++i) {
+        if (!polygonsOverlap(jsonAt(area, "polygon"), jsonAt(roofs[i], "polygon"))) continue;
+        state.error = "„" + nameOf(area) + "“ überlappt „" + nameOf(roofs[i]) +
+                      "“. Mittelpunkt verschieben oder Maße verkleinern.";
+        state.errorAtCentre = true;
+        return false;
+    }
+    try {
+        plannerWithArea(planner, area);
+    } catch (const FormatError& error) {
+        state.error = error.what();
+        return false;
+    }
+    state.error.reset();
+    return true;
+}
+
 LatLng areaFromDimensionsCentre(PlannerScreenState& state, std::optional<LatLng> mapCentre) {
     if (state.mapReady && mapCentre) return *mapCentre;
     const Json& location = jsonAt(state.controller().project(), "location");
@@ -159,12 +196,7 @@ std::string proposedAreaName(PlannerScreenState& state) {
 void applyAreaFromDimensions(PlannerScreenState& state, const Json& area, std::int64_t revision) {
     requireCondition(state.controller().editRevision() == revision,
                      "Projekt wurde verändert. Maßeingabe erneut öffnen.");
-    requireCondition(jsonAt(state.planner, "roofs").size() < 20, "Höchstens 20 Flächen.");
-    Json copy = deepCopyJson(state.planner);
-    if (!copy["roofs"].is_array()) copy["roofs"] = Json::array();
-    copy["roofs"].push_back(area);
-    checkRoofsDoNotOverlap(copy);
-    state.planner = std::move(copy);
+    state.planner = plannerWithArea(state.planner, area);
     state.selected = static_cast<std::int64_t>(state.planner["roofs"].size()) - 1;
     state.obstacle = false;
     state.point.reset();

@@ -36,6 +36,9 @@ struct AreaFromDimensionsDialogState {
     std::optional<double> centreLat;
     std::optional<double> centreLng;
     std::optional<std::string> error;
+    // The error is the planner's refusal of where the area lies: it stands
+    // at the centre fields, not in the hint box.
+    bool errorAtCentre = false;
 };
 AreaFromDimensionsDialogState initAreaFromDimensionsState(LatLng centre, const std::string& name, bool ground);
 // "Freifläche" or "Dachfläche".
@@ -44,6 +47,14 @@ std::string areaSurfaceWord(bool ground);
 std::optional<std::string> describeAreaPreview(const AreaFromDimensionsDialogState& state);
 // The record, or none with the error sentence in the state.
 std::optional<Json> submitAreaFromDimensions(AreaFromDimensionsDialogState& state);
+
+// The planner with the area added, as the apply step checks it: at most 20
+// areas, none overlapping another. Throws the refusal.
+Json plannerWithArea(const Json& planner, const Json& area);
+// Whether the planner takes the dialog's record; else the refusal becomes
+// the state's error, an overlap at the centre fields, so the dialog stays
+// open with every value.
+bool areaFitsPlanner(AreaFromDimensionsDialogState& state, const Json& planner, const Json& area);
 
 // The centre and name the opener proposes.
 LatLng areaFromDimensionsCentre(PlannerScreenState& state, std::optional<LatLng> mapCentre);

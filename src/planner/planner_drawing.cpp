@@ -135,6 +135,10 @@ void requireSiteLocation(PlannerScreenState& state) {
     throw FormatError(kLocationFirst);
 }
 
+bool tapClosesDrawing(const PlannerScreenState& state, double pixelsFromFirstPoint) {
+    return state.drawing && state.draft.is_array() && state.draft.size() >= 3 && pixelsFromFirstPoint <= kClosingTapPx;
+}
+
 void startDrawing(PlannerScreenState& state, const std::string& mode) {
     requireSiteLocation(state);
     state.drawing = mode;

@@ -17,7 +17,8 @@ inline constexpr const char* kTooManyDrawnPoints = "Höchstens 200 Eckpunkte.";
 inline constexpr const char* kTooManyAreas = "Maximale Anzahl Flächen erreicht.";
 // The drawing hint after the name of what is drawn.
 inline constexpr const char* kDrawHintTail =
-    ": Punkte auf der Karte setzen. „Letzten Punkt löschen“ nimmt den zuletzt gesetzten zurück.";
+    ": Punkte auf der Karte setzen; ein Klick auf Punkt 1 schließt den Umriss. „Letzten Punkt löschen“ nimmt den "
+    "zuletzt gesetzten zurück.";
 // A tap that finds nothing to act on says why instead of doing nothing.
 inline constexpr const char* kNoModuleAtTap =
     "Hier liegt kein Modul: ein Modul anklicken oder die Modulauswahl beenden, um Flächen auszuwählen.";
@@ -57,8 +58,17 @@ void finishDrawnPolygon(PlannerScreenState& state);
 // Measuring, picking modules, adding a drawn point, moving the selected
 // vertex or selecting by hit test; throws outside Germany's window, and
 // throws nothingAtTapText or kNoModuleAtTap when the tap hits nothing.
-// While drawing every tap adds a point, also one beside an earlier point.
+// While drawing every tap adds a point, also one beside an earlier point
+// (the map closes the outline first at its first point, tapClosesDrawing).
 void handlePlannerMapTap(PlannerScreenState& state, double lat, double lng);
+
+// A click this near the first drawn point, in screen pixels, closes the
+// outline: well inside its handle, so that a narrow strip's next corner
+// beside it is still added.
+inline constexpr double kClosingTapPx = 6.0;
+// Whether a tap that far from the first drawn point closes the outline as
+// "Fläche abschließen" does: while drawing, with at least three points.
+bool tapClosesDrawing(const PlannerScreenState& state, double pixelsFromFirstPoint);
 
 // A tap on the handle of the selected item's vertex k selects or unselects
 // it. The handles of drawn points take no taps: a tap there adds a point.

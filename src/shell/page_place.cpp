@@ -289,7 +289,19 @@ private:
         settlePendingLayouts();
         keeping_ = false;
         const StandIn found = standInFor(area_, mark_);
-        if (!found.control) return false;
+        if (!found.control) {
+            // Nothing stands in its place yet, or ever (the part around both
+            // changed its mode): the nearest control seen beside it that
+            // lived through stands where it was, while the lost one is sought.
+            for (const PlaceMark::Neighbour& near : mark_.neighbours) {
+                if (!shown(near.widget)) continue;
+                keeping_ = true;
+                scrollToKeep(near.widget, near.offset);
+                keeping_ = false;
+                break;
+            }
+            return false;
+        }
         takeOver(found, found.offset);
         return true;
     }
@@ -471,25 +483,44 @@ private:
         settlePendingLayouts();
     }
     void scrollToAnchor() {
-        QWidget* content = content_.data();
-        int wanted = contentTop(area_, anchor_) - offset_;
         keeping_ = true;
+        scrollToKeep(anchor_, offset_);
+        keeping_ = false;
+    }
+    // Scrolls so that w stands offset from the top of the view.
+    void scrollToKeep(QWidget* w, int offset) {
+        QWidget* content = content_.data();
+        int wanted = contentTop(area_, w) - offset;
+        if (topRoom_ > 0 && wanted >= topRoom_) {
+            // The control stands where it was seen without the room above
+            // (the part came back): the room goes, so no blank band stays.
+            setTopRoom(0);
+            wanted = contentTop(area_, w) - offset;
+        }
         if (wanted < 0) {
             // A part above went at the page's top: the room it took is held
             // above until the user scrolls it out of view.
             setTopRoom(topRoom_ - wanted);
-            wanted = contentTop(area_, anchor_) - offset_;
+            wanted = contentTop(area_, w) - offset;
         }
+        const int needed = wanted + area_->viewport()->height();
         if (wanted > bar_->maximum()) {
             // The page's end came up under the hand: hold the room it lost.
-            const int needed = wanted + area_->viewport()->height();
             if (needed > content->minimumHeight()) {
                 content->setMinimumHeight(needed);
                 heldRoom_ = true;
             }
+        } else if (heldRoom_) {
+            // Room held below that the page fills again goes as far as it
+            // does: a page that fits its view shows no scroll bar for it.
+            if (needed <= std::max(naturalHeight(content), ownMinimum_)) {
+                content->setMinimumHeight(ownMinimum_);
+                heldRoom_ = false;
+            } else if (needed < content->minimumHeight()) {
+                content->setMinimumHeight(needed);
+            }
         }
         if (bar_->value() != std::max(wanted, 0)) bar_->setValue(wanted);
-        keeping_ = false;
     }
     // Not a focus that comes back where it was: from a closed menu, or with
     // the window after a dialog (the opener holds the page then, and what

@@ -25,6 +25,7 @@
 #include "shell/jump_place.hpp"
 #include "shell/jump_target.hpp"
 #include "shell/page_place.hpp"
+#include "shell/page_scroll_area.hpp"
 #include "shell/project_input_form.hpp"
 #include "shell/report_page.hpp"
 #include "shell/section_anchor.hpp"
@@ -123,8 +124,9 @@ WorkspacePageFrame::WorkspacePageFrame(WorkspaceModel& model, OpenSection openSe
 
 WorkspacePageFrame::~WorkspacePageFrame() {
     model_.removeListener(listener_);
-    // The banner may float in the scroll area around this frame.
+    // The banner may stand in the scroll area around this frame.
     if (banner_ && banner_->parent() != this) delete banner_.data();
+    if (auto* roomed = dynamic_cast<PageScrollArea*>(bannerHost_.data())) roomed->setFootRoom(0);
 }
 
 void WorkspacePageFrame::updateJumpWidgets() {
@@ -132,17 +134,24 @@ void WorkspacePageFrame::updateJumpWidgets() {
     expert_->setChecked(jumpTarget_->expertOpen());
     const auto& message = jumpTarget_->message();
     bannerText_->setText(message.value_or(QString()));
-    if (message) placeBanner();
-    else layout()->setContentsMargins(0, 0, 0, 0);
+    if (message) {
+        placeBanner();
+    } else {
+        layout()->setContentsMargins(0, 0, 0, 0);
+        if (auto* roomed = dynamic_cast<PageScrollArea*>(bannerHost_.data())) roomed->setFootRoom(0);
+    }
     banner_->setVisible(message.has_value());
 }
 
 void WorkspacePageFrame::placeBanner() {
-    // Over the visible part of the page that scrolls, else over this frame.
+    // Below the view of the window's pages, in room of its own; over the
+    // visible part of another page that scrolls; else over this frame.
     QWidget* host = this;
+    PageScrollArea* roomed = nullptr;
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(w)) {
-            host = area->viewport();
+            roomed = dynamic_cast<PageScrollArea*>(area);
+            host = roomed ? static_cast<QWidget*>(area) : area->viewport();
             break;
         }
     }
@@ -155,6 +164,18 @@ void WorkspacePageFrame::placeBanner() {
         banner_->setVisible(shown);
     }
     constexpr int kMargin = 16;
+    if (roomed) {
+        // The view ends above the banner: nothing of the page lies under it,
+        // and the page's end scrolls into view as it does without one.
+        constexpr int kGap = 8;
+        const int width = std::max(200, roomed->viewport()->width() - 2 * kMargin);
+        const int height = banner_->hasHeightForWidth() ? banner_->heightForWidth(width) : banner_->sizeHint().height();
+        roomed->setFootRoom(height + 2 * kGap);
+        banner_->setGeometry(kMargin, roomed->viewport()->geometry().bottom() + 1 + kGap, width, height);
+        banner_->raise();
+        layout()->setContentsMargins(0, 0, 0, 0);
+        return;
+    }
     const int width = std::max(200, host->width() - 2 * kMargin);
     const int height = banner_->hasHeightForWidth() ? banner_->heightForWidth(width) : banner_->sizeHint().height();
     banner_->setGeometry(kMargin, std::max(0, host->height() - height - kMargin), width, height);

@@ -26,6 +26,7 @@
 #include "document/ui/planning_progress_overview.hpp"
 #include "shell/catalog_draft_adoption.hpp"
 #include "shell/page_place.hpp"
+#include "shell/page_scroll_area.hpp"
 #include "shell/export_progress_banner.hpp"
 #include "shell/feedback.hpp"
 #include "shell/icons.hpp"
@@ -83,7 +84,7 @@ WorkspaceScreen::WorkspaceScreen(WorkspaceModel& model, QWidget* parent) : QMain
     navigation_ = new WorkspaceNavigation(select, workspace_);
     middle->addWidget(navigation_);
 
-    pageArea_ = new QScrollArea(workspace_);
+    pageArea_ = new PageScrollArea(workspace_);
     pageArea_->setObjectName(QStringLiteral("pageArea"));
     pageArea_->setFrameShape(QFrame::NoFrame);
     pageArea_->setWidgetResizable(true);

@@ -109,5 +109,41 @@ TEST(AreaFromDimensions, RefusedInputGivesOneSentenceAndKeepsTheEntries) {
     EXPECT_EQ(tiny.error->find("Breite an der Traufe"), std::string::npos) << *tiny.error;
 }
 
+// The dialog asks the planner before it closes: a refusal keeps it open,
+// an overlap said at the centre, which moves the rectangle.
+TEST(AreaFromDimensions, ThePlannerIsAskedBeforeTheDialogCloses) {
+    Json planner = Json{{"roofs", Json::array()}};
+    planner["roofs"].push_back(buildAreaFromDimensions(kCentre, "Dachfläche 1", true, 0, 6, 35, 10));
+    Json full = Json{{"roofs", Json::array()}};
+    for (int i = 0; i < 20; ++i)
+        full["roofs"].push_back(buildAreaFromDimensions(LatLng{51.0 + 0.001 * i, 7.0}, "Dach", true, 0, 6, 35, 10));
+    const struct Case {
+        const char* name;
+        const Json* planner;
+        LatLng centre;
+        bool fits;
+        const char* message;
+        bool atCentre;
+    } cases[] = {
+        {"same centre", &planner, kCentre, false,
+         "„Ostdach“ überlappt „Dachfläche 1“. Mittelpunkt verschieben oder Maße verkleinern.", true},
+        // 3 m north: the two rectangles still share a strip.
+        {"partly over it", &planner, {51.0 + 3.0 / 110540.0, 7.0}, false,
+         "„Ostdach“ überlappt „Dachfläche 1“. Mittelpunkt verschieben oder Maße verkleinern.", true},
+        {"beside it", &planner, {51.0 + 20.0 / 110540.0, 7.0}, true, "", false},
+        {"twenty areas", &full, {50.9, 7.0}, false, "Höchstens 20 Flächen.", false},
+    };
+    for (const Case& c : cases) {
+        AreaFromDimensionsDialogState state = initAreaFromDimensionsState(c.centre, "Ostdach", false);
+        state.error = "alt";
+        const std::optional<Json> area = submitAreaFromDimensions(state);
+        ASSERT_TRUE(area) << c.name;
+        EXPECT_EQ(areaFitsPlanner(state, *c.planner, *area), c.fits) << c.name;
+        EXPECT_EQ(state.error.value_or(""), c.message) << c.name;
+        EXPECT_EQ(state.errorAtCentre, c.atCentre) << c.name;
+        EXPECT_EQ(state.width, 10.0) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace vantero

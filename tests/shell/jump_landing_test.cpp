@@ -469,13 +469,17 @@ TEST_F(JumpLanding, EachJumpShowsItsCardAndFocusesTheFieldToMend) {
             ASSERT_NE(card, nullptr);
             ASSERT_NE(focus, nullptr);
             QScrollArea* area = screen.pageArea();
-            // The view above the hint banner floating at its foot.
-            QRect view = area->viewport()->rect();
+            // The view ends above the hint banner at its foot.
+            const QRect view = area->viewport()->rect();
             auto* banner = screen.findChild<QFrame*>(QStringLiteral("jumpBanner"));
             ASSERT_NE(banner, nullptr);
             ASSERT_TRUE(banner->isVisible());
-            ASSERT_EQ(banner->parentWidget(), area->viewport());
-            view.setBottom(banner->y() - 1);
+            // Seen: the banner covered the planner's "Randabstand (m)". It
+            // stands below the view, so it covers no control of the page.
+            const QRect bannerOnScreen(banner->mapToGlobal(QPoint()), banner->size());
+            EXPECT_FALSE(bannerOnScreen.intersects(QRect(area->viewport()->mapToGlobal(QPoint()), view.size())))
+                << banner->mapToGlobal(QPoint()).y() << " im Bild bis "
+                << area->viewport()->mapToGlobal(QPoint(0, view.height())).y();
             // The whole card where it fits, the field to mend always.
             if (card->height() <= view.height()) {
                 EXPECT_TRUE(view.contains(inViewport(area, card))) << area->verticalScrollBar()->value();

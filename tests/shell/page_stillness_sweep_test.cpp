@@ -53,6 +53,7 @@
 #include "layout/planner_layout.hpp"
 #include "planner/ui/planner_page.hpp"
 #include "shell/labelled_combo.hpp"
+#include "shell/map/map_view.hpp"
 #include "scripted_file_dialogs.hpp"
 #include "shell/feedback.hpp"
 #include "shell/file_dialogs.hpp"
@@ -246,6 +247,25 @@ protected:
     // A 3D model with one flat roof face, far from the drawn roofs.
     static Json modelBuilding() {
         return parseCityGmlBuildings(test::cityGmlFixture("flat_roof"), std::nullopt, "CityGML · flat_roof.gml").at(0);
+    }
+    // Sets points on the planner's map with the pointer, as the hand does:
+    // offsets from the map's middle, in pixels.
+    void clickMap(const std::vector<QPoint>& offsets) {
+        ASSERT_NE(planner(), nullptr);
+        auto* map = planner()->findChild<MapView*>();
+        ASSERT_NE(map, nullptr);
+        for (const QPoint& offset : offsets) {
+            const QPoint at = map->rect().center() + offset;
+            QCursor::setPos(map->mapToGlobal(at));
+            QTest::mouseClick(map, Qt::LeftButton, {}, at);
+            settleEvents();
+        }
+    }
+    // "Fläche zeichnen" and four points of a face set on the map.
+    void drawFourPoints() {
+        clickWithPointer(QStringLiteral("Fläche zeichnen"));
+        settleEvents();
+        clickMap({{-120, -80}, {120, -80}, {120, 80}, {-120, 80}});
     }
     // Chooses the entry of the drop-down with caption in its open list, as the hand does.
     void chooseInList(const QString& caption, const QString& entry) {
@@ -777,6 +797,10 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
          [this]() { clickWithPointer(QStringLiteral("Gemeinschaftliche Gebäudeversorgung planen")); }},
         {"Dachplaner: „Dachfläche über Maße“ hinter dem Dialog", 0, 1, QStringLiteral("Dachfläche über Maße"), false,
          nullptr, [this]() { clickWithPointer(QStringLiteral("Dachfläche über Maße")); }},
+        {"Dachplaner: die erste Fläche abgeschlossen, Karte und Werkzeuge bleiben", 0, 1,
+         QStringLiteral("Module jetzt platzieren"), false, [this]() { drawFourPoints(); },
+         [this]() { clickWithPointer(QStringLiteral("Fläche abschließen")); }, QStringLiteral("Fläche abschließen"),
+         false, {QStringLiteral("Dachfläche über Maße")}},
         {"Bericht: Installationsbericht hinter dem Speicherdialog", 0, 9,
          QStringLiteral("Installationsbericht als PDF speichern"), false, nullptr,
          [this]() { buttonWithText(QStringLiteral("Installationsbericht als PDF speichern"))->click(); }},

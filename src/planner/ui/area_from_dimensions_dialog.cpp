@@ -16,6 +16,7 @@
 #include "shell/dialog_keys.hpp"
 #include "shell/feedback.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/page_place.hpp"
 #include "shell/map/map_view.hpp"
 #include "workspace/workspace_controller.hpp"
 
@@ -89,6 +90,7 @@ AreaFromDimensionsDialog::AreaFromDimensionsDialog(LatLng centre, const std::str
         const std::optional<double>& value = state_.*members[i];
         config.value = value ? Json(*value) : Json();
         config.identity = QStringLiteral("dim-%1").arg(i);
+        if (i == 4) centreConfig_ = config;
         auto* field = new GermanNumberField(config, content);
         field->setFixedWidth(260);
         const auto member = members[i];
@@ -103,7 +105,8 @@ AreaFromDimensionsDialog::AreaFromDimensionsDialog(LatLng centre, const std::str
             rebuild();
         };
         fields_[static_cast<std::size_t>(i)] = field;
-        grid->addWidget(field, i / 2, i % 2);
+        // Top-aligned: a message under one field leaves its neighbour in place.
+        grid->addWidget(field, i / 2, i % 2, Qt::AlignTop);
     }
     column->addLayout(grid);
     column->addSpacing(12);
@@ -144,19 +147,32 @@ AreaFromDimensionsDialog::AreaFromDimensionsDialog(LatLng centre, const std::str
 void AreaFromDimensionsDialog::submit() {
     GermanNumberField::finishFocusedEdit();
     record_ = submitAreaFromDimensions(state_);
+    if (record_ && planner_ && !areaFitsPlanner(state_, *planner_, *record_)) record_.reset();
     if (record_) {
         accept();
         return;
     }
     rebuild();
+    // The refusal of where the area lies stands at the centre, which moves it.
+    if (state_.errorAtCentre) fields_[4]->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 void AreaFromDimensionsDialog::rebuild() {
+    // A message coming or going under a field moves nothing under the hand.
+    const KeepPagePlace place(preview_->parentWidget());
     const std::optional<std::string> preview = describeAreaPreview(state_);
     preview_->setVisible(preview.has_value());
     preview_->setText(preview ? q(*preview) : QString());
-    errorBox_->setVisible(state_.error.has_value());
-    if (errorText_) errorText_->setText(state_.error ? q(*state_.error) : QString());
+    const bool atCentre = state_.error && state_.errorAtCentre;
+    errorBox_->setVisible(state_.error.has_value() && !atCentre);
+    if (errorText_) errorText_->setText(state_.error && !atCentre ? q(*state_.error) : QString());
+    const QString centreError = atCentre ? q(*state_.error) : QString();
+    if (centreError != centreError_) {
+        centreError_ = centreError;
+        centreConfig_.errorText = centreError;
+        centreConfig_.value = state_.centreLat ? Json(*state_.centreLat) : Json();
+        fields_[4]->configure(centreConfig_);
+    }
 }
 
 void openAreaFromDimensionsDialog(PlannerScreenState& state, PlannerMapArea* map, QWidget* parent) {
@@ -171,6 +187,7 @@ void openAreaFromDimensionsDialog(PlannerScreenState& state, PlannerMapArea* map
     const std::weak_ptr<PlannerScreenState*> alive = state.aliveToken();
     AreaFromDimensionsDialog dialog(centre, proposedAreaName(state), isGroundProject(state.controller().project()),
                                     parent);
+    dialog.setPlanner(state.planner);
     dialog.exec();
     if (!dialog.record() || alive.expired()) return;
     const Json record = *dialog.record();

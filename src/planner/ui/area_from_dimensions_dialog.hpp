@@ -9,6 +9,7 @@
 
 #include "document/json.hpp"
 #include "planner/area_from_dimensions.hpp"
+#include "shell/german_number_field.hpp"
 
 class QComboBox;
 class QLabel;
@@ -17,7 +18,6 @@ class QPushButton;
 
 namespace vantero {
 
-class GermanNumberField;
 class PlannerMapArea;
 class PlannerScreenState;
 
@@ -33,6 +33,9 @@ public:
     QLabel* previewLabel() const { return preview_; }
     QLabel* errorLabel() const { return errorText_; }
     QPushButton* createButton() const { return create_; }
+    // The planner the record goes into: a submit it would refuse keeps the
+    // dialog open.
+    void setPlanner(Json planner) { planner_ = std::move(planner); }
     void submit();
 
 private:
@@ -40,7 +43,11 @@ private:
 
     AreaFromDimensionsDialogState state_;
     std::optional<Json> record_;
+    std::optional<Json> planner_;
     std::array<GermanNumberField*, 6> fields_{};
+    // The centre latitude field as last configured, for its refusal.
+    GermanNumberField::Config centreConfig_;
+    QString centreError_;
     QLabel* preview_ = nullptr;
     QWidget* errorBox_ = nullptr;
     QLabel* errorText_ = nullptr;

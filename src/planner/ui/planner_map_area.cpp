@@ -15,6 +15,7 @@
 #include "document/joined_parts.hpp"
 #include "planner/planner_drawing.hpp"
 #include "planner/planner_screen_state.hpp"
+#include "planner/ui/dormer_dialog.hpp"
 #include "planner/ui/map_overlay_painter.hpp"
 #include "shell/map/map_view.hpp"
 #include "shell/map/tile_provider.hpp"
@@ -132,6 +133,15 @@ PlannerMapArea::PlannerMapArea(PlannerScreenState& state, std::shared_ptr<TilePr
 
     QPointer<PlannerMapArea> self(this);
     map_->setOnTap([this](const GeoPoint& p) {
+        if (state_.drawing && state_.draft.is_array() && !state_.draft.empty()) {
+            const Json& corner = state_.draft[0];
+            const ScreenPoint first = map_->toScreen({corner[0].get<double>(), corner[1].get<double>()});
+            const ScreenPoint at = map_->toScreen(p);
+            if (tapClosesDrawing(state_, std::hypot(at.x - first.x, at.y - first.y))) {
+                runPlannerEdit(state_, [this] { finishDrawing(state_, this); });
+                return;
+            }
+        }
         runPlannerEdit(state_, [&] { handlePlannerMapTap(state_, p.latDeg, p.lonDeg); });
     });
     map_->setOnCameraChanged([this](const MapCamera& camera) { onPlannerCameraMoved(state_, latLng(camera.center())); });

@@ -2,6 +2,10 @@
 // notice strip, layers brought up to date in place, tile failures, the two
 // dialogs and screenshots of a drawing and of a gable dormer.
 #include <QComboBox>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -257,6 +261,91 @@ TEST_F(PlannerMapAreaTest, AreaDialogPreviewsAndKeepsRefusedInput) {
     dialog.submit();
     ASSERT_TRUE(dialog.record());
     EXPECT_EQ((*dialog.record())["name"], Json("Dachfläche 2"));
+}
+
+// Seen: the typed area overlapped the face at the map's centre; the dialog
+// closed, said the overlap in a notice, and every typed value was gone.
+TEST_F(PlannerMapAreaTest, AnAreaThatOverlapsKeepsTheDialogOpenWithItsValuesAndSaysItAtTheCentre) {
+    controller->project()["location"] = Json{{"lat", 51.0}, {"lon", 7.0}};
+    Json planner = test::basePlanner();
+    planner["roofs"].push_back(buildAreaFromDimensions(LatLng{51.0, 7.0}, "Dachfläche 1", true, 0, 6, 35, 10));
+    openWith(planner);
+    const QString typed[6] = {QStringLiteral("8"), QStringLiteral("5"), QStringLiteral("40"), QStringLiteral("-90")};
+    bool answered = false;
+    test::answerNextModal<AreaFromDimensionsDialog>([&](AreaFromDimensionsDialog& dialog) {
+        answered = true;
+        auto* name = dialog.findChild<QLineEdit*>();
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Ostdach"));
+        for (int i = 0; i < 4; ++i) {
+            QLineEdit* edit = dialog.field(i)->lineEdit();
+            edit->setFocus(Qt::TabFocusReason);
+            edit->selectAll();
+            QTest::keyClicks(edit, typed[i]);
+            QTest::keyClick(edit, Qt::Key_Tab);
+        }
+        // The dialog fits its view with the message too: nothing moves, no scroll bar comes.
+        auto* scroll = dialog.findChild<QScrollArea*>();
+        QWidget* title = scroll->widget()->findChildren<QLabel*>().front();
+        const QPoint titleAt = title->mapToGlobal(QPoint());
+        const QPoint centreAt = dialog.field(4)->lineEdit()->mapToGlobal(QPoint());
+        const QPoint besideAt = dialog.field(5)->lineEdit()->mapToGlobal(QPoint());
+        QTest::keyClick(dialog.field(3)->lineEdit(), Qt::Key_Return);
+        QTest::qWait(50);
+        EXPECT_EQ(title->mapToGlobal(QPoint()), titleAt);
+        EXPECT_EQ(dialog.field(4)->lineEdit()->mapToGlobal(QPoint()), centreAt);
+        EXPECT_EQ(dialog.field(5)->lineEdit()->mapToGlobal(QPoint()), besideAt);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(dialog.record());
+        const QString said = QStringLiteral("„Ostdach“ überlappt „Dachfläche 1“. Mittelpunkt verschieben oder Maße verkleinern.");
+        EXPECT_EQ(dialog.field(4)->shownError(), said);
+        EXPECT_EQ(dialog.focusWidget(), dialog.field(4)->lineEdit());
+        // Said once, at its field: the hint box stays shut.
+        EXPECT_TRUE(dialog.errorLabel()->text().isEmpty());
+        EXPECT_EQ(name->text(), QStringLiteral("Ostdach"));
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(dialog.field(i)->text(), typed[i]) << i;
+
+        // 20 m further south, the centre takes the refusal away and the area is made.
+        QLineEdit* lat = dialog.field(4)->lineEdit();
+        lat->selectAll();
+        QTest::keyClicks(lat, QStringLiteral("50,9998"));
+        QTest::keyClick(lat, Qt::Key_Tab);
+        EXPECT_TRUE(dialog.field(4)->shownError().isEmpty());
+        dialog.createButton()->click();
+    });
+    openAreaFromDimensionsDialog(*screen, nullptr, nullptr);
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(storedPlanner()["roofs"].size(), 2u);
+    EXPECT_EQ(storedPlanner()["roofs"][1]["name"], Json("Ostdach"));
+    EXPECT_EQ(storedPlanner()["roofs"][1]["azimuth"], Json(-90.0));
+}
+
+// Seen: while the values were typed, the dialog showed a scroll bar though
+// half of it was empty. Each value typed key by key and left by Tab, the
+// dialog still shows all of itself without one.
+TEST_F(PlannerMapAreaTest, TheAreaDialogTypedIntoNeedsNoScrollBar) {
+    AreaFromDimensionsDialog dialog(LatLng{51.0, 7.0}, "Dachfläche 2", false);
+    dialog.show();
+    QApplication::processEvents();
+    auto* scroll = dialog.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const QString typed[4] = {QStringLiteral("8"), QStringLiteral("5"), QStringLiteral("40"), QStringLiteral("−90")};
+    for (int i = 0; i < 4; ++i) {
+        QLineEdit* edit = dialog.field(i)->lineEdit();
+        edit->setFocus(Qt::TabFocusReason);
+        edit->selectAll();
+        for (const QChar ch : typed[i]) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+            QApplication::processEvents();
+        }
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << i;
+    }
+    EXPECT_EQ(dialog.dialogState().azimuth, -90.0);
 }
 
 }  // namespace

@@ -144,6 +144,43 @@ TEST_F(SiteMapDrawing, ANarrowStripAtTheFittedZoomKeepsEveryPoint) {
     EXPECT_EQ(state().planner["obstacles"][0]["name"], Json("Ausschlussfläche 1"));
 }
 
+// Seen: a click on the first point to close the outline added a point on
+// top of it. Within a few pixels of it, with three points set, it closes
+// the outline as "Fläche abschließen" does; farther off it adds a point.
+TEST_F(SiteMapDrawing, AClickOnTheFirstPointClosesTheOutline) {
+    const struct Case {
+        const char* name;
+        std::size_t points;
+        QPoint beside;
+        bool closes;
+    } cases[] = {
+        {"on the first point", 4, {0, 0}, true},
+        {"a few pixels beside it", 4, {3, -4}, true},
+        {"three points set", 3, {0, 0}, true},
+        {"two points set", 2, {0, 0}, false},
+        {"beside its handle", 4, {7, 0}, false},
+    };
+    // Corners 40 m apart, far beyond a handle at this zoom.
+    const std::array<std::array<double, 2>, 4> corners{{{60, 40}, {100, 40}, {100, 80}, {60, 80}}};
+    for (const Case& k : cases) {
+        press(QStringLiteral("Ausschlussfläche zeichnen"));
+        for (std::size_t i = 0; i < k.points; ++i) clickAt(corners[i][0], corners[i][1]);
+        const std::size_t obstacles = state().planner["obstacles"].size();
+        QTest::mouseClick(&map(), Qt::LeftButton, {}, screenAt(corners[0][0], corners[0][1]) + k.beside);
+        settle();
+        if (k.closes) {
+            EXPECT_FALSE(state().drawing) << k.name;
+            ASSERT_EQ(state().planner["obstacles"].size(), obstacles + 1) << k.name;
+            EXPECT_EQ(state().planner["obstacles"].back()["polygon"].size(), k.points) << k.name;
+        } else {
+            EXPECT_TRUE(state().drawing) << k.name;
+            EXPECT_EQ(state().draft.size(), k.points + 1) << k.name;
+            EXPECT_EQ(state().planner["obstacles"].size(), obstacles) << k.name;
+            press(QStringLiteral("Abbrechen"));
+        }
+    }
+}
+
 TEST_F(SiteMapDrawing, ARemovedPointIsSaidAndComesBackWithUndo) {
     const struct Case {
         const char* name;
