@@ -12,6 +12,11 @@ namespace vantero {
 
 namespace {
 
+bool isLoneSign(std::string_view text) {
+    const std::string_view t = trimWhitespace(text);
+    return t == "-" || t == "+" || t == "\u2212";
+}
+
 std::string decimalComma(std::string text) {
     std::replace(text.begin(), text.end(), '.', ',');
     return text;
@@ -163,7 +168,9 @@ NumberFieldReport NumberFieldState::report() {
         parseMessage_.clear();
         return {true, Json(*parsed)};
     }
-    parseMessage_ = numberFieldHint(text);
+    // A lone sign is a number being typed ("−" before "90"): it is refused
+    // only if the edit ends on it, so no line comes and goes under the hand.
+    parseMessage_ = pending_ && isLoneSign(text) ? std::string() : numberFieldHint(text);
     return {false, Json()};
 }
 

@@ -337,7 +337,9 @@ private:
     // "Rückgängig", a bar of the window) and neither is in view, the one
     // chosen before.
     void note() {
-        if (suspended_ || keeping_ || !area_ || !bar_) return;
+        // A hidden area holds nothing: a dialog closed and being taken
+        // down hands its focus on while its page is half gone.
+        if (suspended_ || keeping_ || !area_ || !bar_ || !area_->isVisible()) return;
         watchContent();
         if (lost() || seeking_) {
             if (recover()) {
@@ -464,7 +466,7 @@ private:
         hold();
     }
     void hold() {
-        if (keeping_ || !area_ || !bar_) return;
+        if (keeping_ || !area_ || !bar_ || !area_->isVisible()) return;
         QWidget* content = area_->widget();
         if (content && content == content_.data() && (lost() || seeking_)) {
             if (!recover()) return seek();

@@ -80,6 +80,8 @@ TEST(NumberFieldState, EditsReportNumbersNullOrInvalid) {
         {"abc", false, Json(), kNotANumber},    {"12,3,4", false, Json(), kNotANumber},
         {"\xE2\x88\x92" "5", true, Json(-5.0), ""}, {"", true, Json(), ""},
         {"12,50", true, Json(12.5), ""},
+        // A lone sign is a number being typed: refused only once the edit ends on it.
+        {"\xE2\x88\x92", false, Json(), ""}, {"-", false, Json(), ""},
     };
     for (const auto& c : cases) {
         NumberFieldState state(Json(7), true);
@@ -89,6 +91,10 @@ TEST(NumberFieldState, EditsReportNumbersNullOrInvalid) {
         EXPECT_EQ(state.parseMessage(), c.message) << c.text;
         EXPECT_EQ(state.text(), c.text);
     }
+    NumberFieldState sign(Json(7), true);
+    sign.edit("-");
+    ASSERT_TRUE(sign.finish().has_value());
+    EXPECT_EQ(sign.parseMessage(), kNotANumber);
 }
 
 TEST(NumberFieldState, TextModeReportsEveryText) {
