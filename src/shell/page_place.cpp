@@ -293,7 +293,11 @@ private:
             // Nothing stands in its place yet, or ever (the part around both
             // changed its mode): the nearest control seen beside it that
             // lived through stands where it was, while the lost one is sought.
+            // One a third of the view away or more (the chips at the page's
+            // top) tells nothing of where the lost one's part now stands.
+            const int reach = area_->viewport()->height() / 3;
             for (const PlaceMark::Neighbour& near : mark_.neighbours) {
+                if (near.distance > reach) break;
                 if (!shown(near.widget)) continue;
                 keeping_ = true;
                 scrollToKeep(near.widget, near.offset);
