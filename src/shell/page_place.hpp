@@ -31,12 +31,6 @@ QScrollArea* enclosingScrollArea(QWidget* widget);
 // positions read next are those of the page laid out.
 void settlePendingLayouts();
 
-// A click on a spot of the page that takes no focus (a label, a card's
-// background) gives the focus to the scroll area itself; Tab from there goes
-// on from the place of that click, to the next field after it, instead of
-// to the page's first control at its top.
-void continueTabFromClickPlace(QScrollArea* area);
-
 // Before a part that holds the focus is hidden or retired: the focus goes
 // to the scroll area around it, not down the Tab chain, where Qt would
 // scroll the page to whatever control comes next.

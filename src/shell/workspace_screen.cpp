@@ -26,6 +26,7 @@
 #include "document/ui/planning_progress_overview.hpp"
 #include "shell/catalog_draft_adoption.hpp"
 #include "shell/page_place.hpp"
+#include "shell/tab_from_click.hpp"
 #include "shell/page_scroll_area.hpp"
 #include "shell/export_progress_banner.hpp"
 #include "shell/feedback.hpp"

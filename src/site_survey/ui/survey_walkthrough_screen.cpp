@@ -25,6 +25,7 @@
 #include "shell/form_cards.hpp"
 #include "shell/icons.hpp"
 #include "shell/page_place.hpp"
+#include "shell/tab_from_click.hpp"
 #include "shell/tab_order.hpp"
 #include "site_survey/survey_answers.hpp"
 #include "site_survey/survey_document.hpp"
