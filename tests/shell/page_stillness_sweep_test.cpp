@@ -77,6 +77,8 @@ constexpr const char* kShippedModule = "hk-modul-mono-450";
 constexpr const char* kGlassModule = "Glas-Glas-Modul 430 Wp bifazial";
 // Names the page's own area where a seen move names the control that holds the focus.
 const QString kThePage = QStringLiteral("(die Seite)");
+// The button under a list of entries that adds one through its dialog.
+constexpr const char* kVehicleButton = "Fahrzeug mit Anwesenheit und Abfahrtsziel";
 // Longer than an animated scroll of the page.
 constexpr int kAnimatedScrollMs = 2 * kAnchorScrollMs;
 
@@ -369,6 +371,43 @@ protected:
         QCursor::setPos(b->mapToGlobal(at));
         settleEvents();
         QTest::mouseClick(b, Qt::LeftButton, {}, at);
+    }
+
+    // Types the texts into the dialog's fields one after the other from the
+    // first, each left by Tab; then the hand goes to the control named
+    // handOn on the page behind, over which the dialog's button stands.
+    std::function<void(QDialog&)> typedAnswer(const QStringList& typed, const QString& handOn = {}) {
+        return [this, typed, handOn](QDialog& dialog) {
+            for (const QString& text : typed) {
+                QWidget* field = QApplication::focusWidget();
+                ASSERT_TRUE(field && field->window() == &dialog) << text.toStdString();
+                typeOn(text, field);
+                QTest::keyClick(field, Qt::Key_Tab);
+            }
+            if (handOn.isEmpty()) return;
+            QWidget* under = controlNamed(handOn);
+            ASSERT_NE(under, nullptr) << handOn.toStdString();
+            QCursor::setPos(under->mapToGlobal(QPoint(10, under->height() / 2)));
+            settleEvents();
+            handBackOnThePageAsTheDialogGoes(dialog, under);
+        };
+    }
+    // As the program sees it without a window manager: once the dialog
+    // goes, the pointer is over under again and the window below has no
+    // focus until it is activated a turn later.
+    static void handBackOnThePageAsTheDialogGoes(QDialog& dialog, QWidget* under) {
+        struct OnHide final : QObject {
+            OnHide(QDialog& d, QWidget* w) : QObject(&d), under(w) { d.installEventFilter(this); }
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Hide && under) {
+                    QApplication::setActiveWindow(nullptr);
+                    for (QWidget* w = under; w; w = w->parentWidget()) w->setAttribute(Qt::WA_UnderMouse, true);
+                }
+                return false;
+            }
+            QPointer<QWidget> under;
+        };
+        new OnHide(dialog, under);
     }
 
     // The row of the catalog list that shows the product, in view.
@@ -975,6 +1014,18 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
          QStringLiteral("Gelände erfassen / bearbeiten"), false, [this]() { putTablesOnTheField(); },
          [this]() { clickWithPointer(QStringLiteral("Gelände erfassen / bearbeiten")); }, {}, true, {}, {}, {},
          [this](QDialog& dialog) { answerTerrainWithTheHandBelow(dialog); }},
+        // The hand on the tick above, where the dialog's button stood.
+        {"Anlage & Verbrauch: ein Fahrzeug angelegt, seine Zeile erscheint über dem Knopf", 0, 3,
+         QString(kVehicleButton), false, [this]() { openGroupsAround(kVehicleButton); },
+         [this]() {
+             clickWithPointer(kVehicleButton);
+             const Json& vehicles = this->c().project()["consumption"]["timeline"]["vehicles"];
+             ASSERT_EQ(vehicles.size(), 1U);
+             EXPECT_EQ(vehicles[0]["name"], "Familienauto");
+         },
+         {}, false, {QStringLiteral("Gekoppelte Wärmepumpe und Wasserpuffer berechnen")}, {}, {},
+         typedAnswer({QStringLiteral("Familienauto"), QStringLiteral("Fahrtenbuch")},
+                     QStringLiteral("Durchgängige Viertelstundenbilanz verwenden"))},
     };
     for (const Case& c : cases) {
         // A notice the row before left up is no part of this row.
