@@ -123,7 +123,10 @@ private:
         if (behind) behind();
         if (auto* product = qobject_cast<ProductEditorDialog*>(dialog)) answerAsPlanner(*product);
         if (answer) answer(*dialog);
-        QTest::keyClick(dialog, Qt::Key_Return);
+        // Where the user presses it: in the focused field, which takes what
+        // was typed there last.
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == dialog ? focus : dialog, Qt::Key_Return);
     }
     // "Produkt anlegen" as a planner who checked the data sheet answers it:
     // the values a proposal needs and the review tick.
@@ -373,16 +376,27 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton, {}, at);
     }
 
+    // Clicks the button with the pointer on it; the dialog it opens, answered
+    // by the row, is taken: the project changed.
+    void addThroughDialog(const QString& text) {
+        const Json before = c().project();
+        clickWithPointer(text);
+        settleEvents();
+        EXPECT_NE(c().project(), before) << text.toStdString() << ": nicht übernommen";
+    }
     // Types the texts into the dialog's fields one after the other from the
-    // first, each left by Tab; then the hand goes to the control named
+    // first, Tab between them; then the hand goes to the control named
     // handOn on the page behind, over which the dialog's button stands.
     std::function<void(QDialog&)> typedAnswer(const QStringList& typed, const QString& handOn = {}) {
         return [this, typed, handOn](QDialog& dialog) {
-            for (const QString& text : typed) {
+            // The dialog gives its first field the focus a turn after it shows.
+            if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != &dialog) settleEvents();
+            for (qsizetype i = 0; i < typed.size(); ++i) {
                 QWidget* field = QApplication::focusWidget();
-                ASSERT_TRUE(field && field->window() == &dialog) << text.toStdString();
-                typeOn(text, field);
-                QTest::keyClick(field, Qt::Key_Tab);
+                ASSERT_TRUE(field && field->window() == &dialog) << typed[i].toStdString();
+                typeOn(typed[i], field);
+                // Not past the last: Enter on a button Tab reached presses that button.
+                if (i + 1 < typed.size()) QTest::keyClick(field, Qt::Key_Tab);
             }
             if (handOn.isEmpty()) return;
             QWidget* under = controlNamed(handOn);
@@ -1026,6 +1040,42 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
          {}, false, {QStringLiteral("Gekoppelte Wärmepumpe und Wasserpuffer berechnen")}, {}, {},
          typedAnswer({QStringLiteral("Familienauto"), QStringLiteral("Fahrtenbuch")},
                      QStringLiteral("Durchgängige Viertelstundenbilanz verwenden"))},
+        // Each list of entries a dialog adds to, on its page; an empty text
+        // leaves its field (a drop-down) as it is.
+        {"Anlage & Verbrauch: ein verschiebbarer Verbrauchsanteil angelegt", 0, 3,
+         QStringLiteral("Verschiebbarer Verbrauchsanteil"), false,
+         [this]() { openGroupsAround(QStringLiteral("Verschiebbarer Verbrauchsanteil")); },
+         [this]() { addThroughDialog(QStringLiteral("Verschiebbarer Verbrauchsanteil")); }, {}, false, {}, {}, {},
+         typedAnswer({QStringLiteral("Waschmaschine"), QString(), QStringLiteral("2"), QStringLiteral("2"), QString(),
+                      QString(), QStringLiteral("Herstellerangabe")})},
+        {"Anlage & Verbrauch: ein Kennfeldpunkt der Wärmepumpe angelegt", 0, 3,
+         QStringLiteral("Hersteller-Kennfeldpunkt"), false,
+         [this]() {
+             openGroupsAround(QStringLiteral("Gekoppelte Wärmepumpe und Wasserpuffer berechnen"));
+             clickWithPointer(QStringLiteral("Gekoppelte Wärmepumpe und Wasserpuffer berechnen"));
+             settleEvents();
+             saveNow();
+         },
+         [this]() { addThroughDialog(QStringLiteral("Hersteller-Kennfeldpunkt")); }, {}, false, {}, {}, {},
+         typedAnswer({QStringLiteral("2"), QStringLiteral("35"), QStringLiteral("3,5"), QStringLiteral("8")})},
+        {"GGV: eine Wohneinheit ergänzt", 1, 3, QStringLiteral("Wohneinheit / Allgemeinstrom ergänzen"), false,
+         [this]() {
+             openGroupsAround(QStringLiteral("Verbrauch je Wohneinheit"));
+             QAbstractButton* units = buttonWithText(QStringLiteral("Verbrauch je Wohneinheit"));
+             ASSERT_NE(units, nullptr);
+             if (!units->isChecked()) units->click();
+             settleEvents();
+             saveNow();
+             openGroupsAround(QStringLiteral("Wohneinheit / Allgemeinstrom ergänzen"));
+         },
+         [this]() { addThroughDialog(QStringLiteral("Wohneinheit / Allgemeinstrom ergänzen")); }, {}, false, {}, {},
+         {}, typedAnswer({QStringLiteral("Wohnung 9")})},
+        {"Analyse: eine Speichergröße als Sensitivität angelegt", 0, 11,
+         QStringLiteral("Speichergröße als Auslegungssensitivität"), false,
+         [this]() { openGroupsAround(QStringLiteral("Speichergröße als Auslegungssensitivität")); },
+         [this]() { addThroughDialog(QStringLiteral("Speichergröße als Auslegungssensitivität")); }, {}, false, {}, {},
+         {},
+         typedAnswer({QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("7000"), QStringLiteral("3000")})},
     };
     for (const Case& c : cases) {
         // A notice the row before left up is no part of this row.
