@@ -78,6 +78,8 @@ constexpr const char* kShippedModule = "hk-modul-mono-450";
 constexpr const char* kGlassModule = "Glas-Glas-Modul 430 Wp bifazial";
 // Names the page's own area where a seen move names the control that holds the focus.
 const QString kThePage = QStringLiteral("(die Seite)");
+// The button under a list of entries that adds one through its dialog.
+constexpr const char* kVehicleButton = "Fahrzeug mit Anwesenheit und Abfahrtsziel";
 // Longer than an animated scroll of the page.
 constexpr int kAnimatedScrollMs = 2 * kAnchorScrollMs;
 
@@ -122,7 +124,10 @@ private:
         if (behind) behind();
         if (auto* product = qobject_cast<ProductEditorDialog*>(dialog)) answerAsPlanner(*product);
         if (answer) answer(*dialog);
-        QTest::keyClick(dialog, Qt::Key_Return);
+        // Where the user presses it: in the focused field, which takes what
+        // was typed there last.
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == dialog ? focus : dialog, Qt::Key_Return);
     }
     // "Produkt anlegen" as a planner who checked the data sheet answers it:
     // the values a proposal needs and the review tick.
@@ -389,6 +394,54 @@ protected:
         QCursor::setPos(b->mapToGlobal(at));
         settleEvents();
         QTest::mouseClick(b, Qt::LeftButton, {}, at);
+    }
+
+    // Clicks the button with the pointer on it; the dialog it opens, answered
+    // by the row, is taken: the project changed.
+    void addThroughDialog(const QString& text) {
+        const Json before = c().project();
+        clickWithPointer(text);
+        settleEvents();
+        EXPECT_NE(c().project(), before) << text.toStdString() << ": nicht übernommen";
+    }
+    // Types the texts into the dialog's fields one after the other from the
+    // first, Tab between them; then the hand goes to the control named
+    // handOn on the page behind, over which the dialog's button stands.
+    std::function<void(QDialog&)> typedAnswer(const QStringList& typed, const QString& handOn = {}) {
+        return [this, typed, handOn](QDialog& dialog) {
+            // The dialog gives its first field the focus a turn after it shows.
+            if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != &dialog) settleEvents();
+            for (qsizetype i = 0; i < typed.size(); ++i) {
+                QWidget* field = QApplication::focusWidget();
+                ASSERT_TRUE(field && field->window() == &dialog) << typed[i].toStdString();
+                typeOn(typed[i], field);
+                // Not past the last: Enter on a button Tab reached presses that button.
+                if (i + 1 < typed.size()) QTest::keyClick(field, Qt::Key_Tab);
+            }
+            if (handOn.isEmpty()) return;
+            QWidget* under = controlNamed(handOn);
+            ASSERT_NE(under, nullptr) << handOn.toStdString();
+            QCursor::setPos(under->mapToGlobal(QPoint(10, under->height() / 2)));
+            settleEvents();
+            handBackOnThePageAsTheDialogGoes(dialog, under);
+        };
+    }
+    // As the program sees it without a window manager: once the dialog
+    // goes, the pointer is over under again and the window below has no
+    // focus until it is activated a turn later.
+    static void handBackOnThePageAsTheDialogGoes(QDialog& dialog, QWidget* under) {
+        struct OnHide final : QObject {
+            OnHide(QDialog& d, QWidget* w) : QObject(&d), under(w) { d.installEventFilter(this); }
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Hide && under) {
+                    QApplication::setActiveWindow(nullptr);
+                    for (QWidget* w = under; w; w = w->parentWidget()) w->setAttribute(Qt::WA_UnderMouse, true);
+                }
+                return false;
+            }
+            QPointer<QWidget> under;
+        };
+        new OnHide(dialog, under);
     }
 
     // The row of the catalog list that shows the product, in view.
@@ -999,6 +1052,54 @@ TEST_F(PageStillnessSweep, SeenMovesHoldStill) {
          QStringLiteral("Gelände erfassen / bearbeiten"), false, [this]() { putTablesOnTheField(); },
          [this]() { clickWithPointer(QStringLiteral("Gelände erfassen / bearbeiten")); }, {}, true, {}, {}, {},
          [this](QDialog& dialog) { answerTerrainWithTheHandBelow(dialog); }},
+        // The hand on the tick above, where the dialog's button stood.
+        {"Anlage & Verbrauch: ein Fahrzeug angelegt, seine Zeile erscheint über dem Knopf", 0, 3,
+         QString(kVehicleButton), false, [this]() { openGroupsAround(kVehicleButton); },
+         [this]() {
+             clickWithPointer(kVehicleButton);
+             const Json& vehicles = this->c().project()["consumption"]["timeline"]["vehicles"];
+             ASSERT_EQ(vehicles.size(), 1U);
+             EXPECT_EQ(vehicles[0]["name"], "Familienauto");
+         },
+         {}, false, {QStringLiteral("Gekoppelte Wärmepumpe und Wasserpuffer berechnen")}, {}, {},
+         typedAnswer({QStringLiteral("Familienauto"), QStringLiteral("Fahrtenbuch")},
+                     QStringLiteral("Durchgängige Viertelstundenbilanz verwenden"))},
+        // Each list of entries a dialog adds to, on its page; an empty text
+        // leaves its field (a drop-down) as it is.
+        {"Anlage & Verbrauch: ein verschiebbarer Verbrauchsanteil angelegt", 0, 3,
+         QStringLiteral("Verschiebbarer Verbrauchsanteil"), false,
+         [this]() { openGroupsAround(QStringLiteral("Verschiebbarer Verbrauchsanteil")); },
+         [this]() { addThroughDialog(QStringLiteral("Verschiebbarer Verbrauchsanteil")); }, {}, false, {}, {}, {},
+         typedAnswer({QStringLiteral("Waschmaschine"), QString(), QStringLiteral("2"), QStringLiteral("2"), QString(),
+                      QString(), QStringLiteral("Herstellerangabe")})},
+        {"Anlage & Verbrauch: ein Kennfeldpunkt der Wärmepumpe angelegt", 0, 3,
+         QStringLiteral("Hersteller-Kennfeldpunkt"), false,
+         [this]() {
+             openGroupsAround(QStringLiteral("Gekoppelte Wärmepumpe und Wasserpuffer berechnen"));
+             clickWithPointer(QStringLiteral("Gekoppelte Wärmepumpe und Wasserpuffer berechnen"));
+             settleEvents();
+             saveNow();
+         },
+         [this]() { addThroughDialog(QStringLiteral("Hersteller-Kennfeldpunkt")); }, {}, false, {}, {}, {},
+         typedAnswer({QStringLiteral("2"), QStringLiteral("35"), QStringLiteral("3,5"), QStringLiteral("8")})},
+        {"GGV: eine Wohneinheit ergänzt", 1, 3, QStringLiteral("Wohneinheit / Allgemeinstrom ergänzen"), false,
+         [this]() {
+             openGroupsAround(QStringLiteral("Verbrauch je Wohneinheit"));
+             QAbstractButton* units = buttonWithText(QStringLiteral("Verbrauch je Wohneinheit"));
+             ASSERT_NE(units, nullptr);
+             if (!units->isChecked()) units->click();
+             settleEvents();
+             saveNow();
+             openGroupsAround(QStringLiteral("Wohneinheit / Allgemeinstrom ergänzen"));
+         },
+         [this]() { addThroughDialog(QStringLiteral("Wohneinheit / Allgemeinstrom ergänzen")); }, {}, false, {}, {},
+         {}, typedAnswer({QStringLiteral("Wohnung 9")})},
+        {"Analyse: eine Speichergröße als Sensitivität angelegt", 0, 11,
+         QStringLiteral("Speichergröße als Auslegungssensitivität"), false,
+         [this]() { openGroupsAround(QStringLiteral("Speichergröße als Auslegungssensitivität")); },
+         [this]() { addThroughDialog(QStringLiteral("Speichergröße als Auslegungssensitivität")); }, {}, false, {}, {},
+         {},
+         typedAnswer({QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("7000"), QStringLiteral("3000")})},
     };
     for (const Case& c : cases) {
         // A notice the row before left up is no part of this row.
