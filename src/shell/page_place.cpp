@@ -43,7 +43,6 @@ int placeFor(QScrollArea* area, QWidget* anchor, int offset, int value, bool und
     return contentTop(area, anchor) - offset;
 }
 
-bool canTakeFocus(const QWidget* w) { return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus; }
 
 // A widget added in the refresh shows itself one turn later (queued by its
 // layout); it stands for an editor too unless it or a part above it up to

@@ -72,6 +72,8 @@ int contentTop(QScrollArea* area, QWidget* w) {
     return content->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))).y();
 }
 
+bool canTakeFocus(const QWidget* w) { return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus; }
+
 bool isPageControl(const QWidget* w) {
     return w && (w->focusPolicy() != Qt::NoFocus || qobject_cast<const QAbstractButton*>(w));
 }

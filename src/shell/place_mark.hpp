@@ -21,6 +21,8 @@ QString placeKey(const QWidget* w, const QWidget* content, bool withText = true)
 // Only a control with a name, text or caption of its own can be told from
 // its neighbours by its key.
 bool toldApart(const QWidget* w);
+// w is shown, enabled and takes the focus.
+bool canTakeFocus(const QWidget* w);
 // w takes the focus or is a button: a control the hand acts on.
 bool isPageControl(const QWidget* w);
 // w is shown on area's page.

@@ -7,13 +7,12 @@
 #include <QScrollArea>
 #include <optional>
 
+#include "shell/place_mark.hpp"
 #include "shell/tab_order.hpp"
 
 namespace vantero {
 
 namespace {
-
-bool canTakeFocus(const QWidget* w) { return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus; }
 
 // Watches the presses inside one scroll area's page and the Tab keys the
 // area itself receives.
