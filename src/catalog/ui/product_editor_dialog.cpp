@@ -74,9 +74,7 @@ ProductEditorDialog::ProductEditorDialog(Json working, const QString& title, QWi
     column_->setContentsMargins(0, 0, 0, 0);
     auto* buttons = new QHBoxLayout;
     // The dialog's notices ("Rückgängig", refusals) stand beside its buttons, never over them.
-    auto* notices = new QWidget(this);
-    notices->setProperty(kSnackBarAreaProperty, true);
-    buttons->addWidget(notices, 1);
+    addDialogNoticeArea(buttons, this);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     save_ = new QPushButton(QStringLiteral("Speichern"), this);
     setAcceptingButton(save_);

@@ -543,7 +543,8 @@ TEST_F(ProductEditor, AnEmptyValueOfAConfirmedTrackerIsNamedWithItsTracker) {
 
 // A notice beside the buttons, even a long one, covers no control of the
 // dialog: not the buttons, not "MPP-Tracker hinzufügen" nor a field at the
-// foot of the scrolled content.
+// foot of the scrolled content; and the buttons' row keeps its height, so
+// "Abbrechen" and "Speichern" stay where the hand is.
 TEST_F(ProductEditor, ANoticeCoversNoControl) {
     struct Case {
         const char* name;
@@ -557,6 +558,18 @@ TEST_F(ProductEditor, ANoticeCoversNoControl) {
              typeInto(d.datasheetEditor()->valueField("tracker-1", "inputs"), "20");
              d.trySave();
          }},
+        {"rule between two values of a tracker",
+         [](ProductEditorDialog& d) {
+             typeInto(d.datasheetEditor()->valueField("tracker-0", "minV"), "600");
+             typeInto(d.datasheetEditor()->valueField("tracker-0", "maxV"), "200");
+             d.trySave();
+         }},
+        {"refusal longer than the room beside the buttons",
+         [](ProductEditorDialog& d) {
+             showSnackBar(&d, QStringLiteral("MPP-Tracker 2: Max. Betriebsstrom gesamt: gültige Zahl von 0,1 bis "
+                                             "1.000 erforderlich. Die Werte des Datenblatts sind vor dem Speichern "
+                                             "mit dem Hersteller abzugleichen, sonst bleibt das Produkt gesperrt."));
+         }},
     };
     for (const Case& c : cases) {
         ProductEditorDialog dialog(samples::inverterArticle());
@@ -566,8 +579,14 @@ TEST_F(ProductEditor, ANoticeCoversNoControl) {
         ASSERT_NE(area, nullptr);
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         QApplication::processEvents();
+        const QPoint cancelAt = screenPlace(dialog.cancelButton());
+        const QPoint saveAt = screenPlace(dialog.saveButton());
+        const int viewHeight = area->viewport()->height();
         c.say(dialog);
         QApplication::processEvents();
+        EXPECT_EQ(screenPlace(dialog.cancelButton()), cancelAt) << c.name;
+        EXPECT_EQ(screenPlace(dialog.saveButton()), saveAt) << c.name;
+        EXPECT_EQ(area->viewport()->height(), viewHeight) << c.name;
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         QApplication::processEvents();
         QFrame* bar = currentSnackBar(&dialog);
@@ -588,6 +607,11 @@ TEST_F(ProductEditor, ANoticeCoversNoControl) {
         }
         EXPECT_GT(checked, 3) << c.name;
         EXPECT_TRUE(dialog.datasheetEditor()->addTrackerButton()->isVisible()) << c.name;
+        // Shortened to its room, the whole sentence in its tool tip.
+        auto* text = bar->findChild<QLabel*>(QStringLiteral("snackBarText"));
+        ASSERT_NE(text, nullptr) << c.name;
+        EXPECT_TRUE(text->toolTip().isEmpty() || text->toolTip() == wholeText(text)) << c.name;
+        EXPECT_LE(text->height(), bar->height()) << c.name;
     }
 }
 
