@@ -23,6 +23,45 @@ bool switchArticleCategory(Json& article, const std::string& category) {
     return true;
 }
 
+namespace {
+
+// The leaves of value that hold something the template at the same place does not.
+std::size_t givenValues(const Json& value, const Json& fresh) {
+    if (value.is_object()) {
+        std::size_t count = 0;
+        for (const auto& [key, item] : value.items()) {
+            count += givenValues(item, fresh.is_object() && fresh.contains(key) ? fresh[key] : Json());
+        }
+        return count;
+    }
+    if (value.is_array()) {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            count += givenValues(value[i], fresh.is_array() && i < fresh.size() ? fresh[i] : Json());
+        }
+        return count;
+    }
+    if (value.is_null() || (value.is_string() && value.get<std::string>().empty())) return 0;
+    return jsonEquals(value, fresh) ? 0 : 1;
+}
+
+}  // namespace
+
+std::size_t droppedDatasheetValues(const Json& before, const Json& after) {
+    std::size_t count = 0;
+    if (isPresent(before, "electrical") && !isPresent(after, "electrical")) {
+        const Json& category = jsonAt(before, "category");
+        count += givenValues(before["electrical"],
+                             newElectricalTemplate(category.is_string() ? category.get<std::string>() : ""));
+    }
+    if (isPresent(before, "batterySpec") && !isPresent(after, "batterySpec")) {
+        Json battery = before["batterySpec"];
+        if (battery.is_object()) battery.erase("locallyEdited");
+        count += givenValues(battery, Json());
+    }
+    return count;
+}
+
 void setElectricalDataEnabled(Json& article, bool enabled) {
     if (!enabled) {
         article.erase("electrical");

@@ -23,6 +23,10 @@ void setArticlePriceEntry(Json& article, const std::optional<Json>& entry);
 // "Kostenkategorie": another category drops `electrical` and, unless the new
 // one is "battery", `batterySpec`. False when category was already set.
 bool switchArticleCategory(Json& article, const std::string& category);
+// The values given in the data sheet (`electrical`, past what its fresh
+// template holds) and the storage data that before had and after lost:
+// 0 when nothing given goes.
+std::size_t droppedDatasheetValues(const Json& before, const Json& after);
 
 // "Elektrische Daten für Verschaltung pflegen": a fresh empty block for the
 // article's category, or none.

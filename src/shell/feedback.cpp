@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QSvgRenderer>
+#include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -91,6 +92,8 @@ private:
     // moves back when the notice goes.
     void placeInDialog(QWidget* area) {
         fitWidth(std::min(640, area->width()));
+        // A notice longer than the room kept for it is shortened to that room.
+        if (area->minimumHeight() > 0 && bar_->height() > area->height()) shortenTo(area->height());
         if (area->height() < bar_->height() && area->minimumHeight() < bar_->height()) {
             area->setMinimumHeight(bar_->height());
             if (QLayout* layout = window_->layout()) layout->activate();
@@ -103,6 +106,15 @@ private:
         bar_->move(r.left(), r.top() + std::max(0, (r.height() - bar_->height()) / 2));
         bar_->raise();
     }
+    void shortenTo(int height) {
+        auto* label = bar_->findChild<QLabel*>(QStringLiteral("snackBarText"));
+        if (!label || !bar_->layout()) return;
+        bar_->layout()->activate();
+        const QMargins margins = bar_->layout()->contentsMargins();
+        const int lines = std::max(1, (height - margins.top() - margins.bottom()) / label->fontMetrics().lineSpacing());
+        showWithinLines(label, wholeText(label), lines);
+        fitWidth(bar_->width());
+    }
     // As tall as the wrapped text needs at this width, not at a guessed one.
     void fitWidth(int width) {
         bar_->setFixedWidth(width);
@@ -111,6 +123,70 @@ private:
 
     QPointer<QWidget> window_;
     QPointer<QFrame> bar_;
+};
+
+constexpr const char* kWholeTextProperty = "wholeText";
+
+// text in at most `lines` lines of width: the lines that fit, the last one
+// ending in "…" when more would follow.
+QString fittedLines(const QString& text, const QFont& font, int width, int lines, bool& shortened) {
+    shortened = false;
+    const QFontMetrics metrics(font);
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    QStringList shown;
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        const QString& paragraph = paragraphs[p];
+        QTextLayout layout(paragraph, font);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const qsizetype end = line.textStart() + line.textLength();
+            const bool more = end < paragraph.size() || p + 1 < paragraphs.size();
+            if (shown.size() + 1 == lines && more) {
+                QStringList rest{paragraph.mid(line.textStart())};
+                rest += paragraphs.mid(p + 1);
+                shown << metrics.elidedText(rest.join(QLatin1Char(' ')).simplified(), Qt::ElideRight, width);
+                shortened = true;
+                layout.endLayout();
+                return shown.join(QLatin1Char('\n'));
+            }
+            shown << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty()) shown << QString();
+    }
+    return shown.join(QLatin1Char('\n'));
+}
+
+// Lays the whole text of its label out again whenever the label's width changes.
+class LinesFit final : public QObject {
+public:
+    explicit LinesFit(QLabel* label) : QObject(label), label_(label) { label->installEventFilter(this); }
+    void show(const QString& text, int lines) {
+        whole_ = text;
+        lines_ = lines;
+        label_->setProperty(kWholeTextProperty, text);
+        fit();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == label_ && event->type() == QEvent::Resize) fit();
+        return false;
+    }
+
+private:
+    void fit() {
+        // A little short of the width, so the label's own wrapping breaks where this did.
+        const int width = label_->contentsRect().width() - 2 * label_->margin() - 2;
+        bool shortened = false;
+        const QString shown = width > 0 ? fittedLines(whole_, label_->font(), width, lines_, shortened) : whole_;
+        if (shown != label_->text()) label_->setText(shown);
+        const QString tip = shortened ? whole_ : QString();
+        if (tip != label_->toolTip()) label_->setToolTip(tip);
+    }
+
+    QLabel* label_;
+    QString whole_;
+    int lines_ = 1;
 };
 
 QPixmap sunPixmap() {
@@ -278,6 +354,46 @@ void showSnackBar(QWidget* context, const QString& text, int durationMs) {
 void showSnackBarWithAction(QWidget* context, const QString& text, const QString& actionLabel,
                             std::function<void()> action, int durationMs) {
     showHeldSnackBar(context, text, actionLabel, std::move(action), durationMs, {});
+}
+
+void showWithinLines(QLabel* label, const QString& text, int lines) {
+    if (!label) return;
+    LinesFit* fit = nullptr;
+    for (QObject* child : label->children()) {
+        if ((fit = dynamic_cast<LinesFit*>(child))) break;
+    }
+    if (!fit) fit = new LinesFit(label);
+    fit->show(text, std::max(1, lines));
+}
+
+QString wholeText(const QLabel* label) {
+    if (!label) return {};
+    const QVariant whole = label->property(kWholeTextProperty);
+    return whole.isValid() ? whole.toString() : label->text();
+}
+
+QWidget* addDialogNoticeArea(QBoxLayout* buttonRow, QWidget* dialog) {
+    auto* area = new QWidget(dialog);
+    area->setProperty(kSnackBarAreaProperty, true);
+    // The height of a notice of two lines with its "Rückgängig", as the
+    // snack bar is built and styled.
+    {
+        QFrame probe(dialog);
+        probe.setObjectName(QStringLiteral("snackBarProbe"));
+        auto* layout = new QHBoxLayout(&probe);
+        layout->setContentsMargins(16, 8, 16, 8);
+        auto* label = new QLabel(QStringLiteral("Ä\nÄ"), &probe);
+        label->setObjectName(QStringLiteral("snackBarText"));
+        layout->addWidget(label, 1);
+        auto* button = new QPushButton(QStringLiteral("Rückgängig"), &probe);
+        button->setObjectName(QStringLiteral("snackBarAction"));
+        button->setFlat(true);
+        layout->addWidget(button, 0, Qt::AlignVCenter);
+        probe.ensurePolished();
+        area->setMinimumHeight(probe.sizeHint().height());
+    }
+    buttonRow->addWidget(area, 1);
+    return area;
 }
 
 void showUndoSnackBar(QWidget* context, const QString& text, const QString& actionLabel, std::function<void()> action,

@@ -15,6 +15,7 @@
 class QWidget;
 class QFrame;
 class QLabel;
+class QBoxLayout;
 
 namespace vantero {
 
@@ -57,6 +58,19 @@ void runBusyPageAction(QWidget* page, bool& busy, const std::function<void()>& r
                        const std::function<void()>& action);
 // The snack bar currently shown in the window of widget, or null.
 QFrame* currentSnackBar(QWidget* widget);
+
+// Shows text in label within at most `lines` lines at the label's width, as
+// the width changes too: a text that needs more ends its last line in "…"
+// and is whole in the label's tool tip, so the label never grows.
+void showWithinLines(QLabel* label, const QString& text, int lines);
+// The whole text given to showWithinLines (the label's own text otherwise).
+QString wholeText(const QLabel* label);
+
+// The place of a dialog's notices ("Rückgängig", refusals), added to the
+// row of its buttons. The row keeps one height whether a notice shows or
+// not: the room of a notice of two lines with its button is kept from the
+// start, and a longer notice is shortened to it.
+QWidget* addDialogNoticeArea(QBoxLayout* buttonRow, QWidget* dialog);
 // Another project was opened in the window of widget: a notice with an
 // action (an undo, a jump to a page) acted on the project left and goes,
 // shown with its action or not; a plain word stays its time.

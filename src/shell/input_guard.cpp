@@ -17,6 +17,7 @@
 
 #include "shell/dialog_keys.hpp"
 #include "shell/german_number_field.hpp"
+#include "shell/page_place.hpp"
 #include "shell/said_edit.hpp"
 #include "shell/tab_order.hpp"
 
@@ -112,6 +113,12 @@ public:
                     if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && saysItDeletes(w)) {
                         makeClickOnlyDelete(w);
                         passTabOn(w, reason == Qt::TabFocusReason);
+                    } else if (reason != Qt::MouseFocusReason && w != pressedDeleting_.data() && saysItDeletes(w)) {
+                        // Handed over by the program (a refresh finding a
+                        // control of the same place, a window's return): a
+                        // Space or Enter would remove what the user never
+                        // pressed. The page's area takes the focus.
+                        releaseFocusFrom(w);
                     }
                 }
                 break;
@@ -139,8 +146,11 @@ public:
                 if (auto* w = qobject_cast<QWidget*>(watched)) {
                     if (slidUnderAfterRemoval(w, *static_cast<QMouseEvent*>(event))) {
                         swallowedPress_ = w;
+                        // Qt gave it the click's focus before this filter saw the press.
+                        releaseFocusFrom(w);
                         return true;
                     }
+                    if (saysItDeletes(w)) pressedDeleting_ = w;
                     if (event->type() == QEvent::MouseButtonPress) finishOnPressOutside(w);
                 }
                 break;
@@ -213,6 +223,8 @@ private:
     std::optional<QPoint> removedAt_;
     QPointer<QWidget> remover_;
     QPointer<QWidget> swallowedPress_;
+    // The control that deletes the user pressed last: it may keep its focus.
+    QPointer<QWidget> pressedDeleting_;
 
     static void passTabOn(QWidget* from, bool forward) {
         for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;

@@ -234,7 +234,10 @@ void WorkspaceScreen::buildBottomBar(QWidget* parent) {
     status_->setProperty(kSnackBarAreaProperty, true);
     status_->setWordWrap(true);
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    status_->setMaximumHeight(status_->fontMetrics().lineSpacing() * 3 + 4);
+    // Room for the status and the backup's line below it, kept while either
+    // comes or goes, so the bar's buttons and the page above never move.
+    status_->ensurePolished();
+    status_->setFixedHeight(status_->fontMetrics().lineSpacing() * 2 + 4);
     row->addWidget(status_, 1);
     previous_ = new QPushButton(QStringLiteral("Vorheriger Schritt"), bar);
     previous_->setObjectName(QStringLiteral("previousStep"));
@@ -332,7 +335,7 @@ void WorkspaceScreen::refresh() {
         if (model_.backupRunning() || !model_.backupError().empty()) {
             status += QStringLiteral("\n") + QString::fromStdString(model_.backupStatus());
         }
-        status_->setText(status);
+        showWithinLines(status_, status, 2);
         const WorkspaceController* controller = model_.workspaceController();
         saveBanner_->showRefusal(controller ? controller->saveRefusal() : std::string());
         previous_->setVisible(showsPreviousStep(sectionIndex_));

@@ -29,9 +29,9 @@ public:
     bool resultOutdated() const override { return resultOutdated_; }
     bool calculating() const override { return calculating_; }
     std::string status() const override { return status_; }
-    bool backupRunning() const override { return false; }
-    std::string backupStatus() const override { return ""; }
-    std::string backupError() const override { return ""; }
+    bool backupRunning() const override { return backupRunning_; }
+    std::string backupStatus() const override { return backupStatus_; }
+    std::string backupError() const override { return backupError_; }
     Json currentCompanyProfile() const override { return companyProfile_; }
     std::string companyId() const override { return "musterfirma"; }
     std::string companyName() const override { return "Musterfirma"; }
@@ -67,6 +67,9 @@ public:
     bool resultOutdated_ = false;
     bool calculating_ = false;
     std::string status_;
+    bool backupRunning_ = false;
+    std::string backupStatus_;
+    std::string backupError_;
     std::exception_ptr saveError;  // the answer of awaitPendingSave
     int saves = 0;
     int backupsFinished = 0;

@@ -371,11 +371,20 @@ TEST(InputGuard, TabPassesEveryButtonThatSaysItDeletesHoweverItComesToSaySo) {
         QTest::keyClick(before, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), c.deletes ? static_cast<QWidget*>(after) : button);
         EXPECT_EQ(isClickOnlyDelete(button), c.deletes);
+        // Nor does the program hand it the focus (a refresh's focus return,
+        // a window's activation): Space would remove what was never pressed.
+        before->setFocus(Qt::OtherFocusReason);
+        button->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(QApplication::focusWidget() == button, !c.deletes);
         // Reached by click, it still does its work.
         int clicks = 0;
         QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(clicks, 1);
+        // The one pressed keeps its focus when given back.
+        before->setFocus(Qt::OtherFocusReason);
+        button->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(QApplication::focusWidget(), button);
     }
 }
 

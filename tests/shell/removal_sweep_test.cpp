@@ -201,6 +201,14 @@ TEST_F(RemovalSweep, TheNextUnitsTrashUnderThePointerWaitsForTheHandAndCtrlZTake
     const std::string eighth = project()["ggv"]["units"][7]["id"].get<std::string>();
     const std::string seventh = project()["ggv"]["units"][6]["id"].get<std::string>();
     const auto trashOf = [this](const std::string& id) { return ggvForm()->unitControl(id, "remove"); };
+    // Space or Enter after a removal removes nothing the user did not press:
+    // the focus stands on no control that deletes.
+    const auto focusDeletesNothing = [](const char* after) {
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_FALSE(focus && saysItDeletes(focus))
+            << after << ": Fokus auf " << focus->metaObject()->className() << " "
+            << (focus->toolTip() + QLatin1Char(' ') + focus->accessibleName()).toStdString();
+    };
 
     // Reststrompreis 30 typed and Tab: stored.
     auto* price = ggvForm()->findChild<GermanNumberField*>(QString::fromStdString("ggv-price-" + eighth));
@@ -221,6 +229,7 @@ TEST_F(RemovalSweep, TheNextUnitsTrashUnderThePointerWaitsForTheHandAndCtrlZTake
     ASSERT_EQ(project()["ggv"]["units"].size(), 7u);
     EXPECT_EQ(said(), QStringLiteral("„Wohneinheit 8“ entfernt."));
     EXPECT_NE(offer(), nullptr);
+    focusDeletesNothing("nach „Wohneinheit 8“");
     const std::string afterFirst = canonicalJson(project());
 
     // Whatever the removal brought under the pointer takes no press that
@@ -228,6 +237,7 @@ TEST_F(RemovalSweep, TheNextUnitsTrashUnderThePointerWaitsForTheHandAndCtrlZTake
     clickAgainAt(at);
     saveNow();
     EXPECT_EQ(canonicalJson(project()), afterFirst);
+    focusDeletesNothing("nach dem zweiten Klick");
 
     // Once the hand moves, the next trash removes, with its own "Rückgängig".
     QTest::mouseMove(area()->viewport(), QPoint(5, 5));
@@ -238,6 +248,7 @@ TEST_F(RemovalSweep, TheNextUnitsTrashUnderThePointerWaitsForTheHandAndCtrlZTake
     ASSERT_EQ(project()["ggv"]["units"].size(), 6u);
     EXPECT_EQ(said(), QStringLiteral("„Wohneinheit 7“ entfernt."));
     ASSERT_NE(offer(), nullptr);
+    focusDeletesNothing("nach „Wohneinheit 7“");
 
     // Ctrl+Z twice: the seventh, then the eighth with its typed price.
     for (const std::string* back : {&afterFirst, &typed}) {
@@ -245,6 +256,7 @@ TEST_F(RemovalSweep, TheNextUnitsTrashUnderThePointerWaitsForTheHandAndCtrlZTake
         settleEvents();
         saveNow();
         EXPECT_EQ(canonicalJson(project()), *back);
+        focusDeletesNothing("nach Strg+Z");
     }
     EXPECT_EQ(project()["ggv"]["units"][7]["retailPriceCt"], Json(30));
     EXPECT_NE(trashOf(eighth), nullptr);

@@ -34,6 +34,7 @@
 #include "shell/workspace_page_frame.hpp"
 #include "shell/workspace_screen.hpp"
 #include "shell/workspace_sections.hpp"
+#include "workspace/automatic_backup.hpp"
 
 using namespace vantero;
 using namespace vantero::testing;
@@ -333,6 +334,69 @@ TEST(WorkspaceScreen, ClosingFlushesTheSaveAndTheBackupsFirst) {
     EXPECT_EQ(f.model.saves, 1);
     EXPECT_EQ(f.model.backupsFinished, 1);
     EXPECT_TRUE(screen.isNull() || !screen->isVisible());
+}
+
+// The backup's line below the status comes and goes while the user works:
+// the bottom bar keeps its height, so its buttons and the page above stay
+// where they were; a text longer than two lines is shortened, whole in the
+// tool tip.
+TEST(WorkspaceScreen, TheBackupLineBelowTheStatusMovesNothing) {
+    ScreenFixture f;
+    f.screen->resize(1366, 768);
+    f.model.status_ = "Projekt lokal gespeichert.";
+    f.model.notify();
+    settleEvents();
+    const std::vector<QWidget*> held{
+        f.screen->findChild<QWidget*>(QStringLiteral("bottomBar")),
+        f.screen->findChild<QWidget*>(QStringLiteral("calculate")),
+        f.screen->findChild<QWidget*>(QStringLiteral("nextStep")),
+        f.screen->findChild<QWidget*>(QStringLiteral("previousStep")),
+        f.screen->findChild<QScrollArea*>(QStringLiteral("pageArea"))->viewport(),
+    };
+    auto* status = f.screen->findChild<QLabel*>(QStringLiteral("statusText"));
+    ASSERT_NE(status, nullptr);
+    const auto placeOf = [](QWidget* w) { return QRect(w->mapToGlobal(QPoint()), w->size()); };
+    std::vector<QRect> before;
+    for (QWidget* w : held) {
+        ASSERT_NE(w, nullptr);
+        before.push_back(placeOf(w));
+    }
+    const std::string longError = std::string(kBackupFailedPrefix) +
+                                  "FileSystemException: Der Sicherungsordner /home/planer/Dokumente/Vantero/"
+                                  "Sicherungen/Musterfirma/automatisch ist nicht beschreibbar, weil der Datenträger "
+                                  "voll ist oder die Rechte fehlen; bitte einen anderen Ordner wählen.";
+    struct Case {
+        const char* name;
+        bool running;
+        std::string backupStatus;
+        std::string error;
+        bool shortened;
+    };
+    const Case cases[] = {
+        {"the backup runs", true, kBackupRunningStatus, "", false},
+        {"the backup is done", false, kBackupCurrentStatus, "", false},
+        {"the backup failed at length", false, longError, longError, true},
+        {"the backup runs again", true, kBackupRunningStatus, "", false},
+    };
+    for (const Case& c : cases) {
+        f.model.backupRunning_ = c.running;
+        f.model.backupStatus_ = c.backupStatus;
+        f.model.backupError_ = c.error;
+        f.model.notify();
+        settleEvents();
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            EXPECT_EQ(placeOf(held[i]), before[i]) << c.name << " · " << held[i]->objectName().toStdString();
+        }
+        const QString whole = QStringLiteral("Projekt lokal gespeichert.\n") + QString::fromStdString(c.backupStatus);
+        EXPECT_EQ(wholeText(status), (c.running || !c.error.empty()) ? whole : QStringLiteral("Projekt lokal gespeichert."))
+            << c.name;
+        EXPECT_EQ(status->text() != wholeText(status), c.shortened) << c.name << ": " << status->text().toStdString();
+        if (c.shortened) {
+            EXPECT_TRUE(status->text().endsWith(QStringLiteral("…"))) << c.name;
+        }
+        EXPECT_EQ(status->toolTip(), c.shortened ? whole : QString()) << c.name;
+        EXPECT_LE(status->text().count(QLatin1Char('\n')), 1) << c.name;
+    }
 }
 
 TEST(HelpDialog, DataTextNamesTheCustomerAndItsDatabase) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "catalog/product_edit_rules.hpp"
 #include "catalog/product_templates.hpp"
 #include "catalog/ui/product_datasheet_editor.hpp"
+#include "document/figure_text.hpp"
 #include "document/trim_text.hpp"
 #include "forms/cost_texts.hpp"
 #include "forms/field_refusal.hpp"
@@ -74,9 +76,7 @@ ProductEditorDialog::ProductEditorDialog(Json working, const QString& title, QWi
     column_->setContentsMargins(0, 0, 0, 0);
     auto* buttons = new QHBoxLayout;
     // The dialog's notices ("Rückgängig", refusals) stand beside its buttons, never over them.
-    auto* notices = new QWidget(this);
-    notices->setProperty(kSnackBarAreaProperty, true);
-    buttons->addWidget(notices, 1);
+    addDialogNoticeArea(buttons, this);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     save_ = new QPushButton(QStringLiteral("Speichern"), this);
     setAcceptingButton(save_);
@@ -165,6 +165,30 @@ void ProductEditorDialog::trySave() {
     }
 }
 
+void ProductEditorDialog::sayDroppedValues(const Json& before, const QString& action, QWidget* acted) {
+    const std::size_t values = droppedDatasheetValues(before, working_);
+    if (values == 0) return;
+    const QString text = QStringLiteral("%1: %2 %3 entfernt.")
+                             .arg(action, QString::fromStdString(figureText(Json(values), Figure::Count)),
+                                  values == 1 ? QStringLiteral("Datenblattwert") : QStringLiteral("Datenblattwerte"));
+    const QPointer<ProductEditorDialog> self(this);
+    // Whatever was typed since stays; the category and the data come back.
+    const QString actedName = acted ? acted->objectName() : QString();
+    showUndoSnackBar(this, text, QStringLiteral("Rückgängig"), [self, before, actedName] {
+        if (!self) return;
+        for (const char* key : {"category", "electrical", "batterySpec"}) {
+            if (before.contains(key)) {
+                self->working_[key] = before[key];
+            } else {
+                self->working_.erase(key);
+            }
+        }
+        self->rebuild();
+        if (auto* again = self->findChild<QWidget*>(actedName); again && !actedName.isEmpty())
+            again->setFocus(Qt::OtherFocusReason);
+    }, [self] { return !self.isNull(); });
+}
+
 void ProductEditorDialog::rebuild() {
     // The switch or choice that rebuilds keeps the focus in the content
     // made anew, at its place on screen, and Tab goes on from it in the
@@ -225,7 +249,11 @@ void ProductEditorDialog::rebuild() {
     // An article with certificate register data keeps its category.
     category_->setEnabled(!isPresent(working_, "registry"));
     category_->onChosen = [this](const QString& value) {
-        if (switchArticleCategory(working_, value.toStdString())) rebuild();
+        const Json before = working_;
+        if (!switchArticleCategory(working_, value.toStdString())) return;
+        rebuild();
+        sayDroppedValues(before, QStringLiteral("„%1“ gewählt").arg(category_->comboBox()->currentText()),
+                         category_->comboBox());
     };
     column->addWidget(category_);
 
@@ -251,8 +279,10 @@ void ProductEditorDialog::rebuild() {
         electrical_->setObjectName(QStringLiteral("productElectricalData"));
         electrical_->setChecked(isPresent(working_, "electrical"));
         connect(electrical_, &QCheckBox::clicked, this, [this](bool on) {
+            const Json before = working_;
             setElectricalDataEnabled(working_, on);
             rebuild();
+            if (!on) sayDroppedValues(before, QStringLiteral("Elektrische Daten ausgeschaltet"), electrical_);
         });
         column->addWidget(electrical_);
         if (isPresent(working_, "electrical")) {

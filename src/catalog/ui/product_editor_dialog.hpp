@@ -58,6 +58,9 @@ public:
 private:
     ProductEditorDialog(Json working, const QString& title, QWidget* parent);
     void rebuild();
+    // Data-sheet values a switch dropped are said with "Rückgängig", which
+    // brings them back with the category; acted takes the focus again then.
+    void sayDroppedValues(const Json& before, const QString& action, QWidget* acted);
     // Focuses field (when known), in view, and says sentence beside the buttons.
     void refuseAt(GermanNumberField* field, const QString& sentence);
 

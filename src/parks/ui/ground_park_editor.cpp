@@ -73,9 +73,7 @@ GroundParkEditor::GroundParkEditor(const Json& project, std::int64_t editRevisio
     layout->addWidget(scroll_);
     auto* buttons = new QHBoxLayout;
     // The dialog's notices ("Rückgängig" of a removal) stand beside its buttons.
-    auto* notices = new QWidget(this);
-    notices->setProperty(kSnackBarAreaProperty, true);
-    buttons->addWidget(notices, 1);
+    addDialogNoticeArea(buttons, this);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     save_ = new QPushButton(QStringLiteral("Parkplanung übernehmen"), this);
     save_->setObjectName(QStringLiteral("park-save"));

@@ -271,6 +271,59 @@ void showForKeys(ProductEditorDialog& dialog) {
 
 QPoint screenPlace(QWidget* w) { return w->mapToGlobal(QPoint(0, 0)); }
 
+// A category switch or the electrical switch turned off drops data-sheet
+// values: never without a word. "Rückgängig" brings back the category and
+// the values exactly, and a name typed since stays; a fresh empty block goes
+// unsaid.
+TEST_F(ProductEditor, DataSheetValuesDroppedBySwitchingAreSaidWithRueckgaengig) {
+    Json freshInverter = samples::inverterArticle();
+    freshInverter["electrical"] = newElectricalTemplate("inverter");
+    struct Case {
+        const char* name;
+        Json article;
+        std::function<void(ProductEditorDialog&)> act;
+        // The notice's start; empty: nothing is said.
+        const char* said;
+        bool typedSince;
+    };
+    const Case cases[] = {
+        {"inverter with its values to module", samples::inverterArticle(),
+         [](ProductEditorDialog& d) { choose(d.categoryChoice(), "module"); }, "„Modul“ gewählt: ", false},
+        {"inverter to other, a name typed before the undo", samples::inverterArticle(),
+         [](ProductEditorDialog& d) { choose(d.categoryChoice(), "other"); }, "„Sonstiges“ gewählt: ", true},
+        {"battery to other drops its storage data", samples::batteryArticle(),
+         [](ProductEditorDialog& d) { choose(d.categoryChoice(), "other"); }, "„Sonstiges“ gewählt: ", false},
+        {"electrical data switched off", samples::inverterArticle(),
+         [](ProductEditorDialog& d) { d.electricalSwitch()->click(); }, "Elektrische Daten ausgeschaltet: ", false},
+        {"an untouched fresh block to module", freshInverter,
+         [](ProductEditorDialog& d) { choose(d.categoryChoice(), "module"); }, "", false},
+    };
+    for (const Case& c : cases) {
+        ProductEditorDialog dialog(c.article);
+        showForKeys(dialog);
+        const Json before = dialog.working();
+        c.act(dialog);
+        QApplication::processEvents();
+        const std::string notice = snackText(&dialog);
+        if (std::string(c.said).empty()) {
+            EXPECT_EQ(notice, "") << c.name;
+            EXPECT_EQ(undoAction(&dialog), nullptr) << c.name;
+            continue;
+        }
+        EXPECT_EQ(notice.rfind(c.said, 0), 0u) << c.name << ": " << notice;
+        EXPECT_TRUE(notice.ends_with(" Datenblattwerte entfernt.")) << c.name << ": " << notice;
+        ASSERT_NE(undoAction(&dialog), nullptr) << c.name;
+        if (c.typedSince) typeInto(dialog.field("name"), "Hybrid X");
+        undoAction(&dialog)->click();
+        QApplication::processEvents();
+        Json expected = before;
+        if (c.typedSince) expected["name"] = "Hybrid X";
+        EXPECT_EQ(dialog.working(), expected) << c.name;
+        EXPECT_EQ(dialog.categoryChoice()->currentValue(), QString::fromStdString(before["category"].get<std::string>()))
+            << c.name;
+    }
+}
+
 // A switch, a choice or "MPP-Tracker hinzufügen" rebuilds the content: the
 // focus stays on the control acted on (or goes to the first field of what
 // it added) at its place on screen, and Tab goes on to the next control
@@ -543,7 +596,8 @@ TEST_F(ProductEditor, AnEmptyValueOfAConfirmedTrackerIsNamedWithItsTracker) {
 
 // A notice beside the buttons, even a long one, covers no control of the
 // dialog: not the buttons, not "MPP-Tracker hinzufügen" nor a field at the
-// foot of the scrolled content.
+// foot of the scrolled content; and the buttons' row keeps its height, so
+// "Abbrechen" and "Speichern" stay where the hand is.
 TEST_F(ProductEditor, ANoticeCoversNoControl) {
     struct Case {
         const char* name;
@@ -557,6 +611,18 @@ TEST_F(ProductEditor, ANoticeCoversNoControl) {
              typeInto(d.datasheetEditor()->valueField("tracker-1", "inputs"), "20");
              d.trySave();
          }},
+        {"rule between two values of a tracker",
+         [](ProductEditorDialog& d) {
+             typeInto(d.datasheetEditor()->valueField("tracker-0", "minV"), "600");
+             typeInto(d.datasheetEditor()->valueField("tracker-0", "maxV"), "200");
+             d.trySave();
+         }},
+        {"refusal longer than the room beside the buttons",
+         [](ProductEditorDialog& d) {
+             showSnackBar(&d, QStringLiteral("MPP-Tracker 2: Max. Betriebsstrom gesamt: gültige Zahl von 0,1 bis "
+                                             "1.000 erforderlich. Die Werte des Datenblatts sind vor dem Speichern "
+                                             "mit dem Hersteller abzugleichen, sonst bleibt das Produkt gesperrt."));
+         }},
     };
     for (const Case& c : cases) {
         ProductEditorDialog dialog(samples::inverterArticle());
@@ -566,8 +632,14 @@ TEST_F(ProductEditor, ANoticeCoversNoControl) {
         ASSERT_NE(area, nullptr);
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         QApplication::processEvents();
+        const QPoint cancelAt = screenPlace(dialog.cancelButton());
+        const QPoint saveAt = screenPlace(dialog.saveButton());
+        const int viewHeight = area->viewport()->height();
         c.say(dialog);
         QApplication::processEvents();
+        EXPECT_EQ(screenPlace(dialog.cancelButton()), cancelAt) << c.name;
+        EXPECT_EQ(screenPlace(dialog.saveButton()), saveAt) << c.name;
+        EXPECT_EQ(area->viewport()->height(), viewHeight) << c.name;
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         QApplication::processEvents();
         QFrame* bar = currentSnackBar(&dialog);
@@ -588,6 +660,11 @@ TEST_F(ProductEditor, ANoticeCoversNoControl) {
         }
         EXPECT_GT(checked, 3) << c.name;
         EXPECT_TRUE(dialog.datasheetEditor()->addTrackerButton()->isVisible()) << c.name;
+        // Shortened to its room, the whole sentence in its tool tip.
+        auto* text = bar->findChild<QLabel*>(QStringLiteral("snackBarText"));
+        ASSERT_NE(text, nullptr) << c.name;
+        EXPECT_TRUE(text->toolTip().isEmpty() || text->toolTip() == wholeText(text)) << c.name;
+        EXPECT_LE(text->height(), bar->height()) << c.name;
     }
 }
 
