@@ -576,6 +576,33 @@ TEST_F(GgvFormTest, WallboxShareIsShownInPercentAndRefusedTextWritesNothing) {
     EXPECT_FALSE(kwh->shownError().isEmpty());
 }
 
+// Units typed before the participants: the total is refused while more
+// take part than it allows, and taken once the participants fit, so the
+// figure shown is the one stored. One still out of bounds stays refused.
+TEST_F(GgvFormTest, AValueRefusedByItsPairIsTakenOnceThePairFits) {
+    storeGgv([](Json& ggv) { ggv["unitCount"] = 6; ggv["participantCount"] = 6; });
+    auto ggv = form();
+    auto* units = ggv->field(QStringLiteral("ggv:unitCount"));
+    auto* participants = ggv->field(QStringLiteral("ggv:participantCount"));
+    ASSERT_NE(units, nullptr);
+    ASSERT_NE(participants, nullptr);
+    retype(units->lineEdit(), "3");
+    EXPECT_FALSE(units->shownError().isEmpty());
+    EXPECT_TRUE(jsonEquals(value("ggv.unitCount"), Json(6)));
+    retype(participants->lineEdit(), "3");
+    EXPECT_TRUE(jsonEquals(value("ggv.participantCount"), Json(3)));
+    EXPECT_TRUE(jsonEquals(value("ggv.unitCount"), Json(3)));
+    EXPECT_TRUE(units->shownError().isEmpty());
+    EXPECT_EQ(units->text(), "3");
+
+    retype(units->lineEdit(), "1");
+    EXPECT_FALSE(units->shownError().isEmpty());
+    retype(participants->lineEdit(), "1");
+    // Below the least the building mode takes: still refused, still 3.
+    EXPECT_TRUE(jsonEquals(value("ggv.unitCount"), Json(3)));
+    EXPECT_FALSE(units->shownError().isEmpty());
+}
+
 TEST_F(GgvFormTest, MeasuredProfileReplacesWallboxAndDisablesVehicle) {
     storeGgv([](Json& ggv) { ggv["unitCount"] = 2; ggv["participantCount"] = 2; });
     auto ggv = form();

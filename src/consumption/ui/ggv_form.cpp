@@ -201,6 +201,7 @@ void GgvForm::refresh() {
         state_.unitsChecked = false;
         state_.projectId = projectId;
         refusals_.clear();
+        refusedValues_.clear();
     }
     if (host_.editRevision() != switchRefusedAt_) refusals_.erase(QStringLiteral("ggv:enabled"));
     render();
@@ -338,6 +339,7 @@ bool GgvForm::commitGgvValue(const std::string& unitId, const std::vector<std::s
     if (!refusal.isEmpty()) {
         putBack();
         refusals_[control] = refusal;
+        refusedValues_[control] = RefusedValue{unitId, keys, value};
         // A refused write may have met a section changed elsewhere.
         if (checked) {
             refresh();
@@ -348,8 +350,24 @@ bool GgvForm::commitGgvValue(const std::string& unitId, const std::vector<std::s
     }
     state_.unitsChecked = checksUnits(state_.working);
     refusals_.erase(control);
+    refusedValues_.erase(control);
+    offerRefusedValuesAgain();
+    if (!self) return true;
     render();
     return true;
+}
+
+void GgvForm::offerRefusedValuesAgain() {
+    if (offeringAgain_ || refusedValues_.empty()) return;
+    offeringAgain_ = true;
+    const QPointer<GgvForm> self(this);
+    const auto waiting = refusedValues_;
+    for (const auto& [control, refused] : waiting) {
+        // Each is taken or refused again with the sentence that holds now.
+        commitGgvValue(refused.unitId, refused.keys, refused.value, control);
+        if (!self) return;
+    }
+    offeringAgain_ = false;
 }
 
 void GgvForm::switchGgvInputMode(const std::string& mode) {

@@ -64,6 +64,7 @@ public:
     // set in place, checked, written at its own path, put back on refusal.
     bool commitGgvValue(const std::string& unitId, const std::vector<std::string>& keys, const Json& value,
                         const QString& control);
+    void offerRefusedValuesAgain();
     void switchGgvInputMode(const std::string& mode);
     void importUnitMeterProfile(const std::string& unitId);
     void editUnitVehicle(const std::string& unitId);
@@ -101,6 +102,16 @@ private:
     QString identity_;
     GgvFormState state_;
     std::map<QString, QString> refusals_;
+    // A value refused by a rule between two values (units and participants)
+    // stays typed on screen; it is offered again once another value of the
+    // section is taken, so what is shown and what is stored agree.
+    struct RefusedValue {
+        std::string unitId;
+        std::vector<std::string> keys;
+        Json value;
+    };
+    std::map<QString, RefusedValue> refusedValues_;
+    bool offeringAgain_ = false;
     // The meter source typed for a unit's import ("<projectId>:<unitId>"),
     // kept until a file is taken: a refused or cancelled file asks again
     // with it.
