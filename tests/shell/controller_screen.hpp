@@ -45,6 +45,20 @@ protected:
     }
     WorkspaceController& c() { return *model->workspaceController(); }
 
+    // The autosave's delay passed and its save done.
+    void saveNow() {
+        passAutosaveDelay();
+        dispatcher->runUntil([this] { return !c().saveRunning(); });
+        vantero::testing::settleEvents();
+    }
+    // project opened on section, saved.
+    void openSaved(const Json& project, int section) {
+        c().replaceCurrentProject(project);
+        screen->selectWorkspaceSection(section);
+        vantero::testing::settleEvents();
+        saveNow();
+    }
+
     // The fixtures keep the sections their tests read; a new document of
     // their kind gives the rest.
     Json fullDocument(const Json& partial) {

@@ -348,17 +348,7 @@ protected:
         }
         return out.str();
     }
-    void saveNow() {
-        passAutosaveDelay();
-        dispatcher->runUntil([this] { return !c().saveRunning(); });
-        settleEvents();
-    }
-    void open(const Json& project, int section) {
-        c().replaceCurrentProject(project);
-        screen->selectWorkspaceSection(section);
-        settleEvents();
-        saveNow();
-    }
+    void open(const Json& project, int section) { openSaved(project, section); }
     // Scrolls w to the middle of the view with the pointer on it.
     // Near the foot of the view instead (nearFoot), where Tab scrolls on.
     void pointAt(QWidget* w, bool nearFoot = false) {

@@ -40,16 +40,8 @@ protected:
 
     QScrollArea* area() const { return screen->findChild<QScrollArea*>(QStringLiteral("pageArea")); }
     int top(QWidget* w) const { return w->mapTo(area()->widget(), QPoint()).y(); }
-    void saveNow() {
-        passAutosaveDelay();
-        dispatcher->runUntil([this] { return !c().saveRunning(); });
-        settleEvents();
-    }
     void open(const Json& project, int section) {
-        c().replaceCurrentProject(project);
-        screen->selectWorkspaceSection(section);
-        settleEvents();
-        saveNow();
+        openSaved(project, section);
         delete currentSnackBar(screen);
     }
     // The shown controls of the page that delete, in shown order.
