@@ -110,6 +110,12 @@ public:
         connect(bar_, &QScrollBar::valueChanged, this, [this](int) { scrolled(); });
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
             keepFocusFromTheChain(old, now);
+            // A focus that went nowhere may go with a widget being taken
+            // down, whose parts are half gone: the page is read once it is.
+            if (!now) {
+                QTimer::singleShot(0, this, [this] { note(); });
+                return;
+            }
             note();
         });
         watchContent();

@@ -2,6 +2,7 @@
 // groups and the focused editor, also where the refresh rebuilt the part
 // that held them (a section whose structure changed).
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QDialog>
 #include <QHash>
@@ -320,6 +321,35 @@ struct Column {
 // A kept place and the page's hold find what stands for the control in
 // use the same way, whether the refresh runs inside a kept place, with or
 // without the hold, or outside one while the hold alone watches.
+// A part taken down while a control in it has the focus (a dialog's form
+// rebuilt for an undo) hands the focus on while its children are half
+// gone; the page's hold reads the page once they are, and holds it.
+TEST(PagePlace, APartTakenDownWithTheFocusInsideIsReadOnceItIsGone) {
+    vantero::testing::ensureTestApplication();
+    Page p;
+    auto* row = new QWidget(p.section);
+    auto* inner = new QWidget(row);
+    auto* combo = new QComboBox(inner);
+    combo->addItems({QStringLiteral("Modul"), QStringLiteral("Wechselrichter")});
+    (new QVBoxLayout(inner))->addWidget(combo);
+    (new QVBoxLayout(row))->addWidget(inner);
+    qobject_cast<QVBoxLayout*>(p.section->layout())->insertWidget(6, row);
+    settleEvents();
+    holdPagePlace(p.area.get());
+    p.area->activateWindow();
+    QApplication::setActiveWindow(p.area.get());
+    p.bar()->setValue(row->mapTo(p.page, QPoint()).y() - 100);
+    combo->setFocus(Qt::MouseFocusReason);
+    settleEvents();
+    ASSERT_EQ(QApplication::focusWidget(), combo);
+    // The field after the part stands in for the combo once it is gone.
+    QWidget* after = p.field(5)->lineEdit();
+    const int seen = after->mapToGlobal(QPoint()).y();
+    row->deleteLater();
+    settleEvents();
+    EXPECT_NEAR(after->mapToGlobal(QPoint()).y(), seen, 2);
+}
+
 TEST(PagePlace, TheControlInUseOrWhatStandsForItKeepsItsPlaceUnderEveryHold) {
     vantero::testing::ensureTestApplication();
     struct Case {
